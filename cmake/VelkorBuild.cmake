@@ -1,0 +1,94 @@
+# Project-wide compile settings and the helpers every folder uses.
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  set(CMAKE_C_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
+  set(CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
+endif()
+
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+  set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "" FORCE)
+endif()
+
+# The 1995 arithmetic relies on 32-bit two's-complement wrap-around; -fwrapv makes
+# signed overflow defined so the translated code computes what the DOS program did.
+add_compile_options(-Wall -Wextra -fwrapv)
+
+if(VELKOR_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(VELKOR_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+if(VELKOR_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "VELKOR_FUZZ needs clang (CXX=clang++)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# velkor_library(name folder-relative sources...): one static library per subsystem folder.
+# Headers are included as "engine/shell/file_layer.h" etc., from the repository root.
+function(velkor_library name)
+  add_library(${name} STATIC ${ARGN})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# Placeholder bodies of services whose subsystem is not built yet live in each folder's
+# pending.cpp. They are collected into the one library `velkor_pending`, which the
+# programs link; a test binary links recording fakes in its place, so no product code
+# changes for a test (link-time substitution: a static library only contributes the
+# objects that resolve a still-undefined symbol).
+function(velkor_pending_sources)
+  foreach(src ${ARGN})
+    set_property(GLOBAL APPEND PROPERTY VELKOR_PENDING_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${src})
+  endforeach()
+endfunction()
+
+# The engine subsystems call each other in every direction (as the 1995 program did),
+# so their static libraries are linked as one group that the linker rescans.
+set(VELKOR_ENGINE_LIBRARIES
+  velkor_settings velkor_shell velkor_platform velkor_world velkor_render
+  velkor_actors velkor_ui velkor_net velkor_regression)
+
+function(velkor_link_engine target)
+  list(JOIN VELKOR_ENGINE_LIBRARIES "," group)
+  set(extra "")
+  foreach(lib ${ARGN})
+    string(APPEND extra ",${lib}")
+  endforeach()
+  target_link_libraries(${target} PRIVATE "$<LINK_GROUP:RESCAN,${group}${extra}>"
+    spdlog::spdlog fmt::fmt Threads::Threads)
+endfunction()
+
+# velkor_folder_library(name [LINKS libs...]): the library of one subsystem folder, made
+# of every .cpp in it except pending.cpp (placeholders, see above) and *_main.cpp
+# (program entries). Sub-folders with a CMakeLists.txt of their own are added too.
+function(velkor_folder_library name)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "/(pending|[A-Za-z0-9_]*_main)\\.cpp$")
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/pending.cpp)
+    velkor_pending_sources(pending.cpp)
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+endfunction()
+
+# The fixture kit (tests/support/): writers of every format the engine reads, temporary
+# game trees, recording fakes. Shared by the tests and the benchmarks.
+function(velkor_test_support_library)
+  if(TARGET velkor_test_support)
+    return()
+  endif()
+  find_package(GTest REQUIRED)
+  file(GLOB support_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/support/*.cpp)
+  add_library(velkor_test_support STATIC ${support_sources})
+  target_include_directories(velkor_test_support PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(velkor_test_support PUBLIC GTest::gtest nlohmann_json::nlohmann_json
+    spdlog::spdlog fmt::fmt Threads::Threads)
+endfunction()

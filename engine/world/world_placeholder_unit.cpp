@@ -1,0 +1,2 @@
+// Keeps the folder's library non-empty until its first real source lands; delete then.
+namespace velkor_placeholder_world {}

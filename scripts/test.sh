@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the suite under AddressSanitizer + UndefinedBehaviorSanitizer,
+# the threaded tests under ThreadSanitizer, and a short run of every libFuzzer target.
+# FUZZ_SECONDS (default 10) sets each fuzzer's run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+jobs=$(nproc)
+fuzz_seconds=${FUZZ_SECONDS:-10}
+
+echo "== ASan + UBSan suite"
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELKOR_SANITIZE=ON -DVELKOR_BENCH=ON >/dev/null
+cmake --build build/asan -j "$jobs"
+if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 600 > build/asan/ctest.log 2>&1; then
+  tail -n 400 build/asan/ctest.log
+  exit 1
+fi
+
+echo "== ThreadSanitizer (threaded tests)"
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELKOR_TSAN=ON >/dev/null
+cmake --build build/tsan -j "$jobs"
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan -j "$jobs" --output-on-failure --timeout 600 --no-tests=ignore
+
+echo "== libFuzzer targets (${fuzz_seconds} s each)"
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELKOR_FUZZ=ON -DVELKOR_TESTS=OFF >/dev/null
+cmake --build build/fuzz -j "$jobs"
+while read -r fuzzer; do
+  [[ -z "$fuzzer" ]] && continue
+  bin=$(find build/fuzz -type f -name "$fuzzer" -perm -u+x | head -n1)
+  corpus=tests/fuzz/corpus/$fuzzer
+  work=$(mktemp -d)
+  [[ -d "$corpus" ]] && cp -r "$corpus"/. "$work"/
+  echo "-- $fuzzer"
+  (cd "$work" && "$OLDPWD/$bin" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -timeout=20 -print_final_stats=1 . 2>&1 | tail -n 3)
+  rm -rf "$work"
+done < build/fuzz/fuzzers.txt
+
+echo "== Summary of the ASan + UBSan suite"
+tail -n 4 build/asan/ctest.log

@@ -1,0 +1,1 @@
+int velkor_support_placeholder;
