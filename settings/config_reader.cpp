@@ -1,0 +1,203 @@
+// Reading config.json: never fails on a missing or mistyped value. A missing section keeps
+// its defaults; inside a present section each key takes its getter's fallback when it is
+// missing or of another kind (kept from the 1995-era tool: not the default).
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <span>
+#include <type_traits>
+#include <utility>
+
+#include "settings/config.h"
+#include "settings/json_getters.h"
+#include "settings/profile_walk.h"
+#include "settings/settings_fields.h"
+
+namespace {
+
+using Json = Config::Json;
+using S = Config::Settings;
+using settings_fields::Field;
+
+// The file's text, line by line: each line (split at LF) is followed by one LF, so a final
+// line end is added when missing and carriage returns stay. Unreadable files give "".
+std::string ReadTextFile(const std::string& path) {
+  std::string text;
+  try {
+    std::ifstream file(path, std::ios::binary);
+    std::string line;
+    while (std::getline(file, line)) {
+      text += line;
+      text += '\n';
+    }
+  } catch (const std::exception& error) {
+    std::cout << error.what();
+  }
+  return text;
+}
+
+template <class Record>
+void ReadFields(const Json& section, Record& record, std::span<const Field<Record>> fields) {
+  for (const Field<Record>& field : fields) {
+    std::visit(
+        [&](auto member) {
+          auto& target = record.*member;
+          using T = std::remove_reference_t<decltype(target)>;
+          if constexpr (std::is_same_v<T, std::string>) {
+            target = JsonString(section, field.key);
+          } else if constexpr (std::is_same_v<T, bool>) {
+            target = JsonBool(section, field.key);
+          } else if constexpr (std::is_same_v<T, float>) {
+            target = JsonFloat(section, field.key);
+          } else {
+            target = static_cast<T>(JsonInt(section, field.key));  // u16: low 16 bits
+          }
+        },
+        field.member);
+  }
+}
+
+// The section `key` of `parent` read over its defaults; the defaults alone when absent.
+template <class Record, std::size_t N>
+Record ReadSection(const Json& parent, const char* key,
+                   const std::array<Field<Record>, N>& fields) {
+  Record record;
+  if (parent.contains(key)) {
+    ReadFields<Record>(parent.at(key), record, fields);
+  }
+  return record;
+}
+
+S::Threading ReadThreading(const Json& graphics) {
+  S::Threading threading;
+  if (!graphics.contains("threading")) {
+    return threading;
+  }
+  const Json& section = graphics.at("threading");
+  // Kept: the value-with-default access throws 306 for a non-object "threading" and 302
+  // for a non-boolean "isActive", where every other key would quietly fall back.
+  threading.isActive = section.value("isActive", false);
+  ReadFields<S::Threading>(section, threading, settings_fields::kThreading);
+  threading.numberOfRenderThreads &= 0xFF;
+  return threading;
+}
+
+S::Graphics ReadGraphics(const Json& profile) {
+  S::Graphics graphics = ReadSection(profile, "graphics", settings_fields::kGraphics);
+  if (profile.contains("graphics")) {
+    const Json& section = profile.at("graphics");
+    graphics.gameDetail = ReadSection(section, "gameDetail", settings_fields::kGameDetail);
+    graphics.threading = ReadThreading(section);
+  }
+  return graphics;
+}
+
+// Zone bounds and factors accept booleans as 0 or 1; any other non-number goes through the
+// library's own conversion, which raises type_error 302.
+std::uint16_t ZoneBound(const Json& value) {
+  if (value.is_number()) {
+    return static_cast<std::uint16_t>(NumberToInt32(value));
+  }
+  return static_cast<std::uint16_t>(value.get<int>());
+}
+
+double ZoneFactor(const Json& value) { return value.get<double>(); }
+
+std::vector<S::Zone> ReadZones(const Json& gamePad, const char* key) {
+  std::vector<S::Zone> zones;
+  const auto found = gamePad.find(key);
+  if (found == gamePad.end() || !found->is_object() || !found->contains("zones")) {
+    return zones;
+  }
+  for (const Json* element : ListElements(found->at("zones"))) {
+    if (element->is_object() && element->contains("start") && element->contains("end") &&
+        element->contains("factor")) {
+      zones.push_back({ZoneBound(element->at("start")), ZoneBound(element->at("end")),
+                       ZoneFactor(element->at("factor"))});
+    }
+  }
+  return zones;
+}
+
+// The active device object of controls[key], or null when absent or none is active.
+const Json* ActiveDevice(const Json& controls, const char* key) {
+  const auto found = controls.find(key);
+  return found == controls.end() ? nullptr : FirstActiveElement(*found, nullptr);
+}
+
+}  // namespace
+
+Config::Config(std::string path) : keyNames(CreateKeyNameMap()), path(std::move(path)) {}
+
+bool Config::Load(std::string path) {
+  if (!std::filesystem::exists(path)) {
+    return false;
+  }
+  return LoadText(ReadTextFile(path));
+}
+
+bool Config::LoadText(const std::string& text) {
+  if (text.empty()) {
+    return false;
+  }
+  try {
+    doc = Json::parse(text);
+  } catch (const Json::parse_error& error) {
+    std::cout << "JSON parse error: " << error.what();
+    return false;
+  }
+  return doc.is_object() && doc.contains("settings");
+}
+
+int Config::JsonKeyCode(const Json& value, const char* key) const {
+  const auto found = value.find(key);  // end() for a non-object too
+  if (found == value.end() || !found->is_string()) {
+    return 0;
+  }
+  return KeyCodeFromName(keyNames, found->get<std::string>());
+}
+
+Config::Settings Config::ReadSettings() {
+  Settings settings;
+  // Kept: the inserting access adds "settings": null to a document without it.
+  const Json* profile = FirstActiveElement(doc["settings"], "name");
+  if (profile == nullptr) {
+    return settings;
+  }
+  settings.name = JsonString(*profile, "name");
+  settings.version = JsonString(*profile, "version");
+  settings.launchArguments = JsonString(*profile, "launchArguments");
+  settings.paths = ReadSection(*profile, "paths", settings_fields::kPaths);
+  settings.multiplayer = ReadSection(*profile, "multiplayer", settings_fields::kMultiplayer);
+  settings.sound = ReadSection(*profile, "sound", settings_fields::kSound);
+  settings.graphics = ReadGraphics(*profile);
+  settings.game = ReadSection(*profile, "game", settings_fields::kGame);
+  settings.controls = ReadControls(*profile);
+  return settings;
+}
+
+Config::Settings::Controls Config::ReadControls(const Json& profile) const {
+  Settings::Controls controls;
+  const auto found = profile.find("controls");
+  if (found == profile.end()) {
+    return controls;
+  }
+  const Json& section = *found;  // a non-object holds no device, so all stay at defaults
+  if (const Json* mouse = ActiveDevice(section, "mouse")) {
+    ReadFields<S::Mouse>(*mouse, controls.mouse, settings_fields::kMouse);
+  }
+  if (const Json* keyboard = ActiveDevice(section, "keyboard")) {
+    for (const settings_fields::KeyField& field : settings_fields::kKeyboard) {
+      controls.keyboard.*field.member =
+          static_cast<std::uint16_t>(JsonKeyCode(*keyboard, field.key));
+    }
+  }
+  if (const Json* gamePad = ActiveDevice(section, "gamePad")) {
+    controls.gamePad.name = JsonString(*gamePad, "name");
+    ReadFields<S::GamePad>(*gamePad, controls.gamePad, settings_fields::kGamePad);
+    for (const settings_fields::ZoneField& field : settings_fields::kGamePadZones) {
+      controls.gamePad.*field.member = ReadZones(*gamePad, field.key);
+    }
+  }
+  return controls;
+}
