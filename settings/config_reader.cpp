@@ -94,14 +94,19 @@ S::Graphics ReadGraphics(const Json& profile) {
 
 // Zone bounds and factors accept booleans as 0 or 1; any other non-number goes through the
 // library's own conversion, which raises type_error 302.
+double ZoneNumber(const Json& value) {
+  if (value.is_boolean()) {
+    return value.get<bool>() ? 1.0 : 0.0;
+  }
+  return value.get<double>();
+}
+
 std::uint16_t ZoneBound(const Json& value) {
   if (value.is_number()) {
     return static_cast<std::uint16_t>(NumberToInt32(value));
   }
-  return static_cast<std::uint16_t>(value.get<int>());
+  return static_cast<std::uint16_t>(ZoneNumber(value));
 }
-
-double ZoneFactor(const Json& value) { return value.get<double>(); }
 
 std::vector<S::Zone> ReadZones(const Json& gamePad, const char* key) {
   std::vector<S::Zone> zones;
@@ -113,7 +118,7 @@ std::vector<S::Zone> ReadZones(const Json& gamePad, const char* key) {
     if (element->is_object() && element->contains("start") && element->contains("end") &&
         element->contains("factor")) {
       zones.push_back({ZoneBound(element->at("start")), ZoneBound(element->at("end")),
-                       ZoneFactor(element->at("factor"))});
+                       ZoneNumber(element->at("factor"))});
     }
   }
   return zones;
