@@ -1,0 +1,111 @@
+#include "engine/net/framing.h"
+
+#include <array>
+#include <cerrno>
+#include <sys/socket.h>
+
+#include "engine/net/message_log.h"
+
+namespace {
+
+uint32_t ReadBigEndian32(const char* p) {
+  const auto* b = reinterpret_cast<const unsigned char*>(p);
+  return (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | uint32_t{b[3]};
+}
+
+class SystemSendOps final : public SendOps {
+ public:
+  ssize_t Send(Socket socket, const iovec* parts, int count) override {
+    msghdr header{};
+    header.msg_iov = const_cast<iovec*>(parts);
+    header.msg_iovlen = static_cast<std::size_t>(count);
+    return ::sendmsg(socket, &header, MSG_NOSIGNAL);
+  }
+  int WaitWritable(Socket socket, int timeoutMs) override { return ::WaitWritable(socket, timeoutMs); }
+};
+
+// Advances the two-part gather list by n written bytes.
+void Consume(iovec* parts, int& first, int count, std::size_t n) {
+  while (first < count) {
+    const std::size_t take = n < parts[first].iov_len ? n : parts[first].iov_len;
+    parts[first].iov_base = static_cast<char*>(parts[first].iov_base) + take;
+    parts[first].iov_len -= take;
+    n -= take;
+    if (parts[first].iov_len > 0) break;
+    ++first;  // empty parts are skipped too, so a zero-length message needs no second send
+  }
+}
+
+}  // namespace
+
+bool ExtractFrames(RecvState& state) {
+  std::size_t pos = 0;
+  while (state.bytes.size() - pos >= 4) {
+    const uint32_t length = ReadBigEndian32(state.bytes.data() + pos);
+    if (length > kMaxFrameLength) {
+      NetTrace("TcpRecvBuf: FATAL bad frame len=%u (max=%u), discarding %zu bytes \xE2\x80\x94 connection likely "
+               "corrupted\n",
+               length, kMaxFrameLength, state.bytes.size() - pos);
+      state.bytes.clear();
+      return false;
+    }
+    if (state.bytes.size() - pos < std::size_t{length} + 4) break;
+    state.messages.emplace_back(state.bytes, pos + 4, length);
+    pos += std::size_t{length} + 4;
+  }
+  // One move of the remainder per call, not one per message.
+  if (pos > 0) state.bytes.erase(0, pos);
+  return true;
+}
+
+bool TcpRecvBuf(RecvState& state, Socket socket) {
+  std::array<char, 65536> chunk;
+  std::size_t total = 0;
+  while (total < kMaxReadPerCall) {
+    const ssize_t n = ::recv(socket, chunk.data(), chunk.size(), 0);
+    if (n > 0) {
+      state.bytes.append(chunk.data(), static_cast<std::size_t>(n));
+      total += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n == 0) return false;  // orderly close
+    if (errno == EINTR) continue;
+    if (IsWouldBlock(errno)) break;
+    return false;
+  }
+  return ExtractFrames(state);
+}
+
+bool SendFrame(Socket socket, std::string_view message) {
+  SystemSendOps ops;
+  return SendFrameWith(ops, socket, message);
+}
+
+bool SendFrameWith(SendOps& ops, Socket socket, std::string_view message) {
+  if (socket == kInvalidSocket) return false;
+  const auto length = static_cast<uint32_t>(message.size());
+  unsigned char prefix[4] = {static_cast<unsigned char>(length >> 24), static_cast<unsigned char>(length >> 16),
+                             static_cast<unsigned char>(length >> 8), static_cast<unsigned char>(length)};
+  // Length and message leave in one gather write; on the stream that is the same as two.
+  iovec parts[2] = {{prefix, sizeof prefix}, {const_cast<char*>(message.data()), message.size()}};
+  int first = 0;
+  int waitedMs = 0;
+  while (first < 2) {
+    const ssize_t sent = ops.Send(socket, parts + first, 2 - first);
+    if (sent > 0) {
+      Consume(parts, first, 2, static_cast<std::size_t>(sent));
+      waitedMs = 0;
+      continue;
+    }
+    if (sent == 0) return false;
+    if (errno == EINTR) continue;
+    if (!IsWouldBlock(errno)) return false;
+    const int ready = ops.WaitWritable(socket, kSendWaitStepMs);
+    if (ready < 0) return false;
+    if (ready == 0) {
+      waitedMs += kSendWaitStepMs;
+      if (waitedMs >= kSendStallLimitMs) return false;
+    }
+  }
+  return true;
+}

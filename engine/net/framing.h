@@ -1,0 +1,53 @@
+#pragma once
+// Frames on a TCP stream: a big-endian u32 length, then that many message bytes.
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <sys/uio.h>
+
+#include "engine/net/socket_io.h"
+
+// Receivers accept frames up to this length (senders never pass 61,509); anything longer
+// means the stream is broken.
+inline constexpr uint32_t kMaxFrameLength = 61573;
+// Bytes one TcpRecvBuf call reads at most: a peer that floods cannot hold NetThread or
+// grow the buffer without bound; the rest waits in the socket for the next cycle.
+inline constexpr std::size_t kMaxReadPerCall = 256 * 1024;
+// A send that makes no progress for this long gives up.
+inline constexpr int kSendStallLimitMs = 5000;
+inline constexpr int kSendWaitStepMs = 50;
+
+// The receive side of one connection: bytes not yet framed, then whole messages in order.
+struct RecvState {
+  std::string bytes;
+  std::deque<std::string> messages;
+};
+
+// Moves every complete frame of state.bytes to state.messages. A length above 61,573
+// empties the bytes and returns false (the stream cannot be trusted any more).
+bool ExtractFrames(RecvState& state);
+
+// Reads what the socket holds (at most kMaxReadPerCall) and frames it. False when the
+// peer closed or the connection broke, or the framing failed; bytes read together with a
+// close stay unframed (kept: callers drop such a connection anyway).
+bool TcpRecvBuf(RecvState& state, Socket socket);
+
+// The two system calls a frame send needs; tests script them.
+class SendOps {
+ public:
+  virtual ~SendOps() = default;
+  // Like sendmsg: bytes written, or -1 with errno set.
+  virtual ssize_t Send(Socket socket, const iovec* parts, int count) = 0;
+  // Like WaitWritable: >0 writable, 0 timed out, <0 error.
+  virtual int WaitWritable(Socket socket, int timeoutMs) = 0;
+};
+
+// Writes one frame; true when every byte went out. Would-block waits up to 50 ms at a
+// time for the socket to drain and gives up after 5 s without progress; any progress
+// starts the 5 s again. A failure may leave half a frame on the stream. Never raises
+// SIGPIPE.
+bool SendFrame(Socket socket, std::string_view message);
+bool SendFrameWith(SendOps& ops, Socket socket, std::string_view message);

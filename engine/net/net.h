@@ -1,0 +1,45 @@
+#pragma once
+// The services of the multiplayer network that the rest of the engine calls: the NetBIOS
+// entry, the start and stop of the network layer, the roster query, the connection
+// notices and the message log.
+#include <cstdint>
+#include <string>
+
+#include "engine/net/connection_notices.h"
+#include "engine/net/message_log.h"
+#include "engine/net/ncb.h"
+
+// The fault-injection options of the data sessions (--net_delay, --net_jitter,
+// --net_stall, --net_stall_every).
+struct NetFaultSettings {
+  int32_t delay = 0;       // ms added to every received data message
+  int32_t jitter = 0;      // ms, a further 0..jitter per message
+  int32_t stall = 0;       // ms added to every stallEvery-th message
+  int32_t stallEvery = 0;  // messages
+  bool on = false;         // delay > 0, jitter > 0, or stall > 0 and stallEvery > 0
+};
+// What StartNetwork copied; read by the data sessions on NetThread.
+extern NetFaultSettings ActiveFaultSettings;
+
+// What StartNetwork needs from the game's options and settings.
+struct NetStartInputs {
+  bool isServer = false;  // NetServerFlag
+  bool isClient = false;  // NetClientFlag
+  std::string serverAddress = "127.0.0.1";
+  int32_t controlPort = 0;
+  int32_t dataPort = 0;
+  NetFaultSettings fault;  // "on" is worked out by StartNetwork
+};
+
+// The NetBIOS entry: never blocks; the result arrives in the NCB. Main thread.
+void CallNetbios(NCB* ncb);
+
+// Creates the transport and starts NetThread (std::system_error when no thread can be
+// made). A transport still running is stopped first.
+void StartNetwork(const NetStartInputs& inputs);
+// Joins NetThread, closes the listening and control sockets, completes every command
+// still pending with 0x0A and frees the transport. Data sessions keep their sockets.
+void StopNetwork();
+
+// Which player slots (0..7) have a member in the roster; -1 for an empty roster.
+int32_t RosterSlots(uint8_t slots[8]);

@@ -1,0 +1,94 @@
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "engine/net/control_link.h"
+#include "engine/net/net.h"
+#include "engine/net/netbios_dispatch.h"
+#include "engine/net/transport.h"
+
+NetFaultSettings ActiveFaultSettings;
+
+namespace {
+
+std::unique_ptr<NetworkClass>& TransportSlot() {
+  static std::unique_ptr<NetworkClass> transport;
+  return transport;
+}
+
+NetThreadSteps PlaceholderSteps() {
+  NetThreadSteps steps;
+  steps.connectToServer = [](NetworkClass&) {};
+  steps.pollCtrlClients = [](NetworkClass&) {};
+  steps.pollCtrlSocket = [](NetworkClass&) {};
+  steps.pollSessions = [](NetworkClass&) {};
+  steps.acceptPeer = [](NetworkClass&, PendingConnection&, const UnpackedMessage&) { return false; };
+  steps.acceptCtrl = [](NetworkClass&, PendingConnection&&, const UnpackedMessage&) {};
+  return steps;
+}
+
+NetFaultSettings CompleteFaultSettings(NetFaultSettings fault) {
+  fault.on = fault.delay > 0 || fault.jitter > 0 || (fault.stall > 0 && fault.stallEvery > 0);
+  return fault;
+}
+
+}  // namespace
+
+NetThreadSteps& ThreadSteps() {
+  static NetThreadSteps steps = PlaceholderSteps();
+  return steps;
+}
+
+void ResetThreadSteps() { ThreadSteps() = PlaceholderSteps(); }
+
+NetworkClass* ActiveTransport() { return TransportSlot().get(); }
+
+void InstallTransportForTests(std::unique_ptr<NetworkClass> transport) { TransportSlot() = std::move(transport); }
+
+void RunNetCycle(NetworkClass& transport) {
+  NetThreadSteps& steps = ThreadSteps();
+  if (transport.isClient && !CtrlSocketOpen()) steps.connectToServer(transport);
+  transport.Accept();
+  transport.ClassifyConnections();
+  steps.pollCtrlClients(transport);
+  if (transport.isClient) steps.pollCtrlSocket(transport);
+  steps.pollSessions(transport);
+  if (transport.isClient) CompletePendingCommands(transport);
+}
+
+void NetThread(NetworkClass& transport) {
+  NetTrace("NetThread: started\n");
+  while (transport.running.load()) {
+    uint8_t idle = 0;
+    if (transport.cycleBusy.compare_exchange_strong(idle, 1)) {
+      RunNetCycle(transport);
+      transport.cycleBusy.store(0);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  NetTrace("NetThread: stopped\n");
+}
+
+void StartNetwork(const NetStartInputs& inputs) {
+  if (ActiveTransport()) StopNetwork();
+  // The socket library needs no start-up here (Winsock did).
+  ActiveFaultSettings = CompleteFaultSettings(inputs.fault);
+  NetTrace("NETFAULT: delay=%dms jitter=%dms stall=%dms every %d messages\n", ActiveFaultSettings.delay,
+           ActiveFaultSettings.jitter, ActiveFaultSettings.stall, ActiveFaultSettings.stallEvery);
+  auto transport = std::make_unique<NetworkClass>(inputs.isServer, inputs.isClient, inputs.serverAddress,
+                                                  inputs.dataPort, inputs.controlPort);
+  NetworkClass& started = *transport;
+  TransportSlot() = std::move(transport);
+  if (!started.running.load()) started.StartThread();
+}
+
+void StopNetwork() {
+  std::unique_ptr<NetworkClass>& transport = TransportSlot();
+  if (!transport) return;
+  transport->JoinThread();
+  transport->CloseListeners();
+  CloseCtrlSocket();
+  // Nothing completes a command once NetThread is gone; the game must not wait on one.
+  FailPendingCommands();
+  transport.reset();
+}

@@ -1,0 +1,219 @@
+#include "engine/net/transport.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <system_error>
+
+#include "engine/net/message_log.h"
+#include "engine/net/wire_format.h"
+
+namespace {
+
+// The types a control client may open with: 4, 7, 8, 13, 14, 17, 18, 20.
+constexpr uint32_t kControlTypeBits = 0x166190;
+
+bool IsControlType(int32_t type) { return type >= 0 && type < 32 && ((kControlTypeBits >> type) & 1u) != 0; }
+
+bool IsLocalServerAddress(const std::string& address) {
+  return address.rfind("127.", 0) == 0 || address == "localhost" || address == "::1";
+}
+
+// A non-blocking listening-socket candidate, invalid when the system has none.
+OwnedSocket OpenListenCandidate() {
+  OwnedSocket socket = OpenTcpSocket();
+  if (!socket.valid()) return socket;
+  SetReuseAddress(socket.get());
+  SetNonBlocking(socket.get());
+  return socket;
+}
+
+}  // namespace
+
+NetworkClass::NetworkClass(bool isServer, bool isClient, std::string serverAddress, int32_t dataPort,
+                           int32_t controlPort)
+    : serverAddress(isServer ? std::string("127.0.0.1") : std::move(serverAddress)),
+      dataPort(dataPort),
+      controlPort(controlPort),
+      isServer(isServer),
+      isClient(isClient),
+      serverConfirmed(isServer) {
+  if (isServer && controlPort > 0) this->dataPort = controlPort;
+  NameNetworkLogAfterPort(this->dataPort);
+  if (isServer && OpenControlListener()) return;
+  if (!isServer && this->dataPort == controlPort && IsLocalServerAddress(this->serverAddress)) {
+    NetTrace("NetworkClass: data port %d is the local server's control port - taking an OS-assigned data port "
+             "instead\n",
+             this->dataPort);
+    this->dataPort = 0;
+  }
+  if (!PeerListen(this->dataPort)) NetTrace("NetworkClass: FATAL - no data port available; peers cannot connect\n");
+}
+
+NetworkClass::~NetworkClass() {
+  if (thread_.joinable()) {
+    // Never destroy a running thread: StopNetwork joins first, this only covers misuse.
+    running = false;
+    if (thread_.get_id() != std::this_thread::get_id()) thread_.join();
+    else thread_.detach();
+  }
+}
+
+bool NetworkClass::OpenControlListener() {
+  OwnedSocket socket = OpenListenCandidate();
+  const bool bound = socket.valid() && BindAnyAddress(socket.get(), controlPort) &&
+                     ::listen(socket.get(), kControlListenBacklog) == 0;
+  if (!bound) {
+    NetTrace("NetworkClass: FATAL - cannot listen on control port %d (err=%d); another program or game instance "
+             "already uses it\n",
+             controlPort, LastSocketError());
+    return false;
+  }
+  NetTrace("NetworkClass: ctrl listen on port %d\n", controlPort);
+  ctrlListen_ = std::move(socket);
+  dataListenIsCtrl_ = true;
+  NetTrace("NetworkClass: one port %d for control and data\n", dataPort);
+  return true;
+}
+
+bool NetworkClass::PeerListen(int32_t& port) {
+  OwnedSocket socket = OpenListenCandidate();
+  if (!socket.valid()) return false;
+  const bool firstBind = BindAnyAddress(socket.get(), port);
+  if (!firstBind) {
+    NetTrace("PeerListen: data port %d unavailable (err=%d) - taking an OS-assigned port instead\n", port,
+             LastSocketError());
+    if (!BindAnyAddress(socket.get(), 0)) {
+      NetTrace("PeerListen: FATAL - no data port could be bound (err=%d)\n", LastSocketError());
+      return false;
+    }
+  }
+  if (!firstBind || port == 0) {
+    const int32_t bound = BoundPort(socket.get());
+    if (bound < 0) return false;
+    port = bound;
+    NetTrace("PeerListen: using data port %d\n", port);
+  }
+  ::listen(socket.get(), kDataListenBacklog);
+  NetTrace("PeerListen: data port %d\n", port);
+  dataListen_ = std::move(socket);
+  dataListenIsCtrl_ = false;
+  return true;
+}
+
+void NetworkClass::CloseListeners() {
+  ctrlListen_.reset();
+  dataListen_.reset();
+  dataListenIsCtrl_ = false;
+}
+
+std::size_t NetworkClass::PendingConnectionCount() {
+  std::lock_guard<std::mutex> guard(pendingLock_);
+  return pending_.size();
+}
+
+void NetworkClass::Accept() {
+  AcceptFrom(ctrlListen_.get());
+  if (!dataListenIsCtrl_) AcceptFrom(dataListen_.get());
+}
+
+void NetworkClass::AcceptFrom(Socket listener) {
+  if (listener == kInvalidSocket) return;
+  for (;;) {
+    sockaddr_in peer{};
+    socklen_t length = sizeof peer;
+    const int fd = ::accept4(listener, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      return;  // none waiting, or a failure the next cycle may not have
+    }
+    PendingConnection connection;
+    connection.socket.reset(fd);
+    SetNoDelay(fd);
+    char address[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &peer.sin_addr, address, sizeof address);
+    connection.peerAddress = address;
+    connection.peerPort = ntohs(peer.sin_port);
+    connection.acceptedAt = NetNow();
+    std::lock_guard<std::mutex> guard(pendingLock_);
+    if (pending_.size() >= kMaxPendingConnections) {
+      NetTrace("Accept: connection from %s:%d refused, %zu connections already wait for their first message\n",
+               address, connection.peerPort, pending_.size());
+      continue;  // closed as it goes out of scope
+    }
+    NetTrace("Accept: connection from %s:%d, waiting for its first message\n", address, connection.peerPort);
+    pending_.push_back(std::move(connection));
+  }
+}
+
+void NetworkClass::ClassifyConnections() {
+  std::vector<PendingConnection> waiting;
+  {
+    std::lock_guard<std::mutex> guard(pendingLock_);
+    waiting.swap(pending_);
+  }
+  if (waiting.empty()) return;
+  const NetMillis now = NetNow();
+  std::vector<PendingConnection> kept;
+  for (PendingConnection& connection : waiting)
+    if (!ClassifyOne(connection, now)) kept.push_back(std::move(connection));
+  if (kept.empty()) return;
+  std::lock_guard<std::mutex> guard(pendingLock_);
+  for (PendingConnection& connection : kept) pending_.push_back(std::move(connection));
+}
+
+bool NetworkClass::ClassifyOne(PendingConnection& connection, NetMillis now) {
+  const bool overdue = now - connection.acceptedAt >= kFirstMessageDeadlineMs;
+  // A connection that already holds its first message is not read further: its new owner
+  // reads the rest, and a parked one cannot pile up messages while it waits.
+  bool open = true;
+  if (connection.recv.messages.empty()) open = TcpRecvBuf(connection.recv, connection.socket.get());
+  if (connection.recv.messages.empty()) {
+    if (!open) return true;  // closed or broken before saying anything: dropped silently
+    if (!overdue) return false;
+    NetTrace("Accept: connection from %s said nothing in %ld ms, dropping it\n", connection.peerAddress.c_str(),
+             static_cast<long>(kFirstMessageDeadlineMs));
+    return true;
+  }
+  std::string first = std::move(connection.recv.messages.front());
+  connection.recv.messages.pop_front();
+  auto message = std::make_unique<UnpackedMessage>();
+  Unpack(first, *message);
+  if (message->type == MESS_DATA_HELLO) {
+    if (ThreadSteps().acceptPeer(*this, connection, *message)) return true;
+    if (!overdue) {
+      connection.recv.messages.push_front(std::move(first));
+      return false;
+    }
+    NetTrace("Accept: nobody claimed the data connection from %s in %ld ms, dropping it\n",
+             connection.peerAddress.c_str(), static_cast<long>(kFirstMessageDeadlineMs));
+    return true;
+  }
+  if (IsControlType(message->type)) {
+    ThreadSteps().acceptCtrl(*this, std::move(connection), *message);
+    return true;
+  }
+  NetTrace("Accept: connection from %s opened with %s, dropping it\n", connection.peerAddress.c_str(),
+           MessageTypeName(message->type));
+  return true;
+}
+
+void NetworkClass::StartThread() {
+  running = true;
+  try {
+    thread_ = std::thread([this] { NetThread(*this); });
+  } catch (...) {
+    running = false;
+    throw;
+  }
+}
+
+void NetworkClass::JoinThread() {
+  running = false;
+  if (!thread_.joinable()) return;
+  if (thread_.get_id() == std::this_thread::get_id())
+    throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur), "NetThread joining itself");
+  thread_.join();
+}
