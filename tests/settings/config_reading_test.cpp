@@ -55,7 +55,8 @@ std::vector<ReadCase> ReadCases() {
                         {"name": "n", "isActive": true}]})",
        [](S& s) { s.name = "n"; }},
       {"object-form settings",
-       R"({"settings": {"x": {"name": "x", "isActive": false}, "y": {"name": "y", "isActive": true}}})",
+       R"({"settings": {"x": {"name": "x", "isActive": false},
+                        "y": {"name": "y", "isActive": true}}})",
        [](S& s) { s.name = "y"; }},
       {"non-string name still selects", R"({"settings": [{"name": 5, "isActive": true}]})",
        Nothing},
@@ -114,7 +115,8 @@ std::vector<ReadCase> ReadCases() {
                   s.graphics.maintainAspectRatio = false;
                 }),
       InProfile("wide integers keep their low 32 bits",
-                R"("game": {"maxGameFps": -4294967295}, "sound": {"maxSimultaniousSounds": 18446744073709551615})",
+                R"("game": {"maxGameFps": -4294967295},
+                   "sound": {"maxSimultaniousSounds": 18446744073709551615})",
                 [](S& s) {
                   s.game.maxGameFps = 1;
                   s.sound = S::Sound{false, false, "", false, false, false, -1, ""};
