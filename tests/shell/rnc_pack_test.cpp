@@ -255,10 +255,10 @@ Decoded ReferenceUnpack(std::span<const uint8_t> block) {
   const int method = block[3] & 3;
   const auto fail = [&](int code) { result.result = code; return result; };
   if (packed > 589824) return fail(-7);
-  if (block.size() < kRncHeaderSize + packed) return fail(-6);
+  if (block.size() < kRncPackerHeaderSize + packed) return fail(-6);
   if (method == 0 || method == 3) return fail(-12);
-  const auto stream = block.subspan(kRncHeaderSize, packed);
-  if (RncCrc16(stream) != BigEndian(block.subspan(14), 2)) return fail(-4);
+  const auto stream = block.subspan(kRncPackerHeaderSize, packed);
+  if (RncPackerCrc16(stream) != BigEndian(block.subspan(14), 2)) return fail(-4);
   Output out(result, unpacked);
   try {
     if (method == 1) DecodeMethod1(stream, out, result);
@@ -269,7 +269,7 @@ Decoded ReferenceUnpack(std::span<const uint8_t> block) {
     result.damage = damaged.why;
     return fail(-11);
   }
-  if (RncCrc16(result.bytes) != BigEndian(block.subspan(12), 2)) return fail(-5);
+  if (RncPackerCrc16(result.bytes) != BigEndian(block.subspan(12), 2)) return fail(-5);
   return fail(int(unpacked));
 }
 
@@ -343,8 +343,8 @@ TEST(RncPackTest, ReproducesTheHandVectorsByteForByte) {
 }
 
 TEST(RncPackTest, Crc16IsArc) {
-  EXPECT_EQ(RncCrc16(FromText("123456789")), 0xBB3D);  // the CRC-16/ARC check value
-  EXPECT_EQ(RncCrc16({}), 0);
+  EXPECT_EQ(RncPackerCrc16(FromText("123456789")), 0xBB3D);  // the CRC-16/ARC check value
+  EXPECT_EQ(RncPackerCrc16({}), 0);
 }
 
 TEST(RncPackTest, RefreshPackedFieldsFollowsAnEditedStream) {

@@ -580,7 +580,7 @@ void CheckOptions(int method, const RncPackOptions& options) {
 
 }  // namespace
 
-uint16_t RncCrc16(std::span<const uint8_t> bytes) {
+uint16_t RncPackerCrc16(std::span<const uint8_t> bytes) {
   uint16_t crc = 0;
   for (uint8_t byte : bytes) {
     crc ^= byte;
@@ -590,9 +590,9 @@ uint16_t RncCrc16(std::span<const uint8_t> bytes) {
 }
 
 void RncRefreshPackedFields(std::vector<uint8_t>& block) {
-  const std::span<const uint8_t> packed = std::span(block).subspan(kRncHeaderSize);
+  const std::span<const uint8_t> packed = std::span(block).subspan(kRncPackerHeaderSize);
   PutBigEndian(block, 8, uint32_t(packed.size()), 4);
-  PutBigEndian(block, 14, RncCrc16(packed), 2);
+  PutBigEndian(block, 14, RncPackerCrc16(packed), 2);
 }
 
 std::vector<uint8_t> RncPack(int method, std::span<const uint8_t> bytes,
@@ -621,18 +621,18 @@ std::vector<uint8_t> RncPack(int method, std::span<const uint8_t> bytes,
     packed.resize(packed.size() - lastUnit);
   }
 
-  std::vector<uint8_t> block(kRncHeaderSize);
+  std::vector<uint8_t> block(kRncPackerHeaderSize);
   block[0] = 'R';
   block[1] = 'N';
   block[2] = 'C';
   block[3] = options.methodByte.value_or(uint8_t(method));
   PutBigEndian(block, 4, uint32_t(bytes.size()), 4);
-  PutBigEndian(block, 12, RncCrc16(bytes) ^ (options.badUnpackedCrc ? 1u : 0u), 2);
+  PutBigEndian(block, 12, RncPackerCrc16(bytes) ^ (options.badUnpackedCrc ? 1u : 0u), 2);
   block.insert(block.end(), packed.begin(), packed.end());
   RncRefreshPackedFields(block);
 
   if (options.flipPackedBit) {
-    const size_t byte = kRncHeaderSize + *options.flipPackedBit / 8;
+    const size_t byte = kRncPackerHeaderSize + *options.flipPackedBit / 8;
     if (byte >= block.size()) Refuse("the bit to flip lies past the stream");
     block[byte] ^= uint8_t(1u << (*options.flipPackedBit % 8));
   }

@@ -65,15 +65,16 @@ struct RncPackOptions {
   RncStreamFault fault = RncStreamFault::None;
 };
 
-inline constexpr size_t kRncHeaderSize = 18;
+inline constexpr size_t kRncPackerHeaderSize = 18;
 
 // A whole RNC block for `bytes`. `method` is 1 or 2. Throws std::invalid_argument when the
 // options cannot be met by this data (no match to damage, a tour that does not fit, ...).
 std::vector<uint8_t> RncPack(int method, std::span<const uint8_t> bytes,
                              const RncPackOptions& options = {});
 
-// CRC-16/ARC (reflected polynomial 0xA001, initial value 0), as in both CRC fields.
-uint16_t RncCrc16(std::span<const uint8_t> bytes);
+// CRC-16/ARC (reflected polynomial 0xA001, initial value 0), as in both CRC fields of the
+// header; the packer's own, so that it shares no code with the decoder it tests.
+uint16_t RncPackerCrc16(std::span<const uint8_t> bytes);
 
 // Rewrites the packed size and packed CRC of `block` to describe the bytes after its header,
 // so that an edited stream gets past the packed-CRC check.
