@@ -38,15 +38,9 @@ function(velkor_library name)
 endfunction()
 
 # Placeholder bodies of services whose subsystem is not built yet live in each folder's
-# pending.cpp. They are collected into the one library `velkor_pending`, which the
-# programs link; a test binary links recording fakes in its place, so no product code
-# changes for a test (link-time substitution: a static library only contributes the
-# objects that resolve a still-undefined symbol).
-function(velkor_pending_sources)
-  foreach(src ${ARGN})
-    set_property(GLOBAL APPEND PROPERTY VELKOR_PENDING_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${src})
-  endforeach()
-endfunction()
+# pending.cpp, defined weak (VELKOR_PENDING, engine/shell/pending.h). A test replaces any
+# of them by a strong recording fake of its own, with no change to product code; the
+# change that builds a service deletes its placeholder.
 
 # The engine subsystems call each other in every direction (as the 1995 program did),
 # so their static libraries are linked as one group that the linker rescans.
@@ -65,15 +59,10 @@ function(velkor_link_engine target)
 endfunction()
 
 # velkor_folder_library(name [LINKS libs...]): the library of one subsystem folder, made
-# of every .cpp in it except pending.cpp (placeholders, see above) and *_main.cpp
-# (program entries). Sub-folders with a CMakeLists.txt of their own are added too.
+# of every .cpp in it. Program entries live in programs/.
 function(velkor_folder_library name)
   cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  list(FILTER sources EXCLUDE REGEX "/(pending|[A-Za-z0-9_]*_main)\\.cpp$")
-  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/pending.cpp)
-    velkor_pending_sources(pending.cpp)
-  endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})

@@ -1,2 +1,6 @@
-// Placeholder bodies of this subsystem's services until the code that builds them lands.
-// Each is removed by the change that implements it.
+// Placeholder bodies of the actors' services until the subsystem is built.
+#include "engine/actors/actors.h"
+#include "engine/shell/pending.h"
+
+VELKOR_PENDING uint8_t SpellDefinitionTable[26][80] = {};
+VELKOR_PENDING void ResetSpellFlags() { NotePendingService("ResetSpellFlags"); }

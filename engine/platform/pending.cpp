@@ -1,2 +1,18 @@
-// Placeholder bodies of this subsystem's services until the code that builds them lands.
-// Each is removed by the change that implements it.
+// Placeholder bodies of the platform layer's services until the layer is built.
+#include "engine/platform/platform.h"
+#include "engine/shell/pending.h"
+
+VELKOR_PENDING bool PresenterKeepAspectRatio = false;
+
+VELKOR_PENDING void InitPlatform(int, int, int, int, bool, int) { NotePendingService("InitPlatform"); }
+VELKOR_PENDING void SetPointerRest(int, int, int, int) { NotePendingService("SetPointerRest"); }
+VELKOR_PENDING void DebugTextToScreen(const char*) { NotePendingService("DebugTextToScreen"); }
+VELKOR_PENDING void ClearKeyState() { NotePendingService("ClearKeyState"); }
+VELKOR_PENDING void InitSound() { NotePendingService("InitSound"); }
+VELKOR_PENDING void CopySoundEnableFlagsToOptions() { NotePendingService("CopySoundEnableFlagsToOptions"); }
+VELKOR_PENDING void ShutdownSound() { NotePendingService("ShutdownSound"); }
+VELKOR_PENDING void StopCdTrack() { NotePendingService("StopCdTrack"); }
+VELKOR_PENDING void CloseAudio() { NotePendingService("CloseAudio"); }
+VELKOR_PENDING void ShutdownPlatform() { NotePendingService("ShutdownPlatform"); }
+VELKOR_PENDING void SaveDebugTextCursor() { NotePendingService("SaveDebugTextCursor"); }
+VELKOR_PENDING void RestoreDebugTextCursor() { NotePendingService("RestoreDebugTextCursor"); }

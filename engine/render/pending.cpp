@@ -1,2 +1,6 @@
-// Placeholder bodies of this subsystem's services until the code that builds them lands.
-// Each is removed by the change that implements it.
+// Placeholder bodies of the renderer's services until the renderer is built.
+#include "engine/render/render.h"
+#include "engine/shell/pending.h"
+
+VELKOR_PENDING uint8_t RendererSwitch = 0;
+VELKOR_PENDING void InitTmapSpriteSizes() { NotePendingService("InitTmapSpriteSizes"); }

@@ -22,8 +22,6 @@ spdlog::logger& Log();
 // Maps a --log_level word to a level number; unknown words give 2 (info).
 int LogLevelFromName(std::string_view word);
 
-// Size of a file in bytes, or 0xFFFFFFFF when it cannot be opened.
-uint32_t GetFileSize(const char* path);
 
 namespace logging_detail {
 // The pattern of each sink; public for the tests that check a line's shape.

@@ -1,2 +1,43 @@
-// Placeholder bodies of this subsystem's services until the code that builds them lands.
-// Each is removed by the change that implements it.
+// Placeholder bodies of the game shell's services that are not built yet.
+#include "engine/shell/config_globals.h"
+#include "engine/shell/pending.h"
+#include "engine/shell/shell_services.h"
+
+VELKOR_PENDING bool LoadConfig() {
+  NotePendingService("LoadConfig");
+  return true;
+}
+
+VELKOR_PENDING uint8_t SkipScreensFlag = 0;
+VELKOR_PENDING void ParseOriginalCommandLine(int, char**) { NotePendingService("ParseOriginalCommandLine"); }
+VELKOR_PENDING bool NetworkWordsGiven() { return false; }
+
+VELKOR_PENDING void CreateGameEventBus() { NotePendingService("CreateGameEventBus"); }
+VELKOR_PENDING void PublishScene(int) { NotePendingService("PublishScene"); }
+VELKOR_PENDING void RemoveScreenMessageSubscription() { NotePendingService("RemoveScreenMessageSubscription"); }
+VELKOR_PENDING void DestroyGameEventBus() { NotePendingService("DestroyGameEventBus"); }
+
+VELKOR_PENDING void SetUpRecording() { NotePendingService("SetUpRecording"); }
+VELKOR_PENDING void EndRecording() { NotePendingService("EndRecording"); }
+
+VELKOR_PENDING void InitResourcePaths(const std::string&) { NotePendingService("InitResourcePaths"); }
+VELKOR_PENDING bool LoadResourceTable(int) {
+  NotePendingService("LoadResourceTable");
+  return true;
+}
+VELKOR_PENDING void ResetResourceTable(int) { NotePendingService("ResetResourceTable"); }
+VELKOR_PENDING int32_t LoadPackedFile(const char*, uint8_t*, std::size_t) {
+  NotePendingService("LoadPackedFile");
+  return 0;
+}
+
+VELKOR_PENDING bool CreateSetupDirectory(const char*) {
+  NotePendingService("CreateSetupDirectory");
+  return true;
+}
+VELKOR_PENDING bool InstallGameData() {
+  NotePendingService("InstallGameData");
+  return true;
+}
+
+VELKOR_PENDING void sub_46830_main_loop() { NotePendingService("sub_46830_main_loop"); }

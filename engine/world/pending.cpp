@@ -1,2 +1,8 @@
-// Placeholder bodies of this subsystem's services until the code that builds them lands.
-// Each is removed by the change that implements it.
+// Placeholder bodies of the world simulation's services until it is built.
+#include "engine/shell/pending.h"
+#include "engine/world/world.h"
+
+VELKOR_PENDING bool BuildRingOffsetTable(const uint8_t*, std::size_t) {
+  NotePendingService("BuildRingOffsetTable");
+  return true;
+}

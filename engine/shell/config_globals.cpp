@@ -1,0 +1,3 @@
+#include "engine/shell/config_globals.h"
+
+ConfigGlobalsRecord ConfigGlobals;

@@ -1,0 +1,91 @@
+#pragma once
+// The engine's copy of the configuration, filled once per start from config.json.
+// Nothing but the configuration loader reads the settings model; the engine reads this.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SensitivityZone {
+  uint16_t start = 0;
+  uint16_t end = 0;
+  double factor = 0.0;
+};
+
+struct RenderThreadSettingsRecord {
+  bool isActive = false;
+  float sizePercentToThreadRender = 0.0f;
+  int32_t numberOfRenderThreads = 0;
+  bool assignToSpecificCores = false;
+};
+
+struct GamepadConfigRecord {
+  uint16_t axisYaw = 0, axisPitch = 0, axisLong = 0, axisTrans = 0;
+  uint16_t axisNavNs = 0, axisNavEw = 0, axisFireR = 0, axisFireL = 0;
+  // Per axis function, in the order above: 0 no axis, bit 0 in use, bit 1 inverted.
+  uint8_t axisFlags[8] = {};
+  std::vector<SensitivityZone> yawZones;
+  uint16_t axisYawDeadZone = 0;
+  std::vector<SensitivityZone> pitchZones;
+  uint16_t axisPitchDeadZone = 0, axisLongDeadZone = 0, axisTransDeadZone = 0;
+  uint16_t axisLongNavDeadZone = 0, axisTransNavDeadZone = 0, triggerDeadZone = 0;
+  uint16_t hatNav = 0, hatMov = 0;
+  uint8_t hatMovFlags = 0, hatNavFlags = 0;
+  uint16_t controllerId = 0;
+  uint16_t buttonSpell = 0, buttonMiniMap = 0, buttonFireL = 0, buttonFireR = 0;
+  uint16_t buttonForward = 0, buttonBackwards = 0, buttonPauseMenu = 0, buttonEsc = 0, buttonMenuSelect = 0;
+  bool hapticEnabled = false;
+  uint16_t hapticMaxGain = 0;
+};
+
+struct ConfigGlobalsRecord {
+  int32_t maxGameFps = 30;
+  int32_t skipIntro = 0;
+  std::string gameFolder = "GLOAMRE";
+  std::string cdFolder = "CD_Files";
+  bool hqSound = false;
+  bool fixSpeedSound = false;
+  bool autoShowObjectivesForForeignLanguages = false;
+  bool oggMusic = false;
+  int32_t SoundChannelCount = 10;
+  int32_t DangerLayerChannel = 11;
+  bool oggMusicAlternative = false;
+  char oggFolder[512] = {};
+  char speechFolder[512] = {};
+  int32_t displayIndex = 0;
+  int32_t windowResWidth = 640;
+  int32_t windowResHeight = 480;
+  bool maintainAspectRatio = false;
+  bool startWindowed = false;
+  int32_t gameResWidth = 640;
+  int32_t gameResHeight = 480;
+  int32_t gameUiScale = 1;
+  std::string highResGraphicsFolder = "graphics/high-res";
+  bool highResGraphics = false;
+  bool highResTextures = false;
+  int32_t blockTextureSize = 32;
+  std::string fixedMenuGraphicsFolder = "graphics/fixed/menu";
+  bool fixedMenuGraphics = false;
+  std::string extendedFontsFolder = "graphics/fixed/fonts";
+  bool extendedFonts = false;
+  std::string fixedTmapsFolder = "graphics/fixed/tmaps";
+  std::string RendererChoice;
+  bool sky = true;
+  bool reflections = false;
+  bool dynamicLighting = false;
+  int32_t viewDistanceScale = 1;
+  RenderThreadSettingsRecord RenderThreadSettings;
+  bool invertYAxis = true;
+  bool invertXAxis = false;
+  float mouseScaleX = 1.0f;
+  float mouseScaleY = 1.0f;
+  bool disableLRButtonsMenuOpen = false;
+  int32_t mouseButtons[5] = {};  // spellLeft, spellRight, map, spellMenu, spellMenuMark
+  int32_t keyBindings[7] = {};   // forward, backwards, left, right, map, spellMenu, spellMenuMark
+  GamepadConfigRecord GamepadConfig;
+};
+
+extern ConfigGlobalsRecord ConfigGlobals;
+
+// Finds config.json, reads its active profile and fills ConfigGlobals. Failures are
+// exceptions (ConfigNotFoundError when there is no file).
+bool LoadConfig();

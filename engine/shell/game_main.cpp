@@ -1,0 +1,523 @@
+#include "engine/shell/game_main.h"
+
+#include <pthread.h>
+#include <sched.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "engine/actors/actors.h"
+#include "engine/platform/platform.h"
+#include "engine/platform/program_clock.h"
+#include "engine/render/render.h"
+#include "engine/shell/command_line_options.h"
+#include "engine/shell/config_globals.h"
+#include "engine/shell/file_layer.h"
+#include "engine/shell/game_state.h"
+#include "engine/shell/logging.h"
+#include "engine/shell/process_exit.h"
+#include "engine/shell/shell_globals.h"
+#include "engine/shell/shell_services.h"
+#include "engine/ui/ui.h"
+#include "engine/world/world.h"
+#include "regression/harness.h"
+
+ProcessBuffersRecord ProcessBuffers;
+std::string ResolvedGameFolder;
+std::string ResolvedCdFolder;
+std::string ResolvedHighResFolder;
+std::string ResolvedFixedMenuFolder;
+uint8_t StartupDone = 0;
+uint64_t StartClock = 0;
+uint8_t NetNcbsReady = 0;
+
+namespace {
+
+// Texts the HUD, help pages and debug screen format before drawing.
+std::unique_ptr<char[]> ScreenTextBuffer;
+// Twelve buffers the sprite and font loaders start from.
+std::unique_ptr<uint8_t[]> SpriteWorkBuffers;
+constexpr uint32_t kSpriteWorkBufferBytes = 17000;
+constexpr int kSpriteWorkBufferCount = 12;
+
+// Allocations of GameStartup, made once per process and kept until it ends.
+std::unique_ptr<uint8_t[]> DisplayInformationBlock;
+std::unique_ptr<uint8_t[]> LargeWorkBlock;
+uint32_t LargeWorkBlockSize = 0;
+std::unique_ptr<uint8_t[]> MainNcbBlock;
+uint8_t SpriteSizeByte = 0;
+uint16_t SoundQualityCode = 0;
+
+constexpr uint32_t kLargeWorkBlockBytes = 20971520;
+constexpr uint32_t kMainNcbBytes = 49;
+constexpr uint32_t kCopyPieceBytes = 64000;
+
+constexpr const char* kDefaultDriverText =
+    "DEVICE\t\tNone\r\nDRIVER\t\tNone\r\nIO_ADDR\t\t-1\r\nIRQ\t\t-1\r\nDMA_8_BIT\t\t-1\r\nDMA_16_BIT\t\t-1\r\n";
+
+// --- GameMain steps ---------------------------------------------------------------
+
+void PinToCoreZero() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(0, &set);
+  if (const int err = pthread_setaffinity_np(pthread_self(), sizeof set, &set); err != 0)
+    Log().warn("Could not pin the main thread to core 0 (error {}); running unpinned", err);
+}
+
+void UndoGraphicsEnhancements() {
+  Log().debug("Disabling enhanced graphics");
+  if (ConfigGlobals.highResGraphics || ConfigGlobals.highResTextures) {
+    ConfigGlobals.highResGraphics = false;
+    ConfigGlobals.highResTextures = false;
+    ConfigGlobals.blockTextureSize = 32;
+  }
+}
+
+void ResolveDataFolders() {
+  Log().debug("Getting Game data paths");
+  if (!PackedDataFile.empty()) {
+    const std::string unpacked = UnpackPackedGameData();
+    ConfigGlobals.gameFolder = unpacked + "/GLOAMRE";
+    ConfigGlobals.cdFolder = unpacked + "/CD_Files";
+  }
+  ResolvedGameFolder = FindDataFileStr(ConfigGlobals.gameFolder);
+  ResolvedCdFolder = FindDataFileStr(ConfigGlobals.cdFolder);
+  ResolvedHighResFolder = FindDataFileStr(ConfigGlobals.highResGraphicsFolder);
+  ResolvedFixedMenuFolder = FindDataFileStr(ConfigGlobals.fixedMenuGraphicsFolder);
+}
+
+void StartPlatform() {
+  Log().debug("Initializing graphics Width: {} Height: {}", ConfigGlobals.windowResWidth,
+              ConfigGlobals.windowResHeight);
+  if (!UnderHarness) {
+    PresenterKeepAspectRatio = ConfigGlobals.maintainAspectRatio;
+    InitPlatform(ConfigGlobals.windowResWidth, ConfigGlobals.windowResHeight, ConfigGlobals.gameResWidth,
+                 ConfigGlobals.gameResHeight, ConfigGlobals.maintainAspectRatio, ConfigGlobals.displayIndex);
+  }
+  SetPointerRest(ConfigGlobals.gameResWidth, ConfigGlobals.gameResHeight, ConfigGlobals.gameResWidth / 2,
+                 ConfigGlobals.gameResHeight / 2);
+  PublishScene(0);
+}
+
+void FindGameData() {
+  Log().info("Finding Game Data...");
+  const std::string marker = FindDataFileIn(ConfigGlobals.gameFolder, "CDATA", "TMAPS0-0.DAT");
+  if (FILE* file = marker.empty() ? nullptr : myopen(marker.c_str(), kOpenRead)) {
+    std::fclose(file);
+    Log().debug("file_exists:true-{}", marker);
+    Log().info("Original Game Data Found!");
+    return;
+  }
+  Log().debug("file_exists:false-{}", marker);
+  if (ResolvedGameFolder.empty() || IsDirectory(ResolvedGameFolder.c_str()) != 1) {
+    LogMissingSubFolder(ConfigGlobals.gameFolder);
+    SleepMs(5000);
+    ExitProcess(1);
+  }
+  Log().info("Original game not found in {0} sub folder ", ConfigGlobals.gameFolder);
+  Log().info("Installing game data from CD_Files...");
+}
+
+void RunGameAndShutdown(int argc, char** argv) {
+  CreateGameEventBus();
+  if (ConfigGlobals.RenderThreadSettings.isActive && ConfigGlobals.RenderThreadSettings.assignToSpecificCores)
+    PinToCoreZero();
+  if (CommandLineOptions.disable_graphics_enhance) UndoGraphicsEnhancements();
+  ResolveDataFolders();
+  StartPlatform();
+  FindGameData();
+  SpriteWorkBuffers = std::make_unique<uint8_t[]>(kSpriteWorkBufferBytes * kSpriteWorkBufferCount);
+  ParseOriginalCommandLine(argc, argv);
+  if (CommandLineOptions.copy_skip_config || ConfigGlobals.skipIntro)
+    SkipScreensFlag = ConfigGlobals.skipIntro ? 1 : 0;
+  SetUpRecording();
+  GameStartup();
+  sub_46830_main_loop();
+  EndRecording();
+  RemoveScreenMessageSubscription();
+  GameShutdown();
+  if (ExternalControlSetUp) {
+    if (ExternalControlMode == 9) ExternalControlStateCounter = 0;
+    ExternalControlSetUp = 0;
+  }
+  DestroyGameEventBus();
+  if (!UnderHarness) CloseAudio();
+  ShutdownPlatform();
+}
+
+// --- GameStartup steps ------------------------------------------------------------
+
+[[noreturn]] void StartupFailure(const char* message, int code) {
+  if (message) DebugPrintf("%s", message);
+  ExitProcess(code);
+}
+
+void PrintTitle() {
+  DebugPrintf("This program is a native port of a 1995 DOS game.\n");
+  DebugPrintf("The game's data files remain the property of their rights holders.\n");
+  DebugPrintf("%s \n", kTitleLine);
+}
+
+// Waits for a line on standard input; ends at end of input too (CI has no stdin).
+void WaitForReturn() {
+  for (int c = std::getchar(); c != '\n' && c != EOF; c = std::getchar()) {
+  }
+}
+
+void ShowVersionBoxWhenAsked() {
+  if (!(GameModeFlags[3] & 0x08)) return;
+  DebugPrintf("\n");
+  DebugPrintf("***********************************************************\n");
+  DebugPrintf("*   TESTERS: WRITE DOWN THE ABOVE VERSION DATE AND TIME.  *\n");
+  DebugPrintf("*   Press RETURN to continue...                           *\n");
+  DebugPrintf("***********************************************************\n");
+  WaitForReturn();
+}
+
+void CreateSetupDirectories() {
+  Log().debug("Init:Begin of creating dirs\n");
+  for (const char* folder : {"SAVE", "CDATA", "CLEVELS", "SOUND", "LANGUAGE", "SHOTS"}) {
+    if (!CreateSetupDirectory(folder)) StartupFailure("Error creating setup directories.\n", -1);
+  }
+  InitResourcePaths(ResolvedCdFolder);
+  Log().debug("Init:End of creating dirs\n");
+}
+
+void WriteDefaultDriverFiles() {
+  std::snprintf(ProcessBuffers.textBuffers[0], ProcessBuffersRecord::kTextBufferBytes, "%s", kDefaultDriverText);
+  for (const char* name : {"DIG.INI", "MDI.INI"}) {
+    const std::string path = FindDataFileIn(ConfigGlobals.gameFolder, "SOUND", name);
+    if (path.empty()) continue;
+    FILE* file = myopen(path.c_str(), kOpenRead);
+    if (!file) {
+      file = myopen(path.c_str(), kOpenCreateRW);
+      if (file) std::fwrite(ProcessBuffers.textBuffers[0], 1, std::strlen(ProcessBuffers.textBuffers[0]), file);
+    }
+    if (file) std::fclose(file);
+  }
+}
+
+void SetGameOptionDefaults() {
+  static constexpr uint8_t kDefaultKeys[10] = {0x48, 0x50, 0x4B, 0x4D, 0x1C, 0x1D, 0x38, 0x36, 0x36, 0x38};
+  std::memcpy(GameOptionKeys, kDefaultKeys, sizeof kDefaultKeys);
+  GameOptions.wordBeforeVolumes = 0;
+  GameOptions.soundVolume = 127;
+  GameOptions.musicVolume = 127;
+  GameOptions.help = 1;
+  GameOptions.dayBrightness = 0;
+  GameOptions.caveBrightness = 0;
+  D41A0_0.LevelIndex_0xc = 0;
+}
+
+void LoadResourceTableOrStop(int table, std::initializer_list<int> resetOnFailure) {
+  if (LoadResourceTable(table)) return;
+  for (int t : resetOnFailure) ResetResourceTable(t);
+  StartupFailure("NOT ENOUGH MEMORY\n", -1);
+}
+
+void LoadBuildingParameters() {
+  const std::string path = ResolvedCdFolder + "/DATA/BLDGPRM.DAT";
+  if (FILE* file = myopen(path.c_str(), kOpenRead)) {
+    myread(file, BuildingParameterTable, sizeof BuildingParameterTable);
+    std::fclose(file);
+    BuildingParameterSpriteSize = SpriteSizeByte;
+  }
+}
+
+void AllocateLargeWorkBlock() {
+  if (LargeWorkBlock) return;
+  SpriteSizeByte = 32;
+  LargeWorkBlockSize = kLargeWorkBlockBytes;
+  SoundQualityCode = 822;
+  LargeWorkBlock.reset(new (std::nothrow) uint8_t[kLargeWorkBlockBytes]);
+  if (!LargeWorkBlock) {
+    DebugPrintf("ERROR 1: NOT ENOUGH MEMORY. (%ld / %ld)\n", 0L, static_cast<long>(kLargeWorkBlockBytes));
+    ExitProcess(1);
+  }
+}
+
+void FillThingPointerTable() {
+  for (int i = 0; i < 1000; ++i) ThingPointerTable[i] = &D41A0_0.struct_0x6E8E[i];
+  ThingPointerTable[1000] = D41A0_0.struct_0x6E8E + 1000;
+}
+
+void SetGameSettingDefaults() {
+  auto& s = D41A0_0;
+  s.str_0x21AA.creflections_0x21AA = s.str_0x21AA.cshadows_0x21AB = s.str_0x21AA.csky_0x21AC =
+      s.str_0x21AA.calter_0x21AD = 1;
+  s.str_0x21AE.xxxx_0x21AE = s.str_0x21AE.xxxx_0x21AF = s.str_0x21AE.xxxx_0x21B0 = 1;
+  s.str_0x21AE.xxxx_0x21B1 = 0;
+  s.str_0x21B2.xxxx_0x21B2 = s.str_0x21B2.xxxx_0x21B3 = s.str_0x21B2.cresolution_0x21B4 = 1;
+  s.str_0x21B6.clights_0x21B6 = s.str_0x21B6.csetting_0x21B7 = s.str_0x21B6.ctransparency_0x21B8 =
+      s.str_0x21B6.cflat_0x21B9 = 1;
+  auto& g = s.m_GameSettings;
+  g.m_Graphics.m_wReflections = ConfigGlobals.reflections ? 1 : 0;
+  g.m_Graphics.m_wSky = ConfigGlobals.sky ? 1 : 0;
+  g.str_0x2196.m_wDynamicLighting = ConfigGlobals.dynamicLighting ? 1 : 0;
+  g.m_Graphics.m_wShadows = 1;
+  g.m_Display.m_wMiniMap = 1;
+  g.m_Display.m_wTopBar = 1;
+  g.m_Graphics.m_wViewPortSize = 40;
+  g.str_0x2196.setting_0x2197 = 0;
+  g.str_0x2196.transparency_0x2198 = 0;
+  g.str_0x2196.flat_0x2199 = 0;
+  s.NumberOfPlayers_0xe = 2;
+  RendererSwitch = 5;
+  LevelPaletteEffect = 256;
+  GameTurnCounter = 0;
+  LocalPlayerName[0] = 0;
+}
+
+void SetViewWindow() {
+  const double w = ConfigGlobals.gameResWidth / 80.0;
+  const double h = ConfigGlobals.gameResHeight / 80.0;
+  const int size = D41A0_0.m_GameSettings.m_Graphics.m_wViewPortSize;
+  ViewWindow.borderWidth = static_cast<int16_t>(static_cast<int32_t>(w * (40 - size)));
+  ViewWindow.borderHeight = static_cast<int16_t>(static_cast<int32_t>(h * (40 - size)));
+  ViewWindow.viewWidth = static_cast<int16_t>(static_cast<int32_t>(w * 2 * size));
+  ViewWindow.viewHeight = static_cast<int16_t>(static_cast<int32_t>(h * 2 * size));
+}
+
+void LoadRingTable() {
+  const std::string path = ResolvedCdFolder + "/DATA/SEARCH.DAT";
+  const int32_t size = LoadPackedFile(path.c_str(), ProcessBuffers.fileBuffer, ProcessBuffersRecord::kFileBufferBytes);
+  if (!BuildRingOffsetTable(ProcessBuffers.fileBuffer, size > 0 ? static_cast<std::size_t>(size) : 0)) {
+    Log().error("The ring table could not be built from {}", path);
+    StartupFailure(nullptr, -1);
+  }
+}
+
+void LoadSpellFile() {
+  if (!(GameModeFlags[2] & 0x08)) {
+    const std::string path = ResolvedCdFolder + "/DATA/SPELLS.DAT";
+    LoadPackedFile(path.c_str(), &SpellDefinitionTable[0][0], sizeof SpellDefinitionTable);
+  }
+  ResetSpellFlags();
+}
+
+void BringUpScreen() {
+  if (StartupDone) ExitProcess(-1);
+  StartupDone = 1;
+  ScreenMode = 1;
+  if (ScreenBuffer) std::memset(ScreenBuffer, 0, 64000);
+  FadePalette(nullptr, 16, 10);
+  if (ScreenBuffer) std::memset(ScreenBuffer, 0, 307200);
+  std::memset(GamePalette, 0, sizeof GamePalette);
+  SetPalette(GamePalette);
+  GameModeFlags[0] = 0;
+  FadePalette(nullptr, 16, 10);
+  ScreenMode = 1;
+  SetLowResMode(ScreenBuffer);
+  std::memset(GamePalette, 0, sizeof GamePalette);
+  SetPalette(GamePalette);
+}
+
+void SetUpMenusAndPointer() {
+  if (!AllocMenuBuffers()) {
+    GameShutdown();
+    StartupFailure("ERROR : MOUSE DRIVER NOT INSTALLED\n", -1);
+  }
+  SetFirstPointerSprite();
+}
+
+void AllocateNetworkBlocks() {
+  if (NetNcbsReady || MainNcbBlock) return;
+  MainNcbBlock.reset(new uint8_t[kMainNcbBytes]());
+}
+
+}  // namespace
+
+// --- Process buffers --------------------------------------------------------------
+
+void AllocateProcessBuffers() {
+  auto& b = ProcessBuffers;
+  b.fileBuffer = new uint8_t[ProcessBuffersRecord::kFileBufferBytes]();
+  for (auto& text : b.textBuffers) text = new char[ProcessBuffersRecord::kTextBufferBytes]();
+  b.screenBlock = new uint8_t[ProcessBuffersRecord::kScreenBlockBytes]();
+  b.largeScratch = new uint8_t[ProcessBuffersRecord::kLargeScratchBytes]();
+  for (auto& work : b.workBuffers) work = new uint8_t[ProcessBuffersRecord::kWorkBufferBytes]();
+  ScreenBuffer = b.screenBlock + ProcessBuffersRecord::kScreenBufferOffset;
+  MapLimitPlane = new uint8_t[ProcessBuffersRecord::kMapLimitPlaneBytes]();
+}
+
+void FreeProcessBuffers() {
+  auto& b = ProcessBuffers;
+  delete[] b.fileBuffer;
+  for (auto& text : b.textBuffers) delete[] text;
+  delete[] b.screenBlock;
+  delete[] b.largeScratch;
+  for (auto& work : b.workBuffers) delete[] work;
+  delete[] MapLimitPlane;
+  b = ProcessBuffersRecord{};
+  ScreenBuffer = nullptr;
+  MapLimitPlane = nullptr;
+}
+
+// --- GameMain ---------------------------------------------------------------------
+
+int GameMain(int argc, char** argv) {
+  if (!CommandLineOptions.debugafterload) CheckpointEnabled = 1;
+  StartClock = ProgramMillis();
+  ScreenTextBuffer = std::make_unique<char[]>(4096);
+  std::cout << "Initializing logger...\n" << std::flush;
+  InitLogging(LogLevelFromName(CommandLineOptions.log_level));
+
+  Log().info("Reading config.json file");
+  try {
+    LoadConfig();
+  } catch (const std::exception& e) {
+    Log().critical("Error reading config.json file: {}", e.what());
+    return -1;
+  }
+
+  int result = 0;
+  try {
+    RunGameAndShutdown(argc, argv);
+  } catch (const thread_exit_exception&) {
+    Log().info("Immediate Exit called");
+  } catch (const std::exception& e) {
+    Log().critical("Critical Error: {}", e.what());
+    result = -1;
+  }
+  Log().info("Exited Game");
+  return result;
+}
+
+void GameStartup() {
+  PrintTitle();
+  ShowVersionBoxWhenAsked();
+  CreateSetupDirectories();
+  WriteDefaultDriverFiles();
+  SetGameOptionDefaults();
+  DisplayInformationBlock.reset(new (std::nothrow) uint8_t[256]());
+  if (!DisplayInformationBlock) StartupFailure("NO VESA DRIVER DETECTED\n", -1);
+  LoadResourceTableOrStop(0, {0});
+  LoadResourceTableOrStop(11, {0, 11});
+  LoadBuildingParameters();
+  LoadResourceTableOrStop(28, {28});
+  ScreenMode = 1;
+  AllocateLargeWorkBlock();
+  LoadResourceTable(SpriteSizeByte == 16 ? 22 : 23);
+  LoadDefaultPalette();
+  FillThingPointerTable();
+  SetGameSettingDefaults();
+  if (static_cast<uint16_t>(CurrentLevelNumber) >= 25) CurrentLevelNumber = 24;
+  ResetGamePanels();
+  if (PanelHelpOnDefault) GameOptions.help = 1;
+  SetViewWindow();
+  if (!InstallGameData()) StartupFailure("ERROR COPYING DATA FILES TO LOCAL DRIVE \n", -1);
+  InitTmapSpriteSizes();
+  sub_6EB90(ActiveSpriteSetEntry());
+  sub_6EB90(SpriteSetTableEntry(8));
+  LoadRingTable();
+  LoadSpellFile();
+  BringUpScreen();
+  ClearKeyState();
+  CopySoundEnableFlagsToOptions();
+  SetUpMenusAndPointer();
+  AllocateNetworkBlocks();
+  InitSound();
+}
+
+void GameShutdown() {
+  if (StartupDone) {
+    PointerReady = 0;
+    if (CommandLineOptions.show_debug_show_perifery) UnknownPeripheralWarning();
+    ShutdownSound();
+    if (CommandLineOptions.show_debug_show_perifery) UnknownPeripheralWarning();
+    for (int table : {0, 11, 28}) ResetResourceTable(table);
+  }
+  StopCdTrack();
+}
+
+// --- Text and wait helpers --------------------------------------------------------
+
+void DebugPrintf(const char* format, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  if (CommandLineOptions.text_output_to_console) Log().debug("{}", text);
+  DebugTextToScreen(text);
+}
+
+void ProgressText(const char* text) {
+  if (CommandLineOptions.text_output_to_console) Log().debug("{}", text);
+  DebugTextToScreen(text);
+}
+
+void LogMissingSubFolder(const std::string& folder) { Log().error("Sub folder {0} does not exist!", folder); }
+
+void UnknownPeripheralWarning() { Log().debug("unknown external pefifery!!!! - Fix It"); }
+
+// --- CopyDataFilePair -------------------------------------------------------------
+
+namespace {
+
+struct FileCloser {
+  void operator()(FILE* f) const { std::fclose(f); }
+};
+using FileHandle = std::unique_ptr<FILE, FileCloser>;
+
+long FileLength(FILE* file) {
+  std::fseek(file, 0, SEEK_END);
+  const long length = std::ftell(file);
+  std::fseek(file, 0, SEEK_SET);
+  return length;
+}
+
+bool CloseBoth(FileHandle& in, FileHandle& out) {
+  const bool inOk = std::fclose(in.release()) == 0;
+  const bool outOk = std::fclose(out.release()) == 0;
+  return inOk && outOk;
+}
+
+// Copies one file in pieces through the file buffer; `showProgress` prints the percentage.
+uint8_t CopyFileInPieces(const char* from, const char* to, bool showProgress) {
+  FileHandle in(myopen(from, kOpenRead));
+  if (!in) return 3;
+  FileHandle out(myopen(to, kOpenCreateRW));
+  if (!out) return 3;
+  const long total = FileLength(in.get());
+  long copied = 0;
+  if (showProgress) SaveDebugTextCursor();
+  while (copied < total) {
+    const uint32_t piece = static_cast<uint32_t>(std::min<long>(kCopyPieceBytes, total - copied));
+    const uint32_t got = myread(in.get(), ProcessBuffers.fileBuffer, piece);
+    if (got != piece || std::fwrite(ProcessBuffers.fileBuffer, 1, got, out.get()) != got) return 3;
+    copied += got;
+    if (showProgress) {
+      RestoreDebugTextCursor();
+      Log().debug("\t");
+      char text[16];
+      std::snprintf(text, sizeof text, "%d%c", static_cast<int>(std::min<long>(100, copied * 100 / total)), '%');
+      ProgressText(text);
+    }
+  }
+  return CloseBoth(in, out) ? 0 : 3;
+}
+
+}  // namespace
+
+uint8_t CopyDataFilePair(const char* source, const char* target, const char* name) {
+  if (myaccess(source) != 1) return 2;
+  if (myaccess(target) != 1) return 1;
+  char from[4096];
+  char to[4096];
+  // The 1995 code read the whole TAB file into the 1,000,000-byte file buffer at once; in
+  // pieces, a larger TAB file cannot overrun it.
+  std::snprintf(from, sizeof from, "%s/%s.TAB", source, name);
+  std::snprintf(to, sizeof to, "%s/%s.TAB", target, name);
+  if (const uint8_t result = CopyFileInPieces(from, to, false); result != 0) return result;
+  std::snprintf(from, sizeof from, "%s/%s.DAT", source, name);
+  std::snprintf(to, sizeof to, "%s/%s.DAT", target, name);
+  if (const uint8_t result = CopyFileInPieces(from, to, true); result != 0) return result;
+  std::memset(ProcessBuffers.fileBuffer, 0, kCopyPieceBytes);
+  return 0;
+}

@@ -1,0 +1,13 @@
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "engine/shell/logging.h"
+#include "engine/shell/pending.h"
+
+void NotePendingService(const char* name) {
+  static std::mutex mutex;
+  static std::set<std::string> noted;
+  std::lock_guard lock(mutex);
+  if (noted.insert(name).second) Log().debug("not built yet: {}", name);
+}

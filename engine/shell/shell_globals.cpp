@@ -1,0 +1,6 @@
+#include "engine/shell/shell_globals.h"
+
+int16_t CurrentLevelNumber = 0;
+uint32_t GameTurnCounter = 0;
+uint8_t TurnTick = 0;
+char LocalPlayerName[32] = {};

@@ -1,0 +1,11 @@
+#pragma once
+// Small globals of the game shell outside the game-state block.
+#include <cstdint>
+
+// The level to play (16-bit; the "level" word stores the sign-extended low byte).
+extern int16_t CurrentLevelNumber;
+// Turns since the level start, and the 8-bit tick of the turn input.
+extern uint32_t GameTurnCounter;
+extern uint8_t TurnTick;
+// The local player's name; the join command copies a non-empty one into the player's record.
+extern char LocalPlayerName[32];

@@ -1,0 +1,62 @@
+#pragma once
+// What the game shell uses of the screens subsystem: screen, palette, pointer, panels.
+#include <cstdint>
+
+// The 8-bit frame buffer at game resolution; points into the process's screen block.
+extern uint8_t* ScreenBuffer;
+// 256 entries of 6-bit red, green, blue.
+extern uint8_t GamePalette[768];
+// 1 = the internal 320 x 200 mode.
+extern uint16_t ScreenMode;
+
+// The key table of the game options (DOS scan codes).
+extern uint8_t GameOptionKeys[10];
+// The game options that CONFIG.DAT keeps.
+struct GameOptionsRecord {
+  uint16_t wordBeforeVolumes = 0;
+  uint16_t soundVolume = 0;
+  uint16_t musicVolume = 0;
+  uint8_t help = 0;
+  uint8_t dayBrightness = 0;
+  uint8_t caveBrightness = 0;
+  uint8_t nightBrightness = 0;
+};
+extern GameOptionsRecord GameOptions;
+// The help-on default of the in-game panels.
+extern uint8_t PanelHelpOnDefault;
+// Cleared at shutdown: the pointer is no longer set up.
+extern uint8_t PointerReady;
+// The value the level palette handler starts from.
+extern int32_t LevelPaletteEffect;
+
+// The 3D view window inside the screen, from the view-port size setting.
+struct ViewWindowRecord {
+  int16_t borderWidth = 0;
+  int16_t borderHeight = 0;
+  int16_t viewWidth = 0;
+  int16_t viewHeight = 0;
+};
+extern ViewWindowRecord ViewWindow;
+
+// The external controller: set up flag, mode and its state counter (mode 9).
+extern uint8_t ExternalControlSetUp;
+extern uint16_t ExternalControlMode;
+extern uint32_t ExternalControlStateCounter;
+
+struct SpriteSetEntry;
+
+void LoadDefaultPalette();
+void ResetGamePanels();
+// Fades the palette to `target` (black when null) in `steps` steps, waiting `waitMs` each.
+void FadePalette(const uint8_t* target, int steps, unsigned waitMs);
+void SetPalette(const uint8_t* palette);
+void SetLowResMode(uint8_t* screen);
+// Allocates the menu work buffers; false when the pointer could not be set up.
+bool AllocMenuBuffers();
+// The active sprite set's entry, and entry `index` of the sprite-set table.
+SpriteSetEntry* ActiveSpriteSetEntry();
+SpriteSetEntry* SpriteSetTableEntry(int index);
+// First step of the level initialisation on a sprite-set entry.
+void sub_6EB90(SpriteSetEntry* entry);
+// Puts the first pointer sprite of the active sprite set up as the pointer.
+void SetFirstPointerSprite();

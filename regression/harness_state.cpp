@@ -1,0 +1,6 @@
+#include "regression/harness.h"
+
+bool UnderHarness = false;
+uint8_t CheckpointEnabled = 0;
+std::string PackedDataFile;
+std::string RegressionTestFolder;

@@ -1,0 +1,223 @@
+// GameMain run headless: every subsystem that is not built yet is a placeholder, and the
+// services this test steers (configuration, main loop) are recording fakes linked in
+// their place.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/shell/command_line_options.h"
+#include "engine/shell/config_globals.h"
+#include "engine/shell/file_layer.h"
+#include "engine/shell/game_main.h"
+#include "engine/shell/logging.h"
+#include "engine/shell/process_exit.h"
+#include "engine/shell/shell_services.h"
+#include "regression/harness.h"
+#include "tests/support/game_tree.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+std::function<void()> gLoadConfigFake;
+std::function<void()> gMainLoopFake;
+std::vector<unsigned> gSleeps;
+struct ExitCalled {
+  int code;
+};
+[[noreturn]] void ThrowingExit(int code) { throw ExitCalled{code}; }
+void RecordingSleep(unsigned ms) { gSleeps.push_back(ms); }
+}  // namespace
+
+// Fakes in place of the placeholders.
+bool LoadConfig() {
+  if (gLoadConfigFake) gLoadConfigFake();
+  return true;
+}
+void sub_46830_main_loop() {
+  if (gMainLoopFake) gMainLoopFake();
+}
+
+namespace {
+
+class GameMainTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    SetExitHook(ThrowingExit);
+    SetSleepHook(RecordingSleep);
+    gSleeps.clear();
+    gLoadConfigFake = nullptr;
+    gMainLoopFake = nullptr;
+    StartupDone = 0;
+    ConfigGlobals = ConfigGlobalsRecord{};
+    char arg0[] = "velkor";
+    char* argv[] = {arg0};
+    ParseCommandLineOptions(1, argv);
+    InitLogging(0);
+    AllocateProcessBuffers();
+  }
+  void TearDown() override {
+    FreeProcessBuffers();
+    SetExitHook(nullptr);
+    SetSleepHook(nullptr);
+  }
+
+  int Run() {
+    char arg0[] = "velkor";
+    char* argv[] = {arg0};
+    return GameMain(1, argv);
+  }
+
+  TempDir cwd_;  // log.txt goes here
+  ScopedCwd inCwd_{cwd_.path()};
+};
+
+TEST_F(GameMainTest, DataFoundRunsThroughAndLogsInOrder) {
+  GameTree tree;
+  ScopedEnv home("HOME", tree.home().c_str());
+  ScopedLogCapture capture;
+  EXPECT_EQ(Run(), 0);
+  auto& log = capture.sink();
+  const int reading = log.IndexOf("Reading config.json file");
+  const int finding = log.IndexOf("Finding Game Data...");
+  const int found = log.IndexOf("Original Game Data Found!");
+  const int exited = log.IndexOf("Exited Game");
+  ASSERT_GE(reading, 0);
+  EXPECT_LT(reading, finding);
+  EXPECT_LT(finding, found);
+  EXPECT_LT(found, exited);
+  EXPECT_EQ(exited, static_cast<int>(log.Lines().size()) - 1);
+  EXPECT_EQ(ResolvedGameFolder, tree.root() + "/GLOAMRE");
+  EXPECT_EQ(ResolvedCdFolder, tree.root() + "/CD_Files");
+  EXPECT_EQ(StartupDone, 1);
+  EXPECT_TRUE(gSleeps.empty());
+}
+
+TEST_F(GameMainTest, MissingGameFolderWaitsFiveSecondsAndExitsWithCode1) {
+  GameTree tree({.gameFolder = false});
+  ScopedEnv home("HOME", tree.home().c_str());
+  ScopedLogCapture capture;
+  try {
+    Run();
+    FAIL() << "GameMain returned";
+  } catch (const ExitCalled& e) {
+    EXPECT_EQ(e.code, 1);
+  }
+  EXPECT_TRUE(capture.sink().Contains("Sub folder GLOAMRE does not exist!"));
+  EXPECT_EQ(gSleeps, std::vector<unsigned>{5000});
+}
+
+TEST_F(GameMainTest, GameFolderWithoutDataGoesOnToTheInstaller) {
+  GameTree tree({.dataMarker = false});
+  ScopedEnv home("HOME", tree.home().c_str());
+  ScopedLogCapture capture;
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(capture.sink().Contains("Original game not found in GLOAMRE sub folder "));
+  EXPECT_TRUE(capture.sink().Contains("Installing game data from CD_Files..."));
+}
+
+TEST_F(GameMainTest, ConfigErrorReturnsMinusOneWithoutExitedGame) {
+  gLoadConfigFake = [] { throw std::invalid_argument("Config.json not found!"); };
+  ScopedLogCapture capture;
+  EXPECT_EQ(Run(), -1);
+  EXPECT_TRUE(capture.sink().Contains("Error reading config.json file: Config.json not found!"));
+  EXPECT_FALSE(capture.sink().Contains("Exited Game"));
+  EXPECT_EQ(StartupDone, 0);
+}
+
+TEST_F(GameMainTest, HarnessExitEndsWithZero) {
+  GameTree tree;
+  ScopedEnv home("HOME", tree.home().c_str());
+  gMainLoopFake = [] { throw thread_exit_exception(); };
+  ScopedLogCapture capture;
+  EXPECT_EQ(Run(), 0);
+  const int immediate = capture.sink().IndexOf("Immediate Exit called");
+  ASSERT_GE(immediate, 0);
+  EXPECT_EQ(capture.sink().IndexOf("Exited Game"), immediate + 1);
+}
+
+TEST_F(GameMainTest, OtherExceptionEndsWithMinusOne) {
+  GameTree tree;
+  ScopedEnv home("HOME", tree.home().c_str());
+  gMainLoopFake = [] { throw std::runtime_error("boom"); };
+  ScopedLogCapture capture;
+  EXPECT_EQ(Run(), -1);
+  EXPECT_TRUE(capture.sink().Contains("Critical Error: boom"));
+  EXPECT_TRUE(capture.sink().Contains("Exited Game"));
+}
+
+TEST_F(GameMainTest, SecondStartupInOneProcessEndsWithMinusOne) {
+  GameTree tree;
+  ScopedEnv home("HOME", tree.home().c_str());
+  EXPECT_EQ(Run(), 0);
+  try {
+    Run();  // StartupDone is still set, as the harness would have to clear it
+    FAIL() << "second start-up returned";
+  } catch (const ExitCalled& e) {
+    EXPECT_EQ(e.code, -1);
+    EXPECT_EQ(static_cast<uint8_t>(e.code), 255);
+  }
+}
+
+TEST_F(GameMainTest, StartupWritesDefaultDriverFilesOnlyWhenMissing) {
+  GameTree tree;
+  tree.Write("GLOAMRE/SOUND/MDI.INI", "mine");
+  ScopedEnv home("HOME", tree.home().c_str());
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(ReadFileBytes(tree.root() + "/GLOAMRE/SOUND/DIG.INI"),
+            "DEVICE\t\tNone\r\nDRIVER\t\tNone\r\nIO_ADDR\t\t-1\r\nIRQ\t\t-1\r\nDMA_8_BIT\t\t-1\r\nDMA_16_BIT\t\t-1\r\n");
+  EXPECT_EQ(ReadFileBytes(tree.root() + "/GLOAMRE/SOUND/MDI.INI"), "mine");
+}
+
+TEST(DebugPrintf, LongTextIsCutNeverOverrun) {
+  CommandLineOptions.text_output_to_console = 1;
+  InitLogging(0);
+  ScopedLogCapture capture;
+  const std::string longText(5000, 'x');
+  DebugPrintf("%s|%d", longText.c_str(), 7);
+  EXPECT_TRUE(capture.sink().Contains(std::string(1023, 'x')));
+  CommandLineOptions.text_output_to_console = 0;
+  DebugPrintf("hidden");
+  EXPECT_FALSE(capture.sink().Contains("hidden"));
+}
+
+class CopyDataFilePairTest : public testing::Test {
+ protected:
+  void SetUp() override { AllocateProcessBuffers(); }
+  void TearDown() override { FreeProcessBuffers(); }
+  TempDir dir_;
+};
+
+TEST_F(CopyDataFilePairTest, ResultCodes) {
+  const std::string src = dir_.MakeDir("src");
+  const std::string dst = dir_.MakeDir("dst");
+  const std::string none = dir_.str() + "/none";
+  EXPECT_EQ(CopyDataFilePair(none.c_str(), none.c_str(), "X"), 2) << "source is checked first";
+  EXPECT_EQ(CopyDataFilePair(src.c_str(), none.c_str(), "X"), 1);
+  EXPECT_EQ(CopyDataFilePair(src.c_str(), dst.c_str(), "X"), 3) << "no X.TAB";
+  dir_.Write("src/X.TAB", "tab");
+  EXPECT_EQ(CopyDataFilePair(src.c_str(), dst.c_str(), "X"), 3) << "no X.DAT";
+  dir_.Write("src/X.DAT", "");
+  EXPECT_EQ(CopyDataFilePair(src.c_str(), dst.c_str(), "X"), 0);
+  EXPECT_EQ(ReadFileBytes(dst + "/X.TAB"), "tab");
+  EXPECT_TRUE(std::filesystem::exists(dst + "/X.DAT"));
+  EXPECT_EQ(std::filesystem::file_size(dst + "/X.DAT"), 0u);
+}
+
+TEST_F(CopyDataFilePairTest, FilesLargerThanTheFileBufferCopyWhole) {
+  std::string tab(1500001, '\0');
+  std::string dat(200003, '\0');
+  for (size_t i = 0; i < tab.size(); ++i) tab[i] = static_cast<char>(i * 7);
+  for (size_t i = 0; i < dat.size(); ++i) dat[i] = static_cast<char>(i * 13);
+  const std::string src = dir_.str() + "/src";
+  dir_.Write("src/BIG.TAB", tab);
+  dir_.Write("src/BIG.DAT", dat);
+  const std::string dst = dir_.MakeDir("dst");
+  EXPECT_EQ(CopyDataFilePair(src.c_str(), dst.c_str(), "BIG"), 0);
+  EXPECT_EQ(ReadFileBytes(dst + "/BIG.TAB"), tab);
+  EXPECT_EQ(ReadFileBytes(dst + "/BIG.DAT"), dat);
+}
+
+}  // namespace

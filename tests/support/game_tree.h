@@ -1,0 +1,29 @@
+#pragma once
+// A temporary game installation: the game folder (GLOAMRE) with its CDATA marker file and
+// the CD folder (CD_Files), under a folder that stands in for $HOME/velkor.
+#include <string>
+
+#include "tests/support/temp_dir.h"
+
+struct GameTreeOptions {
+  bool gameFolder = true;         // GLOAMRE exists
+  bool dataMarker = true;         // GLOAMRE/CDATA/TMAPS0-0.DAT exists
+  bool cdFolder = true;           // CD_Files/DATA exists
+  bool lowerCaseNames = false;    // write every name in lower case, as a CD copy may be
+};
+
+class GameTree {
+ public:
+  explicit GameTree(const GameTreeOptions& options = {});
+
+  // The folder to use as $HOME: the tree lives in <home>/velkor.
+  std::string home() const { return dir_.str(); }
+  // <home>/velkor
+  std::string root() const;
+  // Writes a file under <home>/velkor.
+  std::string Write(const std::string& relative, const std::string& bytes) const;
+  const TempDir& dir() const { return dir_; }
+
+ private:
+  TempDir dir_;
+};

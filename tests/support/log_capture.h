@@ -1,0 +1,34 @@
+#pragma once
+// Captures what MainLogger writes (the message text only), for tests that check log lines.
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <spdlog/sinks/base_sink.h>
+
+class LogCaptureSink : public spdlog::sinks::base_sink<std::mutex> {
+ public:
+  std::vector<std::string> Lines();
+  bool Contains(const std::string& text);
+  // Index of the first line equal to `text`, or -1.
+  int IndexOf(const std::string& text);
+
+ protected:
+  void sink_it_(const spdlog::details::log_msg& msg) override;
+  void flush_() override {}
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+// Attaches a capture sink to MainLogger for the scope (MainLogger must exist).
+class ScopedLogCapture {
+ public:
+  ScopedLogCapture();
+  ~ScopedLogCapture();
+  LogCaptureSink& sink() { return *sink_; }
+
+ private:
+  std::shared_ptr<LogCaptureSink> sink_;
+};

@@ -1,1 +1,0 @@
-int velkor_support_placeholder;
