@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/world/map_planes.h"
+
 // The building parameters of DATA/BLDGPRM.DAT (304 bytes) and the sprite-size word after them.
 extern uint8_t BuildingParameterTable[304];
 extern uint16_t BuildingParameterSpriteSize;
@@ -10,6 +12,3 @@ extern uint16_t BuildingParameterSpriteSize;
 // Builds the ring table of the ring scan from SEARCH.DAT's bytes and frees the 99 scan
 // slots; false when the data cannot make a table.
 bool BuildRingOffsetTable(const uint8_t* searchDat, std::size_t size);
-
-// The limit plane (256 x 256), allocated zero-filled by the program's main.
-extern uint8_t* MapLimitPlane;

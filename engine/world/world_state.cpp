@@ -2,4 +2,3 @@
 
 uint8_t BuildingParameterTable[304] = {};
 uint16_t BuildingParameterSpriteSize = 0;
-uint8_t* MapLimitPlane = nullptr;
