@@ -304,10 +304,27 @@ class Method2Script {
 
 // ---- Tests ----
 
+// The definition, one bit at a time.
+uint16_t BitwiseCrc16(const uint8_t* data, size_t size) {
+  uint32_t crc = 0;
+  for (size_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+  }
+  return static_cast<uint16_t>(crc);
+}
+
 TEST(RncCrc16, IsCrc16Arc) {
   EXPECT_EQ(RncCrc16(AsBytes("123456789").data(), 9), 0xBB3D);
   EXPECT_EQ(RncCrc16(nullptr, 0), 0);
   EXPECT_EQ(Crc(AsBytes("AAAAA")), 0x4788);
+  const Bytes data = RandomBytes(300, 5);
+  for (size_t start : {0, 1, 3, 7}) {
+    for (size_t size = 0; start + size <= data.size(); size += 1 + size / 4) {
+      ASSERT_EQ(RncCrc16(data.data() + start, size), BitwiseCrc16(data.data() + start, size))
+          << start << "+" << size;
+    }
+  }
 }
 
 TEST(RncHandVectors, DecodeApartAndInPlace) {
