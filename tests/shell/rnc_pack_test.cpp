@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
-#include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "tests/support/rnc_pack.h"
+#include "tests/support/sample_bytes.h"
 
 namespace {
 
@@ -274,40 +274,6 @@ Decoded ReferenceUnpack(std::span<const uint8_t> block) {
 }
 
 // ---------------------------------------------------------------------------------------
-// Data
-
-Bytes RandomBytes(size_t size, uint32_t seed) {
-  std::mt19937 random(seed);
-  Bytes bytes(size);
-  for (uint8_t& byte : bytes) byte = uint8_t(random());
-  return bytes;
-}
-
-// `copies` repeats of a random period, so that every match lies exactly `period` back.
-Bytes RepeatedRandom(size_t period, size_t copies, uint32_t seed) {
-  const Bytes once = RandomBytes(period, seed);
-  Bytes bytes;
-  for (size_t i = 0; i < copies; ++i) bytes.insert(bytes.end(), once.begin(), once.end());
-  return bytes;
-}
-
-// Text-like data with short and long repeats at many distances.
-Bytes Mixed(size_t size, uint32_t seed) {
-  std::mt19937 random(seed);
-  Bytes bytes;
-  while (bytes.size() < size) {
-    if (bytes.size() < 16 || random() % 3 == 0) {
-      bytes.push_back(uint8_t('a' + random() % 6));
-    } else {
-      const size_t distance = 1 + random() % std::min<size_t>(bytes.size(), 5000);
-      for (size_t n = 2 + random() % 40; n > 0; --n) bytes.push_back(bytes[bytes.size() - distance]);
-    }
-  }
-  bytes.resize(size);
-  return bytes;
-}
-
-// ---------------------------------------------------------------------------------------
 // Hand vectors
 
 struct HandVector {
@@ -377,18 +343,18 @@ std::vector<RoundTrip> RoundTrips() {
       {"OneByte", {0x5A}, {}, blocks(1, 0)},
       {"ZerosOf100KiB", Bytes(100 * 1024, 0), {}, nullptr},
       {"Random64KiB", RandomBytes(64 * 1024, 7), {}, nullptr},
-      {"LargestDistanceMethod1", RepeatedRandom(32768, 3, 8), {},
+      {"LargestDistanceMethod1", PeriodicBytes(32768, 3, 8), {},
        [](const Decoded& d) { EXPECT_EQ(d.farthestDistance, 32768u); }, {1}},
-      {"LargestDistanceMethod2", RepeatedRandom(4096, 17, 9), {},
+      {"LargestDistanceMethod2", PeriodicBytes(4096, 17, 9), {},
        [](const Decoded& d) { EXPECT_EQ(d.farthestDistance, 4096u); }, {2}},
-      {"BlocksWithAnEmptyOne", Mixed(20000, 10), {.blockSize = 4096, .emptyBlocksBefore = {0, 2}},
+      {"BlocksWithAnEmptyOne", RepetitiveBytes(20000, 10), {.blockSize = 4096, .emptyBlocksBefore = {0, 2}},
        blocks(5 + 2, 2)},
-      {"LiteralsOnly", Mixed(5000, 11), {.matches = false},
+      {"LiteralsOnly", RepetitiveBytes(5000, 11), {.matches = false},
        [](const Decoded& d) { EXPECT_EQ(d.farthestDistance, 0u); }},
-      {"SingleLiteralCommands", Mixed(3000, 12), {.literalRuns = false},
+      {"SingleLiteralCommands", RepetitiveBytes(3000, 12), {.literalRuns = false},
        [](const Decoded& d) { EXPECT_FALSE(d.seen.contains("run 12")); }, {2}},
-      {"OversizedTables", Mixed(3000, 13), {.minTableEntries = {31, 20, 16}}, nullptr},
-      {"ChunkEndBitSet", Mixed(3000, 14), {.blockSize = 1000, .chunkEndBit = 1}, blocks(3, 0)},
+      {"OversizedTables", RepetitiveBytes(3000, 13), {.minTableEntries = {31, 20, 16}}, nullptr},
+      {"ChunkEndBitSet", RepetitiveBytes(3000, 14), {.blockSize = 1000, .chunkEndBit = 1}, blocks(3, 0)},
   };
 }
 
@@ -465,7 +431,7 @@ const std::vector<DamageCase> kDamageCases = {
 };
 
 TEST(RncPackTest, DamageHooksReachTheDecoderAsIntended) {
-  const Bytes data = Mixed(3000, 30);
+  const Bytes data = RepetitiveBytes(3000, 30);
   for (const DamageCase& damage : kDamageCases) {
     for (int method : damage.methods) {
       SCOPED_TRACE(std::string(damage.name) + " method " + std::to_string(method));
@@ -479,7 +445,7 @@ TEST(RncPackTest, DamageHooksReachTheDecoderAsIntended) {
 TEST(RncPackTest, DamageLandsInTheLastBlockAfterEarlierOnesDecoded) {
   // With several blocks, a fault in a later one leaves earlier output in place.
   RncPackOptions options{.blockSize = 1000, .fault = RncStreamFault::OutputPastEnd};
-  const Bytes data = Mixed(3500, 31);
+  const Bytes data = RepetitiveBytes(3500, 31);
   for (int method : {1, 2}) {
     const Decoded decoded = ReferenceUnpack(RncPack(method, data, options));
     EXPECT_EQ(decoded.result, -11);
