@@ -1,5 +1,6 @@
 #include "engine/net/framing.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <sys/socket.h>
@@ -62,7 +63,8 @@ bool TcpRecvBuf(RecvState& state, Socket socket) {
   std::array<char, 65536> chunk;
   std::size_t total = 0;
   while (total < kMaxReadPerCall) {
-    const ssize_t n = ::recv(socket, chunk.data(), chunk.size(), 0);
+    const std::size_t room = std::min(chunk.size(), kMaxReadPerCall - total);
+    const ssize_t n = ::recv(socket, chunk.data(), room, 0);
     if (n > 0) {
       state.bytes.append(chunk.data(), static_cast<std::size_t>(n));
       total += static_cast<std::size_t>(n);

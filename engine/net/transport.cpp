@@ -63,7 +63,9 @@ NetworkClass::~NetworkClass() {
 
 bool NetworkClass::OpenControlListener() {
   OwnedSocket socket = OpenListenCandidate();
-  const bool bound = socket.valid() && BindAnyAddress(socket.get(), controlPort) &&
+  // Port 0 would give a control server nobody can find: it counts as unbindable.
+  if (controlPort == 0) errno = EINVAL;
+  const bool bound = socket.valid() && controlPort != 0 && BindAnyAddress(socket.get(), controlPort) &&
                      ::listen(socket.get(), kControlListenBacklog) == 0;
   if (!bound) {
     NetTrace("NetworkClass: FATAL - cannot listen on control port %d (err=%d); another program or game instance "

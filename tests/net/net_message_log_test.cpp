@@ -1,0 +1,116 @@
+// The network message log file: naming, truncation, stamps and exact line texts.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/net/message_log.h"
+#include "engine/net/wire_format.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+class MessageLogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    NetLogEnabled = true;
+    SetNetworkLogName(kDefaultNetworkLogName);
+  }
+  void TearDown() override {
+    NetLogEnabled = false;
+    SetNetworkLogName(kDefaultNetworkLogName);
+  }
+
+  // The lines of a log file with their "%ld|" stamps checked and removed.
+  std::vector<std::string> LinesOf(const std::string& name) {
+    std::ifstream in(dir_.path() / name);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+      const std::size_t bar = line.find('|');
+      const bool stamped = bar != std::string::npos && bar > 0 &&
+                           line.find_first_not_of("0123456789") == bar;
+      EXPECT_TRUE(stamped) << line;
+      lines.push_back(stamped ? line.substr(bar + 1) : line);
+    }
+    return lines;
+  }
+
+  TempDir dir_;
+  ScopedCwd cwd_{dir_.path()};
+};
+
+TEST_F(MessageLogTest, FirstLineOfEachNameTruncatesLaterLinesAppend) {
+  dir_.Write(kDefaultNetworkLogName, "left over from the last run\n");
+  dir_.Write("net_messages_log1_4000.txt", "left over too\n");
+  NetworkLog("one %d\n", 1);
+  NetworkLog("two %s\n", "2");
+  EXPECT_EQ(LinesOf(kDefaultNetworkLogName), (std::vector<std::string>{"one 1", "two 2"}));
+
+  // Naming the log after the port starts that file afresh too.
+  NameNetworkLogAfterPort(4000);
+  EXPECT_EQ(NetworkLogName(), "net_messages_log1_4000.txt");
+  NetworkLog("three\n");
+  EXPECT_EQ(LinesOf("net_messages_log1_4000.txt"), (std::vector<std::string>{"three"}));
+
+  // Back to a name already written: append.
+  SetNetworkLogName(kDefaultNetworkLogName);
+  NetworkLog("four\n");
+  EXPECT_EQ(LinesOf(kDefaultNetworkLogName), (std::vector<std::string>{"one 1", "two 2", "four"}));
+}
+
+TEST_F(MessageLogTest, TraceLinesNeedTheSwitch) {
+  NetLogEnabled = false;
+  NetTrace("hidden\n");
+  NetLogEnabled = true;
+  NetTrace("shown %ld\n", 5L);
+  EXPECT_EQ(LinesOf(kDefaultNetworkLogName), (std::vector<std::string>{"shown 5"}));
+}
+
+TEST_F(MessageLogTest, MessageLinesHaveTheirExactText) {
+  auto m = std::make_unique<UnpackedMessage>();
+  std::memset(m.get(), 0, sizeof *m);
+  m->type = MESS_DIRECT_SEND;
+  m->commandIndex = 7;
+  m->payloadLength = 3;
+  std::memcpy(m->payload, "abc", 3);
+  std::memcpy(m->ncb.name, "GLOA211        \0", 16);
+  std::memcpy(m->ncb.callname, "GLOA210         ", 16);
+  LogNetMessage(kDataRxTag, "127.0.0.2", 4000, *m);
+  m->payloadLength = 0;
+  m->type = MESS_DATA_HELLO;
+  std::memcpy(m->ncb.name, "SIXTEEN_LETTERS!", 16);  // no NUL: printed as 16 bytes, not more
+  LogPackedNetMessage(kCtrlTxTag, "server", 0,
+                      PackMessage(MESS_DATA_HELLO, m->ncb, -1, 9, nullptr, 0));
+  EXPECT_EQ(LinesOf(kDefaultNetworkLogName),
+            (std::vector<std::string>{
+                "DATA RX \xE2\x86\x90 127.0.0.2:4000  msg=MESS_DIRECT_SEND               size=3 "
+                "name=[GLOA211        ] call=[GLOA210         ] idx=7 hex=[61 62 63 ] asc=[abc]",
+                "CTRL TX \xE2\x86\x92 server:0  msg=MESS_UNKNOWN                   size=0 "
+                "name=[SIXTEEN_LETTERS!] call=[GLOA210         ] idx=-1",
+            }));
+}
+
+TEST_F(MessageLogTest, TwoThreadsWriteWholeLines) {
+  constexpr int kLinesPerThread = 400;
+  auto writer = [](char tag) {
+    for (int i = 0; i < kLinesPerThread; ++i) NetworkLog("%c%s%d\n", tag, std::string(60, tag).c_str(), i);
+  };
+  std::thread a(writer, 'a');
+  std::thread b(writer, 'b');
+  a.join();
+  b.join();
+  const std::vector<std::string> lines = LinesOf(kDefaultNetworkLogName);
+  ASSERT_EQ(lines.size(), 2u * kLinesPerThread);
+  std::set<std::string> expected;
+  for (char tag : {'a', 'b'})
+    for (int i = 0; i < kLinesPerThread; ++i) expected.insert(tag + std::string(60, tag) + std::to_string(i));
+  EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()), expected);
+}
+
+}  // namespace

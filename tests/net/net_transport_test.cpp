@@ -1,0 +1,257 @@
+// The transport object on loopback: listening ports and their fall-backs, and the
+// classification of new connections by their first message.
+#include <arpa/inet.h>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <netinet/in.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <vector>
+
+#include "engine/net/wire_format.h"
+#include "engine/platform/program_clock.h"
+#include "tests/net/net_test_fixture.h"
+#include "tests/support/fake_peer.h"
+
+namespace {
+
+std::string LogText() { return ReadFileBytes(NetworkLogName()); }
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class TransportTest : public NetStateTest {
+ protected:
+  TransportTest() { NetLogEnabled = true; }
+};
+
+TEST_F(TransportTest, AServerListensOnceAndNamesItsLogAfterThatPort) {
+  const int32_t port = FreeTcpPort();
+  NetworkClass server(true, true, "ignored", 7, port);
+  EXPECT_EQ(server.dataPort, port);
+  EXPECT_EQ(server.serverAddress, "127.0.0.1");
+  EXPECT_TRUE(server.serverConfirmed);
+  EXPECT_NE(server.CtrlListenSocket(), kInvalidSocket);
+  EXPECT_EQ(server.DataListenSocket(), server.CtrlListenSocket());
+  EXPECT_EQ(BoundPort(server.CtrlListenSocket()), port);
+  EXPECT_EQ(NetworkLogName(), "net_messages_log1_" + std::to_string(port) + ".txt");
+  EXPECT_TRUE(Contains(LogText(), "NetworkClass: one port " + std::to_string(port) + " for control and data\n"));
+}
+
+TEST_F(TransportTest, ALocalClientOnTheControlPortTakesAnOsPortButKeepsItsLogName) {
+  const int32_t port = FreeTcpPort();
+  for (const char* address : {"127.0.0.1", "127.0.0.2", "localhost"}) {
+    SCOPED_TRACE(address);
+    NetworkClass client(false, true, address, port, port);
+    EXPECT_FALSE(client.serverConfirmed);
+    EXPECT_EQ(client.CtrlListenSocket(), kInvalidSocket);
+    EXPECT_GT(client.dataPort, 0);
+    EXPECT_NE(client.dataPort, port);
+    EXPECT_EQ(BoundPort(client.DataListenSocket()), client.dataPort);
+    EXPECT_EQ(NetworkLogName(), "net_messages_log1_" + std::to_string(port) + ".txt");
+    EXPECT_TRUE(Contains(LogText(), "PeerListen: using data port " + std::to_string(client.dataPort) + "\n"));
+  }
+}
+
+TEST_F(TransportTest, UnusablePortsFallBackAndMessagesAnnounceTheNewPort) {
+  const int32_t busy = FreeTcpPort();
+  OwnedSocket holder = OpenTcpSocket();
+  ASSERT_TRUE(BindAnyAddress(holder.get(), busy));
+  ASSERT_EQ(::listen(holder.get(), 1), 0);
+  struct Case {
+    const char* what;
+    bool isServer;
+    int32_t port;
+    const char* expectedLine;
+  };
+  const std::string busyText = std::to_string(busy);
+  const Case cases[] = {
+      {"busy data port", false, busy, "PeerListen: data port %d unavailable (err=98)"},
+      {"data port above 65,535", false, 70000, "PeerListen: data port %d unavailable (err=22)"},
+      {"busy server port", true, busy, "NetworkClass: FATAL - cannot listen on control port %d"},
+      {"server port above 65,535", true, 70000, "NetworkClass: FATAL - cannot listen on control port %d"},
+      {"server port 0", true, 0, "NetworkClass: FATAL - cannot listen on control port %d"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto transport = std::make_unique<NetworkClass>(c.isServer, true, "127.0.0.1", c.port, c.isServer ? c.port : 1);
+    char line[160];
+    std::snprintf(line, sizeof line, c.expectedLine, c.port);
+    EXPECT_TRUE(Contains(LogText(), line)) << LogText();
+    const int32_t newPort = transport->dataPort;
+    EXPECT_GT(newPort, 0);
+    EXPECT_NE(newPort, c.port);
+    EXPECT_EQ(BoundPort(transport->DataListenSocket()), newPort);
+    EXPECT_EQ(transport->CtrlListenSocket(), kInvalidSocket);
+
+    InstallTransportForTests(std::move(transport));
+    auto [engineEnd, server] = FakePeer::Pair();
+    InstallCtrlSocket(std::move(engineEnd));
+    NCB ncb{};
+    ncb.command = kNcbAddName;
+    CallNetbios(&ncb);
+    const auto request = server.NextUnpacked();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->senderDataPort, newPort);
+    InstallTransportForTests(nullptr);
+  }
+}
+
+// A server transport driven cycle by cycle, with fake steps for the hand-overs.
+class ClassifyTest : public TransportTest {
+ protected:
+  ClassifyTest() : port_(FreeTcpPort()), transport_(true, true, "", port_, port_) {
+    ThreadSteps().acceptCtrl = [this](NetworkClass&, PendingConnection&& connection, const UnpackedMessage& first) {
+      ctrlTypes_.push_back(first.type);
+      handedOver_.push_back(std::move(connection));
+    };
+    ThreadSteps().acceptPeer = [this](NetworkClass&, PendingConnection& connection, const UnpackedMessage& hello) {
+      ++peerOffers_;
+      EXPECT_EQ(hello.type, MESS_DATA_HELLO);
+      if (!claimHello_) return false;
+      handedOver_.push_back(std::move(connection));
+      return true;
+    };
+  }
+
+  void Cycle() {
+    transport_.Accept();
+    transport_.ClassifyConnections();
+  }
+  // Cycles (real time, at most 2 s) until done() holds.
+  bool CycleUntil(const std::function<bool()>& done) {
+    const uint64_t deadline = ProgramMillis() + 2000;
+    for (;;) {
+      Cycle();
+      if (done()) return true;
+      if (ProgramMillis() >= deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  bool CycleUntilPending(std::size_t count) {
+    return CycleUntil([this, count] { return transport_.PendingConnectionCount() == count; });
+  }
+
+  FakePeer Connect() { return FakePeer::Connect(port_); }
+
+  int32_t port_;
+  NetworkClass transport_;
+  std::vector<int32_t> ctrlTypes_;
+  std::vector<PendingConnection> handedOver_;
+  int peerOffers_ = 0;
+  bool claimHello_ = false;
+};
+
+std::string FrameOf(const std::string& message) {
+  const auto length = static_cast<uint32_t>(message.size());
+  const char prefix[4] = {static_cast<char>(length >> 24), static_cast<char>(length >> 16),
+                          static_cast<char>(length >> 8), static_cast<char>(length)};
+  return std::string(prefix, 4) + message;
+}
+
+TEST_F(ClassifyTest, ControlTypesGoToTheControlServerWithTheirRemainingBytes) {
+  const std::string second = PackTransportMessage(MESS_HEARTBEAT, 0, 1);
+  for (int32_t type : {4, 7, 8, 13, 14, 17, 18, 20}) {
+    SCOPED_TRACE(type);
+    ctrlTypes_.clear();
+    handedOver_.clear();
+    FakePeer peer = Connect();
+    ASSERT_TRUE(peer.SendBytes(FrameOf(PackTransportMessage(type, 1, 2)) + FrameOf(second) + "xyz"));
+    ASSERT_TRUE(CycleUntil([this] { return !ctrlTypes_.empty(); }));
+    EXPECT_EQ(ctrlTypes_, std::vector<int32_t>{type});
+    ASSERT_EQ(handedOver_.size(), 1u);
+    const PendingConnection& handed = handedOver_.front();
+    EXPECT_TRUE(handed.socket.valid());
+    EXPECT_EQ(handed.peerAddress, "127.0.0.1");
+    EXPECT_EQ(std::vector<std::string>(handed.recv.messages.begin(), handed.recv.messages.end()),
+              std::vector<std::string>{second});
+    EXPECT_EQ(handed.recv.bytes, "xyz");
+    EXPECT_EQ(transport_.PendingConnectionCount(), 0u);
+  }
+}
+
+TEST_F(ClassifyTest, AHelloWaitsForItsListenerOneMessagePerCycle) {
+  FakePeer peer = Connect();
+  ASSERT_TRUE(peer.Send(PackTransportMessage(MESS_DATA_HELLO, 0, 5)));
+  ASSERT_TRUE(CycleUntil([this] { return peerOffers_ > 0; }));
+  for (int i = 0; i < 5; ++i) Cycle();
+  EXPECT_EQ(peerOffers_, 6);  // once per cycle
+  EXPECT_EQ(transport_.PendingConnectionCount(), 1u);
+  claimHello_ = true;
+  clock_.Set(4999);
+  Cycle();
+  EXPECT_EQ(transport_.PendingConnectionCount(), 0u);
+  ASSERT_EQ(handedOver_.size(), 1u);
+  EXPECT_TRUE(handedOver_.front().socket.valid());
+}
+
+TEST_F(ClassifyTest, UnclaimedHellosAndSilentConnectionsGoAtFiveSeconds) {
+  FakePeer hello = Connect();
+  FakePeer silent = Connect();
+  ASSERT_TRUE(hello.Send(PackTransportMessage(MESS_DATA_HELLO, 0, 5)));
+  ASSERT_TRUE(CycleUntil([this] { return peerOffers_ > 0 && transport_.PendingConnectionCount() == 2; }));
+  clock_.Set(4999);
+  Cycle();
+  EXPECT_EQ(transport_.PendingConnectionCount(), 2u);
+  clock_.Set(5000);
+  Cycle();
+  EXPECT_EQ(transport_.PendingConnectionCount(), 0u);
+  EXPECT_TRUE(hello.WaitClosed());
+  EXPECT_TRUE(silent.WaitClosed());
+  const std::string log = LogText();
+  EXPECT_TRUE(Contains(log, "Accept: nobody claimed the data connection from 127.0.0.1 in 5000 ms, dropping it\n"));
+  EXPECT_TRUE(Contains(log, "Accept: connection from 127.0.0.1 said nothing in 5000 ms, dropping it\n"));
+  EXPECT_TRUE(handedOver_.empty());
+}
+
+TEST_F(ClassifyTest, ForeignOrBrokenFirstMessagesAreDroppedAtOnce) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"roster", FrameOf(PackTransportMessage(MESS_SERVER_ROSTER, 0, 1)), "MESS_UNKNOWN"},
+      {"data before hello", FrameOf(PackTransportMessage(MESS_DIRECT_SEND, 0, 1)), "MESS_DIRECT_SEND"},
+      {"rejected message", FrameOf("too short"), "MESS_UNKNOWN"},
+      {"server answer", FrameOf(PackTransportMessage(MESS_SERVER_GIVE_IP, -1, 1)), "MESS_SERVER_GIVE_IP"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakePeer peer = Connect();
+    ASSERT_TRUE(peer.SendBytes(c.bytes));
+    ASSERT_TRUE(CycleUntil([&peer] { return peer.WaitClosed(1); }));
+    EXPECT_TRUE(Contains(LogText(), std::string("opened with ") + c.logged + ", dropping it\n"));
+  }
+  EXPECT_EQ(clock_.Now(), 0);
+  EXPECT_TRUE(ctrlTypes_.empty());
+  EXPECT_EQ(peerOffers_, 0);
+}
+
+TEST_F(ClassifyTest, APeerThatClosesBeforeSpeakingIsDroppedSilently) {
+  FakePeer peer = Connect();
+  ASSERT_TRUE(CycleUntilPending(1));
+  peer.Close();
+  ASSERT_TRUE(CycleUntilPending(0));
+  const std::string log = LogText();
+  EXPECT_TRUE(Contains(log, "waiting for its first message"));
+  EXPECT_FALSE(Contains(log, "dropping it"));
+}
+
+TEST_F(ClassifyTest, AtMostSixtyFourConnectionsWait) {
+  std::vector<FakePeer> peers;
+  // Connect in batches the listen backlog (16) can hold, accepting in between.
+  while (peers.size() < kMaxPendingConnections) {
+    for (int i = 0; i < 8 && peers.size() < kMaxPendingConnections; ++i) peers.push_back(Connect());
+    ASSERT_TRUE(CycleUntilPending(peers.size()));
+  }
+  FakePeer extra = Connect();
+  ASSERT_TRUE(extra.valid());
+  EXPECT_TRUE(CycleUntil([&extra] { return extra.WaitClosed(1); }));
+  EXPECT_EQ(transport_.PendingConnectionCount(), kMaxPendingConnections);
+  for (FakePeer& peer : peers) EXPECT_FALSE(peer.WaitClosed(1));
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+#pragma once
+// A child program started by a test (posix_spawn) in a working folder of the test's
+// choosing, with its standard input and output on pipes. Every wait is bounded; the
+// destructor ends the child (this child only, by its id) if it is still running.
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+class ChildProcess {
+ public:
+  ChildProcess(const std::string& program, const std::vector<std::string>& args, const std::string& workDir);
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
+  // The next line of its output without the line end; none on time-out or end of output.
+  std::optional<std::string> ReadLine(int timeoutMs = 5000);
+  void CloseStdin();
+  void Kill();  // SIGKILL
+  // The exit status (or 128 + signal), none when it is still running after timeoutMs.
+  std::optional<int> Wait(int timeoutMs = 5000);
+
+ private:
+  pid_t pid_ = -1;
+  int stdinFd_ = -1;
+  int stdoutFd_ = -1;
+  std::string buffered_;
+  std::optional<int> status_;
+};

@@ -1,0 +1,48 @@
+#pragma once
+// The far end of a network connection, played by a test: it sends frames (well-formed or
+// not) and reads back what the engine framed, with every wait bounded.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "engine/net/framing.h"
+#include "engine/net/socket_io.h"
+#include "engine/net/wire_format.h"
+
+class FakePeer {
+ public:
+  FakePeer() = default;
+  explicit FakePeer(OwnedSocket socket);
+
+  // A TCP connection to address:port (invalid when refused).
+  static FakePeer Connect(int32_t port, const std::string& address = "127.0.0.1");
+  // A connected pair: the engine's end (non-blocking) and the peer.
+  static std::pair<OwnedSocket, FakePeer> Pair();
+
+  bool valid() const { return socket_.valid(); }
+  Socket fd() const { return socket_.get(); }
+
+  bool Send(std::string_view message);      // one frame
+  bool SendBytes(std::string_view bytes);   // raw bytes, no framing
+  // The next frame the engine sent, within timeoutMs; none on time-out or close.
+  std::optional<std::string> NextMessage(int timeoutMs = 2000);
+  // The same, unpacked (on the heap: the record is 61 KB).
+  std::unique_ptr<UnpackedMessage> NextUnpacked(int timeoutMs = 2000);
+  // Discards what arrives until the engine closes its end; false on time-out.
+  bool WaitClosed(int timeoutMs = 2000);
+  void Close() { socket_.reset(); }
+
+ private:
+  // Reads what is there; false once the engine's end is closed.
+  bool Pump(int timeoutMs);
+
+  OwnedSocket socket_;
+  RecvState recv_;
+  bool closed_ = false;
+};
+
+// A port that was free a moment ago: bound to 0 on every interface, read back, released.
+int32_t FreeTcpPort();
