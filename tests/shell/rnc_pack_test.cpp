@@ -36,6 +36,7 @@ struct Decoded {
   uint32_t farthestDistance = 0;
   int blocks = 0;                // method-1 blocks or method-2 chunks
   int emptyBlocks = 0;
+  uint32_t mostSubBlocks = 0;    // method 1, in one block
 };
 
 class Output {
@@ -147,6 +148,7 @@ void DecodeMethod1(std::span<const uint8_t> in, Output& out, Decoded& result) {
     const uint32_t count = bits.Bits(16);
     ++result.blocks;
     if (count == 0) ++result.emptyBlocks;
+    result.mostSubBlocks = std::max(result.mostSubBlocks, count);
     for (uint32_t k = 0; k < count; ++k) {
       out.Literals(bits.Literals(ReadValue(bits, runs)));
       if (k + 1 == count) break;
@@ -349,6 +351,8 @@ std::vector<RoundTrip> RoundTrips() {
        [](const Decoded& d) { EXPECT_EQ(d.farthestDistance, 4096u); }, {2}},
       {"BlocksWithAnEmptyOne", RepetitiveBytes(20000, 10), {.blockSize = 4096, .emptyBlocksBefore = {0, 2}},
        blocks(5 + 2, 2)},
+      {"FullSubBlockCount", RandomBytes(500000, 15, 4), {},
+       [](const Decoded& d) { EXPECT_EQ(d.mostSubBlocks, 65535u); }, {1}},
       {"LiteralsOnly", RepetitiveBytes(5000, 11), {.matches = false},
        [](const Decoded& d) { EXPECT_EQ(d.farthestDistance, 0u); }},
       {"SingleLiteralCommands", RepetitiveBytes(3000, 12), {.literalRuns = false},

@@ -621,14 +621,14 @@ std::vector<uint8_t> RncPack(int method, std::span<const uint8_t> bytes,
     packed.resize(packed.size() - lastUnit);
   }
 
-  std::vector<uint8_t> block(kRncPackerHeaderSize);
+  std::vector<uint8_t> block(kRncPackerHeaderSize + packed.size());
+  std::copy(packed.begin(), packed.end(), block.begin() + kRncPackerHeaderSize);
   block[0] = 'R';
   block[1] = 'N';
   block[2] = 'C';
   block[3] = options.methodByte.value_or(uint8_t(method));
   PutBigEndian(block, 4, uint32_t(bytes.size()), 4);
   PutBigEndian(block, 12, RncPackerCrc16(bytes) ^ (options.badUnpackedCrc ? 1u : 0u), 2);
-  block.insert(block.end(), packed.begin(), packed.end());
   RncRefreshPackedFields(block);
 
   if (options.flipPackedBit) {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <random>
 
-std::vector<uint8_t> RandomBytes(size_t size, uint32_t seed) {
+std::vector<uint8_t> RandomBytes(size_t size, uint32_t seed, uint32_t symbols) {
   std::mt19937 random(seed);
   std::vector<uint8_t> bytes(size);
-  for (uint8_t& byte : bytes) byte = uint8_t(random());
+  for (uint8_t& byte : bytes) byte = uint8_t(random() % symbols);
   return bytes;
 }
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-// Incompressible bytes.
-std::vector<uint8_t> RandomBytes(size_t size, uint32_t seed);
+// Uniform random bytes below `symbols` (256: incompressible; 4: short repeats everywhere).
+std::vector<uint8_t> RandomBytes(size_t size, uint32_t seed, uint32_t symbols = 256);
 
 // `copies` repeats of `period` random bytes: after the first copy every byte repeats exactly
 // `period` bytes back, and no nearer.
