@@ -24,7 +24,12 @@ inline constexpr uint32_t kTopValue = 1u << 24;
 // 11-bit probabilities that the next bit is 0.
 using RangeCoderModel = std::vector<uint16_t>;
 
-inline void InitRangeCoderModel(RangeCoderModel& model) { model.assign(kModelSize, uint16_t(kProbabilityOne / 2)); }
+// Copied from one prepared model: a plain fill loop is slow in unoptimised builds, and
+// every call of the codec starts a fresh model.
+inline void InitRangeCoderModel(RangeCoderModel& model) {
+  static const RangeCoderModel kInitial(kModelSize, uint16_t(kProbabilityOne / 2));
+  model = kInitial;
+}
 
 class RangeEncoder {
  public:

@@ -1,7 +1,9 @@
 #include "regression/sequence/seqz_codec.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "regression/sequence/range_coder.h"
 
@@ -20,6 +22,25 @@ constexpr uint32_t kMinMatch = 4;
 // would otherwise emit zero literals up to the stated size.
 constexpr size_t kMaxOverRead = 16;
 
+// Positions of the match finder, -1 when empty. Stored as position + 1 in zeroed memory
+// from calloc, which large tables get as fresh zero pages: only the pages a call touches
+// cost anything, where filling 8 MiB with -1 would dominate small inputs.
+class PositionTable {
+ public:
+  explicit PositionTable(size_t count) : slots_(static_cast<uint64_t*>(std::calloc(count, sizeof(uint64_t)))) {
+    if (!slots_) throw std::bad_alloc();
+  }
+  PositionTable(const PositionTable&) = delete;
+  PositionTable& operator=(const PositionTable&) = delete;
+  ~PositionTable() { std::free(slots_); }
+
+  int64_t Get(size_t i) const { return int64_t(slots_[i]) - 1; }
+  void Set(size_t i, int64_t position) { slots_[i] = uint64_t(position + 1); }
+
+ private:
+  uint64_t* slots_;
+};
+
 // Hash-chain match finder over the whole input, with a ring of W chain links.
 class MatchFinder {
  public:
@@ -27,8 +48,8 @@ class MatchFinder {
       : data_(data),
         size_(size),
         window_(std::max<size_t>(1, std::min(size, kWindow))),
-        head_(size_t(1) << kHashBits, -1),
-        chain_(window_, -1) {}
+        head_(size_t(1) << kHashBits),
+        chain_(window_) {}
 
   struct Match {
     size_t length = 0;
@@ -38,7 +59,7 @@ class MatchFinder {
   // Longest earlier match at p; needs p + 4 <= size.
   Match Find(size_t p) const {
     Match best;
-    int64_t candidate = head_[Hash(p)];
+    int64_t candidate = head_.Get(Hash(p));
     for (int examined = 0; candidate >= 0 && p - size_t(candidate) < window_ && examined < kMaxCandidates; ++examined) {
       const size_t c = size_t(candidate);
       if (data_[c] == data_[p]) {
@@ -49,15 +70,15 @@ class MatchFinder {
         }
         if (best.length > kGoodEnoughLength) break;
       }
-      candidate = chain_[c % window_];
+      candidate = chain_.Get(c % window_);
     }
     return best;
   }
 
   void Insert(size_t p) {
     const uint32_t h = Hash(p);
-    chain_[p % window_] = head_[h];
-    head_[h] = int64_t(p);
+    chain_.Set(p % window_, head_.Get(h));
+    head_.Set(h, int64_t(p));
   }
 
  private:
@@ -77,8 +98,8 @@ class MatchFinder {
   const uint8_t* data_;
   size_t size_;
   size_t window_;
-  std::vector<int64_t> head_;
-  std::vector<int64_t> chain_;
+  PositionTable head_;
+  PositionTable chain_;
 };
 
 // The greedy parse with one lazy step. Sink receives Literal(byte) and Match(distance, length).

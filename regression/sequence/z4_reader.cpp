@@ -21,13 +21,10 @@ uint32_t LoadU32(const uint8_t* bytes) {
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return false;
-  constexpr size_t kChunk = size_t(1) << 20;
+  std::vector<uint8_t> chunk(size_t(64) << 10);
   size_t got = 0;
-  do {
-    bytes.resize(bytes.size() + kChunk);
-    got = std::fread(bytes.data() + bytes.size() - kChunk, 1, kChunk, file);
-    bytes.resize(bytes.size() - kChunk + got);
-  } while (got == kChunk);
+  while ((got = std::fread(chunk.data(), 1, chunk.size(), file)) > 0)
+    bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + std::ptrdiff_t(got));
   const bool ok = std::ferror(file) == 0 && !bytes.empty();
   std::fclose(file);
   return ok;

@@ -86,7 +86,9 @@ void Z1Writer::AddRawBytes(const std::vector<uint8_t>& bytes) {
   bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
 }
 
-void Z1Writer::CutTail(size_t n) { bytes_.resize(bytes_.size() - std::min(n, bytes_.size())); }
+void Z1Writer::CutTail(size_t n) {
+  bytes_.erase(bytes_.end() - std::ptrdiff_t(std::min(n, bytes_.size())), bytes_.end());
+}
 
 void Z1Writer::Write(const std::string& path) const { WriteBytes(path, bytes_); }
 
@@ -125,7 +127,7 @@ std::vector<uint8_t> Z4Builder::Bytes() const {
   AppendU32(file, data_packed_field.value_or(uint32_t(data_bytes.size())));
   file.insert(file.end(), index_bytes.begin(), index_bytes.end());
   file.insert(file.end(), data_bytes.begin(), data_bytes.end());
-  file.resize(file.size() - std::min(cut_tail, file.size()));
+  file.erase(file.end() - std::ptrdiff_t(std::min(cut_tail, file.size())), file.end());
   return file;
 }
 
