@@ -147,7 +147,9 @@ bool Config::LoadText(const std::string& text) {
   }
   try {
     doc = Json::parse(text);
-  } catch (const Json::parse_error& error) {
+  } catch (const Json::exception& error) {
+    // Besides syntax errors (parse_error) the parser raises out_of_range 406 for a number
+    // too large for a double ("1e400"); both mean the file could not be read.
     std::cout << "JSON parse error: " << error.what();
     return false;
   }

@@ -60,9 +60,9 @@ TEST(ConfigDiscovery, CandidatesAndChoice) {
       }
       return "";
     };
-    if (c.homeFile) TempHome::WriteFile(tree.HomeConfig(), "{}");
-    if (c.exeFile) TempHome::WriteFile(tree.ExeConfig(), "{}");
-    if (c.option == Option::kExistingFile) TempHome::WriteFile(explicitFile, "{}");
+    if (c.homeFile) tree.Dir().Write(TempHome::kHomeConfig, "{}");
+    if (c.exeFile) tree.Dir().Write(TempHome::kExeConfig, "{}");
+    if (c.option == Option::kExistingFile) tree.Dir().Write("elsewhere/my.json", "{}");
     if (c.home == Home::kUnset) tree.UnsetHome();
     if (c.home == Home::kEmpty) tree.SetHome("");
 
@@ -81,7 +81,7 @@ TEST(ConfigDiscovery, CandidatesAndChoice) {
 TEST(ConfigDiscovery, AFolderNamedConfigJsonCounts) {
   TempHome tree;
   fs::create_directories(tree.HomeConfig());
-  TempHome::WriteFile(tree.ExeConfig(), "{}");
+  tree.Dir().Write(TempHome::kExeConfig, "{}");
   EXPECT_EQ(FirstExistingConfigFile(ConfigFileCandidates("", tree.ExeDir().string())),
             tree.HomeConfig().string());
 }

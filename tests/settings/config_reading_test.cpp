@@ -287,6 +287,21 @@ TEST(ConfigReading, ANonObjectDocumentFailsToLoadThenRaises305) {
   }
 }
 
+TEST(ConfigReading, TextThatDoesNotParseKeepsTheDocument) {
+  Config config("unused");
+  ASSERT_TRUE(config.LoadText(R"({"settings": [{"name": "kept", "isActive": true}]})"));
+  for (const char* text : {R"({"settings": [})", R"({"settings": [], "n": 1e400})",
+                           R"({"a": 1} // comment)", "{\"s\": \"\xff\"}"}) {
+    SCOPED_TRACE(text);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(config.LoadText(text));
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed.rfind("JSON parse error: ", 0), 0u) << printed;
+    EXPECT_NE(printed.back(), '\n');
+    EXPECT_EQ(config.ReadSettings().name, "kept");
+  }
+}
+
 TEST(ConfigReading, ReadSettingsAppendsANullSettingsMember) {
   Config config("unused");
   EXPECT_FALSE(config.LoadText(R"({"other": [1]})"));
@@ -300,33 +315,32 @@ TEST(ConfigReading, ReadSettingsAppendsANullSettingsMember) {
 
 TEST(ConfigReading, LoadFromFiles) {
   TempHome tree;
-  const auto file = tree.Root() / "config.json";
-  Config config(file.string());
+  const std::string file = (tree.Root() / "config.json").string();
+  Config config(file);
 
-  EXPECT_FALSE(config.Load(file.string())) << "missing file";
+  EXPECT_FALSE(config.Load(file)) << "missing file";
   EXPECT_TRUE(config.doc.is_null());
 
-  TempHome::WriteFile(file, "{\r\n\t\"settings\": [{\"name\": \"crlf\",\r\n\"isActive\": true}]}");
-  EXPECT_TRUE(config.Load(file.string()));
+  tree.Dir().Write("config.json",
+                   "{\r\n\t\"settings\": [{\"name\": \"crlf\",\r\n\"isActive\": true}]}");
+  EXPECT_TRUE(config.Load(file));
   EXPECT_EQ(config.ReadSettings().name, "crlf");
 
   testing::internal::CaptureStdout();
-  TempHome::WriteFile(file, "{\"settings\": [}");
-  EXPECT_FALSE(config.Load(file.string()));
-  const std::string printed = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(printed.rfind("JSON parse error: ", 0), 0u) << printed;
-  EXPECT_NE(printed.back(), '\n');
+  tree.Dir().Write("config.json", "{\"settings\": [}");
+  EXPECT_FALSE(config.Load(file));
+  EXPECT_NE(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(config.ReadSettings().name, "crlf") << "a parse error keeps the old document";
 
-  TempHome::WriteFile(file, "");
-  EXPECT_FALSE(config.Load(file.string()));
+  tree.Dir().Write("config.json", "");
+  EXPECT_FALSE(config.Load(file));
   EXPECT_EQ(config.ReadSettings().name, "crlf") << "an empty file keeps the old document";
 
   EXPECT_FALSE(config.Load(tree.Root().string())) << "a folder reads as empty text";
   EXPECT_EQ(config.ReadSettings().name, "crlf");
 
-  TempHome::WriteFile(file, R"({"profiles": []})");
-  EXPECT_FALSE(config.Load(file.string())) << "parsed, but no settings member";
+  tree.Dir().Write("config.json", R"({"profiles": []})");
+  EXPECT_FALSE(config.Load(file)) << "parsed, but no settings member";
   EXPECT_EQ(config.doc, Config::Json::parse(R"({"profiles": []})"));
 }
 
@@ -340,9 +354,9 @@ TEST(ConfigReading, FileMadeByTheBuilderReadsBack) {
                         .Profile(S{}, false)
                         .Profile(settings)
                         .Set("/settings/1/sound/hqSound", "false")
-                        .WriteTo(tree.Root() / "config.json");
-  Config config(file.string());
-  ASSERT_TRUE(config.Load(file.string()));
+                        .WriteTo(tree.Dir(), "config.json");
+  Config config(file);
+  ASSERT_TRUE(config.Load(file));
   settings.sound.hqSound = false;
   EXPECT_EQ(config.ReadSettings(), settings);
 }

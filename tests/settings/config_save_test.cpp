@@ -26,9 +26,10 @@ class SaveFixture : public testing::Test {
  protected:
   void SetUp() override {
     folder_ = tree_.Root() / "game";
-    file_ = folder_ / "config.json";
-    ConfigFileBuilder().RawProfile(R"({"name": "old", "isActive": true})").WriteTo(file_);
-    oldBytes_ = TempHome::ReadFile(file_);
+    file_ = ConfigFileBuilder()
+                .RawProfile(R"({"name": "old", "isActive": true})")
+                .WriteTo(tree_.Dir(), "game/config.json");
+    oldBytes_ = ReadFileBytes(file_);
     Config::Settings settings;
     settings.name = "new";
     config_.doc = ConfigFileBuilder().Profile(settings).Document();
@@ -43,7 +44,7 @@ class SaveFixture : public testing::Test {
   }
 
   void ExpectOldFileAlone() const {
-    EXPECT_EQ(TempHome::ReadFile(file_), oldBytes_);
+    EXPECT_EQ(ReadFileBytes(file_), oldBytes_);
     EXPECT_EQ(FolderNames(), std::vector<std::string>{"config.json"})
         << "a temporary file was left";
   }
@@ -70,7 +71,7 @@ class SaveFixture : public testing::Test {
 TEST_F(SaveFixture, ReplacesTheFileAndKeepsItsMode) {
   fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   ASSERT_TRUE(config_.Save(file_.string()));
-  EXPECT_EQ(TempHome::ReadFile(file_), config_.Serialise());
+  EXPECT_EQ(ReadFileBytes(file_), config_.Serialise());
   EXPECT_EQ(fs::status(file_).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_EQ(FolderNames(), std::vector<std::string>{"config.json"});

@@ -228,15 +228,6 @@ S RandomSettings(std::mt19937& random) {
   return s;
 }
 
-void WriteAll(Config& config, const S& s) {
-  config.WritePaths(s.paths);
-  config.WriteMultiplayer(s.multiplayer);
-  config.WriteSound(s.sound);
-  config.WriteGraphics(s.graphics);
-  config.WriteGame(s.game);
-  config.WriteControls(s.controls);
-}
-
 TEST(ConfigWriting, RandomSettingsSurviveWriteSaveLoadRead) {
   TempHome tree;
   const std::string file = (tree.Root() / "config.json").string();
@@ -246,7 +237,7 @@ TEST(ConfigWriting, RandomSettingsSurviveWriteSaveLoadRead) {
     const S written = RandomSettings(random);
     Config writer(file);
     writer.Load(file);  // the previous round's file: its profile is overwritten in place
-    WriteAll(writer, written);
+    WriteAllSections(writer, written);
     ASSERT_TRUE(writer.Save(file));
 
     Config reader(file);
@@ -266,14 +257,14 @@ TEST(ConfigWriting, SavingWhatWasLoadedIsByteIdentical) {
                          .Profile(settings)
                          .Profile(RandomSettings(random), false)
                          .RawProfile(R"({"name": "raw", "list": [[], {}, null, -0.5, 1e-7]})")
-                         .WriteTo(tree.Root() / "first.json");
+                         .WriteTo(tree.Dir(), "first.json");
   const std::string second = (tree.Root() / "second.json").string();
-  Config config(first.string());
-  ASSERT_TRUE(config.Load(first.string()));
+  Config config(first);
+  ASSERT_TRUE(config.Load(first));
   config.ReadSettings();
   ASSERT_TRUE(config.Save(second));
-  EXPECT_EQ(TempHome::ReadFile(second), TempHome::ReadFile(first));
-  EXPECT_EQ(TempHome::ReadFile(second).find('\r'), std::string::npos);
+  EXPECT_EQ(ReadFileBytes(second), ReadFileBytes(first));
+  EXPECT_EQ(ReadFileBytes(second).find('\r'), std::string::npos);
 }
 
 // --- Documents without an active profile ---------------------------------------------------

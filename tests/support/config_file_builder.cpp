@@ -3,8 +3,6 @@
 #include <string>
 #include <utility>
 
-#include "tests/support/temp_home.h"
-
 Config::Json ProfileJson(const Config::Settings& settings) {
   Config scratch("");
   Config::Json profile{{"name", settings.name}, {"isActive", true}};
@@ -15,13 +13,17 @@ Config::Json ProfileJson(const Config::Settings& settings) {
     profile["launchArguments"] = settings.launchArguments;
   }
   scratch.doc = Config::Json{{"settings", Config::Json::array({profile})}};
-  scratch.WritePaths(settings.paths);
-  scratch.WriteMultiplayer(settings.multiplayer);
-  scratch.WriteSound(settings.sound);
-  scratch.WriteGraphics(settings.graphics);
-  scratch.WriteGame(settings.game);
-  scratch.WriteControls(settings.controls);
+  WriteAllSections(scratch, settings);
   return scratch.doc["settings"][0];
+}
+
+void WriteAllSections(Config& config, const Config::Settings& settings) {
+  config.WritePaths(settings.paths);
+  config.WriteMultiplayer(settings.multiplayer);
+  config.WriteSound(settings.sound);
+  config.WriteGraphics(settings.graphics);
+  config.WriteGame(settings.game);
+  config.WriteControls(settings.controls);
 }
 
 ConfigFileBuilder::ConfigFileBuilder() : doc_{{"settings", Config::Json::array()}} {}
@@ -56,7 +58,6 @@ ConfigFileBuilder& ConfigFileBuilder::Remove(std::string_view pointer) {
 
 std::string ConfigFileBuilder::Text() const { return doc_.dump(1, '\t'); }
 
-std::filesystem::path ConfigFileBuilder::WriteTo(const std::filesystem::path& file) const {
-  TempHome::WriteFile(file, Text());
-  return file;
+std::string ConfigFileBuilder::WriteTo(const TempDir& dir, const std::string& relative) const {
+  return dir.Write(relative, Text());
 }

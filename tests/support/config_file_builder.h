@@ -2,11 +2,11 @@
 // Builds config.json files for tests: profiles made from a Config::Settings through the
 // product's own section writers (so the layout is what the configurator writes), plus raw
 // JSON fragments for the shapes the writers never produce.
-#include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "settings/config.h"
+#include "tests/support/temp_dir.h"
 
 class ConfigFileBuilder {
  public:
@@ -28,8 +28,8 @@ class ConfigFileBuilder {
   const Config::Json& Document() const { return doc_; }
   // The document as Config::Save writes it.
   std::string Text() const;
-  // Writes Text() to `file`, creating its folders; returns `file`.
-  std::filesystem::path WriteTo(const std::filesystem::path& file) const;
+  // Writes Text() to `relative` inside `dir` (folders created); returns the full path.
+  std::string WriteTo(const TempDir& dir, const std::string& relative) const;
 
  private:
   Config::Json doc_;
@@ -37,3 +37,6 @@ class ConfigFileBuilder {
 
 // A profile object holding every section the writers write, for comparing documents.
 Config::Json ProfileJson(const Config::Settings& settings);
+
+// Runs every section writer of `config` with the sections of `settings`.
+void WriteAllSections(Config& config, const Config::Settings& settings);

@@ -2,35 +2,31 @@
 // A temporary folder tree that stands in for the user's home and the executable's folder,
 // so tests of config discovery never depend on the runner's own HOME or files.
 #include <filesystem>
-#include <optional>
 #include <string>
+
+#include "tests/support/temp_dir.h"
 
 class TempHome {
  public:
-  // Creates <tmp>/velkor-test-XXXXXX with the empty folders home/ and exe/, and points HOME
-  // at home/.
-  TempHome();
-  // Restores HOME as it was (set or unset) and removes the tree.
-  ~TempHome();
-  TempHome(const TempHome&) = delete;
-  TempHome& operator=(const TempHome&) = delete;
+  // Relative to Root(): the two places where config.json is looked for.
+  static constexpr const char* kHomeConfig = "home/velkor/config.json";
+  static constexpr const char* kExeConfig = "exe/config.json";
 
-  const std::filesystem::path& Root() const { return root_; }
-  std::filesystem::path Home() const { return root_ / "home"; }
-  std::filesystem::path ExeDir() const { return root_ / "exe"; }
-  // Where discovery looks: <home>/velkor/config.json and <exe>/config.json.
-  std::filesystem::path HomeConfig() const { return Home() / "velkor" / "config.json"; }
-  std::filesystem::path ExeConfig() const { return ExeDir() / "config.json"; }
+  // A fresh TempDir with the empty folders home/ and exe/; HOME points at home/ until the
+  // TempHome ends, when HOME is restored as it was (set or unset).
+  TempHome();
+
+  const TempDir& Dir() const { return dir_; }
+  const std::filesystem::path& Root() const { return dir_.path(); }
+  std::filesystem::path Home() const { return Root() / "home"; }
+  std::filesystem::path ExeDir() const { return Root() / "exe"; }
+  std::filesystem::path HomeConfig() const { return Root() / kHomeConfig; }
+  std::filesystem::path ExeConfig() const { return Root() / kExeConfig; }
 
   void SetHome(const std::string& value);
   void UnsetHome();
 
-  // Writes `text` to `file` byte for byte, creating its folders.
-  static void WriteFile(const std::filesystem::path& file, const std::string& text);
-  // The file's bytes; "" when it cannot be read.
-  static std::string ReadFile(const std::filesystem::path& file);
-
  private:
-  std::filesystem::path root_;
-  std::optional<std::string> previousHome_;
+  TempDir dir_;
+  ScopedEnv home_;
 };
