@@ -81,6 +81,8 @@ std::vector<RoundTripCase> RoundTripCases() {
       // Longer than the 65,535-byte window, every match at the largest distance.
       {"LargestDistanceMethod1", PeriodicBytes(32768, 3, 2), {}, {1}},
       {"LargestDistanceMethod2", PeriodicBytes(4096, 17, 3), {}, {2}},
+      // Sub-blocks of a few bytes: a block reaches the full count of 65,535.
+      {"ShortRepeatsEverywhere", RandomBytes(500000, 14, 4), {}},
       {"LongWindowedText", RepetitiveBytes(200000, 4), {}},
       {"BlocksAndChunksWithEmptyOnes", RepetitiveBytes(20000, 5),
        {.blockSize = 3000, .emptyBlocksBefore = {0, 3, 3}}},
@@ -107,12 +109,17 @@ TEST(RncRoundTripTest, UnpacksWhatThePackerMade) {
   }
 }
 
-TEST(RncRoundTripTest, IgnoresTheLastTwoHeaderBytes) {
+// Header bytes 16 and 17, and packed bytes after the point where the output is complete.
+TEST(RncRoundTripTest, IgnoresWhatTheFormatLeavesUnread) {
   const Bytes data = RepetitiveBytes(1000, 13);
   for (int method : {1, 2}) {
+    SCOPED_TRACE("method " + std::to_string(method));
     Bytes block = RncPack(method, data);
     block[16] = 0xFF;
     block[17] = 0xFF;
+    EXPECT_EQ(Unpack(Placement::Apart, block, data.size()).result, int32_t(data.size()));
+    block.insert(block.end(), {0xFF, 0x00, 0xFF});
+    RncRefreshPackedFields(block);
     EXPECT_EQ(Unpack(Placement::Apart, block, data.size()).result, int32_t(data.size()));
   }
 }
