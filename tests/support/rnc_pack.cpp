@@ -578,26 +578,9 @@ void CheckOptions(int method, const RncPackOptions& options) {
   }
 }
 
-}  // namespace
-
-uint16_t RncPackerCrc16(std::span<const uint8_t> bytes) {
-  uint16_t crc = 0;
-  for (uint8_t byte : bytes) {
-    crc ^= byte;
-    for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? uint16_t(crc >> 1 ^ 0xA001) : uint16_t(crc >> 1);
-  }
-  return crc;
-}
-
-void RncRefreshPackedFields(std::vector<uint8_t>& block) {
-  const std::span<const uint8_t> packed = std::span(block).subspan(kRncPackerHeaderSize);
-  PutBigEndian(block, 8, uint32_t(packed.size()), 4);
-  PutBigEndian(block, 14, RncPackerCrc16(packed), 2);
-}
-
-std::vector<uint8_t> RncPack(int method, std::span<const uint8_t> bytes,
-                             const RncPackOptions& options) {
-  CheckOptions(method, options);
+// The stream after the header, with the stream faults in it.
+std::vector<uint8_t> PackedStream(int method, std::span<const uint8_t> bytes,
+                                  const RncPackOptions& options) {
   std::vector<Group> groups = Parser(bytes, method, options).Run();
   std::vector<uint8_t> source(bytes.begin(), bytes.end());
   if (options.fault == RncStreamFault::DistanceBeforeData) MoveFirstMatchBeforeData(groups, method);
@@ -620,6 +603,32 @@ std::vector<uint8_t> RncPack(int method, std::span<const uint8_t> bytes,
     if (packed.size() < lastUnit) Refuse("the stream is empty");
     packed.resize(packed.size() - lastUnit);
   }
+  return packed;
+}
+
+}  // namespace
+
+uint16_t RncPackerCrc16(std::span<const uint8_t> bytes) {
+  uint16_t crc = 0;
+  for (uint8_t byte : bytes) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) {
+      crc = (crc & 1) ? uint16_t(crc >> 1 ^ 0xA001) : uint16_t(crc >> 1);
+    }
+  }
+  return crc;
+}
+
+void RncRefreshPackedFields(std::vector<uint8_t>& block) {
+  const std::span<const uint8_t> packed = std::span(block).subspan(kRncPackerHeaderSize);
+  PutBigEndian(block, 8, uint32_t(packed.size()), 4);
+  PutBigEndian(block, 14, RncPackerCrc16(packed), 2);
+}
+
+std::vector<uint8_t> RncPack(int method, std::span<const uint8_t> bytes,
+                             const RncPackOptions& options) {
+  CheckOptions(method, options);
+  const std::vector<uint8_t> packed = PackedStream(method, bytes, options);
 
   std::vector<uint8_t> block(kRncPackerHeaderSize + packed.size());
   std::copy(packed.begin(), packed.end(), block.begin() + kRncPackerHeaderSize);
