@@ -19,12 +19,14 @@ fi
 
 echo "== ThreadSanitizer (threaded tests)"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELKOR_TSAN=ON >/dev/null
-cmake --build build/tsan -j "$jobs"
+mapfile -t tsan_targets < <(grep -v '^$' build/tsan/tsan_tests.txt)
+if ((${#tsan_targets[@]})); then cmake --build build/tsan -j "$jobs" --target "${tsan_targets[@]}"; fi
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan -j "$jobs" --output-on-failure --timeout 600 --no-tests=ignore
 
 echo "== libFuzzer targets (${fuzz_seconds} s each)"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELKOR_FUZZ=ON -DVELKOR_TESTS=OFF >/dev/null
-cmake --build build/fuzz -j "$jobs"
+mapfile -t fuzz_targets < <(grep -v '^$' build/fuzz/fuzzers.txt)
+if ((${#fuzz_targets[@]})); then cmake --build build/fuzz -j "$jobs" --target "${fuzz_targets[@]}"; fi
 while read -r fuzzer; do
   [[ -z "$fuzzer" ]] && continue
   bin=$(find build/fuzz -type f -name "$fuzzer" -perm -u+x | head -n1)
