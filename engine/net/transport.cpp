@@ -56,7 +56,7 @@ NetworkClass::~NetworkClass() {
   if (thread_.joinable()) {
     // Never destroy a running thread: StopNetwork joins first, this only covers misuse.
     running = false;
-    if (thread_.get_id() != std::this_thread::get_id()) thread_.join();
+    if (netThreadId_.load() != std::this_thread::get_id()) thread_.join();
     else thread_.detach();
   }
 }
@@ -205,7 +205,10 @@ bool NetworkClass::ClassifyOne(PendingConnection& connection, NetMillis now) {
 void NetworkClass::StartThread() {
   running = true;
   try {
-    thread_ = std::thread([this] { NetThread(*this); });
+    thread_ = std::thread([this] {
+      netThreadId_ = std::this_thread::get_id();
+      NetThread(*this);
+    });
   } catch (...) {
     running = false;
     throw;
@@ -214,8 +217,9 @@ void NetworkClass::StartThread() {
 
 void NetworkClass::JoinThread() {
   running = false;
-  if (!thread_.joinable()) return;
-  if (thread_.get_id() == std::this_thread::get_id())
+  // NetThread knows itself by the id it stored; thread_ belongs to the thread that owns the
+  // transport and may not even be assigned yet when NetThread runs its first cycle.
+  if (netThreadId_.load() == std::this_thread::get_id())
     throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur), "NetThread joining itself");
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
 }

@@ -84,6 +84,7 @@ class NetworkClass {
   std::mutex pendingLock_;  // PendingConnLock
   std::vector<PendingConnection> pending_;
   std::thread thread_;
+  std::atomic<std::thread::id> netThreadId_{};
 };
 
 // The steps of a NetThread cycle that the control server, control client and data
