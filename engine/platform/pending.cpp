@@ -9,6 +9,10 @@ VELKOR_PENDING void SetPointerRest(int, int, int, int) { NotePendingService("Set
 VELKOR_PENDING void DebugTextToScreen(const char*) { NotePendingService("DebugTextToScreen"); }
 VELKOR_PENDING void ClearKeyState() { NotePendingService("ClearKeyState"); }
 VELKOR_PENDING void InitSound() { NotePendingService("InitSound"); }
+VELKOR_PENDING bool LoadSoundBank(uint8_t) {
+  NotePendingService("LoadSoundBank");
+  return false;
+}
 VELKOR_PENDING void CopySoundEnableFlagsToOptions() { NotePendingService("CopySoundEnableFlagsToOptions"); }
 VELKOR_PENDING void ShutdownSound() { NotePendingService("ShutdownSound"); }
 VELKOR_PENDING void StopCdTrack() { NotePendingService("StopCdTrack"); }

@@ -17,6 +17,9 @@ void ClearKeyState();
 
 // Sound start-up; also starts the game-tick source.
 void InitSound();
+// Loads sound-effect bank `bank` of SOUND.DAT (0 day, 1 night, 2 cave): false when the
+// bank is in memory, true when it could not be loaded.
+bool LoadSoundBank(uint8_t bank);
 // Copies the digital-sound and music enable flags into their option flags.
 void CopySoundEnableFlagsToOptions();
 // The shutdown steps of the sound layer: the tick source released, music shut down,

@@ -20,17 +20,6 @@ VELKOR_PENDING void DestroyGameEventBus() { NotePendingService("DestroyGameEvent
 VELKOR_PENDING void SetUpRecording() { NotePendingService("SetUpRecording"); }
 VELKOR_PENDING void EndRecording() { NotePendingService("EndRecording"); }
 
-VELKOR_PENDING void InitResourcePaths(const std::string&) { NotePendingService("InitResourcePaths"); }
-VELKOR_PENDING bool LoadResourceTable(int) {
-  NotePendingService("LoadResourceTable");
-  return true;
-}
-VELKOR_PENDING void ResetResourceTable(int) { NotePendingService("ResetResourceTable"); }
-VELKOR_PENDING int32_t LoadPackedFile(const char*, uint8_t*, std::size_t) {
-  NotePendingService("LoadPackedFile");
-  return 0;
-}
-
 VELKOR_PENDING bool CreateSetupDirectory(const char*) {
   NotePendingService("CreateSetupDirectory");
   return true;

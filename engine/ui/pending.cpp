@@ -5,6 +5,8 @@
 VELKOR_PENDING uint8_t* ScreenBuffer = nullptr;
 VELKOR_PENDING uint8_t GamePalette[768] = {};
 VELKOR_PENDING uint16_t ScreenMode = 0;
+VELKOR_PENDING uint8_t InterfaceColourSet = 0;
+VELKOR_PENDING uint8_t Scale2D = 0;
 VELKOR_PENDING uint8_t GameOptionKeys[10] = {};
 VELKOR_PENDING GameOptionsRecord GameOptions;
 VELKOR_PENDING uint8_t PanelHelpOnDefault = 1;

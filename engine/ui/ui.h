@@ -8,6 +8,10 @@ extern uint8_t* ScreenBuffer;
 extern uint8_t GamePalette[768];
 // 1 = the internal 320 x 200 mode.
 extern uint16_t ScreenMode;
+// The colour set of the in-game panels and menus (1 day, 9 night, 10 cave).
+extern uint8_t InterfaceColourSet;
+// The scale of the in-game 2D drawing: 1 in the 320 x 200 mode, else 3.
+extern uint8_t Scale2D;
 
 // The key table of the game options (DOS scan codes).
 extern uint8_t GameOptionKeys[10];
