@@ -1,6 +1,7 @@
 // Reading config.json: never fails on a missing or mistyped value. A missing section keeps
 // its defaults; inside a present section each key takes its getter's fallback when it is
-// missing or of another kind (kept from the 1995-era tool: not the default).
+// missing or of another kind (kept as the file format has always been read: the fallback,
+// not the default, so a hand-trimmed section reads as zeros and false).
 #include <filesystem>
 #include <fstream>
 #include <iostream>
