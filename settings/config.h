@@ -233,4 +233,7 @@ class Config {
   KeyNameMap keyNames;
   std::string path;
   Json doc;  // null until Load parses something
+  // The parser's message when the last Load or LoadText found text that does not parse;
+  // empty otherwise. Lets a caller log why the defaults apply.
+  std::string parseError;
 };

@@ -136,6 +136,7 @@ const Json* ActiveDevice(const Json& controls, const char* key) {
 Config::Config(std::string path) : keyNames(CreateKeyNameMap()), path(std::move(path)) {}
 
 bool Config::Load(std::string path) {
+  parseError.clear();
   if (!std::filesystem::exists(path)) {
     return false;
   }
@@ -143,6 +144,7 @@ bool Config::Load(std::string path) {
 }
 
 bool Config::LoadText(const std::string& text) {
+  parseError.clear();
   if (text.empty()) {
     return false;
   }
@@ -151,7 +153,8 @@ bool Config::LoadText(const std::string& text) {
   } catch (const Json::exception& error) {
     // Besides syntax errors (parse_error) the parser raises out_of_range 406 for a number
     // too large for a double ("1e400"); both mean the file could not be read.
-    std::cout << "JSON parse error: " << error.what();
+    parseError = error.what();
+    std::cout << "JSON parse error: " << parseError;
     return false;
   }
   return doc.is_object() && doc.contains("settings");

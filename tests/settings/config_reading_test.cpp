@@ -296,10 +296,13 @@ TEST(ConfigReading, TextThatDoesNotParseKeepsTheDocument) {
     testing::internal::CaptureStdout();
     EXPECT_FALSE(config.LoadText(text));
     const std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(printed.rfind("JSON parse error: ", 0), 0u) << printed;
+    EXPECT_EQ(printed, "JSON parse error: " + config.parseError);
+    EXPECT_NE(config.parseError, "");
     EXPECT_NE(printed.back(), '\n');
     EXPECT_EQ(config.ReadSettings().name, "kept");
   }
+  EXPECT_FALSE(config.LoadText(""));
+  EXPECT_EQ(config.parseError, "") << "empty text is no parse error";
 }
 
 TEST(ConfigReading, ReadSettingsAppendsANullSettingsMember) {
