@@ -51,6 +51,13 @@ bool ExtractFrames(RecvState& state) {
       return false;
     }
     if (state.bytes.size() - pos < std::size_t{length} + 4) break;
+    if (pos == 0 && state.bytes.size() == std::size_t{length} + 4) {
+      // The common case, exactly one whole frame: hand the buffer itself over.
+      state.bytes.erase(0, 4);
+      state.messages.push_back(std::move(state.bytes));
+      state.bytes.clear();
+      return true;
+    }
     state.messages.emplace_back(state.bytes, pos + 4, length);
     pos += std::size_t{length} + 4;
   }

@@ -1,0 +1,6 @@
+# Network layer: framing and Unpack, loopback round trips, and a completion cycle, each
+# beside its reference in the same run.
+velkor_benchmark(bench_net
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/net_frames_bench.cpp ${CMAKE_CURRENT_LIST_DIR}/net_loopback_bench.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/net_dispatch_bench.cpp
+  LIBS velkor_test_support velkor_net)
