@@ -112,20 +112,18 @@ class RangeDecoder {
     for (int i = 0; i < 4; ++i) code_ = (code_ << 8) | NextByte();
   }
 
+  // Written without branches on the bit: the bits of poorly packed data are unpredictable,
+  // and selects beat mispredicted jumps there.
   uint32_t DecodeBit(uint16_t& probability) {
-    const uint32_t bound = (range_ >> kProbabilityBits) * probability;
-    uint32_t bit;
-    if (code_ < bound) {
-      range_ = bound;
-      probability = uint16_t(probability + ((kProbabilityOne - probability) >> kAdaptShift));
-      bit = 0;
-    } else {
-      code_ -= bound;
-      range_ -= bound;
-      probability = uint16_t(probability - (probability >> kAdaptShift));
-      bit = 1;
-    }
-    while (range_ < kTopValue) {
+    const uint32_t p = probability;
+    const uint32_t bound = (range_ >> kProbabilityBits) * p;
+    const uint32_t bit = code_ >= bound ? 1 : 0;
+    const uint32_t mask = 0u - bit;  // all ones for a 1 bit
+    code_ -= bound & mask;
+    range_ = bound + ((range_ - bound - bound) & mask);
+    probability = uint16_t(p + (((kProbabilityOne - p) >> kAdaptShift) & ~mask) - ((p >> kAdaptShift) & mask));
+    // One step always suffices: range was at least 2^24, so range and bound are at least 2^18.
+    if (range_ < kTopValue) {
       range_ <<= 8;
       code_ = (code_ << 8) | NextByte();
     }

@@ -197,17 +197,23 @@ struct EncodingSink {
   }
 };
 
-// Appends a match byte by byte: a distance below the length repeats what it just wrote.
+// Appends a match as if byte by byte: a distance below the length repeats what it just
+// wrote. Such a copy is periodic with the distance, so it goes in growing chunks, each
+// from one period back at a multiple of the distance, never overlapping itself.
 void CopyMatch(std::vector<uint8_t>& out, size_t distance, size_t length) {
   const size_t start = out.size();
   out.resize(start + length);
   uint8_t* dst = out.data() + start;
-  const uint8_t* src = dst - distance;
-  if (distance >= length) {
-    std::memcpy(dst, src, length);
+  if (distance == 1) {
+    std::memset(dst, dst[-1], length);
     return;
   }
-  for (size_t i = 0; i < length; ++i) dst[i] = src[i];
+  size_t done = 0;
+  for (size_t step = distance; done < length; step += step) {
+    const size_t n = std::min(step, length - done);
+    std::memcpy(dst + done, dst + done - step, n);
+    done += n;
+  }
 }
 
 }  // namespace
