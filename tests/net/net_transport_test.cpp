@@ -1,11 +1,9 @@
 // The transport object on loopback: listening ports and their fall-backs, and the
 // classification of new connections by their first message.
-#include <arpa/inet.h>
 #include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -57,9 +55,8 @@ TEST_F(TransportTest, ALocalClientOnTheControlPortTakesAnOsPortButKeepsItsLogNam
 
 TEST_F(TransportTest, UnusablePortsFallBackAndMessagesAnnounceTheNewPort) {
   const int32_t busy = FreeTcpPort();
-  OwnedSocket holder = OpenTcpSocket();
-  ASSERT_TRUE(BindAnyAddress(holder.get(), busy));
-  ASSERT_EQ(::listen(holder.get(), 1), 0);
+  const OwnedSocket holder = ListenOnLoopback(busy);
+  ASSERT_TRUE(holder.valid());
   struct Case {
     const char* what;
     bool isServer;

@@ -11,6 +11,7 @@
 #include "engine/net/framing.h"
 #include "engine/net/heartbeat.h"
 #include "engine/net/message_log.h"
+#include "engine/net/net.h"
 #include "engine/net/roster.h"
 #include "engine/net/wire_format.h"
 
@@ -240,6 +241,19 @@ TEST(RosterSlotCount, NamesAfterThePrefixGiveSlots) {
     EXPECT_EQ(CountRosterSlots(roster, "GLOA21", slots), c.count);
     EXPECT_EQ(std::vector<uint8_t>(slots, slots + 8), c.slots);
   }
+}
+
+TEST(RosterSlotCount, RosterSlotsReadsTheInstalledRosterWithTheMatchPrefix) {
+  uint8_t slots[8];
+  InstallRoster({});
+  EXPECT_EQ(RosterSlots(slots), -1);
+  InstallRoster({Member("GLOA211"), Member("GLOA216"), Member("TESTER3")});
+  NodeNamePrefix = "GLOA21";
+  EXPECT_EQ(RosterSlots(slots), 2);
+  EXPECT_EQ(std::vector<uint8_t>(slots, slots + 8), (std::vector<uint8_t>{0, 1, 0, 0, 0, 0, 1, 0}));
+  NodeNamePrefix = "TESTER";
+  EXPECT_EQ(RosterSlots(slots), 1);
+  InstallRoster({});
 }
 
 TEST(SelfAddress, OnlyLoopbackNamesWithTheOwnPort) {

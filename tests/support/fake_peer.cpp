@@ -1,5 +1,7 @@
 #include "tests/support/fake_peer.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 #include "engine/platform/program_clock.h"
@@ -81,8 +83,19 @@ bool FakePeer::WaitClosed(int timeoutMs) {
   return true;
 }
 
-int32_t FreeTcpPort() {
+OwnedSocket ListenOnLoopback(int32_t port) {
   OwnedSocket socket = OpenTcpSocket();
-  if (!socket.valid() || !BindAnyAddress(socket.get(), 0)) return -1;
-  return BoundPort(socket.get());
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  if (!socket.valid() || ::bind(socket.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::listen(socket.get(), 16) != 0)
+    return OwnedSocket();
+  return socket;
+}
+
+int32_t FreeTcpPort() {
+  const OwnedSocket socket = ListenOnLoopback(0);
+  return socket.valid() ? BoundPort(socket.get()) : -1;
 }

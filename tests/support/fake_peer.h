@@ -44,5 +44,7 @@ class FakePeer {
   bool closed_ = false;
 };
 
-// A port that was free a moment ago: bound to 0 on every interface, read back, released.
+// A listening socket on 127.0.0.1 at port (0: a port the system picks); invalid on failure.
+OwnedSocket ListenOnLoopback(int32_t port);
+// A port that was free a moment ago: a loopback listener on port 0, read back, released.
 int32_t FreeTcpPort();
