@@ -2,6 +2,7 @@
 // The engine's copy of the configuration, filled once per start from config.json.
 // Nothing but the configuration loader reads the settings model; the engine reads this.
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,7 @@ struct ConfigGlobalsRecord {
   bool autoShowObjectivesForForeignLanguages = false;
   bool oggMusic = false;
   int32_t SoundChannelCount = 10;
-  int32_t DangerLayerChannel = 11;
+  int32_t DangerLayerChannel = 0;  // SoundChannelCount + 1, set by LoadConfig
   bool oggMusicAlternative = false;
   char oggFolder[512] = {};
   char speechFolder[512] = {};
@@ -62,7 +63,7 @@ struct ConfigGlobalsRecord {
   std::string highResGraphicsFolder = "graphics/high-res";
   bool highResGraphics = false;
   bool highResTextures = false;
-  int32_t blockTextureSize = 32;
+  int32_t blockTextureSize = 32;  // 128 with high-resolution graphics; the palette set-up copies it
   std::string fixedMenuGraphicsFolder = "graphics/fixed/menu";
   bool fixedMenuGraphics = false;
   std::string extendedFontsFolder = "graphics/fixed/fonts";
@@ -86,6 +87,26 @@ struct ConfigGlobalsRecord {
 
 extern ConfigGlobalsRecord ConfigGlobals;
 
-// Finds config.json, reads its active profile and fills ConfigGlobals. Failures are
-// exceptions (ConfigNotFoundError when there is no file).
+// What LoadConfig throws when no configuration file exists.
+class ConfigNotFoundError : public std::invalid_argument {
+ public:
+  ConfigNotFoundError() : std::invalid_argument("Config.json not found!") {}
+};
+
+// The configuration file to use: the --config_file_path value alone when given, else the
+// first that exists of $HOME/velkor/config.json and config.json beside the executable;
+// "" when none exists. A failing existence test (other than "not found") throws
+// std::filesystem::filesystem_error.
+std::string FindConfigFile();
+
+// Finds config.json, reads its active profile and fills ConfigGlobals; true. Failures are
+// exceptions: ConfigNotFoundError when there is no file, file-system errors of the folder
+// tests, and the settings reader's JSON type errors. A file that does not parse leaves the
+// defaults in force and logs why.
 bool LoadConfig();
+
+namespace config_loading_detail {
+// Stands in for the executable's folder in FindConfigFile ("" puts the real one back), so
+// a test never has to place a file beside its own binary.
+void SetExeDirectoryForTests(std::string dir);
+}  // namespace config_loading_detail

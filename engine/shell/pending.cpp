@@ -1,12 +1,6 @@
 // Placeholder bodies of the game shell's services that are not built yet.
-#include "engine/shell/config_globals.h"
 #include "engine/shell/pending.h"
 #include "engine/shell/shell_services.h"
-
-VELKOR_PENDING bool LoadConfig() {
-  NotePendingService("LoadConfig");
-  return true;
-}
 
 VELKOR_PENDING uint8_t SkipScreensFlag = 0;
 VELKOR_PENDING void ParseOriginalCommandLine(int, char**) { NotePendingService("ParseOriginalCommandLine"); }
