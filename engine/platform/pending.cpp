@@ -16,6 +16,10 @@ VELKOR_PENDING bool LoadSoundBank(uint8_t) {
 VELKOR_PENDING void CopySoundEnableFlagsToOptions() { NotePendingService("CopySoundEnableFlagsToOptions"); }
 VELKOR_PENDING void ShutdownSound() { NotePendingService("ShutdownSound"); }
 VELKOR_PENDING void StopCdTrack() { NotePendingService("StopCdTrack"); }
+VELKOR_PENDING bool ProbeCdTracks() {
+  NotePendingService("ProbeCdTracks");
+  return false;
+}
 VELKOR_PENDING void CloseAudio() { NotePendingService("CloseAudio"); }
 VELKOR_PENDING void ShutdownPlatform() { NotePendingService("ShutdownPlatform"); }
 VELKOR_PENDING void SaveDebugTextCursor() { NotePendingService("SaveDebugTextCursor"); }

@@ -27,6 +27,8 @@ void CopySoundEnableFlagsToOptions();
 void ShutdownSound();
 // Stops the CD track and marks CD audio unavailable.
 void StopCdTrack();
+// Counts the CD-audio tracks; true (CD audio available) when there are any.
+bool ProbeCdTracks();
 // Frees the music slots, the danger-music chunk and the audio device (not under the harness).
 void CloseAudio();
 // Closes joystick and haptics, frees surfaces, texture, renderer and window; quits SDL.

@@ -2,10 +2,6 @@
 #include "engine/shell/pending.h"
 #include "engine/shell/shell_services.h"
 
-VELKOR_PENDING uint8_t SkipScreensFlag = 0;
-VELKOR_PENDING void ParseOriginalCommandLine(int, char**) { NotePendingService("ParseOriginalCommandLine"); }
-VELKOR_PENDING bool NetworkWordsGiven() { return false; }
-
 VELKOR_PENDING void CreateGameEventBus() { NotePendingService("CreateGameEventBus"); }
 VELKOR_PENDING void PublishScene(int) { NotePendingService("PublishScene"); }
 VELKOR_PENDING void RemoveScreenMessageSubscription() { NotePendingService("RemoveScreenMessageSubscription"); }

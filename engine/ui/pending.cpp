@@ -16,6 +16,13 @@ VELKOR_PENDING ViewWindowRecord ViewWindow;
 VELKOR_PENDING uint8_t ExternalControlSetUp = 0;
 VELKOR_PENDING uint16_t ExternalControlMode = 0;
 VELKOR_PENDING uint32_t ExternalControlStateCounter = 0;
+VELKOR_PENDING ExternalControlStateRecord ExternalControlState;
+VELKOR_PENDING uint16_t InitExternalControl(uint8_t mode) {
+  NotePendingService("InitExternalControl");
+  ExternalControlMode = mode;
+  return 0xFFFF;
+}
+VELKOR_PENDING void PrintStartupBanner() { NotePendingService("PrintStartupBanner"); }
 
 VELKOR_PENDING void LoadDefaultPalette() { NotePendingService("LoadDefaultPalette"); }
 VELKOR_PENDING void ResetGamePanels() { NotePendingService("ResetGamePanels"); }

@@ -46,6 +46,22 @@ extern ViewWindowRecord ViewWindow;
 extern uint8_t ExternalControlSetUp;
 extern uint16_t ExternalControlMode;
 extern uint32_t ExternalControlStateCounter;
+// The device data block of the external controllers.
+struct ExternalControlStateRecord {
+  uint32_t InputFlags = 0;  // 1 left / 2 right click latch, 4 left / 8 right held, 0x10 spell-panel key
+  uint16_t MoveBits = 0;    // 1 forward, 2 back, 4 left, 8 right key held
+  int32_t pointerX = 0, pointerY = 0, pressX = 0, pressY = 0;
+  int32_t headYaw = 0, headPitch = 0, headRoll = 0;
+  int32_t snapshotYaw = 0, snapshotPitch = 0, snapshotRoll = 0;
+  uint16_t DeviceReady = 0;
+  uint16_t vioParameters[2] = {};  // the two numbers of the "vio" word
+};
+extern ExternalControlStateRecord ExternalControlState;
+// Sets up the controller of `mode` (7 mouse, 1 vio, 2 VFX1, 6 extern) and makes it the
+// control mode: 1 when a device was set up, else 0xFFFF.
+uint16_t InitExternalControl(uint8_t mode);
+// Prints the start-up banner lines.
+void PrintStartupBanner();
 
 struct SpriteSetEntry;
 
