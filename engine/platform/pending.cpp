@@ -2,6 +2,9 @@
 #include "engine/platform/platform.h"
 #include "engine/shell/pending.h"
 
+// A weak object's constructor runs here even when the owner's definition wins: delete this
+// line together with the other placeholders when the sound layer defines it.
+VELKOR_PENDING std::string GtlFilePrefix = "SAMPLE";
 VELKOR_PENDING bool PresenterKeepAspectRatio = false;
 
 VELKOR_PENDING void InitPlatform(int, int, int, int, bool, int) { NotePendingService("InitPlatform"); }

@@ -1,6 +1,11 @@
 #pragma once
 // What the game shell uses of the platform layer: window, input, ticks and sound.
 #include <cstdint>
+#include <string>
+
+// The file-name prefix of the timbre library ("<prefix>.OPL"); the music start-up may
+// replace it.
+extern std::string GtlFilePrefix;
 
 // The presenter keeps the game's aspect ratio inside the window when set.
 extern bool PresenterKeepAspectRatio;

@@ -3,4 +3,6 @@
 #include "engine/shell/pending.h"
 
 VELKOR_PENDING uint8_t RendererSwitch = 0;
+VELKOR_PENDING constinit TmapSlotRecord TmapSlotTable[kTmapSlots];
+VELKOR_PENDING std::vector<uint8_t> TmapVectorTable[kTmapOverrides];
 VELKOR_PENDING void InitTmapSpriteSizes() { NotePendingService("InitTmapSpriteSizes"); }

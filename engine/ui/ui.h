@@ -63,7 +63,39 @@ uint16_t InitExternalControl(uint8_t mode);
 // Prints the start-up banner lines.
 void PrintStartupBanner();
 
-struct SpriteSetEntry;
+// One sprite as the TAB file lists it, its data pointer resolved.
+struct SpriteDescriptor {
+  uint8_t* data;
+  uint8_t width;   // in 640 x 480 units
+  uint8_t height;
+};
+// The variables a loaded DAT+TAB pair is kept in; every load stores new addresses here.
+struct SpriteSetBuffers {
+  uint8_t* tabBegin = nullptr;
+  uint8_t* tabEnd = nullptr;
+  uint8_t* datBase = nullptr;
+  SpriteDescriptor* descriptors = nullptr;
+};
+// A sprite set: four pointer slots that refer to the variables above, never to the data.
+struct SpriteSetEntry {
+  uint8_t** tabBegin;
+  uint8_t** tabEnd;
+  uint8_t** datBase;
+  SpriteDescriptor** descriptors;
+};
+extern SpriteSetBuffers PointerSprites, Font0Sprites, Font1Sprites, LowResSprites, HighResFont3Sprites,
+    BuildingSprites;
+// The TAB-begin slot of the entry that ends a list.
+extern uint8_t* SpriteListEnd;
+// Lists, each closed by an end entry: 0 pointers, 1 FONT0, 2 FONT1 | 4 the active
+// (map-type) set | 6 HFONT3 | 8 BUILD0-0 | 10 an empty list. Statically initialised.
+inline constexpr int kSpriteSetEntries = 11;
+extern SpriteSetEntry SpriteSetTable[kSpriteSetEntries];
+// The fonts by number (FONT0, FONT1, HFONT3, FONT1): copies of pointer slots 4-11, 24-27
+// and 8-11 of SpriteSetTable, made before any code runs.
+extern SpriteSetEntry SpriteSetSubTable[4];
+// Steady-clock time at process start in 100-ns units (the film player's clock).
+extern int64_t ProcessStartTime;
 
 void LoadDefaultPalette();
 void ResetGamePanels();
