@@ -87,11 +87,28 @@ TEST_F(TerrainStep, FractalArithmeticWrapsAtSixteenBits) {
 }
 
 TEST_F(TerrainStep, FractalDrawsEvenWhereAValueIsAlreadySet) {
-  ClearWorkPlane();
-  W(128, 0) = 7;  // the top midpoint of octave 0 keeps its value...
-  BuildFractalHeights(0, 400, 0, 0);
-  EXPECT_EQ(W(128, 0), 7);
-  EXPECT_EQ(W(0, 128), -4938);  // ...and the left midpoint still gets the third draw
+  // A preset cell keeps its value; the draw it skips still advances the state for the next.
+  struct Case {
+    int presetX, presetY;
+    int checkX, checkY;
+    int16_t expected;
+  } const cases[] = {
+      // the centre's draw: top = 4377 + (400 + 7 + 400 + 7) >> 2 - 4096 = 484
+      {128, 128, 128, 0, 484},
+      // the top's draw: left = 183 + (400 - 2450 - 2450 + 400) >> 2 - 4096 = -4938
+      {128, 0, 0, 128, -4938},
+      // the left's draw: octave 1 starts with 61372: centre (64, 64) = 61372 % 4097
+      // + (400 + 7 - 2450 - 744) >> 2 - 2048 = 4014 - 697 - 2048 = 1269
+      {0, 128, 64, 64, 1269},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.presetX << "," << c.presetY);
+    ClearWorkPlane();
+    W(c.presetX, c.presetY) = 7;
+    BuildFractalHeights(0, 400, 0, 0);
+    EXPECT_EQ(W(c.presetX, c.presetY), 7);
+    EXPECT_EQ(W(c.checkX, c.checkY), c.expected);
+  }
 }
 
 TEST_F(TerrainStep, FractalFillsEveryCellForADifferentSeedDifferently) {
@@ -349,9 +366,12 @@ TEST_F(TerrainStep, SpreadKindBordersCountsEachBlockBeforeChangingIt) {
   } const cases[] = {
       {"3 beside 5: the 5 becomes 4", 10, 10, {{3, 5}, {2, 2}}, {{3, 4}, {2, 2}}},
       {"3 beside water becomes 4", 10, 10, {{0, 3}, {2, 2}}, {{0, 4}, {2, 2}}},
-      // the 5 was counted before it became 4, so the kind-1 cell turns too
-      {"water, 3 and 5: all land becomes 4", 10, 10, {{0, 3}, {1, 5}}, {{0, 4}, {4, 4}}},
-      {"the same across both seams", 255, 255, {{0, 3}, {1, 5}}, {{0, 4}, {4, 4}}},
+      // Water, 5 and 3 meet first in this block: the 5 was counted before it became 4, so the
+      // kind-1 cell turns too.
+      {"water, 3 and 5: all land becomes 4", 10, 10, {{1, 0}, {5, 3}}, {{4, 0}, {4, 4}}},
+      // Across both seams this block comes last: the blocks of (255, 0) and (0, 255) have
+      // already turned the 5 and the 3, so nothing counts any more and the 1 stays.
+      {"the same block across both seams", 255, 255, {{1, 0}, {5, 3}}, {{1, 0}, {4, 4}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
