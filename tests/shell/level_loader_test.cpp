@@ -1,0 +1,373 @@
+// Level loading over temporary game trees: LEVELS.TAB / LEVELS.DAT written by the fixture
+// kit into the custom levels folder (GLOAMRE/CLEVELS) or the CD folder's LEVELS, user
+// level files, and the map-type globals. The sound-bank load and ResetSpellFlags are
+// recording fakes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/actors/actors.h"
+#include "engine/shell/config_globals.h"
+#include "engine/shell/game_state.h"
+#include "engine/shell/level_loader.h"
+#include "engine/shell/resource_table.h"
+#include "engine/ui/ui.h"
+#include "tests/support/game_tree.h"
+#include "tests/support/level_record_builder.h"
+#include "tests/support/levels_archive_writer.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/rnc_pack.h"
+#include "tests/support/sample_bytes.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+std::vector<int> gBanksLoaded;
+int gSpellFlagResets = 0;
+uint8_t gKind4ByteAtReset = 0;
+}  // namespace
+
+bool LoadSoundBank(uint8_t bank) {
+  gBanksLoaded.push_back(bank);
+  return false;
+}
+void ResetSpellFlags() {
+  ++gSpellFlagResets;
+  gKind4ByteAtReset = SpellDefinitionTable[4][24];
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+constexpr std::size_t kOrders = LevelRecordBuilder::kLevelOrdersOffset;
+
+Bytes RecordBytes(const LevelRecord& record) {
+  const auto* p = reinterpret_cast<const uint8_t*>(&record);
+  return {p, p + sizeof record};
+}
+
+// What the loader must make of a level over the record `before`: the editor image's bytes
+// (the stored ones, orders widened), the 4-byte order tails as they were, MapType 0 unless
+// it is 1 or 2.
+Bytes Expected(const LevelRecordBuilder& level, const Bytes& before) {
+  Bytes expected = level.EditorImage();
+  for (std::size_t i = 0; i < LevelRecordBuilder::kLevelOrderCount; ++i) {
+    const std::size_t tail = kOrders + 12 * i + 8;
+    std::copy(before.begin() + tail, before.begin() + tail + 4, expected.begin() + tail);
+  }
+  uint8_t& mapType = expected[LevelRecordBuilder::kMapTypeOffset];
+  if (mapType != 1 && mapType != 2) mapType = 0;
+  return expected;
+}
+
+LevelRecordBuilder PatternLevel(uint32_t seed, uint16_t id, uint8_t mapType = 0) {
+  LevelRecordBuilder level;
+  level.FillPattern(seed).LevelId(id).MapType(mapType);
+  return level;
+}
+
+bool LogHas(LogCaptureSink& sink, const std::string& part) {
+  const auto lines = sink.Lines();
+  return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(part) != std::string::npos; });
+}
+
+class LevelLoadTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ConfigGlobals = ConfigGlobalsRecord{};
+    ReleaseResourceBuffers();
+    ASSERT_EQ(LoadResource(ResourceTable[29]), 1);  // *BScreen, the loader's scratch
+    std::memset(&record(), 0xEE, sizeof(LevelRecord));
+    gBanksLoaded.clear();
+    gSpellFlagResets = 0;
+    D41A0_0.dword_0x4 = 0xDEAD;
+  }
+  void TearDown() override { ReleaseResourceBuffers(); }
+
+  LevelRecord& record() { return D41A0_0.str_2FECE; }
+  fs::path CustomLevels() const { return fs::path(tree_.root()) / "GLOAMRE" / "CLEVELS"; }
+  fs::path CdLevels() const { return fs::path(tree_.root()) / "CD_Files" / "LEVELS"; }
+
+  // Loads `level` and checks that a failure changed nothing.
+  bool Load(int16_t level, const std::string& user = {}) {
+    const Bytes before = RecordBytes(record());
+    const bool loaded = LevelDecompress_533B0(level, record(), user);
+    if (!loaded) {
+      EXPECT_EQ(RecordBytes(record()), before);
+      EXPECT_TRUE(gBanksLoaded.empty());
+      EXPECT_EQ(+D41A0_0.dword_0x4, 0xDEADu);
+    }
+    return loaded;
+  }
+
+  GameTree tree_;
+  ScopedEnv home_{"HOME", tree_.home().c_str()};
+};
+
+TEST_F(LevelLoadTest, ConversionWidensTheLevelOrdersAndNormalisesTheMapType) {
+  LevelRecordBuilder level = PatternLevel(1, 77);
+  for (std::size_t i = 0; i < LevelRecordBuilder::kLevelOrderCount; ++i)
+    level.LevelOrder(i, static_cast<uint8_t>(i + 1), static_cast<uint8_t>(i), static_cast<uint16_t>(100 + i),
+                     0x01020304u * static_cast<uint32_t>(i + 1));
+  const struct {
+    uint8_t stored;
+    uint8_t inMemory;
+  } mapTypes[] = {{0, 0}, {1, 1}, {2, 2}, {3, 0}, {255, 0}};
+  for (const auto& m : mapTypes) {
+    SCOPED_TRACE(int{m.stored});
+    level.MapType(m.stored);
+    const Bytes before = RecordBytes(record());
+    ConvertLevelRecord(level.Stored().data(), record());
+    EXPECT_EQ(RecordBytes(record()), Expected(level, before));
+    EXPECT_EQ(+record().MapType, m.inMemory);
+  }
+  EXPECT_EQ(+record().array_0x3647A[10].str_0x3647A_2.word, 110);
+  EXPECT_EQ(+record().array_0x3647A[10].str_0x3647C_4.dword, 0x01020304u * 11);
+}
+
+TEST_F(LevelLoadTest, PlainAndPackedRecordsLoad) {
+  LevelsArchiveWriter archive;
+  std::vector<LevelRecordBuilder> levels;
+  for (int method : {0, 1, 2}) {
+    levels.push_back(PatternLevel(10 + method, static_cast<uint16_t>(500 + method), static_cast<uint8_t>(method)));
+    archive.AddRecord(levels.back().Stored(), method);
+  }
+  archive.WriteTo(CdLevels());
+  for (int16_t n = 2; n >= 0; --n) {
+    SCOPED_TRACE(n);
+    const Bytes before = RecordBytes(record());
+    ASSERT_TRUE(Load(n));
+    EXPECT_EQ(RecordBytes(record()), Expected(levels[n], before));
+    EXPECT_EQ(+D41A0_0.dword_0x4, 500u + n);
+    EXPECT_TRUE(std::all_of(BackScreen, BackScreen + kStoredLevelRecordBytes, [](uint8_t b) { return b == 0; }))
+        << "kept: the scratch's record bytes are zeroed";
+  }
+}
+
+TEST_F(LevelLoadTest, CustomLevelsComeBeforeTheCdAndEachFileIsFoundOnItsOwn) {
+  LevelsArchiveWriter custom;
+  custom.AddRecord(PatternLevel(20, 100).Stored(), 1);
+  LevelsArchiveWriter cd;
+  cd.AddRecord(PatternLevel(21, 200).Stored(), 2);
+
+  custom.WriteTo(CustomLevels());
+  cd.WriteTo(CdLevels());
+  ASSERT_TRUE(Load(0));
+  EXPECT_EQ(+record().levelID_2FED0, 100);
+
+  fs::remove(CustomLevels() / "LEVELS.TAB");
+  custom.WriteTo(CustomLevels(), false, true);
+  custom.WriteTo(CdLevels(), true, false);
+  ASSERT_TRUE(Load(0));
+  EXPECT_EQ(+record().levelID_2FED0, 100) << "DAT from CLEVELS, TAB from the CD";
+}
+
+TEST_F(LevelLoadTest, MissingLevelsFilesFail) {
+  LevelsArchiveWriter archive;
+  archive.AddRecord(PatternLevel(22, 1).Stored(), 1);
+  EXPECT_FALSE(Load(0));
+  archive.WriteTo(CdLevels(), true, false);
+  EXPECT_FALSE(Load(0));
+  fs::remove_all(CdLevels());
+  archive.WriteTo(CustomLevels(), false, true);
+  EXPECT_FALSE(Load(0));
+}
+
+TEST_F(LevelLoadTest, BadArchivesFailAndLeaveTheRecord) {
+  const Bytes stored = PatternLevel(30, 30).Stored();
+  const Bytes packed = RncPack(1, stored);
+  RncPackOptions flip;
+  flip.flipPackedBit = 200;
+  struct Case {
+    const char* name;
+    std::function<void(LevelsArchiveWriter&)> build;
+    int16_t level;
+    const char* logged;
+  };
+  const std::vector<Case> cases = {
+      {"block of no bytes", [&](auto& a) { a.AddRecord(stored, 1); a.AddRecord(stored, 1); a.Offset(1, 0); }, 0,
+       "level 0"},
+      {"end before start", [&](auto& a) { a.AddRecord(stored, 1); a.AddRecord(stored, 1); a.Offset(0, 5000); }, 0,
+       "offsets 5000 to"},
+      {"end past the file", [&](auto& a) { a.AddRecord(stored, 2); a.Offset(1, 60000); }, 0, "to 60000"},
+      {"last level cut short", [&](auto& a) { a.AddRecord(stored, 0); a.TableEntries(1); a.CutDatTo(20000); }, 0,
+       "less than a level record"},
+      {"start past the file", [&](auto& a) { a.AddRecord(packed, 0); a.Offset(0, 900000); a.TableEntries(1); }, 0,
+       "offsets 900000"},
+      {"more than the scratch holds",
+       [&](auto& a) { Bytes big = stored; big.resize(kBackScreenBytes + 1); a.AddBlock(big); }, 0, "level 0"},
+      {"no entry for the level", [&](auto& a) { a.AddRecord(stored, 1); }, 5, "no entry for level 5"},
+      {"plain block one byte short", [&](auto& a) { a.AddBlock(Bytes(stored.begin(), stored.end() - 1)); }, 0,
+       "26115 bytes"},
+      {"packed block unpacking short", [&](auto& a) { a.AddBlock(RncPack(2, Bytes(stored.begin(), stored.begin() + 20000))); },
+       0, "20000 bytes"},
+      {"damaged packed block", [&](auto& a) { a.AddBlock(RncPack(1, stored, flip)); }, 0,
+       "ERROR decompressing LEVELS.DAT\n"},
+      {"negative level", [&](auto& a) { a.AddRecord(stored, 1); }, -56, "Level -56"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedLogCapture log;
+    LevelsArchiveWriter archive;
+    c.build(archive);
+    archive.WriteTo(CdLevels());
+    EXPECT_FALSE(Load(c.level));
+    EXPECT_TRUE(LogHas(log.sink(), c.logged));
+  }
+}
+
+TEST_F(LevelLoadTest, BlockFillingTheScratchExactlyLoads) {
+  LevelsArchiveWriter archive;
+  const LevelRecordBuilder level = PatternLevel(31, 31);
+  Bytes block = level.Stored();
+  block.resize(kBackScreenBytes, 0x5A);
+  archive.AddBlock(block);
+  archive.WriteTo(CdLevels());
+  const Bytes before = RecordBytes(record());
+  ASSERT_TRUE(Load(0));
+  EXPECT_EQ(RecordBytes(record()), Expected(level, before));
+}
+
+TEST_F(LevelLoadTest, LastTableEntryRunsToTheEndOfTheFileAndHighLevelsChangeNothing) {
+  LevelsArchiveWriter archive;
+  archive.AddRecord(PatternLevel(40, 1).Stored(), 2);
+  const auto lastStart = static_cast<uint32_t>(archive.Dat().size());
+  archive.AddRecord(PatternLevel(41, 999).Stored(), 1);
+  archive.TableEntries(kLevelCount).Offset(999, lastStart);
+  archive.WriteTo(CdLevels());
+  ASSERT_TRUE(Load(999));
+  EXPECT_EQ(+record().levelID_2FED0, 999);
+
+  const Bytes before = RecordBytes(record());
+  gBanksLoaded.clear();
+  D41A0_0.dword_0x4 = 0xDEAD;
+  for (int16_t level : {int16_t{1000}, int16_t{32767}}) {
+    EXPECT_TRUE(LevelDecompress_533B0(level, record(), "no-such-file.kvx"));
+    EXPECT_EQ(RecordBytes(record()), before);
+    EXPECT_TRUE(gBanksLoaded.empty());
+    EXPECT_EQ(+D41A0_0.dword_0x4, 0xDEADu);
+  }
+}
+
+TEST_F(LevelLoadTest, EmptyDatKeepsTheRecordAndAppliesItsSettings) {
+  LevelsArchiveWriter archive;
+  archive.Offset(0, 12345).TableEntries(3);
+  archive.WriteTo(CdLevels());
+  const LevelRecordBuilder cave = PatternLevel(50, 42, 2).CaveCeiling(77);
+  ConvertLevelRecord(cave.Stored().data(), record());
+  const Bytes before = RecordBytes(record());
+  ASSERT_TRUE(Load(0));
+  EXPECT_EQ(RecordBytes(record()), before);
+  EXPECT_EQ(CaveLevel, 1);
+  EXPECT_EQ(CaveCeilingHeight, 77);
+  EXPECT_EQ(gBanksLoaded, std::vector<int>{2});
+  EXPECT_EQ(+D41A0_0.dword_0x4, 42u);
+}
+
+TEST_F(LevelLoadTest, UserLevelsAreReadByTheirSize) {
+  const LevelRecordBuilder archived = PatternLevel(60, 600);
+  LevelsArchiveWriter archive;
+  archive.AddRecord(archived.Stored(), 1);
+  archive.WriteTo(CdLevels());
+
+  LevelRecordBuilder user = PatternLevel(61, 610);
+  for (std::size_t i = 0; i < LevelRecordBuilder::kLevelOrderCount; ++i)
+    user.LevelOrder(i, static_cast<uint8_t>(3 + i), 0, static_cast<uint16_t>(i), 1000 + static_cast<uint32_t>(i),
+                    0xA0A0A0A0u);
+  const Bytes editorImage = user.MapType(9).EditorImage();
+  const Bytes stored = user.MapType(1).Stored();
+  struct Case {
+    const char* name;
+    Bytes file;
+    bool write;
+    bool fromUser;
+    const char* logged;
+  };
+  const std::vector<Case> cases = {
+      {"stored layout", stored, true, true, nullptr},
+      {"editor image", editorImage, true, true, nullptr},
+      {"empty", {}, true, false, "0 bytes"},
+      {"one byte short", Bytes(stored.begin(), stored.end() - 1), true, false, "26115 bytes"},
+      {"one byte long", [&] { Bytes b = stored; b.push_back(0); return b; }(), true, false, "26117 bytes"},
+      {"30,000 bytes", RandomBytes(30000, 62), true, false, "30000 bytes"},
+      {"missing", {}, false, false, "does not open"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedLogCapture log;
+    TempDir folder;
+    const std::string path = c.write ? folder.Write("user-level1.kvx", c.file) : folder.str() + "/none.kvx";
+    const Bytes before = RecordBytes(record());
+    ASSERT_TRUE(Load(0, path));
+    if (c.fromUser) {
+      LevelRecordBuilder expected = user;
+      expected.MapType(c.file.size() == stored.size() ? 1 : 9);
+      EXPECT_EQ(RecordBytes(record()), Expected(expected, before));
+      EXPECT_EQ(+record().array_0x3647A[7].str_0x3647C_4.dword, 1007u);
+      EXPECT_EQ(+D41A0_0.dword_0x4, 610u);
+    } else {
+      EXPECT_EQ(RecordBytes(record()), Expected(archived, before));
+      EXPECT_TRUE(LogHas(log.sink(), c.logged));
+      EXPECT_TRUE(LogHas(log.sink(), path));
+    }
+  }
+}
+
+TEST_F(LevelLoadTest, MapTypeSetsTheLevelGlobals) {
+  struct Case {
+    uint8_t mapType;
+    uint16_t screenMode;
+    uint8_t cave, transparency, bank, colours, scale;
+    uint16_t kind4Value, kind19Value;
+    uint8_t spellByte;
+  };
+  const Case cases[] = {
+      {0, 1, 0, 0, 0, 1, 1, 198, 244, 2},
+      {1, 8, 0, 0, 1, 9, 3, 199, 245, 19},
+      {2, 0, 1, 1, 2, 10, 3, 199, 245, 19},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int{c.mapType});
+    LevelsArchiveWriter archive;
+    archive.AddRecord(PatternLevel(70 + c.mapType, 700, c.mapType).CaveCeiling(99).Stored(), 1);
+    archive.WriteTo(CdLevels());
+    gBanksLoaded.clear();
+    gSpellFlagResets = 0;
+    ScreenMode = c.screenMode;
+    CaveLevel = 7;
+    CaveCeilingHeight = 5;
+    D41A0_0.byte_0x36E0B = 0xFF;
+    D41A0_0.byte_0x36E02 = 0;
+    D41A0_0.word_0x36DFC = D41A0_0.word_0x36DFE = 9;
+    D41A0_0.m_GameSettings.m_Display.xxxx_0x2191 = D41A0_0.str_0x21AE.xxxx_0x21B1 = 1;
+    D41A0_0.m_GameSettings.str_0x2196.transparency_0x2198 = 7;
+    LevelLoadFrameFlag = 1;
+    ASSERT_TRUE(Load(0));
+
+    EXPECT_EQ(CaveLevel, c.cave);
+    EXPECT_EQ(CaveCeilingHeight, c.cave ? 99 : 5);
+    EXPECT_EQ(+D41A0_0.m_GameSettings.str_0x2196.transparency_0x2198, c.transparency);
+    EXPECT_EQ(gBanksLoaded, std::vector<int>{c.bank});
+    EXPECT_EQ(InterfaceColourSet, c.colours);
+    EXPECT_EQ(Scale2D, c.scale);
+    EXPECT_EQ(SpellDefinitionTable[4][20] | SpellDefinitionTable[4][21] << 8, c.kind4Value);
+    EXPECT_EQ(SpellDefinitionTable[19][20] | SpellDefinitionTable[19][21] << 8, c.kind19Value);
+    EXPECT_EQ(SpellDefinitionTable[19][24], c.spellByte);
+    EXPECT_EQ(gSpellFlagResets, 1);
+    EXPECT_EQ(gKind4ByteAtReset, c.spellByte) << "the spell flags are reset after the entries change";
+    EXPECT_EQ(+D41A0_0.byte_0x36E0B, 0xFC);
+    EXPECT_EQ(+D41A0_0.byte_0x36E02, 1);
+    EXPECT_EQ(D41A0_0.word_0x36DFC | D41A0_0.word_0x36DFE, 0);
+    EXPECT_EQ(D41A0_0.m_GameSettings.m_Display.xxxx_0x2191 | D41A0_0.str_0x21AE.xxxx_0x21B1, 0);
+    EXPECT_EQ(LevelLoadFrameFlag, 0);
+    EXPECT_EQ(+D41A0_0.dword_0x4, 700u);
+  }
+}
+
+}  // namespace
