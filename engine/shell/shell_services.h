@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <string>
 
-// Acts on the 1995 command-line words; also clears the game-state block.
+// Acts on the 1995 command-line words; also clears the game-state block. What the words
+// set besides the skip-screens flag: engine/shell/original_command_line.h.
 void ParseOriginalCommandLine(int argc, char** argv);
 // True when the 1995 words asked for a network server or client.
 bool NetworkWordsGiven();

@@ -64,6 +64,11 @@ bool HasLineStartingWith(LogCaptureSink& sink, const std::string& prefix, const 
   return false;
 }
 
+void UseHighRes(Settings& s, const char* folder) {
+  s.graphics.gameDetail.useHighResGraphics = true;
+  s.graphics.gameDetail.highResGraphicsFolder = folder;
+}
+
 // --- Discovery ----------------------------------------------------------------------
 
 enum class Place { kNone, kHome, kExe, kExplicit };
@@ -195,6 +200,21 @@ TEST_F(ConfigLoadingTest, JsonTypeErrorsOfTheReaderPropagate) {
   }
 }
 
+// Errors other than "not found" in the existence and folder tests are not swallowed.
+TEST_F(ConfigLoadingTest, FileSystemErrorsPropagate) {
+  std::filesystem::create_directory_symlink("velkor", home_.Home() / "velkor");  // a loop
+  EXPECT_THROW(FindConfigFile(), std::filesystem::filesystem_error);
+  EXPECT_THROW(LoadConfig(), std::filesystem::filesystem_error);
+
+  std::filesystem::remove(home_.Home() / "velkor");
+  home_.Dir().MakeDir("home/velkor");
+  std::filesystem::create_directory_symlink("hr", home_.Home() / "velkor" / "hr");
+  Settings settings;
+  UseHighRes(settings, "hr/tiles");
+  WriteHomeConfig(settings);
+  EXPECT_THROW(LoadConfig(), std::filesystem::filesystem_error);
+}
+
 // --- ConfigGlobals ------------------------------------------------------------------
 
 struct GlobalsCase {
@@ -235,11 +255,6 @@ std::function<void(const ConfigGlobalsRecord&)> ExpectScreen(int32_t width, int3
     EXPECT_EQ(c.gameResHeight, height);
     EXPECT_EQ(c.gameUiScale, scale);
   };
-}
-
-void UseHighRes(Settings& s, const char* folder) {
-  s.graphics.gameDetail.useHighResGraphics = true;
-  s.graphics.gameDetail.highResGraphicsFolder = folder;
 }
 
 void UseMenuAndFontFolders(Settings& s) {
