@@ -214,8 +214,9 @@ void SetGameOptionDefaults() {
   D41A0_0.LevelIndex_0xc = 0;
 }
 
+// LoadResourceTable reports a failed entry with true.
 void LoadResourceTableOrStop(int table, std::initializer_list<int> resetOnFailure) {
-  if (LoadResourceTable(table)) return;
+  if (!LoadResourceTable(table)) return;
   for (int t : resetOnFailure) ResetResourceTable(t);
   StartupFailure("NOT ENOUGH MEMORY\n", -1);
 }

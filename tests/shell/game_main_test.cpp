@@ -161,6 +161,17 @@ TEST_F(GameMainTest, SecondStartupInOneProcessEndsWithMinusOne) {
   }
 }
 
+TEST_F(GameMainTest, MissingResourceFilesStopTheStartUpWithMinusOne) {
+  GameTree tree({.resourceFiles = false});
+  ScopedEnv home("HOME", tree.home().c_str());
+  try {
+    Run();
+    FAIL() << "start-up went on without its resource files";
+  } catch (const ExitCalled& e) {
+    EXPECT_EQ(e.code, -1);
+  }
+}
+
 TEST_F(GameMainTest, StartupWritesDefaultDriverFilesOnlyWhenMissing) {
   GameTree tree;
   tree.Write("GLOAMRE/SOUND/MDI.INI", "mine");

@@ -3,7 +3,17 @@
 #include <algorithm>
 #include <cctype>
 
+#include "tests/support/resource_tree.h"
+
 namespace {
+// Every file of the resource table's groups, with synthetic content.
+const char* const kResourceFiles[] = {
+    "FONT0.DAT",   "FONT0.TAB",   "FONT1.DAT",   "FONT1.TAB",    "TMAPS0-0.TAB", "POINTERS.DAT",
+    "POINTERS.TAB", "BUILD0-0.DAT", "BUILD0-0.TAB", "ETEXT.DAT",   "FTEXT.DAT",    "GTEXT.DAT",
+    "ITEXT.DAT",   "BLOCK16.DAT", "BLOCK32.DAT", "PALD-0.DAT",   "MSPRD0-0.DAT", "MSPRD0-0.TAB",
+    "HSPRD0-0.DAT", "HSPRD0-0.TAB", "HFONT3.DAT",  "HFONT3.TAB",  "CLRD-0.DAT",   "SPELLS.DAT"};
+constexpr std::size_t kResourceFileBytes = 2080;  // enough for the 2,080-byte spell table
+
 std::string Cased(std::string name, bool lower) {
   if (lower) std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
   return name;
@@ -17,7 +27,16 @@ GameTree::GameTree(const GameTreeOptions& options) {
     dir_.MakeDir("velkor/" + Cased("GLOAMRE", lower));
     if (options.dataMarker) dir_.Write("velkor/" + Cased("GLOAMRE/CDATA/TMAPS0-0.DAT", lower), std::string(16, '\0'));
   }
-  if (options.cdFolder) dir_.MakeDir("velkor/" + Cased("CD_Files/DATA", lower));
+  if (options.cdFolder) {
+    dir_.MakeDir("velkor/" + Cased("CD_Files/DATA", lower));
+    if (options.resourceFiles) {
+      const ResourceTree cd(dir_.path() / "velkor" / Cased("CD_Files", lower));
+      for (const char* name : kResourceFiles) {
+        const std::string relative = "DATA/" + std::string(name);
+        cd.Write(Cased(relative, lower), ResourceTree::ContentFor(relative, kResourceFileBytes));
+      }
+    }
+  }
 }
 
 std::string GameTree::root() const { return (dir_.path() / "velkor").string(); }

@@ -1,6 +1,7 @@
 #pragma once
 // A temporary game installation: the game folder (GLOAMRE) with its CDATA marker file and
-// the CD folder (CD_Files), under a folder that stands in for $HOME/velkor.
+// the CD folder (CD_Files) with the resource files the start-up loads (synthetic bytes),
+// under a folder that stands in for $HOME/velkor.
 #include <string>
 
 #include "tests/support/temp_dir.h"
@@ -10,6 +11,7 @@ struct GameTreeOptions {
   bool dataMarker = true;         // GLOAMRE/CDATA/TMAPS0-0.DAT exists
   bool cdFolder = true;           // CD_Files/DATA exists
   bool lowerCaseNames = false;    // write every name in lower case, as a CD copy may be
+  bool resourceFiles = true;      // CD_Files/DATA holds every file the resource table loads
 };
 
 class GameTree {
