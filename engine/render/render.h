@@ -1,6 +1,9 @@
 #pragma once
 // What the game shell uses of the 3D world renderer.
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 // The renderer switch byte the start-up sets to 5.
@@ -21,3 +24,29 @@ extern std::vector<uint8_t> TmapVectorTable[kTmapOverrides];
 
 // Opens the texture files, completes the sprite size table from them, closes them.
 void InitTmapSpriteSizes();
+
+// The level's colour tables as the TABLES file holds them: 64 shade rows (row s, column p:
+// colour p at shade level s), then 256 blend rows (row 64 + a, column b: a seen over b),
+// then further 256-byte tables. The level loading fills it; the renderer only reads it,
+// and never past byte 81,919.
+inline constexpr std::size_t kColourLookupBlockBytes = 83456;
+extern uint8_t ColourLookupBlock[kColourLookupBlockBytes];
+
+// One level's record of the renderer test run (--test_renderers with --set_level): the
+// rasteriser cases seen so far, and what the in-level loop reads for its verdict.
+struct RenderTestRecord {
+  std::map<int32_t, bool> RasterizerCases;
+  int32_t Frames = 0;
+  int32_t PointerX = 0;
+  int32_t PointerY = 0;
+  uint8_t FlatShading = 0;
+  int32_t Differences = 0;
+};
+inline constexpr int kRenderTestLevels = 24;
+extern std::array<RenderTestRecord, kRenderTestLevels> RenderTestTable;
+
+// The --test_renderers flag.
+bool TestRenderersEnabled();
+// Marks a rasteriser case as seen in the record of the --set_level level. A level outside
+// the table (-1 when no level was given) marks nothing. Safe from several threads at once.
+void RecordRasterizerCase(int32_t caseNumber);

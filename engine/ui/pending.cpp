@@ -68,3 +68,8 @@ VELKOR_PENDING SpriteSetEntry* ActiveSpriteSetEntry() { return nullptr; }
 VELKOR_PENDING SpriteSetEntry* SpriteSetTableEntry(int) { return nullptr; }
 VELKOR_PENDING void sub_6EB90(SpriteSetEntry*) { NotePendingService("sub_6EB90"); }
 VELKOR_PENDING void SetFirstPointerSprite() { NotePendingService("SetFirstPointerSprite"); }
+
+VELKOR_PENDING uint32_t ScreenWidth = 0;
+VELKOR_PENDING uint32_t ScreenHeight = 0;
+VELKOR_PENDING uint8_t* SecondEyeBuffer = nullptr;
+VELKOR_PENDING uint8_t BlockTextureSize = 32;

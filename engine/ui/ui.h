@@ -112,3 +112,11 @@ SpriteSetEntry* SpriteSetTableEntry(int index);
 void sub_6EB90(SpriteSetEntry* entry);
 // Puts the first pointer sprite of the active sprite set up as the pointer.
 void SetFirstPointerSprite();
+
+// The game screen size in pixels (ScreenBuffer holds ScreenWidth x ScreenHeight bytes).
+extern uint32_t ScreenWidth;
+extern uint32_t ScreenHeight;
+// The second eye's frame buffer, laid out as ScreenBuffer, or null.
+extern uint8_t* SecondEyeBuffer;
+// Edge in texels of one terrain block texture: 16, 32 or 128.
+extern uint8_t BlockTextureSize;

@@ -1,0 +1,161 @@
+#pragma once
+// The renderer objects: the interface the game calls once per frame, the 1995 renderer
+// and its reworked copy, the high-resolution renderer, and the factory that builds the one
+// live object, ActiveGameRender.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "engine/render/draw_world.h"
+#include "engine/render/rasteriser.h"
+#include "engine/render/render_traits.h"
+
+class GameRenderInterface {
+ public:
+  virtual ~GameRenderInterface() = default;
+  GameRenderInterface(const GameRenderInterface&) = delete;
+  GameRenderInterface& operator=(const GameRenderInterface&) = delete;
+
+  // Draws the 3D view of one frame into the current ViewPort: x, y map position in 8.8
+  // cell units, yaw (low 11 bits), eye height z (128 already added), pitch, roll, fov.
+  virtual void DrawWorld(uint16_t x, uint16_t y, uint16_t yaw, uint16_t z, int16_t pitch, uint16_t roll,
+                         int16_t fov) = 0;
+
+ protected:
+  GameRenderInterface() = default;
+};
+
+// Per view quadrant: start, tile, thing, row-step and column-step cell offsets (dx, dy) of
+// the vertex grid.
+struct TerrainWindowRecord {
+  int8_t startDx, startDy;
+  int8_t tileDx, tileDy;
+  int8_t thingDx, thingDy;
+  int8_t rowDx, rowDy;
+  int8_t columnDx, columnDy;
+};
+inline constexpr std::array<TerrainWindowRecord, 4> kTerrainWindow = {{
+    {-19, 1, 0, 0, 0, -1, -40, -1, 1, 0},
+    {0, -19, -1, 0, 1, 0, 1, -40, 0, 1},
+    {19, 0, -1, -1, 0, 1, 40, 1, -1, 0},
+    {1, 19, 0, -1, -1, 0, -1, 40, 0, -1},
+}};
+
+// The sprite mode table (2 rows of 6), then three direction tables of 16 entries.
+inline constexpr std::array<uint8_t, 60> kSpriteSelectTables = {
+    0, 0, 2, 3, 4, 5, 1, 0, 6, 7, 4, 5,                     //
+    0, 1, 1, 2, 2, 3, 3, 4, 4, 3, 3, 2, 2, 1, 1, 0,         //
+    0, 0, 0, 1, 1, 1, 2, 2, 2, 2, 2, 1, 1, 1, 0, 0,         //
+    3, 3, 3, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 12, 12, 12};  //
+
+// Entry i: i - 16 for i = 1..15, 0 for i = 0 (entry points of 16-fold unrolled loops).
+inline constexpr std::array<int32_t, 16> kUnrollTable = {0,  -15, -14, -13, -12, -11, -10, -9,
+                                                         -8, -7,  -6,  -5,  -4,  -3,  -2,  -1};
+
+// One record of the rolled-sprite scan tables.
+struct ScanRecord {
+  int32_t Delta;
+  int32_t Offset;
+  int32_t StepsBefore;
+};
+
+// The 1995 renderer (Traits = OriginalTraits) and its reworked copy (NgTraits): the same
+// members and the same construction; only their world passes and renderer test cases
+// differ. Sized for views of at most 640 x 480. Nearly all of an object is its span table:
+// build it on the heap.
+template <class Traits>
+class ClassicGameRender final : public GameRenderInterface {
+ public:
+  ClassicGameRender() = default;
+
+  void DrawWorld(uint16_t x, uint16_t y, uint16_t yaw, uint16_t z, int16_t pitch, uint16_t roll,
+                 int16_t fov) override;
+  // Draws the triangle with the Pass polygon members if a, b, c run clockwise on screen.
+  void DrawTriangle(const TriangleVertex& a, const TriangleVertex& b, const TriangleVertex& c);
+  // The world pass: one view of the world from (x, y) into the current ViewPort.
+  void DrawTerrainAndParticles_3C080(const WorldPassView& view);
+
+  std::array<TerrainWindowRecord, 4> TerrainWindow = kTerrainWindow;
+  SpanRecordTable SpanTable{};
+  std::array<int32_t, 16> UnrollTable = kUnrollTable;
+  std::array<uint8_t, 60> SpriteSelectTables = kSpriteSelectTables;
+  std::array<ScanRecord, 811> ScanRecords{};
+  RendererPassState Pass;
+};
+
+using GameRenderOriginal = ClassicGameRender<OriginalTraits>;
+using GameRenderNG = ClassicGameRender<NgTraits>;
+
+// The world passes of the two renderers are their own (declared here, built elsewhere).
+template <>
+void GameRenderOriginal::DrawTerrainAndParticles_3C080(const WorldPassView& view);
+template <>
+void GameRenderNG::DrawTerrainAndParticles_3C080(const WorldPassView& view);
+
+extern template class ClassicGameRender<OriginalTraits>;
+extern template class ClassicGameRender<NgTraits>;
+
+// The high-resolution renderer, reduced to what the frame and the rasteriser need: eight
+// span tables (one per drawing share), its own screen pointer and second buffer. Worker
+// threads, the larger vertex grid and its world pass are built on top of it.
+class GameRenderHD final : public GameRenderInterface {
+ public:
+  static constexpr int kShares = 8;
+  static constexpr std::size_t kFrameBlockBytes = 24883200;
+  static constexpr std::size_t kSecondBufferOffset = 8294400;
+
+  // palette: the game palette (borrowed); threadCount: render workers wanted (0 = none;
+  // this renderer starts none yet and draws every share itself); threshold: percent of the view below which a triangle is
+  // not split; factor: view distance factor 1..3.
+  GameRenderHD(const uint8_t* palette, uint8_t threadCount, float threshold, uint8_t factor);
+
+  void DrawWorld(uint16_t x, uint16_t y, uint16_t yaw, uint16_t z, int16_t pitch, uint16_t roll,
+                 int16_t fov) override;
+  // Draws the rows of share `shareIndex` of `shareCount` (1..8) of the triangle, using
+  // span table `shareIndex`.
+  void DrawTriangle(const TriangleVertex& a, const TriangleVertex& b, const TriangleVertex& c, uint8_t shareIndex,
+                    uint8_t shareCount);
+  void DrawTerrainAndParticles_3C080(const WorldPassView& view);
+
+  std::array<SpanRecordTable, kShares> SpanTables{};
+  std::array<int32_t, 16> UnrollTable = kUnrollTable;
+  std::array<uint8_t, 60> SpriteSelectTables = kSpriteSelectTables;
+  float ThreadThreshold = 10.0f;
+  uint8_t ViewDistanceFactor = 1;
+  uint8_t* ScreenBufferAtStart = nullptr;
+  const uint8_t* Palette = nullptr;
+  std::unique_ptr<uint8_t[]> FrameBlock;
+  uint8_t* SecondBuffer = nullptr;
+  RendererPassState Pass;
+};
+
+enum class RendererKind : uint8_t { Original, NG, HD };
+
+// What the HD renderer is built with.
+struct HdRenderSettings {
+  const uint8_t* palette = nullptr;
+  uint8_t threadCount = 0;
+  float threshold = 10.0f;
+  uint8_t factor = 1;
+};
+
+// The renderer for a name ("NG", "Original", "HD", compared exactly) and the configured
+// game resolution: without a known name the HD renderer above 640 x 480, else the 1995
+// one. "Original" and "NG" above 640 x 480 give the HD renderer, with a warning: their
+// tables hold no more than 640 columns.
+RendererKind ChooseRendererKind(std::string_view name, int32_t width, int32_t height);
+// A fresh object of the kind.
+std::unique_ptr<GameRenderInterface> MakeGameRender(RendererKind kind, const HdRenderSettings& hd);
+// The HD settings of the configuration: the game palette, the render thread count (0 when
+// threading is off), the thread threshold and the view distance factor.
+HdRenderSettings ConfiguredHdSettings();
+// The main loop's renderer: by the configured renderer name and game resolution.
+std::unique_ptr<GameRenderInterface> CreateGameRender();
+// The renderer that --test_renderers compares `active` with: the 1995 renderer for an HD
+// one, else an HD renderer with factor 1 and threshold 10.0. Above 640 x 480 there is no
+// 1995 renderer to compare with: std::runtime_error.
+std::unique_ptr<GameRenderInterface> CreateComparisonRender(const GameRenderInterface& active);
+
+// The one live renderer, owned by the game shell; null outside a level.
+extern std::unique_ptr<GameRenderInterface> ActiveGameRender;

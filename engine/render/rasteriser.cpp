@@ -1,0 +1,461 @@
+#include "engine/render/rasteriser.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "engine/render/render.h"
+#include "engine/render/render_traits.h"
+
+namespace {
+
+using enum InterpolantGroup;
+
+constexpr std::array<InterpolantGroup, kPolygonKinds> kKindGroups = {
+    XOnly,    XShade,   XUV,      XUV,      XShade,   XUVShade, XUVShade, XUV,      XUV,
+    XUV,      XUV,      XUV,      XUV,      XUV,      XOnly,    XOnly,    XShade,   XShade,
+    XUV,      XUV,      XUVShade, XUVShade, XUV,      XUV,      XUVShade, XUVShade, XUVShade};
+
+template <InterpolantGroup G>
+constexpr bool kHasUV = G == XUV || G == XUVShade;
+template <InterpolantGroup G>
+constexpr bool kHasShade = G == XShade || G == XUVShade;
+
+// ---- The frame ----------------------------------------------------------------------
+// Edge positions and interpolants are stepped with 32-bit sums and products that wrap:
+// the project builds with -fwrapv, and far-out vertices rely on it exactly as the 1995
+// registers did.
+
+// The values carried down the two edges (and, as steps, their change per row or pixel).
+struct EdgeValues {
+  int32_t xl = 0;
+  int32_t xr = 0;
+  int32_t u = 0;
+  int32_t v = 0;
+  int32_t shade = 0;
+};
+
+// Calls f(vertex member, edge member) for each interpolant of the group.
+template <InterpolantGroup G, class F>
+void ForEachInterpolant(F&& f) {
+  if constexpr (kHasUV<G>) {
+    f(&TriangleVertex::u, &EdgeValues::u);
+    f(&TriangleVertex::v, &EdgeValues::v);
+  }
+  if constexpr (kHasShade<G>) f(&TriangleVertex::shade, &EdgeValues::shade);
+}
+
+// x * 65536 in 32 bits: wraps for columns 32,768 or more apart.
+int32_t Fixed(int32_t x) { return static_cast<int32_t>(static_cast<uint32_t>(x) << 16); }
+
+// Signed division, truncating. The 1995 code trapped where the quotient overflowed 32 bits
+// (INT_MIN / -1) or a wrapped divisor was 0, both reachable with far-out vertices; the
+// quotient is taken in 64 bits and truncated instead (the same wherever nothing trapped),
+// and a zero divisor gives 0.
+int32_t Divide(int64_t dividend, int32_t divisor) {
+  if (divisor == 0) return 0;
+  return static_cast<int32_t>(dividend / divisor);
+}
+
+// Writes n records from `out`, stepping the edge values after each; the place after the
+// last record written.
+template <InterpolantGroup G>
+SpanRecord* InterpolateEdge(SpanRecord* out, int32_t n, EdgeValues& e, const EdgeValues& step) {
+  for (int32_t i = 0; i < n; ++i, ++out) {
+    out->xl = e.xl;
+    out->xr = e.xr;
+    e.xl += step.xl;
+    e.xr += step.xr;
+    if constexpr (kHasUV<G>) {
+      out->u = e.u;
+      out->v = e.v;
+      e.u += step.u;
+      e.v += step.v;
+    }
+    if constexpr (kHasShade<G>) {
+      out->shade = e.shade;
+      e.shade += step.shade;
+    }
+  }
+  return out;
+}
+
+// Every edge value moved down `rows` rows.
+template <InterpolantGroup G>
+void AdvanceRows(EdgeValues& e, const EdgeValues& step, int32_t rows) {
+  e.xl += step.xl * rows;
+  e.xr += step.xr * rows;
+  ForEachInterpolant<G>([&](auto, int32_t EdgeValues::*f) { e.*f += step.*f * rows; });
+}
+
+struct RowRange {
+  int32_t first;
+  int32_t last;  // exclusive
+};
+
+// The view rows a triangle from `top` to `bottom` covers (its bottom row never drawn).
+std::optional<RowRange> VisibleRows(int32_t top, int32_t bottom, int32_t viewHeight, std::size_t tableRecords) {
+  if (top >= viewHeight) return std::nullopt;
+  if (top < 0 && bottom <= 0) return std::nullopt;
+  const RowRange rows{std::max(top, 0), std::min(bottom, viewHeight)};
+  if (static_cast<std::size_t>(rows.last - rows.first) > tableRecords) return std::nullopt;
+  return rows;
+}
+
+SpanFrame FrameOf(const RowRange& rows, const EdgeValues& perPixel) {
+  return SpanFrame{rows.first, rows.last - rows.first, perPixel.u, perPixel.v, perPixel.shade};
+}
+
+// A triangle with one flat row: the left edge runs leftStart-leftEnd and the right edge
+// rightStart-rightEnd over the same rows, the interpolants run down the left edge, and
+// the per-pixel steps are taken across the flat row from flatLeft to flatRight.
+template <InterpolantGroup G>
+std::optional<SpanFrame> FlatRowTriangle(const TriangleVertex& leftStart, const TriangleVertex& leftEnd,
+                                         const TriangleVertex& rightStart, const TriangleVertex& rightEnd,
+                                         const TriangleVertex& flatLeft, const TriangleVertex& flatRight,
+                                         int32_t viewHeight, std::span<SpanRecord> table) {
+  const auto rows = VisibleRows(leftStart.y, leftEnd.y, viewHeight, table.size());
+  if (!rows) return std::nullopt;
+  const int32_t dy = leftEnd.y - leftStart.y;
+  EdgeValues e{Fixed(leftStart.x), Fixed(rightStart.x)};
+  EdgeValues step{Divide(Fixed(leftEnd.x - leftStart.x), dy), Divide(Fixed(rightEnd.x - rightStart.x), dy)};
+  EdgeValues perPixel;
+  ForEachInterpolant<G>([&](int32_t TriangleVertex::*f, int32_t EdgeValues::*g) {
+    e.*g = leftStart.*f;
+    step.*g = Divide(leftEnd.*f - leftStart.*f, dy);
+    perPixel.*g = Divide(flatRight.*f - flatLeft.*f, flatRight.x - flatLeft.x);
+  });
+  if (leftStart.y < 0) AdvanceRows<G>(e, step, -leftStart.y);
+  InterpolateEdge<G>(table.data(), rows->last - rows->first, e, step);
+  return FrameOf(*rows, perPixel);
+}
+
+// Three different rows: top T, middle M (on the right of the long edge T-B when mRight),
+// bottom B. The edge on M's side turns at M's row; the other is the long edge.
+template <InterpolantGroup G>
+std::optional<SpanFrame> ThreeRows(const TriangleVertex& t, const TriangleVertex& m, const TriangleVertex& b,
+                                   bool mRight, int32_t viewHeight, std::span<SpanRecord> table) {
+  constexpr bool kInterpolates = kHasUV<G> || kHasShade<G>;
+  const int32_t dy1 = m.y - t.y;
+  const int32_t dyT = b.y - t.y;
+  const int32_t dy2 = b.y - m.y;
+  const int32_t slopeLong = Divide(Fixed(b.x - t.x), dyT);
+  const int32_t slope1 = Divide(Fixed(m.x - t.x), dy1);
+  const int32_t slope2 = Divide(Fixed(b.x - m.x), dy2);
+  if (mRight ? !(slope1 > slopeLong) : !(slopeLong > slope1)) return std::nullopt;
+  const auto rows = VisibleRows(t.y, b.y, viewHeight, table.size());
+  if (!rows) return std::nullopt;
+
+  // Per pixel: the change across the row through M, from M to the long edge, over its
+  // width plus one. The width is the 1995 sum of a truncated quotient and a wrapped
+  // difference, tested for a negative exact sum.
+  EdgeValues perPixel;
+  if constexpr (kInterpolates) {
+    // Long edge minus M when M is left, M minus long edge when it is right.
+    auto acrossM = [&](int32_t TriangleVertex::*f) {
+      const int32_t longFromT = mRight ? t.*f - b.*f : b.*f - t.*f;
+      const int32_t tFromM = mRight ? m.*f - t.*f : t.*f - m.*f;
+      return std::pair{Divide(int64_t{longFromT} * dy1, dyT), tFromM};
+    };
+    const auto [longX, mX] = acrossM(&TriangleVertex::x);
+    const int64_t width = int64_t{longX} + mX;
+    if (width < 0) return std::nullopt;
+    const int32_t w = static_cast<int32_t>(width);
+    if (w != 0) {
+      ForEachInterpolant<G>([&](int32_t TriangleVertex::*f, int32_t EdgeValues::*g) {
+        const auto [longF, mF] = acrossM(f);
+        perPixel.*g = Divide(longF + mF, w + 1);
+      });
+    }
+  }
+
+  // Both edges start at T; on M's side the slope changes at M's row. The interpolants
+  // run down the left edge: the long edge when M is right, else T-M and then M-B, where
+  // they continue from where the first part left them rather than restart at M.
+  EdgeValues e{Fixed(t.x), Fixed(t.x)};
+  EdgeValues step{mRight ? slopeLong : slope1, mRight ? slope1 : slopeLong};
+  EdgeValues part2Step;
+  ForEachInterpolant<G>([&](int32_t TriangleVertex::*f, int32_t EdgeValues::*g) {
+    e.*g = t.*f;
+    step.*g = mRight ? Divide(b.*f - t.*f, dyT) : Divide(m.*f - t.*f, dy1);
+    part2Step.*g = mRight ? step.*g : Divide(b.*f - m.*f, dy2);
+  });
+  int32_t EdgeValues::*mSideX = mRight ? &EdgeValues::xr : &EdgeValues::xl;
+  // From M's row on: M's side restarts at M's x with the second slope.
+  auto enterPart2 = [&](int32_t rowsBelowM) {
+    e.*mSideX = Fixed(m.x) + slope2 * rowsBelowM;
+    step.*mSideX = slope2;
+    ForEachInterpolant<G>([&](auto, int32_t EdgeValues::*g) { step.*g = part2Step.*g; });
+  };
+
+  if (t.y < 0) AdvanceRows<G>(e, step, -t.y);
+  SpanRecord* out = table.data();
+  if (m.y > 0) {
+    out = InterpolateEdge<G>(out, std::min(m.y, viewHeight) - rows->first, e, step);
+    if (m.y < viewHeight) enterPart2(0);
+  } else {
+    // The first part lies wholly above the view.
+    enterPart2(-m.y);
+    if (!mRight) {
+      ForEachInterpolant<G>([&](int32_t TriangleVertex::*f, int32_t EdgeValues::*g) {
+        const int32_t step1 = Divide(m.*f - t.*f, dy1);
+        e.*g = t.*f + step1 * dy1 + part2Step.*g * -m.y;
+      });
+    }
+  }
+  if (m.y < viewHeight) InterpolateEdge<G>(out, rows->last - std::max(m.y, 0), e, step);
+  return FrameOf(*rows, perPixel);
+}
+
+template <InterpolantGroup G>
+std::optional<SpanFrame> BuildFrame(const TriangleVertex& a, const TriangleVertex& b, const TriangleVertex& c,
+                                    int32_t viewHeight, std::span<SpanRecord> table) {
+  if (a.y == b.y && b.y == c.y) return std::nullopt;
+  const std::array<const TriangleVertex*, 3> v = {&a, &b, &c};
+  // Two vertices on one row: the edge between them, in the winding's order, must run
+  // left to right on top and right to left at the bottom.
+  for (int i = 0; i < 3; ++i) {
+    const TriangleVertex& p = *v[i];
+    const TriangleVertex& q = *v[(i + 1) % 3];
+    const TriangleVertex& r = *v[(i + 2) % 3];
+    if (p.y != q.y) continue;
+    if (r.y > p.y) {  // flat top: p top left, q top right, r the bottom
+      if (p.x < q.x) return FlatRowTriangle<G>(p, r, q, r, p, q, viewHeight, table);
+      return std::nullopt;
+    }
+    // Flat bottom: r the apex, q bottom left, p bottom right.
+    if (p.x > q.x) return FlatRowTriangle<G>(r, q, r, p, q, p, viewHeight, table);
+    return std::nullopt;
+  }
+  int top = 0;
+  for (int i = 1; i < 3; ++i) {
+    if (v[i]->y < v[top]->y) top = i;
+  }
+  const TriangleVertex& next = *v[(top + 1) % 3];
+  const TriangleVertex& previous = *v[(top + 2) % 3];
+  // Winding top, middle, bottom puts the middle vertex on the right.
+  const bool mRight = next.y < previous.y;
+  return ThreeRows<G>(*v[top], mRight ? next : previous, mRight ? previous : next, mRight, viewHeight, table);
+}
+
+// ---- The span bodies ------------------------------------------------------------------
+
+constexpr bool IsBuiltKind(std::size_t kind) {
+  switch (kind) {
+    case 2: case 3: case 5: case 6: case 7: case 8: case 11:
+    case 20: case 21: case 24: case 25: case 26:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The pixels of one row for a textured kind. u, v and shade step by 32-bit sums that wrap
+// (unsigned here); a pixel uses the values before its own step, and only bits 16..23 of
+// each count, so texel columns, rows and shade levels wrap at 256.
+template <class Traits, std::size_t Kind>
+class TexturedSpans {
+ public:
+  static constexpr InterpolantGroup kGroup = kKindGroups[Kind];
+  static constexpr bool kShaded = kHasShade<kGroup>;
+
+  TexturedSpans(const PolygonState& polygon, const SpanFrame& frame)
+      : texture_(polygon.texture),
+        colours_(polygon.colourTable),
+        flatRow_(polygon.colourTable + polygon.colour * 256),
+        texelBound_(uint32_t{polygon.blockSize} * 256),
+        du_(static_cast<uint32_t>(frame.du)),
+        dv_(static_cast<uint32_t>(frame.dv)),
+        dshade_(static_cast<uint32_t>(frame.dshade)) {}
+
+  uint32_t du() const { return du_; }
+  uint32_t dv() const { return dv_; }
+  uint32_t dshade() const { return dshade_; }
+
+  void Row(uint8_t* dst, int32_t n, uint32_t u, uint32_t v, uint32_t shade) const {
+    for (int32_t i = 0; i < n; ++i) {
+      const uint32_t index = ((v >> 8) & 0xFF00u) | ((u >> 16) & 0xFFu);
+      if constexpr (Traits::kTexelBound) {
+        if (index > texelBound_) return;
+      }
+      Put(dst[i], Texel(index), (shade >> 16) & 0xFFu);
+      u += du_;
+      v += dv_;
+      if constexpr (kShaded) shade += dshade_;
+    }
+  }
+
+ private:
+  uint8_t Texel(uint32_t index) const {
+    if constexpr (Kind == 26 && Traits::kWaterRowZeroFetch) {
+      // Kept: the 1995 water span fetched through a signed 16-bit index, taking row 0 of
+      // the tile for texel rows 128..255.
+      return (index & 0x8000u) != 0 ? texture_[index & 0xFFu] : texture_[index];
+    } else {
+      return texture_[index];
+    }
+  }
+
+  // Blend row a, column b: what the colour table shows for a over b.
+  uint8_t Blend(uint8_t a, uint8_t b) const { return colours_[(64u + a) * 256u + b]; }
+
+  void Put(uint8_t& pixel, uint8_t t, uint32_t level) const {
+    if constexpr (Kind == 2) {
+      pixel = t;
+    } else if constexpr (Kind == 3) {
+      if (t != 0) pixel = t;
+    } else if constexpr (Kind == 7 || Kind == 11) {
+      pixel = flatRow_[t];
+    } else if constexpr (Kind == 8) {
+      if (t != 0) pixel = flatRow_[t];
+    } else if constexpr (Kind == 5) {
+      pixel = colours_[level * 256 + t];
+    } else if constexpr (Kind == 6) {
+      if (t != 0) pixel = colours_[level * 256 + t];
+    } else if constexpr (Kind == 20) {
+      pixel = Blend(colours_[level * 256 + t], pixel);
+    } else if constexpr (Kind == 21) {
+      pixel = Blend(pixel, colours_[level * 256 + t]);
+    } else if constexpr (Kind == 24) {
+      if (t != 0) pixel = Blend(colours_[level * 256 + t], pixel);
+    } else if constexpr (Kind == 25) {
+      if (t != 0) pixel = Blend(pixel, colours_[level * 256 + t]);
+    } else {
+      static_assert(Kind == 26);
+      // Texels 0..11 are see-through: the lit colour blended with what is on the screen.
+      const uint8_t lit = colours_[level * 256 + t];
+      pixel = t < 12 ? Blend(pixel, lit) : lit;
+    }
+  }
+
+  const uint8_t* texture_;
+  const uint8_t* colours_;
+  const uint8_t* flatRow_;
+  uint32_t texelBound_;
+  uint32_t du_;
+  uint32_t dv_;
+  uint32_t dshade_;
+};
+
+struct SpanWalk {
+  const PolygonState& polygon;
+  const SpanFrame& frame;
+  std::span<const SpanRecord> records;
+  const ViewPortRecord& view;
+  TriangleShare share;
+};
+
+// Walks the records: the row of record k is view row firstRow + k; each row is clipped to
+// columns 0..ViewWidth - 1 and handed to the kind's pixels. Only the rows of the share.
+template <class Traits, std::size_t Kind>
+void WalkRows(const SpanWalk& walk) {
+  const TexturedSpans<Traits, Kind> spans(walk.polygon, walk.frame);
+  constexpr InterpolantGroup kGroup = TexturedSpans<Traits, Kind>::kGroup;
+  const uint16_t width = walk.view.ViewWidth;
+  uint8_t shareCounter = walk.share.index;
+  for (int32_t k = 0; k < walk.frame.records; ++k) {
+    if (++shareCounter < walk.share.count) continue;  // another share's row
+    shareCounter = 0;
+    const SpanRecord& record = walk.records[k];
+    const int16_t x0 = static_cast<int16_t>(record.xl >> 16);
+    const int16_t x1 = static_cast<int16_t>(record.xr >> 16);
+    uint32_t u = static_cast<uint32_t>(record.u);
+    uint32_t v = static_cast<uint32_t>(record.v);
+    uint32_t shade = 0;
+    if constexpr (kHasShade<kGroup>) shade = static_cast<uint32_t>(record.shade);
+    int32_t first = x0;
+    int32_t n = 0;
+    if (x0 >= 0) {
+      // An x1 of 32,768 or more (negative as signed) counts as past the right edge.
+      const uint16_t right = std::min(static_cast<uint16_t>(x1), width);
+      n = static_cast<int16_t>(right - x0);
+      if (n <= 0) continue;
+    } else {
+      if (x1 <= 0) continue;
+      const uint32_t cut = static_cast<uint16_t>(-x0);
+      u += cut * spans.du();
+      v += cut * spans.dv();
+      if constexpr (kHasShade<kGroup>) shade += cut * spans.dshade();
+      first = 0;
+      n = std::min<int32_t>(x1, width);
+    }
+    spans.Row(walk.view.Row(walk.frame.firstRow + k) + first, n, u, v, shade);
+  }
+}
+
+template <class Traits, std::size_t Kind>
+void DrawSpans(const SpanWalk& walk) {
+  if constexpr (Traits::kCases[Kind] != 0) {
+    if (TestRenderersEnabled()) RecordRasterizerCase(Traits::kCases[Kind]);
+  }
+  // The flat, texel-driven and translucent kinds come with their own bodies; until then
+  // their triangles leave only span records.
+  if constexpr (IsBuiltKind(Kind)) WalkRows<Traits, Kind>(walk);
+}
+
+using SpanBody = void (*)(const SpanWalk&);
+
+template <class Traits, std::size_t... Kinds>
+constexpr std::array<SpanBody, kPolygonKinds> MakeSpanBodies(std::index_sequence<Kinds...>) {
+  return {&DrawSpans<Traits, Kinds>...};
+}
+
+// One body per kind, chosen once per triangle.
+template <class Traits>
+constexpr std::array<SpanBody, kPolygonKinds> kSpanBodies =
+    MakeSpanBodies<Traits>(std::make_index_sequence<kPolygonKinds>{});
+
+constexpr uint8_t kMaxShares = 8;
+
+}  // namespace
+
+std::optional<InterpolantGroup> InterpolantGroupOf(uint8_t kind) {
+  if (kind >= kPolygonKinds) return std::nullopt;
+  return kKindGroups[kind];
+}
+
+std::optional<SpanFrame> BuildSpanFrame(uint8_t kind, const TriangleVertex& a, const TriangleVertex& b,
+                                        const TriangleVertex& c, uint16_t viewHeight, std::span<SpanRecord> table) {
+  const auto group = InterpolantGroupOf(kind);
+  if (!group) return std::nullopt;
+  switch (*group) {
+    case XOnly: return BuildFrame<XOnly>(a, b, c, viewHeight, table);
+    case XShade: return BuildFrame<XShade>(a, b, c, viewHeight, table);
+    case XUV: return BuildFrame<XUV>(a, b, c, viewHeight, table);
+    case XUVShade: return BuildFrame<XUVShade>(a, b, c, viewHeight, table);
+  }
+  return std::nullopt;
+}
+
+template <class Traits>
+void DrawSpanFrame(const PolygonState& polygon, const SpanFrame& frame, std::span<const SpanRecord> records,
+                   const ViewPortRecord& view, TriangleShare share) {
+  if (polygon.kind >= kPolygonKinds) return;
+  kSpanBodies<Traits>[polygon.kind](SpanWalk{polygon, frame, records, view, share});
+}
+
+template <class Traits>
+void DrawTriangleCore(const PolygonState& polygon, std::span<SpanRecord> table, ViewPortRecord view,
+                      const TriangleVertex& a, const TriangleVertex& b, const TriangleVertex& c,
+                      TriangleShare share) {
+  if (share.count == 0 || share.count > kMaxShares || share.index >= share.count) return;
+  const auto frame = BuildSpanFrame(polygon.kind, a, b, c, view.ViewHeight, table);
+  if (!frame) return;
+  DrawSpanFrame<Traits>(polygon, *frame, table.first(frame->records), view, share);
+}
+
+template void DrawSpanFrame<OriginalTraits>(const PolygonState&, const SpanFrame&, std::span<const SpanRecord>,
+                                            const ViewPortRecord&, TriangleShare);
+template void DrawSpanFrame<NgTraits>(const PolygonState&, const SpanFrame&, std::span<const SpanRecord>,
+                                      const ViewPortRecord&, TriangleShare);
+template void DrawSpanFrame<HdTraits>(const PolygonState&, const SpanFrame&, std::span<const SpanRecord>,
+                                      const ViewPortRecord&, TriangleShare);
+template void DrawTriangleCore<OriginalTraits>(const PolygonState&, std::span<SpanRecord>, ViewPortRecord,
+                                               const TriangleVertex&, const TriangleVertex&, const TriangleVertex&,
+                                               TriangleShare);
+template void DrawTriangleCore<NgTraits>(const PolygonState&, std::span<SpanRecord>, ViewPortRecord,
+                                         const TriangleVertex&, const TriangleVertex&, const TriangleVertex&,
+                                         TriangleShare);
+template void DrawTriangleCore<HdTraits>(const PolygonState&, std::span<SpanRecord>, ViewPortRecord,
+                                         const TriangleVertex&, const TriangleVertex&, const TriangleVertex&,
+                                         TriangleShare);

@@ -1,0 +1,55 @@
+#pragma once
+// Where the three renderers differ inside the code they share: the rasteriser's renderer
+// test cases, the HD texel bound, the texel read of the water kind, and the buffers that
+// DrawWorld draws into. Everything else they compute identically, which is what lets
+// --test_renderers compare their images byte for byte.
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+
+#include "engine/render/draw_world.h"
+#include "engine/render/rasteriser.h"
+
+template <class Traits>
+class ClassicGameRender;
+class GameRenderHD;
+
+// Per polygon kind, the renderer test case its span body marks on entry; 0 = none.
+using RasterCaseTable = std::array<uint8_t, kPolygonKinds>;
+
+struct KindCase {
+  uint8_t kind;
+  uint8_t caseNumber;
+};
+
+constexpr RasterCaseTable MakeCaseTable(std::initializer_list<KindCase> cases) {
+  RasterCaseTable table{};
+  for (const KindCase& c : cases) table[c.kind] = c.caseNumber;
+  return table;
+}
+
+struct OriginalTraits {
+  static constexpr RasterCaseTable kCases = MakeCaseTable({{0, 1}, {5, 11}, {7, 15}, {11, 15}, {26, 17}});
+  static constexpr bool kTexelBound = false;
+  // Kind 26 reads row 0 of the tile for texel rows 128..255 (the 1995 indexed byte fetch).
+  static constexpr bool kWaterRowZeroFetch = true;
+  // ScreenBuffer and SecondEyeBuffer.
+  static DrawWorldBuffers WorldBuffers(const ClassicGameRender<OriginalTraits>& renderer);
+};
+
+struct NgTraits {
+  static constexpr RasterCaseTable kCases = {};
+  static constexpr bool kTexelBound = false;
+  static constexpr bool kWaterRowZeroFetch = true;
+  // ScreenBuffer and SecondEyeBuffer.
+  static DrawWorldBuffers WorldBuffers(const ClassicGameRender<NgTraits>& renderer);
+};
+
+struct HdTraits {
+  static constexpr RasterCaseTable kCases = MakeCaseTable({{1, 2}, {2, 4}, {3, 6}, {4, 8}, {6, 12}});
+  // A texel index above blockSize * 256 ends the row: HD textures may be that small.
+  static constexpr bool kTexelBound = true;
+  static constexpr bool kWaterRowZeroFetch = false;
+  // The renderer's own copy of the screen pointer and its own second buffer.
+  static DrawWorldBuffers WorldBuffers(const GameRenderHD& renderer);
+};

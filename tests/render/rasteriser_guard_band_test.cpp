@@ -1,0 +1,71 @@
+// For any vertices, kinds, views and shares the rasteriser writes nothing outside the
+// view, reads no texel past what the renderer may read and no colour past byte 81,919
+// (the blocks are exact: AddressSanitizer reports any read beyond them), and traps on
+// nothing (UndefinedBehaviorSanitizer, and no division fault).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "engine/render/rasteriser.h"
+#include "tests/support/raster_guard_band.h"
+#include "tests/support/raster_variants.h"
+#include "tests/support/render_tables.h"
+#include "tests/support/render_world.h"
+
+namespace {
+
+TEST(RasteriserGuardBand, RandomScenariosStayInsideTheView) {
+  std::mt19937 random(40000);
+  std::uniform_int_distribution<int> byte(0, 255);
+  int drawing = 0;
+  for (int scenario = 0; scenario < 4000; ++scenario) {
+    std::vector<uint8_t> bytes(400);
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>(byte(random));
+    std::size_t pixels = 0;
+    const std::string damage = RunRasterGuardBand(bytes.data(), bytes.size(), &pixels);
+    ASSERT_EQ(damage, "") << "scenario " << scenario;
+    drawing += pixels > 0;
+  }
+  EXPECT_GT(drawing, 600);  // a good part of the scenarios draw into their view
+}
+
+TEST(RasteriserGuardBand, ExtremeVerticesAndEmptyViews) {
+  // Every byte the same: views of 0 x 0 (bytes 0), 1 x 1 and the largest sizes, vertices
+  // at both ends of the 32-bit range.
+  for (int value = 0; value < 256; ++value) {
+    const std::vector<uint8_t> bytes(400, static_cast<uint8_t>(value));
+    EXPECT_EQ(RunRasterGuardBand(bytes.data(), bytes.size()), "") << "all bytes " << value;
+  }
+  EXPECT_EQ(RunRasterGuardBand(nullptr, 0), "");
+}
+
+TEST(RasteriserGuardBand, DivisionsThatTrappedIn1995GiveTruncatedQuotients) {
+  // Rows 2^32 - 1 apart wrap to a divisor of -1 under a dividend of INT_MIN (32,768
+  // columns shifted by 16 bits), and a middle width of -2 (wrapped) makes a divisor of -1
+  // as well: the 1995 divisions trapped there.
+  const std::array<TriangleVertex, 3> triangles[] = {
+      {{{0, INT32_MIN}, {32768, INT32_MAX}, {-5, 0}}},
+      {{{0, INT32_MIN, 0, 0, INT32_MIN}, {5, 0, 0, 0, 0}, {32768, INT32_MAX, 0, 0, INT32_MAX}}},
+      {{{INT32_MIN, -3}, {INT32_MAX, 2}, {INT32_MIN, 9}}},
+      {{{INT32_MAX, -3}, {INT32_MIN, 9}, {INT32_MAX, 2}}},
+  };
+  for (const auto& t : triangles) {
+    for (uint8_t kind : {0, 1, 2, 5, 26}) {
+      RenderWorld world(16, 12, 40, 0x5A);
+      const auto colours = MakeAsymmetricColourTable();
+      const auto texture = MakeCodedTexture();
+      std::vector<SpanRecord> table(12);
+      for (RasterVariant variant : kRasterVariants) {
+        DrawWithVariant(variant, {kind, 0, texture.get(), colours.get(), 255}, table, t[0], t[1], t[2]);
+        DrawWithVariant(variant, {kind, 0, texture.get(), colours.get(), 255}, table, t[2], t[1], t[0]);
+      }
+      const ViewRect view = world.view();
+      EXPECT_EQ(world.Damage(&view, nullptr, 0x5A), "");
+    }
+  }
+}
+
+}  // namespace

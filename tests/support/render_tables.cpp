@@ -1,0 +1,28 @@
+#include "tests/support/render_tables.h"
+
+uint8_t AsymmetricShade(int level, int colour) {
+  if (level >= 64) return AsymmetricBlend(level - 64, colour);
+  return static_cast<uint8_t>(colour + 7 * level);
+}
+
+uint8_t AsymmetricBlend(int a, int b) { return static_cast<uint8_t>(3 * a + b + 1); }
+
+void FillAsymmetricColourTable(uint8_t* table) {
+  for (int row = 0; row < 320; ++row) {
+    for (int column = 0; column < 256; ++column) table[row * 256 + column] = AsymmetricShade(row, column);
+  }
+}
+
+std::unique_ptr<uint8_t[]> MakeAsymmetricColourTable() {
+  auto table = std::make_unique_for_overwrite<uint8_t[]>(kColourTableReadBytes);
+  FillAsymmetricColourTable(table.get());
+  return table;
+}
+
+uint8_t CodedTexel(int column, int row) { return static_cast<uint8_t>(column + 101 * row); }
+
+std::unique_ptr<uint8_t[]> MakeCodedTexture(std::size_t bytes) {
+  auto texture = std::make_unique_for_overwrite<uint8_t[]>(bytes);
+  for (std::size_t i = 0; i < bytes; ++i) texture[i] = CodedTexel(static_cast<int>(i % 256), static_cast<int>(i / 256));
+  return texture;
+}
