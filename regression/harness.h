@@ -13,6 +13,9 @@ extern uint8_t CheckpointEnabled;
 extern std::string PackedDataFile;
 // Folder of the running test.
 extern std::string RegressionTestFolder;
+// One byte per thing slot: 1 marks a thing whose varying members the state comparison
+// skips. Allocating a thing clears its byte.
+extern uint8_t ThingCompareMask[1000];
 
 // The harness's replacement for a process exit while the game runs inside it.
 class thread_exit_exception : public std::exception {

@@ -4,6 +4,8 @@
 #include "engine/shell/pending.h"
 #include "regression/harness.h"
 
+VELKOR_PENDING uint8_t ThingCompareMask[1000] = {};
+
 VELKOR_PENDING std::string UnpackPackedGameData() {
   NotePendingService("UnpackPackedGameData");
   return {};

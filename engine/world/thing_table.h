@@ -1,0 +1,63 @@
+#pragma once
+// The life of a thing slot: handing out free slots of the 1,000 things in `D41A0_0` with
+// their defaults, giving them back, the free-slot stack and the list of expendable things
+// that may be taken over when no slot is free, and the per-cell lists of the things that
+// stand in each map cell (heads in MapThingIndexPlane, links in the things).
+//
+// Thing 0 is never handed out: index 0 means "no thing" in every index field.
+#include <cstdint>
+
+#include "engine/shell/game_state.h"
+
+struct WizardRecord;
+
+// Flag bits of `struct_byte_0xc_12_15` that the table keeps.
+inline constexpr uint32_t kThingInCell = 0x4;
+inline constexpr uint32_t kThingDead = 0x400;
+inline constexpr uint32_t kThingExpendable = 0x20000;
+
+// The owner record of every thing that no player owns: a zero-filled wizard record outside
+// the eight player records.
+extern WizardRecord UnownedPlayerRecord;
+
+// The per-turn lists the update rebuilds each turn (heads; a list ends at thing 0). Taking
+// over an expendable thing empties them all until the next rebuild.
+inline constexpr int kCreatureKindLists = 29;
+inline constexpr int kTurnThingLists = 5;
+extern Thing* CreatureKindLists[kCreatureKindLists];
+extern Thing* TurnThingLists[kTurnThingLists];
+void ClearPerTurnThingLists();
+
+// The index of a thing of the array.
+inline int ThingIndex(const Thing* thing) { return static_cast<int>(thing - D41A0_0.struct_0x6E8E); }
+inline Thing& ThingAt(int index) { return D41A0_0.struct_0x6E8E[index]; }
+
+// The level-start state of the free lists: thing 0 owned by UnownedPlayerRecord, the
+// expendable list empty, and every slot 999 down to 1 on the stack, so that thing 1 is
+// handed out first. Also what the editor uses to discard every thing.
+void RefillFreeThingStack();
+
+// A zeroed thing with the defaults of a new thing, from the top of the free stack or, with
+// the stack empty, by taking over the last expendable thing; null when neither has one.
+// The new thing is not linked to a cell.
+Thing* AllocThing();
+
+// Gives a live thing back: unlinked, off the expendable list, class 0, on top of the stack.
+// Its other members (the dead flag among them) stay until the slot is handed out again.
+// Thing 0 and things already free are left alone.
+void FreeThing(Thing* thing);
+
+// Takes the thing out of the list of the cell of its current position; nothing when it is
+// not linked.
+void UnlinkThingFromCell(Thing* thing);
+
+// Moves the thing to `position` and makes it the first thing of that cell's list; nothing
+// at all (the position stays too) when it is already linked.
+void LinkThingToCell(Thing* thing, const Axis3D* position);
+
+// Frees every dead thing, then builds the stack (lowest free index on top) and the
+// expendable list (lowest index taken over first) from the array.
+void RebuildThingFreeLists();
+
+// The cell index of a position: (y >> 8) * 256 + (x >> 8).
+constexpr int PositionCell(const Axis3D& position) { return (position.y >> 8) * 256 + (position.x >> 8); }
