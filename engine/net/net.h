@@ -43,3 +43,9 @@ void StopNetwork();
 
 // Which player slots (0..7) have a member in the roster; -1 for an empty roster.
 int32_t RosterSlots(uint8_t slots[8]);
+
+// Shutdown of the game-level network blocks: waits for each player NCB and the main NCB
+// while the network game is active, then clears the network-active flag.
+void ShutdownNetworkNcbs();
+// Waits until the NCB's completion byte is no longer 0xFF; the completion code.
+uint8_t WaitNcbComplete(NCB* ncb, const char* label);

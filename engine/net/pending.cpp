@@ -1,2 +1,9 @@
-// Placeholder bodies of this subsystem's services until the code that builds them lands.
-// Each is removed by the change that implements it.
+// Placeholder bodies of the network game level's services until they are built.
+#include "engine/net/net.h"
+#include "engine/shell/pending.h"
+
+VELKOR_PENDING void ShutdownNetworkNcbs() { NotePendingService("ShutdownNetworkNcbs"); }
+VELKOR_PENDING uint8_t WaitNcbComplete(NCB* ncb, const char*) {
+  NotePendingService("WaitNcbComplete");
+  return ncb ? ncb->cmd_cplt : 0;
+}

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/actors/actors.h"
+#include "engine/net/net.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/program_clock.h"
 #include "engine/render/render.h"
@@ -19,6 +20,7 @@
 #include "engine/shell/file_layer.h"
 #include "engine/shell/game_state.h"
 #include "engine/shell/logging.h"
+#include "engine/shell/original_command_line.h"
 #include "engine/shell/process_exit.h"
 #include "engine/shell/shell_globals.h"
 #include "engine/shell/shell_services.h"
@@ -34,6 +36,7 @@ std::string ResolvedFixedMenuFolder;
 uint8_t StartupDone = 0;
 uint64_t StartClock = 0;
 uint8_t NetNcbsReady = 0;
+NetworkBlocksRecord NetworkBlocks;
 
 namespace {
 
@@ -48,12 +51,17 @@ constexpr int kSpriteWorkBufferCount = 12;
 std::unique_ptr<uint8_t[]> DisplayInformationBlock;
 std::unique_ptr<uint8_t[]> LargeWorkBlock;
 uint32_t LargeWorkBlockSize = 0;
-std::unique_ptr<uint8_t[]> MainNcbBlock;
+// Owners of the network blocks (kept for the process, as the 1995 allocations were).
+struct NetworkBlockStorage {
+  std::unique_ptr<NCB> mainNcb;
+  std::unique_ptr<uint8_t[]> buffers[10];
+  std::unique_ptr<NCB> slotNcbs[8];
+};
+NetworkBlockStorage NetworkBlockOwners;
 uint8_t SpriteSizeByte = 0;
 uint16_t SoundQualityCode = 0;
 
 constexpr uint32_t kLargeWorkBlockBytes = 20971520;
-constexpr uint32_t kMainNcbBytes = 49;
 constexpr uint32_t kCopyPieceBytes = 64000;
 
 constexpr const char* kDefaultDriverText =
@@ -123,6 +131,23 @@ void FindGameData() {
   Log().info("Installing game data from CD_Files...");
 }
 
+// "--network" together with a "server" or "client" word.
+bool NetworkGameAsked() { return CommandLineOptions.network && NetworkWordsGiven(); }
+
+NetStartInputs NetworkStartInputs() {
+  NetStartInputs inputs;
+  inputs.isServer = NetServerFlag != 0;
+  inputs.isClient = NetClientFlag != 0;
+  inputs.serverAddress = NetworkSettings.serverAddress;
+  inputs.controlPort = NetworkSettings.controlPort;
+  inputs.dataPort = NetworkSettings.dataPort;
+  inputs.fault.delay = CommandLineOptions.net_delay;
+  inputs.fault.jitter = CommandLineOptions.net_jitter;
+  inputs.fault.stall = CommandLineOptions.net_stall;
+  inputs.fault.stallEvery = CommandLineOptions.net_stall_every;
+  return inputs;
+}
+
 void RunGameAndShutdown(int argc, char** argv) {
   CreateGameEventBus();
   if (ConfigGlobals.RenderThreadSettings.isActive && ConfigGlobals.RenderThreadSettings.assignToSpecificCores)
@@ -133,6 +158,7 @@ void RunGameAndShutdown(int argc, char** argv) {
   FindGameData();
   SpriteWorkBuffers = std::make_unique<uint8_t[]>(kSpriteWorkBufferBytes * kSpriteWorkBufferCount);
   ParseOriginalCommandLine(argc, argv);
+  if (NetworkGameAsked()) StartNetwork(NetworkStartInputs());
   if (CommandLineOptions.copy_skip_config || ConfigGlobals.skipIntro)
     SkipScreensFlag = ConfigGlobals.skipIntro ? 1 : 0;
   SetUpRecording();
@@ -145,6 +171,7 @@ void RunGameAndShutdown(int argc, char** argv) {
     if (ExternalControlMode == 9) ExternalControlStateCounter = 0;
     ExternalControlSetUp = 0;
   }
+  if (NetworkGameAsked()) StopNetwork();
   DestroyGameEventBus();
   if (!UnderHarness) CloseAudio();
   ShutdownPlatform();
@@ -327,8 +354,27 @@ void SetUpMenusAndPointer() {
 }
 
 void AllocateNetworkBlocks() {
-  if (NetNcbsReady || MainNcbBlock) return;
-  MainNcbBlock.reset(new uint8_t[kMainNcbBytes]());
+  if (NetNcbsReady || NetworkBlocks.mainNcb) return;
+  auto& owners = NetworkBlockOwners;
+  owners.mainNcb = std::make_unique<NCB>();
+  NetworkBlocks.mainNcb = owners.mainNcb.get();
+  if (!NetworkGameAsked()) return;
+  NCB probe{};
+  probe.command = kNcbProbe;
+  probe.cmd_cplt = 0;
+  CallNetbios(&probe);
+  if (probe.retcode != kNrcInvalidCommand) return;  // 3: the transport is present
+  for (int i = 0; i < 2; ++i) {
+    owners.buffers[i].reset(new uint8_t[NetworkBlocksRecord::kBufferBytes]());
+    NetworkBlocks.staging[i] = owners.buffers[i].get();
+  }
+  for (int slot = 0; slot < 8; ++slot) {
+    owners.buffers[2 + slot].reset(new uint8_t[NetworkBlocksRecord::kBufferBytes]());
+    NetworkBlocks.slotBuffers[slot] = owners.buffers[2 + slot].get();
+    owners.slotNcbs[slot] = std::make_unique<NCB>();
+    NetworkBlocks.slotNcbs[slot] = owners.slotNcbs[slot].get();
+  }
+  NetNcbsReady = 1;
 }
 
 }  // namespace
@@ -427,9 +473,15 @@ void GameStartup() {
 
 void GameShutdown() {
   if (StartupDone) {
+    if (NetNcbsReady) ShutdownNetworkNcbs();
     PointerReady = 0;
     if (CommandLineOptions.show_debug_show_perifery) UnknownPeripheralWarning();
     ShutdownSound();
+    if (NetNcbsReady) {
+      for (int slot = 0; slot < 8; ++slot) WaitNcbComplete(NetworkBlocks.slotNcbs[slot], "shutdown: player NCB");
+      WaitNcbComplete(NetworkBlocks.mainNcb, "shutdown: main NCB");
+      NetNcbsReady = 0;
+    }
     if (CommandLineOptions.show_debug_show_perifery) UnknownPeripheralWarning();
     for (int table : {0, 11, 28}) ResetResourceTable(table);
   }

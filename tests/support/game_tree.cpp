@@ -4,9 +4,11 @@
 #include <cctype>
 
 #include "tests/support/resource_tree.h"
+#include "tests/support/search_dat_writer.h"
 
 namespace {
-// Every file of the resource table's groups, with synthetic content.
+// Every file of the resource table's groups, with synthetic content (SEARCH.DAT is written
+// as the ring table it is).
 const char* const kResourceFiles[] = {
     "FONT0.DAT",   "FONT0.TAB",   "FONT1.DAT",   "FONT1.TAB",    "TMAPS0-0.TAB", "POINTERS.DAT",
     "POINTERS.TAB", "BUILD0-0.DAT", "BUILD0-0.TAB", "ETEXT.DAT",   "FTEXT.DAT",    "GTEXT.DAT",
@@ -35,6 +37,7 @@ GameTree::GameTree(const GameTreeOptions& options) {
         const std::string relative = "DATA/" + std::string(name);
         cd.Write(Cased(relative, lower), ResourceTree::ContentFor(relative, kResourceFileBytes));
       }
+      cd.Write(Cased("DATA/SEARCH.DAT", lower), SearchDatBytes());
     }
   }
 }
