@@ -359,7 +359,9 @@ void AllocateNetworkBlocks() {
   owners.mainNcb = std::make_unique<NCB>();
   NetworkBlocks.mainNcb = owners.mainNcb.get();
   if (!NetworkGameAsked()) return;
-  NCB probe{};
+  // The probe goes out on the main NCB: the network thread may still look at an NCB after
+  // it completed, so it must outlive the call.
+  NCB& probe = *NetworkBlocks.mainNcb;
   probe.command = kNcbProbe;
   probe.cmd_cplt = 0;
   CallNetbios(&probe);

@@ -13,9 +13,11 @@
 #include "engine/shell/file_layer.h"
 #include "engine/shell/game_main.h"
 #include "engine/shell/logging.h"
+#include "engine/net/net.h"
 #include "engine/shell/process_exit.h"
 #include "engine/shell/shell_services.h"
 #include "regression/harness.h"
+#include "tests/support/fake_peer.h"
 #include "tests/support/game_tree.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
@@ -64,10 +66,12 @@ class GameMainTest : public testing::Test {
     SetSleepHook(nullptr);
   }
 
-  int Run() {
-    char arg0[] = "velkor";
-    char* argv[] = {arg0};
-    return GameMain(1, argv);
+  int Run(std::vector<std::string> args = {}) {
+    args.insert(args.begin(), "velkor");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    ParseCommandLineOptions(static_cast<int>(argv.size()), argv.data());
+    return GameMain(static_cast<int>(argv.size()), argv.data());
   }
 
   TempDir cwd_;  // log.txt goes here
@@ -170,6 +174,43 @@ TEST_F(GameMainTest, MissingResourceFilesStopTheStartUpWithMinusOne) {
   } catch (const ExitCalled& e) {
     EXPECT_EQ(e.code, -1);
   }
+}
+
+TEST_F(GameMainTest, NetworkServerStartsProbesAndStops) {
+  GameTree tree;
+  ScopedEnv home("HOME", tree.home().c_str());
+  bool transportUp = false;
+  static NCB probe;  // the network thread may look at an NCB after it completed
+  gMainLoopFake = [&] {
+    probe = NCB{};
+    probe.command = kNcbProbe;
+    CallNetbios(&probe);
+    transportUp = probe.retcode == kNrcInvalidCommand;
+  };
+  EXPECT_EQ(Run({"--network", "server", std::to_string(FreeTcpPort())}), 0);
+  EXPECT_TRUE(transportUp);
+  EXPECT_EQ(NetNcbsReady, 0) << "GameShutdown waits for the blocks and clears the flag";
+  for (NCB* ncb : NetworkBlocks.slotNcbs) EXPECT_NE(ncb, nullptr);
+  EXPECT_NE(NetworkBlocks.staging[1], nullptr);
+  probe = NCB{};
+  probe.command = kNcbProbe;
+  CallNetbios(&probe);
+  EXPECT_NE(probe.retcode, kNrcInvalidCommand) << "the transport is gone after the main loop";
+}
+
+TEST_F(GameMainTest, NetworkOptionWithoutAWordStartsNoNetwork) {
+  GameTree tree;
+  ScopedEnv home("HOME", tree.home().c_str());
+  bool transportUp = true;
+  static NCB probe;
+  gMainLoopFake = [&] {
+    probe = NCB{};
+    probe.command = kNcbProbe;
+    CallNetbios(&probe);
+    transportUp = probe.retcode == kNrcInvalidCommand;
+  };
+  EXPECT_EQ(Run({"--network"}), 0);
+  EXPECT_FALSE(transportUp);
 }
 
 TEST_F(GameMainTest, StartupWritesDefaultDriverFilesOnlyWhenMissing) {
