@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <system_error>
 #include <utility>
@@ -41,25 +40,13 @@ std::string ExeDirectory() {
 
 // --- Reading ----------------------------------------------------------------------
 
-// The parser's complaint about the file's text, or "" when it parses.
-std::string ParseErrorOf(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  try {
-    [[maybe_unused]] const Config::Json parsed = Config::Json::parse(text);
-  } catch (const Config::Json::parse_error& error) {
-    return error.what();
-  }
-  return {};
-}
-
 Settings ReadActiveProfile(const std::string& path) {
   Config config(path);
   config.Load(path);  // false also for a document without profiles, which still reads
   // Load leaves the document null only for an empty or unparsable file (or a literal null).
   if (config.doc.is_null()) {
-    const std::string error = ParseErrorOf(path);
-    if (!error.empty()) Log().error("config.json could not be read: {}; defaults apply", error);
+    const std::string& error = config.parseError.empty() ? "the document is empty" : config.parseError;
+    Log().error("config.json could not be read: {}; defaults apply", error);
   }
   return config.ReadSettings();
 }
