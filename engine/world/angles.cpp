@@ -1,6 +1,6 @@
 #include "engine/world/angles.h"
 
-#include <bit>
+#include <cmath>
 
 namespace {
 
@@ -63,29 +63,14 @@ constexpr std::array<int16_t, 257> BuildArctangentTable() {
   return table;
 }
 
-constexpr uint32_t FloorSquareRoot(uint64_t v) {
-  uint64_t root = 0;
-  while ((root + 1) * (root + 1) <= v) ++root;
-  return static_cast<uint32_t>(root);
-}
-
-constexpr std::array<uint16_t, 32> BuildSquareRootSeedTable() {
-  std::array<uint16_t, 32> table{};
-  for (int k = 0; k < 31; ++k) table[k] = static_cast<uint16_t>(FloorSquareRoot(uint64_t{1} << (k + 1)));
-  table[31] = 65535;  // sqrt(2^32) is 65,536, one past what 16 bits hold
-  return table;
-}
-
 }  // namespace
 
 constexpr std::array<int32_t, kSineTableEntries> SineTable = BuildSineTable();
 constexpr std::array<int16_t, 257> ArctangentTable = BuildArctangentTable();
-constexpr std::array<uint16_t, 32> SquareRootSeedTable = BuildSquareRootSeedTable();
 
 static_assert(SineTable[0] == 0 && SineTable[512] == 65536 && SineTable[1536] == -65536);
 static_assert(SineTable[256] == 46341 && SineTable[2047] == -201);
 static_assert(ArctangentTable[0] == 0 && ArctangentTable[256] == 256);
-static_assert(SquareRootSeedTable[0] == 1 && SquareRootSeedTable[30] == 46340);
 
 uint16_t VectorAngle(int16_t a, int16_t b) {
   // The octant decides which coordinate divides the other, so the slope stays within 0..1
@@ -136,9 +121,9 @@ uint32_t Distance3D(const Axis3D& p, const Axis3D& q) {
 }
 
 uint32_t IntegerSqrt(uint32_t v) {
-  if (v == 0) return 0;
-  // Newton's step from a guess at or above the root: it decreases until it is the floor.
-  uint32_t s = SquareRootSeedTable[std::bit_width(v) - 1];
-  while (v / s < s) s = (v / s + s) >> 1;
-  return s;
+  // The 1995 code refined a guess from a table by Newton's step, which ends at the floor of
+  // the root. The double root gives the same floor for every 32-bit value (a double holds v
+  // exactly and its root is correctly rounded; checked over all 2^32 values against the
+  // table-and-Newton form) without a single integer division.
+  return static_cast<uint32_t>(std::sqrt(static_cast<double>(v)));
 }

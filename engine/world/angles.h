@@ -20,10 +20,6 @@ extern const std::array<int32_t, kSineTableEntries> SineTable;
 // angle units.
 extern const std::array<int16_t, 257> ArctangentTable;
 
-// Starting guesses of IntegerSqrt: entry k = floor(sqrt(2^(k + 1))), the smallest value
-// not below the root of any number whose highest set bit is bit k; entry 31 is 65,535.
-extern const std::array<uint16_t, 32> SquareRootSeedTable;
-
 // The angle of the vector (a, b): a along +x, b along +y. 0 for (0, 0). Not reduced:
 // vectors just short of a full turn give 2048.
 uint16_t VectorAngle(int16_t a, int16_t b);

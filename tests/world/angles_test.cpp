@@ -135,10 +135,6 @@ TEST(AngleTables, AgreeWithTheRunTimeMathsLibrary) {
     ASSERT_EQ(ArctangentTable[k], static_cast<int16_t>(std::floor(std::atan(k / 256.0) * 1024 / M_PI))) << k;
   }
   EXPECT_EQ(ArctangentTable[256], 256);
-  for (int k = 0; k < 31; ++k) {
-    ASSERT_EQ(SquareRootSeedTable[k], static_cast<uint16_t>(std::floor(std::sqrt(std::ldexp(1.0, k + 1))))) << k;
-  }
-  EXPECT_EQ(SquareRootSeedTable[31], 65535);
 }
 
 }  // namespace
