@@ -7,10 +7,12 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/actors/thing_types.h"
+#include "engine/shell/process_exit.h"
 #include "engine/world/map_cells.h"
 #include "engine/world/map_planes.h"
 #include "engine/world/thing_table.h"
@@ -199,6 +201,59 @@ TEST_P(ThingTableScript, Runs) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ThingTableScript, testing::ValuesIn(kScriptedCases),
                          [](const testing::TestParamInfo<ScriptedCase>& info) { return info.param.name; });
+
+// --- The fixture's checker and hooks: a checker that misses a fault proves nothing -------
+
+struct Corruption {
+  const char* name;
+  std::function<void()> apply;
+  const char* message;  // a part of the checker's complaint
+};
+
+const Corruption kCorruptions[] = {
+    {"FlaggedButUnlisted", [] { ThingAt(3).struct_byte_0xc_12_15 |= kThingInCell; }, "in no cell list"},
+    {"ListedWithoutFlag", [] { ThingAt(1).struct_byte_0xc_12_15 &= ~kThingInCell; }, "without the in-cell flag"},
+    {"WrongBackLink", [] { ThingAt(1).word_0x18_24_next_entity = 7; }, "links back"},
+    {"ListedInAnotherCell", [] { ThingAt(2).array_0x4C_76 = At(9, 9); }, "but is listed in cell"},
+    {"ListCycle", [] { ThingAt(1).word_0x16_22 = 2; }, "met twice"},
+    {"LiveThingOnTheStack", [] { D41A0_0.pointers_0x246[D41A0_0.dword_0x35] = &ThingAt(1); }, "does not belong"},
+    {"ThingZeroOnTheStack", [] { D41A0_0.pointers_0x246[D41A0_0.dword_0x35] = &ThingAt(0); }, "is thing 0"},
+    {"StackedTwice", [] { D41A0_0.pointers_0x246[0] = D41A0_0.pointers_0x246[1]; }, "twice"},
+    {"StackTopTooHigh", [] { D41A0_0.dword_0x35 = 999; }, "top index"},
+    {"ExpendableWithoutFlag",
+     [] {
+       D41A0_0.dword_0x11e6 = 0;
+       D41A0_0.dword_0x11EA[0] = &ThingAt(1);
+     },
+     "does not belong"},
+};
+
+void PrintTo(const Corruption& c, std::ostream* out) { *out << c.name; }
+
+class InvariantChecker : public testing::TestWithParam<Corruption> {};
+
+TEST_P(InvariantChecker, NamesTheBrokenInvariant) {
+  ThingWorld world;
+  world.Spawn(5, 0, 0, At(4, 4));  // thing 2 first in the cell, thing 1 after it
+  world.Spawn(5, 0, 0, At(4, 4));
+  ASSERT_EQ(world.CheckInvariants(), "");
+  GetParam().apply();
+  EXPECT_NE(world.CheckInvariants().find(GetParam().message), std::string::npos) << world.CheckInvariants();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InvariantChecker, testing::ValuesIn(kCorruptions),
+                         [](const testing::TestParamInfo<Corruption>& info) { return info.param.name; });
+
+TEST(ThingWorldFixture, FatalStopsAndWaitsAreRecordedNotCarriedOut) {
+  ThingWorld world;
+  EXPECT_THROW(ExitProcess(-1), FatalStop);
+  SleepMs(5000);
+  EXPECT_EQ(world.ExitCodes(), std::vector<int>{-1});
+  EXPECT_EQ(world.Sleeps(), std::vector<unsigned>{5000});
+  ThingWorld::RecordCall("RequestThingSound(1, -1, 41)");
+  EXPECT_EQ(world.Calls(), std::vector<std::string>{"RequestThingSound(1, -1, 41)"});
+  EXPECT_THROW(ThingWorld second, std::logic_error);
+}
 
 // --- Random operations against a reference model ----------------------------------------
 
