@@ -3,8 +3,8 @@
 #include "engine/world/terrain_generator.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 
 #include "engine/shell/game_state.h"
@@ -19,62 +19,160 @@ uint8_t* const P = MapTilePlane;
 // The work plane is signed; int16_t may alias the plane's uint16_t storage.
 int16_t* WorkPlane() { return reinterpret_cast<int16_t*>(MapThingIndexPlane); }
 
-int Neighbour(int cell, const CellOffset& offset) { return CellStep(cell, offset.dx, offset.dy); }
-
 uint8_t LowByte(uint16_t word) { return static_cast<uint8_t>(word); }
 
-// The four edge neighbours N, E, S, W.
-constexpr CellOffset kEdgeNeighbours[4] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
-// The four cells whose tiles touch a cell's top-left corner: itself, N, W, NW.
+// --- Neighbourhoods --------------------------------------------------------------------
+
+// The four cells whose tiles touch a cell's top-left corner: itself, N, W, NW. They are
+// also the top-left cells of the four 2 x 2 blocks that hold the cell.
 constexpr CellOffset kCornerSharers[4] = {{0, 0}, {0, -1}, {-1, 0}, {-1, -1}};
+
+struct CornerCells {
+  int at[4];
+};
+
+// The starts of a row and of the rows above and below it, wrapped.
+struct RowsAround {
+  explicit RowsAround(int y) : north(CellIndex(0, y - 1)), row(CellIndex(0, y)), south(CellIndex(0, y + 1)) {}
+  int north, row, south;
+};
+
+// The wrapped indices of a cell's 3 x 3 neighbourhood.
+class Around {
+ public:
+  Around(const RowsAround& rows, int x)
+      : rows_{rows.north, rows.row, rows.south}, columns_{(x - 1) & 255, x, (x + 1) & 255} {}
+  explicit Around(int cell) : Around(RowsAround(CellY(cell)), CellX(cell)) {}
+
+  int At(const CellOffset& offset) const { return rows_[offset.dy + 1] + columns_[offset.dx + 1]; }
+  int Centre() const { return rows_[1] + columns_[1]; }
+  // The 2 x 2 block whose top-left cell this is: the cell, E, SE, S.
+  CornerCells Block() const { return {{Centre(), At({1, 0}), At({1, 1}), At({0, 1})}}; }
+
+ private:
+  int rows_[3];
+  int columns_[3];
+};
+
+// Calls visit(const Around&) for every cell, in index order.
+template <typename Visit>
+void ForEachCell(Visit&& visit) {
+  for (int y = 0; y < kMapSide; ++y) {
+    const RowsAround rows(y);
+    for (int x = 0; x < kMapSide; ++x) visit(Around(rows, x));
+  }
+}
 
 struct HeightRange {
   int low;
   int high;
-  int Span() const { return high - low; }
 };
 
-// The heights of the cell and of its neighbours at `offsets`.
-template <std::size_t N>
-HeightRange RangeAround(int cell, const CellOffset (&offsets)[N]) {
-  HeightRange range{H[cell], H[cell]};
-  for (const CellOffset& offset : offsets) {
-    const int height = H[Neighbour(cell, offset)];
+HeightRange BoxRange(const Around& around) {
+  HeightRange range{H[around.Centre()], H[around.Centre()]};
+  for (const CellOffset& offset : kCompassNeighbours) {
+    const int height = H[around.At(offset)];
     range.low = std::min(range.low, height);
     range.high = std::max(range.high, height);
   }
   return range;
 }
 
-HeightRange PlusRange(int cell) { return RangeAround(cell, kEdgeNeighbours); }
-HeightRange BoxRange(int cell) { return RangeAround(cell, kCompassNeighbours); }
-
-// How many of some cells have each terrain kind.
-struct KindCounts {
-  int of[8] = {};
+// The lowest and highest height over every cell's neighbourhood. The passes that only read
+// heights measure them for the whole plane at once, row against row, rather than cell by cell.
+enum class Neighbourhood {
+  kPlus,  // the cell and its N, E, S, W neighbours
+  kBox,   // the cell and its eight neighbours
 };
 
-KindCounts NeighbourKinds(int cell) {
-  KindCounts counts;
-  for (const CellOffset& offset : kCompassNeighbours) ++counts.of[TerrainKind(T[Neighbour(cell, offset)])];
-  return counts;
-}
-
-struct CornerCells {
-  int at[4];
+struct HeightSpans {
+  uint8_t low[kMapCells];
+  uint8_t high[kMapCells];
+  int Span(int cell) const { return high[cell] - low[cell]; }
 };
 
-// The 2 x 2 block whose top-left cell is `cell`: the cell, E, SE, S.
-CornerCells BlockCells(int cell) {
-  CornerCells block;
-  for (int i = 0; i < 4; ++i) block.at[i] = Neighbour(cell, kCellCorners[i]);
-  return block;
+uint8_t Lowest(uint8_t a, uint8_t b, uint8_t c) { return std::min(std::min(a, b), c); }
+uint8_t Highest(uint8_t a, uint8_t b, uint8_t c) { return std::max(std::max(a, b), c); }
+
+// Each cell with its W and E neighbours.
+void MeasureAlongRows(const uint8_t* plane, HeightSpans& along) {
+  for (int row = 0; row < kMapCells; row += kMapSide) {
+    const uint8_t* h = plane + row;
+    for (int x = 1; x < kMapSide - 1; ++x) {
+      along.low[row + x] = Lowest(h[x - 1], h[x], h[x + 1]);
+      along.high[row + x] = Highest(h[x - 1], h[x], h[x + 1]);
+    }
+    along.low[row] = Lowest(h[kMapSide - 1], h[0], h[1]);
+    along.high[row] = Highest(h[kMapSide - 1], h[0], h[1]);
+    along.low[row + kMapSide - 1] = Lowest(h[kMapSide - 2], h[kMapSide - 1], h[0]);
+    along.high[row + kMapSide - 1] = Highest(h[kMapSide - 2], h[kMapSide - 1], h[0]);
+  }
 }
 
-KindCounts BlockKinds(const CornerCells& block) {
-  KindCounts counts;
-  for (int cell : block.at) ++counts.of[TerrainKind(T[cell])];
-  return counts;
+// Combines each row's values with those of the rows above and below it.
+void CombineWithRowsAround(const uint8_t* low, const uint8_t* high, const HeightSpans& along,
+                           HeightSpans& spans) {
+  for (int y = 0; y < kMapSide; ++y) {
+    const RowsAround rows(y);
+    for (int x = 0; x < kMapSide; ++x) {
+      spans.low[rows.row + x] = Lowest(low[rows.north + x], along.low[rows.row + x], low[rows.south + x]);
+      spans.high[rows.row + x] =
+          Highest(high[rows.north + x], along.high[rows.row + x], high[rows.south + x]);
+    }
+  }
+}
+
+const HeightSpans& MeasureHeightSpans(Neighbourhood shape) {
+  static HeightSpans along, spans;
+  MeasureAlongRows(H, along);
+  if (shape == Neighbourhood::kPlus) {
+    CombineWithRowsAround(H, H, along, spans);
+  } else {
+    CombineWithRowsAround(along.low, along.high, along, spans);
+  }
+  return spans;
+}
+
+// Which terrain kinds occur among some cells; every rule asks only whether a kind is there.
+class KindSet {
+ public:
+  KindSet() = default;
+  explicit KindSet(uint8_t bits) : bits_(bits) {}
+  void Add(uint8_t terrain) { bits_ |= 1u << TerrainKind(terrain); }
+  bool Has(int kind) const { return (bits_ >> kind) & 1u; }
+
+ private:
+  unsigned bits_ = 0;
+};
+
+KindSet NeighbourKinds(const Around& around) {
+  KindSet kinds;
+  for (const CellOffset& offset : kCompassNeighbours) kinds.Add(T[around.At(offset)]);
+  return kinds;
+}
+
+// For every cell, the KindSet of its 2 x 2 block (the cell, E, SE, S) as the terrain plane
+// stands, gathered row against row. A block pass uses it to pass over the blocks none of its
+// rules can touch, which holds for the whole pass when its own changes can only take away
+// what its rules look for.
+const uint8_t* MeasureBlockKinds() {
+  static uint8_t kinds[kMapCells], blocks[kMapCells];
+  for (int cell = 0; cell < kMapCells; ++cell) kinds[cell] = static_cast<uint8_t>(1u << TerrainKind(T[cell]));
+  for (int y = 0; y < kMapSide; ++y) {
+    const RowsAround rows(y);
+    const uint8_t* const top = kinds + rows.row;
+    const uint8_t* const bottom = kinds + rows.south;
+    uint8_t* const block = blocks + rows.row;
+    for (int x = 0; x < kMapSide - 1; ++x) block[x] = top[x] | top[x + 1] | bottom[x] | bottom[x + 1];
+    block[kMapSide - 1] = top[kMapSide - 1] | top[0] | bottom[kMapSide - 1] | bottom[0];
+  }
+  return blocks;
+}
+
+KindSet BlockKinds(const CornerCells& block) {
+  KindSet kinds;
+  for (int cell : block.at) kinds.Add(T[cell]);
+  return kinds;
 }
 
 void ChangeBlockKind(const CornerCells& block, int from, uint8_t to) {
@@ -82,6 +180,8 @@ void ChangeBlockKind(const CornerCells& block, int from, uint8_t to) {
     if (TerrainKind(T[cell]) == from) T[cell] = to;
   }
 }
+
+// --- The rules of the steps --------------------------------------------------------------
 
 // One displaced fractal value: two draws from the same state, plus a quarter of the sum
 // of four known values. Everything wraps at 16 bits; the sum is shifted as a signed word.
@@ -122,13 +222,20 @@ class RiverCells {
 
 RiverCells riverCells;
 
-bool FlattenWaterBlock(int cell) {
-  const CornerCells block = BlockCells(cell);
+bool BlockTurnsKind3(const KindSet& kinds) { return kinds.Has(5) && !kinds.Has(2); }
+
+bool BordersToSpread(const KindSet& kinds) {
+  return (kinds.Has(3) && kinds.Has(5)) || (kinds.Has(0) && (kinds.Has(3) || kinds.Has(5)));
+}
+
+bool IsWaterBlock(const CornerCells& block) {
+  return (T[block.at[0]] | T[block.at[1]] | T[block.at[2]] | T[block.at[3]]) == 0;
+}
+
+// All four heights := the block's lowest; true when one changed.
+bool LevelWaterBlock(const CornerCells& block) {
   int low = 255;
-  for (int corner : block.at) {
-    if (T[corner] != 0) return false;
-    low = std::min<int>(low, H[corner]);
-  }
+  for (int corner : block.at) low = std::min<int>(low, H[corner]);
   bool changed = false;
   for (int corner : block.at) {
     if (H[corner] != low) {
@@ -139,70 +246,120 @@ bool FlattenWaterBlock(int cell) {
   return changed;
 }
 
-bool AllNeighboursHaveKinds(int cell, int kind1, int kind2) {
+uint8_t LowReliefKind(uint8_t terrain, int span, uint16_t snLin) {
+  if (terrain != 5) return terrain;
+  return span < snLin ? 3 : span == snLin ? 4 : 5;
+}
+
+// Tests all eight without stopping early: the answer is rarely yes, and a loop that stops at
+// the first other kind costs more in mispredicted branches than the reads it saves.
+bool AllNeighboursHaveKinds(const Around& around, int kind1, int kind2) {
+  bool all = true;
   for (const CellOffset& offset : kCompassNeighbours) {
-    const int kind = TerrainKind(T[Neighbour(cell, offset)]);
-    if (kind != kind1 && kind != kind2) return false;
+    const int kind = TerrainKind(T[around.At(offset)]);
+    all &= (kind == kind1) | (kind == kind2);
   }
-  return true;
+  return all;
 }
 
 // Whether a kind-6 cell turns into steep ground, by the kinds around it.
-bool SourceCellTurnsSteep(int cell) {
-  const KindCounts around = NeighbourKinds(cell);
-  const bool nextToKind5 = around.of[5] > 0, nextToKind4 = around.of[4] > 0;
-  if (around.of[2] > 0) return true;
-  if (around.of[3] == 0) return nextToKind5 && nextToKind4;
-  return nextToKind5 || nextToKind4;
+bool SourceCellTurnsSteep(const Around& around) {
+  const KindSet kinds = NeighbourKinds(around);
+  if (kinds.Has(2)) return true;
+  if (!kinds.Has(3)) return kinds.Has(5) && kinds.Has(4);
+  return kinds.Has(5) || kinds.Has(4);
 }
 
-bool SurroundedByNorthKind(int cell) {
-  const int kind = TerrainKind(T[CellStep(cell, 0, -1)]);
-  if (kind == 0) return false;
-  for (const CellOffset& offset : kCompassNeighbours) {
-    if (TerrainKind(T[Neighbour(cell, offset)]) != kind) return false;
+// The kind all eight neighbours share, or 0 when they share none.
+int SharedNeighbourKind(const Around& around) {
+  const int kind = TerrainKind(T[around.At({0, -1})]);
+  return AllNeighboursHaveKinds(around, kind, kind) ? kind : 0;
+}
+
+// The smoothing rule, from the cell's height, the sum of its eight neighbours' heights and
+// the range of its 3 x 3 neighbourhood. The drop below the cell decides first; only a small
+// drop lets the rise above it decide. Written as selects: the thresholds follow the terrain
+// too loosely for branches to guess.
+uint8_t SmoothedHeight(int height, int neighbourSum, const HeightRange& range) {
+  const int mean = neighbourSum >> 3;
+  const int halfway = (height + mean) >> 1;
+  const int drop = height - range.low, rise = range.high - height;
+  const int byRise = rise > 10 ? mean : rise >= 5 ? halfway : height;
+  return static_cast<uint8_t>(drop > 10 ? mean : drop >= 5 ? halfway : byRise);
+}
+
+// SmoothCellHeight along one row, in place. The rows above and below do not change while
+// it runs (the one above is done, the one below not begun; across the seam the other way
+// round), so their share of every neighbourhood is gathered for the whole row first. The
+// row's own neighbours are read as they stand: W already smoothed, E not yet.
+void SmoothRow(int y) {
+  const RowsAround rows(y);
+  const uint8_t* const north = H + rows.north;
+  const uint8_t* const south = H + rows.south;
+  uint8_t* const row = H + rows.row;
+  const uint8_t* const kinds = T + rows.row;
+  int pairSum[kMapSide];
+  uint8_t pairLow[kMapSide], pairHigh[kMapSide];
+  for (int x = 0; x < kMapSide; ++x) {
+    pairSum[x] = north[x] + south[x];
+    pairLow[x] = std::min(north[x], south[x]);
+    pairHigh[x] = std::max(north[x], south[x]);
   }
-  return true;
+  int outerSum[kMapSide];  // the six cells above and below x - 1, x, x + 1
+  uint8_t outerLow[kMapSide], outerHigh[kMapSide];
+  for (int x = 0; x < kMapSide; ++x) {
+    const int west = (x - 1) & 255, east = (x + 1) & 255;
+    outerSum[x] = pairSum[west] + pairSum[x] + pairSum[east];
+    outerLow[x] = Lowest(pairLow[west], pairLow[x], pairLow[east]);
+    outerHigh[x] = Highest(pairHigh[west], pairHigh[x], pairHigh[east]);
+  }
+  for (int x = 0; x < kMapSide; ++x) {
+    const int west = (x - 1) & 255, east = (x + 1) & 255;
+    const uint8_t own = row[x];
+    const HeightRange range{std::min(outerLow[x], Lowest(row[west], own, row[east])),
+                            std::max(outerHigh[x], Highest(row[west], own, row[east]))};
+    const uint8_t smoothed = SmoothedHeight(own, outerSum[x] + row[west] + row[east], range);
+    row[x] = TerrainKind(kinds[x]) == 0 ? own : smoothed;  // water keeps its height
+  }
 }
 
-void SinkWaterEdge(int cell) {
-  const CornerCells block = BlockCells(cell);
-  int banks = 0, waters = 0, lowest = H[cell];
+void SinkWaterEdge(const CornerCells& block) {
+  KindSet others;  // E, SE and S
+  for (int i = 1; i < 4; ++i) others.Add(T[block.at[i]]);
+  if (!others.Has(4) || !others.Has(0)) return;
+  int lowest = H[block.at[0]];
   for (int i = 1; i < 4; ++i) {
-    const int kind = TerrainKind(T[block.at[i]]);
-    if (kind == 4) ++banks;
-    if (kind == 0) {
-      ++waters;
-      lowest = std::min<int>(lowest, H[block.at[i]]);
-    }
+    if (TerrainKind(T[block.at[i]]) == 0) lowest = std::min<int>(lowest, H[block.at[i]]);
   }
-  if (banks > 0 && waters > 0 && lowest == 0) {
+  if (lowest == 0) {
     for (int corner : block.at) H[corner] = 0;
   }
 }
 
-void ChooseTile(int cell) {
-  const CornerCells block = BlockCells(cell);
+// `state` is the generator's, stepped once for every cell that gets a tile from a slot.
+void ChooseTile(const CornerCells& block, uint16_t& state) {
+  const int cell = block.at[0];
   const TileSlot& slot = TileSlotFor(TerrainKind(T[block.at[0]]), TerrainKind(T[block.at[1]]),
                                      TerrainKind(T[block.at[2]]), TerrainKind(T[block.at[3]]));
   if (slot.count == 0) {
     P[cell] = kNoFittingTile.tileType;
     return;
   }
+  state = NextGeneratorState(state);
   // kept: state mod (n + 1) folds n back onto 0, so the first fitting tile is drawn twice as often.
-  int pick = AdvanceGeneratorLcg() % (slot.count + 1);
+  int pick = state % (slot.count + 1);
   if (pick == slot.count) pick = 0;
   P[cell] = slot.tileTypes[pick];
   T[cell] = static_cast<uint8_t>(TerrainKind(T[cell]) + slot.orientations[pick]);
 }
 
-bool IsOpenWater(int cell) {
-  if (H[cell] != 0) return false;
+bool IsOpenWater(const Around& around) {
+  if (H[around.Centre()] != 0) return false;
   for (const CellOffset& offset : kCompassNeighbours) {
-    if (H[Neighbour(cell, offset)] != 0) return false;
+    if (H[around.At(offset)] != 0) return false;
   }
   for (const CellOffset& offset : kCornerSharers) {
-    if (P[Neighbour(cell, offset)] != 0) return false;
+    if (P[around.At(offset)] != 0) return false;
   }
   return true;
 }
@@ -333,8 +490,9 @@ void TraceRiver(int startCell) {
   for (;;) {
     riverCells.Pass(cell);
     int next = -1, lowest = 255;
+    const Around around(cell);
     for (const CellOffset& offset : kCompassNeighbours) {
-      const int candidate = Neighbour(cell, offset);
+      const int candidate = around.At(offset);
       if (!riverCells.Passed(candidate) && H[candidate] < lowest) {
         lowest = H[candidate];
         next = candidate;
@@ -350,113 +508,130 @@ void TraceRiver(int startCell) {
 }
 
 void FlattenWaterBlocks() {
+  // Only blocks of four water cells take part, and no terrain changes here: they are listed
+  // once, in index order, and each sweep walks the list.
+  static uint16_t waterBlocks[kMapCells];
+  int count = 0;
+  ForEachCell([&count](const Around& cell) {
+    if (IsWaterBlock(cell.Block())) waterBlocks[count++] = static_cast<uint16_t>(cell.Centre());
+  });
   bool changed;
   do {
     changed = false;
-    for (int cell = 0; cell < kMapCells; ++cell) changed |= FlattenWaterBlock(cell);
+    for (int i = 0; i < count; ++i) changed |= LevelWaterBlock(Around(waterBlocks[i]).Block());
   } while (changed);
 }
 
 void MarkLowReliefCells(uint16_t snLin) {
-  for (int cell = 0; cell < kMapCells; ++cell) {
-    if (T[cell] != 5) continue;
-    const int span = PlusRange(cell).Span();
-    if (span < snLin)
-      T[cell] = 3;
-    else if (span == snLin)
-      T[cell] = 4;
-  }
-  for (int cell = 0; cell < kMapCells; ++cell) {
-    const CornerCells block = BlockCells(cell);
-    const KindCounts kinds = BlockKinds(block);
-    if (kinds.of[2] == 0 && kinds.of[3] > 0 && kinds.of[5] > 0) ChangeBlockKind(block, 3, 4);
-  }
+  const HeightSpans& spans = MeasureHeightSpans(Neighbourhood::kPlus);
+  for (int cell = 0; cell < kMapCells; ++cell) T[cell] = LowReliefKind(T[cell], spans.Span(cell), snLin);
+  // Blocks in index order turn their 3s into 4 when they hold a 5 and no 2. Neither kind
+  // changes here, and a 3 is either still there when its block comes or already 4; so a 3
+  // ends as 4 exactly when one of the four blocks that hold it has a 5 and no 2.
+  const uint8_t* const blockKinds = MeasureBlockKinds();
+  ForEachCell([blockKinds](const Around& cell) {
+    const int at = cell.Centre();
+    if (TerrainKind(T[at]) != 3) return;
+    bool turns = false;
+    for (const CellOffset& corner : kCornerSharers)
+      turns |= BlockTurnsKind3(KindSet(blockKinds[cell.At(corner)]));
+    if (turns) T[at] = 4;
+  });
 }
 
 void MarkLowFlats(uint8_t snFlt, uint8_t bhLin) {
+  const HeightSpans& spans = MeasureHeightSpans(Neighbourhood::kBox);
   for (int cell = 0; cell < kMapCells; ++cell) {
-    if (T[cell] == 0) continue;
-    const HeightRange range = BoxRange(cell);
-    if (range.high < snFlt && range.Span() <= bhLin) T[cell] = 5;
+    const bool lowFlat = T[cell] != 0 && spans.high[cell] < snFlt && spans.Span(cell) <= bhLin;
+    T[cell] = lowFlat ? 5 : T[cell];
   }
 }
 
 void SpreadKindBorders() {
-  for (int cell = 0; cell < kMapCells; ++cell) {
-    const CornerCells block = BlockCells(cell);
-    const KindCounts kinds = BlockKinds(block);
-    const int water = kinds.of[0], flats = kinds.of[5], lows = kinds.of[3];
-    if (lows > 0 && flats > 0) ChangeBlockKind(block, 5, 4);
-    if (water == 0) continue;
-    if (lows > 0) ChangeBlockKind(block, 3, 4);
-    if (flats > 0) {
+  // Every change turns a cell into 4, which no rule counts: a block without work stays so.
+  const uint8_t* const blockKinds = MeasureBlockKinds();
+  ForEachCell([blockKinds](const Around& cell) {
+    if (!BordersToSpread(KindSet(blockKinds[cell.Centre()]))) return;
+    const CornerCells block = cell.Block();
+    const KindSet kinds = BlockKinds(block);  // as the block was before any change
+    if (kinds.Has(3) && kinds.Has(5)) ChangeBlockKind(block, 5, 4);
+    if (!kinds.Has(0)) return;
+    if (kinds.Has(3)) ChangeBlockKind(block, 3, 4);
+    if (kinds.Has(5)) {
       for (int corner : block.at) {
         if (TerrainKind(T[corner]) != 0) T[corner] = 4;
       }
     }
-  }
+  });
 }
 
 void RefineLowFlats(uint8_t snFlt, uint8_t bhLin) {
-  for (int cell = 0; cell < kMapCells; ++cell) {
-    if (TerrainKind(T[cell]) != 5) continue;
-    const HeightRange range = BoxRange(cell);
-    if (range.high < snFlt && range.Span() <= bhLin && AllNeighboursHaveKinds(cell, 5, 2)) T[cell] = 2;
-  }
+  const HeightSpans& spans = MeasureHeightSpans(Neighbourhood::kBox);
+  ForEachCell([&spans, snFlt, bhLin](const Around& cell) {
+    const int at = cell.Centre();
+    const bool amongFlats = AllNeighboursHaveKinds(cell, 5, 2);  // asked of every cell: no branch
+    const bool lowFlat = spans.high[at] < snFlt && spans.Span(at) <= bhLin;
+    if (TerrainKind(T[at]) == 5 && lowFlat && amongFlats) T[at] = 2;
+  });
 }
 
 void MarkSourceCells(uint8_t source, uint8_t rkSte) {
+  const HeightSpans& spans = MeasureHeightSpans(Neighbourhood::kPlus);
   for (int cell = 0; cell < kMapCells; ++cell) {
-    if (H[cell] > source && T[cell] != 0 && PlusRange(cell).Span() < rkSte) T[cell] = 6;
+    const bool source6 = H[cell] > source && T[cell] != 0 && spans.Span(cell) < rkSte;
+    T[cell] = source6 ? 6 : T[cell];
   }
 }
 
 void MarkSteepCells(uint8_t bhFlt) {
+  const HeightSpans& spans = MeasureHeightSpans(Neighbourhood::kPlus);
   for (int cell = 0; cell < kMapCells; ++cell) {
-    if (T[cell] != 0 && PlusRange(cell).Span() >= bhFlt) T[cell] = 1;
+    const bool steep = T[cell] != 0 && spans.Span(cell) >= bhFlt;
+    T[cell] = steep ? 1 : T[cell];
   }
-  for (int cell = 0; cell < kMapCells; ++cell) {
-    if (TerrainKind(T[cell]) == 6 && SourceCellTurnsSteep(cell)) T[cell] = 1;
-  }
+  ForEachCell([](const Around& cell) {
+    if (TerrainKind(T[cell.Centre()]) == 6 && SourceCellTurnsSteep(cell)) T[cell.Centre()] = 1;
+  });
 }
 
 void UnifyCellKinds() {
-  for (int cell = 0; cell < kMapCells; ++cell) {
-    if (SurroundedByNorthKind(cell)) T[cell] = static_cast<uint8_t>(TerrainKind(T[CellStep(cell, 0, -1)]));
-  }
+  ForEachCell([](const Around& cell) {
+    const int at = cell.Centre();
+    if (T[at] == TerrainKind(T[cell.At({0, -1})])) return;  // it would take what it holds
+    const int kind = SharedNeighbourKind(cell);
+    if (kind != 0) T[at] = static_cast<uint8_t>(kind);
+  });
 }
 
 void SmoothAllHeights() {
   std::memset(P, 0, kMapCells);
-  for (int cell = 0; cell < kMapCells; ++cell) H[cell] = SmoothCellHeight(cell);
+  for (int y = 0; y < kMapSide; ++y) SmoothRow(y);
 }
 
 uint8_t SmoothCellHeight(int cell) {
   const int height = H[cell];
   if (TerrainKind(T[cell]) == 0) return static_cast<uint8_t>(height);
+  const Around around(cell);
   int sum = 0;
-  for (const CellOffset& offset : kCompassNeighbours) sum += H[Neighbour(cell, offset)];
-  const int mean = sum >> 3;
-  const int halfway = (height + mean) >> 1;
-  const HeightRange range = BoxRange(cell);
-  const int drop = height - range.low;
-  if (drop > 10) return static_cast<uint8_t>(mean);
-  if (drop >= 5) return static_cast<uint8_t>(halfway);
-  const int rise = range.high - height;
-  if (rise > 10) return static_cast<uint8_t>(mean);
-  if (rise >= 5) return static_cast<uint8_t>(halfway);
-  return static_cast<uint8_t>(height);
+  for (const CellOffset& offset : kCompassNeighbours) sum += H[around.At(offset)];
+  return SmoothedHeight(height, sum, BoxRange(around));
 }
 
 void FixWaterEdges() {
-  for (int cell = 0; cell < kMapCells; ++cell) SinkWaterEdge(cell);
+  const uint8_t* const blockKinds = MeasureBlockKinds();  // only heights change here
+  ForEachCell([blockKinds](const Around& cell) {
+    const KindSet kinds(blockKinds[cell.Centre()]);
+    if (kinds.Has(4) && kinds.Has(0)) SinkWaterEdge(cell.Block());
+  });
 }
 
 void ChooseCellTiles() {
   BuildFirstTileTable();
-  for (int cell = 0; cell < kMapCells; ++cell) {
-    if (P[cell] == 0) ChooseTile(cell);
-  }
+  uint16_t state = MapGenState.GeneratorLcg;
+  ForEachCell([&state](const Around& cell) {
+    if (P[cell.Centre()] == 0) ChooseTile(cell.Block(), state);
+  });
+  MapGenState.GeneratorLcg = state;
 }
 
 void BuildLimitPlane(bool caveLevel, uint8_t ceiling) {
@@ -473,35 +648,33 @@ void BuildLimitPlane(bool caveLevel, uint8_t ceiling) {
 }
 
 void MarkOpenWater() {
-  for (int cell = 0; cell < kMapCells; ++cell) {
-    T[cell] = static_cast<uint8_t>(T[cell] & ~kTerrainLimitFlag);
-    if (IsOpenWater(cell)) T[cell] |= kTerrainLimitFlag;
-  }
+  ForEachCell([](const Around& cell) {
+    const int at = cell.Centre();
+    const uint8_t flag = IsOpenWater(cell) ? kTerrainLimitFlag : 0;
+    T[at] = static_cast<uint8_t>((T[at] & ~kTerrainLimitFlag) | flag);
+  });
 }
 
 void ShadeCells(uint8_t mapType) {
-  MapGenState.GeneratorLcg = 0;
-  uint16_t flatNoise = 0;
-  for (int cell = 0; cell < kMapCells; ++cell) {
-    const uint8_t northWest = H[CellStep(cell, -1, -1)], southEast = H[CellStep(cell, 1, 1)];
+  uint16_t flatNoise = 0;  // the generator's state, restarted from 0 and stepped on flat cells
+  ForEachCell([&flatNoise, mapType](const Around& cell) {
+    const uint8_t northWest = H[cell.At({-1, -1})], southEast = H[cell.At({1, 1})];
     uint8_t light;
     if (northWest == southEast) {
       flatNoise = NextGeneratorState(flatNoise);
-      MapGenState.GeneratorLcg = flatNoise;
       light = static_cast<uint8_t>(28 + flatNoise % 9);
     } else {
       light = SlopeLight(northWest, southEast);
     }
-    MapShadePlane[cell] = ShadeForMapType(light, mapType);
-  }
+    MapShadePlane[cell.Centre()] = ShadeForMapType(light, mapType);
+  });
+  MapGenState.GeneratorLcg = flatNoise;
 }
 
 uint8_t SlopeLight(uint8_t northWestHeight, uint8_t southEastHeight) {
   // The slope is taken as a signed byte: a drop of 100 reads as -124 and lights as 28.
   const int8_t slope = static_cast<int8_t>(northWestHeight - southEastHeight + 32);
-  if (slope < 28) return static_cast<uint8_t>(28 + (slope & 3));
-  if (slope > 40) return static_cast<uint8_t>(40 + (slope & 7));
-  return static_cast<uint8_t>(slope);
+  return static_cast<uint8_t>(slope < 28 ? 28 + (slope & 3) : slope > 40 ? 40 + (slope & 7) : slope);
 }
 
 void ApplyLimitFlagRule(int cell) {
