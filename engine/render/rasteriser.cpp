@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <utility>
 
 #include "engine/render/render.h"
@@ -250,6 +251,18 @@ constexpr bool IsBuiltKind(std::size_t kind) {
   }
 }
 
+// Four 32-bit lanes (GCC and Clang vector extension): the texel indexes and shade rows
+// of several pixels are computed side by side.
+using Lanes = uint32_t __attribute__((vector_size(16)));
+using PairLanes = uint64_t __attribute__((vector_size(16)));  // the same bits as two halves
+
+// Texel index (row * 256 + column) from bits 16..23 of v and of u.
+inline uint32_t TexelIndex(uint32_t u, uint32_t v) { return ((v >> 8) & 0xFF00u) | ((u >> 16) & 0xFFu); }
+inline Lanes TexelIndex(Lanes u, Lanes v) { return ((v >> 8) & 0xFF00u) | ((u >> 16) & 0xFFu); }
+// The offset of the shade row (level * 256) from bits 16..23 of the shade.
+inline uint32_t ShadeRow(uint32_t shade) { return (shade >> 8) & 0xFF00u; }
+inline Lanes ShadeRow(Lanes shade) { return (shade >> 8) & 0xFF00u; }
+
 // The pixels of one row for a textured kind. u, v and shade step by 32-bit sums that wrap
 // (unsigned here); a pixel uses the values before its own step, and only bits 16..23 of
 // each count, so texel columns, rows and shade levels wrap at 256.
@@ -258,34 +271,94 @@ class TexturedSpans {
  public:
   static constexpr InterpolantGroup kGroup = kKindGroups[Kind];
   static constexpr bool kShaded = kHasShade<kGroup>;
+  // Kinds 7, 8 and 11 light every texel through the one shade row PolygonColour names.
+  static constexpr bool kFlatShaded = Kind == 7 || Kind == 8 || Kind == 11;
 
   TexturedSpans(const PolygonState& polygon, const SpanFrame& frame)
       : texture_(polygon.texture),
         colours_(polygon.colourTable),
-        flatRow_(polygon.colourTable + polygon.colour * 256),
+        flatRow_(kFlatShaded ? polygon.colourTable + polygon.colour * 256 : nullptr),
         texelBound_(uint32_t{polygon.blockSize} * 256),
         du_(static_cast<uint32_t>(frame.du)),
         dv_(static_cast<uint32_t>(frame.dv)),
-        dshade_(static_cast<uint32_t>(frame.dshade)) {}
+        dshade_(kShaded ? static_cast<uint32_t>(frame.dshade) : 0) {}
 
   uint32_t du() const { return du_; }
   uint32_t dv() const { return dv_; }
   uint32_t dshade() const { return dshade_; }
 
   void Row(uint8_t* dst, int32_t n, uint32_t u, uint32_t v, uint32_t shade) const {
-    for (int32_t i = 0; i < n; ++i) {
-      const uint32_t index = ((v >> 8) & 0xFF00u) | ((u >> 16) & 0xFFu);
-      if constexpr (Traits::kTexelBound) {
-        if (index > texelBound_) return;
-      }
-      Put(dst[i], Texel(index), (shade >> 16) & 0xFFu);
-      u += du_;
-      v += dv_;
-      if constexpr (kShaded) shade += dshade_;
+    if constexpr (Traits::kTexelBound) {
+      if (!RowStaysInsideTheBlock(n, v)) return Pixels<true>(dst, n, u, v, shade);
     }
+    Pixels<false>(dst, n, u, v, shade);
   }
 
  private:
+  static constexpr int32_t kBlock = 8;
+
+  // Every texel row of the n pixels lies below the block size, so no texel index can
+  // pass the HD bound: bits 0..23 of v, stepped exactly, stay within [0, blockSize << 16).
+  // (Bits 24..31 never reach bits 16..23.)
+  bool RowStaysInsideTheBlock(int32_t n, uint32_t v) const {
+    const int64_t first = v & 0xFFFFFFu;
+    const int64_t last = first + int64_t{n - 1} * static_cast<int32_t>(dv_);
+    const int64_t limit = int64_t{texelBound_} << 8;
+    return std::min(first, last) >= 0 && std::max(first, last) < limit;
+  }
+
+  template <bool kBounded>
+  void Pixels(uint8_t* dst, int32_t n, uint32_t u, uint32_t v, uint32_t shade) const {
+    const int32_t done = Blocks<kBounded>(dst, n, u, v, shade);
+    u += static_cast<uint32_t>(done) * du_;
+    v += static_cast<uint32_t>(done) * dv_;
+    shade += static_cast<uint32_t>(done) * dshade_;
+    for (int32_t i = done; i < n; ++i, u += du_, v += dv_, shade += dshade_) {
+      const uint32_t index = TexelIndex(u, v);
+      if constexpr (kBounded) {
+        if (index > texelBound_) return;
+      }
+      dst[i] = Colour(index, ShadeRow(shade), dst[i]);
+    }
+  }
+
+  // Whole blocks of eight pixels from the row's start: their indexes computed side by
+  // side, the eight colours written with one store; the same pixels as one at a time.
+  // Stops before a block that reaches past the HD texel bound, so that the pixel loop
+  // ends the row at the right pixel. The pixels done.
+  template <bool kBounded>
+  int32_t Blocks(uint8_t* dst, int32_t n, uint32_t u, uint32_t v, uint32_t shade) const {
+    if (n < kBlock) return 0;
+    constexpr Lanes kLane = {0, 1, 2, 3};
+    Lanes u0 = u + kLane * du_, v0 = v + kLane * dv_, s0 = shade + kLane * dshade_;
+    Lanes u1 = u0 + 4 * du_, v1 = v0 + 4 * dv_, s1 = s0 + 4 * dshade_;
+    int32_t i = 0;
+    for (; i + kBlock <= n; i += kBlock) {
+      const Lanes index0 = TexelIndex(u0, v0), index1 = TexelIndex(u1, v1);
+      if constexpr (kBounded) {
+        const auto past = reinterpret_cast<PairLanes>((index0 > texelBound_) | (index1 > texelBound_));
+        if ((past[0] | past[1]) != 0) break;
+      }
+      const Lanes row0 = ShadeRow(s0), row1 = ShadeRow(s1);
+      uint64_t old;
+      std::memcpy(&old, dst + i, sizeof old);
+      uint64_t colours = 0;
+#pragma GCC unroll 4
+      for (int k = 0; k < 4; ++k) {
+        colours |= uint64_t{Colour(index0[k], row0[k], static_cast<uint8_t>(old >> (8 * k)))} << (8 * k);
+        colours |= uint64_t{Colour(index1[k], row1[k], static_cast<uint8_t>(old >> (8 * k + 32)))} << (8 * k + 32);
+      }
+      std::memcpy(dst + i, &colours, sizeof colours);
+      u0 += kBlock * du_;
+      u1 += kBlock * du_;
+      v0 += kBlock * dv_;
+      v1 += kBlock * dv_;
+      s0 += kBlock * dshade_;
+      s1 += kBlock * dshade_;
+    }
+    return i;
+  }
+
   uint8_t Texel(uint32_t index) const {
     if constexpr (Kind == 26 && Traits::kWaterRowZeroFetch) {
       // Kept: the 1995 water span fetched through a signed 16-bit index, taking row 0 of
@@ -299,32 +372,35 @@ class TexturedSpans {
   // Blend row a, column b: what the colour table shows for a over b.
   uint8_t Blend(uint8_t a, uint8_t b) const { return colours_[(64u + a) * 256u + b]; }
 
-  void Put(uint8_t& pixel, uint8_t t, uint32_t level) const {
+  // The colour of a pixel whose texel index, shade row offset and present colour are
+  // given (the present colour where the kind leaves the pixel as it is).
+  uint8_t Colour(uint32_t index, uint32_t shadeRow, uint8_t old) const {
+    const uint8_t t = Texel(index);
     if constexpr (Kind == 2) {
-      pixel = t;
+      return t;
     } else if constexpr (Kind == 3) {
-      if (t != 0) pixel = t;
+      return t != 0 ? t : old;
     } else if constexpr (Kind == 7 || Kind == 11) {
-      pixel = flatRow_[t];
+      return flatRow_[t];
     } else if constexpr (Kind == 8) {
-      if (t != 0) pixel = flatRow_[t];
+      return t != 0 ? flatRow_[t] : old;
     } else if constexpr (Kind == 5) {
-      pixel = colours_[level * 256 + t];
+      return colours_[shadeRow + t];
     } else if constexpr (Kind == 6) {
-      if (t != 0) pixel = colours_[level * 256 + t];
+      return t != 0 ? colours_[shadeRow + t] : old;
     } else if constexpr (Kind == 20) {
-      pixel = Blend(colours_[level * 256 + t], pixel);
+      return Blend(colours_[shadeRow + t], old);
     } else if constexpr (Kind == 21) {
-      pixel = Blend(pixel, colours_[level * 256 + t]);
+      return Blend(old, colours_[shadeRow + t]);
     } else if constexpr (Kind == 24) {
-      if (t != 0) pixel = Blend(colours_[level * 256 + t], pixel);
+      return t != 0 ? Blend(colours_[shadeRow + t], old) : old;
     } else if constexpr (Kind == 25) {
-      if (t != 0) pixel = Blend(pixel, colours_[level * 256 + t]);
+      return t != 0 ? Blend(old, colours_[shadeRow + t]) : old;
     } else {
       static_assert(Kind == 26);
       // Texels 0..11 are see-through: the lit colour blended with what is on the screen.
-      const uint8_t lit = colours_[level * 256 + t];
-      pixel = t < 12 ? Blend(pixel, lit) : lit;
+      const uint8_t lit = colours_[shadeRow + t];
+      return t < 12 ? Blend(old, lit) : lit;
     }
   }
 

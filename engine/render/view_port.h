@@ -11,9 +11,9 @@ struct ViewPortRecord {
   uint16_t ViewHeight = 0;
   int32_t ViewOffset = 0;  // ViewPointer - ScreenBuffer, as SetViewPortSize last set it
 
-  // Row r of the view. The 1995 code kept the address of row -1 beside ViewPointer and
-  // stepped down from it; that address lies before the buffer, so it is never formed here:
-  // rows are reached from ViewPointer alone.
+  // Row r of the view. The 1995 code kept the address of row -1 beside ViewPointer
+  // (ViewPointerMinusPitch) and stepped down from it; that address lies before the buffer,
+  // so it is never formed here: rows are reached from ViewPointer alone.
   uint8_t* Row(int32_t r) const { return ViewPointer + static_cast<std::ptrdiff_t>(r) * ViewPitch; }
 };
 

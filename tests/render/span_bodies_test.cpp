@@ -159,6 +159,35 @@ TEST_F(SpanBodies, HdEndsARowAtTheFirstTexelPastTheBlock) {
   }
 }
 
+TEST(LongSpans, HdEndsALongRowAtTheFirstPixelPastTheBlock) {
+  RenderWorld world(64, 1, 40, kBackground);
+  const auto colours = MakeAsymmetricColourTable();
+  const auto full = MakeCodedTexture();
+  const auto exact = MakeCodedTexture(32 * 256 + 1);
+  struct Case {
+    int32_t v;
+    int32_t dv;
+    int drawn;  // pixels before the first texel index above 32 x 256
+  };
+  // Rising past row 31 at pixel 21 (column 21 > 0); falling below row 0 (to row 255) at
+  // pixel 37; never leaving the block.
+  for (const Case c : {Case{31 * kOne, kOne / 20, 21}, Case{kOne - 1, -kOne / 37 - 1, 37}, Case{kOne, 100, 60}}) {
+    SCOPED_TRACE(::testing::Message() << "v " << c.v << " dv " << c.dv);
+    std::vector<int> rows[2];
+    for (RasterVariant variant : {RasterVariant::Original, RasterVariant::HD}) {
+      for (uint32_t col = 0; col < 64; ++col) world.At(col, 0) = kBackground;
+      const PolygonState polygon{5, 0, variant == RasterVariant::HD ? exact.get() : full.get(), colours.get(), 32};
+      const SpanRecord record{0, 60 * kOne, 0, c.v, 7 * kOne};
+      DrawFrameWithVariant(variant, polygon, {0, 1, kOne, c.dv, 3000}, std::span(&record, 1));
+      for (uint32_t col = 0; col < 64; ++col) rows[variant == RasterVariant::HD].push_back(world.At(col, 0));
+    }
+    std::vector<int> expected(rows[0].begin(), rows[0].begin() + c.drawn);
+    expected.resize(64, kBackground);
+    EXPECT_EQ(rows[1], expected);
+    EXPECT_NE(rows[0][59], kBackground);
+  }
+}
+
 TEST_F(SpanBodies, WaterReadsRowZeroForTexelRowsFrom128InThe1995Renderers) {
   const auto texture = MakeCodedTexture();
   for (RasterVariant variant : kRasterVariants) {
