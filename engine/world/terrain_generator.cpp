@@ -140,6 +140,7 @@ class KindSet {
   explicit KindSet(uint8_t bits) : bits_(bits) {}
   void Add(uint8_t terrain) { bits_ |= 1u << TerrainKind(terrain); }
   bool Has(int kind) const { return (bits_ >> kind) & 1u; }
+  bool HasWithout(int kind, int absent) const { return (bits_ & (1u << kind | 1u << absent)) == 1u << kind; }
 
  private:
   unsigned bits_ = 0;
@@ -222,7 +223,7 @@ class RiverCells {
 
 RiverCells riverCells;
 
-bool BlockTurnsKind3(const KindSet& kinds) { return kinds.Has(5) && !kinds.Has(2); }
+bool BlockTurnsKind3(const KindSet& kinds) { return kinds.HasWithout(5, 2); }
 
 bool BordersToSpread(const KindSet& kinds) {
   return (kinds.Has(3) && kinds.Has(5)) || (kinds.Has(0) && (kinds.Has(3) || kinds.Has(5)));
@@ -530,12 +531,11 @@ void MarkLowReliefCells(uint16_t snLin) {
   // ends as 4 exactly when one of the four blocks that hold it has a 5 and no 2.
   const uint8_t* const blockKinds = MeasureBlockKinds();
   ForEachCell([blockKinds](const Around& cell) {
-    const int at = cell.Centre();
-    if (TerrainKind(T[at]) != 3) return;
-    bool turns = false;
+    bool turns = false;  // asked of every cell, with no branch per block
     for (const CellOffset& corner : kCornerSharers)
       turns |= BlockTurnsKind3(KindSet(blockKinds[cell.At(corner)]));
-    if (turns) T[at] = 4;
+    const int at = cell.Centre();
+    if (turns && TerrainKind(T[at]) == 3) T[at] = 4;
   });
 }
 

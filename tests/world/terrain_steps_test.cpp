@@ -326,7 +326,14 @@ TEST_F(TerrainStep, MarkLowReliefCellsTurnsKind3NextToKind5IntoKind4UnlessKind2I
   PaintGrid(MapTerrainPlane, 20, 10, {{3, 2}, {1, 5}});  // the only block with 3 and 5 holds a 2
   PaintGrid(MapTerrainPlane, 30, 10, {{3, 1}, {1, 3}});
   PaintGrid(MapTerrainPlane, 255, 255, {{3, 1}, {1, 5}});  // the block across both seams
+  // The 3 in each other corner of the only block it shares with a 5.
+  PaintGrid(MapTerrainPlane, 40, 10, {{1, 3}, {5, 1}});
+  PaintGrid(MapTerrainPlane, 50, 10, {{5, 1}, {1, 3}});
+  PaintGrid(MapTerrainPlane, 60, 10, {{1, 5}, {3, 1}});
   MarkLowReliefCells(6);
+  EXPECT_EQ(T(41, 10), 4);
+  EXPECT_EQ(T(51, 11), 4);
+  EXPECT_EQ(T(60, 11), 4);
   EXPECT_EQ(T(10, 10), 4);
   EXPECT_EQ(T(20, 10), 3);
   EXPECT_EQ(T(30, 10), 3);
@@ -366,6 +373,7 @@ TEST_F(TerrainStep, SpreadKindBordersCountsEachBlockBeforeChangingIt) {
   } const cases[] = {
       {"3 beside 5: the 5 becomes 4", 10, 10, {{3, 5}, {2, 2}}, {{3, 4}, {2, 2}}},
       {"3 beside water becomes 4", 10, 10, {{0, 3}, {2, 2}}, {{0, 4}, {2, 2}}},
+      {"water and 5: all land becomes 4", 10, 10, {{0, 2}, {2, 5}}, {{0, 4}, {4, 4}}},
       // Water, 5 and 3 meet first in this block: the 5 was counted before it became 4, so the
       // kind-1 cell turns too.
       {"water, 3 and 5: all land becomes 4", 10, 10, {{1, 0}, {5, 3}}, {{4, 0}, {4, 4}}},
@@ -538,6 +546,23 @@ TEST_F(TerrainStep, SmoothAllHeightsSeesTheNewHeightsOfEarlierCells) {
   EXPECT_TRUE(std::all_of(MapTilePlane, MapTilePlane + kMapCells, [](uint8_t p) { return p == 0; }));
 }
 
+TEST_F(TerrainStep, SmoothAllHeightsIsSmoothCellHeightOfEveryCellInIndexOrder) {
+  std::mt19937 random(11);
+  for (int cell = 0; cell < kMapCells; ++cell) {
+    MapHeightPlane[cell] = static_cast<uint8_t>(random() % 40 + (CellX(cell) / 16) * 8);
+    MapTerrainPlane[cell] = static_cast<uint8_t>(random() % 4 == 0 ? 0 : random() % 7);
+  }
+  const std::vector<uint8_t> terrain(MapTerrainPlane, MapTerrainPlane + kMapCells);
+  const std::vector<uint8_t> heights(MapHeightPlane, MapHeightPlane + kMapCells);
+  for (int cell = 0; cell < kMapCells; ++cell) MapHeightPlane[cell] = SmoothCellHeight(cell);
+  const std::vector<uint8_t> oneByOne(MapHeightPlane, MapHeightPlane + kMapCells);
+
+  std::copy(heights.begin(), heights.end(), MapHeightPlane);
+  SmoothAllHeights();
+  EXPECT_EQ(std::vector<uint8_t>(MapHeightPlane, MapHeightPlane + kMapCells), oneByOne);
+  EXPECT_EQ(std::vector<uint8_t>(MapTerrainPlane, MapTerrainPlane + kMapCells), terrain);
+}
+
 TEST_F(TerrainStep, FixWaterEdgesSinksCornerSquaresWhereKind4MeetsWaterAtZero) {
   struct Case {
     const char* what;
@@ -546,6 +571,7 @@ TEST_F(TerrainStep, FixWaterEdgesSinksCornerSquaresWhereKind4MeetsWaterAtZero) {
   } const cases[] = {
       {"kind 4 and water at 0", 10, 10, {{1, 4}, {1, 0}}, {{30, 20}, {25, 0}}, {{0, 0}, {0, 0}}},
       {"the cell itself at 0", 10, 10, {{1, 4}, {1, 0}}, {{0, 20}, {25, 10}}, {{0, 0}, {0, 0}}},
+      {"whatever land the rest is", 10, 10, {{5, 4}, {2, 0}}, {{30, 20}, {25, 0}}, {{0, 0}, {0, 0}}},
       {"water above 0", 10, 10, {{1, 4}, {1, 0}}, {{30, 20}, {25, 10}}, {{30, 20}, {25, 10}}},
       {"kind 4 only in the cell itself", 10, 10, {{4, 1}, {1, 0}}, {{30, 20}, {25, 0}}, {{30, 20}, {25, 0}}},
       {"across both seams", 255, 255, {{1, 4}, {1, 0}}, {{30, 20}, {25, 0}}, {{0, 0}, {0, 0}}},
