@@ -8,6 +8,7 @@
 #include "engine/render/render.h"
 #include "engine/render/view_port.h"
 #include "engine/shell/config_globals.h"
+#include "engine/shell/level_textures.h"
 #include "engine/shell/logging.h"
 #include "engine/ui/ui.h"
 
@@ -24,7 +25,7 @@ bool FitsClassicRenderer(int32_t width, int32_t height) {
 
 PolygonState PolygonStateOf(const RendererPassState& pass) {
   return PolygonState{pass.PolygonKind, pass.PolygonColour, pass.PolygonTexture, ColourLookupBlock,
-                      BlockTextureSize};
+                      BlockSize};
 }
 
 }  // namespace

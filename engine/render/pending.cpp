@@ -20,4 +20,3 @@ VELKOR_PENDING void GameRenderNG::DrawTerrainAndParticles_3C080(const WorldPassV
 VELKOR_PENDING void GameRenderHD::DrawTerrainAndParticles_3C080(const WorldPassView&) {
   NotePendingService("GameRenderHD::DrawTerrainAndParticles_3C080");
 }
-VELKOR_PENDING uint8_t ColourLookupBlock[kColourLookupBlockBytes] = {};

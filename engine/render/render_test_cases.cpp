@@ -3,7 +3,20 @@
 #include "engine/render/render.h"
 #include "engine/shell/command_line_options.h"
 
-std::array<RenderTestRecord, kRenderTestLevels> RenderTestTable;
+namespace {
+// Records 0-3 carry the test scenes of the first levels; the rest run one frame.
+std::array<RenderTestRecord, kRenderTestLevels> StartingRenderTestTable() {
+  std::array<RenderTestRecord, kRenderTestLevels> table;
+  for (auto& record : table) record = RenderTestRecord{{}, 1, 0, 240, 0, 0};
+  table[0] = RenderTestRecord{{{10, false}, {11, false}}, 200, 320, 240, 0, 0};
+  table[1] = RenderTestRecord{{{10, false}, {11, false}, {16, false}, {17, false}}, 150, 310, 240, 1, 0};
+  table[2] = RenderTestRecord{{{14, false}, {15, false}}, 100, 0, 480, 0, 0};
+  table[3] = RenderTestRecord{{{10, false}, {11, false}}, 1, 0, 240, 0, 0};
+  return table;
+}
+}  // namespace
+
+std::array<RenderTestRecord, kRenderTestLevels> RenderTestTable = StartingRenderTestTable();
 
 namespace {
 // The shares of one triangle may be drawn on several threads, each marking its case.

@@ -14,7 +14,7 @@
 
 uint8_t BlockSize = 32;
 uint8_t BackgroundColour = 0;
-uint8_t ColourTable[kColourTableBytes] = {};
+uint8_t ColourLookupBlock[kColourLookupBlockBytes] = {};
 uint8_t HighResBlockStore[kHighResBlockBytes] = {};
 
 namespace {
@@ -120,6 +120,6 @@ const char* LevelColourTableFile(uint8_t mapType) {
 void LoadLevelTables(uint8_t mapType) {
   const char* name = LevelColourTableFile(mapType);
   if (!name) return;
-  LoadPackedDataFile(name, ColourTable, kColourTableBytes);
+  LoadPackedDataFile(name, ColourLookupBlock, kColourLookupBlockBytes);
   BackgroundColour = mapType == kNightMap ? 0 : 254;
 }

@@ -4,14 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 
-// The texel size of the terrain blocks: 16, 32 or 128 (the high-resolution textures).
+#include "engine/render/render.h"  // ColourLookupBlock, the store the level's TABLES file fills
+
+// The texel size of the terrain blocks: 16, 32 or 128 (the high-resolution textures); the
+// renderer's block texture size.
 extern uint8_t BlockSize;
 // The colour of the view where no sky is drawn: 254 on day and cave levels, 0 at night.
 extern uint8_t BackgroundColour;
-// The level's colour table: 64 shade rows and 256 blend rows of 256 colours, and the
-// store's spare bytes.
-inline constexpr std::size_t kColourTableBytes = 83456;
-extern uint8_t ColourTable[kColourTableBytes];
 // The 128-pixel block textures: 160 blocks of 128 x 128.
 inline constexpr std::size_t kHighResBlockBytes = 2621440;
 extern uint8_t HighResBlockStore[kHighResBlockBytes];

@@ -72,4 +72,3 @@ VELKOR_PENDING void SetFirstPointerSprite() { NotePendingService("SetFirstPointe
 VELKOR_PENDING uint32_t ScreenWidth = 0;
 VELKOR_PENDING uint32_t ScreenHeight = 0;
 VELKOR_PENDING uint8_t* SecondEyeBuffer = nullptr;
-VELKOR_PENDING uint8_t BlockTextureSize = 32;

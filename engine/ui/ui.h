@@ -118,5 +118,3 @@ extern uint32_t ScreenWidth;
 extern uint32_t ScreenHeight;
 // The second eye's frame buffer, laid out as ScreenBuffer, or null.
 extern uint8_t* SecondEyeBuffer;
-// Edge in texels of one terrain block texture: 16, 32 or 128.
-extern uint8_t BlockTextureSize;

@@ -155,20 +155,20 @@ TEST_F(LevelTextureLoadTest, ColourTablesAndBackgroundColourPerMapType) {
   } cases[] = {{0, "DATA/TABLESD.DAT", 254}, {1, "DATA/TABLESN.DAT", 0}, {2, "DATA/TABLESC.DAT", 254}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    const Bytes table = ResourceTree::ContentFor(c.file, kColourTableBytes);
+    const Bytes table = ResourceTree::ContentFor(c.file, kColourLookupBlockBytes);
     cdTree_.Write(c.file, table, 1);
     BackgroundColour = 7;
     LoadLevelTables(c.mapType);
-    EXPECT_TRUE(Holds(ColourTable, table));
+    EXPECT_TRUE(Holds(ColourLookupBlock, table));
     EXPECT_EQ(BackgroundColour, c.background);
   }
   BackgroundColour = 7;
-  ColourTable[0] = 0x66;
+  ColourLookupBlock[0] = 0x66;
   LoadLevelTables(3);
   EXPECT_EQ(BackgroundColour, 7);
-  cdTree_.Write("DATA/TABLESN.DAT", Bytes(kColourTableBytes + 1, 0x77));
+  cdTree_.Write("DATA/TABLESN.DAT", Bytes(kColourLookupBlockBytes + 1, 0x77));
   LoadLevelTables(1);
-  EXPECT_EQ(ColourTable[0], 0x66) << "an oversized table is refused like a missing one";
+  EXPECT_EQ(ColourLookupBlock[0], 0x66) << "an oversized table is refused like a missing one";
   EXPECT_EQ(BackgroundColour, 0);
 }
 

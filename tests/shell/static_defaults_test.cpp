@@ -87,6 +87,26 @@ struct DefaultCase {
   std::function<bool()> holds;
 };
 
+// Records 0-3 script the first levels' renderer tests; no case is taken at start.
+bool RenderTestRecordsStartAsScripted() {
+  using Cases = std::map<int32_t, bool>;
+  const RenderTestRecord expected[4] = {
+      {Cases{{10, false}, {11, false}}, 200, 320, 240, 0, 0},
+      {Cases{{10, false}, {11, false}, {16, false}, {17, false}}, 150, 310, 240, 1, 0},
+      {Cases{{14, false}, {15, false}}, 100, 0, 480, 0, 0},
+      {Cases{{10, false}, {11, false}}, 1, 0, 240, 0, 0},
+  };
+  auto same = [](const RenderTestRecord& a, const RenderTestRecord& b) {
+    return a.RasterizerCases == b.RasterizerCases && a.Frames == b.Frames && a.PointerX == b.PointerX &&
+           a.PointerY == b.PointerY && a.FlatShading == b.FlatShading && a.Differences == b.Differences;
+  };
+  for (int level = 0; level < kRenderTestLevels; ++level) {
+    const RenderTestRecord rest{Cases{}, 1, 0, 240, 0, 0};
+    if (!same(RenderTestTable[level], level < 4 ? expected[level] : rest)) return false;
+  }
+  return true;
+}
+
 TEST(StaticDefaults, ProcessStartValues) {
   const ConfigGlobalsRecord& c = ConfigGlobals;
   const DefaultCase cases[] = {
@@ -117,6 +137,7 @@ TEST(StaticDefaults, ProcessStartValues) {
                 o.play_file.empty();
        }},
       {"RegressionTestFolder and PackedDataFile", [] { return RegressionTestFolder.empty() && PackedDataFile.empty(); }},
+      {"RenderTestTable", RenderTestRecordsStartAsScripted},
   };
   for (const DefaultCase& d : cases) EXPECT_TRUE(d.holds()) << d.global;
 }

@@ -7,6 +7,7 @@
 #include "engine/render/render.h"
 #include "engine/shell/command_line_options.h"
 #include "engine/shell/game_state.h"
+#include "engine/shell/level_textures.h"
 #include "engine/ui/ui.h"
 #include "engine/world/map_planes.h"
 #include "tests/support/render_tables.h"
@@ -31,7 +32,7 @@ void ClearRendererGlobals() {
   ScreenHeight = 0;
   SecondEyeBuffer = nullptr;
   ScreenMode = 0;
-  BlockTextureSize = 32;
+  BlockSize = 32;
   ViewPort = ViewPortRecord{};
   std::memset(&D41A0_0, 0, sizeof D41A0_0);
   std::memset(MapHeightPlane, 0, sizeof MapHeightPlane);
