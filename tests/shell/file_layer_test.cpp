@@ -6,16 +6,12 @@
 #include <string>
 
 #include "engine/shell/file_layer.h"
-#include "engine/shell/process_exit.h"
 #include "tests/support/game_tree.h"
+#include "tests/support/process_hooks.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-struct ExitCalled {
-  int code;
-};
-[[noreturn]] void ThrowingExit(int code) { throw ExitCalled{code}; }
 
 std::string ReadAll(FILE* f) {
   std::string bytes;
@@ -46,16 +42,15 @@ TEST(FileLayer, OpenModes) {
 }
 
 TEST(FileLayer, OtherModesEndTheProcessWithCode1) {
-  SetExitHook(ThrowingExit);
+  ScopedProcessHooks hooks;
   for (int mode : {0, 513, 545, 547, 0x8000}) {
     try {
       myopen("/nonexistent", mode);
       ADD_FAILURE() << "mode " << mode << " returned";
-    } catch (const ExitCalled& e) {
+    } catch (const FatalStop& e) {
       EXPECT_EQ(e.code, 1);
     }
   }
-  SetExitHook(nullptr);
 }
 
 TEST(FileLayer, BackslashPathsAndAnyLetterCase) {

@@ -14,23 +14,17 @@
 #include "engine/shell/game_main.h"
 #include "engine/shell/logging.h"
 #include "engine/net/net.h"
-#include "engine/shell/process_exit.h"
 #include "engine/shell/shell_services.h"
 #include "regression/harness.h"
 #include "tests/support/fake_peer.h"
 #include "tests/support/game_tree.h"
+#include "tests/support/headless_game.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 std::function<void()> gLoadConfigFake;
 std::function<void()> gMainLoopFake;
-std::vector<unsigned> gSleeps;
-struct ExitCalled {
-  int code;
-};
-[[noreturn]] void ThrowingExit(int code) { throw ExitCalled{code}; }
-void RecordingSleep(unsigned ms) { gSleeps.push_back(ms); }
 }  // namespace
 
 // Fakes in place of the placeholders.
@@ -46,36 +40,14 @@ namespace {
 
 class GameMainTest : public testing::Test {
  protected:
-  void SetUp() override {
-    SetExitHook(ThrowingExit);
-    SetSleepHook(RecordingSleep);
-    gSleeps.clear();
+  GameMainTest() {
     gLoadConfigFake = nullptr;
     gMainLoopFake = nullptr;
-    StartupDone = 0;
-    ConfigGlobals = ConfigGlobalsRecord{};
-    char arg0[] = "velkor";
-    char* argv[] = {arg0};
-    ParseCommandLineOptions(1, argv);
-    InitLogging(0);
-    AllocateProcessBuffers();
   }
-  void TearDown() override {
-    FreeProcessBuffers();
-    SetExitHook(nullptr);
-    SetSleepHook(nullptr);
-  }
+  int Run(std::vector<std::string> args = {}) { return game_.Run(std::move(args)); }
+  const std::vector<unsigned>& Sleeps() const { return game_.hooks().Sleeps(); }
 
-  int Run(std::vector<std::string> args = {}) {
-    args.insert(args.begin(), "velkor");
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    ParseCommandLineOptions(static_cast<int>(argv.size()), argv.data());
-    return GameMain(static_cast<int>(argv.size()), argv.data());
-  }
-
-  TempDir cwd_;  // log.txt goes here
-  ScopedCwd inCwd_{cwd_.path()};
+  HeadlessGame game_;
 };
 
 TEST_F(GameMainTest, DataFoundRunsThroughAndLogsInOrder) {
@@ -96,7 +68,7 @@ TEST_F(GameMainTest, DataFoundRunsThroughAndLogsInOrder) {
   EXPECT_EQ(ResolvedGameFolder, tree.root() + "/GLOAMRE");
   EXPECT_EQ(ResolvedCdFolder, tree.root() + "/CD_Files");
   EXPECT_EQ(StartupDone, 1);
-  EXPECT_TRUE(gSleeps.empty());
+  EXPECT_TRUE(Sleeps().empty());
 }
 
 TEST_F(GameMainTest, MissingGameFolderWaitsFiveSecondsAndExitsWithCode1) {
@@ -106,11 +78,11 @@ TEST_F(GameMainTest, MissingGameFolderWaitsFiveSecondsAndExitsWithCode1) {
   try {
     Run();
     FAIL() << "GameMain returned";
-  } catch (const ExitCalled& e) {
+  } catch (const FatalStop& e) {
     EXPECT_EQ(e.code, 1);
   }
   EXPECT_TRUE(capture.sink().Contains("Sub folder GLOAMRE does not exist!"));
-  EXPECT_EQ(gSleeps, std::vector<unsigned>{5000});
+  EXPECT_EQ(Sleeps(), std::vector<unsigned>{5000});
 }
 
 TEST_F(GameMainTest, GameFolderWithoutDataGoesOnToTheInstaller) {
@@ -159,7 +131,7 @@ TEST_F(GameMainTest, SecondStartupInOneProcessEndsWithMinusOne) {
   try {
     Run();  // StartupDone is still set, as the harness would have to clear it
     FAIL() << "second start-up returned";
-  } catch (const ExitCalled& e) {
+  } catch (const FatalStop& e) {
     EXPECT_EQ(e.code, -1);
     EXPECT_EQ(static_cast<uint8_t>(e.code), 255);
   }
@@ -171,7 +143,7 @@ TEST_F(GameMainTest, MissingResourceFilesStopTheStartUpWithMinusOne) {
   try {
     Run();
     FAIL() << "start-up went on without its resource files";
-  } catch (const ExitCalled& e) {
+  } catch (const FatalStop& e) {
     EXPECT_EQ(e.code, -1);
   }
 }

@@ -6,7 +6,6 @@
 #include <fmt/format.h>
 
 #include "engine/shell/level_loader.h"
-#include "engine/shell/process_exit.h"
 #include "engine/world/map_cells.h"
 #include "engine/world/map_planes.h"
 #include "engine/world/ring_scan.h"
@@ -19,14 +18,6 @@ namespace {
 
 bool worldExists = false;
 std::vector<std::string> recordedCalls;
-std::vector<int> exitCodes;
-std::vector<unsigned> sleeps;
-
-[[noreturn]] void RecordingExit(int code) {
-  exitCodes.push_back(code);
-  throw FatalStop{code};
-}
-void RecordingSleep(unsigned ms) { sleeps.push_back(ms); }
 
 constexpr int kNoCell = -1;
 
@@ -124,15 +115,9 @@ ThingWorld::ThingWorld(LevelKind kind, uint8_t caveCeiling)
   CaveLevel = kind == LevelKind::Cave ? 1 : 0;
   CaveCeilingHeight = kind == LevelKind::Cave ? caveCeiling : 0;
   recordedCalls.clear();
-  exitCodes.clear();
-  sleeps.clear();
-  SetExitHook(RecordingExit);
-  SetSleepHook(RecordingSleep);
 }
 
 ThingWorld::~ThingWorld() {
-  SetExitHook(nullptr);
-  SetSleepHook(nullptr);
   MapLimitPlane = savedLimitPlane_;
   CaveLevel = 0;
   CaveCeilingHeight = 0;
@@ -204,5 +189,5 @@ uint64_t ThingWorld::StateHash() const {
 
 void ThingWorld::RecordCall(const std::string& call) { recordedCalls.push_back(call); }
 const std::vector<std::string>& ThingWorld::Calls() const { return recordedCalls; }
-const std::vector<int>& ThingWorld::ExitCodes() const { return exitCodes; }
-const std::vector<unsigned>& ThingWorld::Sleeps() const { return sleeps; }
+const std::vector<int>& ThingWorld::ExitCodes() const { return hooks_.ExitCodes(); }
+const std::vector<unsigned>& ThingWorld::Sleeps() const { return hooks_.Sleeps(); }

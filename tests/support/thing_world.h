@@ -11,13 +11,10 @@
 #include <vector>
 
 #include "engine/shell/game_state.h"
+#include "tests/support/process_hooks.h"
 
 enum class LevelKind { Day, Night, Cave };
 
-// What the fatal-stop hook throws in place of ending the process.
-struct FatalStop {
-  int code;
-};
 
 class ThingWorld {
  public:
@@ -63,6 +60,7 @@ class ThingWorld {
   const std::vector<unsigned>& Sleeps() const;
 
  private:
+  ScopedProcessHooks hooks_;
   std::vector<uint8_t> limitPlane_;
   uint8_t* savedLimitPlane_;
 };

@@ -12,11 +12,11 @@
 #include "engine/shell/config_globals.h"
 #include "engine/shell/game_main.h"
 #include "engine/shell/logging.h"
-#include "engine/shell/process_exit.h"
 #include "engine/shell/shell_services.h"
 #include "engine/world/map_cells.h"
 #include "engine/world/ring_scan.h"
 #include "tests/support/game_tree.h"
+#include "tests/support/headless_game.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/rnc_pack.h"
 #include "tests/support/search_dat_writer.h"
@@ -226,37 +226,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, SearchDatFiles, testing::ValuesIn(kSearchFileCas
                          [](const testing::TestParamInfo<SearchFileCase>& info) { return info.param.name; });
 
 // The start-up stops with the failure exit and names the file.
-struct ExitCalled {
-  int code;
-};
-[[noreturn]] void ThrowingExit(int code) { throw ExitCalled{code}; }
-void NoSleep(unsigned) {}
-
 TEST(SearchDatAtStartUp, AnUnusableFileStopsTheStartUpNamingIt) {
-  TempDir cwd;
-  ScopedCwd inCwd(cwd.path());
+  HeadlessGame game;
   GameTree tree;
   WriteSearchDat(tree, {.bytes = TruncatedGrid()});
   ScopedEnv home("HOME", tree.home().c_str());
-  SetExitHook(ThrowingExit);
-  SetSleepHook(NoSleep);
-  StartupDone = 0;
-  ConfigGlobals = ConfigGlobalsRecord{};
-  char arg0[] = "velkor";
-  char* argv[] = {arg0};
-  ParseCommandLineOptions(1, argv);
-  InitLogging(0);
-  AllocateProcessBuffers();
   ScopedLogCapture capture;
   int code = 0;
   try {
-    GameMain(1, argv);
-  } catch (const ExitCalled& exit) {
+    game.Run();
+  } catch (const FatalStop& exit) {
     code = exit.code;
   }
-  FreeProcessBuffers();
-  SetExitHook(nullptr);
-  SetSleepHook(nullptr);
   EXPECT_EQ(code, -1);
   EXPECT_TRUE(capture.sink().Contains("The ring table could not be built from " + tree.root() + "/CD_Files/DATA/SEARCH.DAT"));
 }

@@ -1,0 +1,33 @@
+#include "tests/support/headless_game.h"
+
+#include "engine/shell/command_line_options.h"
+#include "engine/shell/config_globals.h"
+#include "engine/shell/game_main.h"
+#include "engine/shell/logging.h"
+
+namespace {
+std::vector<char*> ArgvOf(std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  return argv;
+}
+}  // namespace
+
+HeadlessGame::HeadlessGame() {
+  StartupDone = 0;
+  ConfigGlobals = ConfigGlobalsRecord{};
+  std::vector<std::string> args = {"velkor"};
+  auto argv = ArgvOf(args);
+  ParseCommandLineOptions(static_cast<int>(argv.size()), argv.data());
+  InitLogging(0);
+  AllocateProcessBuffers();
+}
+
+HeadlessGame::~HeadlessGame() { FreeProcessBuffers(); }
+
+int HeadlessGame::Run(std::vector<std::string> args) {
+  args.insert(args.begin(), "velkor");
+  auto argv = ArgvOf(args);
+  ParseCommandLineOptions(static_cast<int>(argv.size()), argv.data());
+  return GameMain(static_cast<int>(argv.size()), argv.data());
+}

@@ -1,0 +1,27 @@
+#pragma once
+// GameMain run in-process as a test runs it: no window or sound (their services are
+// placeholders or the test's fakes), exits and waits recorded, a fresh start-up state, the
+// process buffers allocated, and log.txt written into a temporary working folder.
+#include <string>
+#include <vector>
+
+#include "tests/support/process_hooks.h"
+#include "tests/support/temp_dir.h"
+
+class HeadlessGame {
+ public:
+  HeadlessGame();
+  ~HeadlessGame();
+  HeadlessGame(const HeadlessGame&) = delete;
+  HeadlessGame& operator=(const HeadlessGame&) = delete;
+
+  // Parses `args` as the program's options and runs GameMain with them; an exit of the
+  // engine throws FatalStop.
+  int Run(std::vector<std::string> args = {});
+  const ScopedProcessHooks& hooks() const { return hooks_; }
+
+ private:
+  TempDir cwd_;
+  ScopedCwd inCwd_{cwd_.path()};
+  ScopedProcessHooks hooks_;
+};
