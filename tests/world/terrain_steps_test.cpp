@@ -302,20 +302,26 @@ void PaintPlus(const PlusCase& c) {
   H(11, 9) = static_cast<uint8_t>(c.diagonal);
 }
 
-TEST_F(TerrainStep, MarkLowReliefCellsComparesTheEdgeNeighbourSpanWithSnLin) {
-  const PlusCase cases[] = {
-      {"span 5 < 6", 100, 105, 100, 100, 100, 100, 5, 3},
-      {"span 6", 100, 100, 100, 100, 94, 100, 5, 4},
-      {"span 7", 100, 100, 107, 100, 100, 100, 5, 5},
-      {"diagonals do not count", 100, 100, 100, 100, 100, 200, 5, 3},
-      {"only kind 5", 100, 100, 100, 100, 100, 100, 6, 6},
-  };
+// Paints each case, runs the step and checks the kind it leaves at the centre.
+void ExpectCentreKinds(std::initializer_list<PlusCase> cases, const std::function<void()>& step) {
   for (const PlusCase& c : cases) {
     SCOPED_TRACE(c.what);
     PaintPlus(c);
-    MarkLowReliefCells(6);
+    step();
     EXPECT_EQ(T(10, 10), c.expected);
   }
+}
+
+TEST_F(TerrainStep, MarkLowReliefCellsComparesTheEdgeNeighbourSpanWithSnLin) {
+  ExpectCentreKinds(
+      {
+          {"span 5 < 6", 100, 105, 100, 100, 100, 100, 5, 3},
+          {"span 6", 100, 100, 100, 100, 94, 100, 5, 4},
+          {"span 7", 100, 100, 107, 100, 100, 100, 5, 5},
+          {"diagonals do not count", 100, 100, 100, 100, 100, 200, 5, 3},
+          {"only kind 5", 100, 100, 100, 100, 100, 100, 6, 6},
+      },
+      [] { MarkLowReliefCells(6); });
 }
 
 TEST_F(TerrainStep, MarkLowReliefCellsTurnsKind3NextToKind5IntoKind4UnlessKind2IsThere) {
@@ -416,20 +422,16 @@ TEST_F(TerrainStep, RefineLowFlatsTurnsKind5SurroundedByKinds5And2IntoKind2) {
 }
 
 TEST_F(TerrainStep, MarkSourceCellsNeedsHeightAboveSourceAndSpanBelowRkSte) {
-  const PlusCase cases[] = {
-      {"span 5", 130, 125, 125, 125, 125, 100, 1, 6},
-      {"height equal to SOURCE", 120, 120, 120, 120, 120, 100, 1, 1},
-      {"height 121, span 0", 121, 121, 121, 121, 121, 100, 1, 6},
-      {"span 10", 130, 120, 125, 125, 125, 100, 1, 1},
-      {"span 9, diagonal far off", 130, 121, 125, 125, 125, 0, 1, 6},
-      {"water", 130, 125, 125, 125, 125, 100, 0, 0},
-  };
-  for (const PlusCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    PaintPlus(c);
-    MarkSourceCells(120, 10);
-    EXPECT_EQ(T(10, 10), c.expected);
-  }
+  ExpectCentreKinds(
+      {
+          {"span 5", 130, 125, 125, 125, 125, 100, 1, 6},
+          {"height equal to SOURCE", 120, 120, 120, 120, 120, 100, 1, 1},
+          {"height 121, span 0", 121, 121, 121, 121, 121, 100, 1, 6},
+          {"span 10", 130, 120, 125, 125, 125, 100, 1, 1},
+          {"span 9, diagonal far off", 130, 121, 125, 125, 125, 0, 1, 6},
+          {"water", 130, 125, 125, 125, 125, 100, 0, 0},
+      },
+      [] { MarkSourceCells(120, 10); });
 }
 
 TEST_F(TerrainStep, MarkSteepCellsTurnsSpansOfBhFltIntoRock) {
