@@ -3,9 +3,11 @@
 #include "engine/world/terrain_generator.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
+#include <utility>
 
 #include "engine/shell/game_state.h"
 #include "engine/shell/level_record.h"
@@ -54,6 +56,14 @@ class Around {
   int columns_[3];
 };
 
+// Calls visit(offset) for each of `offsets` in order, spelt out at compile time: every build
+// level then keeps the neighbour indices in registers instead of looping over the table.
+template <std::size_t N, typename Visit>
+void ForEachOffset(const CellOffset (&offsets)[N], Visit&& visit) {
+  [&]<std::size_t... I>(std::index_sequence<I...>) { (visit(offsets[I]), ...); }
+  (std::make_index_sequence<N>{});
+}
+
 // Calls visit(const Around&) for every cell, in index order.
 template <typename Visit>
 void ForEachCell(Visit&& visit) {
@@ -70,11 +80,11 @@ struct HeightRange {
 
 HeightRange BoxRange(const Around& around) {
   HeightRange range{H[around.Centre()], H[around.Centre()]};
-  for (const CellOffset& offset : kCompassNeighbours) {
+  ForEachOffset(kCompassNeighbours, [&](const CellOffset& offset) {
     const int height = H[around.At(offset)];
     range.low = std::min(range.low, height);
     range.high = std::max(range.high, height);
-  }
+  });
   return range;
 }
 
@@ -94,24 +104,32 @@ struct HeightSpans {
 uint8_t Lowest(uint8_t a, uint8_t b, uint8_t c) { return std::min(std::min(a, b), c); }
 uint8_t Highest(uint8_t a, uint8_t b, uint8_t c) { return std::max(std::max(a, b), c); }
 
+// One row of a plane with its last cell copied before its first and its first after its
+// last: cell x is at x + 1, and its W and E neighbours need no wrap.
+struct PaddedRow {
+  explicit PaddedRow(const uint8_t* row) {
+    cells[0] = row[kMapSide - 1];
+    std::memcpy(cells + 1, row, kMapSide);
+    cells[kMapSide + 1] = row[0];
+  }
+  uint8_t cells[kMapSide + 2];
+};
+
 // Each cell with its W and E neighbours.
 void MeasureAlongRows(const uint8_t* plane, HeightSpans& along) {
   for (int row = 0; row < kMapCells; row += kMapSide) {
-    const uint8_t* h = plane + row;
-    for (int x = 1; x < kMapSide - 1; ++x) {
-      along.low[row + x] = Lowest(h[x - 1], h[x], h[x + 1]);
-      along.high[row + x] = Highest(h[x - 1], h[x], h[x + 1]);
+    const PaddedRow h(plane + row);
+    for (int x = 0; x < kMapSide; ++x) {
+      along.low[row + x] = Lowest(h.cells[x], h.cells[x + 1], h.cells[x + 2]);
+      along.high[row + x] = Highest(h.cells[x], h.cells[x + 1], h.cells[x + 2]);
     }
-    along.low[row] = Lowest(h[kMapSide - 1], h[0], h[1]);
-    along.high[row] = Highest(h[kMapSide - 1], h[0], h[1]);
-    along.low[row + kMapSide - 1] = Lowest(h[kMapSide - 2], h[kMapSide - 1], h[0]);
-    along.high[row + kMapSide - 1] = Highest(h[kMapSide - 2], h[kMapSide - 1], h[0]);
   }
 }
 
-// Combines each row's values with those of the rows above and below it.
-void CombineWithRowsAround(const uint8_t* low, const uint8_t* high, const HeightSpans& along,
-                           HeightSpans& spans) {
+// Combines each row's values with those of the rows above and below it. (__restrict: the
+// sources are never the result, which lets the compiler work on whole vectors.)
+void CombineWithRowsAround(const uint8_t* __restrict low, const uint8_t* __restrict high,
+                           const HeightSpans& along, HeightSpans& __restrict spans) {
   for (int y = 0; y < kMapSide; ++y) {
     const RowsAround rows(y);
     for (int x = 0; x < kMapSide; ++x) {
@@ -148,7 +166,7 @@ class KindSet {
 
 KindSet NeighbourKinds(const Around& around) {
   KindSet kinds;
-  for (const CellOffset& offset : kCompassNeighbours) kinds.Add(T[around.At(offset)]);
+  ForEachOffset(kCompassNeighbours, [&](const CellOffset& offset) { kinds.Add(T[around.At(offset)]); });
   return kinds;
 }
 
@@ -161,11 +179,10 @@ const uint8_t* MeasureBlockKinds() {
   for (int cell = 0; cell < kMapCells; ++cell) kinds[cell] = static_cast<uint8_t>(1u << TerrainKind(T[cell]));
   for (int y = 0; y < kMapSide; ++y) {
     const RowsAround rows(y);
-    const uint8_t* const top = kinds + rows.row;
-    const uint8_t* const bottom = kinds + rows.south;
-    uint8_t* const block = blocks + rows.row;
-    for (int x = 0; x < kMapSide - 1; ++x) block[x] = top[x] | top[x + 1] | bottom[x] | bottom[x + 1];
-    block[kMapSide - 1] = top[kMapSide - 1] | top[0] | bottom[kMapSide - 1] | bottom[0];
+    const PaddedRow top(kinds + rows.row), bottom(kinds + rows.south);
+    for (int x = 0; x < kMapSide; ++x) {
+      blocks[rows.row + x] = top.cells[x + 1] | top.cells[x + 2] | bottom.cells[x + 1] | bottom.cells[x + 2];
+    }
   }
   return blocks;
 }
@@ -256,10 +273,10 @@ uint8_t LowReliefKind(uint8_t terrain, int span, uint16_t snLin) {
 // the first other kind costs more in mispredicted branches than the reads it saves.
 bool AllNeighboursHaveKinds(const Around& around, int kind1, int kind2) {
   bool all = true;
-  for (const CellOffset& offset : kCompassNeighbours) {
+  ForEachOffset(kCompassNeighbours, [&](const CellOffset& offset) {
     const int kind = TerrainKind(T[around.At(offset)]);
     all &= (kind == kind1) | (kind == kind2);
-  }
+  });
   return all;
 }
 
@@ -356,13 +373,10 @@ void ChooseTile(const CornerCells& block, uint16_t& state) {
 
 bool IsOpenWater(const Around& around) {
   if (H[around.Centre()] != 0) return false;
-  for (const CellOffset& offset : kCompassNeighbours) {
-    if (H[around.At(offset)] != 0) return false;
-  }
-  for (const CellOffset& offset : kCornerSharers) {
-    if (P[around.At(offset)] != 0) return false;
-  }
-  return true;
+  int heights = 0, tiles = 0;
+  ForEachOffset(kCompassNeighbours, [&](const CellOffset& offset) { heights |= H[around.At(offset)]; });
+  ForEachOffset(kCornerSharers, [&](const CellOffset& offset) { tiles |= P[around.At(offset)]; });
+  return heights == 0 && tiles == 0;
 }
 
 // Ceiling noise of caves: its own 32-bit generator, the same recurrence as the game's.
@@ -532,8 +546,9 @@ void MarkLowReliefCells(uint16_t snLin) {
   const uint8_t* const blockKinds = MeasureBlockKinds();
   ForEachCell([blockKinds](const Around& cell) {
     bool turns = false;  // asked of every cell, with no branch per block
-    for (const CellOffset& corner : kCornerSharers)
+    ForEachOffset(kCornerSharers, [&](const CellOffset& corner) {
       turns |= BlockTurnsKind3(KindSet(blockKinds[cell.At(corner)]));
+    });
     const int at = cell.Centre();
     if (turns && TerrainKind(T[at]) == 3) T[at] = 4;
   });
@@ -613,7 +628,7 @@ uint8_t SmoothCellHeight(int cell) {
   if (TerrainKind(T[cell]) == 0) return static_cast<uint8_t>(height);
   const Around around(cell);
   int sum = 0;
-  for (const CellOffset& offset : kCompassNeighbours) sum += H[around.At(offset)];
+  ForEachOffset(kCompassNeighbours, [&](const CellOffset& offset) { sum += H[around.At(offset)]; });
   return SmoothedHeight(height, sum, BoxRange(around));
 }
 
