@@ -20,8 +20,10 @@
 #include "engine/shell/file_layer.h"
 #include "engine/shell/game_state.h"
 #include "engine/shell/logging.h"
+#include "engine/shell/open_file_size.h"
 #include "engine/shell/original_command_line.h"
 #include "engine/shell/process_exit.h"
+#include "engine/shell/resource_table.h"
 #include "engine/shell/shell_globals.h"
 #include "engine/shell/shell_services.h"
 #include "engine/ui/ui.h"
@@ -445,13 +447,13 @@ void GameStartup() {
   SetGameOptionDefaults();
   DisplayInformationBlock.reset(new (std::nothrow) uint8_t[256]());
   if (!DisplayInformationBlock) StartupFailure("NO VESA DRIVER DETECTED\n", -1);
-  LoadResourceTableOrStop(0, {0});
-  LoadResourceTableOrStop(11, {0, 11});
+  LoadResourceTableOrStop(kResourceGroupStartup, {kResourceGroupStartup});
+  LoadResourceTableOrStop(kResourceGroupBuildings, {kResourceGroupStartup, kResourceGroupBuildings});
   LoadBuildingParameters();
-  LoadResourceTableOrStop(28, {28});
+  LoadResourceTableOrStop(kResourceGroupScreens, {kResourceGroupScreens});
   ScreenMode = 1;
   AllocateLargeWorkBlock();
-  LoadResourceTable(SpriteSizeByte == 16 ? 22 : 23);
+  LoadResourceTable(SpriteSizeByte == 16 ? kResourceGroupBlocks16 : kResourceGroupBlocks32);
   LoadDefaultPalette();
   FillThingPointerTable();
   SetGameSettingDefaults();
@@ -485,7 +487,7 @@ void GameShutdown() {
       NetNcbsReady = 0;
     }
     if (CommandLineOptions.show_debug_show_perifery) UnknownPeripheralWarning();
-    for (int table : {0, 11, 28}) ResetResourceTable(table);
+    for (int table : {kResourceGroupStartup, kResourceGroupBuildings, kResourceGroupScreens}) ResetResourceTable(table);
   }
   StopCdTrack();
 }
@@ -520,13 +522,6 @@ struct FileCloser {
 };
 using FileHandle = std::unique_ptr<FILE, FileCloser>;
 
-long FileLength(FILE* file) {
-  std::fseek(file, 0, SEEK_END);
-  const long length = std::ftell(file);
-  std::fseek(file, 0, SEEK_SET);
-  return length;
-}
-
 bool CloseBoth(FileHandle& in, FileHandle& out) {
   const bool inOk = std::fclose(in.release()) == 0;
   const bool outOk = std::fclose(out.release()) == 0;
@@ -539,7 +534,7 @@ uint8_t CopyFileInPieces(const char* from, const char* to, bool showProgress) {
   if (!in) return 3;
   FileHandle out(myopen(to, kOpenCreateRW));
   if (!out) return 3;
-  const long total = FileLength(in.get());
+  const long total = static_cast<long>(SizeOfOpenFile(in.get()));
   long copied = 0;
   if (showProgress) SaveDebugTextCursor();
   while (copied < total) {
