@@ -4,7 +4,7 @@
 // matches (data shaped like a level record, and 512 KiB of mixed data), and the same token
 // list is written as a method-1 stream (flat 4-bit code tables) and a method-2 stream. The
 // decoder's work per token is what a packer's output would ask of it.
-#include "engine/shell/rnc.h"
+#include "engine/shell/data/rnc.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>

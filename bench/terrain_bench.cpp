@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/world/map_cells.h"
+#include "engine/shell/core/map_cells.h"
 #include "engine/world/terrain_generator.h"
 #include "tests/support/map_planes_fixture.h"
 #include "tests/support/terrain_levels.h"

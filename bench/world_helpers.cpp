@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/world/angles.h"
-#include "engine/world/map_planes.h"
+#include "engine/shell/core/map_planes.h"
 #include "engine/world/terrain_queries.h"
 
 namespace {

@@ -38,24 +38,14 @@ function(velkor_library name)
 endfunction()
 
 # Placeholder bodies of services whose subsystem is not built yet live in each folder's
-# pending.cpp, defined weak (VELKOR_PENDING, engine/shell/pending.h). A test replaces any
-# of them by a strong recording fake of its own, with no change to product code; the
-# change that builds a service deletes its placeholder.
+# pending.cpp, defined weak (VELKOR_PENDING, engine/shell/core/pending.h); the change that
+# builds a service deletes its placeholder. scripts/check-placeholders.sh fails when a symbol
+# is both a placeholder and a real definition.
 
-# The engine subsystems call each other in every direction (as the 1995 program did),
-# so their static libraries are linked as one group that the linker rescans.
-set(VELKOR_ENGINE_LIBRARIES
-  velkor_settings velkor_shell velkor_platform velkor_world velkor_render
-  velkor_actors velkor_ui velkor_net velkor_regression)
-
+# velkor_link_engine(target [libs...]): the whole engine, through its top floor (the game
+# shell's library links every other folder's), plus `libs`.
 function(velkor_link_engine target)
-  list(JOIN VELKOR_ENGINE_LIBRARIES "," group)
-  set(extra "")
-  foreach(lib ${ARGN})
-    string(APPEND extra ",${lib}")
-  endforeach()
-  target_link_libraries(${target} PRIVATE "$<LINK_GROUP:RESCAN,${group}${extra}>"
-    spdlog::spdlog fmt::fmt Threads::Threads)
+  target_link_libraries(${target} PRIVATE velkor_shell ${ARGN})
 endfunction()
 
 # velkor_folder_library(name [LINKS libs...]): the library of one subsystem folder, made

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "engine/shell/command_line_options.h"
+#include "engine/shell/core/command_line_options.h"
 #include "engine/shell/game_main.h"
 
 int main(int argc, char** argv) {

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "engine/net/wire_format.h"
-#include "engine/platform/program_clock.h"
+#include "engine/shell/core/program_clock.h"
 
 std::atomic<bool> NetLogEnabled{false};
 

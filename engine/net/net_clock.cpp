@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "engine/platform/program_clock.h"
+#include "engine/shell/core/program_clock.h"
 
 namespace {
 std::atomic<const NetClock*> InstalledClock{nullptr};

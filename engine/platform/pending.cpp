@@ -1,29 +1,24 @@
 // Placeholder bodies of the platform layer's services until the layer is built.
 #include "engine/platform/platform.h"
-#include "engine/shell/pending.h"
+#include "engine/shell/core/pending.h"
 
-// A weak object's constructor runs here even when the owner's definition wins: delete this
-// line together with the other placeholders when the sound layer defines it.
-VELKOR_PENDING std::string GtlFilePrefix = "SAMPLE";
-VELKOR_PENDING bool PresenterKeepAspectRatio = false;
-
-VELKOR_PENDING void InitPlatform(int, int, int, int, bool, int) { NotePendingService("InitPlatform"); }
-VELKOR_PENDING void SetPointerRest(int, int, int, int) { NotePendingService("SetPointerRest"); }
-VELKOR_PENDING void DebugTextToScreen(const char*) { NotePendingService("DebugTextToScreen"); }
-VELKOR_PENDING void ClearKeyState() { NotePendingService("ClearKeyState"); }
-VELKOR_PENDING void InitSound() { NotePendingService("InitSound"); }
-VELKOR_PENDING bool LoadSoundBank(uint8_t) {
-  NotePendingService("LoadSoundBank");
+VELKOR_PENDING void InitPlatform(int arg0, int arg1, int arg2, int arg3, bool arg4, int arg5) { VELKOR_PENDING_BODY(InitPlatform, arg0, arg1, arg2, arg3, arg4, arg5); }
+VELKOR_PENDING void SetPointerRest(int arg0, int arg1, int arg2, int arg3) { VELKOR_PENDING_BODY(SetPointerRest, arg0, arg1, arg2, arg3); }
+VELKOR_PENDING void DebugTextToScreen(const char*arg0) { VELKOR_PENDING_BODY(DebugTextToScreen, arg0); }
+VELKOR_PENDING void ClearKeyState() { VELKOR_PENDING_BODY(ClearKeyState); }
+VELKOR_PENDING void InitSound() { VELKOR_PENDING_BODY(InitSound); }
+VELKOR_PENDING bool LoadSoundBank(uint8_t arg0) {
+  VELKOR_PENDING_BODY(LoadSoundBank, arg0);
   return false;
 }
-VELKOR_PENDING void CopySoundEnableFlagsToOptions() { NotePendingService("CopySoundEnableFlagsToOptions"); }
-VELKOR_PENDING void ShutdownSound() { NotePendingService("ShutdownSound"); }
-VELKOR_PENDING void StopCdTrack() { NotePendingService("StopCdTrack"); }
+VELKOR_PENDING void CopySoundEnableFlagsToOptions() { VELKOR_PENDING_BODY(CopySoundEnableFlagsToOptions); }
+VELKOR_PENDING void ShutdownSound() { VELKOR_PENDING_BODY(ShutdownSound); }
+VELKOR_PENDING void StopCdTrack() { VELKOR_PENDING_BODY(StopCdTrack); }
 VELKOR_PENDING bool ProbeCdTracks() {
-  NotePendingService("ProbeCdTracks");
+  VELKOR_PENDING_BODY(ProbeCdTracks);
   return false;
 }
-VELKOR_PENDING void CloseAudio() { NotePendingService("CloseAudio"); }
-VELKOR_PENDING void ShutdownPlatform() { NotePendingService("ShutdownPlatform"); }
-VELKOR_PENDING void SaveDebugTextCursor() { NotePendingService("SaveDebugTextCursor"); }
-VELKOR_PENDING void RestoreDebugTextCursor() { NotePendingService("RestoreDebugTextCursor"); }
+VELKOR_PENDING void CloseAudio() { VELKOR_PENDING_BODY(CloseAudio); }
+VELKOR_PENDING void ShutdownPlatform() { VELKOR_PENDING_BODY(ShutdownPlatform); }
+VELKOR_PENDING void SaveDebugTextCursor() { VELKOR_PENDING_BODY(SaveDebugTextCursor); }
+VELKOR_PENDING void RestoreDebugTextCursor() { VELKOR_PENDING_BODY(RestoreDebugTextCursor); }

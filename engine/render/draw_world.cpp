@@ -1,14 +1,15 @@
 #include "engine/render/draw_world.h"
+#include "engine/shell/data/level_textures.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "engine/render/render.h"
 #include "engine/render/view_port.h"
-#include "engine/shell/game_state.h"
+#include "engine/shell/core/game_state.h"
 #include "engine/ui/ui.h"
 #include "engine/world/angles.h"
-#include "engine/world/map_planes.h"
+#include "engine/shell/core/map_planes.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "engine/render/render.h"
 #include "engine/render/view_port.h"
-#include "engine/shell/config_globals.h"
-#include "engine/shell/level_textures.h"
-#include "engine/shell/logging.h"
+#include "engine/shell/core/config_globals.h"
+#include "engine/shell/data/level_textures.h"
+#include "engine/shell/core/logging.h"
 #include "engine/ui/ui.h"
 
 std::unique_ptr<GameRenderInterface> ActiveGameRender;

@@ -1,22 +1,19 @@
 // Placeholder bodies of the renderer's services until the renderer is built.
 #include "engine/render/render.h"
-#include "engine/shell/pending.h"
+#include "engine/shell/core/pending.h"
 
-VELKOR_PENDING uint8_t RendererSwitch = 0;
-VELKOR_PENDING constinit TmapSlotRecord TmapSlotTable[kTmapSlots];
-VELKOR_PENDING std::vector<uint8_t> TmapVectorTable[kTmapOverrides];
-VELKOR_PENDING void InitTmapSpriteSizes() { NotePendingService("InitTmapSpriteSizes"); }
+VELKOR_PENDING void InitTmapSpriteSizes() { VELKOR_PENDING_BODY(InitTmapSpriteSizes); }
 
 // The world passes draw nothing yet: a frame shows what the view held before.
 #include "engine/render/game_render.h"
 template <>
-VELKOR_PENDING void GameRenderOriginal::DrawTerrainAndParticles_3C080(const WorldPassView&) {
+VELKOR_PENDING void GameRenderOriginal::DrawTerrainAndParticles_3C080(const WorldPassView& arg0) {
   NotePendingService("GameRenderOriginal::DrawTerrainAndParticles_3C080");
 }
 template <>
-VELKOR_PENDING void GameRenderNG::DrawTerrainAndParticles_3C080(const WorldPassView&) {
+VELKOR_PENDING void GameRenderNG::DrawTerrainAndParticles_3C080(const WorldPassView& arg0) {
   NotePendingService("GameRenderNG::DrawTerrainAndParticles_3C080");
 }
-VELKOR_PENDING void GameRenderHD::DrawTerrainAndParticles_3C080(const WorldPassView&) {
+VELKOR_PENDING void GameRenderHD::DrawTerrainAndParticles_3C080(const WorldPassView& arg0) {
   NotePendingService("GameRenderHD::DrawTerrainAndParticles_3C080");
 }

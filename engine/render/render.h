@@ -25,12 +25,6 @@ extern std::vector<uint8_t> TmapVectorTable[kTmapOverrides];
 // Opens the texture files, completes the sprite size table from them, closes them.
 void InitTmapSpriteSizes();
 
-// The level's colour tables as the TABLES file holds them: 64 shade rows (row s, column p:
-// colour p at shade level s), then 256 blend rows (row 64 + a, column b: a seen over b),
-// then further 256-byte tables. The level loading fills it; the renderer only reads it,
-// and never past byte 81,919.
-inline constexpr std::size_t kColourLookupBlockBytes = 83456;
-extern uint8_t ColourLookupBlock[kColourLookupBlockBytes];
 
 // One level's record of the renderer test run (--test_renderers with --set_level): the
 // rasteriser cases seen so far, and what the in-level loop reads for its verdict.

@@ -1,7 +1,7 @@
 #include <mutex>
 
 #include "engine/render/render.h"
-#include "engine/shell/command_line_options.h"
+#include "engine/shell/core/command_line_options.h"
 
 namespace {
 // Records 0-3 carry the test scenes of the first levels; the rest run one frame.

@@ -10,11 +10,11 @@
 #include <system_error>
 #include <utility>
 
-#include "engine/shell/command_line_options.h"
-#include "engine/shell/config_globals.h"
-#include "engine/shell/file_layer.h"
+#include "engine/shell/core/command_line_options.h"
+#include "engine/shell/core/config_globals.h"
+#include "engine/shell/core/file_layer.h"
 #include "engine/shell/game_main.h"
-#include "engine/shell/logging.h"
+#include "engine/shell/core/logging.h"
 #include "settings/config.h"
 #include "settings/config_file_candidates.h"
 

@@ -13,30 +13,24 @@
 #include "engine/actors/actors.h"
 #include "engine/net/net.h"
 #include "engine/platform/platform.h"
-#include "engine/platform/program_clock.h"
+#include "engine/shell/core/program_clock.h"
 #include "engine/render/render.h"
-#include "engine/shell/command_line_options.h"
-#include "engine/shell/config_globals.h"
-#include "engine/shell/file_layer.h"
-#include "engine/shell/game_state.h"
-#include "engine/shell/logging.h"
-#include "engine/shell/open_file_size.h"
+#include "engine/shell/core/command_line_options.h"
+#include "engine/shell/core/config_globals.h"
+#include "engine/shell/core/file_layer.h"
+#include "engine/shell/core/game_state.h"
+#include "engine/shell/core/logging.h"
+#include "engine/shell/core/open_file_size.h"
 #include "engine/shell/original_command_line.h"
-#include "engine/shell/process_exit.h"
-#include "engine/shell/resource_table.h"
-#include "engine/shell/shell_globals.h"
+#include "engine/shell/core/process_exit.h"
+#include "engine/shell/data/resource_table.h"
+#include "engine/shell/core/shell_globals.h"
 #include "engine/shell/shell_services.h"
 #include "engine/ui/ui.h"
 #include "engine/world/world.h"
 #include "regression/harness.h"
 
-ProcessBuffersRecord ProcessBuffers;
-std::string ResolvedGameFolder;
-std::string ResolvedCdFolder;
-std::string ResolvedHighResFolder;
-std::string ResolvedFixedMenuFolder;
 uint8_t StartupDone = 0;
-uint64_t StartClock = 0;
 uint8_t NetNcbsReady = 0;
 NetworkBlocksRecord NetworkBlocks;
 
@@ -383,38 +377,13 @@ void AllocateNetworkBlocks() {
 
 }  // namespace
 
-// --- Process buffers --------------------------------------------------------------
-
-void AllocateProcessBuffers() {
-  auto& b = ProcessBuffers;
-  b.fileBuffer = new uint8_t[ProcessBuffersRecord::kFileBufferBytes]();
-  for (auto& text : b.textBuffers) text = new char[ProcessBuffersRecord::kTextBufferBytes]();
-  b.screenBlock = new uint8_t[ProcessBuffersRecord::kScreenBlockBytes]();
-  b.largeScratch = new uint8_t[ProcessBuffersRecord::kLargeScratchBytes]();
-  for (auto& work : b.workBuffers) work = new uint8_t[ProcessBuffersRecord::kWorkBufferBytes]();
-  ScreenBuffer = b.screenBlock + ProcessBuffersRecord::kScreenBufferOffset;
-  MapLimitPlane = new uint8_t[ProcessBuffersRecord::kMapLimitPlaneBytes]();
-}
-
-void FreeProcessBuffers() {
-  auto& b = ProcessBuffers;
-  delete[] b.fileBuffer;
-  for (auto& text : b.textBuffers) delete[] text;
-  delete[] b.screenBlock;
-  delete[] b.largeScratch;
-  for (auto& work : b.workBuffers) delete[] work;
-  delete[] MapLimitPlane;
-  b = ProcessBuffersRecord{};
-  ScreenBuffer = nullptr;
-  MapLimitPlane = nullptr;
-}
-
 // --- GameMain ---------------------------------------------------------------------
 
 int GameMain(int argc, char** argv) {
   if (!CommandLineOptions.debugafterload) CheckpointEnabled = 1;
   StartClock = ProgramMillis();
   ScreenTextBuffer = std::make_unique<char[]>(4096);
+  SetDebugTextOutput(&DebugTextToScreen);
   std::cout << "Initializing logger...\n" << std::flush;
   InitLogging(LogLevelFromName(CommandLineOptions.log_level));
 
@@ -493,21 +462,6 @@ void GameShutdown() {
 }
 
 // --- Text and wait helpers --------------------------------------------------------
-
-void DebugPrintf(const char* format, ...) {
-  char text[1024];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  if (CommandLineOptions.text_output_to_console) Log().debug("{}", text);
-  DebugTextToScreen(text);
-}
-
-void ProgressText(const char* text) {
-  if (CommandLineOptions.text_output_to_console) Log().debug("{}", text);
-  DebugTextToScreen(text);
-}
 
 void LogMissingSubFolder(const std::string& folder) { Log().error("Sub folder {0} does not exist!", folder); }
 

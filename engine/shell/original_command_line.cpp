@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "engine/platform/platform.h"
-#include "engine/shell/command_line_options.h"
+#include "engine/shell/core/command_line_options.h"
 #include "engine/shell/game_main.h"
-#include "engine/shell/game_state.h"
-#include "engine/shell/logging.h"
+#include "engine/shell/core/game_state.h"
+#include "engine/shell/core/logging.h"
 #include "engine/shell/original_command_line.h"
-#include "engine/shell/process_exit.h"
-#include "engine/shell/shell_globals.h"
+#include "engine/shell/core/process_exit.h"
+#include "engine/shell/core/shell_globals.h"
 #include "engine/shell/shell_services.h"
 #include "engine/ui/ui.h"
 

@@ -1,22 +1,22 @@
 // Placeholder bodies of the game shell's services that are not built yet.
-#include "engine/shell/pending.h"
+#include "engine/shell/core/pending.h"
 #include "engine/shell/shell_services.h"
 
-VELKOR_PENDING void CreateGameEventBus() { NotePendingService("CreateGameEventBus"); }
-VELKOR_PENDING void PublishScene(int) { NotePendingService("PublishScene"); }
-VELKOR_PENDING void RemoveScreenMessageSubscription() { NotePendingService("RemoveScreenMessageSubscription"); }
-VELKOR_PENDING void DestroyGameEventBus() { NotePendingService("DestroyGameEventBus"); }
+VELKOR_PENDING void CreateGameEventBus() { VELKOR_PENDING_BODY(CreateGameEventBus); }
+VELKOR_PENDING void PublishScene(int arg0) { VELKOR_PENDING_BODY(PublishScene, arg0); }
+VELKOR_PENDING void RemoveScreenMessageSubscription() { VELKOR_PENDING_BODY(RemoveScreenMessageSubscription); }
+VELKOR_PENDING void DestroyGameEventBus() { VELKOR_PENDING_BODY(DestroyGameEventBus); }
 
-VELKOR_PENDING void SetUpRecording() { NotePendingService("SetUpRecording"); }
-VELKOR_PENDING void EndRecording() { NotePendingService("EndRecording"); }
+VELKOR_PENDING void SetUpRecording() { VELKOR_PENDING_BODY(SetUpRecording); }
+VELKOR_PENDING void EndRecording() { VELKOR_PENDING_BODY(EndRecording); }
 
-VELKOR_PENDING bool CreateSetupDirectory(const char*) {
-  NotePendingService("CreateSetupDirectory");
+VELKOR_PENDING bool CreateSetupDirectory(const char*arg0) {
+  VELKOR_PENDING_BODY(CreateSetupDirectory, arg0);
   return true;
 }
 VELKOR_PENDING bool InstallGameData() {
-  NotePendingService("InstallGameData");
+  VELKOR_PENDING_BODY(InstallGameData);
   return true;
 }
 
-VELKOR_PENDING void sub_46830_main_loop() { NotePendingService("sub_46830_main_loop"); }
+VELKOR_PENDING void sub_46830_main_loop() { VELKOR_PENDING_BODY(sub_46830_main_loop); }

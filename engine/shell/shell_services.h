@@ -26,18 +26,6 @@ void DestroyGameEventBus();
 void SetUpRecording();
 void EndRecording();
 
-// The resource tables of the CD folder's DATA files (resource_table.h).
-void InitResourcePaths(const std::string& cdFolder);
-// Loads the group that starts at entry `table`; true when any entry failed.
-bool LoadResourceTable(int table);
-// Zeroes the first byte of each buffer of the group (buffers and variables stay); the
-// entry after the group's end.
-int ResetResourceTable(int table);
-// Reads a whole file into `buffer` and unpacks it when it is RNC-packed: the (unpacked)
-// size; 0 when the file cannot be opened, is empty or reads short; -3 when the file or its
-// unpacked size exceeds `capacity` (nothing written); -2 when unpacking fails.
-int32_t LoadPackedFile(const char* path, uint8_t* buffer, std::size_t capacity);
-
 // Makes sure a setup folder exists; false when it is not there afterwards.
 bool CreateSetupDirectory(const char* name);
 // Installs the game data from the CD folder when needed; false on failure.

@@ -2,10 +2,8 @@
 // What the game shell uses of the screens subsystem: screen, palette, pointer, panels.
 #include <cstdint>
 
-// The 8-bit frame buffer at game resolution; points into the process's screen block.
-extern uint8_t* ScreenBuffer;
-// 256 entries of 6-bit red, green, blue.
-extern uint8_t GamePalette[768];
+#include "engine/shell/core/screen_state.h"
+
 // 1 = the internal 320 x 200 mode.
 extern uint16_t ScreenMode;
 // The colour set of the in-game panels and menus (1 day, 9 night, 10 cave).
@@ -113,8 +111,3 @@ void sub_6EB90(SpriteSetEntry* entry);
 // Puts the first pointer sprite of the active sprite set up as the pointer.
 void SetFirstPointerSprite();
 
-// The game screen size in pixels (ScreenBuffer holds ScreenWidth x ScreenHeight bytes).
-extern uint32_t ScreenWidth;
-extern uint32_t ScreenHeight;
-// The second eye's frame buffer, laid out as ScreenBuffer, or null.
-extern uint8_t* SecondEyeBuffer;

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/shell/record_fields.h"
+#include "engine/shell/core/record_fields.h"
 
 inline constexpr int kAngleTurn = 2048;
 inline constexpr int kAngleMask = kAngleTurn - 1;

@@ -1,6 +1,6 @@
 #include "engine/world/ring_scan.h"
 
-#include "engine/shell/logging.h"
+#include "engine/shell/core/logging.h"
 
 RingRecord RingOffsetTable[kRingCount];
 RingScanSlot RingScanSlots[kRingScanSlots];

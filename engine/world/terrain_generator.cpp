@@ -9,8 +9,8 @@
 #include <iterator>
 #include <utility>
 
-#include "engine/shell/game_state.h"
-#include "engine/shell/level_record.h"
+#include "engine/shell/core/game_state.h"
+#include "engine/shell/core/level_record.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 // work plane, which is the storage of MapThingIndexPlane (left zeroed at the end).
 #include <cstdint>
 
-#include "engine/world/map_cells.h"
-#include "engine/world/map_planes.h"
+#include "engine/shell/core/map_cells.h"
+#include "engine/shell/core/map_planes.h"
 #include "engine/world/tile_patterns.h"
 
 struct LevelRecord;

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 
-#include "engine/shell/game_state.h"
-#include "engine/shell/level_loader.h"
-#include "engine/world/map_cells.h"
-#include "engine/world/map_planes.h"
+#include "engine/shell/core/game_state.h"
+#include "engine/shell/data/level_loader.h"
+#include "engine/shell/core/map_cells.h"
+#include "engine/shell/core/map_planes.h"
 #include "engine/world/ring_scan.h"
 #include "engine/world/terrain_generator.h"
 #include "engine/world/tile_patterns.h"

@@ -9,7 +9,7 @@
 // set; the shading follows the level record's MapType.
 #include <cstdint>
 
-#include "engine/world/map_planes.h"
+#include "engine/shell/core/map_planes.h"
 
 struct Thing;
 

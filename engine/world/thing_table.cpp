@@ -5,9 +5,9 @@
 #include <iterator>
 
 #include "engine/actors/thing_types.h"
-#include "engine/shell/logging.h"
-#include "engine/shell/player_records.h"
-#include "engine/world/map_planes.h"
+#include "engine/shell/core/logging.h"
+#include "engine/shell/core/player_records.h"
+#include "engine/shell/core/map_planes.h"
 #include "regression/harness.h"
 
 WizardRecord UnownedPlayerRecord{};

@@ -7,7 +7,7 @@
 // Thing 0 is never handed out: index 0 means "no thing" in every index field.
 #include <cstdint>
 
-#include "engine/shell/game_state.h"
+#include "engine/shell/core/game_state.h"
 
 struct WizardRecord;
 

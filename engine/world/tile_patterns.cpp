@@ -3,7 +3,7 @@
 
 #include <initializer_list>
 
-#include "engine/world/map_planes.h"
+#include "engine/shell/core/map_planes.h"
 
 // clang-format off
 const int8_t TilePatternTable[kTilePatternRows][4] = {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/world/map_planes.h"
+#include "engine/shell/core/map_planes.h"
 
 // The building parameters of DATA/BLDGPRM.DAT (304 bytes) and the sprite-size word after them.
 extern uint8_t BuildingParameterTable[304];

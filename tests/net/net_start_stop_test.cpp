@@ -5,7 +5,7 @@
 #include <system_error>
 #include <thread>
 
-#include "engine/platform/program_clock.h"
+#include "engine/shell/core/program_clock.h"
 #include "tests/net/net_test_fixture.h"
 #include "tests/support/fake_peer.h"
 

@@ -10,7 +10,7 @@
 
 #include "engine/net/framing.h"
 #include "engine/net/wire_format.h"
-#include "engine/platform/program_clock.h"
+#include "engine/shell/core/program_clock.h"
 #include "tests/support/fake_peer.h"
 
 namespace {

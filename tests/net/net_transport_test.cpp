@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/net/wire_format.h"
-#include "engine/platform/program_clock.h"
+#include "engine/shell/core/program_clock.h"
 #include "tests/net/net_test_fixture.h"
 #include "tests/support/fake_peer.h"
 

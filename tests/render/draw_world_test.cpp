@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "engine/render/game_render.h"
-#include "engine/shell/game_state.h"
+#include "engine/shell/core/game_state.h"
 #include "engine/ui/ui.h"
-#include "engine/world/map_planes.h"
+#include "engine/shell/core/map_planes.h"
 #include "tests/support/recording_world_pass.h"
 #include "tests/support/render_tables.h"
 #include "tests/support/render_world.h"

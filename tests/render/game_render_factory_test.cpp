@@ -6,8 +6,8 @@
 #include <string>
 
 #include "engine/render/game_render.h"
-#include "engine/shell/config_globals.h"
-#include "engine/world/map_planes.h"
+#include "engine/shell/core/config_globals.h"
+#include "engine/shell/core/map_planes.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/recording_world_pass.h"
 #include "tests/support/render_world.h"

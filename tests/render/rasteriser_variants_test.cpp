@@ -10,7 +10,7 @@
 
 #include "engine/render/game_render.h"
 #include "engine/render/render.h"
-#include "engine/shell/command_line_options.h"
+#include "engine/shell/core/command_line_options.h"
 #include "tests/support/raster_variants.h"
 #include "tests/support/render_tables.h"
 #include "tests/support/render_world.h"

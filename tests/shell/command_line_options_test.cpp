@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/command_line_options.h"
+#include "engine/shell/core/command_line_options.h"
 
 namespace {
 

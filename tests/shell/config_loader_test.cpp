@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/command_line_options.h"
-#include "engine/shell/config_globals.h"
-#include "engine/shell/logging.h"
+#include "engine/shell/core/command_line_options.h"
+#include "engine/shell/core/config_globals.h"
+#include "engine/shell/core/logging.h"
 #include "settings/config.h"
 #include "settings/config_file_candidates.h"
 #include "tests/support/config_file_builder.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/shell/file_layer.h"
+#include "engine/shell/core/file_layer.h"
 #include "tests/support/game_tree.h"
 #include "tests/support/process_hooks.h"
 #include "tests/support/temp_dir.h"

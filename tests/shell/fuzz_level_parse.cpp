@@ -9,9 +9,9 @@
 #include <span>
 #include <vector>
 
-#include "engine/shell/level_loader.h"
-#include "engine/shell/logging.h"
-#include "engine/shell/resource_table.h"
+#include "engine/shell/data/level_loader.h"
+#include "engine/shell/core/logging.h"
+#include "engine/shell/data/resource_table.h"
 
 namespace {
 

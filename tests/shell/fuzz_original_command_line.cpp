@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/logging.h"
+#include "engine/shell/core/logging.h"
 #include "engine/shell/original_command_line.h"
-#include "engine/shell/process_exit.h"
+#include "engine/shell/core/process_exit.h"
 #include "engine/shell/shell_services.h"
 
 namespace {

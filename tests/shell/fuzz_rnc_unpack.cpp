@@ -2,7 +2,7 @@
 // are made right and its unpacked size bounded, so that mutations reach the decoder. A
 // block that decodes must decode again to the same bytes in place, and a wrong unpacked
 // CRC, once set right, must turn into success.
-#include "engine/shell/rnc.h"
+#include "engine/shell/data/rnc.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,6 +1,5 @@
-// GameMain run headless: every subsystem that is not built yet is a placeholder, and the
-// services this test steers (configuration, main loop) are recording fakes linked in
-// their place.
+// GameMain run headless: every subsystem that is not built yet is a placeholder; the main
+// loop's placeholder is steered by the tests that need it to do something.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,11 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/command_line_options.h"
-#include "engine/shell/config_globals.h"
-#include "engine/shell/file_layer.h"
+#include "engine/shell/core/command_line_options.h"
+#include "engine/shell/core/config_globals.h"
+#include "engine/shell/core/file_layer.h"
 #include "engine/shell/game_main.h"
-#include "engine/shell/logging.h"
+#include "engine/shell/core/logging.h"
+#include "engine/shell/core/pending.h"
 #include "engine/net/net.h"
 #include "engine/shell/shell_services.h"
 #include "regression/harness.h"
@@ -23,27 +23,9 @@
 #include "tests/support/temp_dir.h"
 
 namespace {
-std::function<void()> gLoadConfigFake;
-std::function<void()> gMainLoopFake;
-}  // namespace
-
-// Fakes in place of the placeholders.
-bool LoadConfig() {
-  if (gLoadConfigFake) gLoadConfigFake();
-  return true;
-}
-void sub_46830_main_loop() {
-  if (gMainLoopFake) gMainLoopFake();
-}
-
-namespace {
 
 class GameMainTest : public testing::Test {
  protected:
-  GameMainTest() {
-    gLoadConfigFake = nullptr;
-    gMainLoopFake = nullptr;
-  }
   int Run(std::vector<std::string> args = {}) { return game_.Run(std::move(args)); }
   const std::vector<unsigned>& Sleeps() const { return game_.hooks().Sleeps(); }
 
@@ -95,7 +77,8 @@ TEST_F(GameMainTest, GameFolderWithoutDataGoesOnToTheInstaller) {
 }
 
 TEST_F(GameMainTest, ConfigErrorReturnsMinusOneWithoutExitedGame) {
-  gLoadConfigFake = [] { throw std::invalid_argument("Config.json not found!"); };
+  GameTree tree({.configFile = false});
+  ScopedEnv home("HOME", tree.home().c_str());
   ScopedLogCapture capture;
   EXPECT_EQ(Run(), -1);
   EXPECT_TRUE(capture.sink().Contains("Error reading config.json file: Config.json not found!"));
@@ -106,7 +89,7 @@ TEST_F(GameMainTest, ConfigErrorReturnsMinusOneWithoutExitedGame) {
 TEST_F(GameMainTest, HarnessExitEndsWithZero) {
   GameTree tree;
   ScopedEnv home("HOME", tree.home().c_str());
-  gMainLoopFake = [] { throw thread_exit_exception(); };
+  ScopedPendingFake<&sub_46830_main_loop> mainLoop([] { throw thread_exit_exception(); });
   ScopedLogCapture capture;
   EXPECT_EQ(Run(), 0);
   const int immediate = capture.sink().IndexOf("Immediate Exit called");
@@ -117,7 +100,7 @@ TEST_F(GameMainTest, HarnessExitEndsWithZero) {
 TEST_F(GameMainTest, OtherExceptionEndsWithMinusOne) {
   GameTree tree;
   ScopedEnv home("HOME", tree.home().c_str());
-  gMainLoopFake = [] { throw std::runtime_error("boom"); };
+  ScopedPendingFake<&sub_46830_main_loop> mainLoop([] { throw std::runtime_error("boom"); });
   ScopedLogCapture capture;
   EXPECT_EQ(Run(), -1);
   EXPECT_TRUE(capture.sink().Contains("Critical Error: boom"));
@@ -153,12 +136,12 @@ TEST_F(GameMainTest, NetworkServerStartsProbesAndStops) {
   ScopedEnv home("HOME", tree.home().c_str());
   bool transportUp = false;
   static NCB probe;  // the network thread may look at an NCB after it completed
-  gMainLoopFake = [&] {
+  ScopedPendingFake<&sub_46830_main_loop> mainLoop([&] {
     probe = NCB{};
     probe.command = kNcbProbe;
     CallNetbios(&probe);
     transportUp = probe.retcode == kNrcInvalidCommand;
-  };
+  });
   EXPECT_EQ(Run({"--network", "server", std::to_string(FreeTcpPort())}), 0);
   EXPECT_TRUE(transportUp);
   EXPECT_EQ(NetNcbsReady, 0) << "GameShutdown waits for the blocks and clears the flag";
@@ -175,12 +158,12 @@ TEST_F(GameMainTest, NetworkOptionWithoutAWordStartsNoNetwork) {
   ScopedEnv home("HOME", tree.home().c_str());
   bool transportUp = true;
   static NCB probe;
-  gMainLoopFake = [&] {
+  ScopedPendingFake<&sub_46830_main_loop> mainLoop([&] {
     probe = NCB{};
     probe.command = kNcbProbe;
     CallNetbios(&probe);
     transportUp = probe.retcode == kNrcInvalidCommand;
-  };
+  });
   EXPECT_EQ(Run({"--network"}), 0);
   EXPECT_FALSE(transportUp);
 }

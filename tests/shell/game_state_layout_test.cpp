@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/shell/game_state.h"
+#include "engine/shell/core/game_state.h"
 
 namespace {
 

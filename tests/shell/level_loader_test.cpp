@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "engine/actors/actors.h"
-#include "engine/shell/config_globals.h"
-#include "engine/shell/game_state.h"
-#include "engine/shell/level_loader.h"
-#include "engine/shell/resource_table.h"
+#include "engine/platform/platform.h"
+#include "engine/shell/core/pending.h"
+#include "engine/shell/core/config_globals.h"
+#include "engine/shell/core/game_state.h"
+#include "engine/shell/data/level_loader.h"
+#include "engine/shell/data/resource_table.h"
 #include "engine/ui/ui.h"
 #include "tests/support/game_tree.h"
 #include "tests/support/level_record_builder.h"
@@ -30,15 +32,6 @@ std::vector<int> gBanksLoaded;
 int gSpellFlagResets = 0;
 uint8_t gKind4ByteAtReset = 0;
 }  // namespace
-
-bool LoadSoundBank(uint8_t bank) {
-  gBanksLoaded.push_back(bank);
-  return false;
-}
-void ResetSpellFlags() {
-  ++gSpellFlagResets;
-  gKind4ByteAtReset = SpellDefinitionTable[4][24];
-}
 
 namespace {
 
@@ -79,6 +72,15 @@ bool LogHas(LogCaptureSink& sink, const std::string& part) {
 
 class LevelLoadTest : public testing::Test {
  protected:
+  ScopedPendingFake<&LoadSoundBank> soundBankFake_{[](uint8_t bank) {
+    gBanksLoaded.push_back(bank);
+    return false;
+  }};
+  ScopedPendingFake<&ResetSpellFlags> spellFlagsFake_{[] {
+    ++gSpellFlagResets;
+    gKind4ByteAtReset = SpellDefinitionTable[4][24];
+  }};
+
   void SetUp() override {
     ConfigGlobals = ConfigGlobalsRecord{};
     ReleaseResourceBuffers();

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "engine/shell/game_main.h"
-#include "engine/shell/game_state.h"
-#include "engine/shell/level_textures.h"
-#include "engine/shell/resource_table.h"
+#include "engine/shell/core/game_state.h"
+#include "engine/shell/data/level_textures.h"
+#include "engine/shell/data/resource_table.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/resource_tree.h"
 #include "tests/support/sample_bytes.h"

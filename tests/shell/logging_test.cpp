@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "engine/shell/logging.h"
+#include "engine/shell/core/logging.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
 

@@ -8,12 +8,15 @@
 #include <vector>
 
 #include "engine/platform/platform.h"
-#include "engine/shell/command_line_options.h"
+#include "engine/shell/core/command_line_options.h"
 #include "engine/shell/game_main.h"
-#include "engine/shell/game_state.h"
-#include "engine/shell/logging.h"
+#include "engine/shell/core/game_state.h"
+#include "engine/shell/core/logging.h"
 #include "engine/shell/original_command_line.h"
-#include "engine/shell/shell_globals.h"
+#include "engine/shell/core/debug_text.h"
+#include "engine/shell/core/pending.h"
+#include "engine/platform/platform.h"
+#include "engine/shell/core/shell_globals.h"
 #include "engine/shell/shell_services.h"
 #include "engine/ui/ui.h"
 #include "tests/support/log_capture.h"
@@ -26,23 +29,26 @@ bool gCdAudioPresent = false;
 std::vector<std::string> gScreenText;
 }  // namespace
 
-// Fakes in place of the placeholders.
-uint16_t InitExternalControl(uint8_t mode) {
-  gControlModes.push_back(mode);
-  ExternalControlMode = mode;
-  return 1;
-}
-bool ProbeCdTracks() {
-  ++gCdProbes;
-  return gCdAudioPresent;
-}
-void PrintStartupBanner() { std::fprintf(stderr, "startup banner\n"); }
-void DebugTextToScreen(const char* text) { gScreenText.emplace_back(text); }
-
 namespace {
+
+void RecordScreenText(const char* text) { gScreenText.emplace_back(text); }
 
 class OriginalWordsTest : public testing::Test {
  protected:
+  // Fakes of the controller, CD and banner placeholders, and the debug-text output.
+  ScopedPendingFake<&InitExternalControl> controlFake_{[](uint8_t mode) -> uint16_t {
+    gControlModes.push_back(mode);
+    ExternalControlMode = mode;
+    return 1;
+  }};
+  ScopedPendingFake<&ProbeCdTracks> cdFake_{[] {
+    ++gCdProbes;
+    return gCdAudioPresent;
+  }};
+  ScopedPendingFake<&PrintStartupBanner> bannerFake_{[] { std::fprintf(stderr, "startup banner\n"); }};
+  DebugTextOutput previousOutput_ = SetDebugTextOutput(&RecordScreenText);
+  ~OriginalWordsTest() override { SetDebugTextOutput(previousOutput_); }
+
   void SetUp() override {
     if (!MainLogger) InitLogging(2);  // log.txt goes to cwd_
     gControlModes.clear();

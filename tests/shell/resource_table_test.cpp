@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/resource_table.h"
+#include "engine/shell/data/resource_table.h"
+#include "engine/shell/core/debug_text.h"
+#include "engine/shell/core/pending.h"
 #include "engine/ui/ui.h"
 #include "regression/harness.h"
 #include "tests/support/log_capture.h"
@@ -23,10 +25,9 @@ std::vector<const uint8_t*> gPalettesSet;
 std::vector<std::string> gDebugText;
 }  // namespace
 
-void SetPalette(const uint8_t* palette) { gPalettesSet.push_back(palette); }
-void DebugTextToScreen(const char* text) { gDebugText.emplace_back(text); }
-
 namespace {
+
+void RecordDebugText(const char* text) { gDebugText.emplace_back(text); }
 
 bool LogHas(LogCaptureSink& sink, const std::string& part) {
   const auto lines = sink.Lines();
@@ -35,6 +36,10 @@ bool LogHas(LogCaptureSink& sink, const std::string& part) {
 
 class ResourceTest : public testing::Test {
  protected:
+  ScopedPendingFake<&SetPalette> paletteFake_{[](const uint8_t* palette) { gPalettesSet.push_back(palette); }};
+  DebugTextOutput previousOutput_ = SetDebugTextOutput(&RecordDebugText);
+  ~ResourceTest() override { SetDebugTextOutput(previousOutput_); }
+
   void SetUp() override {
     ASSERT_NE(std::freopen("/dev/null", "r", stdin), nullptr);
     ReleaseResourceBuffers();

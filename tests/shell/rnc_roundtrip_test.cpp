@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/rnc.h"
+#include "engine/shell/data/rnc.h"
 #include "tests/support/rnc_pack.h"
 #include "tests/support/sample_bytes.h"
 

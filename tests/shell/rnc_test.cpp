@@ -1,4 +1,4 @@
-#include "engine/shell/rnc.h"
+#include "engine/shell/data/rnc.h"
 
 #include <gtest/gtest.h>
 

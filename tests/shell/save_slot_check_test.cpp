@@ -1,31 +1,29 @@
-// CheckSaveSlot over slots written by the fixture kit. SaveFolder is a fake that points at
+// CheckSaveSlot over slots written by the fixture kit. SaveFolder's placeholder is steered to
 // a temporary folder.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/shell/command_line_options.h"
-#include "engine/shell/game_main.h"
-#include "engine/shell/game_state.h"
-#include "engine/shell/save_slot_check.h"
+#include "engine/shell/core/command_line_options.h"
+#include "engine/shell/core/pending.h"
+#include "engine/shell/core/process_state.h"
+#include "engine/shell/core/game_state.h"
+#include "engine/shell/data/save_slot_check.h"
 #include "regression/harness.h"
 #include "tests/support/save_slot_writer.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 std::string gSaveFolder;
-}  // namespace
-
-std::string SaveFolder() { return gSaveFolder; }
-
-namespace {
 
 constexpr int32_t kLevel = 7;
 constexpr uint32_t kLevelId = 0x1234;
 
 class SaveSlotTest : public testing::Test {
  protected:
+  ScopedPendingFake<&SaveFolder> saveFolderFake_{[] { return gSaveFolder; }};
+
   void SetUp() override {
     gSaveFolder = saves_.str();
     ProcessBuffers.fileBuffer = fileBuffer_.data();

@@ -11,8 +11,8 @@
 
 #include "engine/platform/platform.h"
 #include "engine/render/render.h"
-#include "engine/shell/command_line_options.h"
-#include "engine/shell/config_globals.h"
+#include "engine/shell/core/command_line_options.h"
+#include "engine/shell/core/config_globals.h"
 #include "engine/ui/ui.h"
 #include "regression/harness.h"
 

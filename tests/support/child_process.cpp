@@ -8,7 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "engine/platform/program_clock.h"
+#include "engine/shell/core/program_clock.h"
 
 extern char** environ;
 

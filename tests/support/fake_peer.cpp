@@ -4,7 +4,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
-#include "engine/platform/program_clock.h"
+#include "engine/shell/core/program_clock.h"
 
 FakePeer::FakePeer(OwnedSocket socket) : socket_(std::move(socket)) {
   if (socket_.valid()) SetNonBlocking(socket_.get());

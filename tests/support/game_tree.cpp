@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "tests/support/config_file_builder.h"
 #include "tests/support/resource_tree.h"
 #include "tests/support/search_dat_writer.h"
 
@@ -25,6 +26,12 @@ std::string Cased(std::string name, bool lower) {
 GameTree::GameTree(const GameTreeOptions& options) {
   const bool lower = options.lowerCaseNames;
   dir_.MakeDir("velkor");
+  if (options.configFile) {
+    Config::Settings settings;
+    settings.paths.gameFolder = "GLOAMRE";
+    settings.paths.cdFolder = "CD_Files";
+    ConfigFileBuilder().Profile(settings).WriteTo(dir_, "velkor/config.json");
+  }
   if (options.gameFolder) {
     dir_.MakeDir("velkor/" + Cased("GLOAMRE", lower));
     if (options.dataMarker) dir_.Write("velkor/" + Cased("GLOAMRE/CDATA/TMAPS0-0.DAT", lower), std::string(16, '\0'));

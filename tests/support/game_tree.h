@@ -1,7 +1,7 @@
 #pragma once
 // A temporary game installation: the game folder (GLOAMRE) with its CDATA marker file and
 // the CD folder (CD_Files) with the resource files the start-up loads (synthetic bytes),
-// under a folder that stands in for $HOME/velkor.
+// under a folder that stands in for $HOME/velkor, and a config.json of default settings.
 #include <string>
 
 #include "tests/support/temp_dir.h"
@@ -12,6 +12,7 @@ struct GameTreeOptions {
   bool cdFolder = true;           // CD_Files/DATA exists
   bool lowerCaseNames = false;    // write every name in lower case, as a CD copy may be
   bool resourceFiles = true;      // CD_Files/DATA holds every file the resource table loads
+  bool configFile = true;         // velkor/config.json: one active profile naming both folders
 };
 
 class GameTree {

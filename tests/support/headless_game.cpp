@@ -1,9 +1,9 @@
 #include "tests/support/headless_game.h"
 
-#include "engine/shell/command_line_options.h"
-#include "engine/shell/config_globals.h"
+#include "engine/shell/core/command_line_options.h"
+#include "engine/shell/core/config_globals.h"
 #include "engine/shell/game_main.h"
-#include "engine/shell/logging.h"
+#include "engine/shell/core/logging.h"
 
 namespace {
 std::vector<char*> ArgvOf(std::vector<std::string>& args) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/shell/logging.h"
+#include "engine/shell/core/logging.h"
 
 void LogCaptureSink::sink_it_(const spdlog::details::log_msg& msg) {
   lines_.emplace_back(msg.payload.data(), msg.payload.size());

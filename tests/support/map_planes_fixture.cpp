@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "engine/shell/game_state.h"
-#include "engine/world/map_cells.h"
-#include "engine/world/map_planes.h"
+#include "engine/shell/core/game_state.h"
+#include "engine/shell/core/map_cells.h"
+#include "engine/shell/core/map_planes.h"
 #include "engine/world/tile_patterns.h"
 
 LimitPlaneBuffer::LimitPlaneBuffer() : bytes_(kMapCells), previous_(MapLimitPlane) {

@@ -1,6 +1,6 @@
 #include "tests/support/process_hooks.h"
 
-#include "engine/shell/process_exit.h"
+#include "engine/shell/core/process_exit.h"
 
 namespace {
 std::vector<int> exitCodes;

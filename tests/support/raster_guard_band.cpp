@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/render/rasteriser.h"
-#include "engine/shell/command_line_options.h"
+#include "engine/shell/core/command_line_options.h"
 #include "tests/support/raster_variants.h"
 #include "tests/support/render_tables.h"
 #include "tests/support/render_world.h"

@@ -5,11 +5,11 @@
 #include <fmt/format.h>
 
 #include "engine/render/render.h"
-#include "engine/shell/command_line_options.h"
-#include "engine/shell/game_state.h"
-#include "engine/shell/level_textures.h"
+#include "engine/shell/core/command_line_options.h"
+#include "engine/shell/core/game_state.h"
+#include "engine/shell/data/level_textures.h"
 #include "engine/ui/ui.h"
-#include "engine/world/map_planes.h"
+#include "engine/shell/core/map_planes.h"
 #include "tests/support/render_tables.h"
 
 GuardedBuffer::GuardedBuffer(std::size_t size, uint8_t fill) : size_(size), block_(size + 2 * kGuardBytes, kCanary) {

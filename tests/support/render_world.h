@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/render/view_port.h"
+#include "engine/shell/data/level_textures.h"
 
 // A heap block of exactly size + 2 x kGuardBytes bytes: canaries, the data, canaries.
 class GuardedBuffer {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/shell/level_record.h"
+#include "engine/shell/core/level_record.h"
 
 struct TerrainParams {
   uint16_t seed;

@@ -5,9 +5,9 @@
 
 #include <fmt/format.h>
 
-#include "engine/shell/level_loader.h"
-#include "engine/world/map_cells.h"
-#include "engine/world/map_planes.h"
+#include "engine/shell/data/level_loader.h"
+#include "engine/shell/core/map_cells.h"
+#include "engine/shell/core/map_planes.h"
 #include "engine/world/ring_scan.h"
 #include "engine/world/thing_table.h"
 #include "engine/world/tile_patterns.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/game_state.h"
+#include "engine/shell/core/game_state.h"
 #include "tests/support/process_hooks.h"
 
 enum class LevelKind { Day, Night, Cave };

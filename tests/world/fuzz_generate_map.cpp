@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/shell/level_record.h"
+#include "engine/shell/core/level_record.h"
 #include "engine/world/terrain_generator.h"
 #include "tests/support/map_planes_fixture.h"
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "engine/shell/logging.h"
-#include "engine/world/map_cells.h"
+#include "engine/shell/core/logging.h"
+#include "engine/shell/core/map_cells.h"
 #include "engine/world/ring_scan.h"
 
 namespace {

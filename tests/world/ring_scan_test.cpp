@@ -8,23 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/command_line_options.h"
-#include "engine/shell/config_globals.h"
+#include "engine/shell/core/command_line_options.h"
+#include "engine/shell/core/config_globals.h"
 #include "engine/shell/game_main.h"
-#include "engine/shell/logging.h"
+#include "engine/shell/core/logging.h"
 #include "engine/shell/shell_services.h"
-#include "engine/world/map_cells.h"
+#include "engine/shell/core/map_cells.h"
 #include "engine/world/ring_scan.h"
+#include "engine/shell/data/resource_table.h"
 #include "tests/support/game_tree.h"
 #include "tests/support/headless_game.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/rnc_pack.h"
 #include "tests/support/search_dat_writer.h"
 #include "tests/support/temp_dir.h"
-
-// The start-up runs with the configuration and the main loop as empty fakes.
-bool LoadConfig() { return true; }
-void sub_46830_main_loop() {}
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/shell/game_state.h"
+#include "engine/shell/core/game_state.h"
 #include "engine/world/terrain_generator.h"
 #include "tests/support/map_planes_fixture.h"
 #include "tests/support/terrain_levels.h"

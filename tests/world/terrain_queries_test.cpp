@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/world/map_cells.h"
-#include "engine/world/map_planes.h"
+#include "engine/shell/core/map_cells.h"
+#include "engine/shell/core/map_planes.h"
 #include "engine/world/ring_scan.h"
 #include "engine/world/terrain_generator.h"
 #include "engine/world/terrain_queries.h"

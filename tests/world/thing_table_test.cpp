@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "engine/actors/thing_types.h"
-#include "engine/shell/process_exit.h"
-#include "engine/world/map_cells.h"
-#include "engine/world/map_planes.h"
+#include "engine/shell/core/process_exit.h"
+#include "engine/shell/core/map_cells.h"
+#include "engine/shell/core/map_planes.h"
 #include "engine/world/thing_table.h"
 #include "regression/harness.h"
 #include "tests/support/thing_world.h"

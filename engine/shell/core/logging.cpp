@@ -1,4 +1,4 @@
-#include "engine/shell/logging.h"
+#include "engine/shell/core/logging.h"
 
 #include <array>
 #include <cstdio>

@@ -4,7 +4,7 @@
 // and the last two are pointers, everything between is the same 156 bytes, so a member
 // sits 4 bytes later here than its 1995 offset (the suffix of its name) up to
 // `axis_0x9A_154x`, and the two last pointers at 164 and 172.
-#include "engine/shell/record_fields.h"
+#include "engine/shell/core/record_fields.h"
 
 struct WizardRecord;
 struct ThingTypeRecord;  // one 34-byte record of the thing-kind table

@@ -1,16 +1,16 @@
-#include "engine/shell/level_textures.h"
+#include "engine/shell/data/level_textures.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "engine/shell/file_layer.h"
-#include "engine/shell/game_main.h"
-#include "engine/shell/game_state.h"
-#include "engine/shell/logging.h"
-#include "engine/shell/open_file_size.h"
-#include "engine/shell/resource_table.h"
-#include "engine/shell/shell_services.h"
+#include "engine/shell/core/file_layer.h"
+#include "engine/shell/core/debug_text.h"
+#include "engine/shell/core/process_state.h"
+#include "engine/shell/core/game_state.h"
+#include "engine/shell/core/logging.h"
+#include "engine/shell/core/open_file_size.h"
+#include "engine/shell/data/resource_table.h"
 
 uint8_t BlockSize = 32;
 uint8_t BackgroundColour = 0;

@@ -1,4 +1,4 @@
-#include "engine/shell/shell_globals.h"
+#include "engine/shell/core/shell_globals.h"
 
 int16_t CurrentLevelNumber = 0;
 uint32_t GameTurnCounter = 0;

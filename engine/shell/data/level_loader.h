@@ -10,7 +10,7 @@
 #include <span>
 #include <string>
 
-#include "engine/shell/level_record.h"
+#include "engine/shell/core/level_record.h"
 
 inline constexpr std::size_t kEditorLevelImageBytes = sizeof(LevelRecord);
 // LEVELS.TAB: the loader reads this many u32 offsets at most.

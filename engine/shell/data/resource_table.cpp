@@ -1,4 +1,4 @@
-#include "engine/shell/resource_table.h"
+#include "engine/shell/data/resource_table.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "engine/actors/actors.h"
-#include "engine/shell/file_layer.h"
-#include "engine/shell/game_main.h"
-#include "engine/shell/logging.h"
-#include "engine/shell/open_file_size.h"
-#include "engine/shell/rnc.h"
+#include "engine/shell/core/file_layer.h"
+#include "engine/shell/core/debug_text.h"
+#include "engine/shell/core/process_state.h"
+#include "engine/shell/core/logging.h"
+#include "engine/shell/core/open_file_size.h"
+#include "engine/shell/data/rnc.h"
 #include "engine/ui/ui.h"
 #include "regression/harness.h"
 

@@ -1,4 +1,4 @@
-#include "engine/shell/file_layer.h"
+#include "engine/shell/core/file_layer.h"
 
 #include <dirent.h>
 #include <fnmatch.h>
@@ -15,9 +15,9 @@
 #include <system_error>
 #include <vector>
 
-#include "engine/shell/command_line_options.h"
-#include "engine/shell/logging.h"
-#include "engine/shell/process_exit.h"
+#include "engine/shell/core/command_line_options.h"
+#include "engine/shell/core/logging.h"
+#include "engine/shell/core/process_exit.h"
 
 namespace fs = std::filesystem;
 

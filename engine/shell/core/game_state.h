@@ -5,10 +5,10 @@
 // regression comparison use). Every subsystem reads and writes its members directly.
 #include <cstddef>
 
-#include "engine/shell/level_record.h"
-#include "engine/shell/player_records.h"
-#include "engine/shell/record_fields.h"
-#include "engine/shell/thing_record.h"
+#include "engine/shell/core/level_record.h"
+#include "engine/shell/core/player_records.h"
+#include "engine/shell/core/record_fields.h"
+#include "engine/shell/core/thing_record.h"
 
 inline constexpr std::size_t kThingCount = 1000;
 inline constexpr std::size_t kPlayerSlots = 8;

@@ -2,8 +2,8 @@
 #include <set>
 #include <string>
 
-#include "engine/shell/logging.h"
-#include "engine/shell/pending.h"
+#include "engine/shell/core/logging.h"
+#include "engine/shell/core/pending.h"
 
 void NotePendingService(const char* name) {
   static std::mutex mutex;

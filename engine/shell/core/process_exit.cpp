@@ -1,10 +1,10 @@
-#include "engine/shell/process_exit.h"
+#include "engine/shell/core/process_exit.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 
-#include "engine/shell/logging.h"
+#include "engine/shell/core/logging.h"
 
 namespace {
 ExitHook gExitHook = nullptr;

@@ -1,4 +1,4 @@
-#include "engine/world/map_planes.h"
+#include "engine/shell/core/map_planes.h"
 
 uint8_t MapHeightPlane[kMapCells];
 uint8_t MapTerrainPlane[kMapCells];

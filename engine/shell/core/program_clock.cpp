@@ -1,4 +1,4 @@
-#include "engine/platform/program_clock.h"
+#include "engine/shell/core/program_clock.h"
 
 #include <chrono>
 

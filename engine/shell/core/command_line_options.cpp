@@ -1,4 +1,4 @@
-#include "engine/shell/command_line_options.h"
+#include "engine/shell/core/command_line_options.h"
 
 #include <array>
 #include <cerrno>

@@ -2,7 +2,7 @@
 // The player records of the game-state block and the per-turn input packet. Both have
 // the same bytes in memory and in the 1995 image (no pointers), so they are copied
 // whole wherever the block changes layout.
-#include "engine/shell/record_fields.h"
+#include "engine/shell/core/record_fields.h"
 
 #pragma pack(push, 1)
 

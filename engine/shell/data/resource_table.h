@@ -2,8 +2,7 @@
 // The resource table: the fixed data files under the CD folder's DATA (fonts, sprite sets,
 // palettes, texts, block textures) and the screen buffers, each with the variable that
 // receives its buffer. Groups of entries are loaded together; an entry with a null target
-// ends a group. LoadResourceTable, ResetResourceTable, InitResourcePaths and LoadPackedFile
-// are declared with the shell's services (shell_services.h).
+// ends a group.
 //
 // The table owns every buffer it hands out. A reload reuses an entry's buffer when it is
 // big enough; a buffer that had to be replaced stays allocated until ReleaseResourceBuffers,
@@ -12,7 +11,6 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/shell/shell_services.h"
 
 struct ResourceEntry {
   std::string path;               // a path beginning with "*" names no file: the entry only allocates
@@ -93,3 +91,14 @@ std::size_t ResourceBufferCapacity(const uint8_t* buffer);
 // Frees every buffer the table owns and clears the variables that pointed at them (process
 // shutdown, and a fresh table per test).
 void ReleaseResourceBuffers();
+
+void InitResourcePaths(const std::string& cdFolder);
+// Loads the group that starts at entry `table`; true when any entry failed.
+bool LoadResourceTable(int table);
+// Zeroes the first byte of each buffer of the group (buffers and variables stay); the
+// entry after the group's end.
+int ResetResourceTable(int table);
+// Reads a whole file into `buffer` and unpacks it when it is RNC-packed: the (unpacked)
+// size; 0 when the file cannot be opened, is empty or reads short; -3 when the file or its
+// unpacked size exceeds `capacity` (nothing written); -2 when unpacking fails.
+int32_t LoadPackedFile(const char* path, uint8_t* buffer, std::size_t capacity);

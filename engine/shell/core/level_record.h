@@ -4,7 +4,7 @@
 // grows from 8 to 12 bytes because its last member becomes a pointer-or-number).
 #include <cstddef>
 
-#include "engine/shell/record_fields.h"
+#include "engine/shell/core/record_fields.h"
 
 inline constexpr std::size_t kStoredLevelRecordBytes = 26116;
 

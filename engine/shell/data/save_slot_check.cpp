@@ -1,14 +1,15 @@
-#include "engine/shell/save_slot_check.h"
+#include "engine/shell/data/save_slot_check.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "engine/shell/command_line_options.h"
-#include "engine/shell/file_layer.h"
-#include "engine/shell/game_main.h"
-#include "engine/shell/game_state.h"
-#include "engine/shell/open_file_size.h"
-#include "engine/shell/shell_services.h"
+#include "engine/shell/core/command_line_options.h"
+#include "engine/shell/core/file_layer.h"
+#include "engine/shell/core/debug_text.h"
+#include "engine/shell/core/process_state.h"
+#include "engine/shell/core/game_state.h"
+#include "engine/shell/core/open_file_size.h"
+#include "engine/shell/data/resource_table.h"
 #include "regression/harness.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/shell/game_state.h"
+#include "engine/shell/core/game_state.h"
 
 #include <type_traits>
 

@@ -1,4 +1,4 @@
-#include "engine/shell/level_loader.h"
+#include "engine/shell/data/level_loader.h"
 
 #include <cstdio>
 #include <cstring>
@@ -7,13 +7,13 @@
 
 #include "engine/actors/actors.h"
 #include "engine/platform/platform.h"
-#include "engine/shell/config_globals.h"
-#include "engine/shell/file_layer.h"
-#include "engine/shell/game_state.h"
-#include "engine/shell/logging.h"
-#include "engine/shell/open_file_size.h"
-#include "engine/shell/resource_table.h"
-#include "engine/shell/rnc.h"
+#include "engine/shell/core/config_globals.h"
+#include "engine/shell/core/file_layer.h"
+#include "engine/shell/core/game_state.h"
+#include "engine/shell/core/logging.h"
+#include "engine/shell/core/open_file_size.h"
+#include "engine/shell/data/resource_table.h"
+#include "engine/shell/data/rnc.h"
 #include "engine/ui/ui.h"
 #include "regression/harness.h"
 

@@ -4,7 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/render/render.h"  // ColourLookupBlock, the store the level's TABLES file fills
+// The level's colour tables as the TABLES file holds them: 64 shade rows (row s, column p:
+// colour p at shade level s), then 256 blend rows (row 64 + a, column b: a seen over b),
+// then further 256-byte tables. The level loading fills it; the renderer only reads it,
+// and never past byte 81,919.
+inline constexpr std::size_t kColourLookupBlockBytes = 83456;
+extern uint8_t ColourLookupBlock[kColourLookupBlockBytes];
 
 // The texel size of the terrain blocks: 16, 32 or 128 (the high-resolution textures); the
 // renderer's block texture size.

@@ -3,7 +3,7 @@
 // within its own axis, so x + 1 of column 255 is column 0 of the same row.
 #include <cstdint>
 
-#include "engine/world/map_planes.h"
+#include "engine/shell/core/map_planes.h"
 
 constexpr int CellIndex(int x, int y) { return ((y & 255) << 8) | (x & 255); }
 constexpr int CellX(int cell) { return cell & 255; }

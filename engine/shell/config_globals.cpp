@@ -1,3 +1,0 @@
-#include "engine/shell/config_globals.h"
-
-ConfigGlobalsRecord ConfigGlobals;

@@ -1,0 +1,3 @@
+#include "engine/shell/core/config_globals.h"
+
+ConfigGlobalsRecord ConfigGlobals;
