@@ -11,6 +11,9 @@ int main(int argc, char** argv) {
   } catch (const BadOptionValue& e) {
     std::fprintf(stderr, "velkor: option %s needs a number: %s\n", e.option().c_str(), e.what());
     return 1;
+  } catch (const MissingOptionValue& e) {
+    std::fprintf(stderr, "velkor: option %s needs a value\n", e.option().c_str());
+    return 1;
   } catch (const OptionValueOutOfRange& e) {
     std::fprintf(stderr, "velkor: the value of option %s is out of range: %s\n", e.option().c_str(), e.what());
     return 1;

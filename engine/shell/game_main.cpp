@@ -144,6 +144,14 @@ NetStartInputs NetworkStartInputs() {
   return inputs;
 }
 
+// After StopNetwork, when no network thread can look at them any more; the next run of
+// GameMain allocates them afresh.
+void ReleaseNetworkBlocks() {
+  NetworkBlockOwners = NetworkBlockStorage{};
+  NetworkBlocks = NetworkBlocksRecord{};
+  NetNcbsReady = 0;
+}
+
 void RunGameAndShutdown(int argc, char** argv) {
   CreateGameEventBus();
   if (ConfigGlobals.RenderThreadSettings.isActive && ConfigGlobals.RenderThreadSettings.assignToSpecificCores)
@@ -154,7 +162,11 @@ void RunGameAndShutdown(int argc, char** argv) {
   FindGameData();
   SpriteWorkBuffers = std::make_unique<uint8_t[]>(kSpriteWorkBufferBytes * kSpriteWorkBufferCount);
   ParseOriginalCommandLine(argc, argv);
-  if (NetworkGameAsked()) StartNetwork(NetworkStartInputs());
+  if (NetworkGameAsked()) {
+    // Every run sets it, so a run without --network_debug does not inherit the message log.
+    NetLogEnabled.store(CommandLineOptions.network_debug != 0);
+    StartNetwork(NetworkStartInputs());
+  }
   if (CommandLineOptions.copy_skip_config || ConfigGlobals.skipIntro)
     SkipScreensFlag = ConfigGlobals.skipIntro ? 1 : 0;
   SetUpRecording();
@@ -168,6 +180,7 @@ void RunGameAndShutdown(int argc, char** argv) {
     ExternalControlSetUp = 0;
   }
   if (NetworkGameAsked()) StopNetwork();
+  ReleaseNetworkBlocks();
   DestroyGameEventBus();
   if (!UnderHarness) CloseAudio();
   ShutdownPlatform();

@@ -203,9 +203,23 @@ void ApplyAfterWalk(const WalkResult& walk) {
   }
 }
 
+// What the words set, back to the start state of a process: the regression harness runs
+// the game many times in one process, and each run must see only its own words.
+void ResetWordResults() {
+  NetworkSettings = NetworkSettingsRecord{};
+  NetServerFlag = NetClientFlag = 0;
+  LevelSelectionByte = 0;
+  RegLevelNumber = 0;
+  ExternalControlAddress = 0;
+  SkipScreensFlag = 0;
+  GameModeFlags[2] &= static_cast<uint8_t>(~(0x10 | 0x40 | 0x80));
+  GameModeFlags[3] &= static_cast<uint8_t>(~(0x08 | 0x10 | 0x40));
+}
+
 }  // namespace
 
 void ParseOriginalCommandLine(int argc, char** argv) {
+  ResetWordResults();
   InitExternalControl(7);
   ApplyAfterWalk(WalkWords(argc, argv));
 }

@@ -107,14 +107,6 @@ const std::vector<OptionCase> kCases = {
        EXPECT_EQ(o.net_jitter, 0);
        EXPECT_EQ(o.quit_after, INT32_MAX);
      }},
-    {"ValueOptionAtEndIsIgnored", {"--network", "--log_level"},
-     [](const CommandLineOptionSet& o) { EXPECT_EQ(o.log_level, "Info"); }},
-    // The mode word is appended before the walk, so a value option at the very end takes it.
-    {"ValueOptionAtEndTakesTheAppendedModeWord", {"--log_level"},
-     [](const CommandLineOptionSet& o) {
-       EXPECT_EQ(o.log_level, "--mode_release_game");
-       EXPECT_EQ(o.mode_release_game, 0);
-     }},
     {"ValueIsNeverReadAsOption", {"--record_file", "--hide_graphics"},
      [](const CommandLineOptionSet& o) {
        EXPECT_EQ(o.record_file, "--hide_graphics");
@@ -168,6 +160,20 @@ TEST(OptionErrors, NonNumericStoiValueNamesTheOption) {
     } catch (const BadOptionValue& e) {
       EXPECT_EQ(e.option(), option);
       EXPECT_NE(std::string(e.what()).find("invalid stoi argument"), std::string::npos);
+    }
+  }
+}
+
+TEST(OptionErrors, ValueOptionGivenLastNamesTheOption) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--log_level"}, {"--network", "--log_level"}, {"--hide_graphics", "-l"}, {"--set_level"},
+      {"--record_file", "x", "--play_file"}};
+  for (const auto& args : cases) {
+    try {
+      Parse(args);
+      ADD_FAILURE() << args.back() << " given last was accepted";
+    } catch (const MissingOptionValue& e) {
+      EXPECT_EQ(e.option(), args.back());
     }
   }
 }

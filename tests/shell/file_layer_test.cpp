@@ -129,6 +129,27 @@ TEST(FileLayer, FindFirstMatchesDosWildcardsInSortedOrder) {
   EXPECT_EQ(my_findfirst((dir.str() + "/SAVE/*.XYZ").c_str(), &found), -1);
 }
 
+TEST(FileLayer, DosWildcardsMatchTheDosWay) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool match;
+  };
+  const Case cases[] = {
+      {"*.*", "README", true},         {"*.*", "SAVE1.GAM", true},       {"*.*", ".hidden", true},
+      {"*", "SAVE1.GAM", true},        {"*.GAM", "save1.gam", true},     {"*.GAM", "SAVE1.GAMX", false},
+      {"SAVE?.GAM", "SAVE1.GAM", true}, {"SAVE?.GAM", "SAVE.GAM", true},  {"SAVE?.GAM", "SAVE12.GAM", false},
+      {"SAVE??.GAM", "SAVE1.GAM", true}, {"FILE?", "FILE", true},        {"FILE?", "FILE.X", false},
+      {"?", ".", false},               {"A?B", "A.B", false},            {"A?B", "AXB", true},
+      {"[A].DAT", "[a].dat", true},    {"[AB].DAT", "A.DAT", false},     {"LEVEL]", "level]", true},
+      {"MAP*.DAT", "MAP.DAT", true},   {"MAP*.DAT", "MAP12.DAT", true},  {"MAP*.DAT", "MAP12.TAB", false},
+      {"*1*", "SAVE1.GAM", true},      {"", "", true},                   {"", "A", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DosWildcardMatch(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
+  }
+}
+
 TEST(DataPathSearch, HomeBeforeExeFolderAndNoRootPaths) {
   GameTree tree;
   ScopedEnv home("HOME", tree.home().c_str());

@@ -2,6 +2,7 @@
 // loop's placeholder is steered by the tests that need it to do something.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -136,21 +137,43 @@ TEST_F(GameMainTest, NetworkServerStartsProbesAndStops) {
   ScopedEnv home("HOME", tree.home().c_str());
   bool transportUp = false;
   static NCB probe;  // the network thread may look at an NCB after it completed
+  bool blocksReady = false;
   ScopedPendingFake<&sub_46830_main_loop> mainLoop([&] {
     probe = NCB{};
     probe.command = kNcbProbe;
     CallNetbios(&probe);
     transportUp = probe.retcode == kNrcInvalidCommand;
+    blocksReady = NetNcbsReady == 1 && NetworkBlocks.staging[1] != nullptr;
+    for (NCB* ncb : NetworkBlocks.slotNcbs) blocksReady = blocksReady && ncb != nullptr;
   });
   EXPECT_EQ(Run({"--network", "server", std::to_string(FreeTcpPort())}), 0);
   EXPECT_TRUE(transportUp);
+  EXPECT_TRUE(blocksReady) << "the start-up allocates every block after the probe";
   EXPECT_EQ(NetNcbsReady, 0) << "GameShutdown waits for the blocks and clears the flag";
-  for (NCB* ncb : NetworkBlocks.slotNcbs) EXPECT_NE(ncb, nullptr);
-  EXPECT_NE(NetworkBlocks.staging[1], nullptr);
+  EXPECT_EQ(NetworkBlocks.mainNcb, nullptr) << "the blocks are released after StopNetwork";
   probe = NCB{};
   probe.command = kNcbProbe;
   CallNetbios(&probe);
   EXPECT_NE(probe.retcode, kNrcInvalidCommand) << "the transport is gone after the main loop";
+}
+
+TEST_F(GameMainTest, NetworkDebugTurnsOnTheMessageLog) {
+  GameTree tree;
+  ScopedEnv home("HOME", tree.home().c_str());
+  bool logOn = false;
+  std::string logName;
+  ScopedPendingFake<&sub_46830_main_loop> mainLoop([&] {
+    logOn = NetLogEnabled.load();
+    logName = NetworkLogName();
+  });
+  EXPECT_EQ(Run({"--network", "--network_debug", "server", std::to_string(FreeTcpPort())}), 0);
+  EXPECT_TRUE(logOn);
+  std::ifstream log(logName);
+  std::string line;
+  EXPECT_TRUE(std::getline(log, line)) << logName << " holds no message line";
+  StartupDone = 0;  // as the harness clears it between its tests
+  EXPECT_EQ(Run({"--network", "server", std::to_string(FreeTcpPort())}), 0);
+  EXPECT_FALSE(NetLogEnabled.load()) << "a later run without the option writes no message log";
 }
 
 TEST_F(GameMainTest, NetworkOptionWithoutAWordStartsNoNetwork) {

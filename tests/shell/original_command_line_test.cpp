@@ -237,8 +237,28 @@ TEST_F(OriginalWordsTest, CcClearsItsBitWhenTheLowByteIsNotZero) {
     SetUp();
     GameModeFlags[3] = 0xFF;
     Parse(c.args);
-    EXPECT_EQ(GameModeFlags[3], c.cleared ? 0xFD : 0xFF);
+    // Bits 0x08, 0x10 and 0x40 belong to other words and start cleared at every parse.
+    EXPECT_EQ(GameModeFlags[3], c.cleared ? 0xA5 : 0xA7);
   }
+}
+
+// The harness runs the game many times in one process: a parse sees only its own words.
+TEST_F(OriginalWordsTest, AParseForgetsTheWordsOfTheParseBefore) {
+  Parse({"server", "5000", "level", "3", "reglevel", "4", "skipscreens", "extern", "99", "showversion",
+         "langcheck", "music2", "spellsedit"});
+  ASSERT_EQ(NetServerFlag, 1);
+  Parse({});
+  EXPECT_EQ(NetServerFlag, 0);
+  EXPECT_EQ(NetClientFlag, 0);
+  EXPECT_FALSE(NetworkWordsGiven());
+  EXPECT_EQ(NetworkSettings.controlPort, 0);
+  EXPECT_STREQ(NetworkSettings.serverAddress, "127.0.0.1");
+  EXPECT_EQ(LevelSelectionByte, 0);
+  EXPECT_EQ(RegLevelNumber, 0);
+  EXPECT_EQ(ExternalControlAddress, 0u);
+  EXPECT_EQ(SkipScreensFlag, 0);
+  EXPECT_EQ(GameModeFlags[2], 0);
+  EXPECT_EQ(GameModeFlags[3], 0);
 }
 
 TEST_F(OriginalWordsTest, ExternalControllers) {

@@ -15,6 +15,9 @@ BadOptionValue::BadOptionValue(const std::string& option, const std::string& val
                             "\", which is not a number"),
       option_(option) {}
 
+MissingOptionValue::MissingOptionValue(const std::string& option)
+    : std::invalid_argument("option " + option + " needs a value"), option_(option) {}
+
 OptionValueOutOfRange::OptionValueOutOfRange(const std::string& option, const std::string& value)
     : std::out_of_range("stoi argument out of range: option " + option + " has the value \"" + value + "\""),
       option_(option) {}
@@ -221,6 +224,12 @@ void ApplyCommandLineOptions() {
                                                      "--mode_debug_onstart", "--network",
                                                      "--mode_test_regressions"};
   auto& args = CommandLineOptionVector;
+  if (!args.empty()) {
+    const OptionWord* last = FindOptionWord(args.back());
+    if (last && TakesValue(last->kind)) {
+      throw MissingOptionValue(args.back());
+    }
+  }
   bool modeGiven = false;
   for (const auto& arg : args)
     for (auto mode : kModeWords) modeGiven = modeGiven || arg == mode;
@@ -233,8 +242,6 @@ void ApplyCommandLineOptions() {
       ApplyOption(*option, nullptr);
       continue;
     }
-    // A value option at the end of the vector has no value: it is ignored.
-    if (i + 1 >= args.size()) break;
     ApplyOption(*option, &args[++i]);
   }
 }

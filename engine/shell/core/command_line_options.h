@@ -78,7 +78,8 @@ extern std::vector<std::string> CommandLineOptionVector;
 
 // Resets every option to its default, builds the option vector and applies it.
 // A value that std::stoi cannot take throws BadOptionValue (a std::invalid_argument or, for
-// a value out of range, an OptionValueOutOfRange: a std::out_of_range), naming the option.
+// a value out of range, an OptionValueOutOfRange: a std::out_of_range), naming the option;
+// a value option given last, with no value after it, throws MissingOptionValue.
 void ParseCommandLineOptions(int argc, char** argv);
 void ApplyCommandLineOptions();
 
@@ -86,6 +87,17 @@ void ApplyCommandLineOptions();
 class BadOptionValue : public std::invalid_argument {
  public:
   BadOptionValue(const std::string& option, const std::string& value);
+  const std::string& option() const { return option_; }
+
+ private:
+  std::string option_;
+};
+
+// mend: the 1995 order appends the mode word before the walk, so a value option given last
+// took "--mode_release_game" as its value and the release group was skipped.
+class MissingOptionValue : public std::invalid_argument {
+ public:
+  explicit MissingOptionValue(const std::string& option);
   const std::string& option() const { return option_; }
 
  private:

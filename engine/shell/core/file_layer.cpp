@@ -1,7 +1,6 @@
 #include "engine/shell/core/file_layer.h"
 
 #include <dirent.h>
-#include <fnmatch.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -175,6 +174,45 @@ int IsDirectory(const char* path) {
   return S_ISDIR(st.st_mode) ? 1 : -1;
 }
 
+namespace {
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool DosMatchFrom(const char* pattern, const char* name) {
+  for (;; ++pattern, ++name) {
+    switch (*pattern) {
+      case '\0': return *name == '\0';
+      case '*':
+        for (const char* rest = name;; ++rest) {
+          if (DosMatchFrom(pattern + 1, rest)) {
+            return true;
+          }
+          if (*rest == '\0') {
+            return false;
+          }
+        }
+      case '?':
+        // A '?' stands for one character of a name part, or for nothing at the part's end
+        // ("FILE?.DAT" finds FILE.DAT); it never takes the dot between the parts.
+        if (*name == '\0' || *name == '.') {
+          return DosMatchFrom(pattern + 1, name);
+        }
+        break;
+      default:
+        if (AsciiLower(*pattern) != AsciiLower(*name)) {
+          return false;
+        }
+    }
+  }
+}
+}  // namespace
+
+bool DosWildcardMatch(std::string_view pattern, std::string_view name) {
+  if (pattern == "*.*") {
+    return true;  // every name, with or without an extension
+  }
+  return DosMatchFrom(std::string(pattern).c_str(), std::string(name).c_str());
+}
+
 intptr_t my_findfirst(const char* pattern, FindData* found) {
   Log().debug("my_findfirst:fixed:{}", pattern ? pattern : "");
   const std::string full = WithForwardSlashes(pattern ? pattern : "");
@@ -184,7 +222,7 @@ intptr_t my_findfirst(const char* pattern, FindData* found) {
   const std::string namePattern = slash == std::string::npos ? full : full.substr(slash + 1);
   for (const auto& name : SortedNames(search.folder.empty() ? "." : search.folder.c_str())) {
     if (name == "." || name == "..") continue;
-    if (::fnmatch(namePattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0) search.names.push_back(name);
+    if (DosWildcardMatch(namePattern, name)) search.names.push_back(name);
   }
   intptr_t handle = -1;
   if (!search.names.empty()) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 inline constexpr int kOpenRead = 512;         // open an existing file for reading
 inline constexpr int kOpenCreateRW = 546;     // create (truncate) and open for reading and writing
@@ -42,7 +43,12 @@ struct FindData {
 };
 inline constexpr uint32_t kFindAttribDirectory = 0x10;
 inline constexpr uint32_t kFindAttribArchive = 0x20;
-// Starts a search; the search handle, or -1 when nothing matches.
+// The DOS way of matching a name: "*.*" matches every name, '*' any run of characters, '?'
+// one character of a name part or none at its end, '[' and ']' are plain characters, and
+// letter case is ignored.
+bool DosWildcardMatch(std::string_view pattern, std::string_view name);
+// Starts a search in the pattern's folder, names matched by DosWildcardMatch in sorted
+// order; the search handle, or -1 when nothing matches.
 intptr_t my_findfirst(const char* pattern, FindData* found);
 // The next match: 0, or -1 when there is none.
 int my_findnext(intptr_t handle, FindData* found);
