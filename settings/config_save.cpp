@@ -75,6 +75,8 @@ bool ResolveTarget(const std::string& path, std::string& target, std::string& er
   const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
                                                              &std::free);
   if (resolved == nullptr) {
+    // mend: a dangling or looping link is refused, not written through: a link that leads
+    // nowhere is more likely a moved or broken setup than a place meant for a new file.
     error = Reason(path + " is a symbolic link that leads to no file", errno);
     return false;
   }
