@@ -226,8 +226,10 @@ class Config {
   std::string Serialise() const;
   // Replaces the file at `path` with Serialise() atomically: the text goes to a temporary
   // file in the same folder, which is then renamed over the target (keeping the target's
-  // mode). False on any failure, leaving the old file untouched; a 316 propagates before
-  // anything is written.
+  // mode). A symbolic link at `path` is followed: the file it leads to is replaced, in that
+  // file's folder, and the link stays. False on any failure (a link that leads to no file
+  // or loops included), leaving the old file untouched and the reason in `saveError`; a 316
+  // propagates before anything is written.
   bool Save(std::string path);
 
   KeyNameMap keyNames;
@@ -236,4 +238,6 @@ class Config {
   // The parser's message when the last Load or LoadText found text that does not parse;
   // empty otherwise. Lets a caller log why the defaults apply.
   std::string parseError;
+  // Why the last Save returned false; empty after a successful one.
+  std::string saveError;
 };

@@ -29,7 +29,12 @@ std::vector<uint8_t> SeqzEncodeTokens(const std::vector<SeqzToken>& tokens);
 std::vector<uint8_t> SeqzCompress(const uint8_t* data, size_t size);
 
 // Unpacks up to unpacked_size bytes. A shorter result means the stream is damaged; the
-// caller compares the size. Reads past packed_size see zero bytes.
+// caller compares the size. Reads past packed_size see zero bytes, up to a limit:
+// mend: a token starts only while at most 16 bytes have been read past packed_size (the
+// token during which the 17th is read still finishes and is kept). The compressor's
+// streams are read at most a byte or two past their end; a decoder far beyond it turns the
+// zeros into made-up bytes, and on a damaged stream with a large stated size it would
+// emit zero literals up to that size instead of coming out short.
 std::vector<uint8_t> SeqzDecompress(const uint8_t* packed, size_t packed_size, uint32_t unpacked_size);
 
 }  // namespace seqz

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "regression/sequence/z4_reader.h"
 #include "tests/support/address_space_limit.h"
+#include "tests/support/sequence_writers.h"
 #include "tests/support/synthetic_state_frames.h"
 
 namespace {
@@ -164,6 +166,45 @@ TEST(SeqzCodec, InvalidMatchesEndTheUnpackingEarly) {
     SCOPED_TRACE(c.name);
     const Bytes stream = seqz::SeqzEncodeTokens(c.tokens);
     EXPECT_EQ(UnpackExact(stream, stream.size(), c.unpacked_size), c.expected);
+  }
+}
+
+// The over-read limit, on "abc" packed (30 99 4D 8B FD 00 00) with only some of its bytes
+// given: past them the code is all zeros, which decodes as zero literals, so a larger stated
+// size makes the decoder read further past the end. From the first five bytes, tokens 19
+// and 20 start 16 bytes past the end and token 20 reads the 17th, so token 21 must not
+// start. Each stream also goes into a KVXSEQZ4 file as its data stream (one position that
+// changes in every frame), whose reader must refuse the short result.
+TEST(SeqzCodec, StopsOnceMoreThan16BytesWereReadPastTheEnd) {
+  const Bytes abc = Pack(FromString("abc"));
+  ASSERT_EQ(abc.size(), 7u);
+  struct Case {
+    const char* name;
+    size_t packed_size;
+    uint32_t unpacked_size;
+    size_t expected_size;
+  };
+  const Case cases[] = {
+      {"16 bytes read past the end", 5, 20, 20},
+      {"the 17th read during the last token", 5, 21, 21},
+      {"17 read before the last token", 5, 22, 21},
+      {"the same with one more zero stored", 6, 22, 22},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes whole = FromString("abc");
+    whole.resize(c.unpacked_size, 0);
+    const Bytes expected(whole.begin(), whole.begin() + std::ptrdiff_t(c.expected_size));
+    EXPECT_EQ(UnpackExact(abc, c.packed_size, c.unpacked_size), expected);
+
+    Z4Builder z4;
+    z4.frame_size = 1;
+    z4.frame_count = c.unpacked_size;
+    z4.entries = {{0, std::vector<uint32_t>(c.unpacked_size, 1), whole, {}}};
+    z4.data_packed = Bytes(abc.begin(), abc.begin() + std::ptrdiff_t(c.packed_size));
+    const Bytes file = z4.Bytes();
+    seqz::Z4Reader reader;
+    EXPECT_EQ(reader.LoadBytes(file.data(), file.size()), c.expected_size == c.unpacked_size);
   }
 }
 

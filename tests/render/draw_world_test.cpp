@@ -73,6 +73,7 @@ TEST_F(DrawWorldTest, ViewModes) {
       {"side by side, combined output", 1, 2, 640, 480, false,
        {{-kCs, -kSn, -5, "screen+0", 1280, 312, 200}, {kCs, kSn, 5, "screen+320", 1280, 312, 200}},
        {0, 0, 0, "screen+0", 640, 640, 480}},
+      {"side by side needs a stereo mode", 1, 0, 640, 480, true, {sizedView}, sizedView},
       {"side by side needs width 640", 1, 1, 800, 600, true, {sizedView}, sizedView},
       {"side by side needs room for two rows per line", 1, 1, 640, 80, true, {sizedView}, sizedView},
       {"two eye buffers", 0, 1, 800, 600, true,
@@ -245,18 +246,46 @@ void PaintOldImage(RenderWorld& world) {
   }
 }
 
+// A screen, the ghost mode, and the view: the whole screen, or a rectangle narrower and
+// lower than the screen, so that rows of the view lie a screen width (the pitch), not a
+// view width, apart in the screen and in the second buffer.
 struct FilterCase {
   uint32_t width;
   uint32_t height;
   uint8_t ghostMode;
+  ViewRect view{};  // width 0: the whole screen
 };
 
+const FilterCase kGhostCases[] = {
+    {10, 3, 1}, {10, 3, 2}, {5, 4, 1}, {5, 4, 2},
+    {16, 6, 1, {3, 1, 9, 4}}, {16, 6, 2, {3, 1, 9, 4}},
+};
+const FilterCase kSoftenCases[] = {{10, 3, 0}, {5, 4, 0}, {16, 6, 0, {3, 1, 9, 4}}};
+
+// Places the case's view in the world and returns it.
+ViewRect PlaceView(RenderWorld& world, const FilterCase& c) {
+  if (c.view.width == 0) return ViewRect{0, 0, c.width, c.height};
+  world.SetView(c.view);
+  return c.view;
+}
+
+::testing::Message Describe(const FilterCase& c) {
+  ::testing::Message message;
+  message << c.width << " x " << c.height << ", mode " << int{c.ghostMode};
+  if (c.view.width != 0) {
+    message << ", view " << c.view.width << " x " << c.view.height << " at " << c.view.column
+            << ", " << c.view.row;
+  }
+  return message;
+}
+
 TEST_F(DrawWorldTest, GhostImageBlendsTheNewImageOverTheOld) {
-  for (const FilterCase& c : {FilterCase{10, 3, 1}, FilterCase{10, 3, 2}, FilterCase{5, 4, 1}, FilterCase{5, 4, 2}}) {
-    SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height << ", mode " << int{c.ghostMode});
+  for (const FilterCase& c : kGhostCases) {
+    SCOPED_TRACE(Describe(c));
     RenderWorld world(c.width, c.height);
     world.UseSecondEyeBuffer(true);
     PaintOldImage(world);
+    const ViewRect v = PlaceView(world, c);
     D41A0_0.str_0x21AE.xxxx_0x21B1 = 1;
     D41A0_0.m_GameSettings.m_Display.xxxx_0x2191 = c.ghostMode;
     D41A0_0.m_GameSettings.str_0x2192.xxxx_0x2192 = 1;  // the ghost image leaves no soften pass
@@ -271,11 +300,17 @@ TEST_F(DrawWorldTest, GhostImageBlendsTheNewImageOverTheOld) {
     for (uint32_t r = 0; r < c.height; ++r) {
       for (uint32_t col = 0; col < c.width; ++col) {
         const uint8_t old = OldPixel(col, r);
-        const uint8_t fresh = NewPixel(col, r);
-        // Kept: the ViewWidth & 3 tail is not blended; mode 1 swaps the first four pixels.
-        uint8_t expected = AsymmetricBlend(fresh, old);
-        if (col >= (c.width & ~3u)) expected = old;
-        else if (c.ghostMode == 1 && r == 0 && col < 4) expected = AsymmetricBlend(old, fresh);
+        uint8_t expected = old;
+        if (r >= v.row && r < v.row + v.height && col >= v.column && col < v.column + v.width) {
+          // View coordinates: the pass drew the new image from the second buffer's start.
+          const uint32_t vr = r - v.row;
+          const uint32_t vc = col - v.column;
+          const uint8_t fresh = NewPixel(vc, vr);
+          // Kept: the ViewWidth & 3 tail is not blended; mode 1 swaps the first four pixels.
+          expected = AsymmetricBlend(fresh, old);
+          if (vc >= (v.width & ~3u)) expected = old;
+          else if (c.ghostMode == 1 && vr == 0 && vc < 4) expected = AsymmetricBlend(old, fresh);
+        }
         EXPECT_EQ(world.At(col, r), expected) << "column " << col << ", row " << r;
       }
     }
@@ -285,16 +320,19 @@ TEST_F(DrawWorldTest, GhostImageBlendsTheNewImageOverTheOld) {
 }
 
 TEST_F(DrawWorldTest, SoftenBlendsEachPixelWithItsBlockBeforeTheFilter) {
-  for (const FilterCase& c : {FilterCase{10, 3, 0}, FilterCase{5, 4, 0}}) {
-    SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
+  for (const FilterCase& c : kSoftenCases) {
+    SCOPED_TRACE(Describe(c));
     RenderWorld world(c.width, c.height);
     PaintOldImage(world);
+    const ViewRect v = PlaceView(world, c);
     D41A0_0.m_GameSettings.str_0x2192.xxxx_0x2192 = 1;
     Draw(*std::make_unique<GameRenderOriginal>());
     for (uint32_t r = 0; r < c.height; ++r) {
       for (uint32_t col = 0; col < c.width; ++col) {
         uint8_t expected = OldPixel(col, r);
-        if (r + 1 < c.height && col + 1 < c.width) {
+        // Every pixel of the view but its last row and column; the screen around it stays.
+        if (r >= v.row && r + 1 < v.row + v.height && col >= v.column &&
+            col + 1 < v.column + v.width) {
           expected = AsymmetricBlend(AsymmetricBlend(OldPixel(col + 1, r + 1), OldPixel(col + 1, r)),
                                      AsymmetricBlend(OldPixel(col, r + 1), OldPixel(col, r)));
         }

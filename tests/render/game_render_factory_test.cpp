@@ -1,6 +1,7 @@
 // The renderer factory and fresh renderer objects.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -71,6 +72,22 @@ TEST_F(ConfiguredRenderer, NameAndResolutionChooseTheClass) {
   }
 }
 
+// The constructors' tables as the renderer's design gives them, compared whole. A
+// TerrainWindow row: start, tile, thing, row-step and column-step dx, dy of one quadrant.
+constexpr std::array<std::array<int, 10>, 4> kExpectedTerrainWindow = {{
+    {-19, 1, 0, 0, 0, -1, -40, -1, 1, 0},
+    {0, -19, -1, 0, 1, 0, 1, -40, 0, 1},
+    {19, 0, -1, -1, 0, 1, 40, 1, -1, 0},
+    {1, 19, 0, -1, -1, 0, -1, 40, 0, -1},
+}};
+constexpr std::array<int32_t, 16> kExpectedUnrollTable = {0,  -15, -14, -13, -12, -11, -10, -9,
+                                                          -8, -7,  -6,  -5,  -4,  -3,  -2,  -1};
+constexpr std::array<int, 60> kExpectedSpriteSelectTables = {
+    0, 0, 2, 3, 4, 5, 1, 0, 6, 7, 4, 5,                     // mode table, 2 rows of 6
+    0, 1, 1, 2, 2, 3, 3, 4, 4, 3, 3, 2, 2, 1, 1, 0,         // frame table
+    0, 0, 0, 1, 1, 1, 2, 2, 2, 2, 2, 1, 1, 1, 0, 0,         // frame table
+    3, 3, 3, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 12, 12, 12};  // direction remap
+
 template <class Renderer>
 void ExpectFreshPassState(const Renderer& r) {
   EXPECT_EQ(r.Pass.PolygonKind, 0);
@@ -80,23 +97,27 @@ void ExpectFreshPassState(const Renderer& r) {
   EXPECT_EQ(r.Pass.SlopeY, 0);
   EXPECT_EQ(r.Pass.PolygonTexture, nullptr);
   EXPECT_EQ(r.Pass.ViewX + r.Pass.ViewY + r.Pass.ViewYaw + r.Pass.ShadowsOn + r.Pass.NotDayLevel + r.Pass.ThingPassFlag, 0);
-  EXPECT_EQ(r.UnrollTable[0], 0);
-  EXPECT_EQ(r.UnrollTable[1], -15);
-  EXPECT_EQ(r.UnrollTable[15], -1);
-  EXPECT_EQ(r.SpriteSelectTables[8], 6);
-  EXPECT_EQ(r.SpriteSelectTables[20], 4);
-  EXPECT_EQ(r.SpriteSelectTables[59], 12);
+  for (std::size_t i = 0; i < kExpectedUnrollTable.size(); ++i) {
+    EXPECT_EQ(r.UnrollTable[i], kExpectedUnrollTable[i]) << "UnrollTable[" << i << "]";
+  }
+  for (std::size_t i = 0; i < kExpectedSpriteSelectTables.size(); ++i) {
+    EXPECT_EQ(r.SpriteSelectTables[i], kExpectedSpriteSelectTables[i])
+        << "SpriteSelectTables[" << i << "]";
+  }
 }
 
 template <class Classic>
 void ExpectFreshClassic(const Classic& r) {
   ExpectFreshPassState(r);
-  const TerrainWindowRecord q2 = r.TerrainWindow[2];
-  EXPECT_EQ((std::array<int, 10>{q2.startDx, q2.startDy, q2.tileDx, q2.tileDy, q2.thingDx, q2.thingDy, q2.rowDx,
-                                 q2.rowDy, q2.columnDx, q2.columnDy}),
-            (std::array<int, 10>{19, 0, -1, -1, 0, 1, 40, 1, -1, 0}));
-  EXPECT_EQ(r.TerrainWindow[3].startDx, 1);
-  EXPECT_EQ(r.TerrainWindow[0].rowDx, -40);
+  for (std::size_t q = 0; q < kExpectedTerrainWindow.size(); ++q) {
+    const TerrainWindowRecord& w = r.TerrainWindow[q];
+    const std::array<int, 10> fields{w.startDx, w.startDy, w.tileDx,   w.tileDy,   w.thingDx,
+                                     w.thingDy, w.rowDx,   w.rowDy,    w.columnDx, w.columnDy};
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      EXPECT_EQ(fields[i], kExpectedTerrainWindow[q][i])
+          << "TerrainWindow[" << q << "] field " << i;
+    }
+  }
   bool spansZero = true;
   for (const SpanRecord& s : r.SpanTable.records) spansZero = spansZero && (s.xl | s.xr | s.u | s.v | s.shade) == 0;
   EXPECT_TRUE(spansZero);

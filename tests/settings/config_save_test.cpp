@@ -1,5 +1,6 @@
 // Saving config.json: a failed save leaves the previous file byte for byte and no stray
-// temporary file; a successful one keeps the file's mode.
+// temporary file, and says why; a successful one keeps the file's mode and, through a
+// symbolic link, replaces the file the link leads to while the link stays.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -8,9 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "settings/config.h"
@@ -26,22 +29,31 @@ class SaveFixture : public testing::Test {
  protected:
   void SetUp() override {
     folder_ = tree_.Root() / "game";
-    file_ = ConfigFileBuilder()
-                .RawProfile(R"({"name": "old", "isActive": true})")
-                .WriteTo(tree_.Dir(), "game/config.json");
+    file_ = WriteOldFile();
     oldBytes_ = ReadFileBytes(file_);
     Config::Settings settings;
     settings.name = "new";
     config_.doc = ConfigFileBuilder().Profile(settings).Document();
   }
 
-  std::vector<std::string> FolderNames() const {
+  // (Re)writes the old game/config.json; returns its path.
+  fs::path WriteOldFile() const {
+    return ConfigFileBuilder()
+        .RawProfile(R"({"name": "old", "isActive": true})")
+        .WriteTo(tree_.Dir(), "game/config.json");
+  }
+
+  // The names in `folder`, sorted.
+  static std::vector<std::string> NamesIn(const fs::path& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder_)) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
       names.push_back(entry.path().filename().string());
     }
+    std::sort(names.begin(), names.end());
     return names;
   }
+
+  std::vector<std::string> FolderNames() const { return NamesIn(folder_); }
 
   void ExpectOldFileAlone() const {
     EXPECT_EQ(ReadFileBytes(file_), oldBytes_);
@@ -90,6 +102,7 @@ TEST_F(SaveFixture, ANewFileFollowsTheUmask) {
 TEST_F(SaveFixture, AMissingFolderGivesFalseAndNoFile) {
   const fs::path missing = tree_.Root() / "nowhere" / "config.json";
   EXPECT_FALSE(config_.Save(missing.string()));
+  EXPECT_NE(config_.saveError.find("nowhere"), std::string::npos) << config_.saveError;
   EXPECT_FALSE(fs::exists(missing.parent_path()));
   ExpectOldFileAlone();
 }
@@ -148,6 +161,70 @@ TEST_F(SaveFixture, AFullDiskGivesFalse) {
   ASSERT_NE(result, 2);
   EXPECT_EQ(result, 1);
   ExpectOldFileAlone();
+}
+
+// A config.json in the program's folder that is a symbolic link to the real file in another
+// folder, as an absolute or as a relative link (resolved from the link's folder, not from
+// the working directory).
+TEST_F(SaveFixture, ThroughALinkTheTargetIsReplacedAndTheLinkStays) {
+  for (const bool relative : {false, true}) {
+    SCOPED_TRACE(relative ? "relative link" : "absolute link");
+    const fs::path link = tree_.ExeDir() / "config.json";
+    const fs::path linkText = relative ? fs::path("../game/config.json") : file_;
+    fs::create_symlink(linkText, link);
+    fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write);
+
+    ASSERT_TRUE(config_.Save(link.string())) << config_.saveError;
+    EXPECT_TRUE(config_.saveError.empty());
+    ASSERT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link), linkText);
+    EXPECT_EQ(ReadFileBytes(file_), config_.Serialise());
+    EXPECT_EQ(fs::status(file_).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"config.json"});
+    EXPECT_EQ(NamesIn(tree_.ExeDir()), std::vector<std::string>{"config.json"});
+
+    fs::remove(link);
+    WriteOldFile();
+  }
+}
+
+// A link that leads to no file is refused: nothing is created where it points, the link and
+// the real config.json stay as they were, and the reason names the link.
+TEST_F(SaveFixture, ALinkThatLeadsNowhereGivesFalseAndChangesNothing) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // link name -> link text
+  };
+  const std::vector<Case> cases = {
+      {"dangling", {{"config.json", "../game/missing.json"}}},
+      {"loop", {{"config.json", "second.json"}, {"second.json", "config.json"}}},
+      {"link to itself", {{"config.json", "config.json"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& [name, text] : c.links) {
+      fs::create_symlink(text, tree_.ExeDir() / name);
+    }
+    const fs::path link = tree_.ExeDir() / "config.json";
+
+    EXPECT_FALSE(config_.Save(link.string()));
+    EXPECT_NE(config_.saveError.find(link.string()), std::string::npos) << config_.saveError;
+    std::vector<std::string> linkNames;
+    for (const auto& [name, text] : c.links) {
+      ASSERT_TRUE(fs::is_symlink(tree_.ExeDir() / name)) << name;
+      EXPECT_EQ(fs::read_symlink(tree_.ExeDir() / name), text) << name;
+      linkNames.push_back(name);
+    }
+    std::sort(linkNames.begin(), linkNames.end());
+    EXPECT_EQ(NamesIn(tree_.ExeDir()), linkNames) << "a file was created beside the link";
+    EXPECT_FALSE(fs::exists(folder_ / "missing.json"));
+    ExpectOldFileAlone();
+
+    for (const auto& [name, text] : c.links) {
+      fs::remove(tree_.ExeDir() / name);
+    }
+  }
 }
 
 }  // namespace
