@@ -68,6 +68,6 @@ function(velkor_test_support_library)
   file(GLOB support_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/support/*.cpp)
   add_library(velkor_test_support STATIC ${support_sources})
   target_include_directories(velkor_test_support PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(velkor_test_support PUBLIC velkor_settings GTest::gtest nlohmann_json::nlohmann_json
+  target_link_libraries(velkor_test_support PUBLIC velkor_core velkor_settings GTest::gtest nlohmann_json::nlohmann_json
     spdlog::spdlog fmt::fmt Threads::Threads)
 endfunction()

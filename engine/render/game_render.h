@@ -4,6 +4,7 @@
 // live object, ActiveGameRender.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -59,6 +60,13 @@ struct ScanRecord {
   int32_t Offset;
   int32_t StepsBefore;
 };
+
+// While set, DrawWorld hands every world pass to this hook in place of the renderer's own
+// (the frame's tests record what DrawWorld asked for): the renderer's name ("Original",
+// "NG" or "HD"), the view and the renderer's EyeOffset at the time. Empty: the renderers
+// draw their own passes.
+using WorldPassHook = std::function<void(const char* renderer, const WorldPassView& view, int32_t eyeOffset)>;
+void SetWorldPassHook(WorldPassHook hook);
 
 // The 1995 renderer (Traits = OriginalTraits) and its reworked copy (NgTraits): the same
 // members and the same construction; only their world passes and renderer test cases

@@ -26,8 +26,7 @@ constexpr uint16_t kY = 0x2080;
 
 class DrawWorldTest : public ::testing::Test {
  protected:
-  void SetUp() override { ClearWorldPasses(); }
-  void TearDown() override { ClearWorldPasses(); }
+  ScopedWorldPassRecording recording_;
 
   static void Draw(GameRenderInterface& renderer, uint16_t x = kX, uint16_t y = kY) {
     renderer.DrawWorld(x, y, kYaw, 300, -5, 7, 256);

@@ -176,7 +176,7 @@ TEST_F(ConfiguredRenderer, ComparisonBuildsTheOtherKind) {
 TEST_F(ConfiguredRenderer, ANewObjectStartsItsSlopesAgain) {
   RenderWorld world(16, 12);
   MapHeightPlane[0x0505] = 40;  // a hill north-west of the view: the eye moves toward +x, +y
-  ClearWorldPasses();
+  ScopedWorldPassRecording recording;
   ActiveGameRender = CreateGameRender();
   for (int frame = 0; frame < 3; ++frame) ActiveGameRender->DrawWorld(0x0580, 0x0580, 0, 128, 0, 0, 256);
   ActiveGameRender = CreateGameRender();
@@ -186,7 +186,6 @@ TEST_F(ConfiguredRenderer, ANewObjectStartsItsSlopesAgain) {
   EXPECT_GT(calls[2].view.x, calls[0].view.x);
   EXPECT_EQ(calls[3].view.x, calls[0].view.x);
   EXPECT_EQ(calls[3].view.y, calls[0].view.y);
-  ClearWorldPasses();
 }
 
 }  // namespace

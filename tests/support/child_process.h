@@ -9,7 +9,9 @@
 
 class ChildProcess {
  public:
-  ChildProcess(const std::string& program, const std::vector<std::string>& args, const std::string& workDir);
+  enum class Stderr { Inherited, IntoOutput };
+  ChildProcess(const std::string& program, const std::vector<std::string>& args, const std::string& workDir,
+               Stderr stderrTo = Stderr::Inherited);
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;

@@ -13,10 +13,22 @@ std::function<void(const WorldPassCall&)>& Painter() {
 
 void Record(const char* renderer, const WorldPassView& view, int32_t eyeOffset) {
   RecordedWorldPasses().push_back(WorldPassCall{renderer, view, eyeOffset, ViewPort});
-  if (Painter()) Painter()(RecordedWorldPasses().back());
+  if (Painter()) {
+    Painter()(RecordedWorldPasses().back());
+  }
 }
 
 }  // namespace
+
+ScopedWorldPassRecording::ScopedWorldPassRecording() {
+  ClearWorldPasses();
+  SetWorldPassHook(&Record);
+}
+
+ScopedWorldPassRecording::~ScopedWorldPassRecording() {
+  SetWorldPassHook(nullptr);
+  ClearWorldPasses();
+}
 
 std::vector<WorldPassCall>& RecordedWorldPasses() {
   static std::vector<WorldPassCall> calls;
@@ -29,14 +41,3 @@ void ClearWorldPasses() {
 }
 
 void SetWorldPassPainter(std::function<void(const WorldPassCall&)> painter) { Painter() = std::move(painter); }
-
-// These replace the renderers' world passes in the binaries that link this file.
-template <>
-void GameRenderOriginal::DrawTerrainAndParticles_3C080(const WorldPassView& view) {
-  Record("Original", view, Pass.EyeOffset);
-}
-template <>
-void GameRenderNG::DrawTerrainAndParticles_3C080(const WorldPassView& view) {
-  Record("NG", view, Pass.EyeOffset);
-}
-void GameRenderHD::DrawTerrainAndParticles_3C080(const WorldPassView& view) { Record("HD", view, Pass.EyeOffset); }

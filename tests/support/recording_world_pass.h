@@ -1,7 +1,7 @@
 #pragma once
-// The recording world pass: in a test binary that uses it, the world passes of the three
-// renderers record each call (the view they were given, the renderer's EyeOffset and the
-// ViewPort at the time) and then run an optional painter, in place of drawing the world.
+// The recording world pass: while a ScopedWorldPassRecording lives, the world passes of the
+// three renderers record each call (the view they were given, the renderer's EyeOffset and
+// the ViewPort at the time) and then run an optional painter, in place of drawing the world.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -17,7 +17,17 @@ struct WorldPassCall {
   ViewPortRecord viewPort;
 };
 
-// The calls since the last ClearWorldPasses, in order.
+// Installs the recording hook for its scope (the renderers draw their own passes again after
+// it), starting with an empty record and no painter.
+class ScopedWorldPassRecording {
+ public:
+  ScopedWorldPassRecording();
+  ~ScopedWorldPassRecording();
+  ScopedWorldPassRecording(const ScopedWorldPassRecording&) = delete;
+  ScopedWorldPassRecording& operator=(const ScopedWorldPassRecording&) = delete;
+};
+
+// The calls since the recording started or was last cleared, in order.
 std::vector<WorldPassCall>& RecordedWorldPasses();
 // Clears the record and the painter.
 void ClearWorldPasses();
