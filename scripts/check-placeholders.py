@@ -18,7 +18,7 @@ def archives(arguments):
     for argument in arguments:
         path = pathlib.Path(argument)
         if path.is_dir():
-            yield from sorted(p for p in path.rglob("*.a") if "velkor" in p.name or "planted" in p.name)
+            yield from sorted(p for p in path.rglob("*.a") if p.name.startswith("libvelkor"))
         else:
             yield path
 

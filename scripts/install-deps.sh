@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages the project builds, tests and benchmarks with.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev python3 binutils
   libsdl2-dev libsdl2-mixer-dev libspdlog-dev libfmt-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev liblzma-dev libzstd-dev liblz4-dev

@@ -8,9 +8,14 @@ scripts/install-deps.sh
 jobs=$(nproc)
 fuzz_seconds=${FUZZ_SECONDS:-10}
 
+echo "== Include directions"
+scripts/check-includes.py
+
 echo "== ASan + UBSan suite"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELKOR_SANITIZE=ON -DVELKOR_BENCH=ON >/dev/null
 cmake --build build/asan -j "$jobs"
+echo "== Placeholders and built services"
+scripts/check-placeholders.py build/asan
 if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 600 > build/asan/ctest.log 2>&1; then
   tail -n 400 build/asan/ctest.log

@@ -1,0 +1,79 @@
+// The include-direction and placeholder checks of scripts/: each finds a planted fault and
+// names where it is, and passes on the real tree.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+struct ScriptRun {
+  int status = -1;
+  std::string output;
+};
+
+ScriptRun RunScript(const std::string& script, const std::vector<std::string>& args) {
+  ChildProcess child(std::string(SOURCE_ROOT) + "/scripts/" + script, args, SOURCE_ROOT,
+                     ChildProcess::Stderr::IntoOutput);
+  ScriptRun run;
+  while (auto line = child.ReadLine(60000)) run.output += *line + "\n";
+  run.status = child.Wait(60000).value_or(-1);
+  return run;
+}
+
+struct PlantedInclude {
+  const char* file;
+  const char* header;
+};
+
+TEST(IncludeCheck, NamesTheFileAndLineOfEachForbiddenInclude) {
+  const PlantedInclude cases[] = {
+      {"engine/render/sky.cpp", "engine/platform/platform.h"},
+      {"engine/net/session.cpp", "engine/ui/ui.h"},
+      {"engine/world/update.cpp", "engine/shell/game_main.h"},
+      {"engine/shell/core/logging.cpp", "engine/world/world.h"},
+      {"settings/config.cpp", "engine/shell/core/logging.h"},
+      {"configurator/main_frame.cpp", "engine/shell/core/file_layer.h"},
+      {"regression/sequence/seqz_codec.cpp", "engine/shell/core/logging.h"},
+  };
+  for (const PlantedInclude& c : cases) {
+    SCOPED_TRACE(c.file);
+    TempDir tree;
+    tree.Write(c.file, std::string("// planted\n#include <vector>\n#include \"") + c.header + "\"\n");
+    tree.Write("engine/world/fine.cpp", "#include \"engine/shell/core/game_state.h\"\n");
+    const ScriptRun run = RunScript("check-includes.py", {tree.str()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find(std::string(c.file) + ":3: includes " + c.header), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("fine.cpp"), std::string::npos) << run.output;
+  }
+}
+
+TEST(IncludeCheck, TheTopFloorMayIncludeEverything) {
+  TempDir tree;
+  tree.Write("engine/shell/game_main.cpp", "#include \"engine/platform/platform.h\"\n#include \"engine/shell/x.h\"\n");
+  EXPECT_EQ(RunScript("check-includes.py", {tree.str()}).status, 0);
+}
+
+TEST(IncludeCheck, PassesOnTheRealTree) {
+  const ScriptRun run = RunScript("check-includes.py", {SOURCE_ROOT});
+  EXPECT_EQ(run.status, 0) << run.output;
+}
+
+TEST(PlaceholderCheck, NamesBothObjectsOfAPlaceholderThatIsAlsoBuilt) {
+  const ScriptRun run = RunScript("check-placeholders.py", {PLANTED_ARCHIVE});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("PlantedService(): placeholder in libplanted_placeholder_pair.a(pending.cpp.o) and real "
+                            "definition in libplanted_placeholder_pair.a(planted_service.cpp.o)"),
+            std::string::npos)
+      << run.output;
+}
+
+TEST(PlaceholderCheck, PassesOnTheBuiltLibraries) {
+  const ScriptRun run = RunScript("check-placeholders.py", {BUILD_ROOT});
+  EXPECT_EQ(run.status, 0) << run.output;
+}
+
+}  // namespace

@@ -1,0 +1,3 @@
+// A placeholder of a service that the other file of this library also builds: the archive
+// the placeholder check must refuse.
+__attribute__((weak)) int PlantedService() { return 0; }

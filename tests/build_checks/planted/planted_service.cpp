@@ -1,0 +1,1 @@
+int PlantedService() { return 1; }
