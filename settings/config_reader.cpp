@@ -80,7 +80,7 @@ S::Threading ReadThreading(const Json& graphics) {
     return threading;
   }
   const Json& section = graphics.at("threading");
-  // Kept: the value-with-default access throws 306 for a non-object "threading" and 302
+  // kept: the value-with-default access throws 306 for a non-object "threading" and 302
   // for a non-boolean "isActive", where every other key would quietly fall back.
   threading.isActive = section.value("isActive", false);
   ReadFields<S::Threading>(section, threading, settings_fields::kThreading);
@@ -175,7 +175,7 @@ int Config::JsonKeyCode(const Json& value, const char* key) const {
 
 Config::Settings Config::ReadSettings() {
   Settings settings;
-  // Kept: the inserting access adds "settings": null to a document without it.
+  // kept: the inserting access adds "settings": null to a document without it.
   const Json* profile = FirstActiveElement(doc["settings"], "name");
   if (profile == nullptr) {
     return settings;

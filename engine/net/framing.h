@@ -32,7 +32,8 @@ bool ExtractFrames(RecvState& state);
 
 // Reads what the socket holds (at most kMaxReadPerCall) and frames it. False when the
 // peer closed or the connection broke, or the framing failed; bytes read together with a
-// close stay unframed (kept: callers drop such a connection anyway).
+// close stay unframed.
+// kept: callers drop such a connection anyway.
 bool TcpRecvBuf(RecvState& state, Socket socket);
 
 // The two system calls a frame send needs; tests script them.

@@ -78,7 +78,7 @@ void IssueCancel(NCB* ncb, int32_t index, int32_t dataPort) {
   CompleteNcb(ncb, kNrcOk);
   Track(ncb, kNcbCancel, index, kKindNone);
   SendNameRequest(MESS_CLIENT_CANCEL, *ncb, index, dataPort);
-  // The NCB carrying the CANCEL, not its target: a cancelled LISTEN stays armed (kept).
+  // kept: the NCB carrying the CANCEL, not its target: a cancelled LISTEN stays armed.
   DisarmListen(ncb);
   RemoveSession(ncb);
 }
@@ -134,7 +134,8 @@ void Deliver(const PendingCommand& c, const UnpackedMessage& m) {
 }
 
 // Pass1: every waiting RECEIVE gets the oldest message of its session, or 0x0A when it
-// has no live session (kept: even with messages still queued on a dead one).
+// has no live session.
+// kept: even with messages still queued on a dead one.
 void DeliverReceives(std::vector<PendingCommand>& commands, std::vector<int32_t>& finished) {
   for (const PendingCommand& c : commands) {
     if (c.command != kNcbReceive || !NcbPending(c.ncb) || !c.ncb->buffer) continue;
@@ -238,7 +239,8 @@ void WatchArmedSessions(NetMillis now) {
 }
 
 // While the control connection is unconfirmed: an address poll every 250 ms. With no
-// connection SendToServer drops it, but it still uses up a command index (kept).
+// connection SendToServer drops it.
+// kept: it still uses up a command index.
 void PollServerAddress(NetworkClass& transport) {
   if (transport.serverConfirmed.load()) return;
   const NetMillis now = NetNow();

@@ -66,7 +66,8 @@ bool LocalWizardRunsFast() {
   return std::abs(int32_t{speed}) > kGhostSpeed;
 }
 
-// The new image (in `second`) blended over the old one in the view. Kept: the last
+// The new image (in `second`) blended over the old one in the view.
+// kept: the last
 // ViewWidth & 3 pixels of a row keep their old value, and in ghost mode 1 the first four
 // pixels of the first row take the operands the other way round.
 void BlendGhostImage(const uint8_t* second, bool swapFirstFour) {
@@ -127,7 +128,7 @@ void DrawWorldFrame(RendererPassState& state, const WorldPass& worldPass, DrawWo
     state.EyeOffset = kSideBySideEyeOffset;
     pass(vx + cs, vy + sn);
     state.EyeOffset = 0;
-    // Kept: the view is left covering the whole screen, not the sized view.
+    // kept: the view is left covering the whole screen, not the sized view.
     SetWholeScreenView(buffers.screen);
     return;
   }
@@ -136,7 +137,7 @@ void DrawWorldFrame(RendererPassState& state, const WorldPass& worldPass, DrawWo
     state.EyeOffset = ViewPort.ViewPitch / 40;
     pass(vx + cs, vy + sn);
     uint8_t* const firstEye = ViewPort.ViewPointer;
-    // Kept: without a second buffer both eyes land in the same view.
+    // kept: without a second buffer both eyes land in the same view.
     if (buffers.second != nullptr) ViewPort.ViewPointer = buffers.second;
     state.EyeOffset = ViewPort.ViewPitch / -40;
     pass(vx - cs, vy - sn);

@@ -361,7 +361,7 @@ class TexturedSpans {
 
   uint8_t Texel(uint32_t index) const {
     if constexpr (Kind == 26 && Traits::kWaterRowZeroFetch) {
-      // Kept: the 1995 water span fetched through a signed 16-bit index, taking row 0 of
+      // kept: the 1995 water span fetched through a signed 16-bit index, taking row 0 of
       // the tile for texel rows 128..255.
       return (index & 0x8000u) != 0 ? texture_[index & 0xFFu] : texture_[index];
     } else {

@@ -69,7 +69,7 @@ void ApplySound(const Settings::Sound& sound) {
   c.autoShowObjectivesForForeignLanguages = sound.autoShowObjectivesForForeignLanguages;
   c.oggMusic = sound.oggMusic;
   if (c.oggMusic) c.hqSound = true;
-  // Kept: a smaller setting is not taken, and nothing lowers an earlier larger count.
+  // kept: a smaller setting is not taken, and nothing lowers an earlier larger count.
   if (sound.maxSimultaniousSounds > 10) c.SoundChannelCount = sound.maxSimultaniousSounds;
   c.DangerLayerChannel = c.SoundChannelCount + 1;
   c.oggMusicAlternative = sound.oggMusicAlternative;
@@ -130,7 +130,7 @@ bool OptionalFolderFound(bool use, const std::string& folder) {
   return use && !folder.empty() && DataFolderFound(folder);
 }
 
-// Kept: the derived flags are only ever set here; a later load without the folder leaves
+// kept: the derived flags are only ever set here; a later load without the folder leaves
 // them on.
 void ApplyGraphicsFolders(const Settings::GameDetail& detail) {
   ConfigGlobalsRecord& c = ConfigGlobals;
@@ -153,7 +153,7 @@ void ApplyDetail(const Settings::GameDetail& detail) {
   c.sky = detail.sky;
   c.reflections = detail.reflections;
   c.dynamicLighting = detail.dynamicLighting;
-  // Kept: a value outside 1..3 leaves the previous one.
+  // kept: a value outside 1..3 leaves the previous one.
   if (detail.viewDistanceScale >= 1 && detail.viewDistanceScale <= 3) c.viewDistanceScale = detail.viewDistanceScale;
 }
 
@@ -191,8 +191,8 @@ void ApplyMouseAndKeys(const Settings::Mouse& mouse, const Settings::Keyboard& k
   std::copy(std::begin(bindings), std::end(bindings), c.keyBindings);
 }
 
-// The settings count axes and hats from 1 (0 = none), the engine from 0. Kept: without an
-// axis the flag byte keeps what an earlier load put there.
+// The settings count axes and hats from 1 (0 = none), the engine from 0.
+// kept: without an axis the flag byte keeps what an earlier load put there.
 void MapControl(uint16_t configured, bool inverted, uint16_t& index, uint8_t& flags) {
   if (configured == 0) {
     index = 0;

@@ -151,7 +151,7 @@ void ApplyWord(Word word, char** values, WalkResult& walk) {
       break;
     case Word::kExtern:
       ExternalControlAddress = static_cast<uint32_t>(AtoiSaturated(values[0]));
-      // Kept: "%ul" is "%u" followed by a letter l.
+      // kept: "%ul" is "%u" followed by a letter l.
       DebugPrintf("External ctrl at %ul\n", ExternalControlAddress);
       InitExternalControl(6);
       break;
@@ -193,7 +193,7 @@ void ApplyAfterWalk(const WalkResult& walk) {
   if (walk.showVersion) GameModeFlags[3] |= 0x08;
   if (walk.langCheck) GameModeFlags[3] |= 0x10;
   if (walk.music2) GameModeFlags[3] |= 0x40;
-  // Kept: only the low byte counts, sign-extended ("level 200" gives -56).
+  // kept: only the low byte counts, sign-extended ("level 200" gives -56).
   CurrentLevelNumber = walk.levelGiven ? static_cast<int8_t>(walk.level) : 0;
   if (walk.ccGiven && static_cast<uint8_t>(walk.cc) != 0) GameModeFlags[3] &= static_cast<uint8_t>(~0x02);
   if (walk.showVersion2) {

@@ -29,7 +29,8 @@ inline int InterpolatedPlaneHeight(const uint8_t* plane, uint16_t x, uint16_t y)
   //   even, fy >= fx: h00 + (h01 - h00) fy + (h11 - h01) fx
   //   even, fy < fx:  h00 + (h10 - h00) fx + (h11 - h10) fy
   //   odd, near:      h00 + (h01 - h00) fy + (h10 - h00) fx
-  //   odd, far:       h01 + (h10 - h11) (255 - fy) + (h11 - h01) fx   (kept: 255 - fy, not 256 - fy)
+  //   odd, far:       h01 + (h10 - h11) (255 - fy) + (h11 - h01) fx   (255 - fy, not 256 - fy:
+  //                   kept from the 1995 interpolation)
   // Each is h00 + a fx + b fy (+ a constant on the odd far side, where h01 - h00 comes in
   // as 256 (h01 - h00) inside the shift, exactly). Parity and side are coin flips for a
   // moving thing, so a and b are picked with masks rather than branches.

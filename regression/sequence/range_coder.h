@@ -143,7 +143,7 @@ class RangeDecoder {
   size_t OverRead() const { return read_ > size_ ? read_ - size_ : 0; }
 
  private:
-  // Kept from the reference coder: the test is on code - range as a signed value, which
+  // kept: from the reference coder, the test is on code - range as a signed value, which
   // differs from an unsigned compare only on damaged streams.
   uint32_t DecodeDirectBit() {
     range_ >>= 1;

@@ -1,6 +1,6 @@
 #pragma once
 // Small field types shared by the records of the game-state block (things, player
-// records, the level record). Kept light: this header reaches almost every file.
+// records, the level record). Light on purpose: this header reaches almost every file.
 //
 // Conventions of every record in these headers:
 // - byte-packed and little-endian, no padding, so that a record's bytes are exactly

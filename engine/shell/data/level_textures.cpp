@@ -24,7 +24,8 @@ constexpr uint8_t kNightMap = 1;
 constexpr uint8_t kSecondNightSetFlag = 0x02;
 
 // Per map type and block size (16, 32, 128): the block textures (first night set N, second
-// set F) and the sky. Kept: day levels at block size 16 have no sky file; caves none at all.
+// set F) and the sky.
+// kept: day levels at block size 16 have no sky file; caves none at all.
 struct TextureRow {
   const char* blocks[2];
   const char* sky;

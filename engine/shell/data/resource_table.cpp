@@ -221,7 +221,7 @@ int LoadResourceFile(const ResourceEntry& entry) {
 }
 
 // The 1995 report: the day palette, so the text is readable, then the message and a wait
-// for the player. The message names "palette" whatever failed (kept), so the log says
+// for the player. The message names "palette" whatever failed (a kept 1995 text), so the log says
 // which file it was. The palette is skipped while entry 30 has none: the screens group
 // loads after the first groups.
 void ReportLoadFailure(const ResourceEntry& entry, int result) {
