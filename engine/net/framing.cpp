@@ -39,10 +39,11 @@ void Consume(iovec* parts, int& first, int count, std::size_t n) {
 
 }  // namespace
 
-bool ExtractFrames(RecvState& state) {
-  std::size_t pos = 0;
-  while (state.bytes.size() - pos >= 4) {
-    const uint32_t length = ReadBigEndian32(state.bytes.data() + pos);
+bool ExtractFrames(RecvState& state, std::size_t keepAtMost) {
+  std::size_t pos = 0;   // the first frame not moved to the list
+  std::size_t scan = 0;  // the next frame whose length is checked
+  while (state.bytes.size() - scan >= 4) {
+    const uint32_t length = ReadBigEndian32(state.bytes.data() + scan);
     if (length > kMaxFrameLength) {
       NetTrace("TcpRecvBuf: FATAL bad frame len=%u (max=%u), discarding %zu bytes \xE2\x80\x94 connection likely "
                "corrupted\n",
@@ -50,23 +51,26 @@ bool ExtractFrames(RecvState& state) {
       state.bytes.clear();
       return false;
     }
-    if (state.bytes.size() - pos < std::size_t{length} + 4) break;
-    if (pos == 0 && state.bytes.size() == std::size_t{length} + 4) {
-      // The common case, exactly one whole frame: hand the buffer itself over.
-      state.bytes.erase(0, 4);
-      state.messages.push_back(std::move(state.bytes));
-      state.bytes.clear();
-      return true;
+    if (state.bytes.size() - scan < std::size_t{length} + 4) break;
+    if (scan == pos && state.messages.size() < keepAtMost) {
+      if (pos == 0 && state.bytes.size() == std::size_t{length} + 4) {
+        // The common case, exactly one whole frame: hand the buffer itself over.
+        state.bytes.erase(0, 4);
+        state.messages.push_back(std::move(state.bytes));
+        state.bytes.clear();
+        return true;
+      }
+      state.messages.emplace_back(state.bytes, pos + 4, length);
+      pos += std::size_t{length} + 4;
     }
-    state.messages.emplace_back(state.bytes, pos + 4, length);
-    pos += std::size_t{length} + 4;
+    scan += std::size_t{length} + 4;
   }
   // One move of the remainder per call, not one per message.
   if (pos > 0) state.bytes.erase(0, pos);
   return true;
 }
 
-bool TcpRecvBuf(RecvState& state, Socket socket) {
+bool TcpRecvBuf(RecvState& state, Socket socket, std::size_t keepAtMost) {
   std::array<char, 65536> chunk;
   std::size_t total = 0;
   while (total < kMaxReadPerCall) {
@@ -82,7 +86,7 @@ bool TcpRecvBuf(RecvState& state, Socket socket) {
     if (IsWouldBlock(errno)) break;
     return false;
   }
-  return ExtractFrames(state);
+  return ExtractFrames(state, keepAtMost);
 }
 
 bool SendFrame(Socket socket, std::string_view message) {

@@ -26,15 +26,20 @@ struct RecvState {
   std::deque<std::string> messages;
 };
 
-// Moves every complete frame of state.bytes to state.messages. A length above 61,573
-// empties the bytes and returns false (the stream cannot be trusted any more).
-bool ExtractFrames(RecvState& state);
+// No limit on the messages a connection's list may hold.
+inline constexpr std::size_t kAllMessages = SIZE_MAX;
 
-// Reads what the socket holds (at most kMaxReadPerCall) and frames it. False when the
-// peer closed or the connection broke, or the framing failed; bytes read together with a
-// close stay unframed.
+// Moves complete frames of state.bytes to state.messages while the list holds fewer than
+// keepAtMost; the frames after that stay bytes, but their lengths are still checked. A
+// length above 61,573 anywhere empties the bytes and returns false (the stream cannot be
+// trusted any more).
+bool ExtractFrames(RecvState& state, std::size_t keepAtMost = kAllMessages);
+
+// Reads what the socket holds (at most kMaxReadPerCall) and frames it as ExtractFrames
+// does. False when the peer closed or the connection broke, or the framing failed; bytes
+// read together with a close stay unframed.
 // kept: callers drop such a connection anyway.
-bool TcpRecvBuf(RecvState& state, Socket socket);
+bool TcpRecvBuf(RecvState& state, Socket socket, std::size_t keepAtMost = kAllMessages);
 
 // The two system calls a frame send needs; tests script them.
 class SendOps {

@@ -6,6 +6,10 @@
 #include <mutex>
 #include <set>
 
+#include <spdlog/details/log_msg.h>
+#include <spdlog/pattern_formatter.h>
+#include <spdlog/sinks/rotating_file_sink.h>
+
 #include "engine/net/wire_format.h"
 #include "engine/shell/core/program_clock.h"
 
@@ -15,10 +19,13 @@ namespace {
 
 constexpr std::size_t kMaxLogText = 40960;
 
+using LogSink = spdlog::sinks::rotating_file_sink_st;  // the log mutex guards it
+
 struct LogFileState {
   std::mutex lock;
   std::string name = kDefaultNetworkLogName;
   std::set<std::string> namesWritten;  // names whose file this process has truncated
+  std::unique_ptr<LogSink> file;       // open on name, or none yet
 };
 
 LogFileState& LogFile() {
@@ -26,14 +33,42 @@ LogFileState& LogFile() {
   return state;
 }
 
+// Opens state.name, truncated on the first write of the process to that name and
+// appended to afterwards. Leaves state.file empty when the file cannot be opened.
+void OpenLogFile(LogFileState& state) {
+  const bool first = state.namesWritten.insert(state.name).second;
+  // A plain open first: it truncates where needed, and a folder that takes no file costs
+  // one failed open per line, not the sink's retries with their waits.
+  std::FILE* plain = std::fopen(state.name.c_str(), first ? "w" : "a");
+  if (!plain) return;
+  std::fclose(plain);
+  try {
+    // mend: the file rotates (5 MiB, three old files) as the main log does; a file that only
+    // grew let a chatty peer fill the disk.
+    auto file =
+        std::make_unique<LogSink>(state.name, kNetworkLogFileBytes, kRotatedNetworkLogFiles);
+    // The line is written as it stands: it carries its own stamp and line end.
+    file->set_formatter(
+        std::make_unique<spdlog::pattern_formatter>("%v", spdlog::pattern_time_type::local, ""));
+    state.file = std::move(file);
+  } catch (const spdlog::spdlog_ex&) {
+  }
+}
+
 void WriteLine(const char* text) {
   LogFileState& state = LogFile();
   std::lock_guard<std::mutex> guard(state.lock);
-  const bool first = state.namesWritten.insert(state.name).second;
-  std::FILE* file = std::fopen(state.name.c_str(), first ? "w" : "a");
-  if (!file) return;
-  std::fprintf(file, "%ld|%s", static_cast<long>(ProgramMillis()), text);
-  std::fclose(file);
+  if (!state.file) OpenLogFile(state);
+  if (!state.file) return;
+  char stamp[24];
+  std::snprintf(stamp, sizeof stamp, "%ld|", static_cast<long>(ProgramMillis()));
+  const std::string line = stamp + std::string(text);
+  try {
+    state.file->log(spdlog::details::log_msg("net", spdlog::level::info, line));
+    state.file->flush();
+  } catch (const spdlog::spdlog_ex&) {
+    state.file.reset();  // a failed write or rotation: the next line opens the file again
+  }
 }
 
 void WriteFormatted(const char* format, va_list args) {
@@ -63,6 +98,7 @@ void SetNetworkLogName(std::string name) {
   LogFileState& state = LogFile();
   std::lock_guard<std::mutex> guard(state.lock);
   state.name = std::move(name);
+  state.file.reset();
 }
 
 void NameNetworkLogAfterPort(int32_t dataPort) {

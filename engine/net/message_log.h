@@ -1,7 +1,11 @@
 #pragma once
-// The network message log: one text file per process in the working directory, opened
-// and closed for every line so that each line is on disk when the call returns.
+// The network message log: one text file per process in the working directory, flushed
+// after every line so that each line is in the system's hands when the call returns. It
+// rotates as the main log does, so a chatty peer cannot fill the disk: a line that would
+// take the file past 5 MiB first moves it to "<name>.1.txt" (and .1 to .2, .2 to .3; the
+// oldest goes).
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,8 +23,13 @@ void NetworkLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // NetworkLog, but only while NetLogEnabled is on: the transport's diagnostic lines.
 void NetTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+inline constexpr std::size_t kNetworkLogFileBytes = 5 * 1024 * 1024;
+inline constexpr std::size_t kRotatedNetworkLogFiles = 3;
+
 // "net_messages_log1_<port>.txt". The first-write flag is kept per file name, so a new
-// name starts its file afresh even after lines went to the default name.
+// name starts its file afresh even after lines went to the default name. Naming the log
+// (even by the name it has) lets go of the open file; the next line opens it by name in
+// the working folder of that moment.
 void NameNetworkLogAfterPort(int32_t dataPort);
 void SetNetworkLogName(std::string name);
 std::string NetworkLogName();

@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -90,6 +91,11 @@ std::string LocalAddressText(Socket fd) {
   if (::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return {};
   if (!::inet_ntop(AF_INET, &addr.sin_addr, text, sizeof text)) return {};
   return text;
+}
+
+int BytesWaiting(Socket fd) {
+  int count = 0;
+  return ::ioctl(fd, FIONREAD, &count) == 0 ? count : -1;
 }
 
 namespace {

@@ -53,6 +53,9 @@ bool ConnectIpv4(Socket fd, const std::string& address, int32_t port);
 // The local address of a connected socket as dotted text ("" on failure).
 std::string LocalAddressText(Socket fd);
 
+// Bytes received on a connected socket and not read yet; -1 on error.
+int BytesWaiting(Socket fd);
+
 // Waits up to timeoutMs for the socket to become writable (readable): >0 ready, 0 timed
 // out, <0 error. EINTR restarts the wait.
 int WaitWritable(Socket fd, int timeoutMs);

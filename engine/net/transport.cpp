@@ -1,5 +1,6 @@
 #include "engine/net/transport.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <memory>
@@ -39,7 +40,8 @@ NetworkClass::NetworkClass(bool isServer, bool isClient, std::string serverAddre
       controlPort(controlPort),
       isServer(isServer),
       isClient(isClient),
-      serverConfirmed(isServer) {
+      serverConfirmed(isServer),
+      firstMessage_(std::make_unique<UnpackedMessage>()) {
   if (isServer && controlPort > 0) this->dataPort = controlPort;
   NameNetworkLogAfterPort(this->dataPort);
   if (isServer && OpenControlListener()) return;
@@ -140,7 +142,7 @@ void NetworkClass::AcceptFrom(Socket listener) {
     connection.peerPort = ntohs(peer.sin_port);
     connection.acceptedAt = NetNow();
     std::lock_guard<std::mutex> guard(pendingLock_);
-    if (pending_.size() >= kMaxPendingConnections) {
+    if (pending_.size() >= kMaxPendingConnections && !MakeRoomLocked()) {
       NetTrace("Accept: connection from %s:%d refused, %zu connections already wait for their first message\n",
                address, connection.peerPort, pending_.size());
       continue;  // closed as it goes out of scope
@@ -148,6 +150,27 @@ void NetworkClass::AcceptFrom(Socket listener) {
     NetTrace("Accept: connection from %s:%d, waiting for its first message\n", address, connection.peerPort);
     pending_.push_back(std::move(connection));
   }
+}
+
+bool NetworkClass::MakeRoomLocked() {
+  // mend: refusing every newcomer at the cap let 64 silent connections, renewed every 5 s,
+  // keep every joiner out. The oldest one that is getting nowhere makes room instead: one
+  // without a whole first message and nothing more waiting in its socket, else a data
+  // hello still waiting for its listener (rarely more than a moment for a real caller).
+  // The list is in accept order, so the first match is the oldest.
+  auto idle = std::find_if(pending_.begin(), pending_.end(), [](const PendingConnection& c) {
+    return c.recv.messages.empty() && BytesWaiting(c.socket.get()) <= 0;
+  });
+  if (idle == pending_.end()) {
+    idle = std::find_if(pending_.begin(), pending_.end(),
+                        [](const PendingConnection& c) { return !c.recv.messages.empty(); });
+  }
+  if (idle == pending_.end()) return false;
+  NetTrace("Accept: %zu connections already wait for their first message, closing the oldest idle "
+           "one from %s:%d\n",
+           pending_.size(), idle->peerAddress.c_str(), idle->peerPort);
+  pending_.erase(idle);
+  return true;
 }
 
 void NetworkClass::ClassifyConnections() {
@@ -158,22 +181,37 @@ void NetworkClass::ClassifyConnections() {
   }
   if (waiting.empty()) return;
   const NetMillis now = NetNow();
-  std::vector<PendingConnection> kept;
-  for (PendingConnection& connection : waiting)
-    if (!ClassifyOne(connection, now)) kept.push_back(std::move(connection));
-  if (kept.empty()) return;
+  // The kept ones close up in place and the list goes back whole, so a cycle allocates
+  // nothing for them.
+  std::size_t kept = 0;
+  for (PendingConnection& connection : waiting) {
+    if (ClassifyOne(connection, now)) continue;
+    if (&waiting[kept] != &connection) waiting[kept] = std::move(connection);
+    ++kept;
+  }
+  waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(kept), waiting.end());
   std::lock_guard<std::mutex> guard(pendingLock_);
-  for (PendingConnection& connection : kept) pending_.push_back(std::move(connection));
+  if (pending_.empty()) {
+    pending_.swap(waiting);
+    return;
+  }
+  for (PendingConnection& connection : waiting) pending_.push_back(std::move(connection));
 }
 
 bool NetworkClass::ClassifyOne(PendingConnection& connection, NetMillis now) {
   const bool overdue = now - connection.acceptedAt >= kFirstMessageDeadlineMs;
   // A connection that already holds its first message is not read further: its new owner
-  // reads the rest, and a parked one cannot pile up messages while it waits.
-  bool open = true;
-  if (connection.recv.messages.empty()) open = TcpRecvBuf(connection.recv, connection.socket.get());
+  // reads the rest, and a parked one cannot pile up messages while it waits. Only the first
+  // message is framed; the rest of the read stays bytes (mend: framing it all let one read
+  // of empty frames cost megabytes per waiting connection).
+  if (connection.recv.messages.empty() &&
+      !TcpRecvBuf(connection.recv, connection.socket.get(), 1)) {
+    // Closed or broken before saying anything: dropped silently. mend: a bad frame length
+    // drops it too, even after a whole first message in the same read; nobody could follow
+    // the stream after it.
+    return true;
+  }
   if (connection.recv.messages.empty()) {
-    if (!open) return true;  // closed or broken before saying anything: dropped silently
     if (!overdue) return false;
     NetTrace("Accept: connection from %s said nothing in %ld ms, dropping it\n", connection.peerAddress.c_str(),
              static_cast<long>(kFirstMessageDeadlineMs));
@@ -181,7 +219,7 @@ bool NetworkClass::ClassifyOne(PendingConnection& connection, NetMillis now) {
   }
   std::string first = std::move(connection.recv.messages.front());
   connection.recv.messages.pop_front();
-  auto message = std::make_unique<UnpackedMessage>();
+  UnpackedMessage* const message = firstMessage_.get();
   Unpack(first, *message);
   if (message->type == MESS_DATA_HELLO) {
     if (ThreadSteps().acceptPeer(*this, connection, *message)) return true;

@@ -19,6 +19,8 @@ struct UnpackedMessage;
 // An accepted connection whose kind its first message will tell.
 struct PendingConnection {
   OwnedSocket socket;
+  // At most the first message; whatever came after it stays unframed bytes, which the new
+  // owner's first TcpRecvBuf frames.
   RecvState recv;
   std::string peerAddress;  // dotted IPv4 as the system reports it
   uint16_t peerPort = 0;    // the peer's TCP port
@@ -28,7 +30,8 @@ struct PendingConnection {
 // A connection that says nothing for this long is dropped, and so is a data hello that
 // nobody claims.
 inline constexpr NetMillis kFirstMessageDeadlineMs = 5000;
-// At most this many connections wait to be classified; one more is accepted and closed.
+// At most this many connections wait to be classified; one more takes the place of the
+// oldest idle one, or is accepted and closed when none is idle.
 inline constexpr std::size_t kMaxPendingConnections = 64;
 inline constexpr int kControlListenBacklog = 16;
 inline constexpr int kDataListenBacklog = 8;
@@ -75,6 +78,9 @@ class NetworkClass {
  private:
   bool OpenControlListener();
   void AcceptFrom(Socket listener);
+  // Closes the oldest idle pending connection; false when none is idle. Under
+  // pendingLock_.
+  bool MakeRoomLocked();
   // True when the connection leaves the pending list (handed on or closed).
   bool ClassifyOne(PendingConnection& connection, NetMillis now);
 
@@ -83,6 +89,9 @@ class NetworkClass {
   bool dataListenIsCtrl_ = false;
   std::mutex pendingLock_;  // PendingConnLock
   std::vector<PendingConnection> pending_;
+  // The first message of the connection being classified: one record reused throughout, as
+  // a parked hello is unpacked again every cycle. NetThread only.
+  std::unique_ptr<UnpackedMessage> firstMessage_;
   std::thread thread_;
   std::atomic<std::thread::id> netThreadId_{};
 };

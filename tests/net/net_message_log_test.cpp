@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -94,6 +95,37 @@ TEST_F(MessageLogTest, MessageLinesHaveTheirExactText) {
                 "CTRL TX \xE2\x86\x92 server:0  msg=MESS_UNKNOWN                   size=0 "
                 "name=[SIXTEEN_LETTERS!] call=[GLOA210         ] idx=-1",
             }));
+}
+
+// A chatty peer cannot fill the disk: past 5 MiB the file moves aside, three old files are
+// kept, and no line is split between two files.
+TEST_F(MessageLogTest, ALongLogRotatesAtFiveMebibytesAndKeepsThreeOldFiles) {
+  NameNetworkLogAfterPort(4000);
+  dir_.Write("net_messages_log1_4000.4.txt", "not ours\n");
+  const std::string filler(1000, 'c');
+  const int kLines = static_cast<int>(4 * kNetworkLogFileBytes / filler.size()) + 700;
+  for (int i = 0; i < kLines; ++i) NetworkLog("%07d %s\n", i, filler.c_str());
+  EXPECT_EQ(NetworkLogName(), "net_messages_log1_4000.txt");
+
+  // Oldest file first; every line whole, and the numbers run on from file to file.
+  int next = -1;
+  for (const char* name : {"net_messages_log1_4000.3.txt", "net_messages_log1_4000.2.txt",
+                           "net_messages_log1_4000.1.txt", "net_messages_log1_4000.txt"}) {
+    SCOPED_TRACE(name);
+    EXPECT_LE(std::filesystem::file_size(dir_.path() / name), kNetworkLogFileBytes);
+    const std::vector<std::string> lines = LinesOf(name);
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& line : lines) {
+      ASSERT_EQ(line.size(), 8 + filler.size()) << line.substr(0, 20);
+      const int number = std::stoi(line.substr(0, 7));
+      if (next >= 0) {
+        ASSERT_EQ(number, next);
+      }
+      next = number + 1;
+    }
+  }
+  EXPECT_EQ(next, kLines);
+  EXPECT_EQ(ReadFileBytes(dir_.path() / "net_messages_log1_4000.4.txt"), "not ours\n");
 }
 
 TEST_F(MessageLogTest, TwoThreadsWriteWholeLines) {

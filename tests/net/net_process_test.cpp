@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/net/framing.h"
+#include "engine/net/transport.h"
 #include "engine/net/wire_format.h"
 #include "tests/support/child_process.h"
 #include "tests/support/fake_peer.h"
@@ -35,6 +39,31 @@ struct Node {
 };
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Sanitizers keep shadow memory for every byte the node touches (TSan several times over),
+// so a memory allowance grows with them.
+#if defined(__has_feature)
+#define NET_TEST_HAS_FEATURE(name) __has_feature(name)
+#else
+#define NET_TEST_HAS_FEATURE(name) 0
+#endif
+#if defined(__SANITIZE_THREAD__) || NET_TEST_HAS_FEATURE(thread_sanitizer)
+constexpr long kShadowFactor = 6;
+#elif defined(__SANITIZE_ADDRESS__) || NET_TEST_HAS_FEATURE(address_sanitizer)
+constexpr long kShadowFactor = 3;
+#else
+constexpr long kShadowFactor = 1;
+#endif
+
+// The peak resident size of a process in KiB (VmHWM), or -1.
+long PeakResidentKib(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    long kib = -1;
+    if (std::sscanf(line.c_str(), "VmHWM: %ld kB", &kib) == 1) return kib;
+  }
+  return -1;
+}
 
 TEST(NodeProcesses, TwoServersOnOnePortEachLogInTheirOwnFolder) {
   const int32_t port = FreeTcpPort();
@@ -81,6 +110,34 @@ TEST(NodeProcesses, SendingToAKilledPeerFailsWithoutKillingTheSender) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   EXPECT_TRUE(failed);  // and the test process is still here: no SIGPIPE
+}
+
+// Every allowed waiting connection opens with a data hello nobody claims, followed at once
+// by a flood of empty frames (4 bytes each). The node keeps each hello and leaves the flood
+// as raw bytes, about what it read; cut into 32-byte messages it cost nine times that.
+TEST(NodeProcesses, WaitingConnectionsFloodedWithEmptyFramesStayCheap) {
+  Node node({"server", std::to_string(FreeTcpPort())});
+  const int32_t port = node.Port();
+  ASSERT_GT(port, 0);
+  const long before = PeakResidentKib(node.process.pid());
+  ASSERT_GT(before, 0);
+  const std::string flood =
+      FrameOf(PackTransportMessage(MESS_DATA_HELLO, 0, 1)) + std::string(kMaxReadPerCall, '\0');
+  std::vector<FakePeer> peers;
+  std::size_t flooded = 0;
+  for (std::size_t i = 0; i < kMaxPendingConnections; ++i) {
+    peers.push_back(FakePeer::Connect(port));
+    ASSERT_TRUE(peers.back().valid());
+    flooded += peers.back().SendWhatFits(flood);
+  }
+  // Nobody claims the hellos: every connection goes at its deadline, read by then.
+  for (FakePeer& peer : peers) EXPECT_TRUE(peer.WaitClosed(kFirstMessageDeadlineMs + 5000));
+  const long after = PeakResidentKib(node.process.pid());
+  std::printf("flooded %zu KiB in all; node peak resident %ld KiB before, %ld KiB after "
+              "(+%ld KiB)\n",
+              flooded / 1024, before, after, after - before);
+  const long allowanceKib = (2 * static_cast<long>(flooded / 1024) + 4096) * kShadowFactor;
+  EXPECT_LT(after - before, allowanceKib);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The transport object on loopback: listening ports and their fall-backs, and the
 // classification of new connections by their first message.
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -115,7 +116,7 @@ class ClassifyTest : public TransportTest {
 
   void Cycle() {
     transport_.Accept();
-    transport_.ClassifyConnections();
+    if (!acceptOnly_) transport_.ClassifyConnections();
   }
   // Cycles (real time, at most 2 s) until done() holds.
   bool CycleUntil(const std::function<bool()>& done) {
@@ -139,14 +140,8 @@ class ClassifyTest : public TransportTest {
   std::vector<PendingConnection> handedOver_;
   int peerOffers_ = 0;
   bool claimHello_ = false;
+  bool acceptOnly_ = false;  // cycles accept but read nothing
 };
-
-std::string FrameOf(const std::string& message) {
-  const auto length = static_cast<uint32_t>(message.size());
-  const char prefix[4] = {static_cast<char>(length >> 24), static_cast<char>(length >> 16),
-                          static_cast<char>(length >> 8), static_cast<char>(length)};
-  return std::string(prefix, 4) + message;
-}
 
 TEST_F(ClassifyTest, ControlTypesGoToTheControlServerWithTheirRemainingBytes) {
   const std::string second = PackTransportMessage(MESS_HEARTBEAT, 0, 1);
@@ -162,11 +157,72 @@ TEST_F(ClassifyTest, ControlTypesGoToTheControlServerWithTheirRemainingBytes) {
     const PendingConnection& handed = handedOver_.front();
     EXPECT_TRUE(handed.socket.valid());
     EXPECT_EQ(handed.peerAddress, "127.0.0.1");
-    EXPECT_EQ(std::vector<std::string>(handed.recv.messages.begin(), handed.recv.messages.end()),
+    // Only the first message was framed; the new owner's first read frames the rest.
+    EXPECT_TRUE(handed.recv.messages.empty());
+    EXPECT_EQ(handed.recv.bytes, FrameOf(second) + "xyz");
+    RecvState owner = handed.recv;
+    EXPECT_TRUE(TcpRecvBuf(owner, handed.socket.get()));
+    EXPECT_EQ(std::vector<std::string>(owner.messages.begin(), owner.messages.end()),
               std::vector<std::string>{second});
-    EXPECT_EQ(handed.recv.bytes, "xyz");
+    EXPECT_EQ(owner.bytes, "xyz");
     EXPECT_EQ(transport_.PendingConnectionCount(), 0u);
   }
+}
+
+TEST_F(ClassifyTest, AWaitingHelloKeepsOnlyItselfFramedAndHandsOnEveryByte) {
+  constexpr std::size_t kEmptyFrames = 20000;
+  FakePeer peer = Connect();
+  ASSERT_TRUE(peer.SendBytes(FrameOf(PackTransportMessage(MESS_DATA_HELLO, 0, 5)) +
+                             std::string(4 * kEmptyFrames, '\0') + "xy"));
+  std::size_t heldWhileWaiting = 0;
+  ThreadSteps().acceptPeer = [&](NetworkClass&, PendingConnection& connection,
+                                 const UnpackedMessage& hello) {
+    EXPECT_EQ(hello.type, MESS_DATA_HELLO);
+    heldWhileWaiting = std::max(heldWhileWaiting, connection.recv.messages.size());
+    if (++peerOffers_ < 3) return false;
+    handedOver_.push_back(std::move(connection));
+    return true;
+  };
+  ASSERT_TRUE(CycleUntil([this] { return !handedOver_.empty(); }));
+  EXPECT_EQ(heldWhileWaiting, 0u);  // the hello itself was taken out; nothing else was framed
+  PendingConnection& handed = handedOver_.front();
+  const uint64_t deadline = ProgramMillis() + 2000;
+  while (handed.recv.messages.size() < kEmptyFrames && ProgramMillis() < deadline) {
+    WaitReadable(handed.socket.get(), 50);
+    ASSERT_TRUE(TcpRecvBuf(handed.recv, handed.socket.get()));
+  }
+  EXPECT_EQ(handed.recv.messages.size(), kEmptyFrames);
+  EXPECT_EQ(handed.recv.bytes, "xy");
+}
+
+// A bad frame length in the same read as a whole first message: the stream after it
+// cannot be followed, so the connection goes instead of being handed on.
+TEST_F(ClassifyTest, ABadLengthAfterAWholeFirstMessageClosesTheConnection) {
+  const std::string badLength("\xFF\xFF\xFF\xFF", 4);
+  const std::string heartbeat = FrameOf(PackTransportMessage(MESS_HEARTBEAT, 0, 1));
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"control message", FrameOf(PackTransportMessage(MESS_CLIENT_GET_IP, 1, 2)) + badLength},
+      {"data hello", FrameOf(PackTransportMessage(MESS_DATA_HELLO, 0, 2)) + badLength + "more"},
+      {"after further frames",
+       FrameOf(PackTransportMessage(MESS_CLIENT_TESTADDNAME, 1, 2)) + heartbeat + heartbeat +
+           badLength},
+  };
+  claimHello_ = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakePeer peer = Connect();
+    ASSERT_TRUE(peer.SendBytes(c.bytes));
+    ASSERT_TRUE(CycleUntil([&peer] { return peer.WaitClosed(1); }));
+    EXPECT_EQ(transport_.PendingConnectionCount(), 0u);
+  }
+  EXPECT_TRUE(ctrlTypes_.empty());
+  EXPECT_EQ(peerOffers_, 0);
+  EXPECT_TRUE(handedOver_.empty());
+  EXPECT_TRUE(Contains(LogText(), "TcpRecvBuf: FATAL bad frame len=4294967295 (max=61573)"));
 }
 
 TEST_F(ClassifyTest, AHelloWaitsForItsListenerOneMessagePerCycle) {
@@ -237,18 +293,79 @@ TEST_F(ClassifyTest, APeerThatClosesBeforeSpeakingIsDroppedSilently) {
   EXPECT_FALSE(Contains(log, "dropping it"));
 }
 
-TEST_F(ClassifyTest, AtMostSixtyFourConnectionsWait) {
-  std::vector<FakePeer> peers;
-  // Connect in batches the listen backlog (16) can hold, accepting in between.
-  while (peers.size() < kMaxPendingConnections) {
-    for (int i = 0; i < 8 && peers.size() < kMaxPendingConnections; ++i) peers.push_back(Connect());
-    ASSERT_TRUE(CycleUntilPending(peers.size()));
+// At the cap a newcomer takes the place of the oldest idle waiting connection, so a pile
+// of silent (or stuck, or unclaimed) connections renewed every few seconds cannot keep a
+// joiner out.
+TEST_F(ClassifyTest, AtMostSixtyFourConnectionsWaitAndTheOldestIdleOneMakesRoom) {
+  const std::string hello = FrameOf(PackTransportMessage(MESS_DATA_HELLO, 0, 5));
+  struct Case {
+    const char* what;
+    // What waiting connection i has sent before the newcomer arrives.
+    std::function<std::string(std::size_t)> sent;
+    // Whether they were read: unread bytes waiting in a socket are not idle.
+    bool read;
+    int closed;  // the index of the connection that makes room; -1: the newcomer is refused
+  };
+  const Case cases[] = {
+      {"all silent", [](std::size_t) { return std::string(); }, true, 0},
+      {"the oldest stuck in its first frame",
+       [](std::size_t i) { return i == 0 ? std::string("\0\0", 2) : ""; }, true, 0},
+      {"the two oldest wait for their listener",
+       [&](std::size_t i) { return i < 2 ? hello : std::string(); }, true, 2},
+      {"all wait for their listener", [&](std::size_t) { return hello; }, true, 0},
+      {"all have sent bytes not read yet", [](std::size_t) { return std::string(1, '\0'); }, false,
+       -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<FakePeer> peers;
+    // Connect in batches the listen backlog (16) can hold, accepting in between.
+    while (peers.size() < kMaxPendingConnections) {
+      for (int i = 0; i < 8 && peers.size() < kMaxPendingConnections; ++i) {
+        peers.push_back(Connect());
+      }
+      ASSERT_TRUE(CycleUntilPending(peers.size()));
+    }
+    acceptOnly_ = !c.read;
+    const int offersBefore = peerOffers_;
+    int hellos = 0;
+    for (std::size_t i = 0; i < peers.size(); ++i) {
+      const std::string bytes = c.sent(i);
+      hellos += bytes == hello ? 1 : 0;
+      if (!bytes.empty()) {
+        ASSERT_TRUE(peers[i].SendBytes(bytes));
+      }
+    }
+    // Let the cycles read what they sent: each hello is offered once read, and a few more
+    // cycles take in the rest.
+    if (c.read) {
+      ASSERT_TRUE(CycleUntil([&] { return peerOffers_ - offersBefore >= hellos; }));
+      for (int i = 0; i < 20; ++i) Cycle();
+    }
+
+    FakePeer newcomer = Connect();
+    ASSERT_TRUE(newcomer.SendBytes(FrameOf(PackTransportMessage(MESS_CLIENT_GET_IP, 1, 2))));
+    ctrlTypes_.clear();
+    handedOver_.clear();
+    if (c.closed < 0) {
+      ASSERT_TRUE(CycleUntil([&newcomer] { return newcomer.WaitClosed(1); }));
+      EXPECT_EQ(transport_.PendingConnectionCount(), kMaxPendingConnections);
+      EXPECT_TRUE(Contains(LogText(), "connections already wait for their first message\n"));
+    } else {
+      ASSERT_TRUE(CycleUntil([this] { return !ctrlTypes_.empty(); }));
+      EXPECT_EQ(ctrlTypes_, std::vector<int32_t>{MESS_CLIENT_GET_IP});
+      EXPECT_EQ(transport_.PendingConnectionCount(), kMaxPendingConnections - 1);
+      EXPECT_TRUE(Contains(LogText(), "closing the oldest idle one from 127.0.0.1:"));
+    }
+    for (std::size_t i = 0; i < peers.size(); ++i) {
+      const bool madeRoom = static_cast<int>(i) == c.closed;
+      EXPECT_EQ(peers[i].WaitClosed(madeRoom ? 1000 : 1), madeRoom) << i;
+    }
+    acceptOnly_ = false;
+    peers.clear();
+    clock_.Advance(kFirstMessageDeadlineMs);  // unclaimed hellos go too
+    ASSERT_TRUE(CycleUntilPending(0));
   }
-  FakePeer extra = Connect();
-  ASSERT_TRUE(extra.valid());
-  EXPECT_TRUE(CycleUntil([&extra] { return extra.WaitClosed(1); }));
-  EXPECT_EQ(transport_.PendingConnectionCount(), kMaxPendingConnections);
-  for (FakePeer& peer : peers) EXPECT_FALSE(peer.WaitClosed(1));
 }
 
 }  // namespace

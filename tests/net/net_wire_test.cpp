@@ -14,6 +14,7 @@
 #include "engine/net/net.h"
 #include "engine/net/roster.h"
 #include "engine/net/wire_format.h"
+#include "tests/support/fake_peer.h"
 
 namespace {
 
@@ -142,13 +143,6 @@ TEST(WireTypeNames, UnnamedValuesAreUnknown) {
   for (int32_t type : {16, 21, 22, -1, 0, 3, 23, 1 << 30}) EXPECT_STREQ(MessageTypeName(type), "MESS_UNKNOWN") << type;
 }
 
-std::string Frame(std::string_view message) {
-  const auto length = static_cast<uint32_t>(message.size());
-  std::string frame = {static_cast<char>(length >> 24), static_cast<char>(length >> 16),
-                       static_cast<char>(length >> 8), static_cast<char>(length)};
-  return frame + std::string(message);
-}
-
 std::vector<std::string> FeedInPieces(const std::string& stream, const std::vector<std::size_t>& cuts) {
   RecvState state;
   std::size_t from = 0;
@@ -166,7 +160,7 @@ std::vector<std::string> FeedInPieces(const std::string& stream, const std::vect
 TEST(Framer, AnySplitOfTheStreamGivesTheSameMessages) {
   const std::string first = PackTransportMessage(MESS_HEARTBEAT, 0, 1);
   const std::string second(300, 'x');
-  const std::string stream = Frame(first) + Frame(second);
+  const std::string stream = FrameOf(first) + FrameOf(second);
   const std::vector<std::string> expected = {first, second};
   const std::vector<std::vector<std::size_t>> splits = {
       {},                                  // both frames in one read
@@ -179,23 +173,67 @@ TEST(Framer, AnySplitOfTheStreamGivesTheSameMessages) {
 
 TEST(Framer, LengthLimitAndEmptyFrames) {
   RecvState largest;
-  largest.bytes = Frame(std::string(kMaxFrameLength, 'y'));
+  largest.bytes = FrameOf(std::string(kMaxFrameLength, 'y'));
   EXPECT_TRUE(ExtractFrames(largest));
   ASSERT_EQ(largest.messages.size(), 1u);
   // Beyond 69 + payloadLength nothing matters to Unpack.
   EXPECT_EQ(UnpackToHeap(largest.messages.front())->type, MESS_REJECTED);  // 'y' bytes claim a huge payload
 
   RecvState tooLong;
-  tooLong.bytes = Frame(std::string(kMaxFrameLength + 1, 'y'));
+  tooLong.bytes = FrameOf(std::string(kMaxFrameLength + 1, 'y'));
   EXPECT_FALSE(ExtractFrames(tooLong));
   EXPECT_TRUE(tooLong.bytes.empty());
   EXPECT_TRUE(tooLong.messages.empty());
 
   RecvState empty;
-  empty.bytes = Frame("");
+  empty.bytes = FrameOf("");
   EXPECT_TRUE(ExtractFrames(empty));
   ASSERT_EQ(empty.messages.size(), 1u);
   EXPECT_EQ(UnpackToHeap(empty.messages.front())->type, MESS_REJECTED);
+}
+
+// What a connection still waiting to be classified holds: its first message only, the
+// rest as bytes, and every whole length checked all the same.
+TEST(Framer, AFirstMessageOnlyLeavesTheRestAsBytesButChecksEveryLength) {
+  const std::string first = PackTransportMessage(MESS_DATA_HELLO, 0, 1);
+  const std::string second(75, 's');
+  const std::string badLength("\x00\x00\xF0\x86", 4);  // 61,574
+  const std::string largestStart = FrameOf(std::string(kMaxFrameLength, 'L')).substr(0, 9);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool framed;
+    std::string rest;  // the bytes left after the first message
+  };
+  const Case cases[] = {
+      {"two frames and a part", FrameOf(first) + FrameOf(second) + "xy", true,
+       FrameOf(second) + "xy"},
+      {"empty frames", FrameOf(first) + std::string(4000, '\0'), true, std::string(4000, '\0')},
+      {"a bad length right after", FrameOf(first) + badLength + "rest", false, ""},
+      {"a bad length after more frames",
+       FrameOf(first) + FrameOf(second) + FrameOf("") + badLength, false, ""},
+      {"the largest length, incomplete", FrameOf(first) + largestStart, true, largestStart},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecvState state;
+    state.bytes = c.bytes;
+    EXPECT_EQ(ExtractFrames(state, 1), c.framed);
+    ASSERT_EQ(state.messages.size(), 1u);
+    EXPECT_EQ(state.messages.front(), first);
+    EXPECT_EQ(state.bytes, c.rest);
+    if (!c.framed) continue;
+    // A list that already holds its message takes no second one.
+    EXPECT_TRUE(ExtractFrames(state, 1));
+    EXPECT_EQ(state.bytes, c.rest);
+    // The new owner frames the rest as if it had all come at once.
+    RecvState whole;
+    whole.bytes = c.bytes;
+    EXPECT_TRUE(ExtractFrames(whole));
+    EXPECT_TRUE(ExtractFrames(state));
+    EXPECT_EQ(state.messages, whole.messages);
+    EXPECT_EQ(state.bytes, whole.bytes);
+  }
 }
 
 TEST(HexPreviewText, ShowsAtMostSixteenBytes) {

@@ -1,6 +1,7 @@
 #include "tests/support/fake_peer.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -37,6 +38,17 @@ bool FakePeer::SendBytes(std::string_view bytes) {
     else return false;
   }
   return sent == bytes.size();
+}
+
+std::size_t FakePeer::SendWhatFits(std::string_view bytes) {
+  std::size_t sent = 0;
+  while (sent < bytes.size()) {
+    const ssize_t n = ::send(socket_.get(), bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (n > 0) sent += static_cast<std::size_t>(n);
+    else if (n < 0 && errno == EINTR) continue;
+    else break;
+  }
+  return sent;
 }
 
 bool FakePeer::Pump(int timeoutMs) {
@@ -81,6 +93,13 @@ bool FakePeer::WaitClosed(int timeoutMs) {
     recv_.messages.clear();
   }
   return true;
+}
+
+std::string FrameOf(std::string_view message) {
+  const auto length = static_cast<uint32_t>(message.size());
+  const char prefix[4] = {static_cast<char>(length >> 24), static_cast<char>(length >> 16),
+                          static_cast<char>(length >> 8), static_cast<char>(length)};
+  return std::string(prefix, 4).append(message);
 }
 
 OwnedSocket ListenOnLoopback(int32_t port) {

@@ -27,6 +27,9 @@ class FakePeer {
 
   bool Send(std::string_view message);      // one frame
   bool SendBytes(std::string_view bytes);   // raw bytes, no framing
+  // Raw bytes until the connection would block: how many it took (a flood that does not
+  // wait for the engine to read).
+  std::size_t SendWhatFits(std::string_view bytes);
   // The next frame the engine sent, within timeoutMs; none on time-out or close.
   std::optional<std::string> NextMessage(int timeoutMs = 2000);
   // The same, unpacked (on the heap: the record is 61 KB).
@@ -43,6 +46,10 @@ class FakePeer {
   RecvState recv_;
   bool closed_ = false;
 };
+
+// One frame as it goes on the wire (the big-endian length, then the message), for tests
+// that put frames and broken bytes together in one send.
+std::string FrameOf(std::string_view message);
 
 // A listening socket on 127.0.0.1 at port (0: a port the system picks); invalid on failure.
 OwnedSocket ListenOnLoopback(int32_t port);
