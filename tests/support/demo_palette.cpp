@@ -22,8 +22,8 @@ constexpr std::array<RampEnds, 16> kRamps = {{
     {{4, 24, 8}, {80, 150, 65}},        // Forest
     {{70, 55, 25}, {250, 230, 165}},    // Sand
     {{40, 24, 10}, {195, 145, 95}},     // Earth
-    {{30, 30, 36}, {190, 185, 180}},    // Rock
-    {{95, 105, 125}, {255, 255, 255}},  // Snow
+    {{34, 32, 40}, {190, 185, 180}},    // Rock
+    {{95, 105, 125}, {242, 248, 255}},  // Snow
     {{40, 70, 140}, {205, 228, 255}},   // Sky
     {{45, 0, 0}, {255, 95, 80}},        // Red
     {{70, 20, 0}, {255, 235, 90}},      // Fire
@@ -52,9 +52,8 @@ Rgb PaletteRgb(int index, DemoLight light) {
   if (index == kDemoHazeColour) return Lit({190, 208, 228}, light);
   const RampEnds& ramp = kRamps[index / 16];
   const int k = index % 16;
-  // A slightly bent ramp, so the dark shades stay apart.
-  const int t = k * (30 - k) * 256 / (15 * 15);  // 0..256 at k = 15
-  auto mix = [t](int a, int b) { return a + (b - a) * t / 256; };
+  // Every ramp spans at least 120 steps in one channel, so its 16 shades stay apart in 6 bits.
+  auto mix = [k](int a, int b) { return a + (b - a) * k / 15; };
   return Lit({mix(ramp.dark.r, ramp.bright.r), mix(ramp.dark.g, ramp.bright.g), mix(ramp.dark.b, ramp.bright.b)},
              light);
 }

@@ -282,7 +282,9 @@ std::string DemoConfigJson(const fs::path& dir) {
   return ConfigFileBuilder().Profile(settings).Text();
 }
 
-DemoWriteReport WriteDemoTree(const fs::path& given) {
+DemoWriteReport WriteDemoTree(const fs::path& dir) { return WriteDemoTree(dir, BuildDemoTree()); }
+
+DemoWriteReport WriteDemoTree(const fs::path& given, const DemoTreeContent& content) {
   std::error_code ec;
   const fs::path dir = fs::absolute(given, ec).lexically_normal();
   const fs::file_status status = fs::status(dir, ec);
@@ -293,7 +295,6 @@ DemoWriteReport WriteDemoTree(const fs::path& given) {
     return {DemoWriteResult::Refused, dir.string() + " holds files and is not a demo tree (no " + kDemoMarkerName +
                                           "); nothing written. Name a new or empty folder."};
   }
-  const DemoTreeContent content = BuildDemoTree();
   const std::string hash = DemoTreeHash(content);
   if (fs::exists(status) && UpToDate(dir, content, hash)) {
     return {DemoWriteResult::UpToDate, "the demo tree in " + dir.string() + " is up to date (" + hash + ")"};

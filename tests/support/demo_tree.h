@@ -48,3 +48,5 @@ struct DemoWriteReport {
 // files are all there is left as it is; otherwise every file is (re)written, nothing
 // outside `dir` is touched and files that are not part of the tree are left alone.
 DemoWriteReport WriteDemoTree(const std::filesystem::path& dir);
+// The same with the tree built already.
+DemoWriteReport WriteDemoTree(const std::filesystem::path& dir, const DemoTreeContent& content);
