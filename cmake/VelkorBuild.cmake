@@ -70,9 +70,9 @@ endfunction()
 
 # The fixture kit (tests/support/): writers of every format the engine reads, temporary
 # game trees, recording fakes. Shared by the tests, the benchmarks and the demo-data tool.
-# velkor_fixture_kit includes no GoogleTest header, so it builds without GTest (the
-# demo-data tool links it in a build without tests); velkor_test_support adds GTest for
-# the tests.
+# It includes no GoogleTest header, so it builds without GTest (the demo-data tool links it
+# in a build without tests); velkor_test_support is its name in the tests and benchmarks,
+# which bring GoogleTest themselves.
 function(velkor_fixture_kit_library)
   if(TARGET velkor_fixture_kit)
     return()
@@ -89,7 +89,5 @@ function(velkor_test_support_library)
     return()
   endif()
   velkor_fixture_kit_library()
-  find_package(GTest REQUIRED)
-  add_library(velkor_test_support INTERFACE)
-  target_link_libraries(velkor_test_support INTERFACE velkor_fixture_kit GTest::gtest)
+  add_library(velkor_test_support ALIAS velkor_fixture_kit)
 endfunction()

@@ -29,7 +29,8 @@ bool FolderFound(const std::string& folder) {
 // The game folder as velkor finds it: config.json (the given one, else $HOME/velkor/, else
 // beside the program) naming a folder that exists, else the default GLOAMRE folder.
 int FindGameData(const std::string& explicitConfig) {
-  const std::string config = FirstExistingConfigFile(ConfigFileCandidates(explicitConfig, GetExeDirectory()));
+  const std::string config =
+      FirstExistingConfigFile(ConfigFileCandidates(explicitConfig, GetExeDirectory()));
   std::string folder;
   if (!config.empty()) {
     Config reader(config);
@@ -44,7 +45,8 @@ int FindGameData(const std::string& explicitConfig) {
 
 int WriteTree(const char* dir) {
   const DemoWriteReport report = WriteDemoTree(dir);
-  const bool ok = report.result == DemoWriteResult::Written || report.result == DemoWriteResult::UpToDate;
+  const bool ok =
+      report.result == DemoWriteResult::Written || report.result == DemoWriteResult::UpToDate;
   std::fprintf(ok ? stdout : stderr, "velkor-demo-data: %s\n", report.message.c_str());
   return ok ? 0 : report.result == DemoWriteResult::Refused ? 2 : 1;
 }

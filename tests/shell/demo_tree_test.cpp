@@ -1,6 +1,8 @@
 // The generated demo installation: the same bytes every time (the hash is pinned), the
 // write rules of its folder, the whole start-up over it, and every built loader reading
 // its files.
+#include "tests/support/demo_tree.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,7 +29,6 @@
 #include "tests/support/demo_levels.h"
 #include "tests/support/demo_palette.h"
 #include "tests/support/demo_textures.h"
-#include "tests/support/demo_tree.h"
 #include "tests/support/headless_game.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/search_dat_writer.h"
@@ -48,7 +49,8 @@ std::map<std::string, std::string> FilesUnder(const fs::path& dir) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(dir)) {
     const std::string relative = fs::relative(entry.path(), dir).generic_string();
-    if (entry.is_regular_file() && relative != "config.json") files[relative] = ReadFileBytes(entry.path());
+    if (entry.is_regular_file() && relative != "config.json")
+      files[relative] = ReadFileBytes(entry.path());
     if (entry.is_directory()) files[relative + "/"] = "";
   }
   return files;
@@ -106,7 +108,8 @@ class DemoTreeTest : public testing::Test {
   // The start-up over the demo tree as scripts/play.sh runs it, headless; its result.
   int RunStartup() {
     ScopedEnv home("HOME", dir_->str().c_str());  // no config.json or game folder of the runner's
-    return game_.Run({"--config_file_path", (Tree() / "config.json").string(), "skipscreens", "level", "1"});
+    return game_.Run(
+        {"--config_file_path", (Tree() / "config.json").string(), "skipscreens", "level", "1"});
   }
 
   HeadlessGame game_;
@@ -157,7 +160,8 @@ TEST_F(DemoTreeTest, AnOutdatedOrDamagedDemoTreeIsRewrittenAndOtherFilesStay) {
   EXPECT_EQ(Write(dir).result, DemoWriteResult::Written);
   EXPECT_EQ(FilesUnder(dir).count("CD_Files/DATA/PALD-0.DAT"), 1u);
   EXPECT_EQ(ReadFileBytes(dir / "GLOAMRE/SAVE/SAVE1.GAM"), "a saved game");
-  EXPECT_EQ(ReadFileBytes(dir / kDemoMarkerName), std::string("velkor demo tree\n") + kPinnedDemoTreeHash + "\n");
+  EXPECT_EQ(ReadFileBytes(dir / kDemoMarkerName),
+            std::string("velkor demo tree\n") + kPinnedDemoTreeHash + "\n");
 }
 
 TEST_F(DemoTreeTest, AFolderThatIsNoDemoTreeIsRefusedAndLeftAsItWas) {
@@ -168,7 +172,8 @@ TEST_F(DemoTreeTest, AFolderThatIsNoDemoTreeIsRefusedAndLeftAsItWas) {
   const Case cases[] = {
       {"unrelated files", {{"notes.txt", "mine"}, {"photos/cat.jpg", "meow"}}},
       {"a real game folder", {{"GLOAMRE/CDATA/TMAPS0-0.DAT", "real data"}, {"config.json", "{}"}}},
-      {"a marker of something else", {{".velkor-demo-tree", "not ours"}, {"CD_Files/DATA/PALD-0.DAT", "x"}}},
+      {"a marker of something else",
+       {{".velkor-demo-tree", "not ours"}, {"CD_Files/DATA/PALD-0.DAT", "x"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -214,7 +219,8 @@ TEST_F(DemoTreeTest, TheStartUpLoadsTheDemoFilesIntoTheResourceBuffers) {
   EXPECT_TRUE(std::equal(palette.begin(), palette.end(), DayPalette));
   const Bytes blocks = DemoBlockSheet(32, DemoBlockStyle::Day);
   EXPECT_EQ(ResourceBufferCapacity(BlockTextures), blocks.size());
-  EXPECT_TRUE(std::equal(blocks.begin() + 1, blocks.end(), BlockTextures + 1));  // byte 0 is cleared at shutdown
+  EXPECT_TRUE(std::equal(blocks.begin() + 1, blocks.end(),
+                         BlockTextures + 1));  // byte 0 is cleared at shutdown
   const Bytes tab = Unpacked(Read("CD_Files/DATA/FONT0.TAB"));
   EXPECT_EQ(Font0IndexEnd - Font0Index, static_cast<std::ptrdiff_t>(tab.size()));
   // The ring table: ring 0 is the centre alone, ring r the cells r <= distance < r + 1.
@@ -241,20 +247,21 @@ TEST_F(DemoTreeTest, EveryLevelLoadsWithItsTexturesAndGivesAVariedMap) {
     EXPECT_EQ(CaveLevel, level.mapType == 2 ? 1 : 0);
 
     LoadLevelBlockTextures(record.MapType);
-    const DemoBlockStyle style = level.mapType == 2 ? DemoBlockStyle::Cave
+    const DemoBlockStyle style = level.mapType == 2   ? DemoBlockStyle::Cave
                                  : level.mapType == 0 ? DemoBlockStyle::Day
-                                 : (level.flags & 2) ? DemoBlockStyle::Frost
-                                                     : DemoBlockStyle::Night;
+                                 : (level.flags & 2)  ? DemoBlockStyle::Frost
+                                                      : DemoBlockStyle::Night;
     const Bytes blocks = DemoBlockSheet(32, style);
     EXPECT_TRUE(std::equal(blocks.begin(), blocks.end(), BlockTextures));
-    const Bytes tmapTab = Unpacked(Read("CD_Files/DATA/TMAPS" + std::to_string(level.mapType) + "-0.TAB"));
+    const Bytes tmapTab =
+        Unpacked(Read("CD_Files/DATA/TMAPS" + std::to_string(level.mapType) + "-0.TAB"));
     EXPECT_TRUE(std::equal(tmapTab.begin(), tmapTab.end(), TmapTab));
     if (level.mapType != 2) {
       const Bytes sky = level.mapType == 0 ? DemoDaySky() : DemoNightSky();
       EXPECT_TRUE(std::equal(sky.begin(), sky.end(), ProcessBuffers.largeScratch));
     }
     LoadLevelTables(record.MapType);
-    const Bytes table = DemoColourTable(level.mapType == 0 ? DemoLight::Day
+    const Bytes table = DemoColourTable(level.mapType == 0   ? DemoLight::Day
                                         : level.mapType == 1 ? DemoLight::Night
                                                              : DemoLight::Cave);
     EXPECT_TRUE(std::equal(table.begin(), table.end(), ColourLookupBlock));
@@ -290,7 +297,8 @@ TEST_F(DemoTreeTest, FontsHoldTheGlyphsOfTheBitmapFont) {
         for (int column = 0; column < kDemoGlyphWidth; ++column) {
           const bool dot = (DemoGlyphRows(c)[row] >> (4 - column)) & 1;
           const uint8_t pixel = glyph.at(origin + column * scale, origin + row * scale);
-          EXPECT_EQ(pixel != 0 && pixel != DemoColour(DemoRamp::Grey, 1), dot) << c << " " << row << " " << column;
+          EXPECT_EQ(pixel != 0 && pixel != DemoColour(DemoRamp::Grey, 1), dot)
+              << c << " " << row << " " << column;
         }
       }
     }
@@ -306,7 +314,9 @@ TEST_F(DemoTreeTest, TmapsUnpackToImagesThatFitTheirCacheBlocks) {
     const std::string dat = Read(stem + ".DAT");
     const Bytes tab = Unpacked(Read(stem + ".TAB"));
     ASSERT_EQ(tab.size(), 505u * 10);
-    auto u32 = [&](std::size_t at) { return tab[at] | tab[at + 1] << 8 | tab[at + 2] << 16 | uint32_t{tab[at + 3]} << 24; };
+    auto u32 = [&](std::size_t at) {
+      return tab[at] | tab[at + 1] << 8 | tab[at + 2] << 16 | uint32_t{tab[at + 3]} << 24;
+    };
     for (int n = 0; n < 504; ++n) {
       const uint32_t size = u32(10 * n), offset = u32(10 * n + 4), next = u32(10 * (n + 1) + 4);
       ASSERT_LE(next - offset, (size + 13) & ~3u) << n;  // read packed into the tmap's block
@@ -317,7 +327,8 @@ TEST_F(DemoTreeTest, TmapsUnpackToImagesThatFitTheirCacheBlocks) {
       EXPECT_GT(width, 0);
       EXPECT_GT(height, 0);
       EXPECT_EQ(size, 6u + width * height + 6);
-      EXPECT_GT(std::count_if(tmap.begin() + 6, tmap.begin() + 6 + width * height, [](uint8_t p) { return p != 0; }),
+      EXPECT_GT(std::count_if(tmap.begin() + 6, tmap.begin() + 6 + width * height,
+                              [](uint8_t p) { return p != 0; }),
                 width * height / 4)
           << n << ": a silhouette, not an empty frame";
     }
@@ -327,8 +338,8 @@ TEST_F(DemoTreeTest, TmapsUnpackToImagesThatFitTheirCacheBlocks) {
 TEST(SpriteSetWriterTest, RowsAreCodedAsSkipsAndLiteralsOfAtMostOneControlByte) {
   SpriteImage sprite(200, 3);
   std::fill(sprite.pixels.begin(), sprite.pixels.begin() + 200, 7);  // row 0: 200 pixels
-  sprite.at(199, 1) = 9;                                              // row 1: 199 skipped, one pixel
-  const Bytes rows = EncodeSpriteRows(sprite);                        // row 2: empty
+  sprite.at(199, 1) = 9;                        // row 1: 199 skipped, one pixel
+  const Bytes rows = EncodeSpriteRows(sprite);  // row 2: empty
   Bytes expected = {127};
   expected.insert(expected.end(), 127, 7);
   expected.push_back(73);
@@ -347,7 +358,9 @@ TEST(DemoPaletteTest, ShadeAndBlendRowsFollowThePalette) {
     const Bytes table = DemoColourTable(light);
     ASSERT_EQ(table.size(), kColourTableBytes);
     auto rgb = [&](int i) { return Bytes{palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]}; };
-    auto luma = [&](int i) { return 3 * palette[3 * i] + 4 * palette[3 * i + 1] + 2 * palette[3 * i + 2]; };
+    auto luma = [&](int i) {
+      return 3 * palette[3 * i] + 4 * palette[3 * i + 1] + 2 * palette[3 * i + 2];
+    };
     for (int p = 1; p < 256; ++p) {
       EXPECT_EQ(rgb(table[40 * 256 + p]), rgb(p)) << p;        // shade 40: the colour itself
       EXPECT_EQ(rgb(table[(64 + p) * 256 + p]), rgb(p)) << p;  // p over p
@@ -355,7 +368,8 @@ TEST(DemoPaletteTest, ShadeAndBlendRowsFollowThePalette) {
       if (light == DemoLight::Day) {
         EXPECT_EQ(rgb(table[p]), rgb(kDemoHazeColour)) << p;  // far away, the day's haze
       } else {
-        EXPECT_LE(luma(table[20 * 256 + p]), luma(p) + 3) << p;  // in the dark a lower shade is no brighter
+        EXPECT_LE(luma(table[20 * 256 + p]), luma(p) + 3)
+            << p;  // in the dark a lower shade is no brighter
       }
     }
   }

@@ -89,7 +89,7 @@ constexpr const char* kGlyphArt[95] = {
     "..... ..... #.##. ##..# #...# #...# #...#",  // n
     "..... ..... .###. #...# #...# #...# .###.",  // o
     "..... ..... ####. #...# ####. #.... #....",  // p
-    "..... ..... .##.# #..## .#### ....# ....#",  // q
+    "..... ..... .#### #...# #...# .#### ....#",  // q
     "..... ..... #.##. ##..# #.... #.... #....",  // r
     "..... ..... .###. #.... .###. ....# ####.",  // s
     ".#... .#... ###.. .#... .#... .#..# ..##.",  // t
@@ -114,7 +114,8 @@ GlyphTable BuildGlyphs() {
     for (int row = 0; row < kDemoGlyphHeight; ++row) {
       uint8_t bits = 0;
       for (int column = 0; column < kDemoGlyphWidth; ++column) {
-        if (art[row * (kDemoGlyphWidth + 1) + column] == '#') bits |= static_cast<uint8_t>(0x10 >> column);
+        if (art[row * (kDemoGlyphWidth + 1) + column] == '#')
+          bits |= static_cast<uint8_t>(0x10 >> column);
       }
       glyphs[c][row] = bits;
     }
@@ -153,8 +154,8 @@ SpriteImage GlyphSprite(unsigned char c, const DemoFontStyle& style) {
       if (inGlyph(x, y)) {
         sprite.at(x, y) = static_cast<uint8_t>(shade);
       } else if (style.edgeColour) {
-        const bool edge = style.outline ? (inGlyph(x - 1, y) || inGlyph(x + 1, y) || inGlyph(x, y - 1) ||
-                                           inGlyph(x, y + 1))
+        const bool edge = style.outline ? (inGlyph(x - 1, y) || inGlyph(x + 1, y) ||
+                                           inGlyph(x, y - 1) || inGlyph(x, y + 1))
                                         : inGlyph(x - 1, y - 1);
         if (edge) sprite.at(x, y) = style.edgeColour;
       }
@@ -180,7 +181,8 @@ int DrawDemoText(SpriteImage& sprite, int x, int y, const char* text, int scale,
       for (int column = 0; column < kDemoGlyphWidth * scale; ++column) {
         const int px = x + column, py = y + row;
         if (px < 0 || py < 0 || px >= sprite.width || py >= sprite.height) continue;
-        if (Dot(static_cast<unsigned char>(*p), column / scale, row / scale)) sprite.at(px, py) = colour;
+        if (Dot(static_cast<unsigned char>(*p), column / scale, row / scale))
+          sprite.at(px, py) = colour;
       }
     }
     x += (kDemoGlyphWidth + 1) * scale;

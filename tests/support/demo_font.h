@@ -11,8 +11,8 @@ inline constexpr int kDemoGlyphWidth = 5;
 inline constexpr int kDemoGlyphHeight = 7;
 
 struct DemoFontStyle {
-  int scale = 1;          // pixels per glyph dot
-  uint8_t topColour = 0;  // the colour of the glyph's top row
+  int scale = 1;             // pixels per glyph dot
+  uint8_t topColour = 0;     // the colour of the glyph's top row
   uint8_t bottomColour = 0;  // ... of its bottom row (rows between take the shades between)
   uint8_t edgeColour = 0;    // shadow or outline colour, 0 for none
   bool outline = false;      // false: a shadow down and right

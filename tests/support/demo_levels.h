@@ -9,8 +9,8 @@
 struct DemoLevel {
   const char* name;
   TerrainParams terrain;
-  uint8_t mapType;       // 0 day, 1 night, 2 cave
-  uint8_t flags = 0;     // bit 1: the second night texture set
+  uint8_t mapType;    // 0 day, 1 night, 2 cave
+  uint8_t flags = 0;  // bit 1: the second night texture set
   uint8_t caveCeiling = 0;
 };
 

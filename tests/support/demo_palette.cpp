@@ -40,9 +40,11 @@ Rgb Lit(Rgb c, DemoLight light) {
   switch (light) {
     case DemoLight::Day: return c;
     case DemoLight::Night: return {c.r * 35 / 100, c.g * 38 / 100, Clamp255(c.b * 45 / 100 + 20)};
-    case DemoLight::Frost: return {Clamp255(c.r * 40 / 100 + 10), Clamp255(c.g * 45 / 100 + 16),
-                                   Clamp255(c.b * 55 / 100 + 36)};
-    case DemoLight::Cave: return {Clamp255(c.r * 62 / 100 + 18), Clamp255(c.g * 55 / 100 + 8), c.b * 45 / 100};
+    case DemoLight::Frost:
+      return {Clamp255(c.r * 40 / 100 + 10), Clamp255(c.g * 45 / 100 + 16),
+              Clamp255(c.b * 55 / 100 + 36)};
+    case DemoLight::Cave:
+      return {Clamp255(c.r * 62 / 100 + 18), Clamp255(c.g * 55 / 100 + 8), c.b * 45 / 100};
   }
   return c;
 }
@@ -54,16 +56,21 @@ Rgb PaletteRgb(int index, DemoLight light) {
   const int k = index % 16;
   // Every ramp spans at least 120 steps in one channel, so its 16 shades stay apart in 6 bits.
   auto mix = [k](int a, int b) { return a + (b - a) * k / 15; };
-  return Lit({mix(ramp.dark.r, ramp.bright.r), mix(ramp.dark.g, ramp.bright.g), mix(ramp.dark.b, ramp.bright.b)},
+  return Lit({mix(ramp.dark.r, ramp.bright.r), mix(ramp.dark.g, ramp.bright.g),
+              mix(ramp.dark.b, ramp.bright.b)},
              light);
 }
 
-Rgb FogOf(DemoLight light) { return light == DemoLight::Day ? PaletteRgb(kDemoHazeColour, light) : Rgb{0, 0, 0}; }
+Rgb FogOf(DemoLight light) {
+  return light == DemoLight::Day ? PaletteRgb(kDemoHazeColour, light) : Rgb{0, 0, 0};
+}
 
 // Nearest-colour search in the palette's own 6-bit values, remembered per 6-bit colour.
 class NearestColour {
  public:
-  explicit NearestColour(const std::vector<uint8_t>& palette) : palette_(palette) { memo_.fill(-1); }
+  explicit NearestColour(const std::vector<uint8_t>& palette) : palette_(palette) {
+    memo_.fill(-1);
+  }
 
   uint8_t operator()(Rgb c) {
     const int r = std::clamp(c.r, 0, 63), g = std::clamp(c.g, 0, 63), b = std::clamp(c.b, 0, 63);
@@ -77,7 +84,8 @@ class NearestColour {
     int best = 1;
     int bestDistance = 1 << 30;
     for (int i = 1; i < 256; ++i) {
-      const int dr = palette_[3 * i] - r, dg = palette_[3 * i + 1] - g, db = palette_[3 * i + 2] - b;
+      const int dr = palette_[3 * i] - r, dg = palette_[3 * i + 1] - g,
+                db = palette_[3 * i + 2] - b;
       const int distance = 3 * dr * dr + 4 * dg * dg + 2 * db * db;
       if (distance < bestDistance) {
         bestDistance = distance;
@@ -91,7 +99,9 @@ class NearestColour {
   std::array<int16_t, 64 * 64 * 64> memo_;
 };
 
-Rgb Entry6(const std::vector<uint8_t>& palette, int i) { return {palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]}; }
+Rgb Entry6(const std::vector<uint8_t>& palette, int i) {
+  return {palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]};
+}
 
 }  // namespace
 
@@ -113,8 +123,8 @@ std::vector<uint8_t> DemoColourTable(DemoLight light) {
   const Rgb fog = FogOf(light);
   const Rgb fog6{fog.r >> 2, fog.g >> 2, fog.b >> 2};
   for (int s = 0; s < 64; ++s) {
-    const int brightness = s * 256 / 40;             // 256 = the colour itself
-    const int clear = std::min(s * 256 / 24, 256);   // 0 = all fog
+    const int brightness = s * 256 / 40;            // 256 = the colour itself
+    const int clear = std::min(s * 256 / 24, 256);  // 0 = all fog
     for (int p = 0; p < 256; ++p) {
       if (p == 0) continue;
       const Rgb c = Entry6(palette, p);
@@ -122,13 +132,17 @@ std::vector<uint8_t> DemoColourTable(DemoLight light) {
         const int lit = value * brightness / 256;
         return fogValue + (lit - fogValue) * clear / 256;
       };
-      table[s * 256 + p] = (*nearest)({channel(c.r, fog6.r), channel(c.g, fog6.g), channel(c.b, fog6.b)});
+      table[s * 256 + p] =
+          (*nearest)({channel(c.r, fog6.r), channel(c.g, fog6.g), channel(c.b, fog6.b)});
     }
   }
   for (int a = 0; a < 256; ++a) {
     for (int b = a; b < 256; ++b) {
       const Rgb ca = Entry6(palette, a), cb = Entry6(palette, b);
-      const uint8_t mean = (a == 0 && b == 0) ? 0 : (*nearest)({(ca.r + cb.r) / 2, (ca.g + cb.g) / 2, (ca.b + cb.b) / 2});
+      const uint8_t mean =
+          (a == 0 && b == 0)
+              ? 0
+              : (*nearest)({(ca.r + cb.r) / 2, (ca.g + cb.g) / 2, (ca.b + cb.b) / 2});
       table[(64 + a) * 256 + b] = mean;
       table[(64 + b) * 256 + a] = mean;
     }

@@ -7,10 +7,27 @@
 
 // The hues of the ramps; colour DemoColour(ramp, shade) is ramp x 16 + shade.
 enum class DemoRamp : uint8_t {
-  Grey, Water, Grass, Forest, Sand, Earth, Rock, Snow, Sky, Red, Fire, Magic, Skin, Wood, Teal, Gold
+  Grey,
+  Water,
+  Grass,
+  Forest,
+  Sand,
+  Earth,
+  Rock,
+  Snow,
+  Sky,
+  Red,
+  Fire,
+  Magic,
+  Skin,
+  Wood,
+  Teal,
+  Gold
 };
 constexpr uint8_t DemoColour(DemoRamp ramp, int shade) {
-  return static_cast<uint8_t>(static_cast<int>(ramp) * 16 + (shade < 0 ? 0 : shade > 15 ? 15 : shade));
+  return static_cast<uint8_t>(static_cast<int>(ramp) * 16 + (shade < 0    ? 0
+                                                             : shade > 15 ? 15
+                                                                          : shade));
 }
 inline constexpr uint8_t kDemoHazeColour = 254;  // the view's background on day and cave levels
 inline constexpr uint8_t kDemoWhite = 255;

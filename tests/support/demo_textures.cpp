@@ -16,7 +16,8 @@ enum Material { kWater, kRock, kForest, kEarth, kSand, kGrass, kSnow };
 int Mod(int v, int m) { return ((v % m) + m) % m; }
 
 // One texel of a material; (x, y) within a block of `size` texels.
-uint8_t MaterialTexel(Material material, int x, int y, int size, DemoBlockStyle style, uint32_t seed) {
+uint8_t MaterialTexel(Material material, int x, int y, int size, DemoBlockStyle style,
+                      uint32_t seed) {
   const int n = DemoNoise(x, y, seed + static_cast<uint32_t>(material) * 101u);
   const int smooth = DemoSmoothNoise(x, y, std::max(size / 4, 2), size, seed + 7u * material);
   const bool cave = style == DemoBlockStyle::Cave;
@@ -28,12 +29,13 @@ uint8_t MaterialTexel(Material material, int x, int y, int size, DemoBlockStyle 
     }
     case kRock: {
       const bool crack = DemoSmoothNoise(x + y, y - x, 3, size, seed + 55u) < 40;
-      return DemoColour(cave ? DemoRamp::Earth : DemoRamp::Rock, crack ? 3 : 6 + smooth / 48 + (n > 200 ? 1 : 0));
+      return DemoColour(cave ? DemoRamp::Earth : DemoRamp::Rock,
+                        crack ? 3 : 6 + smooth / 48 + (n > 200 ? 1 : 0));
     }
     case kForest:
-      return n > 225 ? DemoColour(DemoRamp::Earth, 6) : DemoColour(DemoRamp::Forest, 6 + smooth / 40);
-    case kEarth:
-      return DemoColour(DemoRamp::Earth, 6 + smooth / 50 + (n > 230 ? 2 : 0));
+      return n > 225 ? DemoColour(DemoRamp::Earth, 6)
+                     : DemoColour(DemoRamp::Forest, 6 + smooth / 40);
+    case kEarth: return DemoColour(DemoRamp::Earth, 6 + smooth / 50 + (n > 230 ? 2 : 0));
     case kSand: {
       const int ripple = (y + smooth / 32) % 4 == 0 ? -2 : 0;
       return DemoColour(DemoRamp::Sand, 10 + ripple + (n > 235 ? 1 : 0));
@@ -43,8 +45,7 @@ uint8_t MaterialTexel(Material material, int x, int y, int size, DemoBlockStyle 
       const int blade = n > 200 ? 3 : n < 30 ? -2 : 0;
       return DemoColour(cave ? DemoRamp::Forest : DemoRamp::Grass, 7 + smooth / 60 + blade);
     }
-    case kSnow:
-      return DemoColour(DemoRamp::Snow, 11 + smooth / 80 + (n > 245 ? 2 : 0));
+    case kSnow: return DemoColour(DemoRamp::Snow, 11 + smooth / 80 + (n > 245 ? 2 : 0));
   }
   return 0;
 }
@@ -84,7 +85,8 @@ void DrawBlock(uint8_t* sheet, int tile, int size, DemoBlockStyle style) {
           best = i;
         }
       }
-      origin[y * kSheetWidth + x] = MaterialTexel(MaterialOfKind(corners[best]), x, y, size, style, seed);
+      origin[y * kSheetWidth + x] =
+          MaterialTexel(MaterialOfKind(corners[best]), x, y, size, style, seed);
     }
   }
 }
@@ -92,7 +94,8 @@ void DrawBlock(uint8_t* sheet, int tile, int size, DemoBlockStyle style) {
 }  // namespace
 
 uint8_t DemoNoise(int x, int y, uint32_t seed) {
-  uint32_t h = static_cast<uint32_t>(x) * 0x8DA6B343u ^ static_cast<uint32_t>(y) * 0xD8163841u ^ seed * 0xCB1AB31Fu;
+  uint32_t h = static_cast<uint32_t>(x) * 0x8DA6B343u ^ static_cast<uint32_t>(y) * 0xD8163841u ^
+               seed * 0xCB1AB31Fu;
   h ^= h >> 13;
   h *= 0x5BD1E995u;
   h ^= h >> 15;
@@ -103,7 +106,9 @@ uint8_t DemoSmoothNoise(int x, int y, int cell, int period, uint32_t seed) {
   const int cells = std::max(period / cell, 1);
   const int cx = Mod(x, period) / cell, cy = Mod(y, period) / cell;
   const double fx = (Mod(x, period) % cell + 0.5) / cell, fy = (Mod(y, period) % cell + 0.5) / cell;
-  auto at = [&](int i, int j) { return static_cast<double>(DemoNoise(Mod(i, cells), Mod(j, cells), seed)); };
+  auto at = [&](int i, int j) {
+    return static_cast<double>(DemoNoise(Mod(i, cells), Mod(j, cells), seed));
+  };
   const double sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
   const double top = at(cx, cy) + (at(cx + 1, cy) - at(cx, cy)) * sx;
   const double bottom = at(cx, cy + 1) + (at(cx + 1, cy + 1) - at(cx, cy + 1)) * sx;

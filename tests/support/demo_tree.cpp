@@ -27,7 +27,8 @@ using Bytes = std::vector<uint8_t>;
 constexpr const char* kMarkerTitle = "velkor demo tree";
 // The driver files the start-up writes when they are missing: no sound device.
 constexpr const char* kDriverIniText =
-    "DEVICE\t\tNone\r\nDRIVER\t\tNone\r\nIO_ADDR\t\t-1\r\nIRQ\t\t-1\r\nDMA_8_BIT\t\t-1\r\nDMA_16_BIT\t\t-1\r\n";
+    "DEVICE\t\tNone\r\nDRIVER\t\tNone\r\nIO_ADDR\t\t-1\r\nIRQ\t\t-1\r\nDMA_8_BIT\t\t-1\r\nDMA_16_"
+    "BIT\t\t-1\r\n";
 constexpr std::size_t kBuildingParameterBytes = 304;
 
 class TreeBuilder {
@@ -74,11 +75,14 @@ Bytes SpellTable() {
 }
 
 void AddFonts(TreeBuilder& tree) {
-  const SpriteSetWriter font0 = DemoFont({1, DemoColour(DemoRamp::Grey, 15), DemoColour(DemoRamp::Grey, 11), 0});
-  const SpriteSetWriter font1 = DemoFont({1, DemoColour(DemoRamp::Gold, 15), DemoColour(DemoRamp::Gold, 10),
-                                          DemoColour(DemoRamp::Grey, 1)});
-  const SpriteSetWriter large = DemoFont({2, DemoColour(DemoRamp::Snow, 15), DemoColour(DemoRamp::Sky, 10),
-                                          DemoColour(DemoRamp::Grey, 1), true});
+  const SpriteSetWriter font0 =
+      DemoFont({1, DemoColour(DemoRamp::Grey, 15), DemoColour(DemoRamp::Grey, 11), 0});
+  const SpriteSetWriter font1 =
+      DemoFont({1, DemoColour(DemoRamp::Gold, 15), DemoColour(DemoRamp::Gold, 10),
+                DemoColour(DemoRamp::Grey, 1)});
+  const SpriteSetWriter large =
+      DemoFont({2, DemoColour(DemoRamp::Snow, 15), DemoColour(DemoRamp::Sky, 10),
+                DemoColour(DemoRamp::Grey, 1), true});
   tree.Pair("CD_Files/DATA/FONT0", font0.Dat(), font0.Tab());
   tree.Pair("CD_Files/DATA/FONT1", font1.Dat(), font1.Tab());
   tree.Pair("CD_Files/DATA/HFONT3", large.Dat(), large.Tab());
@@ -132,13 +136,14 @@ void AddTextures(TreeBuilder& tree) {
     DemoBlockStyle style;
   };
   const Sheet sheets[] = {
-      {"BLOCK16", 16, DemoBlockStyle::Day},  {"BLOCK32", 32, DemoBlockStyle::Day},
+      {"BLOCK16", 16, DemoBlockStyle::Day},    {"BLOCK32", 32, DemoBlockStyle::Day},
       {"BL16N0-0", 16, DemoBlockStyle::Night}, {"BL32N0-0", 32, DemoBlockStyle::Night},
       {"BL16F0-0", 16, DemoBlockStyle::Frost}, {"BL32F0-0", 32, DemoBlockStyle::Frost},
       {"BL16C0-0", 16, DemoBlockStyle::Cave},  {"BL32C0-0", 32, DemoBlockStyle::Cave},
   };
   for (const Sheet& sheet : sheets) {
-    tree.Packed(std::string("CD_Files/DATA/") + sheet.name + ".DAT", DemoBlockSheet(sheet.size, sheet.style));
+    tree.Packed(std::string("CD_Files/DATA/") + sheet.name + ".DAT",
+                DemoBlockSheet(sheet.size, sheet.style));
   }
   tree.Packed("CD_Files/DATA/SKYD0-0.DAT", DemoDaySky());
   tree.Packed("CD_Files/DATA/SKYN0-0.DAT", DemoNightSky());
@@ -168,7 +173,8 @@ void AddGameFolder(TreeBuilder& tree) {
   tree.Plain("GLOAMRE/CDATA/VERSION.DAT", {'<', 0, 0, 0});  // the installation is complete
   tree.Plain("GLOAMRE/SOUND/DIG.INI", TextBytes(kDriverIniText));
   tree.Plain("GLOAMRE/SOUND/MDI.INI", TextBytes(kDriverIniText));
-  for (const char* folder : {"GLOAMRE/SAVE", "GLOAMRE/LANGUAGE", "GLOAMRE/SHOTS"}) tree.Folder(folder);
+  for (const char* folder : {"GLOAMRE/SAVE", "GLOAMRE/LANGUAGE", "GLOAMRE/SHOTS"})
+    tree.Folder(folder);
 }
 
 // --- Writing -------------------------------------------------------------------------------
@@ -178,7 +184,9 @@ struct Fnv64 {
   void Add(const uint8_t* bytes, std::size_t size) {
     for (std::size_t i = 0; i < size; ++i) value = (value ^ bytes[i]) * 0x100000001B3ull;
   }
-  void Add(const std::string& text) { Add(reinterpret_cast<const uint8_t*>(text.c_str()), text.size() + 1); }
+  void Add(const std::string& text) {
+    Add(reinterpret_cast<const uint8_t*>(text.c_str()), text.size() + 1);
+  }
 };
 
 bool WriteBytes(const fs::path& path, const void* bytes, std::size_t size) {
@@ -193,7 +201,9 @@ std::string ReadText(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string MarkerText(const std::string& hash) { return std::string(kMarkerTitle) + "\n" + hash + "\n"; }
+std::string MarkerText(const std::string& hash) {
+  return std::string(kMarkerTitle) + "\n" + hash + "\n";
+}
 
 bool IsDemoTree(const fs::path& dir) {
   std::error_code ec;
@@ -222,9 +232,11 @@ std::string BlockedPath(const fs::path& dir, const DemoTreeContent& content) {
       if (!fs::exists(status)) break;
     }
     std::error_code ec;
-    const bool isFile = relative == "config.json" || std::any_of(content.files.begin(), content.files.end(),
-                                                                   [&](const DemoTreeFile& f) { return f.path == relative; });
-    if (isFile && fs::is_directory(fs::symlink_status(dir / relative, ec))) return (dir / relative).string();
+    const bool isFile = relative == "config.json" ||
+                        std::any_of(content.files.begin(), content.files.end(),
+                                    [&](const DemoTreeFile& f) { return f.path == relative; });
+    if (isFile && fs::is_directory(fs::symlink_status(dir / relative, ec)))
+      return (dir / relative).string();
   }
   return {};
 }
@@ -292,12 +304,14 @@ DemoWriteReport WriteDemoTree(const fs::path& given, const DemoTreeContent& cont
     return {DemoWriteResult::Refused, dir.string() + " is not a folder; nothing written"};
   }
   if (fs::exists(status) && !IsDemoTree(dir) && !IsEmptyFolder(dir)) {
-    return {DemoWriteResult::Refused, dir.string() + " holds files and is not a demo tree (no " + kDemoMarkerName +
+    return {DemoWriteResult::Refused, dir.string() + " holds files and is not a demo tree (no " +
+                                          kDemoMarkerName +
                                           "); nothing written. Name a new or empty folder."};
   }
   const std::string hash = DemoTreeHash(content);
   if (fs::exists(status) && UpToDate(dir, content, hash)) {
-    return {DemoWriteResult::UpToDate, "the demo tree in " + dir.string() + " is up to date (" + hash + ")"};
+    return {DemoWriteResult::UpToDate,
+            "the demo tree in " + dir.string() + " is up to date (" + hash + ")"};
   }
   if (const std::string blocked = BlockedPath(dir, content); !blocked.empty()) {
     return {DemoWriteResult::Refused, blocked + " is a link or a folder; nothing written"};
@@ -307,14 +321,16 @@ DemoWriteReport WriteDemoTree(const fs::path& given, const DemoTreeContent& cont
   // The marker goes first, so a write cut short still leaves a folder this tool may rewrite.
   const std::string pending = MarkerText("pending");
   bool ok = WriteBytes(dir / kDemoMarkerName, pending.data(), pending.size());
-  for (const std::string& folder : content.folders) ok = fs::create_directories(dir / folder, ec) || !ec ? ok : false;
+  for (const std::string& folder : content.folders)
+    ok = fs::create_directories(dir / folder, ec) || !ec ? ok : false;
   for (const DemoTreeFile& file : content.files) {
     fs::create_directories((dir / file.path).parent_path(), ec);
     ok = WriteBytes(dir / file.path, file.bytes.data(), file.bytes.size()) && ok;
   }
   const std::string config = DemoConfigJson(dir);
   ok = WriteBytes(dir / "config.json", config.data(), config.size()) && ok;
-  if (!ok) return {DemoWriteResult::Failed, "writing the demo tree into " + dir.string() + " failed"};
+  if (!ok)
+    return {DemoWriteResult::Failed, "writing the demo tree into " + dir.string() + " failed"};
   const std::string marker = MarkerText(hash);
   if (!WriteBytes(dir / kDemoMarkerName, marker.data(), marker.size())) {
     return {DemoWriteResult::Failed, "writing " + (dir / kDemoMarkerName).string() + " failed"};
