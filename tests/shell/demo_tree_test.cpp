@@ -40,7 +40,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Regenerate only on purpose: a change of any generator changes the demo tree.
-constexpr const char* kPinnedDemoTreeHash = "221a303391f6d58a";
+constexpr const char* kPinnedDemoTreeHash = "7d8482d4b07390c2";
 
 using Bytes = std::vector<uint8_t>;
 

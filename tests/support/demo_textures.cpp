@@ -122,30 +122,35 @@ std::vector<uint8_t> DemoBlockSheet(int blockSize, DemoBlockStyle style) {
   return sheet;
 }
 
-std::vector<uint8_t> DemoDaySky() {
+namespace {
+
+// A sky image from its texel rule.
+template <typename Texel>
+std::vector<uint8_t> SkyImage(Texel texel) {
   std::vector<uint8_t> sky(kSkySide * kSkySide);
   for (int y = 0; y < kSkySide; ++y) {
-    for (int x = 0; x < kSkySide; ++x) {
-      const int broad = DemoSmoothNoise(x, y, 64, kSkySide, 11);
-      const int fine = DemoSmoothNoise(x, y, 16, kSkySide, 12);
-      const int cloud = (broad * 3 + fine) / 4;
-      sky[y * kSkySide + x] = cloud > 150 ? DemoColour(DemoRamp::Snow, 8 + (cloud - 150) / 14)
-                                          : DemoColour(DemoRamp::Sky, 9 + broad / 64);
-    }
+    for (int x = 0; x < kSkySide; ++x) sky[y * kSkySide + x] = texel(x, y);
   }
   return sky;
 }
 
+}  // namespace
+
+std::vector<uint8_t> DemoDaySky() {
+  return SkyImage([](int x, int y) {
+    const int broad = DemoSmoothNoise(x, y, 64, kSkySide, 11);
+    const int fine = DemoSmoothNoise(x, y, 16, kSkySide, 12);
+    const int cloud = (broad * 3 + fine) / 4;
+    return cloud > 150 ? DemoColour(DemoRamp::Snow, 8 + (cloud - 150) / 14)
+                       : DemoColour(DemoRamp::Sky, 9 + broad / 64);
+  });
+}
+
 std::vector<uint8_t> DemoNightSky() {
-  std::vector<uint8_t> sky(kSkySide * kSkySide);
-  for (int y = 0; y < kSkySide; ++y) {
-    for (int x = 0; x < kSkySide; ++x) {
-      const int haze = DemoSmoothNoise(x, y, 64, kSkySide, 21);
-      const int star = DemoNoise(x, y, 22);
-      uint8_t colour = DemoColour(DemoRamp::Sky, 1 + haze / 100);
-      if (star > 252) colour = star == 255 ? kDemoWhite : DemoColour(DemoRamp::Gold, 12);
-      sky[y * kSkySide + x] = colour;
-    }
-  }
-  return sky;
+  return SkyImage([](int x, int y) {
+    const int haze = DemoSmoothNoise(x, y, 64, kSkySide, 21);
+    const int star = DemoNoise(x, y, 22);
+    if (star > 252) return star == 255 ? kDemoWhite : DemoColour(DemoRamp::Gold, 12);
+    return DemoColour(DemoRamp::Sky, 1 + haze / 100);
+  });
 }

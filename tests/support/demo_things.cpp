@@ -170,12 +170,12 @@ void DrawCrystal(Canvas& c, uint32_t seed, bool gold) {
 }
 
 // Tmap i's picture: a category by index, a size that varies with it.
-Canvas DemoTmapPicture(int index, int set) {
+Canvas DemoTmapPicture(int index) {
   const int category = index % 8;
   const int width = 16 + (index * 7) % 33;
   const int height = category == 6 ? std::max(8, width / 2) : 20 + (index * 11) % 41;
   Canvas c(width, height);
-  const uint32_t seed = static_cast<uint32_t>(index) * 31u + static_cast<uint32_t>(set);
+  const uint32_t seed = static_cast<uint32_t>(index) * 31u;
   switch (category) {
     case 0: DrawConifer(c, seed); break;
     case 1: DrawRoundTree(c, seed); break;
@@ -211,10 +211,10 @@ void DrawArrow(Canvas& c, uint8_t fill) {
 
 }  // namespace
 
-TmapSetWriter DemoTmapSet(int set) {
+TmapSetWriter DemoTmapSet() {
   TmapSetWriter writer;
   for (int i = 0; i < kDemoTmapCount; ++i) {
-    const Canvas c = DemoTmapPicture(i, set);
+    const Canvas c = DemoTmapPicture(i);
     TmapImage image;
     image.width = static_cast<uint16_t>(c.width);
     image.height = static_cast<uint16_t>(c.height);

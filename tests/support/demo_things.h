@@ -9,8 +9,9 @@
 
 inline constexpr int kDemoTmapCount = 504;
 
-// The 504 tmaps of set 0 (day), 1 (night) or 2 (cave), each its own group, RNC-packed.
-TmapSetWriter DemoTmapSet(int set);
+// The 504 tmaps, each its own group, RNC-packed. The day, night and cave sets hold the same
+// images: each level type's palette gives them its own light.
+TmapSetWriter DemoTmapSet();
 
 // Pointer images: arrows, a hand-free crosshair, a busy sign.
 SpriteSetWriter DemoPointerSprites();

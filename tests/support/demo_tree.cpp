@@ -151,12 +151,12 @@ void AddTextures(TreeBuilder& tree) {
 
 // The CD's texture maps, and the game folder's installed copies of them.
 void AddTmaps(TreeBuilder& tree) {
+  const TmapSetWriter tmaps = DemoTmapSet();
   for (int set = 0; set < 3; ++set) {
-    const TmapSetWriter tmaps = DemoTmapSet(set);
     const std::string stem = "TMAPS" + std::to_string(set) + "-0";
     tree.Plain("CD_Files/DATA/" + stem + ".DAT", tmaps.Dat());
     tree.Packed("CD_Files/DATA/" + stem + ".TAB", tmaps.Tab());
-    tree.Plain("GLOAMRE/CDATA/" + stem + ".DAT", tree.At("CD_Files/DATA/" + stem + ".DAT"));
+    tree.Plain("GLOAMRE/CDATA/" + stem + ".DAT", tmaps.Dat());
     tree.Plain("GLOAMRE/CDATA/" + stem + ".TAB", tree.At("CD_Files/DATA/" + stem + ".TAB"));
   }
 }
