@@ -59,15 +59,25 @@ function(velkor_folder_library name)
 endfunction()
 
 # The fixture kit (tests/support/): writers of every format the engine reads, temporary
-# game trees, recording fakes. Shared by the tests and the benchmarks.
+# game trees, recording fakes. Shared by the tests, the benchmarks and the demo-data tool.
+# It includes no GoogleTest header, so it builds without GTest (the demo-data tool links it
+# in a build without tests); velkor_test_support is its name in the tests and benchmarks,
+# which bring GoogleTest themselves.
+function(velkor_fixture_kit_library)
+  if(TARGET velkor_fixture_kit)
+    return()
+  endif()
+  file(GLOB support_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/support/*.cpp)
+  add_library(velkor_fixture_kit STATIC ${support_sources})
+  target_include_directories(velkor_fixture_kit PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(velkor_fixture_kit PUBLIC velkor_core velkor_settings nlohmann_json::nlohmann_json
+    spdlog::spdlog fmt::fmt Threads::Threads)
+endfunction()
+
 function(velkor_test_support_library)
   if(TARGET velkor_test_support)
     return()
   endif()
-  find_package(GTest REQUIRED)
-  file(GLOB support_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/support/*.cpp)
-  add_library(velkor_test_support STATIC ${support_sources})
-  target_include_directories(velkor_test_support PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(velkor_test_support PUBLIC velkor_core velkor_settings GTest::gtest nlohmann_json::nlohmann_json
-    spdlog::spdlog fmt::fmt Threads::Threads)
+  velkor_fixture_kit_library()
+  add_library(velkor_test_support ALIAS velkor_fixture_kit)
 endfunction()

@@ -46,5 +46,8 @@ while read -r fuzzer; do
   rm -rf "$work"
 done < build/fuzz/fuzzers.txt
 
+echo "== The README's run command (scripts/play.sh in a fresh HOME)"
+scripts/check-run-command.sh
+
 echo "== Summary of the ASan + UBSan suite"
 tail -n 4 build/asan/ctest.log

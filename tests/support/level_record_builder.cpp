@@ -2,6 +2,8 @@
 
 #include <random>
 
+#include "tests/support/terrain_levels.h"
+
 LevelRecordBuilder::LevelRecordBuilder() : head_(kLevelOrdersOffset, 0) {}
 
 void LevelRecordBuilder::Put(std::size_t offset, uint64_t value, int bytes) {
@@ -49,6 +51,22 @@ LevelRecordBuilder& LevelRecordBuilder::Seed(uint16_t seed) {
 
 LevelRecordBuilder& LevelRecordBuilder::Rivers(int32_t rivers) {
   Put(39, static_cast<uint32_t>(rivers), 4);
+  return *this;
+}
+
+LevelRecordBuilder& LevelRecordBuilder::Terrain(const TerrainParams& params) {
+  Put(23, params.seed, 2);
+  Put(27, params.offset, 2);
+  Put(31, params.raise, 2);
+  Put(35, params.gnarl, 2);
+  Put(39, static_cast<uint32_t>(params.river), 4);
+  Put(43, params.lriver, 1);
+  Put(47, params.source, 1);
+  Put(51, params.snLin, 2);
+  Put(55, params.snFlt, 1);
+  Put(59, params.bhLin, 1);
+  Put(63, params.bhFlt, 1);
+  Put(67, params.rkSte, 1);
   return *this;
 }
 

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+struct TerrainParams;
+
 class LevelRecordBuilder {
  public:
   static constexpr std::size_t kStoredBytes = 26116;
@@ -30,6 +32,8 @@ class LevelRecordBuilder {
   LevelRecordBuilder& Players(uint16_t count);       // 9
   LevelRecordBuilder& Seed(uint16_t seed);           // 23
   LevelRecordBuilder& Rivers(int32_t rivers);        // 39
+  // The twelve terrain parameters, each at the width the generator reads (23 to 67).
+  LevelRecordBuilder& Terrain(const TerrainParams& params);
   // A LevelThingEntry (1,091 + 20 x index): class, model, x, y.
   LevelRecordBuilder& Entry(std::size_t index, uint16_t type, uint16_t subtype, uint16_t x, uint16_t y);
   // Level order `index`: its stored 8 bytes, and the 4 bytes only the editor image holds.

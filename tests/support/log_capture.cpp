@@ -6,6 +6,16 @@
 
 void LogCaptureSink::sink_it_(const spdlog::details::log_msg& msg) {
   lines_.emplace_back(msg.payload.data(), msg.payload.size());
+  levels_.push_back(msg.level);
+}
+
+std::vector<std::string> LogCaptureSink::LinesAtOrAbove(spdlog::level::level_enum level) {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> found;
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    if (levels_[i] >= level) found.push_back(lines_[i]);
+  }
+  return found;
 }
 
 std::vector<std::string> LogCaptureSink::Lines() {

@@ -10,6 +10,8 @@
 class LogCaptureSink : public spdlog::sinks::base_sink<std::mutex> {
  public:
   std::vector<std::string> Lines();
+  // The lines logged at `level` or above (warnings and errors, say).
+  std::vector<std::string> LinesAtOrAbove(spdlog::level::level_enum level);
   bool Contains(const std::string& text);
   // Index of the first line equal to `text`, or -1.
   int IndexOf(const std::string& text);
@@ -20,6 +22,7 @@ class LogCaptureSink : public spdlog::sinks::base_sink<std::mutex> {
 
  private:
   std::vector<std::string> lines_;
+  std::vector<spdlog::level::level_enum> levels_;
 };
 
 // Attaches a capture sink to MainLogger for the scope (MainLogger must exist).

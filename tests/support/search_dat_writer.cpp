@@ -13,6 +13,13 @@ constexpr int kCentre = 16;
 
 int SquareRing(int dx, int dy) { return std::max(std::abs(dx), std::abs(dy)); }
 
+int CircularRing(int dx, int dy) {
+  const int squared = dx * dx + dy * dy;
+  int ring = 0;
+  while ((ring + 1) * (ring + 1) <= squared) ++ring;
+  return ring;
+}
+
 std::vector<uint8_t> SearchDatBytes(const RingFunction& ring) {
   std::vector<uint8_t> bytes(kSide * kSide);
   for (int row = 0; row < kSide; ++row) {

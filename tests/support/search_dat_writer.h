@@ -16,6 +16,10 @@ using RingFunction = std::function<int(int dx, int dy)>;
 // column), rings 17-31 empty.
 int SquareRing(int dx, int dy);
 
+// Round rings of growing distance: the whole part of sqrt(dx^2 + dy^2), rings 0..22 on
+// the grid (ring 0 only the centre).
+int CircularRing(int dx, int dy);
+
 std::vector<uint8_t> SearchDatBytes(const RingFunction& ring = SquareRing);
 
 struct SearchDatFile {

@@ -1,0 +1,383 @@
+// The generated demo installation: the same bytes every time (the hash is pinned), the
+// write rules of its folder, the whole start-up over it, and every built loader reading
+// its files.
+#include "tests/support/demo_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/shell/core/config_globals.h"
+#include "engine/shell/game_main.h"
+#include "engine/shell/core/game_state.h"
+#include "engine/shell/data/level_loader.h"
+#include "engine/shell/data/level_textures.h"
+#include "engine/shell/data/resource_table.h"
+#include "engine/shell/data/rnc.h"
+#include "engine/shell/core/map_planes.h"
+#include "engine/world/ring_scan.h"
+#include "engine/world/terrain_generator.h"
+#include "settings/config.h"
+#include "tests/support/demo_font.h"
+#include "tests/support/demo_levels.h"
+#include "tests/support/demo_palette.h"
+#include "tests/support/demo_textures.h"
+#include "tests/support/headless_game.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/search_dat_writer.h"
+#include "tests/support/sprite_set_writer.h"
+#include "tests/support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Regenerate only on purpose: a change of any generator changes the demo tree.
+constexpr const char* kPinnedDemoTreeHash = "7d8482d4b07390c2";
+
+using Bytes = std::vector<uint8_t>;
+
+// Every file under `dir` but config.json, which names the folder itself.
+std::map<std::string, std::string> FilesUnder(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    const std::string relative = fs::relative(entry.path(), dir).generic_string();
+    if (entry.is_regular_file() && relative != "config.json")
+      files[relative] = ReadFileBytes(entry.path());
+    if (entry.is_directory()) files[relative + "/"] = "";
+  }
+  return files;
+}
+
+Bytes Unpacked(const std::string& stored) {
+  Bytes bytes(stored.begin(), stored.end());
+  const bool packed = bytes.size() >= 8 && HasRncSignature(bytes.data(), bytes.size());
+  Bytes out(packed ? (std::size_t{bytes[4]} << 24 | bytes[5] << 16 | bytes[6] << 8 | bytes[7]) : 0);
+  const int32_t size = RncUnpack(bytes.data(), bytes.size(), out.data(), out.size());
+  EXPECT_GE(size, 0);
+  if (size == 0) return bytes;
+  out.resize(static_cast<std::size_t>(size));
+  return out;
+}
+
+// A reading of the sprite format of our own: the rows of sprite `index` of a DAT+TAB pair.
+SpriteImage DecodeSprite(const Bytes& dat, const Bytes& tab, int index) {
+  const uint8_t* entry = tab.data() + 6 * index;
+  const uint32_t offset = entry[0] | entry[1] << 8 | entry[2] << 16 | uint32_t{entry[3]} << 24;
+  SpriteImage sprite(entry[4], entry[5]);
+  std::size_t at = offset;
+  for (int y = 0; y < sprite.height; ++y) {
+    int x = 0;
+    for (int8_t control = static_cast<int8_t>(dat.at(at++)); control != 0;
+         control = static_cast<int8_t>(dat.at(at++))) {
+      if (control < 0) {
+        x -= control;
+      } else {
+        for (int i = 0; i < control; ++i) sprite.at(x++, y) = dat.at(at++);
+      }
+      EXPECT_LE(x, sprite.width);
+    }
+  }
+  return sprite;
+}
+
+class DemoTreeTest : public testing::Test {
+ protected:
+  // The tree is built once: generating it takes seconds in the sanitizer build.
+  static void SetUpTestSuite() {
+    content_ = std::make_unique<DemoTreeContent>(BuildDemoTree());
+    dir_ = std::make_unique<TempDir>();
+    ASSERT_EQ(Write(dir_->path() / "demo").result, DemoWriteResult::Written);
+  }
+  static void TearDownTestSuite() {
+    dir_.reset();
+    content_.reset();
+  }
+  static DemoWriteReport Write(const fs::path& dir) { return WriteDemoTree(dir, *content_); }
+
+  static fs::path Tree() { return dir_->path() / "demo"; }
+  static std::string Read(const std::string& relative) { return ReadFileBytes(Tree() / relative); }
+
+  // The start-up over the demo tree as scripts/play.sh runs it, headless; its result.
+  int RunStartup() {
+    ScopedEnv home("HOME", dir_->str().c_str());  // no config.json or game folder of the runner's
+    return game_.Run(
+        {"--config_file_path", (Tree() / "config.json").string(), "skipscreens", "level", "1"});
+  }
+
+  HeadlessGame game_;
+  static std::unique_ptr<DemoTreeContent> content_;
+  static std::unique_ptr<TempDir> dir_;
+};
+std::unique_ptr<DemoTreeContent> DemoTreeTest::content_;
+std::unique_ptr<TempDir> DemoTreeTest::dir_;
+
+TEST_F(DemoTreeTest, TwoFoldersGetTheSameBytesAndThePinnedHash) {
+  TempDir other;
+  ASSERT_EQ(Write(other.path() / "demo").result, DemoWriteResult::Written);
+  EXPECT_EQ(FilesUnder(Tree()), FilesUnder(other.path() / "demo"));
+
+  const DemoTreeContent& content = *content_;
+  EXPECT_EQ(DemoTreeHash(content), kPinnedDemoTreeHash);
+  EXPECT_EQ(Read(kDemoMarkerName), std::string("velkor demo tree\n") + kPinnedDemoTreeHash + "\n");
+  for (const DemoTreeFile& file : content.files) {
+    EXPECT_EQ(Read(file.path), std::string(file.bytes.begin(), file.bytes.end())) << file.path;
+  }
+}
+
+TEST_F(DemoTreeTest, ConfigJsonNamesTheTreesOwnFolders) {
+  for (const fs::path& dir : {Tree(), dir_->path() / "second"}) {
+    ASSERT_NE(Write(dir).result, DemoWriteResult::Refused);
+    Config config((dir / "config.json").string());
+    ASSERT_TRUE(config.Load((dir / "config.json").string()));
+    const Config::Settings settings = config.ReadSettings();
+    EXPECT_EQ(settings.paths.gameFolder, (dir / "GLOAMRE").string());
+    EXPECT_EQ(settings.paths.cdFolder, (dir / "CD_Files").string());
+  }
+}
+
+TEST_F(DemoTreeTest, ASecondWriteLeavesAnUpToDateTreeAlone) {
+  const auto before = fs::last_write_time(Tree() / "CD_Files/DATA/BLOCK32.DAT");
+  const DemoWriteReport report = Write(Tree());
+  EXPECT_EQ(report.result, DemoWriteResult::UpToDate) << report.message;
+  EXPECT_EQ(fs::last_write_time(Tree() / "CD_Files/DATA/BLOCK32.DAT"), before);
+}
+
+TEST_F(DemoTreeTest, AnOutdatedOrDamagedDemoTreeIsRewrittenAndOtherFilesStay) {
+  TempDir scratch;
+  const fs::path dir = scratch.path() / "demo";
+  ASSERT_EQ(Write(dir).result, DemoWriteResult::Written);
+  scratch.Write("demo/.velkor-demo-tree", "velkor demo tree\n0000000000000000\n");
+  fs::remove(dir / "CD_Files/DATA/PALD-0.DAT");
+  scratch.Write("demo/GLOAMRE/SAVE/SAVE1.GAM", "a saved game");
+  EXPECT_EQ(Write(dir).result, DemoWriteResult::Written);
+  EXPECT_EQ(FilesUnder(dir).count("CD_Files/DATA/PALD-0.DAT"), 1u);
+  EXPECT_EQ(ReadFileBytes(dir / "GLOAMRE/SAVE/SAVE1.GAM"), "a saved game");
+  EXPECT_EQ(ReadFileBytes(dir / kDemoMarkerName),
+            std::string("velkor demo tree\n") + kPinnedDemoTreeHash + "\n");
+}
+
+TEST_F(DemoTreeTest, AFolderThatIsNoDemoTreeIsRefusedAndLeftAsItWas) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;
+  };
+  const Case cases[] = {
+      {"unrelated files", {{"notes.txt", "mine"}, {"photos/cat.jpg", "meow"}}},
+      {"a real game folder", {{"GLOAMRE/CDATA/TMAPS0-0.DAT", "real data"}, {"config.json", "{}"}}},
+      {"a marker of something else",
+       {{".velkor-demo-tree", "not ours"}, {"CD_Files/DATA/PALD-0.DAT", "x"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir scratch;
+    for (const auto& [path, bytes] : c.files) scratch.Write("dir/" + path, bytes);
+    const auto before = FilesUnder(scratch.path());
+    const DemoWriteReport report = Write(scratch.path() / "dir");
+    EXPECT_EQ(report.result, DemoWriteResult::Refused);
+    EXPECT_NE(report.message.find("nothing written"), std::string::npos) << report.message;
+    EXPECT_EQ(FilesUnder(scratch.path()), before);
+  }
+}
+
+TEST_F(DemoTreeTest, ALinkInsideTheTreeIsRefusedSoNothingIsWrittenOutsideIt) {
+  TempDir scratch;
+  TempDir outside;
+  const fs::path dir = scratch.path() / "demo";
+  ASSERT_EQ(Write(dir).result, DemoWriteResult::Written);
+  scratch.Write("demo/.velkor-demo-tree", "velkor demo tree\nold\n");
+  fs::remove_all(dir / "CD_Files");
+  fs::create_directory_symlink(outside.path(), dir / "CD_Files");
+  EXPECT_EQ(Write(dir).result, DemoWriteResult::Refused);
+  EXPECT_TRUE(fs::is_empty(outside.path()));
+}
+
+TEST_F(DemoTreeTest, TheStartUpRunsThroughWithoutAWarning) {
+  ScopedLogCapture capture;
+  EXPECT_EQ(RunStartup(), 0);
+  EXPECT_TRUE(capture.sink().Contains("Original Game Data Found!"));
+  EXPECT_TRUE(capture.sink().Contains("Exited Game"));
+  std::vector<std::string> warnings = capture.sink().LinesAtOrAbove(spdlog::level::warn);
+  // The headless harness set up the logger before GameMain did; a real process never says so.
+  std::erase(warnings, "Logging already Initialized");
+  EXPECT_EQ(warnings, std::vector<std::string>{});
+  EXPECT_EQ(StartupDone, 1);
+  EXPECT_EQ(ResolvedCdFolder, (Tree() / "CD_Files").string());
+}
+
+TEST_F(DemoTreeTest, TheStartUpLoadsTheDemoFilesIntoTheResourceBuffers) {
+  ASSERT_EQ(RunStartup(), 0);
+  const Bytes palette = DemoPalette(DemoLight::Day);
+  ASSERT_GE(ResourceBufferCapacity(DayPalette), palette.size());
+  EXPECT_TRUE(std::equal(palette.begin(), palette.end(), DayPalette));
+  const Bytes blocks = DemoBlockSheet(32, DemoBlockStyle::Day);
+  EXPECT_EQ(ResourceBufferCapacity(BlockTextures), blocks.size());
+  EXPECT_TRUE(std::equal(blocks.begin() + 1, blocks.end(),
+                         BlockTextures + 1));  // byte 0 is cleared at shutdown
+  const Bytes tab = Unpacked(Read("CD_Files/DATA/FONT0.TAB"));
+  EXPECT_EQ(Font0IndexEnd - Font0Index, static_cast<std::ptrdiff_t>(tab.size()));
+  // The ring table: ring 0 is the centre alone, ring r the cells r <= distance < r + 1.
+  EXPECT_EQ(RingOffsetTable[0].count, 1);
+  EXPECT_EQ(RingOffsetTable[1].count, 8);
+  for (int ring = 0; ring < kRingCount; ++ring) {
+    for (int i = 0; i < RingOffsetTable[ring].count; ++i) {
+      const RingOffsetEntry& e = RingOffsetTable[ring].first[i];
+      EXPECT_EQ(CircularRing(e.dx, e.dy), ring);
+    }
+  }
+}
+
+TEST_F(DemoTreeTest, EveryLevelLoadsWithItsTexturesAndGivesAVariedMap) {
+  ASSERT_EQ(RunStartup(), 0);
+  std::vector<double> waterShares;
+  int16_t number = 0;
+  for (const DemoLevel& level : DemoLevels()) {
+    SCOPED_TRACE(level.name);
+    LevelRecord& record = D41A0_0.str_2FECE;
+    ASSERT_TRUE(LevelDecompress_533B0(number, record, ""));
+    EXPECT_EQ(record.levelID_2FED0, number);
+    EXPECT_EQ(record.MapType, level.mapType);
+    EXPECT_EQ(CaveLevel, level.mapType == 2 ? 1 : 0);
+
+    LoadLevelBlockTextures(record.MapType);
+    const DemoBlockStyle style = level.mapType == 2   ? DemoBlockStyle::Cave
+                                 : level.mapType == 0 ? DemoBlockStyle::Day
+                                 : (level.flags & 2)  ? DemoBlockStyle::Frost
+                                                      : DemoBlockStyle::Night;
+    const Bytes blocks = DemoBlockSheet(32, style);
+    EXPECT_TRUE(std::equal(blocks.begin(), blocks.end(), BlockTextures));
+    const Bytes tmapTab =
+        Unpacked(Read("CD_Files/DATA/TMAPS" + std::to_string(level.mapType) + "-0.TAB"));
+    EXPECT_TRUE(std::equal(tmapTab.begin(), tmapTab.end(), TmapTab));
+    if (level.mapType != 2) {
+      const Bytes sky = level.mapType == 0 ? DemoDaySky() : DemoNightSky();
+      EXPECT_TRUE(std::equal(sky.begin(), sky.end(), ProcessBuffers.largeScratch));
+    }
+    LoadLevelTables(record.MapType);
+    const Bytes table = DemoColourTable(level.mapType == 0   ? DemoLight::Day
+                                        : level.mapType == 1 ? DemoLight::Night
+                                                             : DemoLight::Cave);
+    EXPECT_TRUE(std::equal(table.begin(), table.end(), ColourLookupBlock));
+
+    GenerateMap(record, CaveLevel != 0);
+    std::set<int> kinds;
+    int water = 0;
+    for (int cell = 0; cell < kMapCells; ++cell) {
+      kinds.insert(MapTerrainPlane[cell] & 7);
+      water += (MapTerrainPlane[cell] & 7) == 0;
+    }
+    EXPECT_GE(kinds.size(), 4u);
+    waterShares.push_back(static_cast<double>(water) / kMapCells);
+    EXPECT_GT(waterShares.back(), 0.0);
+    EXPECT_LT(waterShares.back(), 0.9);
+    ++number;
+  }
+  EXPECT_GT(waterShares[4], waterShares[0]);  // the river delta holds the most water of the days
+  EXPECT_GT(waterShares[4], waterShares[1]);
+}
+
+TEST_F(DemoTreeTest, FontsHoldTheGlyphsOfTheBitmapFont) {
+  for (const char* stem : {"FONT0", "FONT1", "HFONT3"}) {
+    SCOPED_TRACE(stem);
+    const Bytes dat = Unpacked(Read(std::string("CD_Files/DATA/") + stem + ".DAT"));
+    const Bytes tab = Unpacked(Read(std::string("CD_Files/DATA/") + stem + ".TAB"));
+    ASSERT_EQ(tab.size(), 257u * 6);
+    const int scale = std::string(stem) == "HFONT3" ? 2 : 1;
+    const int origin = std::string(stem) == "HFONT3" ? 1 : 0;  // the outline's margin
+    for (unsigned char c : {'A', 'g', '0', '?'}) {
+      const SpriteImage glyph = DecodeSprite(dat, tab, c + 1);
+      for (int row = 0; row < kDemoGlyphHeight; ++row) {
+        for (int column = 0; column < kDemoGlyphWidth; ++column) {
+          const bool dot = (DemoGlyphRows(c)[row] >> (4 - column)) & 1;
+          const uint8_t pixel = glyph.at(origin + column * scale, origin + row * scale);
+          EXPECT_EQ(pixel != 0 && pixel != DemoColour(DemoRamp::Grey, 1), dot)
+              << c << " " << row << " " << column;
+        }
+      }
+    }
+    // The space and "!" glyphs give the advance and the line height.
+    EXPECT_GT(tab[6 * 33 + 4], 0);
+    EXPECT_GT(tab[6 * 34 + 5], 0);
+  }
+}
+
+TEST_F(DemoTreeTest, TmapsUnpackToImagesThatFitTheirCacheBlocks) {
+  for (int set = 0; set < 3; ++set) {
+    const std::string stem = "CD_Files/DATA/TMAPS" + std::to_string(set) + "-0";
+    const std::string dat = Read(stem + ".DAT");
+    const Bytes tab = Unpacked(Read(stem + ".TAB"));
+    ASSERT_EQ(tab.size(), 505u * 10);
+    auto u32 = [&](std::size_t at) {
+      return tab[at] | tab[at + 1] << 8 | tab[at + 2] << 16 | uint32_t{tab[at + 3]} << 24;
+    };
+    for (int n = 0; n < 504; ++n) {
+      const uint32_t size = u32(10 * n), offset = u32(10 * n + 4), next = u32(10 * (n + 1) + 4);
+      ASSERT_LE(next - offset, (size + 13) & ~3u) << n;  // read packed into the tmap's block
+      const Bytes tmap = Unpacked(dat.substr(offset, next - offset));
+      ASSERT_EQ(tmap.size(), size) << n;
+      const int width = tmap[2] | tmap[3] << 8, height = tmap[4] | tmap[5] << 8;
+      EXPECT_EQ(tmap[1], 0) << "sprite kind 0: one image";
+      EXPECT_GT(width, 0);
+      EXPECT_GT(height, 0);
+      EXPECT_EQ(size, 6u + width * height + 6);
+      EXPECT_GT(std::count_if(tmap.begin() + 6, tmap.begin() + 6 + width * height,
+                              [](uint8_t p) { return p != 0; }),
+                width * height / 4)
+          << n << ": a silhouette, not an empty frame";
+    }
+  }
+}
+
+TEST(SpriteSetWriterTest, RowsAreCodedAsSkipsAndLiteralsOfAtMostOneControlByte) {
+  SpriteImage sprite(200, 3);
+  std::fill(sprite.pixels.begin(), sprite.pixels.begin() + 200, 7);  // row 0: 200 pixels
+  sprite.at(199, 1) = 9;                        // row 1: 199 skipped, one pixel
+  const Bytes rows = EncodeSpriteRows(sprite);  // row 2: empty
+  Bytes expected = {127};
+  expected.insert(expected.end(), 127, 7);
+  expected.push_back(73);
+  expected.insert(expected.end(), 73, 7);
+  expected.insert(expected.end(), {0, 0x80, static_cast<uint8_t>(-71), 1, 9, 0, 0});
+  EXPECT_EQ(rows, expected);
+  SpriteSetWriter set;
+  set.Add(SpriteImage(2, 2));
+  EXPECT_EQ(set.Add(sprite), 1);
+  EXPECT_EQ(set.Tab(), (Bytes{0, 0, 0, 0, 2, 2, 2, 0, 0, 0, 200, 3}));
+}
+
+TEST(DemoPaletteTest, ShadeAndBlendRowsFollowThePalette) {
+  for (DemoLight light : {DemoLight::Day, DemoLight::Night, DemoLight::Cave}) {
+    const Bytes palette = DemoPalette(light);
+    const Bytes table = DemoColourTable(light);
+    ASSERT_EQ(table.size(), kColourTableBytes);
+    auto rgb = [&](int i) { return Bytes{palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]}; };
+    auto luma = [&](int i) {
+      return 3 * palette[3 * i] + 4 * palette[3 * i + 1] + 2 * palette[3 * i + 2];
+    };
+    for (int p = 1; p < 256; ++p) {
+      EXPECT_EQ(rgb(table[40 * 256 + p]), rgb(p)) << p;        // shade 40: the colour itself
+      EXPECT_EQ(rgb(table[(64 + p) * 256 + p]), rgb(p)) << p;  // p over p
+      EXPECT_NE(table[p], 0);                                  // colour 0 stays for transparency
+      if (light == DemoLight::Day) {
+        EXPECT_EQ(rgb(table[p]), rgb(kDemoHazeColour)) << p;  // far away, the day's haze
+      } else {
+        EXPECT_LE(luma(table[20 * 256 + p]), luma(p) + 3)
+            << p;  // in the dark a lower shade is no brighter
+      }
+    }
+  }
+  // By day no two colours are alike.
+  const Bytes day = DemoPalette(DemoLight::Day);
+  std::set<Bytes> colours;
+  for (int i = 0; i < 256; ++i) colours.insert({day[3 * i], day[3 * i + 1], day[3 * i + 2]});
+  EXPECT_EQ(colours.size(), 256u);
+}
+
+}  // namespace

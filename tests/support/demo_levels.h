@@ -1,0 +1,24 @@
+#pragma once
+// The demo installation's levels: LEVELS.DAT (RNC-packed records) and LEVELS.TAB.
+#include <cstdint>
+#include <vector>
+
+#include "tests/support/levels_archive_writer.h"
+#include "tests/support/terrain_levels.h"
+
+struct DemoLevel {
+  const char* name;
+  TerrainParams terrain;
+  uint8_t mapType;    // 0 day, 1 night, 2 cave
+  uint8_t flags = 0;  // bit 1: the second night texture set
+  uint8_t caveCeiling = 0;
+};
+
+// Levels 0 to 4: a gentle day, a hilly day, a frosty night, a cave, and a land of rivers
+// and open water.
+const std::vector<DemoLevel>& DemoLevels();
+
+// The stored record of one demo level (level number `number`).
+std::vector<uint8_t> DemoLevelRecord(const DemoLevel& level, uint16_t number);
+
+LevelsArchiveWriter DemoLevelsArchive();

@@ -1,0 +1,307 @@
+#include "tests/support/demo_things.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+#include "tests/support/demo_font.h"
+#include "tests/support/demo_palette.h"
+#include "tests/support/demo_textures.h"
+
+namespace {
+
+// A canvas with helpers; its pixels become a tmap or a sprite.
+struct Canvas {
+  int width, height;
+  std::vector<uint8_t> pixels;
+
+  Canvas(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w) * h, 0) {}
+  void Set(int x, int y, uint8_t c) {
+    if (x >= 0 && y >= 0 && x < width && y < height)
+      pixels[static_cast<std::size_t>(y) * width + x] = c;
+  }
+  uint8_t Get(int x, int y) const {
+    return x >= 0 && y >= 0 && x < width && y < height
+               ? pixels[static_cast<std::size_t>(y) * width + x]
+               : 0;
+  }
+  // Fills where `inside`(x, y) holds; `colour`(x, y) gives the colour.
+  void Fill(const std::function<bool(double, double)>& inside,
+            const std::function<uint8_t(int, int)>& colour) {
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        if (inside(x + 0.5, y + 0.5)) Set(x, y, colour(x, y));
+      }
+    }
+  }
+  void Ellipse(double cx, double cy, double rx, double ry, DemoRamp ramp, int shade,
+               uint32_t seed) {
+    Fill(
+        [&](double x, double y) {
+          return (x - cx) * (x - cx) / (rx * rx) + (y - cy) * (y - cy) / (ry * ry) <= 1;
+        },
+        [&](int x, int y) {
+          // Lit from the top left.
+          const double lx = (x - cx) / rx, ly = (y - cy) / ry;
+          const int light = static_cast<int>(std::lround(-(lx + ly) * 2.5));
+          return DemoColour(ramp, shade + light + (DemoNoise(x, y, seed) > 230 ? 1 : 0));
+        });
+  }
+  void Rect(int x0, int y0, int x1, int y1, uint8_t colour) {
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) Set(x, y, colour);
+    }
+  }
+  // A one-pixel dark edge around everything drawn, so the silhouette reads on any ground.
+  void Outline(uint8_t colour) {
+    std::vector<uint8_t> edge = pixels;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        if (Get(x, y)) continue;
+        if (Get(x - 1, y) || Get(x + 1, y) || Get(x, y - 1) || Get(x, y + 1)) {
+          edge[static_cast<std::size_t>(y) * width + x] = colour;
+        }
+      }
+    }
+    pixels = std::move(edge);
+  }
+};
+
+const uint8_t kOutline = DemoColour(DemoRamp::Grey, 1);
+
+void DrawConifer(Canvas& c, uint32_t seed) {
+  const double w = c.width, h = c.height;
+  c.Rect(static_cast<int>(w / 2 - w / 12), static_cast<int>(h * 0.75),
+         static_cast<int>(w / 2 + w / 12 + 1), c.height - 1, DemoColour(DemoRamp::Wood, 6));
+  for (int tier = 0; tier < 3; ++tier) {
+    const double top = h * (0.05 + 0.2 * tier), bottom = h * (0.45 + 0.17 * tier);
+    c.Fill(
+        [&](double x, double y) {
+          return y >= top && y <= bottom &&
+                 std::abs(x - w / 2) <= (y - top) / (bottom - top) * w * 0.45;
+        },
+        [&](int x, int y) {
+          return DemoColour(DemoRamp::Forest,
+                            7 + (x < w / 2 ? 2 : 0) + (DemoNoise(x, y, seed) > 200 ? 2 : 0) - tier);
+        });
+  }
+}
+
+void DrawRoundTree(Canvas& c, uint32_t seed) {
+  const double w = c.width, h = c.height;
+  c.Rect(static_cast<int>(w / 2 - w / 10), static_cast<int>(h * 0.55),
+         static_cast<int>(w / 2 + w / 10 + 1), c.height - 1, DemoColour(DemoRamp::Wood, 7));
+  c.Ellipse(w / 2, h * 0.35, w * 0.42, h * 0.32, DemoRamp::Grass, 7, seed);
+}
+
+void DrawRock(Canvas& c, uint32_t seed) {
+  c.Ellipse(c.width / 2.0, c.height * 0.6, c.width * 0.45, c.height * 0.38, DemoRamp::Rock, 8,
+            seed);
+}
+
+void DrawCreature(Canvas& c, uint32_t seed, int variant) {
+  const double w = c.width, h = c.height;
+  static const DemoRamp kBodies[] = {DemoRamp::Red, DemoRamp::Magic, DemoRamp::Skin,
+                                     DemoRamp::Teal};
+  const DemoRamp body = kBodies[variant % 4];
+  for (int leg = 0; leg < 2; ++leg) {
+    const int x = static_cast<int>(w * (0.35 + 0.3 * leg));
+    c.Rect(x - 1, static_cast<int>(h * 0.7), x + 2, c.height - 1, DemoColour(body, 4));
+  }
+  c.Ellipse(w / 2, h * 0.5, w * 0.36, h * 0.3, body, 8, seed);
+  c.Ellipse(w / 2, h * 0.2, w * 0.22, h * 0.17, body, 9, seed + 1);
+  for (int eye = 0; eye < 2; ++eye) {
+    const int x = static_cast<int>(w * (0.42 + 0.16 * eye));
+    c.Set(x, static_cast<int>(h * 0.18), kDemoWhite);
+    c.Set(x, static_cast<int>(h * 0.18) + 1, DemoColour(DemoRamp::Grey, 1));
+  }
+}
+
+void DrawHouse(Canvas& c, uint32_t seed) {
+  const double w = c.width, h = c.height;
+  c.Fill([&](double x, double y) { return y >= h * 0.45 && x >= w * 0.12 && x <= w * 0.88; },
+         [&](int x, int y) {
+           return DemoColour(DemoRamp::Wood,
+                             8 + ((y % 4) == 0 ? -2 : 0) + (DemoNoise(x, y, seed) > 230));
+         });
+  c.Fill([&](double x,
+             double y) { return y < h * 0.47 && std::abs(x - w / 2) <= y / (h * 0.47) * w * 0.5; },
+         [&](int x, int) { return DemoColour(DemoRamp::Red, x < w / 2 ? 9 : 7); });
+  c.Rect(static_cast<int>(w * 0.42), static_cast<int>(h * 0.68), static_cast<int>(w * 0.58) + 1,
+         c.height, DemoColour(DemoRamp::Wood, 3));
+}
+
+void DrawFire(Canvas& c, uint32_t seed) {
+  const double w = c.width, h = c.height;
+  c.Fill(
+      [&](double x, double y) {
+        const double r = std::hypot((x - w / 2) / (w * 0.45), (y - h * 0.6) / (h * 0.4));
+        return r <= 1 || (y < h * 0.6 && std::abs(x - w / 2) < (y / (h * 0.6)) * w * 0.3);
+      },
+      [&](int x, int y) {
+        const double r = std::hypot((x - w / 2) / (w * 0.45), (y - h * 0.6) / (h * 0.4));
+        return DemoColour(DemoRamp::Fire,
+                          15 - static_cast<int>(r * 9) - (DemoNoise(x, y, seed) > 220 ? 2 : 0));
+      });
+}
+
+void DrawShadow(Canvas& c) {
+  c.Fill(
+      [&](double x, double y) {
+        const double dx = (x - c.width / 2.0) / (c.width * 0.48),
+                     dy = (y - c.height / 2.0) / (c.height * 0.45);
+        return dx * dx + dy * dy <= 1;
+      },
+      [](int, int) { return DemoColour(DemoRamp::Grey, 2); });
+}
+
+void DrawCrystal(Canvas& c, uint32_t seed, bool gold) {
+  const double w = c.width, h = c.height;
+  c.Fill(
+      [&](double x, double y) {
+        return std::abs(x - w / 2) / (w * 0.4) + std::abs(y - h / 2) / (h * 0.47) <= 1;
+      },
+      [&](int x, int y) {
+        return DemoColour(
+            gold ? DemoRamp::Gold : DemoRamp::Teal,
+            (x < w / 2 ? 12 : 8) + (y < h / 2 ? 2 : 0) + (DemoNoise(x, y, seed) > 240 ? 1 : 0));
+      });
+}
+
+// Tmap i's picture: a category by index, a size that varies with it.
+Canvas DemoTmapPicture(int index) {
+  const int category = index % 8;
+  const int width = 16 + (index * 7) % 33;
+  const int height = category == 6 ? std::max(8, width / 2) : 20 + (index * 11) % 41;
+  Canvas c(width, height);
+  const uint32_t seed = static_cast<uint32_t>(index) * 31u;
+  switch (category) {
+    case 0: DrawConifer(c, seed); break;
+    case 1: DrawRoundTree(c, seed); break;
+    case 2: DrawRock(c, seed); break;
+    case 3: DrawCreature(c, seed, index / 8); break;
+    case 4: DrawHouse(c, seed); break;
+    case 5: DrawFire(c, seed); break;
+    case 6: DrawShadow(c); break;
+    default: DrawCrystal(c, seed, (index / 8) % 2 == 0); break;
+  }
+  if (category != 6) c.Outline(kOutline);
+  return c;
+}
+
+SpriteImage ToSprite(const Canvas& c) {
+  SpriteImage sprite(static_cast<uint8_t>(c.width), static_cast<uint8_t>(c.height));
+  sprite.pixels = c.pixels;
+  return sprite;
+}
+
+void DrawArrow(Canvas& c, uint8_t fill) {
+  // The classic pointer: a tip at the top left, a tail to the lower right.
+  c.Fill([&](double x, double y) { return x <= y * 0.62 + 1 && y <= c.height * 0.78 && x >= 0.5; },
+         [&](int, int) { return fill; });
+  c.Fill(
+      [&](double x, double y) {
+        return y > c.height * 0.5 &&
+               std::abs((x - c.width * 0.3) - (y - c.height * 0.5) * 0.45) < 1.6;
+      },
+      [&](int, int) { return fill; });
+  c.Outline(kOutline);
+}
+
+}  // namespace
+
+TmapSetWriter DemoTmapSet() {
+  TmapSetWriter writer;
+  for (int i = 0; i < kDemoTmapCount; ++i) {
+    const Canvas c = DemoTmapPicture(i);
+    TmapImage image;
+    image.width = static_cast<uint16_t>(c.width);
+    image.height = static_cast<uint16_t>(c.height);
+    image.pixels = c.pixels;
+    writer.Add(image, static_cast<uint16_t>(i));
+  }
+  return writer;
+}
+
+SpriteSetWriter DemoPointerSprites() {
+  SpriteSetWriter set;
+  const uint8_t fills[] = {kDemoWhite, DemoColour(DemoRamp::Gold, 14),
+                           DemoColour(DemoRamp::Red, 12), DemoColour(DemoRamp::Teal, 13)};
+  for (uint8_t fill : fills) {
+    Canvas c(16, 24);
+    DrawArrow(c, fill);
+    set.Add(ToSprite(c));
+  }
+  Canvas cross(21, 21);
+  cross.Rect(10, 0, 11, 8, kDemoWhite);
+  cross.Rect(10, 13, 11, 21, kDemoWhite);
+  cross.Rect(0, 10, 8, 11, kDemoWhite);
+  cross.Rect(13, 10, 21, 11, kDemoWhite);
+  cross.Outline(kOutline);
+  set.Add(ToSprite(cross));
+  Canvas busy(16, 22);
+  busy.Fill(
+      [&](double x, double y) {
+        return std::abs(x - 8) <= std::abs(y - 11) * 0.7 + 0.5 && y > 1 && y < 21;
+      },
+      [](int, int y) { return DemoColour(DemoRamp::Sand, y < 11 ? 8 : 13); });
+  busy.Rect(1, 0, 15, 2, DemoColour(DemoRamp::Wood, 8));
+  busy.Rect(1, 20, 15, 22, DemoColour(DemoRamp::Wood, 8));
+  busy.Outline(kOutline);
+  set.Add(ToSprite(busy));
+  return set;
+}
+
+SpriteSetWriter DemoBuildingSprites() {
+  SpriteSetWriter set;
+  for (int i = 0; i < 40; ++i) {
+    Canvas c(24 + (i * 5) % 40, 24 + (i * 9) % 40);
+    DrawHouse(c, static_cast<uint32_t>(i));
+    c.Outline(kOutline);
+    set.Add(ToSprite(c));
+  }
+  return set;
+}
+
+SpriteSetWriter DemoIconSprites(int count, int size, uint32_t seed) {
+  SpriteSetWriter set;
+  static const DemoRamp kFrames[] = {DemoRamp::Gold, DemoRamp::Teal, DemoRamp::Magic,
+                                     DemoRamp::Red,  DemoRamp::Sky,  DemoRamp::Grass};
+  for (int i = 0; i < count; ++i) {
+    const DemoRamp ramp = kFrames[(static_cast<uint32_t>(i) + seed) % 6];
+    SpriteImage icon(static_cast<uint8_t>(size), static_cast<uint8_t>(size));
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) {
+        const bool frame = x == 0 || y == 0 || x == size - 1 || y == size - 1;
+        icon.at(x, y) = frame ? DemoColour(ramp, x == 0 || y == 0 ? 14 : 5)
+                              : DemoColour(ramp, 3 + (x + y) * 4 / size);
+      }
+    }
+    char number[16];
+    std::snprintf(number, sizeof number, "%d", i);
+    const int scale = size >= 32 ? 2 : 1;
+    DrawDemoText(icon, 2, 2, number, scale, kDemoWhite);
+    set.Add(icon);
+  }
+  return set;
+}
+
+SpriteSetWriter DemoWebSprites(int size) {
+  SpriteSetWriter set;
+  for (int i = 0; i < 16; ++i) {
+    SpriteImage web(static_cast<uint8_t>(size), static_cast<uint8_t>(size));
+    const double angle = i * 3.14159265 / 16;
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) {
+        const double dx = x - size / 2.0, dy = y - size / 2.0;
+        const double along = dx * std::cos(angle) + dy * std::sin(angle);
+        const double r = std::hypot(dx, dy);
+        const bool thread = std::abs(along) < 0.7 || std::abs(std::fmod(r, size / 4.0)) < 0.6;
+        if (thread && r < size / 2.0) web.at(x, y) = DemoColour(DemoRamp::Grey, 12 + i % 4);
+      }
+    }
+    set.Add(web);
+  }
+  return set;
+}

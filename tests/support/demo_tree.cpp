@@ -1,0 +1,339 @@
+#include "tests/support/demo_tree.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <system_error>
+
+#include "engine/actors/actors.h"
+#include "settings/config.h"
+#include "tests/support/config_file_builder.h"
+#include "tests/support/demo_font.h"
+#include "tests/support/demo_levels.h"
+#include "tests/support/demo_palette.h"
+#include "tests/support/demo_textures.h"
+#include "tests/support/demo_things.h"
+#include "tests/support/rnc_pack.h"
+#include "tests/support/search_dat_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr const char* kMarkerTitle = "velkor demo tree";
+// The driver files the start-up writes when they are missing: no sound device.
+constexpr const char* kDriverIniText =
+    "DEVICE\t\tNone\r\nDRIVER\t\tNone\r\nIO_ADDR\t\t-1\r\nIRQ\t\t-1\r\nDMA_8_BIT\t\t-1\r\nDMA_16_"
+    "BIT\t\t-1\r\n";
+constexpr std::size_t kBuildingParameterBytes = 304;
+
+class TreeBuilder {
+ public:
+  void Plain(const std::string& path, Bytes bytes) { files_[path] = std::move(bytes); }
+  // RNC method 1, as the 1995 data files are stored.
+  void Packed(const std::string& path, const Bytes& bytes) { files_[path] = RncPack(1, bytes); }
+  void Pair(const std::string& stem, const Bytes& dat, const Bytes& tab) {
+    Packed(stem + ".DAT", dat);
+    Packed(stem + ".TAB", tab);
+  }
+  void Folder(const std::string& path) { folders_.push_back(path); }
+  const Bytes& At(const std::string& path) const { return files_.at(path); }
+
+  DemoTreeContent Finish() {
+    DemoTreeContent content;
+    for (auto& [path, bytes] : files_) content.files.push_back({path, std::move(bytes)});
+    std::sort(folders_.begin(), folders_.end());
+    content.folders = std::move(folders_);
+    return content;
+  }
+
+ private:
+  std::map<std::string, Bytes> files_;
+  std::vector<std::string> folders_;
+};
+
+Bytes TextBytes(const char* text) { return Bytes(text, text + std::strlen(text)); }
+
+// Byte 2 of a design: bit 0 a house townies and villagers enter, bit 1 a design builders put
+// up. The other bytes stay 0.
+Bytes BuildingParameters() {
+  Bytes table(kBuildingParameterBytes, 0);
+  for (std::size_t design = 0; design < kBuildingParameterBytes / 4; ++design) {
+    table[4 * design + 2] = design % 4 == 3 ? 0x00 : design % 2 == 0 ? 0x03 : 0x01;
+  }
+  return table;
+}
+
+// The spell table as the program carries it built in, so loading the file changes nothing.
+Bytes SpellTable() {
+  const uint8_t* table = &SpellDefinitionTable[0][0];
+  return Bytes(table, table + sizeof SpellDefinitionTable);
+}
+
+void AddFonts(TreeBuilder& tree) {
+  const SpriteSetWriter font0 =
+      DemoFont({1, DemoColour(DemoRamp::Grey, 15), DemoColour(DemoRamp::Grey, 11), 0});
+  const SpriteSetWriter font1 =
+      DemoFont({1, DemoColour(DemoRamp::Gold, 15), DemoColour(DemoRamp::Gold, 10),
+                DemoColour(DemoRamp::Grey, 1)});
+  const SpriteSetWriter large =
+      DemoFont({2, DemoColour(DemoRamp::Snow, 15), DemoColour(DemoRamp::Sky, 10),
+                DemoColour(DemoRamp::Grey, 1), true});
+  tree.Pair("CD_Files/DATA/FONT0", font0.Dat(), font0.Tab());
+  tree.Pair("CD_Files/DATA/FONT1", font1.Dat(), font1.Tab());
+  tree.Pair("CD_Files/DATA/HFONT3", large.Dat(), large.Tab());
+}
+
+void AddSpriteSets(TreeBuilder& tree) {
+  const SpriteSetWriter pointers = DemoPointerSprites();
+  tree.Pair("CD_Files/DATA/POINTERS", pointers.Dat(), pointers.Tab());
+  const SpriteSetWriter buildings = DemoBuildingSprites();
+  tree.Pair("CD_Files/DATA/BUILD0-0", buildings.Dat(), buildings.Tab());
+  const char* const letters[] = {"D", "N", "C"};
+  for (uint32_t type = 0; type < 3; ++type) {
+    const std::string letter = letters[type];
+    const SpriteSetWriter low = DemoIconSprites(256, 16, type);
+    const SpriteSetWriter high = DemoIconSprites(256, 32, type);
+    const SpriteSetWriter lowWeb = DemoWebSprites(24);
+    const SpriteSetWriter highWeb = DemoWebSprites(48);
+    tree.Pair("CD_Files/DATA/MSPR" + letter + "0-0", low.Dat(), low.Tab());
+    tree.Pair("CD_Files/DATA/HSPR" + letter + "0-0", high.Dat(), high.Tab());
+    tree.Pair("CD_Files/DATA/MWEB" + letter + "0-0", lowWeb.Dat(), lowWeb.Tab());
+    tree.Pair("CD_Files/DATA/HWEB" + letter + "0-0", highWeb.Dat(), highWeb.Tab());
+  }
+}
+
+void AddPalettesAndTables(TreeBuilder& tree) {
+  struct Light {
+    DemoLight light;
+    const char* palette;
+    const char* colours;  // the CLR file, or null
+    const char* tables;   // the TABLES file, or null
+  };
+  const Light lights[] = {
+      {DemoLight::Day, "PALD-0", "CLRD-0", "TABLESD"},
+      {DemoLight::Night, "PALN-0", "CLRN-0", "TABLESN"},
+      {DemoLight::Frost, "PALF-0", nullptr, nullptr},
+      {DemoLight::Cave, "PALC-0", "CLRC-0", "TABLESC"},
+  };
+  for (const Light& light : lights) {
+    tree.Packed(std::string("CD_Files/DATA/") + light.palette + ".DAT", DemoPalette(light.light));
+    if (!light.tables) continue;
+    const Bytes table = DemoColourTable(light.light);
+    tree.Packed(std::string("CD_Files/DATA/") + light.tables + ".DAT", table);
+    tree.Packed(std::string("CD_Files/DATA/") + light.colours + ".DAT", table);
+  }
+}
+
+void AddTextures(TreeBuilder& tree) {
+  struct Sheet {
+    const char* name;
+    int size;
+    DemoBlockStyle style;
+  };
+  const Sheet sheets[] = {
+      {"BLOCK16", 16, DemoBlockStyle::Day},    {"BLOCK32", 32, DemoBlockStyle::Day},
+      {"BL16N0-0", 16, DemoBlockStyle::Night}, {"BL32N0-0", 32, DemoBlockStyle::Night},
+      {"BL16F0-0", 16, DemoBlockStyle::Frost}, {"BL32F0-0", 32, DemoBlockStyle::Frost},
+      {"BL16C0-0", 16, DemoBlockStyle::Cave},  {"BL32C0-0", 32, DemoBlockStyle::Cave},
+  };
+  for (const Sheet& sheet : sheets) {
+    tree.Packed(std::string("CD_Files/DATA/") + sheet.name + ".DAT",
+                DemoBlockSheet(sheet.size, sheet.style));
+  }
+  tree.Packed("CD_Files/DATA/SKYD0-0.DAT", DemoDaySky());
+  tree.Packed("CD_Files/DATA/SKYN0-0.DAT", DemoNightSky());
+}
+
+// The CD's texture maps, and the game folder's installed copies of them.
+void AddTmaps(TreeBuilder& tree) {
+  const TmapSetWriter tmaps = DemoTmapSet();
+  for (int set = 0; set < 3; ++set) {
+    const std::string stem = "TMAPS" + std::to_string(set) + "-0";
+    tree.Plain("CD_Files/DATA/" + stem + ".DAT", tmaps.Dat());
+    tree.Packed("CD_Files/DATA/" + stem + ".TAB", tmaps.Tab());
+    tree.Plain("GLOAMRE/CDATA/" + stem + ".DAT", tmaps.Dat());
+    tree.Plain("GLOAMRE/CDATA/" + stem + ".TAB", tree.At("CD_Files/DATA/" + stem + ".TAB"));
+  }
+}
+
+void AddLevels(TreeBuilder& tree) {
+  const LevelsArchiveWriter levels = DemoLevelsArchive();
+  for (const char* folder : {"CD_Files/LEVELS/", "GLOAMRE/CLEVELS/"}) {
+    tree.Plain(std::string(folder) + "LEVELS.DAT", levels.Dat());
+    tree.Plain(std::string(folder) + "LEVELS.TAB", levels.Tab());
+  }
+}
+
+void AddGameFolder(TreeBuilder& tree) {
+  tree.Plain("GLOAMRE/CDATA/VERSION.DAT", {'<', 0, 0, 0});  // the installation is complete
+  tree.Plain("GLOAMRE/SOUND/DIG.INI", TextBytes(kDriverIniText));
+  tree.Plain("GLOAMRE/SOUND/MDI.INI", TextBytes(kDriverIniText));
+  for (const char* folder : {"GLOAMRE/SAVE", "GLOAMRE/LANGUAGE", "GLOAMRE/SHOTS"})
+    tree.Folder(folder);
+}
+
+// --- Writing -------------------------------------------------------------------------------
+
+struct Fnv64 {
+  uint64_t value = 0xCBF29CE484222325ull;
+  void Add(const uint8_t* bytes, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) value = (value ^ bytes[i]) * 0x100000001B3ull;
+  }
+  void Add(const std::string& text) {
+    Add(reinterpret_cast<const uint8_t*>(text.c_str()), text.size() + 1);
+  }
+};
+
+bool WriteBytes(const fs::path& path, const void* bytes, std::size_t size) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
+  out.close();
+  return static_cast<bool>(out);
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string MarkerText(const std::string& hash) {
+  return std::string(kMarkerTitle) + "\n" + hash + "\n";
+}
+
+bool IsDemoTree(const fs::path& dir) {
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::symlink_status(dir / kDemoMarkerName, ec))) return false;
+  return ReadText(dir / kDemoMarkerName).rfind(std::string(kMarkerTitle) + "\n", 0) == 0;
+}
+
+bool IsEmptyFolder(const fs::path& dir) {
+  std::error_code ec;
+  return fs::directory_iterator(dir, ec) == fs::directory_iterator();
+}
+
+// The first path of the tree inside `dir` that is a link, or the tree's file that is a
+// folder there (writing would follow the link or fail); empty when there is none.
+std::string BlockedPath(const fs::path& dir, const DemoTreeContent& content) {
+  std::vector<std::string> paths = content.folders;
+  for (const DemoTreeFile& file : content.files) paths.push_back(file.path);
+  paths.push_back("config.json");
+  for (const std::string& relative : paths) {
+    fs::path walked = dir;
+    for (const fs::path& part : fs::path(relative)) {
+      walked /= part;
+      std::error_code ec;
+      const fs::file_status status = fs::symlink_status(walked, ec);
+      if (fs::is_symlink(status)) return walked.string();
+      if (!fs::exists(status)) break;
+    }
+    std::error_code ec;
+    const bool isFile = relative == "config.json" ||
+                        std::any_of(content.files.begin(), content.files.end(),
+                                    [&](const DemoTreeFile& f) { return f.path == relative; });
+    if (isFile && fs::is_directory(fs::symlink_status(dir / relative, ec)))
+      return (dir / relative).string();
+  }
+  return {};
+}
+
+bool UpToDate(const fs::path& dir, const DemoTreeContent& content, const std::string& hash) {
+  if (ReadText(dir / kDemoMarkerName) != MarkerText(hash)) return false;
+  if (ReadText(dir / "config.json") != DemoConfigJson(dir)) return false;
+  for (const std::string& folder : content.folders) {
+    std::error_code ec;
+    if (!fs::is_directory(dir / folder, ec)) return false;
+  }
+  for (const DemoTreeFile& file : content.files) {
+    std::error_code ec;
+    if (fs::file_size(dir / file.path, ec) != file.bytes.size() || ec) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+DemoTreeContent BuildDemoTree() {
+  TreeBuilder tree;
+  AddFonts(tree);
+  AddSpriteSets(tree);
+  AddPalettesAndTables(tree);
+  AddTextures(tree);
+  AddTmaps(tree);
+  AddLevels(tree);
+  AddGameFolder(tree);
+  tree.Packed("CD_Files/DATA/SEARCH.DAT", SearchDatBytes(CircularRing));
+  tree.Plain("CD_Files/DATA/BLDGPRM.DAT", BuildingParameters());  // read as it is, never unpacked
+  tree.Packed("CD_Files/DATA/SPELLS.DAT", SpellTable());
+  return tree.Finish();
+}
+
+std::string DemoTreeHash(const DemoTreeContent& content) {
+  Fnv64 hash;
+  for (const std::string& folder : content.folders) hash.Add(folder);
+  for (const DemoTreeFile& file : content.files) {
+    hash.Add(file.path);
+    hash.Add(std::to_string(file.bytes.size()));
+    hash.Add(file.bytes.data(), file.bytes.size());
+  }
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash.value));
+  return text;
+}
+
+std::string DemoConfigJson(const fs::path& dir) {
+  Config::Settings settings;
+  settings.name = "demo";
+  settings.paths.gameFolder = (dir / "GLOAMRE").string();
+  settings.paths.cdFolder = (dir / "CD_Files").string();
+  settings.graphics.startWindowed = true;
+  return ConfigFileBuilder().Profile(settings).Text();
+}
+
+DemoWriteReport WriteDemoTree(const fs::path& dir) { return WriteDemoTree(dir, BuildDemoTree()); }
+
+DemoWriteReport WriteDemoTree(const fs::path& given, const DemoTreeContent& content) {
+  std::error_code ec;
+  const fs::path dir = fs::absolute(given, ec).lexically_normal();
+  const fs::file_status status = fs::status(dir, ec);
+  if (fs::exists(status) && !fs::is_directory(status)) {
+    return {DemoWriteResult::Refused, dir.string() + " is not a folder; nothing written"};
+  }
+  if (fs::exists(status) && !IsDemoTree(dir) && !IsEmptyFolder(dir)) {
+    return {DemoWriteResult::Refused, dir.string() + " holds files and is not a demo tree (no " +
+                                          kDemoMarkerName +
+                                          "); nothing written. Name a new or empty folder."};
+  }
+  const std::string hash = DemoTreeHash(content);
+  if (fs::exists(status) && UpToDate(dir, content, hash)) {
+    return {DemoWriteResult::UpToDate,
+            "the demo tree in " + dir.string() + " is up to date (" + hash + ")"};
+  }
+  if (const std::string blocked = BlockedPath(dir, content); !blocked.empty()) {
+    return {DemoWriteResult::Refused, blocked + " is a link or a folder; nothing written"};
+  }
+  fs::create_directories(dir, ec);
+  if (ec) return {DemoWriteResult::Failed, "cannot create " + dir.string() + ": " + ec.message()};
+  // The marker goes first, so a write cut short still leaves a folder this tool may rewrite.
+  const std::string pending = MarkerText("pending");
+  bool ok = WriteBytes(dir / kDemoMarkerName, pending.data(), pending.size());
+  for (const std::string& folder : content.folders)
+    ok = fs::create_directories(dir / folder, ec) || !ec ? ok : false;
+  for (const DemoTreeFile& file : content.files) {
+    fs::create_directories((dir / file.path).parent_path(), ec);
+    ok = WriteBytes(dir / file.path, file.bytes.data(), file.bytes.size()) && ok;
+  }
+  const std::string config = DemoConfigJson(dir);
+  ok = WriteBytes(dir / "config.json", config.data(), config.size()) && ok;
+  if (!ok)
+    return {DemoWriteResult::Failed, "writing the demo tree into " + dir.string() + " failed"};
+  const std::string marker = MarkerText(hash);
+  if (!WriteBytes(dir / kDemoMarkerName, marker.data(), marker.size())) {
+    return {DemoWriteResult::Failed, "writing " + (dir / kDemoMarkerName).string() + " failed"};
+  }
+  return {DemoWriteResult::Written, "wrote the demo tree into " + dir.string() + " (" + hash + ")"};
+}

@@ -1,0 +1,68 @@
+// velkor-demo-data: writes the generated demo installation, or tells whether real game data
+// is configured (scripts/play.sh asks it before it falls back to the demo tree).
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "engine/shell/core/file_layer.h"
+#include "settings/config.h"
+#include "settings/config_file_candidates.h"
+#include "tests/support/demo_tree.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: velkor-demo-data DIR\n"
+    "         writes a generated game installation and its config.json into DIR (a new or\n"
+    "         empty folder, or one this tool wrote before)\n"
+    "       velkor-demo-data --find-game-data [CONFIG]\n"
+    "         prints the game folder that velkor would use and exits with 0, or exits with 1\n"
+    "         when no game data is configured (CONFIG: the --config_file_path given to velkor)\n";
+
+bool FolderFound(const std::string& folder) {
+  if (folder.empty()) return false;
+  const std::string found = FindDataFileStr(folder);
+  return !found.empty() && IsDirectory(found.c_str()) == 1;
+}
+
+// The game folder as velkor finds it: config.json (the given one, else $HOME/velkor/, else
+// beside the program) naming a folder that exists, else the default GLOAMRE folder.
+int FindGameData(const std::string& explicitConfig) {
+  const std::string config =
+      FirstExistingConfigFile(ConfigFileCandidates(explicitConfig, GetExeDirectory()));
+  std::string folder;
+  if (!config.empty()) {
+    Config reader(config);
+    reader.Load(config);
+    folder = reader.ReadSettings().paths.gameFolder;
+  }
+  if (!FolderFound(folder)) folder = "GLOAMRE";
+  if (!FolderFound(folder)) return 1;
+  std::printf("%s\n", FindDataFileStr(folder).c_str());
+  return 0;
+}
+
+int WriteTree(const char* dir) {
+  const DemoWriteReport report = WriteDemoTree(dir);
+  const bool ok =
+      report.result == DemoWriteResult::Written || report.result == DemoWriteResult::UpToDate;
+  std::fprintf(ok ? stdout : stderr, "velkor-demo-data: %s\n", report.message.c_str());
+  return ok ? 0 : report.result == DemoWriteResult::Refused ? 2 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    if (argc >= 2 && std::strcmp(argv[1], "--find-game-data") == 0 && argc <= 3) {
+      return FindGameData(argc == 3 ? argv[2] : "");
+    }
+    if (argc == 2 && argv[1][0] != '-') return WriteTree(argv[1]);
+    std::fputs(kUsage, stderr);
+    return 64;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "velkor-demo-data: %s\n", e.what());
+    return 1;
+  }
+}
