@@ -3,7 +3,9 @@
 #include <algorithm>
 
 GuardedTarget::GuardedTarget(int width, int height, uint8_t fill)
-    : width_(width), height_(height), bytes_(std::size_t(width) * height + 2 * kGuardBytes, kCanary) {
+    : width_(width),
+      height_(height),
+      bytes_(std::size_t(width) * height + 2 * kGuardBytes, kCanary) {
   Fill(fill);
 }
 

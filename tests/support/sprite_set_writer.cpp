@@ -17,7 +17,9 @@ std::vector<uint8_t> SpriteSetWriter::Encode(const SpriteBitmap& bitmap) {
       const bool clear = bitmap.at(x, y) == SpriteBitmap::kClear;
       int n = 0;
       const int most = clear ? 128 : 127;
-      while (x + n < bitmap.width && n < most && (bitmap.at(x + n, y) == SpriteBitmap::kClear) == clear) ++n;
+      while (x + n < bitmap.width && n < most &&
+             (bitmap.at(x + n, y) == SpriteBitmap::kClear) == clear)
+        ++n;
       if (clear) {
         out.push_back(static_cast<uint8_t>(-n));
       } else {
@@ -44,10 +46,13 @@ int SpriteSetWriter::AddCoded(uint8_t width, uint8_t height, const std::vector<u
   return AddEntry(offset, width, height);
 }
 
-void SpriteSetWriter::AppendDat(const std::vector<uint8_t>& bytes) { dat_.insert(dat_.end(), bytes.begin(), bytes.end()); }
+void SpriteSetWriter::AppendDat(const std::vector<uint8_t>& bytes) {
+  dat_.insert(dat_.end(), bytes.begin(), bytes.end());
+}
 
 int SpriteSetWriter::AddBitmap(const SpriteBitmap& bitmap, int tabWidth, int tabHeight) {
-  if (bitmap.width < 0 || bitmap.height < 0 || bitmap.pixels.size() != std::size_t(bitmap.width * bitmap.height)) {
+  if (bitmap.width < 0 || bitmap.height < 0 ||
+      bitmap.pixels.size() != std::size_t(bitmap.width * bitmap.height)) {
     throw std::invalid_argument("SpriteBitmap: pixel count does not match its size");
   }
   return AddCoded(static_cast<uint8_t>(tabWidth < 0 ? bitmap.width : tabWidth),
@@ -82,8 +87,11 @@ std::vector<uint8_t> SpriteSetWriter::RunPastWidth(int width, int extra, uint8_t
 
 SpriteBitmap FontWriter::Glyph(int c, int height) {
   const int width = GlyphWidth(c);
-  SpriteBitmap glyph{width, height, std::vector<int>(std::size_t(width * height), SpriteSetWriter::IndexColour(c))};
-  for (int y = 0; y < height; ++y) glyph.pixels[std::size_t(y * width + width / 2)] = SpriteBitmap::kClear;
+  SpriteBitmap glyph{
+      width, height,
+      std::vector<int>(std::size_t(width * height), SpriteSetWriter::IndexColour(c))};
+  for (int y = 0; y < height; ++y)
+    glyph.pixels[std::size_t(y * width + width / 2)] = SpriteBitmap::kClear;
   return glyph;
 }
 
@@ -98,4 +106,23 @@ SpriteSetWriter FontWriter::MenuFont(int height, int last) {
   SpriteSetWriter font;
   for (int c = 0; c <= last; ++c) font.AddBitmap(Glyph(c, height));
   return font;
+}
+
+void WriteEverySpriteFile(const ResourceTree& cd, int method) {
+  std::vector<std::string> stems = {"DATA/POINTERS", "DATA/BUILD0-0"};
+  for (const char* kind : {"MSPR", "HSPR", "MWEB", "HWEB"}) {
+    for (const char letter : {'D', 'N', 'C'}) {
+      stems.push_back(std::string("DATA/") + kind + letter + "0-0");
+    }
+  }
+  for (std::size_t k = 0; k < stems.size(); ++k) {
+    SpriteSetWriter set;
+    for (std::size_t i = 0; i < 3 + k; ++i) {
+      set.AddBitmap(SpriteSetWriter::IndexBitmap(int(i), int(2 + k), int(2 + k)));
+    }
+    set.WriteTo(cd, stems[k], method);
+  }
+  for (const char* font : {"DATA/FONT0", "DATA/FONT1", "DATA/HFONT3"}) {
+    FontWriter::ResourceFont(8).WriteTo(cd, font, method);
+  }
 }

@@ -63,3 +63,8 @@ class FontWriter {
   static SpriteSetWriter ResourceFont(int height, int last = 127);
   static SpriteSetWriter MenuFont(int height, int last = 127);
 };
+
+// Every sprite file the game reads, as valid sets under a CD folder: POINTERS, FONT0, FONT1
+// and HFONT3 (resource fonts), BUILD0-0, and per map type the MSPR, HSPR, MWEB and HWEB
+// pairs. Set k of the list (in that order) has 3 + k sprites of side 2 + k, coded by index.
+void WriteEverySpriteFile(const ResourceTree& cd, int method = 0);

@@ -12,7 +12,8 @@ struct InstalledScreen {
   GuardedTarget target;
   ScopedDrawTarget scope;
   InstalledScreen(int width, int height, uint8_t fill = 0)
-      : target(width, height, fill), scope(target.pixels(), target.size(), uint32_t(width), uint32_t(height)) {}
+      : target(width, height, fill),
+        scope(target.pixels(), target.size(), uint32_t(width), uint32_t(height)) {}
 };
 
 // A sprite's coded bytes and its descriptor (sizes as given, in 640 x 480 units).

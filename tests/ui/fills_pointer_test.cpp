@@ -36,8 +36,8 @@ TEST_F(Fills, FillRectPitchesByModeAndScreen) {
       {8, 640, 480, 10, 20, 5, 3, Rect(640, 10, 20, 5, 3)},
       {8, 320, 200, 10, 20, 5, 3, Rect(640, 10, 20, 5, 3)},  // kept: 640 also at 320 x 200
       {8, 800, 600, 10, 20, 5, 3, Rect(800, 10, 20, 5, 3)},
-      {1, 320, 200, 11, 21, 5, 3, Rect(320, 5, 10, 2, 1)},   // odd values halve down
-      {1, 320, 200, 10, 20, 1, 9, {}},                        // no column after halving
+      {1, 320, 200, 11, 21, 5, 3, Rect(320, 5, 10, 2, 1)},  // odd values halve down
+      {1, 320, 200, 10, 20, 1, 9, {}},                      // no column after halving
       {8, 640, 480, 10, 20, 0, 9, {}},
   };
   for (const auto& c : cases) {
@@ -87,11 +87,13 @@ TEST_F(Fills, PlayerColourRows) {
   for (const bool multi : {false, true}) {
     GameModeFlags[0] = multi ? 0x10 : 0;
     for (uint8_t colour = 0; colour <= 8; ++colour) {
-      for (auto& record : D41A0_0.array_0x2BDE) record.dword_0x3E6_2BE4_12228.byte_0x1C0_448 = colour;
+      for (auto& record : D41A0_0.array_0x2BDE)
+        record.dword_0x3E6_2BE4_12228.byte_0x1C0_448 = colour;
       for (const uint8_t slot : {uint8_t{0}, uint8_t{7}, uint8_t{8}, uint8_t{255}}) {
         uint8_t expected = slot;
         if (multi) expected = slot > 7 ? 0 : (colour < 8 ? kRows[colour] : slot);
-        EXPECT_EQ(PlayerColourRow(slot), expected) << multi << " " << int(colour) << " " << int(slot);
+        EXPECT_EQ(PlayerColourRow(slot), expected)
+            << multi << " " << int(colour) << " " << int(slot);
       }
     }
   }
@@ -151,7 +153,8 @@ TEST_F(Pointer, EdgesNegativePositionsAndOversizedImages) {
   ConfigGlobals.gameUiScale = 3;
   InstalledScreen screen(800, 600, 3);
   SetImage(64, 64);
-  const int16_t places[][2] = {{790, 10}, {799, 599}, {-30, 10}, {10, -30}, {-100, -100}, {900, 700}, {780, 590}};
+  const int16_t places[][2] = {{790, 10},    {799, 599}, {-30, 10}, {10, -30},
+                               {-100, -100}, {900, 700}, {780, 590}};
   for (const auto& p : places) {
     PointerState2D.x = p[0];
     PointerState2D.y = p[1];
@@ -199,7 +202,7 @@ TEST_F(LineFills, VerticalAndHorizontalRunsFromTheClipTop) {
   EXPECT_EQ(Painted(screen.target, 7).size(), 380u);
   FillClippedLine(5, 30, 300, 6);  // horizontal: on the clip top row, from ClipLeft
   EXPECT_EQ(Painted(screen.target, 6), Rect(600, 10, 20, 20, 1));
-  FillClippedLine(30, 5, 300, 5);  // reversed: nothing
+  FillClippedLine(30, 5, 300, 5);     // reversed: nothing
   FillClippedLine(620, 630, 300, 5);  // right of the window: nothing
   EXPECT_TRUE(Painted(screen.target, 5).empty());
   EXPECT_TRUE(screen.target.GuardsIntact());

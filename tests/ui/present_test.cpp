@@ -43,8 +43,8 @@ TEST_F(Present, SleepsTheRestOfTheFrame) {
     std::vector<unsigned> sleeps;
   };
   const std::vector<Case> cases = {
-      {50, 5.0, {15}}, {50, 25.0, {}}, {0, 5.0, {}}, {-5, 5.0, {}}, {60, 3.3, {13}},
-      {300, 1.0, {2}}, {300, 0.0, {}},  // nothing measured yet: no sleep
+      {50, 5.0, {15}}, {50, 25.0, {}},  {0, 5.0, {}},   {-5, 5.0, {}},
+      {60, 3.3, {13}}, {300, 1.0, {2}}, {300, 0.0, {}},  // nothing measured yet: no sleep
       {50, 20.0, {}},
   };
   for (const auto& c : cases) {

@@ -58,7 +58,7 @@ TEST_F(SpriteBlit, LowResolutionHalvesPositionAndSize) {
   ScreenMode = 1;
   InstalledScreen screen(320, 200);
   const CodedSprite sprite(Gradient(20, 10), 2);  // a 40 x 20 descriptor
-  DrawSprite(100, 50, sprite.descriptor, 3);       // scale 1 in this mode
+  DrawSprite(100, 50, sprite.descriptor, 3);      // scale 1 in this mode
   EXPECT_EQ(Drawn(screen.target), (std::array<int, 4>{50, 25, 69, 34}));
   EXPECT_EQ(screen.target.at(50 + 19, 25 + 9), 1 + (19 + 63) % 200);
 }
@@ -83,7 +83,8 @@ TEST_F(SpriteBlit, EveryEdgeAtEveryScaleStaysInsideTheScreen) {
   InstalledScreen screen(320, 240, kBack);
   SetDrawWindow(0, 0, 320, 240, 320, 240);
   const CodedSprite sprite(Gradient(24, 16));
-  const int places[][2] = {{-5, 10}, {0, 0}, {300, 10}, {310, 230}, {10, 230}, {319, 239}, {10, -3}, {296, 224}};
+  const int places[][2] = {{-5, 10},  {0, 0},     {300, 10}, {310, 230},
+                           {10, 230}, {319, 239}, {10, -3},  {296, 224}};
   for (const bool glyph : {false, true}) {
     for (const uint8_t scale : {uint8_t{0}, uint8_t{1}, uint8_t{2}, uint8_t{3}, uint8_t{8}}) {
       for (const auto& p : places) {
@@ -142,7 +143,8 @@ TEST_F(SpriteBlit, DamagedRowsNeitherWrapNorReadPastTheData) {
 TEST_F(SpriteBlit, TranslucentReadsDestinationThenSpriteColour) {
   InstalledScreen screen(64, 32, 10);
   for (int d = 0; d < 256; ++d) {
-    for (int p = 0; p < 256; ++p) ColourLookupBlock[64 * 256 + d * 256 + p] = uint8_t(d * 3 + p * 5 + 1);
+    for (int p = 0; p < 256; ++p)
+      ColourLookupBlock[64 * 256 + d * 256 + p] = uint8_t(d * 3 + p * 5 + 1);
   }
   const CodedSprite sprite({2, 20, 30, 0xFF, 1, 40, 0}, 4, 1);
   DrawSpriteTranslucent(2, 3, sprite.descriptor, 2);
@@ -201,8 +203,8 @@ struct Window {
 };
 
 void ModelBlit(std::vector<uint8_t>& frame, int frameWidth, int frameHeight, const Window& win,
-               const SpriteBitmap& bitmap, const SpriteDescriptor& d, int x, int y, int scale, bool glyph,
-               uint8_t colour, bool lowRes) {
+               const SpriteBitmap& bitmap, const SpriteDescriptor& d, int x, int y, int scale,
+               bool glyph, uint8_t colour, bool lowRes) {
   if (d.height == 0 || scale == 0) return;
   int64_t w = d.width, h = d.height, top = uint16_t(y), left = x;
   if (lowRes) {
@@ -236,7 +238,8 @@ void ModelBlit(std::vector<uint8_t>& frame, int frameWidth, int frameHeight, con
           const int64_t col = left + int64_t{c} * s + j;
           if (col >= colLimit) continue;
           const int64_t at = (win.top + line) * frameWidth + win.left + col;
-          if (at >= 0 && at < int64_t(frameWidth) * frameHeight) frame[std::size_t(at)] = glyph ? colour : uint8_t(pixel);
+          if (at >= 0 && at < int64_t(frameWidth) * frameHeight)
+            frame[std::size_t(at)] = glyph ? colour : uint8_t(pixel);
         }
       }
     }
@@ -255,7 +258,8 @@ TEST_F(SpriteBlit, MatchesTheDecodingModelOnRandomSprites) {
     win.targetWidth = pick(1, fw + 40);
     win.targetHeight = pick(1, fh - win.top);
     win.right = pick(0, fw + 10);
-    SetDrawWindow(win.left, win.top, win.right, win.top + win.targetHeight, win.targetWidth, win.targetHeight);
+    SetDrawWindow(win.left, win.top, win.right, win.top + win.targetHeight, win.targetWidth,
+                  win.targetHeight);
     SpriteBitmap bitmap{pick(1, 70), pick(1, 40), {}};
     for (int i = 0; i < bitmap.width * bitmap.height; ++i) {
       bitmap.pixels.push_back(pick(0, 3) == 0 ? SpriteBitmap::kClear : pick(1, 253));
@@ -267,7 +271,8 @@ TEST_F(SpriteBlit, MatchesTheDecodingModelOnRandomSprites) {
     const bool glyph = pick(0, 3) == 0;
     SpriteDrawFlags = glyph ? kGlyphDrawFlag : 0;
     std::vector<uint8_t> expected(std::size_t(fw * fh), kBack);
-    ModelBlit(expected, fw, fh, win, bitmap, sprite.descriptor, x, y, lowRes ? 1 : scale, glyph, 250, lowRes);
+    ModelBlit(expected, fw, fh, win, bitmap, sprite.descriptor, x, y, lowRes ? 1 : scale, glyph,
+              250, lowRes);
     if (glyph) {
       BlitGlyphSolid(sprite.descriptor, 250, int16_t(x), int16_t(y), uint8_t(lowRes ? 1 : scale));
     } else {

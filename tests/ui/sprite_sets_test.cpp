@@ -60,7 +60,8 @@ struct ExpansionCase {
   bool hasData;
 };
 
-std::vector<uint8_t> Tab(std::initializer_list<std::array<uint32_t, 3>> entries, std::size_t extra = 0) {
+std::vector<uint8_t> Tab(std::initializer_list<std::array<uint32_t, 3>> entries,
+                         std::size_t extra = 0) {
   std::vector<uint8_t> out;
   for (const auto& e : entries) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(e[0] >> (8 * i)));
@@ -160,7 +161,8 @@ TEST_F(SpriteSetExpansion, LongerTabIsClampedWithAWarning) {
   sub_6EB90(set.list);
   EXPECT_EQ(set.array.size(), 1700u);
   EXPECT_EQ(set.array[1699].width, 1699 % 200);
-  EXPECT_TRUE(capture.sink().Contains("Sprite set lists 1701 sprites, 1700 fit; the rest are dropped"));
+  EXPECT_TRUE(
+      capture.sink().Contains("Sprite set lists 1701 sprites, 1700 fit; the rest are dropped"));
 }
 
 TEST_F(SpriteSetExpansion, ShorterTabEmptiesTheRest) {
@@ -241,7 +243,8 @@ TEST_F(SpriteSetLoading, MapTypeAndModeChooseFilesFontsAndSeams) {
   for (uint8_t mapType = 0; mapType < 3; ++mapType) {
     for (const uint16_t mode : {uint16_t{1}, uint16_t{8}}) {
       for (const bool fixed : {false, true}) {
-        SCOPED_TRACE(testing::Message() << "map type " << int(mapType) << " mode " << mode << " fixed " << fixed);
+        SCOPED_TRACE(testing::Message()
+                     << "map type " << int(mapType) << " mode " << mode << " fixed " << fixed);
         WriteMapType(mapType, mapType);  // plain, RNC method 1, RNC method 2
         ScreenMode = mode;
         D41A0_0.str_2FECE.MapType = mapType;
@@ -281,7 +284,8 @@ TEST_F(SpriteSetLoading, MapTypeAndModeChooseFilesFontsAndSeams) {
           EXPECT_EQ(Count(WebSprites, kMenuSpriteCapacity), 6u);
           EXPECT_EQ(WebSprites[5].data[1], SpriteSetWriter::IndexColour(5));
           EXPECT_EQ(menuGraphics, fixed ? 1 : 0);
-          EXPECT_EQ(fonts, fixed ? std::vector<std::string>{"2HFONT3"} : std::vector<std::string>{});
+          EXPECT_EQ(fonts,
+                    fixed ? std::vector<std::string>{"2HFONT3"} : std::vector<std::string>{});
         }
         ExpandSpriteTablesLowRes(&SpriteSetTable[kMapTypeSpriteSet]);
       }

@@ -64,7 +64,9 @@ void Present(int32_t fpsLimit, bool withMessages) {
 
 }  // namespace
 
-void SetFrameClock(FrameClock clock) { ActiveFrameClock = clock != nullptr ? clock : &SteadyFrameClock; }
+void SetFrameClock(FrameClock clock) {
+  ActiveFrameClock = clock != nullptr ? clock : &SteadyFrameClock;
+}
 
 int64_t FrameClockNow() { return ActiveFrameClock.load()(); }
 
@@ -74,8 +76,10 @@ void DrawPointer() {
   if (ScreenBuffer == nullptr) {
     return;
   }
-  const bool standard = (ScreenWidth == 320 && ScreenHeight == 200) || (ScreenWidth == 640 && ScreenHeight == 480);
-  const int64_t m = (ScreenMode == 1 || standard) ? 1 : static_cast<uint8_t>(ConfigGlobals.gameUiScale);
+  const bool standard =
+      (ScreenWidth == 320 && ScreenHeight == 200) || (ScreenWidth == 640 && ScreenHeight == 480);
+  const int64_t m =
+      (ScreenMode == 1 || standard) ? 1 : static_cast<uint8_t>(ConfigGlobals.gameUiScale);
   PointerStateRecord& p = PointerState2D;
   int64_t x = p.x, y = p.y;
   if (ScreenMode & 1) {
@@ -104,7 +108,8 @@ void DrawPointer() {
     if (line < 0) {
       continue;
     }
-    const uint8_t* src = p.image + std::min<int64_t>(row / m * stride, (kPointerImageSide - 1) * stride);
+    const uint8_t* src =
+        p.image + std::min<int64_t>(row / m * stride, (kPointerImageSide - 1) * stride);
     const int64_t lineStart = line * ScreenWidth;
     for (int64_t i = 0; i < w; ++i) {
       const int64_t col = x + i * m;

@@ -111,7 +111,8 @@ struct Placement {
 // Draws `rows` coded rows, each source row on `pen.scale` lines. Every write stays inside
 // the placement and inside the draw target; no read passes `bytes`.
 template <Ink ink>
-void DrawRows(const uint8_t* data, std::size_t bytes, int64_t rows, const Placement& at, const Pen& pen) {
+void DrawRows(const uint8_t* data, std::size_t bytes, int64_t rows, const Placement& at,
+              const Pen& pen) {
   const auto target = static_cast<int64_t>(ScreenTargetBytes());
   std::size_t pos = 0;
   for (int64_t r = 0; r < rows; ++r) {
@@ -160,7 +161,8 @@ void FillRectOnce(int16_t x, int16_t y, int16_t width, int16_t height, uint8_t c
     pitch = 320;
   } else {
     // kept: rows are 640 bytes apart at both standard screen sizes, also at 320 x 200.
-    const bool standard = (ScreenWidth == 320 && ScreenHeight == 200) || (ScreenWidth == 640 && ScreenHeight == 480);
+    const bool standard =
+        (ScreenWidth == 320 && ScreenHeight == 200) || (ScreenWidth == 640 && ScreenHeight == 480);
     pitch = standard ? 640 : ScreenWidth;
   }
   if (w <= 0 || h <= 0 || ScreenBuffer == nullptr) {
@@ -227,17 +229,18 @@ void BlitSpriteRle(uint8_t width, uint8_t height, uint16_t y, int32_t x, const u
   DrawRows<Ink::Copy>(data, dataBytes, rows, at, Pen{1, colour, nullptr});
 }
 
-void BlitGlyphSolid(const SpriteDescriptor& glyph, uint8_t colour, int16_t x, int16_t y, uint8_t scale) {
+void BlitGlyphSolid(const SpriteDescriptor& glyph, uint8_t colour, int16_t x, int16_t y,
+                    uint8_t scale) {
   const uint16_t flags = SpriteDrawFlags;
   SpriteDrawFlags = kGlyphDrawFlag;
-  BlitSpriteRle(glyph.width, glyph.height, static_cast<uint16_t>(y), x, glyph.data, glyph.bytesLeft, colour,
-                scale);
+  BlitSpriteRle(glyph.width, glyph.height, static_cast<uint16_t>(y), x, glyph.data, glyph.bytesLeft,
+                colour, scale);
   SpriteDrawFlags = flags;
 }
 
 void DrawSpriteOpaqueScaled(int16_t x, int16_t y, const SpriteDescriptor& sprite, uint8_t scale) {
-  BlitSpriteRle(sprite.width, sprite.height, static_cast<uint16_t>(y), x, sprite.data, sprite.bytesLeft, 0,
-                scale);
+  BlitSpriteRle(sprite.width, sprite.height, static_cast<uint16_t>(y), x, sprite.data,
+                sprite.bytesLeft, 0, scale);
 }
 
 void DrawSpriteOpaque(int16_t x, int16_t y, const SpriteDescriptor& sprite, uint8_t) {
@@ -269,8 +272,8 @@ void DrawSpriteTranslucent(int16_t x, int16_t y, const SpriteDescriptor& sprite,
     return;
   }
   // mend: cut at the frame's edges; the 1995 routine wrote wherever the position led.
-  const Placement at{top * ScreenWidth + left, ScreenWidth, -left, int64_t{ScreenWidth} - left,
-                     -top, int64_t{ScreenHeight} - top};
+  const Placement at{top * ScreenWidth + left,    ScreenWidth, -left,
+                     int64_t{ScreenWidth} - left, -top,        int64_t{ScreenHeight} - top};
   DrawRows<Ink::Blend>(sprite.data, sprite.bytesLeft, rows, at,
                        Pen{s, 0, ColourLookupBlock + kBlendRowsOffset});
 }

@@ -18,7 +18,8 @@ inline constexpr uint16_t kGlyphDrawFlag = 0x40;
 void BlitSpriteRle(uint8_t width, uint8_t height, uint16_t y, int32_t x, const uint8_t* data,
                    uint32_t dataBytes, uint8_t colour, uint8_t scale);
 // The glyph form: every literal pixel in `colour`.
-void BlitGlyphSolid(const SpriteDescriptor& glyph, uint8_t colour, int16_t x, int16_t y, uint8_t scale);
+void BlitGlyphSolid(const SpriteDescriptor& glyph, uint8_t colour, int16_t x, int16_t y,
+                    uint8_t scale);
 
 // The sprite at `scale` (1 in the 320 x 200 mode), repeated into SecondEyeBuffer in stereo
 // mode 1.

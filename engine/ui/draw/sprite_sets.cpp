@@ -44,18 +44,21 @@ uint8_t* WebTabEnd = nullptr;
 std::size_t WebDatBytes = 0;
 std::unique_ptr<uint8_t[]> OwnedMenuWorkBlock;
 
-constexpr SpriteSetEntry Set(uint8_t** dat, uint8_t** tab, uint8_t** tabEnd, SpriteDescriptor** array) {
+constexpr SpriteSetEntry Set(uint8_t** dat, uint8_t** tab, uint8_t** tabEnd,
+                             SpriteDescriptor** array) {
   return {tab, tabEnd, dat, array, nullptr, kSpriteSetCapacity};
 }
 constexpr SpriteSetEntry kListEnd = {&SpriteListEnd, nullptr, nullptr, nullptr, nullptr, 0};
 constexpr SpriteSetEntry kPointerSet =
     Set(&PointerSpritesData, &PointerSpritesIndex, &PointerSpritesIndexEnd, &PointerDescriptors);
-constexpr SpriteSetEntry kFont0Set = Set(&Font0Data, &Font0Index, &Font0IndexEnd, &Font0Descriptors);
-constexpr SpriteSetEntry kFont1Set = Set(&Font1Data, &Font1Index, &Font1IndexEnd, &Font1Descriptors);
+constexpr SpriteSetEntry kFont0Set =
+    Set(&Font0Data, &Font0Index, &Font0IndexEnd, &Font0Descriptors);
+constexpr SpriteSetEntry kFont1Set =
+    Set(&Font1Data, &Font1Index, &Font1IndexEnd, &Font1Descriptors);
 constexpr SpriteSetEntry kLargeFontSet =
     Set(&LargeFontData, &LargeFontIndex, &LargeFontIndexEnd, &LargeFontDescriptors);
-constexpr SpriteSetEntry kWebSet = {&WebTab, &WebTabEnd, &WebDat, &WebSprites, &WebDatBytes,
-                                    kMenuSpriteCapacity};
+constexpr SpriteSetEntry kWebSet = {&WebTab,     &WebTabEnd,   &WebDat,
+                                    &WebSprites, &WebDatBytes, kMenuSpriteCapacity};
 
 uint32_t ReadLe32(const uint8_t* p) {
   return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
@@ -77,7 +80,9 @@ void ExpandEntry(const SpriteSetEntry& entry, bool drawable, bool lowRes) {
   }
   const uint8_t* tab = *entry.tabBegin;
   const uint8_t* tabEnd = entry.tabEnd ? *entry.tabEnd : nullptr;
-  std::size_t count = (tab != nullptr && tabEnd > tab) ? static_cast<std::size_t>(tabEnd - tab) / kTabEntryBytes : 0;
+  std::size_t count = (tab != nullptr && tabEnd > tab)
+                          ? static_cast<std::size_t>(tabEnd - tab) / kTabEntryBytes
+                          : 0;
   if (count > entry.capacity) {
     // mend: the 1995 loader wrote past the descriptor array when a TAB listed more sprites.
     Log().warn("Sprite set lists {} sprites, {} fit; the rest are dropped", count, entry.capacity);
@@ -191,7 +196,8 @@ constinit SpriteSetEntry SpriteSetTable[kSpriteSetEntries] = {
     kListEnd,
     kLargeFontSet,
     kListEnd,
-    Set(&BuildingSpritesData, &BuildingSpritesIndex, &BuildingSpritesIndexEnd, &BuildingDescriptors),
+    Set(&BuildingSpritesData, &BuildingSpritesIndex, &BuildingSpritesIndexEnd,
+        &BuildingDescriptors),
     kListEnd,
     kListEnd};
 constinit SpriteSetEntry SpriteSetSubTable[4] = {kFont0Set, kFont1Set, kLargeFontSet, kFont1Set};

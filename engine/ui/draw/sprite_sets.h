@@ -41,7 +41,9 @@ struct SpriteSetFiles {
 bool SpriteSetFilesFor(uint8_t mapType, SpriteSetFiles& files);
 
 // Where the web TAB starts in the web block: the first multiple of 8 above the DAT's size.
-inline constexpr std::size_t WebTabOffsetFor(std::size_t datBytes) { return (datBytes + 8) & ~std::size_t{7}; }
+inline constexpr std::size_t WebTabOffsetFor(std::size_t datBytes) {
+  return (datBytes + 8) & ~std::size_t{7};
+}
 
 // Loads the web sprites of `mapType` for ScreenMode into an owned block: the TAB's byte
 // count; 0 when a file cannot be opened or memory runs out; the loader's negative result

@@ -29,9 +29,9 @@ void SetDrawWindow(int32_t left, int32_t top, int32_t right, int32_t bottom, int
 // Bytes writable at SecondEyeBuffer (set with it; 0: ScreenWidth x ScreenHeight).
 extern std::size_t SecondEyeBufferBytes;
 
-// Bytes that may be written from ScreenBuffer on: the size a ScopedDrawTarget gave for it; SecondEyeBufferBytes while
-// ScreenBuffer is the second eye; else the rest of the process's screen block when ScreenBuffer lies in it; else
-// ScreenWidth x ScreenHeight.
+// Bytes that may be written from ScreenBuffer on: the size a ScopedDrawTarget gave for it;
+// SecondEyeBufferBytes while ScreenBuffer is the second eye; else the rest of the process's screen
+// block when ScreenBuffer lies in it; else ScreenWidth x ScreenHeight.
 std::size_t ScreenTargetBytes();
 
 // Moves the drawing to another buffer for its scope (the pointer image, an off-screen
