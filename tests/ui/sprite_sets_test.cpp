@@ -83,7 +83,7 @@ TEST_F(SpriteSetExpansion, TableOfTabShapes) {
       {"320 x 200 doubles 20 x 10", Tab({{0, 20, 10}}), 16, true, true, 1, 1, 40, 20, true},
       {"width 130 wraps at 320 x 200", Tab({{0, 130, 3}}), 16, true, true, 1, 1, 4, 6, true},
       {"odd mode word doubles too", Tab({{0, 20, 10}}), 16, true, true, 3, 1, 40, 20, true},
-      {"offset past the DAT", Tab({{16, 5, 5}}), 16, true, true, 8, 1, 5, 5, false},
+      {"offset past the DAT", Tab({{16, 5, 5}}), 16, true, true, 8, 1, 0, 0, false},
       {"missing DAT keeps sizes", Tab({{0, 5, 6}}), 16, false, true, 8, 1, 5, 6, false},
       {"missing TAB", Tab({{0, 5, 6}}), 16, true, false, 8, 0, 0, 0, false},
   };

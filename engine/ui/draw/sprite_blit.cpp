@@ -35,6 +35,31 @@ struct Pen {
   const uint8_t* blend;
 };
 
+// Writes `n` bytes of one source pixel `p` (S: n known at compile time, 0: not).
+template <Ink ink, int S>
+inline void Spread(uint8_t* o, uint8_t p, int64_t n, const uint8_t* blend) {
+  const int64_t count = S != 0 ? S : n;
+  if constexpr (ink == Ink::Copy) {
+    for (int64_t j = 0; j < count; ++j) {
+      o[j] = p;
+    }
+  } else {
+    const uint8_t* column = blend + p;
+    for (int64_t j = 0; j < count; ++j) {
+      o[j] = column[o[j] * 256];
+    }
+  }
+}
+
+// Writes whole magnified pixels of S bytes while they fit before `end`; where it stopped.
+template <Ink ink, int S>
+inline uint8_t* SpreadWhole(uint8_t* o, uint8_t* end, const uint8_t*& pixel, const uint8_t* blend) {
+  for (; end - o >= S; o += S) {
+    Spread<ink, S>(o, *pixel++, S, blend);
+  }
+  return o;
+}
+
 // Writes `n` literal pixels from `src` at sprite column `col`, each `pen.scale` wide.
 template <Ink ink>
 inline void PutRun(const Line& line, int64_t col, const uint8_t* src, int64_t n, const Pen& pen) {
@@ -58,18 +83,34 @@ inline void PutRun(const Line& line, int64_t col, const uint8_t* src, int64_t n,
     }
     return;
   }
-  for (int64_t c = from; c < to;) {
-    const int64_t index = (c - col) / pen.scale;
-    const int64_t stop = std::min(col + (index + 1) * pen.scale, to);
-    const uint8_t pixel = src[index];
-    if constexpr (ink == Ink::Copy) {
-      std::memset(out + c, pixel, static_cast<std::size_t>(stop - c));
-      c = stop;
-    } else {
-      for (; c < stop; ++c) {
-        out[c] = pen.blend[out[c] * 256 + pixel];
+  // Magnified: each source pixel covers `s` bytes; the first and last may be cut.
+  const int s = pen.scale;
+  const uint8_t* pixel = src + (from - col) / s;
+  uint8_t* o = out + from;
+  uint8_t* const end = out + to;
+  const int64_t cut = (from - col) % s;
+  if (cut != 0) {
+    const int64_t n = std::min<int64_t>(s - cut, end - o);
+    Spread<ink, 0>(o, *pixel++, n, pen.blend);
+    o += n;
+  }
+  switch (s) {
+    case 2:
+      o = SpreadWhole<ink, 2>(o, end, pixel, pen.blend);
+      break;
+    case 3:
+      o = SpreadWhole<ink, 3>(o, end, pixel, pen.blend);
+      break;
+    case 4:
+      o = SpreadWhole<ink, 4>(o, end, pixel, pen.blend);
+      break;
+    default:
+      for (; end - o >= s; o += s) {
+        Spread<ink, 0>(o, *pixel++, s, pen.blend);
       }
-    }
+  }
+  if (o < end) {
+    Spread<ink, 0>(o, *pixel, end - o, pen.blend);
   }
 }
 
@@ -144,10 +185,10 @@ void RepeatForSecondEye(Draw draw) {
   if (StereoMode() != 1 || SecondEyeBuffer == nullptr) {
     return;
   }
-  uint8_t* first = ScreenBuffer;
-  ScreenBuffer = SecondEyeBuffer;
+  const std::size_t bytes = SecondEyeBufferBytes != 0 ? SecondEyeBufferBytes
+                                                      : std::size_t{ScreenWidth} * ScreenHeight;
+  ScopedDrawTarget secondEye(SecondEyeBuffer, bytes);
   draw();
-  ScreenBuffer = first;
 }
 
 void FillRectOnce(int16_t x, int16_t y, int16_t width, int16_t height, uint8_t colour) {

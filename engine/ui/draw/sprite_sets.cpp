@@ -104,9 +104,11 @@ void ExpandEntry(const SpriteSetEntry& entry, bool drawable, bool lowRes) {
         width = static_cast<uint8_t>(width * 2);
         height = static_cast<uint8_t>(height * 2);
       }
-      // mend: an offset past the DAT (or no DAT at all) leaves the sprite without data
-      // instead of pointing outside the file.
-      if (d.offset < datBytes) {
+      // mend: no DAT leaves the sprite without data (sizes kept); an offset past the DAT
+      // empties it; neither points outside the file.
+      if (dat != nullptr && d.offset >= datBytes) {
+        width = height = 0;
+      } else if (dat != nullptr) {
         d.data = dat + d.offset;
         d.bytesLeft = static_cast<uint32_t>(std::min<std::size_t>(datBytes - d.offset, UINT32_MAX));
       }

@@ -37,9 +37,6 @@ std::size_t ScreenTargetBytes() {
   if (ScreenBuffer == SizedBuffer) {
     return SizedBytes;
   }
-  if (ScreenBuffer == SecondEyeBuffer && SecondEyeBufferBytes != 0) {
-    return SecondEyeBufferBytes;
-  }
   const uint8_t* block = ProcessBuffers.screenBlock;
   if (block != nullptr && ScreenBuffer >= block &&
       ScreenBuffer < block + ProcessBuffersRecord::kScreenBlockBytes) {
@@ -48,8 +45,7 @@ std::size_t ScreenTargetBytes() {
   return std::size_t{ScreenWidth} * ScreenHeight;
 }
 
-ScopedDrawTarget::ScopedDrawTarget(uint8_t* buffer, std::size_t bytes, uint32_t width,
-                                   uint32_t height)
+ScopedDrawTarget::ScopedDrawTarget(uint8_t* buffer, std::size_t bytes)
     : buffer_(ScreenBuffer),
       width_(ScreenWidth),
       height_(ScreenHeight),
@@ -57,10 +53,15 @@ ScopedDrawTarget::ScopedDrawTarget(uint8_t* buffer, std::size_t bytes, uint32_t 
       previousSizedBuffer_(SizedBuffer),
       previousSizedBytes_(SizedBytes) {
   ScreenBuffer = buffer;
-  ScreenWidth = width;
-  ScreenHeight = height;
   SizedBuffer = buffer;
   SizedBytes = bytes;
+}
+
+ScopedDrawTarget::ScopedDrawTarget(uint8_t* buffer, std::size_t bytes, uint32_t width,
+                                   uint32_t height)
+    : ScopedDrawTarget(buffer, bytes) {
+  ScreenWidth = width;
+  ScreenHeight = height;
   const auto w = static_cast<int32_t>(width);
   const auto h = static_cast<int32_t>(height);
   SetDrawWindow(0, 0, w, h, w, h);

@@ -30,16 +30,19 @@ void SetDrawWindow(int32_t left, int32_t top, int32_t right, int32_t bottom, int
 extern std::size_t SecondEyeBufferBytes;
 
 // Bytes that may be written from ScreenBuffer on: the size a ScopedDrawTarget gave for it;
-// SecondEyeBufferBytes while ScreenBuffer is the second eye; else the rest of the process's screen
-// block when ScreenBuffer lies in it; else ScreenWidth x ScreenHeight.
+// else the rest of the process's screen block when ScreenBuffer lies in it; else
+// ScreenWidth x ScreenHeight.
 std::size_t ScreenTargetBytes();
 
-// Moves the drawing to another buffer for its scope (the pointer image, an off-screen
-// picture): ScreenBuffer, its byte size, ScreenWidth/Height and the window are saved, set to
-// the buffer (window 0, 0 to width x height) and put back afterwards.
+// Moves the drawing to another buffer for its scope, the one way ScreenBuffer is switched:
+// ScreenBuffer, its byte size, ScreenWidth/Height and the window are saved and put back
+// afterwards. The first form draws into a picture of its own (window 0, 0 to width x
+// height: the pointer image, an off-screen picture); the second keeps sizes and window
+// (the second eye's repeat of a drawing).
 class ScopedDrawTarget {
  public:
   ScopedDrawTarget(uint8_t* buffer, std::size_t bytes, uint32_t width, uint32_t height);
+  ScopedDrawTarget(uint8_t* buffer, std::size_t bytes);
   ~ScopedDrawTarget();
   ScopedDrawTarget(const ScopedDrawTarget&) = delete;
   ScopedDrawTarget& operator=(const ScopedDrawTarget&) = delete;
