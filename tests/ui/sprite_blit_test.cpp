@@ -153,6 +153,14 @@ TEST_F(SpriteBlit, TranslucentReadsDestinationThenSpriteColour) {
   EXPECT_EQ(screen.target.at(4, 3), uint8_t(10 * 3 + 30 * 5 + 1));
   EXPECT_EQ(screen.target.at(6, 3), 10);  // the skip
   EXPECT_EQ(screen.target.at(8, 4), uint8_t(10 * 3 + 40 * 5 + 1));
+  // Cut at the left edge inside a magnified pixel: the rest of that pixel still shows.
+  screen.target.Fill(10);
+  DrawSpriteTranslucent(-3, 0, sprite.descriptor, 2);
+  EXPECT_EQ(screen.target.at(0, 0), uint8_t(10 * 3 + 30 * 5 + 1));
+  EXPECT_EQ(screen.target.at(2, 0), 10);  // the skip
+  EXPECT_EQ(screen.target.at(3, 1), uint8_t(10 * 3 + 40 * 5 + 1));
+  EXPECT_EQ(screen.target.at(5, 0), 10);
+  screen.target.Fill(10);
   // Off every edge: cut, never outside the screen.
   const CodedSprite big(Gradient(40, 40));
   for (const int16_t x : {int16_t{-30}, int16_t{50}}) {
