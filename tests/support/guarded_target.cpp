@@ -1,6 +1,7 @@
 #include "tests/support/guarded_target.h"
 
 #include <algorithm>
+#include <cstring>
 
 GuardedTarget::GuardedTarget(int width, int height, uint8_t fill)
     : width_(width),
@@ -12,7 +13,7 @@ GuardedTarget::GuardedTarget(int width, int height, uint8_t fill)
 void GuardedTarget::Fill(uint8_t value) { std::fill(pixels(), pixels() + size(), value); }
 
 bool GuardedTarget::GuardsIntact() const {
-  const auto canary = [](uint8_t b) { return b == kCanary; };
-  return std::all_of(bytes_.begin(), bytes_.begin() + kGuardBytes, canary) &&
-         std::all_of(bytes_.end() - kGuardBytes, bytes_.end(), canary);
+  static const std::vector<uint8_t> canaries(kGuardBytes, kCanary);
+  return std::memcmp(bytes_.data(), canaries.data(), kGuardBytes) == 0 &&
+         std::memcmp(bytes_.data() + bytes_.size() - kGuardBytes, canaries.data(), kGuardBytes) == 0;
 }

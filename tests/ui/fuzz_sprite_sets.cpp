@@ -83,10 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       DrawSprite(x, y, d, scale);
       SpriteDrawFlags = 0;
       DrawSpriteTranslucent(x, y, d, scale);
-      Check(screen, "sprite");
-      Check(second, "second eye");
     }
   }
+  Check(screen, "sprite");
+  Check(second, "second eye");
   // Each descriptor as the pointer: drawn into a 64 x 64 image, then at a place on screen.
   for (size_t i = 0; i < 4 && i < array.size(); ++i) {
     GuardedTarget image(kPointerImageSide, kPointerImageSide, kPointerTransparent);

@@ -155,21 +155,33 @@ template <Ink ink>
 void DrawRows(const uint8_t* data, std::size_t bytes, int64_t rows, const Placement& at,
               const Pen& pen) {
   const auto target = static_cast<int64_t>(ScreenTargetBytes());
+  constexpr std::size_t kEndUnknown = kDataEnded - 1;
   std::size_t pos = 0;
   for (int64_t r = 0; r < rows; ++r) {
-    std::size_t next = pos;
+    // Every line of a source row ends at the same byte; lines with nothing to write are
+    // not walked, the row's end is found once when no line was.
+    std::size_t next = kEndUnknown;
     for (int k = 0; k < pen.scale; ++k) {
       const int64_t lineIndex = r * pen.scale + k;
       if (lineIndex >= at.lineHi) {
         return;
       }
-      Line line;
-      if (lineIndex >= at.lineLo) {
-        line.start = at.origin + lineIndex * at.pitch;
-        line.lo = std::max(at.colLo, -line.start);
-        line.hi = std::min(at.colHi, target - line.start);
+      if (lineIndex < at.lineLo) {
+        continue;
       }
-      next = WalkRow<ink>(data, bytes, pos, line, pen);
+      Line line;
+      line.start = at.origin + lineIndex * at.pitch;
+      line.lo = std::max(at.colLo, -line.start);
+      line.hi = std::min(at.colHi, target - line.start);
+      if (line.lo < line.hi) {
+        next = WalkRow<ink>(data, bytes, pos, line, pen);
+        if (next == kDataEnded) {
+          return;
+        }
+      }
+    }
+    if (next == kEndUnknown) {
+      next = WalkRow<ink>(data, bytes, pos, Line{}, pen);
       if (next == kDataEnded) {
         return;
       }
