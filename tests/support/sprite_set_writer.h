@@ -28,6 +28,8 @@ class SpriteSetWriter {
   int AddEntry(uint32_t offset, uint8_t width, uint8_t height);
   // Appends bytes to the DAT without listing them.
   void AppendDat(const std::vector<uint8_t>& bytes);
+  // Damages the TAB with `extra` trailing bytes (a size that is not a multiple of 6).
+  void PadTab(std::size_t extra) { tab_.insert(tab_.end(), extra, 0xEE); }
 
   const std::vector<uint8_t>& dat() const { return dat_; }
   const std::vector<uint8_t>& tab() const { return tab_; }

@@ -62,14 +62,12 @@ struct ExpansionCase {
 
 std::vector<uint8_t> Tab(std::initializer_list<std::array<uint32_t, 3>> entries,
                          std::size_t extra = 0) {
-  std::vector<uint8_t> out;
+  SpriteSetWriter writer;
   for (const auto& e : entries) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(e[0] >> (8 * i)));
-    out.push_back(static_cast<uint8_t>(e[1]));
-    out.push_back(static_cast<uint8_t>(e[2]));
+    writer.AddEntry(e[0], uint8_t(e[1]), uint8_t(e[2]));
   }
-  out.insert(out.end(), extra, 0xEE);
-  return out;
+  writer.PadTab(extra);
+  return writer.tab();
 }
 
 class SpriteSetExpansion : public UiTest {};

@@ -1,6 +1,7 @@
 #pragma once
 // Handing a finished frame to the platform: the pointer drawn over it, the on-screen
 // messages, the present and the sleep to the frame-rate limit; and the palette timer.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 

@@ -236,7 +236,7 @@ void FillRectOnce(int16_t x, int16_t y, int16_t width, int16_t height, uint8_t c
 
 void BlitSpriteRle(uint8_t width, uint8_t height, uint16_t y, int32_t x, const uint8_t* data,
                    uint32_t dataBytes, uint8_t colour, uint8_t scale) {
-  // mend: scale 0 drew a row count of 0 forever in the 1995 row loop.
+  // mend: scale 0 gave the 1995 row loop no defined result; it draws nothing.
   if (height == 0 || data == nullptr || ScreenBuffer == nullptr || scale == 0) {
     return;
   }
