@@ -15,5 +15,6 @@ void GuardedTarget::Fill(uint8_t value) { std::fill(pixels(), pixels() + size(),
 bool GuardedTarget::GuardsIntact() const {
   static const std::vector<uint8_t> canaries(kGuardBytes, kCanary);
   return std::memcmp(bytes_.data(), canaries.data(), kGuardBytes) == 0 &&
-         std::memcmp(bytes_.data() + bytes_.size() - kGuardBytes, canaries.data(), kGuardBytes) == 0;
+         std::memcmp(bytes_.data() + bytes_.size() - kGuardBytes, canaries.data(), kGuardBytes) ==
+             0;
 }

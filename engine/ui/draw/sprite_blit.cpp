@@ -197,8 +197,8 @@ void RepeatForSecondEye(Draw draw) {
   if (StereoMode() != 1 || SecondEyeBuffer == nullptr) {
     return;
   }
-  const std::size_t bytes = SecondEyeBufferBytes != 0 ? SecondEyeBufferBytes
-                                                      : std::size_t{ScreenWidth} * ScreenHeight;
+  const std::size_t bytes =
+      SecondEyeBufferBytes != 0 ? SecondEyeBufferBytes : std::size_t{ScreenWidth} * ScreenHeight;
   ScopedDrawTarget secondEye(SecondEyeBuffer, bytes);
   draw();
 }
