@@ -22,3 +22,5 @@ VELKOR_PENDING void CloseAudio() { VELKOR_PENDING_BODY(CloseAudio); }
 VELKOR_PENDING void ShutdownPlatform() { VELKOR_PENDING_BODY(ShutdownPlatform); }
 VELKOR_PENDING void SaveDebugTextCursor() { VELKOR_PENDING_BODY(SaveDebugTextCursor); }
 VELKOR_PENDING void RestoreDebugTextCursor() { VELKOR_PENDING_BODY(RestoreDebugTextCursor); }
+VELKOR_PENDING void PresentFrame(uint8_t* arg0) { VELKOR_PENDING_BODY(PresentFrame, arg0); }
+VELKOR_PENDING void DebugTextToBuffer(const char* arg0, uint8_t* arg1) { VELKOR_PENDING_BODY(DebugTextToBuffer, arg0, arg1); }

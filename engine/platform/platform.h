@@ -41,3 +41,9 @@ void ShutdownPlatform();
 // The debug text's cursor, saved and put back so a progress figure overwrites itself.
 void SaveDebugTextCursor();
 void RestoreDebugTextCursor();
+// Pumps the window's events and shows the 8-bit `buffer` (ScreenWidth x ScreenHeight bytes)
+// through the current palette; null re-presents the last image.
+void PresentFrame(uint8_t* buffer);
+// Draws `text` with the 16 x 16 debug font from the top-left cell of `buffer` ("\n" starts
+// the next row).
+void DebugTextToBuffer(const char* text, uint8_t* buffer);

@@ -18,8 +18,8 @@ VELKOR_PENDING bool AllocMenuBuffers() {
   VELKOR_PENDING_BODY(AllocMenuBuffers);
   return true;
 }
-VELKOR_PENDING SpriteSetEntry* ActiveSpriteSetEntry() { return nullptr; }
-VELKOR_PENDING SpriteSetEntry* SpriteSetTableEntry(int) { return nullptr; }
-VELKOR_PENDING void sub_6EB90(SpriteSetEntry*arg0) { VELKOR_PENDING_BODY(sub_6EB90, arg0); }
 VELKOR_PENDING void SetFirstPointerSprite() { VELKOR_PENDING_BODY(SetFirstPointerSprite); }
 
+VELKOR_PENDING void UpdateLevelPalette() { VELKOR_PENDING_BODY(UpdateLevelPalette); }
+VELKOR_PENDING void LoadFixedMenuGraphics() { VELKOR_PENDING_BODY(LoadFixedMenuGraphics); }
+VELKOR_PENDING void LoadFixedFonts(int arg0, const char* arg1) { VELKOR_PENDING_BODY(LoadFixedFonts, arg0, arg1); }

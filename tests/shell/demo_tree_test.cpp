@@ -32,7 +32,7 @@
 #include "tests/support/headless_game.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/search_dat_writer.h"
-#include "tests/support/sprite_set_writer.h"
+#include "tests/support/demo_canvas.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -40,7 +40,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Regenerate only on purpose: a change of any generator changes the demo tree.
-constexpr const char* kPinnedDemoTreeHash = "7d8482d4b07390c2";
+constexpr const char* kPinnedDemoTreeHash = "16c8871cbcc06428";
 
 using Bytes = std::vector<uint8_t>;
 
@@ -338,18 +338,19 @@ TEST_F(DemoTreeTest, TmapsUnpackToImagesThatFitTheirCacheBlocks) {
 TEST(SpriteSetWriterTest, RowsAreCodedAsSkipsAndLiteralsOfAtMostOneControlByte) {
   SpriteImage sprite(200, 3);
   std::fill(sprite.pixels.begin(), sprite.pixels.begin() + 200, 7);  // row 0: 200 pixels
-  sprite.at(199, 1) = 9;                        // row 1: 199 skipped, one pixel
-  const Bytes rows = EncodeSpriteRows(sprite);  // row 2: empty
+  sprite.at(199, 1) = 9;  // row 1: 199 skipped, one pixel; row 2: all skipped
+  const Bytes rows = SpriteSetWriter::Encode(ToBitmap(sprite));
   Bytes expected = {127};
   expected.insert(expected.end(), 127, 7);
   expected.push_back(73);
   expected.insert(expected.end(), 73, 7);
-  expected.insert(expected.end(), {0, 0x80, static_cast<uint8_t>(-71), 1, 9, 0, 0});
+  expected.insert(expected.end(), {0, 0x80, static_cast<uint8_t>(-71), 1, 9, 0});
+  expected.insert(expected.end(), {0x80, static_cast<uint8_t>(-72), 0});
   EXPECT_EQ(rows, expected);
   SpriteSetWriter set;
-  set.Add(SpriteImage(2, 2));
-  EXPECT_EQ(set.Add(sprite), 1);
-  EXPECT_EQ(set.Tab(), (Bytes{0, 0, 0, 0, 2, 2, 2, 0, 0, 0, 200, 3}));
+  set.AddBitmap(ToBitmap(SpriteImage(2, 2)));
+  EXPECT_EQ(set.AddBitmap(ToBitmap(sprite)), 1);
+  EXPECT_EQ(set.tab(), (Bytes{0, 0, 0, 0, 2, 2, 4, 0, 0, 0, 200, 3}));
 }
 
 TEST(DemoPaletteTest, ShadeAndBlendRowsFollowThePalette) {

@@ -13,6 +13,7 @@
 #include "engine/render/render.h"
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/config_globals.h"
+#include "engine/shell/data/resource_table.h"
 #include "engine/ui/ui.h"
 #include "regression/harness.h"
 
@@ -41,16 +42,25 @@ bool SubTableCopiesItsSlots() {
 }
 
 bool SpriteListsAreClosed() {
-  const SpriteSetBuffers* sets[kSpriteSetEntries] = {&PointerSprites, &Font0Sprites,        &Font1Sprites, nullptr,
-                                                     &LowResSprites,  nullptr,              &HighResFont3Sprites,
-                                                     nullptr,         &BuildingSprites,     nullptr,
-                                                     nullptr};
+  // The DAT and TAB variables of the resource entries each list entry refers to.
+  uint8_t** const sets[kSpriteSetEntries][3] = {
+      {&PointerSpritesIndex, &PointerSpritesIndexEnd, &PointerSpritesData},
+      {&Font0Index, &Font0IndexEnd, &Font0Data},
+      {&Font1Index, &Font1IndexEnd, &Font1Data},
+      {},
+      {&LowResSpritesIndex, &LowResSpritesIndexEnd, &LowResSpritesData},
+      {},
+      {&LargeFontIndex, &LargeFontIndexEnd, &LargeFontData},
+      {},
+      {&BuildingSpritesIndex, &BuildingSpritesIndexEnd, &BuildingSpritesData},
+      {},
+      {}};
   for (int i = 0; i < kSpriteSetEntries; ++i) {
     const SpriteSetEntry& e = SpriteSetTable[i];
-    if (sets[i] == nullptr) {
+    if (sets[i][0] == nullptr) {
       if (e.tabBegin != &SpriteListEnd) return false;
-    } else if (e.tabBegin != &sets[i]->tabBegin || e.tabEnd != &sets[i]->tabEnd || e.datBase != &sets[i]->datBase ||
-               e.descriptors != &sets[i]->descriptors) {
+    } else if (e.tabBegin != sets[i][0] || e.tabEnd != sets[i][1] || e.datBase != sets[i][2] ||
+               e.descriptors == nullptr || *e.descriptors == nullptr) {
       return false;
     }
   }

@@ -170,8 +170,10 @@ const uint8_t* DemoGlyphRows(unsigned char c) { return Glyphs()[c].data(); }
 
 SpriteSetWriter DemoFont(const DemoFontStyle& style) {
   SpriteSetWriter font;
-  font.Add(GlyphSprite(' ', style));
-  for (int c = 0; c < 256; ++c) font.Add(GlyphSprite(static_cast<unsigned char>(c), style));
+  font.AddBitmap(ToBitmap(GlyphSprite(' ', style)));
+  for (int c = 0; c < 256; ++c) {
+    font.AddBitmap(ToBitmap(GlyphSprite(static_cast<unsigned char>(c), style)));
+  }
   return font;
 }
 

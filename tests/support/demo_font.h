@@ -3,7 +3,7 @@
 // into sprite sets at a scale, with a colour ramp and a shadow or an outline.
 #include <cstdint>
 
-#include "tests/support/sprite_set_writer.h"
+#include "tests/support/demo_canvas.h"
 
 // Rows of glyph `c` (bit 4 is the leftmost of 5 columns); all zero outside ' '..'~'.
 const uint8_t* DemoGlyphRows(unsigned char c);

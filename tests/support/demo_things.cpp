@@ -231,7 +231,7 @@ SpriteSetWriter DemoPointerSprites() {
   for (uint8_t fill : fills) {
     Canvas c(16, 24);
     DrawArrow(c, fill);
-    set.Add(ToSprite(c));
+    set.AddBitmap(ToBitmap(ToSprite(c)));
   }
   Canvas cross(21, 21);
   cross.Rect(10, 0, 11, 8, kDemoWhite);
@@ -239,7 +239,7 @@ SpriteSetWriter DemoPointerSprites() {
   cross.Rect(0, 10, 8, 11, kDemoWhite);
   cross.Rect(13, 10, 21, 11, kDemoWhite);
   cross.Outline(kOutline);
-  set.Add(ToSprite(cross));
+  set.AddBitmap(ToBitmap(ToSprite(cross)));
   Canvas busy(16, 22);
   busy.Fill(
       [&](double x, double y) {
@@ -249,7 +249,7 @@ SpriteSetWriter DemoPointerSprites() {
   busy.Rect(1, 0, 15, 2, DemoColour(DemoRamp::Wood, 8));
   busy.Rect(1, 20, 15, 22, DemoColour(DemoRamp::Wood, 8));
   busy.Outline(kOutline);
-  set.Add(ToSprite(busy));
+  set.AddBitmap(ToBitmap(ToSprite(busy)));
   return set;
 }
 
@@ -259,7 +259,7 @@ SpriteSetWriter DemoBuildingSprites() {
     Canvas c(24 + (i * 5) % 40, 24 + (i * 9) % 40);
     DrawHouse(c, static_cast<uint32_t>(i));
     c.Outline(kOutline);
-    set.Add(ToSprite(c));
+    set.AddBitmap(ToBitmap(ToSprite(c)));
   }
   return set;
 }
@@ -282,7 +282,7 @@ SpriteSetWriter DemoIconSprites(int count, int size, uint32_t seed) {
     std::snprintf(number, sizeof number, "%d", i);
     const int scale = size >= 32 ? 2 : 1;
     DrawDemoText(icon, 2, 2, number, scale, kDemoWhite);
-    set.Add(icon);
+    set.AddBitmap(ToBitmap(icon));
   }
   return set;
 }
@@ -301,7 +301,7 @@ SpriteSetWriter DemoWebSprites(int size) {
         if (thread && r < size / 2.0) web.at(x, y) = DemoColour(DemoRamp::Grey, 12 + i % 4);
       }
     }
-    set.Add(web);
+    set.AddBitmap(ToBitmap(web));
   }
   return set;
 }

@@ -4,7 +4,7 @@
 // icons, web overlays), in the demo palettes' colours with dark outlines.
 #include <cstdint>
 
-#include "tests/support/sprite_set_writer.h"
+#include "tests/support/demo_canvas.h"
 #include "tests/support/tmap_set_writer.h"
 
 inline constexpr int kDemoTmapCount = 504;

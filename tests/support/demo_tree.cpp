@@ -83,16 +83,16 @@ void AddFonts(TreeBuilder& tree) {
   const SpriteSetWriter large =
       DemoFont({2, DemoColour(DemoRamp::Snow, 15), DemoColour(DemoRamp::Sky, 10),
                 DemoColour(DemoRamp::Grey, 1), true});
-  tree.Pair("CD_Files/DATA/FONT0", font0.Dat(), font0.Tab());
-  tree.Pair("CD_Files/DATA/FONT1", font1.Dat(), font1.Tab());
-  tree.Pair("CD_Files/DATA/HFONT3", large.Dat(), large.Tab());
+  tree.Pair("CD_Files/DATA/FONT0", font0.dat(), font0.tab());
+  tree.Pair("CD_Files/DATA/FONT1", font1.dat(), font1.tab());
+  tree.Pair("CD_Files/DATA/HFONT3", large.dat(), large.tab());
 }
 
 void AddSpriteSets(TreeBuilder& tree) {
   const SpriteSetWriter pointers = DemoPointerSprites();
-  tree.Pair("CD_Files/DATA/POINTERS", pointers.Dat(), pointers.Tab());
+  tree.Pair("CD_Files/DATA/POINTERS", pointers.dat(), pointers.tab());
   const SpriteSetWriter buildings = DemoBuildingSprites();
-  tree.Pair("CD_Files/DATA/BUILD0-0", buildings.Dat(), buildings.Tab());
+  tree.Pair("CD_Files/DATA/BUILD0-0", buildings.dat(), buildings.tab());
   const char* const letters[] = {"D", "N", "C"};
   for (uint32_t type = 0; type < 3; ++type) {
     const std::string letter = letters[type];
@@ -100,10 +100,10 @@ void AddSpriteSets(TreeBuilder& tree) {
     const SpriteSetWriter high = DemoIconSprites(256, 32, type);
     const SpriteSetWriter lowWeb = DemoWebSprites(24);
     const SpriteSetWriter highWeb = DemoWebSprites(48);
-    tree.Pair("CD_Files/DATA/MSPR" + letter + "0-0", low.Dat(), low.Tab());
-    tree.Pair("CD_Files/DATA/HSPR" + letter + "0-0", high.Dat(), high.Tab());
-    tree.Pair("CD_Files/DATA/MWEB" + letter + "0-0", lowWeb.Dat(), lowWeb.Tab());
-    tree.Pair("CD_Files/DATA/HWEB" + letter + "0-0", highWeb.Dat(), highWeb.Tab());
+    tree.Pair("CD_Files/DATA/MSPR" + letter + "0-0", low.dat(), low.tab());
+    tree.Pair("CD_Files/DATA/HSPR" + letter + "0-0", high.dat(), high.tab());
+    tree.Pair("CD_Files/DATA/MWEB" + letter + "0-0", lowWeb.dat(), lowWeb.tab());
+    tree.Pair("CD_Files/DATA/HWEB" + letter + "0-0", highWeb.dat(), highWeb.tab());
   }
 }
 
