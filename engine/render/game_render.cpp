@@ -40,8 +40,18 @@ template <class Traits>
 void ClassicGameRender<Traits>::DrawWorld(uint16_t x, uint16_t y, uint16_t yaw, uint16_t z, int16_t pitch,
                                           uint16_t roll, int16_t fov) {
   DrawWorldFrame(
-      Pass, [this](const WorldPassView& view) { DrawTerrainAndParticles_3C080(view); },
+      Pass,
+      [this](const WorldPassView& view) {
+        if (!RunWorldPassHook(Traits::kName, view, Pass.EyeOffset)) {
+          DrawTerrainAndParticles_3C080(view);
+        }
+      },
       Traits::WorldBuffers(*this), DrawWorldArgs{x, y, yaw, z, pitch, roll, fov});
+}
+
+template <class Traits>
+void ClassicGameRender<Traits>::DrawSky(uint16_t roll) {
+  DrawSkyImage(Traits::Sky(BlockSize), CurrentSkyImage(), ViewProjection, Pass.ViewYaw, ViewPort, roll);
 }
 
 template <class Traits>
@@ -64,7 +74,12 @@ GameRenderHD::GameRenderHD(const uint8_t* palette, uint8_t /*threadCount*/, floa
 void GameRenderHD::DrawWorld(uint16_t x, uint16_t y, uint16_t yaw, uint16_t z, int16_t pitch, uint16_t roll,
                              int16_t fov) {
   DrawWorldFrame(
-      Pass, [this](const WorldPassView& view) { DrawTerrainAndParticles_3C080(view); },
+      Pass,
+      [this](const WorldPassView& view) {
+        if (!RunWorldPassHook(HdTraits::kName, view, Pass.EyeOffset)) {
+          DrawTerrainAndParticles_3C080(view);
+        }
+      },
       HdTraits::WorldBuffers(*this), DrawWorldArgs{x, y, yaw, z, pitch, roll, fov});
 }
 

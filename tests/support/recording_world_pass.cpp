@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/render/game_render.h"
+#include "engine/render/draw_world.h"
 
 namespace {
 
@@ -30,13 +30,10 @@ void ClearWorldPasses() {
 
 void SetWorldPassPainter(std::function<void(const WorldPassCall&)> painter) { Painter() = std::move(painter); }
 
-// These replace the renderers' world passes in the binaries that link this file.
-template <>
-void GameRenderOriginal::DrawTerrainAndParticles_3C080(const WorldPassView& view) {
-  Record("Original", view, Pass.EyeOffset);
-}
-template <>
-void GameRenderNG::DrawTerrainAndParticles_3C080(const WorldPassView& view) {
-  Record("NG", view, Pass.EyeOffset);
-}
-void GameRenderHD::DrawTerrainAndParticles_3C080(const WorldPassView& view) { Record("HD", view, Pass.EyeOffset); }
+// Binaries that use the record get it from the start: the hook stands in for every world pass.
+[[maybe_unused]] const bool kRecordingInstalled = [] {
+  SetWorldPassHook([](const char* renderer, const WorldPassView& view, int32_t eyeOffset) {
+    Record(renderer, view, eyeOffset);
+  });
+  return true;
+}();

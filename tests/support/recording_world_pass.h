@@ -1,7 +1,7 @@
 #pragma once
-// The recording world pass: in a test binary that uses it, the world passes of the three
-// renderers record each call (the view they were given, the renderer's EyeOffset and the
-// ViewPort at the time) and then run an optional painter, in place of drawing the world.
+// The recording world pass: in a test binary that uses it, the world pass hook of the three
+// renderers records each call (the view they were given, the renderer's EyeOffset and the
+// ViewPort at the time) and then runs an optional painter, in place of drawing the world.
 #include <cstdint>
 #include <functional>
 #include <string>

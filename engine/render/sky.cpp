@@ -1,0 +1,89 @@
+#include "engine/render/sky.h"
+
+#include <algorithm>
+#include <array>
+
+#include "engine/render/terrain_textures.h"
+#include "engine/render/wrapping_math.h"
+#include "engine/shell/core/process_state.h"
+#include "engine/world/angles.h"
+
+namespace {
+
+constexpr int32_t kSmallSky = 256;
+constexpr int32_t kLargeSky = 1024;
+constexpr uint8_t kHighResBlockSize = 128;
+constexpr std::size_t kOriginalSkyColumns = 640;
+constexpr std::size_t kNgSkyColumns = 3840;
+
+int32_t Hi(int32_t k) { return k >> 16; }
+
+struct SkyStep {
+  int8_t du;
+  int8_t dv;
+};
+
+}  // namespace
+
+SkyStyle OriginalSkyStyle(uint8_t blockSize) {
+  if (blockSize == kHighResBlockSize) {
+    return SkyStyle{kLargeSky, true, false, kOriginalSkyColumns};
+  }
+  return SkyStyle{kSmallSky, false, false, kOriginalSkyColumns};
+}
+
+SkyStyle NgSkyStyle(uint8_t blockSize) {
+  return SkyStyle{blockSize == kHighResBlockSize ? kLargeSky : kSmallSky, true, true, kNgSkyColumns};
+}
+
+const uint8_t* CurrentSkyImage() { return SkyImage ? SkyImage : ProcessBuffers.largeScratch; }
+
+void DrawSkyImage(const SkyStyle& style, const uint8_t* image, const ViewProjectionRecord& projection,
+                  uint16_t viewYaw, const ViewPortRecord& view, uint16_t roll) {
+  const int32_t width = view.ViewWidth;
+  const std::size_t columns = std::min(style.stepEntries, kNgSkyColumns);
+  if (width == 0 || static_cast<std::size_t>(width) > columns || image == nullptr) {
+    return;
+  }
+  const int32_t side = style.side;
+  const int32_t mask = side - 1;
+  const uint16_t r = roll & kAngleMask;
+  const int32_t sine = SineTable[r];
+  const int32_t cosine = SineTable[r + 512];
+  const int32_t du = style.scaledSteps ? (side * cosine) / width : (cosine << 8) / width;
+  const int32_t dv = style.scaledSteps ? (side * sine) / width : (sine << 8) / width;
+
+  // kept: the steps are signed bytes, as the 1995 table held them.
+  std::array<SkyStep, kNgSkyColumns> steps;
+  steps[0] = SkyStep{0, 0};
+  for (int32_t i = 1; i < width; ++i) {
+    steps[i] = SkyStep{static_cast<int8_t>(Hi(WrapMul(i, du)) - Hi(WrapMul(i - 1, du))),
+                       static_cast<int8_t>(Hi(WrapMul(i, dv)) - Hi(WrapMul(i - 1, dv)))};
+  }
+
+  // The screen point of the horizon straight ahead, then the texture position of the view's
+  // top-left pixel; both wrap as the 1995 registers did.
+  const int32_t cx = (WrapSub(0, WrapMul(projection.PitchOffset, projection.SinRoll)) >> 16) + projection.CentreX;
+  const int32_t cy = projection.HalfViewHeight - (WrapMul(projection.CosRoll, projection.PitchOffset) >> 16);
+  int32_t u0 = WrapAdd(WrapSub(WrapMul(WrapMul(viewYaw, 32768), side / kSmallSky), WrapMul(cx, du)), WrapMul(cy, dv));
+  int32_t v0 = WrapSub(0, WrapAdd(WrapMul(cy, du), WrapMul(cx, dv)));
+
+  // kept: the 1995 loop writes groups of four pixels; the last W & 3 of a row keep theirs.
+  const int32_t written = style.wholeRows ? width : width & ~3;
+  for (int32_t row = 0; row < view.ViewHeight; ++row) {
+    uint8_t* out = view.Row(row);
+    int32_t u = Hi(u0) & mask;
+    int32_t v = Hi(v0) & mask;
+    if (written > 0) {
+      out[0] = image[v * side + u];
+    }
+    // kept: pixel i steps by entry i - 1, so pixels 0 and 1 share a texel.
+    for (int32_t i = 1; i < written; ++i) {
+      u = (u + steps[i - 1].du) & mask;
+      v = (v + steps[i - 1].dv) & mask;
+      out[i] = image[v * side + u];
+    }
+    v0 = WrapAdd(v0, du);
+    u0 = WrapSub(u0, dv);
+  }
+}
