@@ -5,7 +5,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
   libsdl2-dev libsdl2-mixer-dev libspdlog-dev libfmt-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev liblzma-dev libzstd-dev liblz4-dev
+  zlib1g-dev liblzma-dev libzstd-dev liblz4-dev libstb-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,6 @@
 // Fuzzes the Original world pass: the input patches the planes and chooses the view, the
 // view record and the settings; a write outside the view or a read outside a table fails.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -10,8 +11,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   RenderWorld world(640, 480, 40, 0x33);
-  const uint8_t sizes[3] = {16, 32, 128};
-  TerrainScene terrain(sizes[((size > 20 ? data[20] : 0) >> 5) % 3]);
+  // The block size first (its scene clears the planes), then the whole case with its patches.
+  TerrainScene terrain(DecodeWorldPassCase(data, std::min<std::size_t>(size, 24)).blockSize);
   const WorldPassCase c = DecodeWorldPassCase(data, size);
   terrain.Apply(c.settings);
   world.SetView(c.view);

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -138,14 +139,14 @@ TEST(WorldScenes, PicturesOfTheScenesAndAGeneratedLevel) {
 TEST(WorldScenes, GuardBandHoldsForRandomCases) {
   std::mt19937 random(20);
   for (const uint8_t blockSize : {16, 32, 128}) {
+    RenderWorld world(640, 480, 40, 0x33);
+    TerrainScene terrain(blockSize);
     for (int round = 0; round < 40; ++round) {
-      RenderWorld world(640, 480, 40, 0x33);
-      TerrainScene terrain(blockSize);
+      std::memset(world.screen().data(), 0x33, world.screen().size());
       std::vector<uint8_t> bytes(24 + 4 * 3000);
       for (uint8_t& b : bytes) {
         b = static_cast<uint8_t>(random());
       }
-      bytes[20] = static_cast<uint8_t>((bytes[20] & 31) | ((blockSize == 16 ? 0 : blockSize == 32 ? 1 : 2) << 5));
       if (round % 4 == 0) {
         terrain.PaintAnalyticTerrain();
         for (std::size_t i = 0; i < kMapCells; ++i) {
