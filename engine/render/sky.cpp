@@ -18,11 +18,6 @@ constexpr std::size_t kNgSkyColumns = 3840;
 
 int32_t Hi(int32_t k) { return k >> 16; }
 
-struct SkyStep {
-  int8_t du;
-  int8_t dv;
-};
-
 }  // namespace
 
 SkyStyle OriginalSkyStyle(uint8_t blockSize) {
@@ -53,12 +48,18 @@ void DrawSkyImage(const SkyStyle& style, const uint8_t* image, const ViewProject
   const int32_t du = style.scaledSteps ? (side * cosine) / width : (cosine << 8) / width;
   const int32_t dv = style.scaledSteps ? (side * sine) / width : (sine << 8) / width;
 
-  // kept: the steps are signed bytes, as the 1995 table held them.
-  std::array<SkyStep, kNgSkyColumns> steps;
-  steps[0] = SkyStep{0, 0};
-  for (int32_t i = 1; i < width; ++i) {
-    steps[i] = SkyStep{static_cast<int8_t>(Hi(WrapMul(i, du)) - Hi(WrapMul(i - 1, du))),
-                       static_cast<int8_t>(Hi(WrapMul(i, dv)) - Hi(WrapMul(i - 1, dv)))};
+  // kept: the steps are signed bytes, as the 1995 table held them. Pixel i steps by entry
+  // i - 1, so pixels 0 and 1 share a texel. Every row takes the same steps: their running
+  // sums (mod the side) are formed once, so that no pixel of a row waits for the one before.
+  std::array<int32_t, kNgSkyColumns + 1> uSum;
+  std::array<int32_t, kNgSkyColumns + 1> vSum;
+  uSum[0] = uSum[1] = 0;  // entry 0 of the steps is (0, 0)
+  vSum[0] = vSum[1] = 0;
+  for (int32_t i = 2; i < width; ++i) {
+    const auto uStep = static_cast<int8_t>(Hi(WrapMul(i - 1, du)) - Hi(WrapMul(i - 2, du)));
+    const auto vStep = static_cast<int8_t>(Hi(WrapMul(i - 1, dv)) - Hi(WrapMul(i - 2, dv)));
+    uSum[i] = (uSum[i - 1] + uStep) & mask;
+    vSum[i] = (vSum[i - 1] + vStep) & mask;
   }
 
   // The screen point of the horizon straight ahead, then the texture position of the view's
@@ -70,18 +71,13 @@ void DrawSkyImage(const SkyStyle& style, const uint8_t* image, const ViewProject
 
   // kept: the 1995 loop writes groups of four pixels; the last W & 3 of a row keep theirs.
   const int32_t written = style.wholeRows ? width : width & ~3;
+  const int32_t shift = side == kLargeSky ? 10 : 8;
   for (int32_t row = 0; row < view.ViewHeight; ++row) {
     uint8_t* out = view.Row(row);
-    int32_t u = Hi(u0) & mask;
-    int32_t v = Hi(v0) & mask;
-    if (written > 0) {
-      out[0] = image[v * side + u];
-    }
-    // kept: pixel i steps by entry i - 1, so pixels 0 and 1 share a texel.
-    for (int32_t i = 1; i < written; ++i) {
-      u = (u + steps[i - 1].du) & mask;
-      v = (v + steps[i - 1].dv) & mask;
-      out[i] = image[v * side + u];
+    const int32_t u = Hi(u0);
+    const int32_t v = Hi(v0);
+    for (int32_t i = 0; i < written; ++i) {
+      out[i] = image[(((v + vSum[i]) & mask) << shift) | ((u + uSum[i]) & mask)];
     }
     v0 = WrapAdd(v0, du);
     u0 = WrapSub(u0, dv);
