@@ -2,6 +2,8 @@
 // reflections, a cave (no things), at 320 x 200 and 640 x 480; the sky alone; the set-up,
 // scan tables, grid and projection alone; and a memset of the same view as the floor to
 // compare with. Counters: frames per second and nanoseconds per view pixel.
+#include "engine/render/world_pass.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -9,7 +11,6 @@
 
 #include "engine/render/game_render.h"
 #include "engine/render/scan_tables.h"
-#include "engine/render/world_pass.h"
 #include "tests/support/render_world.h"
 #include "tests/support/terrain_scene.h"
 
@@ -26,14 +27,15 @@ SceneSettings SettingsOf(int kind) {
 }
 
 WorldPassView ViewOf(int kind) {
-  return WorldPassView{0x8080, 0x8080, 300, 3700, 20, static_cast<uint16_t>(kind == kPlainRoll150 ? 150 : 0), 146};
+  return WorldPassView{
+      0x8080, 0x8080, 300, 3700, 20, static_cast<uint16_t>(kind == kPlainRoll150 ? 150 : 0), 146};
 }
 
 void Count(benchmark::State& state, int64_t pixels) {
   state.counters["frames/s"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["ns/pixel"] = benchmark::Counter(static_cast<double>(pixels) * 1e-9,
-                                                  benchmark::Counter::kIsIterationInvariantRate |
-                                                      benchmark::Counter::kInvert);
+  state.counters["ns/pixel"] = benchmark::Counter(
+      static_cast<double>(pixels) * 1e-9,
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_OriginalFrame(benchmark::State& state) {
@@ -92,8 +94,8 @@ void BM_GridProjectionAndScanTables(benchmark::State& state) {
   const TerrainPassSettings settings = CurrentTerrainPassSettings();
   const WorldPassView view = ViewOf(kPlainRoll150);
   for (auto _ : state) {
-    TerrainPassTarget target{renderer->Pass, renderer->ViewProjection, renderer->VertexGrid, kOriginalGrid,
-                             renderer->TerrainWindow};
+    TerrainPassTarget target{renderer->Pass, renderer->ViewProjection, renderer->VertexGrid,
+                             kOriginalGrid, renderer->TerrainWindow};
     SetUpViewProjection(target, view, ViewPort);
     BuildScanTables(renderer->ScanState, renderer->ScanRecords, renderer->ScanStepList, ViewPort,
                     static_cast<uint16_t>(-view.roll) & 0x7FF);
@@ -110,5 +112,9 @@ BENCHMARK(BM_OriginalFrame)
     ->ArgsProduct({{320}, {200}, {kPlainRoll0, kPlainRoll150, kReflection, kCave}})
     ->ArgsProduct({{640}, {480}, {kPlainRoll0, kPlainRoll150, kReflection, kCave}});
 BENCHMARK(BM_MemsetView)->ArgNames({"w", "h"})->Args({320, 200})->Args({640, 480});
-BENCHMARK(BM_Sky)->ArgNames({"w", "h", "roll"})->Args({320, 200, 0})->Args({640, 480, 0})->Args({640, 480, 150});
+BENCHMARK(BM_Sky)
+    ->ArgNames({"w", "h", "roll"})
+    ->Args({320, 200, 0})
+    ->Args({640, 480, 0})
+    ->Args({640, 480, 150});
 BENCHMARK(BM_GridProjectionAndScanTables)->ArgNames({"w", "h"})->Args({640, 480});

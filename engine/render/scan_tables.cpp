@@ -14,17 +14,17 @@ struct OctantWalk {
   int32_t crossOne, crossPitch;
 };
 constexpr OctantWalk kOctants[8] = {
-    {true, 1, 0, 0, 1, 0, 1},    {false, 0, 1, 1, 0, -1, 0}, {false, 0, 1, -1, 0, -1, 0},
-    {true, -1, 0, 0, 1, 0, -1},  {true, -1, 0, 0, -1, 0, -1}, {false, 0, -1, -1, 0, 1, 0},
-    {false, 0, -1, 1, 0, 1, 0},  {true, 1, 0, 0, -1, 0, 1},
+    {true, 1, 0, 0, 1, 0, 1},   {false, 0, 1, 1, 0, -1, 0},  {false, 0, 1, -1, 0, -1, 0},
+    {true, -1, 0, 0, 1, 0, -1}, {true, -1, 0, 0, -1, 0, -1}, {false, 0, -1, -1, 0, 1, 0},
+    {false, 0, -1, 1, 0, 1, 0}, {true, 1, 0, 0, -1, 0, 1},
 };
 
 constexpr int32_t kDiagonalSlope = 65536;
 
 }  // namespace
 
-void BuildScanTables(ScanStateRecord& state, std::span<ScanRecord> records, std::span<int32_t> steps,
-                     const ViewPortRecord& view, uint16_t c) {
+void BuildScanTables(ScanStateRecord& state, std::span<ScanRecord> records,
+                     std::span<int32_t> steps, const ViewPortRecord& view, uint16_t c) {
   c &= kAngleMask;
   const int32_t octant = c >> 8;
   const int32_t reduced = c - 512 * (octant >> 1);
@@ -51,7 +51,8 @@ void BuildScanTables(ScanStateRecord& state, std::span<ScanRecord> records, std:
   state.Across = walk.alongColumns ? height : width;
   state.CrossStep = walk.crossOne + walk.crossPitch * pitch;
   if (along > static_cast<int32_t>(records.size()) || along > static_cast<int32_t>(steps.size())) {
-    Log().error("Scan tables: {} records needed, {} held; no rolled sprites this frame", along, records.size());
+    Log().error("Scan tables: {} records needed, {} held; no rolled sprites this frame", along,
+                records.size());
     state.AcrossMinusSteps = state.Across;
     return;
   }

@@ -15,7 +15,7 @@ struct ScanRecord {
 };
 
 struct ScanStateRecord {
-  int32_t Octant = 0;  // c >> 8
+  int32_t Octant = 0;    // c >> 8
   int32_t SinValue = 0;  // Sin(c'), c' = c - 512 x (Octant >> 1)
   int32_t CosValue = 0;
   int32_t Slope = 0;  // 16.16; 65,536 on the exact diagonals
@@ -32,5 +32,5 @@ struct ScanStateRecord {
 // Builds the tables for the angle c = (-roll) & 0x7FF over the view (width, height, pitch).
 // A view that needs more records than `records` (or step entries than `steps`) holds is
 // refused with an error log: the state then has no records and no steps.
-void BuildScanTables(ScanStateRecord& state, std::span<ScanRecord> records, std::span<int32_t> steps,
-                     const ViewPortRecord& view, uint16_t c);
+void BuildScanTables(ScanStateRecord& state, std::span<ScanRecord> records,
+                     std::span<int32_t> steps, const ViewPortRecord& view, uint16_t c);

@@ -28,13 +28,15 @@ SkyStyle OriginalSkyStyle(uint8_t blockSize) {
 }
 
 SkyStyle NgSkyStyle(uint8_t blockSize) {
-  return SkyStyle{blockSize == kHighResBlockSize ? kLargeSky : kSmallSky, true, true, kNgSkyColumns};
+  return SkyStyle{blockSize == kHighResBlockSize ? kLargeSky : kSmallSky, true, true,
+                  kNgSkyColumns};
 }
 
 const uint8_t* CurrentSkyImage() { return SkyImage ? SkyImage : ProcessBuffers.largeScratch; }
 
-void DrawSkyImage(const SkyStyle& style, const uint8_t* image, const ViewProjectionRecord& projection,
-                  uint16_t viewYaw, const ViewPortRecord& view, uint16_t roll) {
+void DrawSkyImage(const SkyStyle& style, const uint8_t* image,
+                  const ViewProjectionRecord& projection, uint16_t viewYaw,
+                  const ViewPortRecord& view, uint16_t roll) {
   const int32_t width = view.ViewWidth;
   const std::size_t columns = std::min(style.stepEntries, kNgSkyColumns);
   if (width == 0 || static_cast<std::size_t>(width) > columns || image == nullptr) {
@@ -64,9 +66,12 @@ void DrawSkyImage(const SkyStyle& style, const uint8_t* image, const ViewProject
 
   // The screen point of the horizon straight ahead, then the texture position of the view's
   // top-left pixel; both wrap as the 1995 registers did.
-  const int32_t cx = (WrapSub(0, WrapMul(projection.PitchOffset, projection.SinRoll)) >> 16) + projection.CentreX;
-  const int32_t cy = projection.HalfViewHeight - (WrapMul(projection.CosRoll, projection.PitchOffset) >> 16);
-  int32_t u0 = WrapAdd(WrapSub(WrapMul(WrapMul(viewYaw, 32768), side / kSmallSky), WrapMul(cx, du)), WrapMul(cy, dv));
+  const int32_t cx =
+      (WrapSub(0, WrapMul(projection.PitchOffset, projection.SinRoll)) >> 16) + projection.CentreX;
+  const int32_t cy =
+      projection.HalfViewHeight - (WrapMul(projection.CosRoll, projection.PitchOffset) >> 16);
+  int32_t u0 = WrapAdd(WrapSub(WrapMul(WrapMul(viewYaw, 32768), side / kSmallSky), WrapMul(cx, du)),
+                       WrapMul(cy, dv));
   int32_t v0 = WrapSub(0, WrapAdd(WrapMul(cy, du), WrapMul(cx, dv)));
 
   // kept: the 1995 loop writes groups of four pixels; the last W & 3 of a row keep theirs.

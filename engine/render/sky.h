@@ -9,9 +9,9 @@
 
 // How a renderer draws the sky.
 struct SkyStyle {
-  int32_t side;            // texels per image row: 256 or 1,024
-  bool scaledSteps;        // steps of side x Cos / W (else the 1995 (Cos << 8) / W)
-  bool wholeRows;          // every pixel of a row (else 4 x (W >> 2), the rest kept)
+  int32_t side;             // texels per image row: 256 or 1,024
+  bool scaledSteps;         // steps of side x Cos / W (else the 1995 (Cos << 8) / W)
+  bool wholeRows;           // every pixel of a row (else 4 x (W >> 2), the rest kept)
   std::size_t stepEntries;  // columns of the step table: the widest view it draws
 };
 
@@ -29,5 +29,6 @@ const uint8_t* CurrentSkyImage();
 
 // Fills the view with the sky for `roll` (low 11 bits used). `image` holds side x side
 // bytes. A view of width 0 or wider than the step table draws nothing.
-void DrawSkyImage(const SkyStyle& style, const uint8_t* image, const ViewProjectionRecord& projection,
-                  uint16_t viewYaw, const ViewPortRecord& view, uint16_t roll);
+void DrawSkyImage(const SkyStyle& style, const uint8_t* image,
+                  const ViewProjectionRecord& projection, uint16_t viewYaw,
+                  const ViewPortRecord& view, uint16_t roll);

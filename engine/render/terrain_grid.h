@@ -45,8 +45,8 @@ struct GridVertex {
   int32_t GroundY = 0;       // ... and row
   int32_t SecondX = 0;       // the same for the second point
   int32_t SecondY = 0;
-  int32_t Shade = 0;         // 16.16 shade level (integer part: shade row of the colour table)
-  uint16_t FirstThing = 0;   // first thing of the vertex's thing cell, 0 = none
+  int32_t Shade = 0;        // 16.16 shade level (integer part: shade row of the colour table)
+  uint16_t FirstThing = 0;  // first thing of the vertex's thing cell, 0 = none
   uint16_t Flags = 0;
   uint8_t Tile = 0;      // tile byte of the vertex's tile cell
   uint8_t UvRow = 0;     // row of TileUvTable: 4 x orientation + view quadrant

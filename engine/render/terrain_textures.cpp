@@ -60,7 +60,7 @@ std::array<int32_t, kTileUvRows * 8> InitialTileUvTable() {
   return table;
 }
 
-std::array<int32_t, kTileUvRows * 8> TileUvTable = InitialTileUvTable();
+std::array<int32_t, kTileUvRows* 8> TileUvTable = InitialTileUvTable();
 std::array<const uint8_t*, 256> TexturePointers = TilePointersInto(TerrainBlockSheet, 32);
 
 bool PointTexturesAt(const uint8_t* sheet, uint8_t blockSize) {

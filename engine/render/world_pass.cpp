@@ -45,8 +45,8 @@ GridStart StartOffsets(int32_t quadrant, int32_t fx, int32_t fy, int32_t halfSpa
   }
 }
 
-uint16_t ScreenEdgeFlags(int32_t sx, int32_t sy, const ViewPortRecord& port, uint16_t left, uint16_t right,
-                         uint16_t above, uint16_t below) {
+uint16_t ScreenEdgeFlags(int32_t sx, int32_t sy, const ViewPortRecord& port, uint16_t left,
+                         uint16_t right, uint16_t above, uint16_t below) {
   uint16_t flags = 0;
   if (sx < 0) {
     flags |= left;
@@ -106,13 +106,16 @@ struct VertexFiller {
     }
     v.Shade = (((MapShadePlane[m] * 256 + 128) << 5) + shadeRipple) << 3;
     if (d2 > projection.FadeStart2) {
-      v.Shade = d2 < projection.FadeEnd2 ? static_cast<int32_t>(int64_t{v.Shade} * (projection.FadeEnd2 - d2) /
-                                                                 projection.FadeRange)
-                                         : 0;
+      v.Shade = d2 < projection.FadeEnd2
+                    ? static_cast<int32_t>(int64_t{v.Shade} * (projection.FadeEnd2 - d2) /
+                                           projection.FadeRange)
+                    : 0;
     }
-    v.GroundY = WrapAdd(WrapMulDiv(v.GroundHeight, projection.FocalScale, depth), projection.PitchOffset);
+    v.GroundY =
+        WrapAdd(WrapMulDiv(v.GroundHeight, projection.FocalScale, depth), projection.PitchOffset);
     if (settings.variant != TerrainVariant::Plain) {
-      v.SecondY = WrapAdd(WrapMulDiv(v.SecondHeight, projection.FocalScale, depth), projection.PitchOffset);
+      v.SecondY =
+          WrapAdd(WrapMulDiv(v.SecondHeight, projection.FocalScale, depth), projection.PitchOffset);
     }
     const uint8_t te = static_cast<uint8_t>(e + window.tileDx);
     const uint8_t tf = static_cast<uint8_t>(f + window.tileDy);
@@ -133,11 +136,14 @@ struct VertexFiller {
   }
 };
 
-void ProjectVertex(GridVertex& v, const ViewProjectionRecord& p, const ViewPortRecord& port, bool second) {
+void ProjectVertex(GridVertex& v, const ViewProjectionRecord& p, const ViewPortRecord& port,
+                   bool second) {
   // kept: 32-bit products with the roll, as the 1995 pass formed them.
   const int32_t x = v.GroundX;
-  const int32_t sx = WrapAdd(WrapSub(WrapMul(x, p.CosRoll), WrapMul(v.GroundY, p.SinRoll)) >> 16, p.CentreX);
-  const int32_t sy = WrapSub(p.HalfViewHeight, WrapAdd(WrapMul(v.GroundY, p.CosRoll), WrapMul(x, p.SinRoll)) >> 16);
+  const int32_t sx =
+      WrapAdd(WrapSub(WrapMul(x, p.CosRoll), WrapMul(v.GroundY, p.SinRoll)) >> 16, p.CentreX);
+  const int32_t sy = WrapSub(p.HalfViewHeight,
+                             WrapAdd(WrapMul(v.GroundY, p.CosRoll), WrapMul(x, p.SinRoll)) >> 16);
   v.GroundX = sx;
   v.GroundY = sy;
   v.Flags |= ScreenEdgeFlags(sx, sy, port, kGroundLeft, kGroundRight, kGroundAbove, kGroundBelow);
@@ -145,8 +151,10 @@ void ProjectVertex(GridVertex& v, const ViewProjectionRecord& p, const ViewPortR
     return;
   }
   // The second point shares the ground point's x before the roll.
-  const int32_t sx2 = WrapAdd(WrapSub(WrapMul(x, p.CosRoll), WrapMul(v.SecondY, p.SinRoll)) >> 16, p.CentreX);
-  const int32_t sy2 = WrapSub(p.HalfViewHeight, WrapAdd(WrapMul(v.SecondY, p.CosRoll), WrapMul(x, p.SinRoll)) >> 16);
+  const int32_t sx2 =
+      WrapAdd(WrapSub(WrapMul(x, p.CosRoll), WrapMul(v.SecondY, p.SinRoll)) >> 16, p.CentreX);
+  const int32_t sy2 = WrapSub(p.HalfViewHeight,
+                              WrapAdd(WrapMul(v.SecondY, p.CosRoll), WrapMul(x, p.SinRoll)) >> 16);
   v.SecondX = sx2;
   v.SecondY = sy2;
   v.Flags |= ScreenEdgeFlags(sx2, sy2, port, kSecondLeft, kSecondRight, kSecondAbove, kSecondBelow);
@@ -244,7 +252,9 @@ class CellPasses {
     const int32_t far = (i + 1) * columns;
     Cell cell{{&target_.grid[near + j - 1], &target_.grid[near + j], &target_.grid[far + j],
                &target_.grid[far + j - 1]},
-              far + j - 1, 0xFF, 0};
+              far + j - 1,
+              0xFF,
+              0};
     for (const GridVertex* v : cell.v) {
       cell.allFlags &= static_cast<uint8_t>(v->Flags);
       cell.anyFlags |= static_cast<uint8_t>(v->Flags);
@@ -276,8 +286,8 @@ class CellPasses {
     for (int corner = 0; corner < 4; ++corner) {
       const GridVertex& v = *cell.v[corner];
       const int32_t* cornerUv = uv + 2 * (3 - corner);
-      t[corner] = TriangleVertex{second ? v.SecondX : v.GroundX, second ? v.SecondY : v.GroundY, cornerUv[0],
-                                 cornerUv[1], v.Shade};
+      t[corner] = TriangleVertex{second ? v.SecondX : v.GroundX, second ? v.SecondY : v.GroundY,
+                                 cornerUv[0], cornerUv[1], v.Shade};
     }
     const bool parity = cell.v[3]->Flags & kVertexParity;
     if (!second) {
@@ -311,7 +321,9 @@ class RendererTerrainOutput final : public TerrainOutput {
     renderer_.DrawTriangle(a, b, c);
   }
   void CellThings(int32_t vertexIndex) override { DrawCellThings(renderer_, vertexIndex); }
-  void ReflectedCellThings(int32_t vertexIndex) override { DrawReflectedCellThings(renderer_, vertexIndex); }
+  void ReflectedCellThings(int32_t vertexIndex) override {
+    DrawReflectedCellThings(renderer_, vertexIndex);
+  }
 
  private:
   ClassicGameRender<Traits>& renderer_;
@@ -336,7 +348,8 @@ TerrainPassSettings CurrentTerrainPassSettings() {
   return settings;
 }
 
-void SetUpViewProjection(TerrainPassTarget& target, const WorldPassView& view, const ViewPortRecord& port) {
+void SetUpViewProjection(TerrainPassTarget& target, const WorldPassView& view,
+                         const ViewPortRecord& port) {
   ViewProjectionRecord& p = target.projection;
   RendererPassState& pass = target.pass;
   p.HalfViewHeight = port.ViewHeight >> 1;
@@ -351,7 +364,8 @@ void SetUpViewProjection(TerrainPassTarget& target, const WorldPassView& view, c
   const uint32_t height = port.ViewHeight;
   const int32_t diagonal = static_cast<int32_t>(IntegerSqrt(width * width + height * height));
   // kept: a 32-bit product and a logical shift, so a negative fov gives a huge scale.
-  p.FocalScale = static_cast<int32_t>(static_cast<uint32_t>(WrapMul(WrapMul(diagonal, view.fov), 7)) >> 11);
+  p.FocalScale =
+      static_cast<int32_t>(static_cast<uint32_t>(WrapMul(WrapMul(diagonal, view.fov), 7)) >> 11);
   p.FarLimit2 = target.shape.farLimit2;
   p.FadeStart2 = target.shape.fadeStart2;
   p.FadeEnd2 = target.shape.fadeEnd2;
@@ -361,8 +375,8 @@ void SetUpViewProjection(TerrainPassTarget& target, const WorldPassView& view, c
   p.SinRoll = Sin(view.roll);
 }
 
-void FillVertexGrid(TerrainPassTarget& target, const WorldPassView& view, const TerrainPassSettings& settings,
-                    const ViewPortRecord& port) {
+void FillVertexGrid(TerrainPassTarget& target, const WorldPassView& view,
+                    const TerrainPassSettings& settings, const ViewPortRecord& port) {
   const TerrainGridShape& shape = target.shape;
   const int32_t yaw = view.yaw & kAngleMask;
   const int32_t quadrant = ((yaw + 256) >> 9) & 3;
@@ -403,7 +417,8 @@ void FillVertexGrid(TerrainPassTarget& target, const WorldPassView& view, const 
   }
 }
 
-void RunCellPasses(TerrainPassTarget& target, const TerrainPassSettings& settings, TerrainOutput& output) {
+void RunCellPasses(TerrainPassTarget& target, const TerrainPassSettings& settings,
+                   TerrainOutput& output) {
   const CellPasses passes(target, output);
   switch (settings.variant) {
     case TerrainVariant::Cave: passes.Walk([&](const Cell& cell) { passes.Cave(cell); }); break;
@@ -443,11 +458,13 @@ void GameRenderOriginal::DrawTerrainAndParticles_3C080(const WorldPassView& view
   Pass.NotDayLevel = D41A0_0.str_2FECE.MapType != 0 ? 1 : 0;
   TerrainPassTarget target{Pass, ViewProjection, VertexGrid, kOriginalGrid, TerrainWindow};
   SetUpViewProjection(target, view, port);
-  BuildScanTables(ScanState, ScanRecords, ScanStepList, port, static_cast<uint16_t>(-view.roll) & kAngleMask);
+  BuildScanTables(ScanState, ScanRecords, ScanStepList, port,
+                  static_cast<uint16_t>(-view.roll) & kAngleMask);
 
   const uint8_t* sky = settings.sky ? CurrentSkyImage() : nullptr;
   if (sky != nullptr) {
-    DrawSkyImage(OriginalTraits::Sky(BlockSize), sky, ViewProjection, Pass.ViewYaw, port, view.roll);
+    DrawSkyImage(OriginalTraits::Sky(BlockSize), sky, ViewProjection, Pass.ViewYaw, port,
+                 view.roll);
   } else {
     // kept: the 1995 clear writes groups of four bytes, like the sky.
     ClearView(port, BackgroundColour, false);

@@ -23,8 +23,8 @@ class TerrainOutput {
  public:
   virtual ~TerrainOutput() = default;
   // The polygon members of `pass` (kind, colour, texture) are set for this triangle.
-  virtual void Triangle(const RendererPassState& pass, const TriangleVertex& a, const TriangleVertex& b,
-                        const TriangleVertex& c) = 0;
+  virtual void Triangle(const RendererPassState& pass, const TriangleVertex& a,
+                        const TriangleVertex& b, const TriangleVertex& c) = 0;
   virtual void CellThings(int32_t vertexIndex) = 0;
   virtual void ReflectedCellThings(int32_t vertexIndex) = 0;
 };
@@ -48,11 +48,13 @@ struct TerrainPassSettings {
 TerrainPassSettings CurrentTerrainPassSettings();
 
 // Step 1 without the scan tables: the projection values of the view.
-void SetUpViewProjection(TerrainPassTarget& target, const WorldPassView& view, const ViewPortRecord& port);
+void SetUpViewProjection(TerrainPassTarget& target, const WorldPassView& view,
+                         const ViewPortRecord& port);
 // The grid in view space, then its vertices from the map planes, then the projection.
-void FillVertexGrid(TerrainPassTarget& target, const WorldPassView& view, const TerrainPassSettings& settings,
-                    const ViewPortRecord& port);
+void FillVertexGrid(TerrainPassTarget& target, const WorldPassView& view,
+                    const TerrainPassSettings& settings, const ViewPortRecord& port);
 // The cell passes of the variant, back to front.
-void RunCellPasses(TerrainPassTarget& target, const TerrainPassSettings& settings, TerrainOutput& output);
+void RunCellPasses(TerrainPassTarget& target, const TerrainPassSettings& settings,
+                   TerrainOutput& output);
 // Every row of the view: its first 4 x (W >> 2) bytes (`wholeRows`: all W) set to `colour`.
 void ClearView(const ViewPortRecord& port, uint8_t colour, bool wholeRows);

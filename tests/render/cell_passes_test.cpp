@@ -152,38 +152,88 @@ TEST_F(CellSituationTest, TrianglesAndThingCallsOfEachSituation) {
     std::vector<Expected> expected;
   };
   const std::vector<Case> cases = {
-      {"hidden corner still calls the things", TerrainVariant::Plain, 0, {0, kVertexHidden, 0, 0}, 9, 7,
+      {"hidden corner still calls the things",
+       TerrainVariant::Plain,
+       0,
+       {0, kVertexHidden, 0, 0},
+       9,
+       7,
        {{Expected::Things, {}}}},
       {"all four left of the view", TerrainVariant::Plain, 0, {8, 8, 8, 8}, 9, 0, {}},
-      {"spanning the left edge", TerrainVariant::Plain, 0, {8, 0, 0, 8}, 9, 0,
+      {"spanning the left edge",
+       TerrainVariant::Plain,
+       0,
+       {8, 0, 0, 8},
+       9,
+       0,
        {{Expected::Tri, ground0a}, {Expected::Tri, ground0b}}},
-      {"parity 1 splits along V0-V2", TerrainVariant::Plain, 0, {0, 0, 0, kVertexParity}, 9, 0,
+      {"parity 1 splits along V0-V2",
+       TerrainVariant::Plain,
+       0,
+       {0, 0, 0, kVertexParity},
+       9,
+       0,
        {{Expected::Tri, {{3, 2, 0}, false, 5, 9}}, {Expected::Tri, {{0, 2, 1}, false, 5, 9}}}},
-      {"water after its mirror image", TerrainVariant::Reflection, 100, {0, 0, 0, kVertexWater}, 9, 4,
+      {"water after its mirror image",
+       TerrainVariant::Reflection,
+       100,
+       {0, 0, 0, kVertexWater},
+       9,
+       4,
        {{Expected::Tri, {{3, 1, 2}, true, 5, 9}},
         {Expected::Tri, {{3, 0, 1}, true, 5, 9}},
         {Expected::Reflected, {}},
         {Expected::Tri, {{3, 2, 1}, false, 26, 9}},
         {Expected::Tri, {{3, 1, 0}, false, 26, 9}},
         {Expected::Things, {}}}},
-      {"mirror of tile 0 only reflects its things", TerrainVariant::Reflection, 4095, {0, 0, 0, 0}, 0, 4,
+      {"mirror of tile 0 only reflects its things",
+       TerrainVariant::Reflection,
+       4095,
+       {0, 0, 0, 0},
+       0,
+       4,
        {{Expected::Reflected, {}},
         {Expected::Tri, {{3, 2, 1}, false, 5, 0}},
         {Expected::Tri, {{3, 1, 0}, false, 5, 0}},
         {Expected::Things, {}}}},
-      {"no mirror from eye height 4096", TerrainVariant::Reflection, 4096, {0, 0, 0, 0}, 9, 4,
+      {"no mirror from eye height 4096",
+       TerrainVariant::Reflection,
+       4096,
+       {0, 0, 0, 0},
+       9,
+       4,
        {{Expected::Tri, ground0a}, {Expected::Tri, ground0b}, {Expected::Things, {}}}},
-      {"mirror ignores the off-view test", TerrainVariant::Reflection, 0, {8, 8, 8, 8 | kVertexParity}, 9, 0,
+      {"mirror ignores the off-view test",
+       TerrainVariant::Reflection,
+       0,
+       {8, 8, 8, 8 | kVertexParity},
+       9,
+       0,
        {{Expected::Tri, {{3, 0, 2}, true, 5, 9}}, {Expected::Tri, {{0, 1, 2}, true, 5, 9}}}},
-      {"cave ceiling is tile 1, mirrored", TerrainVariant::Cave, 0, {0, 0, 0, kVertexWater}, 9, 2,
+      {"cave ceiling is tile 1, mirrored",
+       TerrainVariant::Cave,
+       0,
+       {0, 0, 0, kVertexWater},
+       9,
+       2,
        {{Expected::Tri, {{3, 1, 2}, true, 5, 1}},
         {Expected::Tri, {{3, 0, 1}, true, 5, 1}},
         {Expected::Tri, ground0a},
         {Expected::Tri, ground0b},
         {Expected::Things, {}}}},
-      {"cave cell at the ceiling hides its things", TerrainVariant::Cave, 0,
-       {kVertexWater, kVertexWater, kVertexWater, kVertexWater}, 9, 2, {}},
-      {"cave ground off view keeps the ceiling", TerrainVariant::Cave, 0, {0x40, 0x40, 0x40, 0x40}, 9, 0,
+      {"cave cell at the ceiling hides its things",
+       TerrainVariant::Cave,
+       0,
+       {kVertexWater, kVertexWater, kVertexWater, kVertexWater},
+       9,
+       2,
+       {}},
+      {"cave ground off view keeps the ceiling",
+       TerrainVariant::Cave,
+       0,
+       {0x40, 0x40, 0x40, 0x40},
+       9,
+       0,
        {{Expected::Tri, {{3, 1, 2}, true, 5, 1}}, {Expected::Tri, {{3, 0, 1}, true, 5, 1}}}},
   };
   for (const Case& c : cases) {
@@ -248,8 +298,10 @@ TEST(CellAnchoring, TilesAndThingsSitOnTheirWorldCells) {
     const double angle = yaw * 2 * kPi / 2048;
     const double forward[2] = {std::sin(angle), -std::cos(angle)};
     // The tile cell and the thing cell: three cells ahead, one to the right.
-    const int cellX = (0x80 + static_cast<int>(std::lround(3.5 * forward[0] - 1.5 * forward[1]))) & 255;
-    const int cellY = (0x80 + static_cast<int>(std::lround(3.5 * forward[1] + 1.5 * forward[0]))) & 255;
+    const int cellX =
+        (0x80 + static_cast<int>(std::lround(3.5 * forward[0] - 1.5 * forward[1]))) & 255;
+    const int cellY =
+        (0x80 + static_cast<int>(std::lround(3.5 * forward[1] + 1.5 * forward[0]))) & 255;
     const int orientation = yaw / 128 % 8;
     std::memset(MapTilePlane, 1, sizeof MapTilePlane);
     std::memset(MapTerrainPlane, 0, sizeof MapTerrainPlane);
@@ -288,7 +340,8 @@ TEST(CellAnchoring, TilesAndThingsSitOnTheirWorldCells) {
       for (const TriangleVertex* p : {&event.a, &event.b, &event.c}) {
         const GridVertex* match = nullptr;
         for (const GridVertex& v : renderer->VertexGrid) {
-          if (!(v.Flags & kVertexHidden) && v.GroundX == p->x && v.GroundY == p->y && v.Shade == p->shade) {
+          if (!(v.Flags & kVertexHidden) && v.GroundX == p->x && v.GroundY == p->y &&
+              v.Shade == p->shade) {
             match = &v;
           }
         }
@@ -296,7 +349,8 @@ TEST(CellAnchoring, TilesAndThingsSitOnTheirWorldCells) {
         const std::array<int, 2> corner = cornerOf(*match);
         const int cx = ((corner[0] - cellX) & 255);
         const int cy = ((corner[1] - cellY) & 255);
-        ASSERT_TRUE(cx <= 1 && cy <= 1) << "yaw " << yaw << " corner " << corner[0] << ", " << corner[1];
+        ASSERT_TRUE(cx <= 1 && cy <= 1)
+            << "yaw " << yaw << " corner " << corner[0] << ", " << corner[1];
         const int worldCorner = cy == 0 ? cx : 3 - cx;  // c00, c10, c11, c01
         EXPECT_EQ(p->u, uvTable[orientation][worldCorner][0] * kMax) << "yaw " << yaw;
         EXPECT_EQ(p->v, uvTable[orientation][worldCorner][1] * kMax) << "yaw " << yaw;

@@ -1,12 +1,13 @@
 // The rolled-sprite scan tables: the listed angles, and every angle on several view sizes
 // against a 64-bit model of the staircase.
+#include "engine/render/scan_tables.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
-#include "engine/render/scan_tables.h"
 #include "tests/support/log_capture.h"
 
 namespace {
@@ -105,7 +106,8 @@ TEST(ScanTables, EveryAngleMatchesTheStaircaseModel) {
         // Record i steps off the diagonals when (i + 1) t and i t lie in different 65,536s.
         const bool steps = diagonal || (i >= 1 && ((i + 1) * slope) >> 16 != (i * slope) >> 16);
         const ScanRecord& record = t.records[i];
-        ASSERT_EQ(record.StepsBefore, static_cast<int32_t>(stepping.size())) << "c " << c << " record " << i;
+        ASSERT_EQ(record.StepsBefore, static_cast<int32_t>(stepping.size()))
+            << "c " << c << " record " << i;
         ASSERT_EQ(record.Offset, i * (rule.base1 + rule.baseP * pitch) +
                                      record.StepsBefore * (rule.extra1 + rule.extraP * pitch))
             << "c " << c << " record " << i;
@@ -117,7 +119,9 @@ TEST(ScanTables, EveryAngleMatchesTheStaircaseModel) {
       ASSERT_EQ(t.state.StepCount, static_cast<int32_t>(stepping.size())) << c;
       ASSERT_EQ(t.state.MinusStepCount, -t.state.StepCount);
       ASSERT_EQ(t.state.LastStep, t.state.StepCount - 1);
-      ASSERT_EQ(std::vector<int32_t>(t.steps.begin(), t.steps.begin() + t.state.StepCount), stepping) << c;
+      ASSERT_EQ(std::vector<int32_t>(t.steps.begin(), t.steps.begin() + t.state.StepCount),
+                stepping)
+          << c;
     }
   }
 }

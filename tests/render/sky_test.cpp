@@ -15,7 +15,9 @@
 
 namespace {
 
-int32_t Wrap32(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value))); }
+int32_t Wrap32(int64_t value) {
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
+}
 
 // The texel (u, v) that pixel (column, row) shows, by the closed form of the mapping.
 struct SkyModel {
@@ -34,7 +36,8 @@ struct SkyModel {
     const ViewProjectionRecord& p = projection;
     const int64_t cx = (Wrap32(-int64_t{p.PitchOffset} * p.SinRoll) >> 16) + p.CentreX;
     const int64_t cy = p.HalfViewHeight - (Wrap32(int64_t{p.CosRoll} * p.PitchOffset) >> 16);
-    const int32_t u0 = Wrap32(int64_t{viewYaw} * 32768 * (side / 256) - cx * du + cy * dv - row * dv);
+    const int32_t u0 =
+        Wrap32(int64_t{viewYaw} * 32768 * (side / 256) - cx * du + cy * dv - row * dv);
     const int32_t v0 = Wrap32(-(cy * du + cx * dv) + row * du);
     const int64_t k = column == 0 ? 0 : column - 1;
     const int64_t u = (u0 >> 16) + ((k * du) >> 16);
@@ -46,7 +49,8 @@ struct SkyModel {
 class SkyTest : public ::testing::Test {
  protected:
   template <class Renderer>
-  void DrawSky(Renderer& renderer, uint16_t width, uint16_t height, uint16_t viewYaw, int16_t pitch, uint16_t roll) {
+  void DrawSky(Renderer& renderer, uint16_t width, uint16_t height, uint16_t viewYaw, int16_t pitch,
+               uint16_t roll) {
     world_.SetView(ViewRect{0, 0, width, height});
     ViewProjectionRecord& p = renderer.ViewProjection;
     p.HalfViewHeight = height >> 1;
@@ -92,7 +96,9 @@ TEST_F(SkyTest, EveryPixelShowsTheModelsTexel) {
       for (const uint16_t roll : {0, 100, 300, 600, 900, 1100, 1400, 1700, 1900, 2047}) {
         const uint16_t yaw = static_cast<uint16_t>(roll * 7 % 2048);
         std::vector<uint8_t> bytes(4 * 480 * 640);
-        auto at = [&](int pass, int r, int c) -> uint8_t& { return bytes[(pass * 480 + r) * 640 + c]; };
+        auto at = [&](int pass, int r, int c) -> uint8_t& {
+          return bytes[(pass * 480 + r) * 640 + c];
+        };
         for (int pass = 0; pass < 4; ++pass) {
           scene_.UseSky(style.side, coders[pass]);
           if (style.ng) {
@@ -104,14 +110,16 @@ TEST_F(SkyTest, EveryPixelShowsTheModelsTexel) {
             std::memcpy(&at(pass, r, 0), &world_.At(0, r), view.width);
           }
         }
-        const SkyModel model{style.side, style.scaled, view.width,
-                             style.ng ? ng->ViewProjection : original->ViewProjection, yaw, roll};
+        const SkyModel model{style.side, style.scaled,
+                             view.width, style.ng ? ng->ViewProjection : original->ViewProjection,
+                             yaw,        roll};
         for (int r = 0; r < view.height; ++r) {
           for (int c = 0; c < view.width; ++c) {
             const auto [u, v] = model.Texel(c, r);
-            ASSERT_TRUE(at(0, r, c) == (u & 255) && at(1, r, c) == (u >> 2) && at(2, r, c) == (v & 255) &&
-                        at(3, r, c) == (v >> 2))
-                << style.name << " roll " << roll << " view " << view.width << " pixel " << c << ", " << r;
+            ASSERT_TRUE(at(0, r, c) == (u & 255) && at(1, r, c) == (u >> 2) &&
+                        at(2, r, c) == (v & 255) && at(3, r, c) == (v >> 2))
+                << style.name << " roll " << roll << " view " << view.width << " pixel " << c
+                << ", " << r;
           }
         }
       }

@@ -23,7 +23,9 @@ class WorldPassTest : public ::testing::Test {
     renderer_->TerrainSpy = &spy_;
     renderer_->DrawTerrainAndParticles_3C080(view);
   }
-  const GridVertex& Vertex(int row, int column) const { return renderer_->VertexGrid[row * kColumns + column]; }
+  const GridVertex& Vertex(int row, int column) const {
+    return renderer_->VertexGrid[row * kColumns + column];
+  }
   void FlatMap(uint8_t height, uint8_t shade) {
     std::memset(MapHeightPlane, height, sizeof MapHeightPlane);
     std::memset(MapShadePlane, shade, sizeof MapShadePlane);
@@ -69,10 +71,11 @@ TEST_F(WorldPassTest, YawChoosesTheQuadrant) {
     uint16_t yaw;
     uint8_t quadrant;
   };
-  for (const Case c : {Case{0, 0}, Case{255, 0}, Case{256, 1}, Case{767, 1}, Case{768, 2}, Case{1280, 3},
-                       Case{1792, 0}, Case{2047, 0}}) {
+  for (const Case c : {Case{0, 0}, Case{255, 0}, Case{256, 1}, Case{767, 1}, Case{768, 2},
+                       Case{1280, 3}, Case{1792, 0}, Case{2047, 0}}) {
     Draw(WorldPassView{0x8000, 0x8000, c.yaw, 2000, 0, 0, 146});
-    EXPECT_EQ(Vertex(10, 19).UvRow, c.quadrant) << "yaw " << c.yaw;  // terrain byte 0: orientation 0
+    EXPECT_EQ(Vertex(10, 19).UvRow, c.quadrant)
+        << "yaw " << c.yaw;  // terrain byte 0: orientation 0
   }
 }
 
@@ -182,7 +185,8 @@ TEST_F(WorldPassTest, BackgroundWithoutSky) {
     SceneSettings settings;
     uint8_t colour;
   };
-  for (const Case& c : {Case{{false, false, false, false, false, 0}, 254}, Case{{false, false, false, false, false, 1}, 0},
+  for (const Case& c : {Case{{false, false, false, false, false, 0}, 254},
+                        Case{{false, false, false, false, false, 1}, 0},
                         Case{{true, false, false, false, true, 2}, 254}}) {
     scene_.Apply(c.settings);
     std::memset(world_.screen().data(), 77, world_.screen().size());

@@ -1,7 +1,6 @@
 // Whole world passes: golden hashes of synthetic scenes, pictures of them for a person to
 // look at, and the guard band around the view under random planes, views and settings.
 #include <gtest/gtest.h>
-
 #include <zlib.h>
 
 #include <cstdio>
@@ -40,7 +39,9 @@ const std::vector<Scene>& Scenes() {
       {"pitch_60", {}, {0x8080, 0x8080, 300, 3700, 60, 0, 146}},
       {"pitch_minus_60", {}, {0x8080, 0x8080, 300, 3700, -60, 0, 146}},
       {"view_size_30", {}, {0x8080, 0x8080, 300, 3700, 0, 0, 146}, 30},
-      {"night_without_sky", {false, false, false, false, false, 1}, {0x8080, 0x8080, 900, 3700, 0, 0, 146}},
+      {"night_without_sky",
+       {false, false, false, false, false, 1},
+       {0x8080, 0x8080, 900, 3700, 0, 0, 146}},
       {"reflection_eye_4095", {true, true}, {0x7040, 0x9020, 200, 4095, 70, 40, 146}},
       {"reflection_eye_4096", {true, true}, {0x7040, 0x9020, 200, 4096, 70, 40, 146}},
       {"flat_shading", {true, true, true}, {0x8080, 0x8080, 1300, 3700, 0, 0, 146}},
@@ -60,7 +61,8 @@ uint32_t DrawScene(const Scene& scene, uint32_t width, uint32_t height, bool vie
   terrain.PaintAnalyticTerrain();
   auto renderer = std::make_unique<GameRenderOriginal>();
   renderer->DrawTerrainAndParticles_3C080(scene.view);
-  EXPECT_EQ(world.Damage(&static_cast<const ViewRect&>(world.view()), nullptr, 0x33), "") << scene.name;
+  EXPECT_EQ(world.Damage(&static_cast<const ViewRect&>(world.view()), nullptr, 0x33), "")
+      << scene.name;
   uLong crc = crc32(0, nullptr, 0);
   for (uint32_t r = 0; r < ViewPort.ViewHeight; ++r) {
     crc = crc32(crc, ViewPort.Row(static_cast<int32_t>(r)), ViewPort.ViewWidth);
@@ -130,7 +132,8 @@ TEST(WorldScenes, PicturesOfTheScenesAndAGeneratedLevel) {
   const uint16_t x = 0x8080;
   const uint16_t y = 0x8080;
   const int32_t ground = MapHeightPlane[(y >> 8) * kMapSide + (x >> 8)] * 32;
-  renderer->DrawTerrainAndParticles_3C080(WorldPassView{x, y, 700, static_cast<int16_t>(ground + 700), 60, 0, 146});
+  renderer->DrawTerrainAndParticles_3C080(
+      WorldPassView{x, y, 700, static_cast<int16_t>(ground + 700), 60, 0, 146});
   EXPECT_NE(WriteViewPng("generated_typical_day"), "");
 }
 
@@ -159,7 +162,8 @@ TEST(WorldScenes, GuardBandHoldsForRandomCases) {
       auto renderer = std::make_unique<GameRenderOriginal>();
       renderer->DrawTerrainAndParticles_3C080(c.record);
       renderer->DrawTerrainAndParticles_3C080(c.record);  // stale hidden vertices
-      ASSERT_EQ(world.Damage(&c.view, nullptr, 0x33), "") << "block " << int{blockSize} << " round " << round;
+      ASSERT_EQ(world.Damage(&c.view, nullptr, 0x33), "")
+          << "block " << int{blockSize} << " round " << round;
     }
   }
 }

@@ -50,7 +50,8 @@ TerrainScene::TerrainScene(uint8_t blockSize, const SceneSettings& settings)
   ClearPlanes();
   const int perRow = 256 / blockSize;
   for (int tile = 0; tile < 256; ++tile) {
-    uint8_t* origin = sheet_.data() + blockSize * (tile % perRow) + 256 * blockSize * (tile / perRow);
+    uint8_t* origin =
+        sheet_.data() + blockSize * (tile % perRow) + 256 * blockSize * (tile / perRow);
     for (int r = 0; r < blockSize; ++r) {
       for (int c = 0; c < blockSize; ++c) {
         origin[r * 256 + c] = CodedTileTexel(tile, c, r, blockSize);
@@ -59,7 +60,8 @@ TerrainScene::TerrainScene(uint8_t blockSize, const SceneSettings& settings)
   }
   BlockSize = blockSize;
   PointTexturesAt(sheet_.data(), blockSize);
-  UseSky(blockSize == 128 ? kLargeSky : kSmallSky, [](int u, int v) { return CodedSkyTexel(u, v); });
+  UseSky(blockSize == 128 ? kLargeSky : kSmallSky,
+         [](int u, int v) { return CodedSkyTexel(u, v); });
   Apply(settings);
 }
 
@@ -111,7 +113,8 @@ void TerrainScene::PaintAnalyticTerrain() {
       if (CaveLevel != 0) {
         const bool pillar = (x / 8 + y / 8) % 5 == 0;
         MapLimitPlane[m] = static_cast<uint8_t>(pillar ? height : height + 40);
-        MapTerrainPlane[m] = static_cast<uint8_t>(pillar ? (terrain | kWaterBit) : (terrain & ~kWaterBit));
+        MapTerrainPlane[m] =
+            static_cast<uint8_t>(pillar ? (terrain | kWaterBit) : (terrain & ~kWaterBit));
       }
     }
   }
@@ -121,9 +124,13 @@ void TerrainScene::PaintGeneratedTerrain(const TerrainLevel& level) {
   GenerateMap(*MakeTerrainLevelRecord(level), level.caveLevel);
 }
 
-void TerrainScene::PlaceThing(uint8_t x, uint8_t y, uint16_t index) { MapThingIndexPlane[y * kMapSide + x] = index; }
+void TerrainScene::PlaceThing(uint8_t x, uint8_t y, uint16_t index) {
+  MapThingIndexPlane[y * kMapSide + x] = index;
+}
 
-void TerrainScene::UseSky(const uint8_t* image) { SkyImage = image != nullptr ? image : sky_.data(); }
+void TerrainScene::UseSky(const uint8_t* image) {
+  SkyImage = image != nullptr ? image : sky_.data();
+}
 
 void TerrainScene::UseSky(int side, uint8_t (*texel)(int u, int v)) {
   sky_.assign(static_cast<std::size_t>(side) * side, 0);
@@ -152,16 +159,17 @@ void TerrainScene::InstallViewableColourTable() {
 void TerrainScene::ViewableRgb(uint8_t k, uint8_t rgb[3]) {
   const int hue = k & 31;
   const int level = (k >> 5) + 1;
-  const int base[3] = {64 + (hue * 97) % 192, 64 + (hue * 53 + 80) % 192, 64 + (hue * 29 + 150) % 192};
+  const int base[3] = {64 + (hue * 97) % 192, 64 + (hue * 53 + 80) % 192,
+                       64 + (hue * 29 + 150) % 192};
   for (int i = 0; i < 3; ++i) {
     rgb[i] = static_cast<uint8_t>(base[i] * level / 8);
   }
 }
 
-void TerrainSpyOutput::Triangle(const RendererPassState& pass, const TriangleVertex& a, const TriangleVertex& b,
-                                const TriangleVertex& c) {
-  events.push_back(TerrainEvent{TerrainEvent::Triangle, pass.PolygonKind, pass.PolygonColour, pass.PolygonTexture,
-                                a, b, c, -1});
+void TerrainSpyOutput::Triangle(const RendererPassState& pass, const TriangleVertex& a,
+                                const TriangleVertex& b, const TriangleVertex& c) {
+  events.push_back(TerrainEvent{TerrainEvent::Triangle, pass.PolygonKind, pass.PolygonColour,
+                                pass.PolygonTexture, a, b, c, -1});
 }
 
 void TerrainSpyOutput::CellThings(int32_t vertexIndex) {
@@ -190,7 +198,8 @@ std::string WriteViewPng(const std::string& name) {
   std::vector<uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
   for (int r = 0; r < height; ++r) {
     for (int c = 0; c < width; ++c) {
-      TerrainScene::ViewableRgb(ViewPort.Row(r)[c], &rgb[(static_cast<std::size_t>(r) * width + c) * 3]);
+      TerrainScene::ViewableRgb(ViewPort.Row(r)[c],
+                                &rgb[(static_cast<std::size_t>(r) * width + c) * 3]);
     }
   }
   const std::filesystem::path path = folder / (name + ".png");
@@ -208,8 +217,13 @@ WorldPassCase DecodeWorldPassCase(const uint8_t* data, std::size_t size) {
   c.view.height = 1 + word(2) % 480;
   c.view.column = byte(4) % (641 - c.view.width);
   c.view.row = byte(5) % (481 - c.view.height);
-  c.record = WorldPassView{word(6), word(8), static_cast<uint16_t>(word(10) & 0x7FF), static_cast<int16_t>(word(12)),
-                           static_cast<int16_t>(word(14)), word(16), static_cast<int16_t>(word(18))};
+  c.record = WorldPassView{word(6),
+                           word(8),
+                           static_cast<uint16_t>(word(10) & 0x7FF),
+                           static_cast<int16_t>(word(12)),
+                           static_cast<int16_t>(word(14)),
+                           word(16),
+                           static_cast<int16_t>(word(18))};
   const uint32_t flags = byte(20);
   c.settings.sky = flags & 1;
   c.settings.reflections = flags & 2;

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/render/world_pass.h"
-#include "tests/support/render_world.h"
 #include "tests/support/map_planes_fixture.h"
+#include "tests/support/render_world.h"
 #include "tests/support/terrain_levels.h"
 
 // The coded texel of tile `tile` at texel (c, r) of a block of `blockSize`: tile & 7 in
