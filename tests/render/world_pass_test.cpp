@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/render/game_render.h"
 #include "engine/render/terrain_textures.h"
@@ -213,6 +215,28 @@ TEST_F(WorldPassTest, EmptyAndOversizedViewsDrawNothing) {
   Draw(WorldPassView{0x8000, 0x8000, 0, 2000, 0, 0, 146});
   EXPECT_TRUE(spy_.events.empty());
   EXPECT_EQ(world_.Damage(nullptr, nullptr, 0), "");
+}
+
+// DrawWorld of the Original renderer draws through its world pass: with the sky option the
+// upper rows show the sky, without it the background; the terrain below is the same.
+TEST(OriginalDrawWorld, DrawsSkyAndTerrainIntoTheView) {
+  RenderWorld world(320, 200, 40, 0x33);
+  TerrainScene scene(32);
+  scene.PaintAnalyticTerrain();
+  auto renderer = std::make_unique<GameRenderOriginal>();
+  renderer->DrawWorld(0x8080, 0x8080, 300, 3700, 40, 0, 146);
+  std::vector<uint8_t> skyRows(world.screen().data(), world.screen().data() + 320 * 200);
+  SceneSettings noSky;
+  noSky.sky = false;
+  scene.Apply(noSky);
+  renderer = std::make_unique<GameRenderOriginal>();  // the same eye: the slope starts again
+  renderer->DrawWorld(0x8080, 0x8080, 300, 3700, 40, 0, 146);
+  for (uint32_t c = 0; c < 320; ++c) {
+    EXPECT_GE(skyRows[c], 0xE0) << "column " << c;  // the coded sky's bytes
+    EXPECT_EQ(world.At(c, 0), 254);
+    EXPECT_EQ(world.At(c, 199), skyRows[199 * 320 + c]);
+  }
+  EXPECT_EQ(world.screen().GuardDamage(), "");
 }
 
 }  // namespace
