@@ -134,6 +134,36 @@ TEST_F(WorldPassTest, VerticesHoldTheHeightsOfTheirWorldCorners) {
   }
 }
 
+// The mirror point of land at height 0, and a cave ceiling at the ground's own height, fall on
+// the ground point: the second point is rolled from the same unrolled x, and its edge flags
+// are the ground's.
+TEST_F(WorldPassTest, SecondPointsOnTheGroundMatchItsProjection) {
+  struct Case {
+    SceneSettings settings;
+    uint8_t height;
+  };
+  for (const Case& c : {Case{{false, true}, 0}, Case{{false, false, false, false, true, 2}, 40}}) {
+    scene_.Apply(c.settings);
+    FlatMap(c.height, 30);
+    std::memset(MapLimitPlane, c.height, kMapCells);
+    std::memset(MapTilePlane, 5, sizeof MapTilePlane);  // cave tile 0 would ripple
+    for (const uint16_t roll : {0, 150, 700, 1900}) {
+      Draw(WorldPassView{0x8040, 0x80A0, 900, 2000, 10, roll, 146});
+      int visible = 0;
+      for (const GridVertex& v : renderer_->VertexGrid) {
+        if (v.Flags & kVertexHidden) {
+          continue;
+        }
+        ++visible;
+        ASSERT_EQ(v.SecondX, v.GroundX) << "roll " << roll;
+        ASSERT_EQ(v.SecondY, v.GroundY) << "roll " << roll;
+        ASSERT_EQ((v.Flags >> 5) & kGroundOffView, v.Flags & kGroundOffView) << "roll " << roll;
+      }
+      EXPECT_GT(visible, 500);
+    }
+  }
+}
+
 // Water ripples every 32 turns (64 on caves), only where the variant lets it, and lifts the
 // shade only below shade byte 56.
 TEST_F(WorldPassTest, RippleFollowsTheVariantAndTheTurn) {
