@@ -124,6 +124,7 @@ struct VertexFiller {
     if (settings.variant == TerrainVariant::Reflection && TileReflects[v.Tile] != 0) {
       v.Flags |= kVertexWater;
     }
+    // kept: the plain variant never shades flat; only cave and reflection ground do.
     if (settings.variant != TerrainVariant::Plain && settings.flatShading) {
       v.Flags |= kVertexFlatShaded;
     }
@@ -179,6 +180,7 @@ class CellPasses {
     for (int32_t i = target_.shape.rows - 2; i >= 0; --i) {
       int32_t nearest = -1;
       for (int32_t j = 1; j < columns; ++j) {
+        // kept: the viewer's cell is left to the right part, which ends with it.
         if (target_.grid[(i + 1) * columns + j].Flags & kVertexRightOfViewer) {
           nearest = j;
           break;
@@ -204,6 +206,7 @@ class CellPasses {
     if (!(cell.anyFlags & kVertexHidden) && !(cell.allFlags & kGroundOffView)) {
       Triangles(cell, cell.v[3]->Tile, false);
     }
+    // kept: the things of a cell with a hidden corner are still drawn.
     if (cell.v[3]->FirstThing != 0) {
       output_.CellThings(cell.v3Index);
     }
