@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "engine/render/terrain_textures.h"
 #include "engine/render/wrapping_math.h"
@@ -17,6 +18,21 @@ constexpr std::size_t kOriginalSkyColumns = 640;
 constexpr std::size_t kNgSkyColumns = 3840;
 
 int32_t Hi(int32_t k) { return k >> 16; }
+
+// The 256-texel sky laid out twice across and twice down (512 x 512), so that a start texel
+// (0..255) plus a running step sum (0..255) in each direction needs no wrap: a pixel is one
+// add and one load. Rebuilt every frame: the level may load another sky into the same buffer.
+constexpr int32_t kTiledSide = 2 * kSmallSky;
+const uint8_t* TiledSmallSky(const uint8_t* image) {
+  static thread_local std::vector<uint8_t> tiled(std::size_t{kTiledSide} * kTiledSide);
+  for (int32_t v = 0; v < kTiledSide; ++v) {
+    uint8_t* row = tiled.data() + std::size_t{kTiledSide} * v;
+    const uint8_t* source = image + std::size_t{kSmallSky} * (v & (kSmallSky - 1));
+    std::copy_n(source, kSmallSky, row);
+    std::copy_n(source, kSmallSky, row + kSmallSky);
+  }
+  return tiled.data();
+}
 
 }  // namespace
 
@@ -76,13 +92,29 @@ void DrawSkyImage(const SkyStyle& style, const uint8_t* image,
 
   // kept: the 1995 loop writes groups of four pixels; the last W & 3 of a row keep theirs.
   const int32_t written = style.wholeRows ? width : width & ~3;
-  const int32_t shift = side == kLargeSky ? 10 : 8;
+  if (side == kSmallSky) {
+    const uint8_t* tiled = TiledSmallSky(image);
+    std::array<int32_t, kNgSkyColumns + 1> offsets;
+    for (int32_t i = 0; i < written; ++i) {
+      offsets[i] = vSum[i] * kTiledSide + uSum[i];
+    }
+    for (int32_t row = 0; row < view.ViewHeight; ++row) {
+      uint8_t* out = view.Row(row);
+      const uint8_t* start = tiled + (Hi(v0) & mask) * kTiledSide + (Hi(u0) & mask);
+      for (int32_t i = 0; i < written; ++i) {
+        out[i] = start[offsets[i]];
+      }
+      v0 = WrapAdd(v0, du);
+      u0 = WrapSub(u0, dv);
+    }
+    return;
+  }
   for (int32_t row = 0; row < view.ViewHeight; ++row) {
     uint8_t* out = view.Row(row);
     const int32_t u = Hi(u0);
     const int32_t v = Hi(v0);
     for (int32_t i = 0; i < written; ++i) {
-      out[i] = image[(((v + vSum[i]) & mask) << shift) | ((u + uSum[i]) & mask)];
+      out[i] = image[(((v + vSum[i]) & mask) << 10) | ((u + uSum[i]) & mask)];
     }
     v0 = WrapAdd(v0, du);
     u0 = WrapSub(u0, dv);
