@@ -137,28 +137,34 @@ struct VertexFiller {
   }
 };
 
+// The view point of (x, y) turned by the roll about the view's centre.
+struct ScreenPoint {
+  int32_t x;
+  int32_t y;
+};
+ScreenPoint Roll(int32_t x, int32_t y, const ViewProjectionRecord& p) {
+  // kept: 32-bit products with the roll, as the 1995 pass formed them.
+  return {WrapAdd(WrapSub(WrapMul(x, p.CosRoll), WrapMul(y, p.SinRoll)) >> 16, p.CentreX),
+          WrapSub(p.HalfViewHeight, WrapAdd(WrapMul(y, p.CosRoll), WrapMul(x, p.SinRoll)) >> 16)};
+}
+
 void ProjectVertex(GridVertex& v, const ViewProjectionRecord& p, const ViewPortRecord& port,
                    bool second) {
-  // kept: 32-bit products with the roll, as the 1995 pass formed them.
   const int32_t x = v.GroundX;
-  const int32_t sx =
-      WrapAdd(WrapSub(WrapMul(x, p.CosRoll), WrapMul(v.GroundY, p.SinRoll)) >> 16, p.CentreX);
-  const int32_t sy = WrapSub(p.HalfViewHeight,
-                             WrapAdd(WrapMul(v.GroundY, p.CosRoll), WrapMul(x, p.SinRoll)) >> 16);
-  v.GroundX = sx;
-  v.GroundY = sy;
-  v.Flags |= ScreenEdgeFlags(sx, sy, port, kGroundLeft, kGroundRight, kGroundAbove, kGroundBelow);
+  const ScreenPoint ground = Roll(x, v.GroundY, p);
+  v.GroundX = ground.x;
+  v.GroundY = ground.y;
+  v.Flags |= ScreenEdgeFlags(ground.x, ground.y, port, kGroundLeft, kGroundRight, kGroundAbove,
+                             kGroundBelow);
   if (!second) {
     return;
   }
   // The second point shares the ground point's x before the roll.
-  const int32_t sx2 =
-      WrapAdd(WrapSub(WrapMul(x, p.CosRoll), WrapMul(v.SecondY, p.SinRoll)) >> 16, p.CentreX);
-  const int32_t sy2 = WrapSub(p.HalfViewHeight,
-                              WrapAdd(WrapMul(v.SecondY, p.CosRoll), WrapMul(x, p.SinRoll)) >> 16);
-  v.SecondX = sx2;
-  v.SecondY = sy2;
-  v.Flags |= ScreenEdgeFlags(sx2, sy2, port, kSecondLeft, kSecondRight, kSecondAbove, kSecondBelow);
+  const ScreenPoint mirror = Roll(x, v.SecondY, p);
+  v.SecondX = mirror.x;
+  v.SecondY = mirror.y;
+  v.Flags |= ScreenEdgeFlags(mirror.x, mirror.y, port, kSecondLeft, kSecondRight, kSecondAbove,
+                             kSecondBelow);
 }
 
 // One cell of the grid: its corners and their flags.
