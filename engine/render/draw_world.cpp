@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "engine/render/render.h"
 #include "engine/render/view_port.h"
@@ -95,7 +96,23 @@ void SoftenView() {
   }
 }
 
+WorldPassHook& WorldPassHookSlot() {
+  static WorldPassHook hook;
+  return hook;
+}
+
 }  // namespace
+
+void SetWorldPassHook(WorldPassHook hook) { WorldPassHookSlot() = std::move(hook); }
+
+bool RunWorldPassHook(const char* renderer, const WorldPassView& view, int32_t eyeOffset) {
+  const WorldPassHook& hook = WorldPassHookSlot();
+  if (!hook) {
+    return false;
+  }
+  hook(renderer, view, eyeOffset);
+  return true;
+}
 
 void DrawWorldFrame(RendererPassState& state, const WorldPass& worldPass, DrawWorldBuffers buffers,
                     const DrawWorldArgs& args) {

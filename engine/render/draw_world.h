@@ -53,6 +53,14 @@ struct DrawWorldBuffers {
 
 using WorldPass = std::function<void(const WorldPassView&)>;
 
+// A test's stand-in for the renderers' world passes: while one is set, DrawWorld hands each
+// world pass to it (with the renderer's name, "Original", "NG" or "HD", and its eye offset)
+// instead of drawing the world. An empty hook removes it.
+using WorldPassHook = std::function<void(const char* renderer, const WorldPassView& view, int32_t eyeOffset)>;
+void SetWorldPassHook(WorldPassHook hook);
+// Runs the hook when one is set; false when there is none.
+bool RunWorldPassHook(const char* renderer, const WorldPassView& view, int32_t eyeOffset);
+
 // Draws one frame of the world into the current ViewPort through `worldPass`, once or
 // twice, and leaves ViewPort, EyeOffset and the ghost mode setting as the view mode says.
 void DrawWorldFrame(RendererPassState& state, const WorldPass& worldPass, DrawWorldBuffers buffers,

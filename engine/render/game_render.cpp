@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <stdexcept>
-#include <type_traits>
-#include <utility>
 
 #include <fmt/format.h>
 
@@ -25,34 +23,12 @@ bool FitsClassicRenderer(int32_t width, int32_t height) {
   return width <= kClassicMaxWidth && height <= kClassicMaxHeight;
 }
 
-WorldPassHook& ActiveWorldPassHook() {
-  static WorldPassHook hook;
-  return hook;
-}
-
-// The hook's pass when one is set, else the renderer's own.
-template <class Renderer>
-void RunWorldPass(const char* name, Renderer& renderer, const WorldPassView& view) {
-  if (const WorldPassHook& hook = ActiveWorldPassHook()) {
-    hook(name, view, renderer.Pass.EyeOffset);
-    return;
-  }
-  renderer.DrawTerrainAndParticles_3C080(view);
-}
-
-template <class Traits>
-constexpr const char* ClassicRendererName() {
-  return std::is_same_v<Traits, OriginalTraits> ? "Original" : "NG";
-}
-
 PolygonState PolygonStateOf(const RendererPassState& pass) {
   return PolygonState{pass.PolygonKind, pass.PolygonColour, pass.PolygonTexture, ColourLookupBlock,
                       BlockSize};
 }
 
 }  // namespace
-
-void SetWorldPassHook(WorldPassHook hook) { ActiveWorldPassHook() = std::move(hook); }
 
 DrawWorldBuffers OriginalTraits::WorldBuffers(const GameRenderOriginal&) { return {ScreenBuffer, SecondEyeBuffer}; }
 DrawWorldBuffers NgTraits::WorldBuffers(const GameRenderNG&) { return {ScreenBuffer, SecondEyeBuffer}; }
@@ -64,8 +40,18 @@ template <class Traits>
 void ClassicGameRender<Traits>::DrawWorld(uint16_t x, uint16_t y, uint16_t yaw, uint16_t z, int16_t pitch,
                                           uint16_t roll, int16_t fov) {
   DrawWorldFrame(
-      Pass, [this](const WorldPassView& view) { RunWorldPass(ClassicRendererName<Traits>(), *this, view); },
+      Pass,
+      [this](const WorldPassView& view) {
+        if (!RunWorldPassHook(Traits::kName, view, Pass.EyeOffset)) {
+          DrawTerrainAndParticles_3C080(view);
+        }
+      },
       Traits::WorldBuffers(*this), DrawWorldArgs{x, y, yaw, z, pitch, roll, fov});
+}
+
+template <class Traits>
+void ClassicGameRender<Traits>::DrawSky(uint16_t roll) {
+  DrawSkyImage(Traits::Sky(BlockSize), CurrentSkyImage(), ViewProjection, Pass.ViewYaw, ViewPort, roll);
 }
 
 template <class Traits>
@@ -88,7 +74,12 @@ GameRenderHD::GameRenderHD(const uint8_t* palette, uint8_t /*threadCount*/, floa
 void GameRenderHD::DrawWorld(uint16_t x, uint16_t y, uint16_t yaw, uint16_t z, int16_t pitch, uint16_t roll,
                              int16_t fov) {
   DrawWorldFrame(
-      Pass, [this](const WorldPassView& view) { RunWorldPass("HD", *this, view); },
+      Pass,
+      [this](const WorldPassView& view) {
+        if (!RunWorldPassHook(HdTraits::kName, view, Pass.EyeOffset)) {
+          DrawTerrainAndParticles_3C080(view);
+        }
+      },
       HdTraits::WorldBuffers(*this), DrawWorldArgs{x, y, yaw, z, pitch, roll, fov});
 }
 

@@ -4,13 +4,16 @@
 // live object, ActiveGameRender.
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string_view>
 
 #include "engine/render/draw_world.h"
 #include "engine/render/rasteriser.h"
 #include "engine/render/render_traits.h"
+#include "engine/render/scan_tables.h"
+#include "engine/render/terrain_grid.h"
+
+class TerrainOutput;
 
 class GameRenderInterface {
  public:
@@ -54,20 +57,6 @@ inline constexpr std::array<uint8_t, 60> kSpriteSelectTables = {
 inline constexpr std::array<int32_t, 16> kUnrollTable = {0,  -15, -14, -13, -12, -11, -10, -9,
                                                          -8, -7,  -6,  -5,  -4,  -3,  -2,  -1};
 
-// One record of the rolled-sprite scan tables.
-struct ScanRecord {
-  int32_t Delta;
-  int32_t Offset;
-  int32_t StepsBefore;
-};
-
-// While set, DrawWorld hands every world pass to this hook in place of the renderer's own
-// (the frame's tests record what DrawWorld asked for): the renderer's name ("Original",
-// "NG" or "HD"), the view and the renderer's EyeOffset at the time. Empty: the renderers
-// draw their own passes.
-using WorldPassHook = std::function<void(const char* renderer, const WorldPassView& view, int32_t eyeOffset)>;
-void SetWorldPassHook(WorldPassHook hook);
-
 // The 1995 renderer (Traits = OriginalTraits) and its reworked copy (NgTraits): the same
 // members and the same construction; only their world passes and renderer test cases
 // differ. Sized for views of at most 640 x 480. Nearly all of an object is its span table:
@@ -83,13 +72,28 @@ class ClassicGameRender final : public GameRenderInterface {
   void DrawTriangle(const TriangleVertex& a, const TriangleVertex& b, const TriangleVertex& c);
   // The world pass: one view of the world from (x, y) into the current ViewPort.
   void DrawTerrainAndParticles_3C080(const WorldPassView& view);
+  // Fills the view with the sky for `roll`, from ViewProjection and ViewYaw as the world
+  // pass set them.
+  void DrawSky(uint16_t roll);
+
+  static constexpr int kScanRecords = 811;
+  static constexpr int kGridVertices = 840;
 
   std::array<TerrainWindowRecord, 4> TerrainWindow = kTerrainWindow;
   SpanRecordTable SpanTable{};
   std::array<int32_t, 16> UnrollTable = kUnrollTable;
   std::array<uint8_t, 60> SpriteSelectTables = kSpriteSelectTables;
-  std::array<ScanRecord, 811> ScanRecords{};
+  std::array<ScanRecord, kScanRecords> ScanRecords{};
   RendererPassState Pass;
+  // What the world pass leaves for the thing passes: the projection, the vertex grid and the
+  // rolled-sprite scan state with its step list.
+  ViewProjectionRecord ViewProjection;
+  std::array<GridVertex, kGridVertices> VertexGrid{};
+  ScanStateRecord ScanState;
+  std::array<int32_t, kScanRecords> ScanStepList{};
+  // Injected by tests: receives the cell passes' triangles and thing calls instead of the
+  // rasteriser and the thing passes. Null: draw.
+  TerrainOutput* TerrainSpy = nullptr;
 };
 
 using GameRenderOriginal = ClassicGameRender<OriginalTraits>;

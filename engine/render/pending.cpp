@@ -4,12 +4,16 @@
 
 VELKOR_PENDING void InitTmapSpriteSizes() { VELKOR_PENDING_BODY(InitTmapSpriteSizes); }
 
+// The thing passes draw nothing yet.
+VELKOR_PENDING void DrawCellThings(GameRenderInterface& renderer, int32_t vertexIndex) {
+  VELKOR_PENDING_BODY(DrawCellThings, renderer, vertexIndex);
+}
+VELKOR_PENDING void DrawReflectedCellThings(GameRenderInterface& renderer, int32_t vertexIndex) {
+  VELKOR_PENDING_BODY(DrawReflectedCellThings, renderer, vertexIndex);
+}
+
 // The world passes draw nothing yet: a frame shows what the view held before.
 #include "engine/render/game_render.h"
-template <>
-VELKOR_PENDING void GameRenderOriginal::DrawTerrainAndParticles_3C080(const WorldPassView&) {
-  NotePendingService("GameRenderOriginal::DrawTerrainAndParticles_3C080");
-}
 template <>
 VELKOR_PENDING void GameRenderNG::DrawTerrainAndParticles_3C080(const WorldPassView&) {
   NotePendingService("GameRenderNG::DrawTerrainAndParticles_3C080");

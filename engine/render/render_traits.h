@@ -9,6 +9,7 @@
 
 #include "engine/render/draw_world.h"
 #include "engine/render/rasteriser.h"
+#include "engine/render/sky.h"
 
 template <class Traits>
 class ClassicGameRender;
@@ -29,6 +30,8 @@ constexpr RasterCaseTable MakeCaseTable(std::initializer_list<KindCase> cases) {
 }
 
 struct OriginalTraits {
+  static constexpr const char* kName = "Original";
+  static SkyStyle Sky(uint8_t blockSize) { return OriginalSkyStyle(blockSize); }
   static constexpr RasterCaseTable kCases = MakeCaseTable({{0, 1}, {5, 11}, {7, 15}, {11, 15}, {26, 17}});
   static constexpr bool kTexelBound = false;
   // Kind 26 reads row 0 of the tile for texel rows 128..255 (the 1995 indexed byte fetch).
@@ -38,6 +41,8 @@ struct OriginalTraits {
 };
 
 struct NgTraits {
+  static constexpr const char* kName = "NG";
+  static SkyStyle Sky(uint8_t blockSize) { return NgSkyStyle(blockSize); }
   static constexpr RasterCaseTable kCases = {};
   static constexpr bool kTexelBound = false;
   static constexpr bool kWaterRowZeroFetch = true;
@@ -46,6 +51,7 @@ struct NgTraits {
 };
 
 struct HdTraits {
+  static constexpr const char* kName = "HD";
   static constexpr RasterCaseTable kCases = MakeCaseTable({{1, 2}, {2, 4}, {3, 6}, {4, 8}, {6, 12}});
   // A texel index above blockSize * 256 ends the row: HD textures may be that small.
   static constexpr bool kTexelBound = true;

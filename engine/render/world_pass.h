@@ -1,0 +1,60 @@
+#pragma once
+// The world pass of the 1995 renderer: the view's projection values, the vertex grid filled
+// from the map planes and projected with the roll, the sky or the cleared background, and
+// the terrain cell passes that hand triangles to the rasteriser and cells with things to the
+// thing passes. The grid's size and distances are run-time values, so larger grids run the
+// same code.
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "engine/render/draw_world.h"
+#include "engine/render/rasteriser.h"
+#include "engine/render/terrain_grid.h"
+
+struct TerrainWindowRecord;
+
+// The three terrain variants.
+enum class TerrainVariant : uint8_t { Plain, Reflection, Cave };
+
+// Where the cell passes hand their work. The renderers draw the triangles and call the thing
+// passes; a test injects a recording output.
+class TerrainOutput {
+ public:
+  virtual ~TerrainOutput() = default;
+  // The polygon members of `pass` (kind, colour, texture) are set for this triangle.
+  virtual void Triangle(const RendererPassState& pass, const TriangleVertex& a,
+                        const TriangleVertex& b, const TriangleVertex& c) = 0;
+  virtual void CellThings(int32_t vertexIndex) = 0;
+  virtual void ReflectedCellThings(int32_t vertexIndex) = 0;
+};
+
+// What one world pass works on: the renderer's members and its grid's shape.
+struct TerrainPassTarget {
+  RendererPassState& pass;
+  ViewProjectionRecord& projection;
+  std::span<GridVertex> grid;  // shape.rows x shape.columns vertices
+  const TerrainGridShape& shape;
+  const std::array<TerrainWindowRecord, 4>& window;
+};
+
+// The world's settings as the pass takes them at its start.
+struct TerrainPassSettings {
+  TerrainVariant variant = TerrainVariant::Plain;
+  bool sky = false;
+  bool flatShading = false;
+  uint16_t turn = 0;  // low 16 bits of the local player's turn counter
+};
+TerrainPassSettings CurrentTerrainPassSettings();
+
+// Step 1 without the scan tables: the projection values of the view.
+void SetUpViewProjection(TerrainPassTarget& target, const WorldPassView& view,
+                         const ViewPortRecord& port);
+// The grid in view space, then its vertices from the map planes, then the projection.
+void FillVertexGrid(TerrainPassTarget& target, const WorldPassView& view,
+                    const TerrainPassSettings& settings, const ViewPortRecord& port);
+// The cell passes of the variant, back to front.
+void RunCellPasses(TerrainPassTarget& target, const TerrainPassSettings& settings,
+                   TerrainOutput& output);
+// Every row of the view: its first 4 x (W >> 2) bytes (`wholeRows`: all W) set to `colour`.
+void ClearView(const ViewPortRecord& port, uint8_t colour, bool wholeRows);

@@ -1,0 +1,171 @@
+// Whole world passes: golden hashes of synthetic scenes, pictures of them for a person to
+// look at, and the guard band around the view under random planes, views and settings.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/render/game_render.h"
+#include "engine/shell/core/map_planes.h"
+#include "engine/shell/data/level_textures.h"
+#include "tests/support/render_tables.h"
+#include "tests/support/render_world.h"
+#include "tests/support/terrain_scene.h"
+
+namespace {
+
+struct Scene {
+  const char* name;
+  SceneSettings settings;
+  WorldPassView view;
+  uint8_t viewSize = 40;
+};
+
+// Eye 600 units above the analytic hills at (0x80, 0x80); field of view 146.
+const std::vector<Scene>& Scenes() {
+  static const std::vector<Scene> scenes = {
+      {"day_yaw_0", {}, {0x8080, 0x8080, 0, 3700, 0, 0, 146}},
+      {"day_yaw_600", {}, {0x8080, 0x8080, 600, 3700, 0, 0, 146}},
+      {"day_yaw_1100", {}, {0x8080, 0x8080, 1100, 3700, 0, 0, 146}},
+      {"day_yaw_1700", {}, {0x8080, 0x8080, 1700, 3700, 0, 0, 146}},
+      {"roll_150", {}, {0x8080, 0x8080, 300, 3700, 0, 150, 146}},
+      {"roll_1024", {}, {0x8080, 0x8080, 300, 3700, 0, 1024, 146}},
+      {"pitch_60", {}, {0x8080, 0x8080, 300, 3700, 60, 0, 146}},
+      {"pitch_minus_60", {}, {0x8080, 0x8080, 300, 3700, -60, 0, 146}},
+      {"view_size_30", {}, {0x8080, 0x8080, 300, 3700, 0, 0, 146}, 30},
+      {"night_without_sky",
+       {false, false, false, false, false, 1},
+       {0x8080, 0x8080, 900, 3700, 0, 0, 146}},
+      {"reflection_eye_4095", {true, true}, {0x7040, 0x9020, 200, 4095, 70, 40, 146}},
+      {"reflection_eye_4096", {true, true}, {0x7040, 0x9020, 200, 4096, 70, 40, 146}},
+      {"flat_shading", {true, true, true}, {0x8080, 0x8080, 1300, 3700, 0, 0, 146}},
+      {"cave", {false, false, false, false, true, 2}, {0x8080, 0x8080, 500, 3500, 0, 0, 146}},
+      {"map_edge_wrap", {}, {0x0040, 0xFF80, 1500, 3700, -20, 0, 146}},
+  };
+  return scenes;
+}
+
+// The view's bytes after drawing a scene at width x height.
+uint32_t DrawScene(const Scene& scene, uint32_t width, uint32_t height, bool viewable) {
+  RenderWorld world(width, height, scene.viewSize, 0x33);
+  TerrainScene terrain(32, scene.settings);
+  if (viewable) {
+    TerrainScene::InstallViewableColourTable();
+  }
+  terrain.PaintAnalyticTerrain();
+  auto renderer = std::make_unique<GameRenderOriginal>();
+  renderer->DrawTerrainAndParticles_3C080(scene.view);
+  EXPECT_EQ(world.Damage(&static_cast<const ViewRect&>(world.view()), nullptr, 0x33), "")
+      << scene.name;
+  uLong crc = crc32(0, nullptr, 0);
+  for (uint32_t r = 0; r < ViewPort.ViewHeight; ++r) {
+    crc = crc32(crc, ViewPort.Row(static_cast<int32_t>(r)), ViewPort.ViewWidth);
+  }
+  if (viewable) {
+    WriteViewPng(std::string(scene.name) + "_" + std::to_string(width));
+  }
+  return static_cast<uint32_t>(crc);
+}
+
+// Regenerate only on purpose (VELKOR_PRINT_GOLDEN=1 prints the table), and say why in the
+// commit.
+struct Golden {
+  const char* name;
+  uint32_t crc320;
+  uint32_t crc640;
+};
+constexpr Golden kGolden[] = {
+    {"day_yaw_0", 0xE36CFCDE, 0x29B810F2},
+    {"day_yaw_600", 0x43F5B7EB, 0xDCEB4FB0},
+    {"day_yaw_1100", 0xA127CF2E, 0x3F1E7E30},
+    {"day_yaw_1700", 0x47A892B5, 0x2DC1CEFA},
+    {"roll_150", 0xCA6E4FDA, 0xBC5CA7A6},
+    {"roll_1024", 0xDD5F6089, 0x81219EFC},
+    {"pitch_60", 0x1DA1EB3E, 0x36C25D2A},
+    {"pitch_minus_60", 0x22564B8B, 0xC6230697},
+    {"view_size_30", 0x49DB5414, 0x2E0453D1},
+    {"night_without_sky", 0xAC62F82E, 0x63F971F8},
+    {"reflection_eye_4095", 0xF8836A29, 0xEB5F49E6},
+    {"reflection_eye_4096", 0xC8D0A440, 0x9C94B076},
+    {"flat_shading", 0x47C88889, 0xADCAB859},
+    {"cave", 0x9F9A9721, 0x0D0BC661},
+    {"map_edge_wrap", 0xD7FE39A5, 0x55AE01A5},
+};
+
+TEST(WorldScenes, GoldenHashes) {
+  const bool print = std::getenv("VELKOR_PRINT_GOLDEN") != nullptr;
+  for (const Scene& scene : Scenes()) {
+    const uint32_t small = DrawScene(scene, 320, 200, false);
+    const uint32_t large = DrawScene(scene, 640, 480, false);
+    if (print) {
+      std::printf("    {\"%s\", 0x%08X, 0x%08X},\n", scene.name, small, large);
+      continue;
+    }
+    const Golden* golden = nullptr;
+    for (const Golden& g : kGolden) {
+      if (std::string(g.name) == scene.name) {
+        golden = &g;
+      }
+    }
+    ASSERT_NE(golden, nullptr) << scene.name;
+    EXPECT_EQ(small, golden->crc320) << scene.name << " at 320 x 200";
+    EXPECT_EQ(large, golden->crc640) << scene.name << " at 640 x 480";
+  }
+}
+
+// Pictures for a person, in test_output/ of the test's build folder; not compared.
+TEST(WorldScenes, PicturesOfTheScenesAndAGeneratedLevel) {
+  for (const Scene& scene : Scenes()) {
+    DrawScene(scene, 640, 480, true);
+  }
+  RenderWorld world(640, 480);
+  TerrainScene terrain(32, SceneSettings{true, true});
+  TerrainScene::InstallViewableColourTable();
+  terrain.PaintGeneratedTerrain(kTypicalDayTerrain);
+  auto renderer = std::make_unique<GameRenderOriginal>();
+  const uint16_t x = 0x8080;
+  const uint16_t y = 0x8080;
+  const int32_t ground = MapHeightPlane[(y >> 8) * kMapSide + (x >> 8)] * 32;
+  renderer->DrawTerrainAndParticles_3C080(
+      WorldPassView{x, y, 700, static_cast<int16_t>(ground + 700), 60, 0, 146});
+  EXPECT_NE(WriteViewPng("generated_typical_day"), "");
+}
+
+// No view, view record, plane content or setting makes the pass write outside the view or
+// read outside a table (AddressSanitizer watches the exact-size sheet, sky and planes).
+TEST(WorldScenes, GuardBandHoldsForRandomCases) {
+  std::mt19937 random(20);
+  for (const uint8_t blockSize : {16, 32, 128}) {
+    RenderWorld world(640, 480, 40, 0x33);
+    TerrainScene terrain(blockSize);
+    for (int round = 0; round < 40; ++round) {
+      std::memset(world.screen().data(), 0x33, world.screen().size());
+      std::vector<uint8_t> bytes(24 + 4 * 3000);
+      for (uint8_t& b : bytes) {
+        b = static_cast<uint8_t>(random());
+      }
+      if (round % 4 == 0) {
+        terrain.PaintAnalyticTerrain();
+        for (std::size_t i = 0; i < kMapCells; ++i) {
+          MapTilePlane[i] = static_cast<uint8_t>(random());  // tiles of the sheet's last rows too
+        }
+      }
+      const WorldPassCase c = DecodeWorldPassCase(bytes.data(), bytes.size());
+      terrain.Apply(c.settings);
+      world.SetView(c.view);
+      auto renderer = std::make_unique<GameRenderOriginal>();
+      renderer->DrawTerrainAndParticles_3C080(c.record);
+      renderer->DrawTerrainAndParticles_3C080(c.record);  // stale hidden vertices
+      ASSERT_EQ(world.Damage(&c.view, nullptr, 0x33), "")
+          << "block " << int{blockSize} << " round " << round;
+    }
+  }
+}
+
+}  // namespace
