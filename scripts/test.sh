@@ -11,8 +11,14 @@ fuzz_seconds=${FUZZ_SECONDS:-10}
 echo "== ASan + UBSan suite"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELKOR_SANITIZE=ON -DVELKOR_BENCH=ON >/dev/null
 cmake --build build/asan -j "$jobs"
+# The configurator's window tests need an X server: without a display, one Xvfb serves the
+# whole run.
+display=()
+if [[ -z "${DISPLAY:-}" ]]; then
+  display=(xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp")
+fi
 if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 600 > build/asan/ctest.log 2>&1; then
+  "${display[@]}" ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 600 > build/asan/ctest.log 2>&1; then
   tail -n 400 build/asan/ctest.log
   exit 1
 fi

@@ -17,7 +17,7 @@
 #include "tests/support/temp_home.h"
 
 class ConfiguratorTest : public testing::Test {
- protected:
+ public:
   ConfiguratorTest();
   ~ConfiguratorTest() override;
 

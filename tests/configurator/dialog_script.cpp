@@ -11,6 +11,7 @@
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/utils.h>
 
 namespace {
 
@@ -63,13 +64,20 @@ DialogScript& DialogScript::AnswerFile(const std::string& path) {
     if (files == nullptr) {
       return Unexpected(dialog);
     }
+    // What the opener asked for (the native dialog reports its own state only once shown).
     fileRequests.push_back({files->GetMessage().utf8_string(), files->GetWindowStyle(),
-                            files->GetDirectory().utf8_string(),
-                            files->GetFilename().utf8_string()});
+                            files->wxFileDialogBase::GetDirectory().utf8_string(),
+                            files->wxFileDialogBase::GetFilename().utf8_string()});
     if (path.empty()) {
       return static_cast<int>(wxID_CANCEL);
     }
+    // The native chooser takes the path in its own event handling, an open-mode one only
+    // after it has read the folder.
     files->SetPath(wxString::FromUTF8(path));
+    for (int i = 0; i < 300 && files->GetPath() != wxString::FromUTF8(path); ++i) {
+      wxTheApp->Yield(true);
+      wxMilliSleep(10);
+    }
     return static_cast<int>(wxID_OK);
   });
   return *this;
@@ -98,6 +106,15 @@ void Click(wxWindow* button) {
 }
 
 void ClickId(wxWindow* parent, int id) { Click(wxWindow::FindWindowById(id, parent)); }
+
+void ClickNow(wxWindow* button) {
+  ASSERT_NE(button, nullptr);
+  wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+  event.SetEventObject(button);
+  button->HandleWindowEvent(event);
+}
+
+void ClickIdNow(wxWindow* parent, int id) { ClickNow(wxWindow::FindWindowById(id, parent)); }
 
 void Toggle(wxCheckBox* check, bool value) {
   check->SetValue(value);
@@ -132,6 +149,6 @@ void Spin(wxSpinCtrl* spin, int value) {
   spin->HandleWindowEvent(event);
 }
 
-void Type(wxTextCtrl* text, const wxString& value) {
-  text->SetValue(value);  // raises the text event as typing does
+void Type(wxTextCtrl* text, const std::string& value) {
+  text->SetValue(wxString::FromUTF8(value));  // raises the text event as typing does
 }

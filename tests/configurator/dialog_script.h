@@ -77,9 +77,13 @@ class DialogScript : public wxModalDialogHook {
 void Click(wxWindow* button);
 // Clicks the child button of `parent` with this identifier.
 void ClickId(wxWindow* parent, int id);
+// A click handled at once, for buttons whose windows the script answers without showing.
+void ClickNow(wxWindow* button);
+void ClickIdNow(wxWindow* parent, int id);
 // Sets a control as a user does, with the event a user's change raises, handled now.
 void Toggle(class wxCheckBox* check, bool value);
 void Select(class wxRadioButton* radio);
 void Choose(class wxChoice* choice, const wxString& item);
 void Spin(class wxSpinCtrl* spin, int value);
-void Type(class wxTextCtrl* text, const wxString& value);
+// `value` is UTF-8.
+void Type(class wxTextCtrl* text, const std::string& value);
