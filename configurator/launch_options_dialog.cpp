@@ -106,8 +106,12 @@ LaunchOptionsDialog::LaunchOptionsDialog(wxWindow* parent, std::string launchArg
   column->Add(buttons, 0, wxALIGN_CENTER | wxALL, 8);
 
   SetSizerAndFit(column);
-  SetMinSize(wxSize(kDialogWidth, kDialogHeight));
-  SetSize(wxSize(kDialogWidth, kDialogHeight));
+  // mend: 430 x 460 is the least size, not a cap: with larger themes the fitted controls need
+  // more, and a smaller window squashed the buttons out of reach
+  wxSize size = GetSize();
+  size.IncTo(wxSize(kDialogWidth, kDialogHeight));
+  SetMinSize(size);
+  SetSize(size);
 
   for (wxTextCtrl* text : {customArgumentsText, customMapText, recordingFileText}) {
     text->Bind(wxEVT_TEXT, &LaunchOptionsDialog::OnOptionChanged, this);

@@ -32,7 +32,11 @@ std::vector<wxButton*> ButtonsLabelled(wxWindow* parent, const wxString& label) 
 
 TEST(LaunchOptionsDialog, EveryControlRebuildsTheCommandLine) {
   LaunchOptionsDialog dialog(nullptr, "");
-  EXPECT_EQ(dialog.GetSize(), wxSize(430, 460));
+  EXPECT_GE(dialog.GetSize().x, 430);
+  EXPECT_GE(dialog.GetSize().y, 460);
+  // Every control fits: the buttons keep their own height.
+  EXPECT_GE(wxWindow::FindWindowById(wxID_OK, &dialog)->GetSize().y,
+            wxWindow::FindWindowById(wxID_OK, &dialog)->GetBestSize().y);
   EXPECT_EQ(dialog.CommandLine(), "");  // "Info" adds nothing
   struct Step {
     const char* what;
