@@ -15,6 +15,7 @@
 
 namespace {
 
+constexpr const char* kMapFilter = "Map files (*.kvx)|*.kvx|All files (*.*)|*.*";
 constexpr const char* kDemoFilter = "Demo files (*.dem)|*.dem|All files (*.*)|*.*";
 constexpr int kDialogWidth = 430;
 constexpr int kDialogHeight = 460;
@@ -188,7 +189,7 @@ void LaunchOptionsDialog::OnSetLevelToggled(wxCommandEvent&) {
 }
 
 void LaunchOptionsDialog::OnBrowseCustomMap(wxCommandEvent&) {
-  wxFileDialog dialog(this, "Select Map File", "", "", "Map files (*.kvx)|*.kvx|All files (*.*)|*.*",
+  wxFileDialog dialog(this, "Select Map File", "", "", kMapFilter,
                       wxFD_OPEN | wxFD_FILE_MUST_EXIST);
   if (dialog.ShowModal() == wxID_OK) {
     customMapText->SetValue(dialog.GetPath());

@@ -27,8 +27,6 @@ class MainFrame : public wxFrame {
   // config.json candidate are looked for there.
   MainFrame(const wxString& title, const std::string& folder);
 
-  Config& config() { return *config_; }
-
   // Starts the game program with these arguments; shows "Launch Error" when it cannot be
   // started. True when started.
   bool LaunchGame(const std::vector<std::string>& arguments);

@@ -63,6 +63,19 @@ std::string TrimmedEnd(const wxTextCtrl* text) {
   return FromControl(value);
 }
 
+// Shows the host or join dialog over `parent`; on its action or Save takes its fields over
+// and ends `parent` with `launchResult` or wxID_OK (saved only). Cancel leaves all as it was.
+template <typename RoleDialog, typename TakeOver>
+void RunRoleDialog(MultiplayerDialog& parent, int launchResult, TakeOver takeOver) {
+  RoleDialog dialog(&parent, parent.multiplayer);
+  const int result = dialog.ShowModal();
+  if (result != wxID_OK && result != wxID_SAVE) {
+    return;
+  }
+  takeOver(dialog.multiplayer);
+  parent.EndModal(result == wxID_OK ? launchResult : wxID_OK);
+}
+
 }  // namespace
 
 MultiplayerDialog::MultiplayerDialog(wxWindow* parent,
@@ -91,28 +104,20 @@ MultiplayerDialog::MultiplayerDialog(wxWindow* parent,
 }
 
 void MultiplayerDialog::OnHost(wxCommandEvent&) {
-  HostDialog dialog(this, multiplayer);
-  const int result = dialog.ShowModal();
-  if (result != wxID_OK && result != wxID_SAVE) {
-    return;
-  }
-  multiplayer.serverPort = dialog.multiplayer.serverPort;
-  multiplayer.recordPlayFile = dialog.multiplayer.recordPlayFile;
-  multiplayer.debug = dialog.multiplayer.debug;
-  EndModal(result == wxID_OK ? kHostAndLaunch : wxID_OK);
+  RunRoleDialog<HostDialog>(*this, kHostAndLaunch, [this](const Config::Settings::Multiplayer& m) {
+    multiplayer.serverPort = m.serverPort;
+    multiplayer.recordPlayFile = m.recordPlayFile;
+    multiplayer.debug = m.debug;
+  });
 }
 
 void MultiplayerDialog::OnJoin(wxCommandEvent&) {
-  JoinDialog dialog(this, multiplayer);
-  const int result = dialog.ShowModal();
-  if (result != wxID_OK && result != wxID_SAVE) {
-    return;
-  }
-  multiplayer.clientServerPort = dialog.multiplayer.clientServerPort;
-  multiplayer.clientPort = dialog.multiplayer.clientPort;
-  multiplayer.clientServerIp = dialog.multiplayer.clientServerIp;
-  multiplayer.debug = dialog.multiplayer.debug;
-  EndModal(result == wxID_OK ? kJoinAndLaunch : wxID_OK);
+  RunRoleDialog<JoinDialog>(*this, kJoinAndLaunch, [this](const Config::Settings::Multiplayer& m) {
+    multiplayer.clientServerPort = m.clientServerPort;
+    multiplayer.clientPort = m.clientPort;
+    multiplayer.clientServerIp = m.clientServerIp;
+    multiplayer.debug = m.debug;
+  });
 }
 
 HostDialog::HostDialog(wxWindow* parent, const Config::Settings::Multiplayer& record)
