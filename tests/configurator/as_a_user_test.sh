@@ -103,12 +103,14 @@ open_launch_options
 # Set Level, custom map, Browse, Record, recording file, Browse, log level, in-game debug,
 # custom arguments.
 xdotool key Tab Tab Tab Tab Tab Tab Tab Tab
-xdotool type --delay 20 -- '-custom é'
+# ASCII only: xdotool types other letters through a changed key map, which races the
+# program (the in-process tests cover UTF-8 text).
+xdotool type --delay 20 -- '-custom "a  b"'
 xdotool key shift+Tab shift+Tab
 choose_below 2
 xdotool key Tab Tab Tab Tab space  # in-game debug, custom arguments, Launch Game, Save
 sleep 0.5
-grep -qF '"launchArguments": "-custom é --log_level Debug"' "$HOME/velkor/config.json" ||
+grep -qF '"launchArguments": "-custom \"a  b\" --log_level Debug"' "$HOME/velkor/config.json" ||
   fail "config.json: $(cat "$HOME/velkor/config.json" 2>/dev/null)"
 [[ ! -f "$VELKOR_STUB_ARGV_FILE" ]] || fail "Save started the game"
 xdotool windowfocus --sync "$frame"
