@@ -113,6 +113,10 @@ bool MainFrame::LaunchGame(const std::vector<std::string>& arguments) {
   return false;
 }
 
+bool MainFrame::LaunchGame(const std::string& line) {
+  return LaunchGame(SplitLaunchArguments(line));
+}
+
 bool MainFrame::ReadSettings(Config::Settings& settings) {
   try {
     settings = config_->ReadSettings();
@@ -144,7 +148,7 @@ void MainFrame::WriteAndSave(Write write) {
 
 void MainFrame::OnPlay(wxCommandEvent&) {
   // kept: Play never passes the saved launch arguments
-  if (LaunchGame({})) {
+  if (LaunchGame(std::string())) {
     Close(true);
   }
 }
@@ -164,7 +168,7 @@ void MainFrame::OnLaunchOptions(wxCommandEvent&) {
     config.ActiveProfileForWriting()["launchArguments"] = line;
   });
   if (result == wxID_OK) {
-    LaunchGame(SplitLaunchArguments(line));
+    LaunchGame(line);
     Close(true);  // kept: closes even when the game could not be started
   }
 }

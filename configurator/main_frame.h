@@ -30,6 +30,8 @@ class MainFrame : public wxFrame {
   // Starts the game program with these arguments; shows "Launch Error" when it cannot be
   // started. True when started.
   bool LaunchGame(const std::vector<std::string>& arguments);
+  // The same for a command line, split by SplitLaunchArguments.
+  bool LaunchGame(const std::string& line);
 
  private:
   void OnPlay(wxCommandEvent& event);

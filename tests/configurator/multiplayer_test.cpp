@@ -166,6 +166,23 @@ TEST_F(MultiplayerTest, SaveStoresWithoutStartingAndCloseStoresNothing) {
   EXPECT_EQ(Saved(), Multiplayer{});  // the last case wrote nothing
 }
 
+TEST_F(MultiplayerTest, SavedPortsOutsideTheRangeAreClampedByTheControls) {
+  Multiplayer saved;
+  saved.serverPort = 99999;  // the game itself holds ports up to 99,999
+  saved.clientPort = -5;
+  WriteProfile(saved);
+  DialogScript script;
+  script.Run<MultiplayerDialog>([](MultiplayerDialog& d) { ClickId(&d, kHostButtonId); });
+  script.Run<HostDialog>([](HostDialog& d) {
+    EXPECT_EQ(d.hostPortSpin->GetValue(), 65535);
+    ClickId(&d, wxID_SAVE);
+  });
+  ClickButton(OpenFrame(), kMultiplayerButtonId);
+  EXPECT_EQ(Saved().serverPort, 65535);
+  EXPECT_EQ(Saved().clientPort, -5);  // the join dialog was not used
+  EXPECT_FALSE(game_.Started());
+}
+
 TEST_F(MultiplayerTest, HostBrowseStartsAtTheTypedPath) {
   TempDir files;  // the toolkit's picker takes only folders and files that exist
   const std::string first = files.Write("games é/first.dem", "x");
