@@ -34,26 +34,33 @@ wxFlexGridSizer* NewFieldGrid() {
   return grid;
 }
 
-wxCheckBox* NewDebugCheck(wxWindow* parent, bool value) {
-  auto* check = new wxCheckBox(parent, wxID_ANY, "Debug Network");
-  check->SetValue(value);
-  check->SetToolTip("Enable verbose network logging for this session.");
-  return check;
-}
+struct RoleControls {
+  wxCheckBox* debug;
+  wxButton* action;
+  wxButton* save;
+};
 
-// The line under the fields and the buttons "<action>", "Save" and Cancel; the returned
-// buttons are the action and Save.
-std::pair<wxButton*, wxButton*> AddButtonRows(wxWindow* parent, wxSizer* column,
-                                              const wxString& action) {
-  column->Add(new wxStaticLine(parent), 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
+// Lays out a host or join dialog: the field grid, "Debug Network", a line and the buttons
+// "<action>", "Save" and Cancel; the dialog fits itself and centres over its parent.
+RoleControls LayOutRoleDialog(wxDialog* dialog, wxFlexGridSizer* grid, bool debug,
+                              const wxString& action) {
+  auto* column = new wxBoxSizer(wxVERTICAL);
+  column->Add(grid, 0, wxEXPAND | wxALL, 12);
+  auto* check = new wxCheckBox(dialog, wxID_ANY, "Debug Network");
+  check->SetValue(debug);
+  check->SetToolTip("Enable verbose network logging for this session.");
+  column->Add(check, 0, wxLEFT | wxRIGHT | wxBOTTOM, 12);
+  column->Add(new wxStaticLine(dialog), 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
   auto* row = new wxBoxSizer(wxHORIZONTAL);
-  auto* actionButton = new wxButton(parent, wxID_OK, action);
+  auto* actionButton = new wxButton(dialog, wxID_OK, action);
   row->Add(actionButton, 0, wxRIGHT, 4);
-  auto* saveButton = new wxButton(parent, wxID_SAVE, "Save");
+  auto* saveButton = new wxButton(dialog, wxID_SAVE, "Save");
   row->Add(saveButton, 0, wxRIGHT, 4);
-  row->Add(new wxButton(parent, wxID_CANCEL, ""));
+  row->Add(new wxButton(dialog, wxID_CANCEL, ""));
   column->Add(row, 0, wxALIGN_CENTER | wxALL, 8);
-  return {actionButton, saveButton};
+  dialog->SetSizerAndFit(column);
+  dialog->CentreOnParent(wxBOTH);
+  return {check, actionButton, saveButton};
 }
 
 // A control's text without white space at its end (its start is kept).
@@ -123,7 +130,6 @@ void MultiplayerDialog::OnJoin(wxCommandEvent&) {
 HostDialog::HostDialog(wxWindow* parent, const Config::Settings::Multiplayer& record)
     : wxDialog(parent, wxID_ANY, "Host Game") {
   multiplayer = record;
-  auto* column = new wxBoxSizer(wxVERTICAL);
   wxFlexGridSizer* grid = NewFieldGrid();
   hostPortSpin = AddPortRow(this, grid, "Host Port:", multiplayer.serverPort);
   hostPortSpin->SetToolTip("The Port the Server will run on.");
@@ -136,17 +142,13 @@ HostDialog::HostDialog(wxWindow* parent, const Config::Settings::Multiplayer& re
   auto* browse = new wxButton(this, wxID_ANY, "Browse...", wxDefaultPosition, wxSize(70, -1));
   fileRow->Add(browse);
   grid->Add(fileRow, 0, wxEXPAND);
-  column->Add(grid, 0, wxEXPAND | wxALL, 12);
-  debugNetworkCheck = NewDebugCheck(this, multiplayer.debug);
-  column->Add(debugNetworkCheck, 0, wxLEFT | wxRIGHT | wxBOTTOM, 12);
-  const auto [hostButton, saveButton] = AddButtonRows(this, column, "Host Game");
-  SetSizerAndFit(column);
+  const RoleControls controls = LayOutRoleDialog(this, grid, multiplayer.debug, "Host Game");
+  debugNetworkCheck = controls.debug;
 
   hostPortSpin->Bind(wxEVT_SPINCTRL, &HostDialog::OnPortChanged, this);
   browse->Bind(wxEVT_BUTTON, &HostDialog::OnBrowse, this);
-  hostButton->Bind(wxEVT_BUTTON, &HostDialog::OnHostGame, this);
-  saveButton->Bind(wxEVT_BUTTON, &HostDialog::OnSave, this);
-  CentreOnParent(wxBOTH);
+  controls.action->Bind(wxEVT_BUTTON, &HostDialog::OnHostGame, this);
+  controls.save->Bind(wxEVT_BUTTON, &HostDialog::OnSave, this);
 }
 
 void HostDialog::Collect() {
@@ -186,7 +188,6 @@ void HostDialog::OnPortChanged(wxSpinEvent&) {}
 JoinDialog::JoinDialog(wxWindow* parent, const Config::Settings::Multiplayer& record)
     : wxDialog(parent, wxID_ANY, "Join Game") {
   multiplayer = record;
-  auto* column = new wxBoxSizer(wxVERTICAL);
   wxFlexGridSizer* grid = NewFieldGrid();
   grid->Add(new wxStaticText(this, wxID_ANY, "Server IP:"), 0, wxALIGN_CENTER_VERTICAL);
   serverIpText = new wxTextCtrl(this, wxID_ANY, ToControl(multiplayer.clientServerIp),
@@ -195,15 +196,11 @@ JoinDialog::JoinDialog(wxWindow* parent, const Config::Settings::Multiplayer& re
   serverPortSpin = AddPortRow(this, grid, "Server Port:", multiplayer.clientServerPort);
   clientPortSpin = AddPortRow(this, grid, "Client Port:", multiplayer.clientPort);
   clientPortSpin->SetToolTip("The Port this client will use.");
-  column->Add(grid, 0, wxEXPAND | wxALL, 12);
-  debugNetworkCheck = NewDebugCheck(this, multiplayer.debug);
-  column->Add(debugNetworkCheck, 0, wxLEFT | wxRIGHT | wxBOTTOM, 12);
-  const auto [joinButton, saveButton] = AddButtonRows(this, column, "Join Game");
-  SetSizerAndFit(column);
+  const RoleControls controls = LayOutRoleDialog(this, grid, multiplayer.debug, "Join Game");
+  debugNetworkCheck = controls.debug;
 
-  joinButton->Bind(wxEVT_BUTTON, &JoinDialog::OnJoinGame, this);
-  saveButton->Bind(wxEVT_BUTTON, &JoinDialog::OnSave, this);
-  CentreOnParent(wxBOTH);
+  controls.action->Bind(wxEVT_BUTTON, &JoinDialog::OnJoinGame, this);
+  controls.save->Bind(wxEVT_BUTTON, &JoinDialog::OnSave, this);
 }
 
 void JoinDialog::Collect() {
