@@ -8,6 +8,8 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include "tests/configurator/x_display_wait.h"
+
 // GTK, fontconfig and the accessibility bridge keep caches for the process's life.
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libgtk-3\nleak:libgdk-3\nleak:libglib-2\nleak:libgobject-2\n"
@@ -33,7 +35,7 @@ int main(int argc, char** argv) {
   setenv("NO_AT_BRIDGE", "1", 1);
   setenv("GDK_BACKEND", "x11", 1);
   wxApp::SetInstance(new wxApp());
-  if (!wxEntryStart(argc, argv)) {
+  if (!WaitForXDisplay() || !wxEntryStart(argc, argv)) {
     std::fprintf(stderr, "The GUI tests need an X display (DISPLAY=%s)\n",
                  std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
     return 1;
