@@ -16,14 +16,20 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELKOR_SANITIZE=ON 
 cmake --build build/asan -j "$jobs"
 echo "== Placeholders and built services"
 scripts/check-placeholders.py build/asan
+# The configurator's window tests need an X server: without a display, one Xvfb serves the
+# whole run.
+display=()
+if [[ -z "${DISPLAY:-}" ]]; then
+  display=(xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp")
+fi
 if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 600 > build/asan/ctest.log 2>&1; then
+  "${display[@]}" ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 600 > build/asan/ctest.log 2>&1; then
   tail -n 400 build/asan/ctest.log
   exit 1
 fi
 echo "== Each test binary run whole"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  scripts/run-test-binaries-whole.sh build/asan "$jobs"
+  "${display[@]}" scripts/run-test-binaries-whole.sh build/asan "$jobs"
 
 echo "== ThreadSanitizer (threaded tests)"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELKOR_TSAN=ON >/dev/null

@@ -1,0 +1,24 @@
+#pragma once
+// Where the configurator finds its files and how it starts the game program: the game is
+// `velkor` beside the configurator's own executable, started directly with an argument
+// vector (no shell), not waited for.
+#include <string>
+#include <vector>
+
+// The folder of the running executable (from /proc/self/exe), without a trailing separator;
+// empty when it cannot be read.
+std::string ExecutableFolder();
+
+// `<folder>/velkor`.
+std::string GameProgramPath(const std::string& folder);
+
+// Starts `program` with argv[0] = program and then `arguments`, inheriting the environment
+// and the working folder, and does not wait for it. False when it could not be started
+// (missing, not executable): the spawn reports a failed exec as its result.
+bool StartProgram(const std::string& program, const std::vector<std::string>& arguments);
+
+// Folder pickers store paths relative to the configurator's folder where they can; `folder`
+// is that folder (ExecutableFolder() in the program). Paths are UTF-8.
+std::string MakePathRelative(const std::string& path, const std::string& folder);
+// A relative path made absolute against `folder`; an absolute path comes back unchanged.
+std::string MakePathAbsolute(const std::string& path, const std::string& folder);

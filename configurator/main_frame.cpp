@@ -1,0 +1,203 @@
+#include "configurator/main_frame.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include <wx/button.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+
+#include "configurator/game_launch.h"
+#include "configurator/launch_arguments.h"
+#include "configurator/launch_options_dialog.h"
+#include "configurator/multiplayer_dialogs.h"
+#include "configurator/text.h"
+#include "settings/config_file_candidates.h"
+
+namespace {
+
+constexpr const char* kLogoFile = "kvx_hd_logo.png";
+constexpr int kButtonHeight = 40;
+
+// The file to edit: the one the game reads, else where the first save creates it.
+std::string ConfigPath(const std::string& folder) {
+  try {
+    return ConfigFileToEdit(folder);
+  } catch (const std::filesystem::filesystem_error&) {
+    return ConfigFileCandidates({}, folder).front();
+  }
+}
+
+wxImage LoadLogo(const std::string& folder) {
+  wxImage logo;
+  const std::string path = (std::filesystem::path(folder) / kLogoFile).string();
+  std::error_code error;
+  if (std::filesystem::is_regular_file(path, error)) {
+    wxLogNull quiet;  // the failure is told below, once, not by the image loader
+    logo.LoadFile(ToControl(path), wxBITMAP_TYPE_PNG);
+  }
+  return logo;
+}
+
+void ShowDocumentError(const std::exception& error) {
+  wxMessageBox(ToControl(std::string("config.json: ") + error.what()), "Configuration Error",
+               wxOK | wxICON_ERROR);
+}
+
+}  // namespace
+
+MainFrame::MainFrame(const wxString& title, const std::string& folder)
+    : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(kFrameWidth, kFrameHeight),
+              wxDEFAULT_FRAME_STYLE & ~wxMINIMIZE_BOX),
+      folder_(folder) {
+  if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) {
+    wxInitAllImageHandlers();
+  }
+
+  const std::string path = ConfigPath(folder_);
+  config_ = std::make_unique<Config>(path);
+  try {
+    config_->Load(path);  // a missing or unreadable file leaves the defaults
+  } catch (const std::filesystem::filesystem_error&) {
+  }
+
+  auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                            wxTAB_TRAVERSAL | wxNO_BORDER);
+  const wxImage logo = LoadLogo(folder_);
+  if (!logo.IsOk()) {
+    wxMessageBox("Failed to load kvx_hd_logo.png", wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+  }
+  auto* picture =
+      new wxStaticBitmap(panel, wxID_ANY, logo.IsOk() ? wxBitmap(logo) : wxBitmap());
+
+  auto* column = new wxBoxSizer(wxVERTICAL);
+  column->Add(picture, 0, wxEXPAND | wxTOP | wxBOTTOM, 4);
+  const std::pair<int, const char*> buttons[] = {
+      {kPlayButtonId, "Play"},         {kLaunchOptionsButtonId, "Launch Options"},
+      {kMultiplayerButtonId, "Multiplayer"}, {kGameFilesButtonId, "Game Files"},
+      {kSettingsButtonId, "Settings"}, {kExitButtonId, "Exit"}};
+  for (const auto& [id, label] : buttons) {
+    auto* button = new wxButton(panel, id, label);
+    button->SetMinSize(wxSize(button->GetMinSize().x, kButtonHeight));
+    column->Add(button, 0, wxEXPAND | wxTOP | wxBOTTOM, 4);
+  }
+  auto* margins = new wxBoxSizer(wxVERTICAL);
+  margins->Add(column, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
+  auto* centred = new wxBoxSizer(wxVERTICAL);
+  centred->AddStretchSpacer();
+  centred->Add(margins, 0, wxALIGN_CENTER);
+  centred->AddStretchSpacer();
+  panel->SetSizer(centred);
+
+  Bind(wxEVT_BUTTON, &MainFrame::OnPlay, this, kPlayButtonId);
+  Bind(wxEVT_BUTTON, &MainFrame::OnLaunchOptions, this, kLaunchOptionsButtonId);
+  Bind(wxEVT_BUTTON, &MainFrame::OnMultiplayer, this, kMultiplayerButtonId);
+  Bind(wxEVT_BUTTON, &MainFrame::OnGameFiles, this, kGameFilesButtonId);
+  Bind(wxEVT_BUTTON, &MainFrame::OnSettings, this, kSettingsButtonId);
+  Bind(wxEVT_BUTTON, &MainFrame::OnExit, this, kExitButtonId);
+  Centre(wxBOTH);
+}
+
+bool MainFrame::LaunchGame(const std::vector<std::string>& arguments) {
+  if (StartProgram(GameProgramPath(folder_), arguments)) {
+    return true;
+  }
+  wxMessageBox(
+      "Failed to launch Tarnmoor 2 HD.\nMake sure it is in the same directory as this "
+      "application.",
+      "Launch Error", wxOK | wxICON_ERROR);
+  return false;
+}
+
+bool MainFrame::LaunchGame(const std::string& line) {
+  return LaunchGame(SplitLaunchArguments(line));
+}
+
+bool MainFrame::ReadSettings(Config::Settings& settings) {
+  try {
+    settings = config_->ReadSettings();
+    return true;
+  } catch (const nlohmann::json::exception& error) {
+    // mend: a profile the model cannot read is told; the program goes on
+    ShowDocumentError(error);
+    return false;
+  }
+}
+
+template <typename Write>
+void MainFrame::WriteAndSave(Write write) {
+  try {
+    write(*config_);
+    std::error_code ignored;  // a folder that cannot be made shows as a failed save
+    std::filesystem::create_directories(std::filesystem::path(config_->path).parent_path(),
+                                        ignored);
+    if (!config_->Save(config_->path)) {
+      // mend: a failed save is told; the document keeps the values for the next save
+      wxMessageBox(ToControl("Could not save " + config_->path), "Warning",
+                   wxOK | wxICON_WARNING);
+    }
+  } catch (const nlohmann::json::exception& error) {
+    // mend: a document the writers cannot write into is told instead of ending the program
+    ShowDocumentError(error);
+  }
+}
+
+void MainFrame::OnPlay(wxCommandEvent&) {
+  // kept: Play never passes the saved launch arguments
+  if (LaunchGame(std::string())) {
+    Close(true);
+  }
+}
+
+void MainFrame::OnLaunchOptions(wxCommandEvent&) {
+  Config::Settings settings;
+  if (!ReadSettings(settings)) {
+    return;
+  }
+  LaunchOptionsDialog dialog(this, settings.launchArguments);
+  const int result = dialog.ShowModal();
+  if (result != wxID_OK && result != wxID_SAVE) {
+    return;
+  }
+  const std::string line = dialog.CommandLine();
+  WriteAndSave([&line](Config& config) {
+    config.ActiveProfileForWriting()["launchArguments"] = line;
+  });
+  if (result == wxID_OK) {
+    LaunchGame(line);
+    Close(true);  // kept: closes even when the game could not be started
+  }
+}
+
+void MainFrame::OnMultiplayer(wxCommandEvent&) {
+  Config::Settings settings;
+  if (!ReadSettings(settings)) {
+    return;
+  }
+  MultiplayerDialog dialog(this, settings.multiplayer);
+  const int result = dialog.ShowModal();
+  if (result != wxID_OK && result != kHostAndLaunch && result != kJoinAndLaunch) {
+    return;
+  }
+  const Config::Settings::Multiplayer multiplayer = dialog.multiplayer;
+  WriteAndSave([&multiplayer](Config& config) { config.WriteMultiplayer(multiplayer); });
+  if (result == wxID_OK) {
+    return;
+  }
+  // kept: the saved launch arguments do not apply to a network game
+  const NetworkRole role = result == kHostAndLaunch ? NetworkRole::Host : NetworkRole::Join;
+  if (LaunchGame(MultiplayerArguments(multiplayer, role))) {
+    Close();  // kept: not forced
+  }
+}
+
+// These open the game files and settings dialogs, which this program does not have yet.
+void MainFrame::OnGameFiles(wxCommandEvent&) {}
+
+void MainFrame::OnSettings(wxCommandEvent&) {}
+
+void MainFrame::OnExit(wxCommandEvent&) { Close(true); }

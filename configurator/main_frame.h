@@ -1,0 +1,52 @@
+#pragma once
+// The configurator's main window: the logo and six buttons. It owns the one Config of the
+// process; every handler reads the active profile afresh from it and saves the whole file.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/frame.h>
+
+#include "settings/config.h"
+
+
+// Button identifiers, top to bottom.
+inline constexpr int kPlayButtonId = 6000;
+inline constexpr int kLaunchOptionsButtonId = 6016;
+inline constexpr int kMultiplayerButtonId = 6017;
+inline constexpr int kGameFilesButtonId = 6001;
+inline constexpr int kSettingsButtonId = 6018;
+inline constexpr int kExitButtonId = 6007;
+
+inline constexpr int kFrameWidth = 416;
+inline constexpr int kFrameHeight = 520;
+
+class MainFrame : public wxFrame {
+ public:
+  // `folder` is the configurator's own folder: the logo, the game program and the second
+  // config.json candidate are looked for there.
+  MainFrame(const wxString& title, const std::string& folder);
+
+  // Starts the game program with these arguments; shows "Launch Error" when it cannot be
+  // started. True when started.
+  bool LaunchGame(const std::vector<std::string>& arguments);
+  // The same for a command line, split by SplitLaunchArguments.
+  bool LaunchGame(const std::string& line);
+
+ private:
+  void OnPlay(wxCommandEvent& event);
+  void OnLaunchOptions(wxCommandEvent& event);
+  void OnMultiplayer(wxCommandEvent& event);
+  void OnGameFiles(wxCommandEvent& event);
+  void OnSettings(wxCommandEvent& event);
+  void OnExit(wxCommandEvent& event);
+
+  // The active profile's settings, or none after telling the user why they cannot be read.
+  bool ReadSettings(Config::Settings& settings);
+  // Runs `write` on the document and saves it; a document error or a failed save is told.
+  template <typename Write>
+  void WriteAndSave(Write write);
+
+  std::string folder_;
+  std::unique_ptr<Config> config_;
+};

@@ -1,0 +1,43 @@
+#pragma once
+// One expected run of the stand-in game program: points it at a fresh file for its argument
+// vector for the scope, and waits for that file.
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+class StubGameRun {
+ public:
+  StubGameRun() : env_("VELKOR_STUB_ARGV_FILE", file_.c_str()) {}
+
+  // The arguments the stub was started with (argv[0] first); empty when it did not run
+  // within `timeoutMs`.
+  std::vector<std::string> WaitForArguments(int timeoutMs = 10000) const {
+    for (int waited = 0; waited < timeoutMs; waited += 10) {
+      if (std::filesystem::exists(file_)) {
+        return Lines(ReadFileBytes(file_));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return {};
+  }
+  // True when the stub ran within a short while (for tests that expect no start).
+  bool Started(int waitMs = 300) const { return !WaitForArguments(waitMs).empty(); }
+
+ private:
+  static std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+      lines.push_back(text.substr(start, end - start));
+    }
+    return lines;
+  }
+
+  TempDir dir_;
+  std::string file_ = (dir_.path() / "argv.txt").string();
+  ScopedEnv env_;
+};
