@@ -13,7 +13,7 @@ import sys
 RULES = [
     (r"^settings/", r"^(engine|regression|configurator|editor)/",
      "the settings model links no engine code"),
-    (r"^configurator/", r"^(?!settings/)",
+    (r"^configurator/", r"^(?!settings/|configurator/)",
      "the configurator stands on the settings model alone"),
     (r"^engine/shell/core/", r"^(?!engine/shell/core/)",
      "the bottom floor stands on nothing of the engine"),

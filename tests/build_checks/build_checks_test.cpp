@@ -37,6 +37,7 @@ TEST(IncludeCheck, NamesTheFileAndLineOfEachForbiddenInclude) {
       {"engine/shell/core/logging.cpp", "engine/world/world.h"},
       {"settings/config.cpp", "engine/shell/core/logging.h"},
       {"configurator/main_frame.cpp", "engine/shell/core/file_layer.h"},
+      {"configurator/main_frame.cpp", "regression/harness.h"},
       {"regression/sequence/seqz_codec.cpp", "engine/shell/core/logging.h"},
   };
   for (const PlantedInclude& c : cases) {
