@@ -1,0 +1,44 @@
+#pragma once
+// ThingClassTable: what a thing does, chosen by its class and state. Each class has a table
+// of update records (what runs each turn in each state) and a table of creation records
+// (how a thing of the class is made, by creation state). Behaviours are named by numeric
+// procedure ids; the dispatcher maps an update id to its procedure, the creation dispatcher
+// a creation id to its routine. The tables are constant data.
+#include <cstddef>
+#include <cstdint>
+
+using ProcedureId = uint32_t;
+
+// One record of an update or creation table. A record is valid for state s only when its
+// `state` equals s; `enabled` 0 means no procedure for the state.
+struct ThingStateRecord {
+  uint16_t state;
+  ProcedureId id;
+  uint32_t enabled;
+};
+
+struct ThingClassRecord {
+  const ThingStateRecord* update;  // null: the class has no update table
+  std::size_t updateCount;
+  const ThingStateRecord* creation;  // null: the class has no creation table
+  std::size_t creationCount;
+};
+
+inline constexpr int kThingClassCount = 16;
+
+// The class record of `thingClass`; null for 16 and above.
+const ThingClassRecord* ThingClassOf(unsigned thingClass);
+
+// The update record at `state` in the class's update table; null when the class has no
+// table or the state lies beyond it. The caller still checks the record's state field.
+const ThingStateRecord* UpdateRecordOf(unsigned thingClass, unsigned state);
+
+// The creation record at `index` in the class's creation table; null outside the table.
+const ThingStateRecord* CreationRecordOf(unsigned thingClass, unsigned index);
+
+// The update record of (class, state) when it is valid: inside the table and carrying that
+// state number; null otherwise (a thing in such a state is marked dead by the update).
+inline const ThingStateRecord* ValidUpdateRecordOf(unsigned thingClass, unsigned state) {
+  const ThingStateRecord* record = UpdateRecordOf(thingClass, state);
+  return record && record->state == state ? record : nullptr;
+}
