@@ -68,7 +68,6 @@ void ResetSpellFlags();
   X(void, CastVortexSpell, pending, (Thing* thing), (thing)) \
   X(void, ComputerWizardState_1F3910, pending, (Thing* thing), (thing)) \
   X(void, CreatureDie, pending, (Thing* thing, uint8_t base), (thing, base)) \
-  X(void, CreatureFlee, pending, (Thing* thing, uint8_t base), (thing, base)) \
   X(void, CreatureFollowLeader, pending, (Thing* thing, uint8_t base), (thing, base)) \
   X(void, CreatureIdle, pending, (Thing* thing, uint8_t base), (thing, base)) \
   X(void, CreatureRoam, pending, (Thing* thing, uint8_t base), (thing, base)) \
