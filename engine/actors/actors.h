@@ -28,6 +28,12 @@ void ResetSpellFlags();
 // - Kind25OrderState_209F50 clears the orders (state 200, phase 3) when the phase byte is
 //   set and runs CreatureRunOrder otherwise; doing nothing there would freeze the creature.
 // - Kind27ReleaseState_20A8D0 releases with the split flag 1.
+// - Kind 0's roam, attack, follow and order states end with CreatureEvade and CreatureBob.
+// - The wizard tests of kinds 4, 12, 13 and 14 ask for a class-3 thing of model 0 or 1.
+// - Kind16RoamState_205440 looks for the nearest village building (the building list).
+// - Kind23RoamState_208B20 is the orb approach with its climb test, one routine.
+// - States 168, 171, 203 and 227 run nothing: only a leader search enters them, and it is
+//   off for those kinds.
 // clang-format off
 #define VELKOR_ACTORS_THING_PROCEDURES(X) \
   X(void, ArcherRoam, pending, (Thing* thing), (thing)) \

@@ -10,7 +10,6 @@ namespace {
 // answers.
 
 // Class 1 creation records, by creation state.
-
 constexpr ThingStateRecord kClass1Creation[] = {
     {1, 0x000000, 1}, {2, 0x000000, 1}, {3, 0x000000, 1},
     {4, 0x000000, 1}, {5, 0x000000, 1}, {6, 0x000000, 1},
@@ -18,7 +17,6 @@ constexpr ThingStateRecord kClass1Creation[] = {
 };
 
 // Class 2 update records, by state.
-
 constexpr ThingStateRecord kClass2Update[] = {
     {0, 0x245E20, 1}, {1, 0x245F60, 1}, {2, 0x245FF0, 1},
     {3, 0x246040, 1}, {4, 0x246060, 1}, {5, 0x246070, 1},
@@ -31,7 +29,6 @@ constexpr ThingStateRecord kClass2Update[] = {
 };
 
 // Class 2 creation records, by creation state.
-
 constexpr ThingStateRecord kClass2Creation[] = {
     {0, 0x22BC40, 1}, {1, 0x22BD70, 1}, {2, 0x22BDF0, 1},
     {3, 0x22BE80, 1}, {4, 0x22BF00, 1}, {5, 0x22BF70, 1},
@@ -39,7 +36,6 @@ constexpr ThingStateRecord kClass2Creation[] = {
 };
 
 // Class 3 update records, by state.
-
 constexpr ThingStateRecord kClass3Update[] = {
     {0, 0x23F010, 1}, {1, 0x1F3910, 1}, {2, 0x23F310, 1},
     {3, 0x23F7C0, 1}, {4, 0x2408F0, 1}, {5, 0x240A70, 1},
@@ -49,7 +45,6 @@ constexpr ThingStateRecord kClass3Update[] = {
 };
 
 // Class 3 creation records, by creation state.
-
 constexpr ThingStateRecord kClass3Creation[] = {
     {0, 0x22B920, 1}, {1, 0x22B9C0, 1}, {2, 0x22BA40, 1},
     {3, 0x22BBA0, 1}, {4, 0x22B820, 1}, {5, 0x22B840, 1},
@@ -58,7 +53,6 @@ constexpr ThingStateRecord kClass3Creation[] = {
 };
 
 // Class 5 update records, by state.
-
 constexpr ThingStateRecord kClass5Update[] = {
     {0, 0x1FFF20, 1}, {1, 0x1FFF40, 1}, {2, 0x1FFF70, 1},
     {3, 0x1FFFD0, 1}, {4, 0x200000, 1}, {5, 0x200020, 1},
@@ -142,7 +136,6 @@ constexpr ThingStateRecord kClass5Update[] = {
 };
 
 // Class 5 creation records, by creation state.
-
 constexpr ThingStateRecord kClass5Creation[] = {
     {0, 0x22C240, 1}, {1, 0x22C490, 1}, {2, 0x22C590, 1},
     {3, 0x22C6F0, 1}, {4, 0x22CA10, 1}, {5, 0x22CB60, 0},
@@ -157,7 +150,6 @@ constexpr ThingStateRecord kClass5Creation[] = {
 };
 
 // Class 9 update records, by state.
-
 constexpr ThingStateRecord kClass9Update[] = {
     {0, 0x246B30, 1}, {1, 0x246F60, 1}, {2, 0x247160, 1},
     {3, 0x247180, 1}, {4, 0x247250, 1}, {5, 0x247280, 1},
@@ -173,7 +165,6 @@ constexpr ThingStateRecord kClass9Update[] = {
 };
 
 // Class 9 creation records, by creation state.
-
 constexpr ThingStateRecord kClass9Creation[] = {
     {0, 0x22E2E0, 1}, {1, 0x22E3B0, 1}, {2, 0x22E470, 1},
     {3, 0x22E500, 1}, {4, 0x22E590, 1}, {5, 0x22E620, 1},
@@ -189,7 +180,6 @@ constexpr ThingStateRecord kClass9Creation[] = {
 };
 
 // Class 10 update records, by state.
-
 constexpr ThingStateRecord kClass10Update[] = {
     {0, 0x211D50, 1}, {1, 0x211F60, 1}, {2, 0x212100, 1},
     {3, 0x212890, 1}, {4, 0x213520, 1}, {5, 0x2128B0, 1},
@@ -227,7 +217,6 @@ constexpr ThingStateRecord kClass10Update[] = {
 };
 
 // Class 10 creation records, by creation state.
-
 constexpr ThingStateRecord kClass10Creation[] = {
     {0, 0x22F320, 1}, {1, 0x22F3B0, 1}, {2, 0x22F430, 1},
     {3, 0x22F490, 1}, {4, 0x22F500, 1}, {5, 0x22F570, 1},
@@ -263,7 +252,6 @@ constexpr ThingStateRecord kClass10Creation[] = {
 };
 
 // Class 11 update records, by state.
-
 constexpr ThingStateRecord kClass11Update[] = {
     {0, 0x250030, 1}, {1, 0x250070, 1}, {2, 0x2500B0, 1},
     {3, 0x250100, 1}, {4, 0x250150, 1}, {5, 0x250240, 1},
@@ -283,7 +271,6 @@ constexpr ThingStateRecord kClass11Update[] = {
 };
 
 // Class 11 creation records, by creation state.
-
 constexpr ThingStateRecord kClass11Creation[] = {
     {0, 0x231AE0, 1}, {1, 0x231B00, 1}, {2, 0x231B20, 1},
     {3, 0x231B40, 1}, {4, 0x231B60, 1}, {5, 0x231BA0, 1},
@@ -303,7 +290,6 @@ constexpr ThingStateRecord kClass11Creation[] = {
 };
 
 // Class 13 update records, by state.
-
 constexpr ThingStateRecord kClass13Update[] = {
     {0, 0x000000, 1}, {1, 0x000000, 2}, {2, 0x000000, 3},
     {3, 0x000000, 4}, {4, 0x000000, 5}, {5, 0x000000, 6},
@@ -312,7 +298,6 @@ constexpr ThingStateRecord kClass13Update[] = {
 };
 
 // Class 13 creation records, by creation state.
-
 constexpr ThingStateRecord kClass13Creation[] = {
     {0, 0x000000, 1}, {1, 0x000000, 2}, {2, 0x000000, 3},
     {3, 0x000000, 4}, {4, 0x000000, 5}, {5, 0x000000, 6},
@@ -321,7 +306,6 @@ constexpr ThingStateRecord kClass13Creation[] = {
 };
 
 // Class 14 update records, by state.
-
 constexpr ThingStateRecord kClass14Update[] = {
     {0, 0x23AD90, 1}, {1, 0x23AD90, 1}, {2, 0x23AD90, 1},
     {3, 0x23AD90, 1}, {4, 0x23AD90, 1}, {5, 0x23AD90, 1},
@@ -330,14 +314,12 @@ constexpr ThingStateRecord kClass14Update[] = {
 };
 
 // Class 14 creation records, by creation state.
-
 constexpr ThingStateRecord kClass14Creation[] = {
     {0, 0x232530, 1}, {1, 0x232660, 1}, {2, 0x2326C0, 1},
     {3, 0x232570, 1}, {4, 0x2325C0, 1}, {5, 0x232610, 1},
 };
 
 // Class 15 update records, by state.
-
 constexpr ThingStateRecord kClass15Update[] = {
     {0, 0x24A3F0, 1}, {1, 0x24A600, 1}, {2, 0x24A620, 1},
     {3, 0x24A640, 1}, {4, 0x24AA70, 1}, {5, 0x24AA90, 1},
@@ -369,7 +351,6 @@ constexpr ThingStateRecord kClass15Update[] = {
 };
 
 // Class 15 creation records, by creation state.
-
 constexpr ThingStateRecord kClass15Creation[] = {
     {0, 0x2321A0, 1}, {1, 0x2321C0, 1}, {2, 0x2321E0, 1},
     {3, 0x232200, 1}, {4, 0x232220, 1}, {5, 0x232240, 1},
@@ -382,43 +363,62 @@ constexpr ThingStateRecord kClass15Creation[] = {
     {24, 0x2324A0, 1}, {25, 0x2324C0, 1},
 };
 
-constexpr ThingClassRecord kThingClassTable[kThingClassCount] = {
-    {nullptr, 0, nullptr, 0},
-    {nullptr, 0, kClass1Creation, std::size(kClass1Creation)},
-    {kClass2Update, std::size(kClass2Update), kClass2Creation, std::size(kClass2Creation)},
-    {kClass3Update, std::size(kClass3Update), kClass3Creation, std::size(kClass3Creation)},
-    {nullptr, 0, nullptr, 0},
-    {kClass5Update, std::size(kClass5Update), kClass5Creation, std::size(kClass5Creation)},
-    {nullptr, 0, nullptr, 0},
-    {nullptr, 0, nullptr, 0},
-    {nullptr, 0, nullptr, 0},
-    {kClass9Update, std::size(kClass9Update), kClass9Creation, std::size(kClass9Creation)},
-    {kClass10Update, std::size(kClass10Update), kClass10Creation, std::size(kClass10Creation)},
-    {kClass11Update, std::size(kClass11Update), kClass11Creation, std::size(kClass11Creation)},
-    {nullptr, 0, nullptr, 0},
-    {kClass13Update, std::size(kClass13Update), kClass13Creation, std::size(kClass13Creation)},
-    {kClass14Update, std::size(kClass14Update), kClass14Creation, std::size(kClass14Creation)},
-    {kClass15Update, std::size(kClass15Update), kClass15Creation, std::size(kClass15Creation)},
+using thing_class_detail::TableView;
+
+// The creation tables, by class.
+constexpr TableView kCreationTables[kThingClassCount] = {
+    {nullptr, 0},
+    {kClass1Creation, std::size(kClass1Creation)},
+    {kClass2Creation, std::size(kClass2Creation)},
+    {kClass3Creation, std::size(kClass3Creation)},
+    {nullptr, 0},
+    {kClass5Creation, std::size(kClass5Creation)},
+    {nullptr, 0},
+    {nullptr, 0},
+    {nullptr, 0},
+    {kClass9Creation, std::size(kClass9Creation)},
+    {kClass10Creation, std::size(kClass10Creation)},
+    {kClass11Creation, std::size(kClass11Creation)},
+    {nullptr, 0},
+    {kClass13Creation, std::size(kClass13Creation)},
+    {kClass14Creation, std::size(kClass14Creation)},
+    {kClass15Creation, std::size(kClass15Creation)},
 };
 
 }  // namespace
 
-const ThingClassRecord* ThingClassOf(unsigned thingClass) {
-  return thingClass < kThingClassCount ? &kThingClassTable[thingClass] : nullptr;
+// The update tables, by class.
+constinit const TableView thing_class_detail::kUpdateTables[kThingClassCount] = {
+    {nullptr, 0},
+    {nullptr, 0},
+    {kClass2Update, std::size(kClass2Update)},
+    {kClass3Update, std::size(kClass3Update)},
+    {nullptr, 0},
+    {kClass5Update, std::size(kClass5Update)},
+    {nullptr, 0},
+    {nullptr, 0},
+    {nullptr, 0},
+    {kClass9Update, std::size(kClass9Update)},
+    {kClass10Update, std::size(kClass10Update)},
+    {kClass11Update, std::size(kClass11Update)},
+    {nullptr, 0},
+    {kClass13Update, std::size(kClass13Update)},
+    {kClass14Update, std::size(kClass14Update)},
+    {kClass15Update, std::size(kClass15Update)},
+};
+
+std::size_t UpdateRecordCount(unsigned thingClass) {
+  return thingClass < kThingClassCount ? thing_class_detail::kUpdateTables[thingClass].count : 0;
 }
 
-const ThingStateRecord* UpdateRecordOf(unsigned thingClass, unsigned state) {
-  const ThingClassRecord* record = ThingClassOf(thingClass);
-  if (!record || state >= record->updateCount) {
-    return nullptr;
-  }
-  return &record->update[state];
+std::size_t CreationRecordCount(unsigned thingClass) {
+  return thingClass < kThingClassCount ? kCreationTables[thingClass].count : 0;
 }
 
 const ThingStateRecord* CreationRecordOf(unsigned thingClass, unsigned index) {
-  const ThingClassRecord* record = ThingClassOf(thingClass);
-  if (!record || index >= record->creationCount) {
+  if (thingClass >= kThingClassCount) {
     return nullptr;
   }
-  return &record->creation[index];
+  const TableView& table = kCreationTables[thingClass];
+  return index < table.count ? &table.records[index] : nullptr;
 }

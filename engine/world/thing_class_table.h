@@ -17,21 +17,32 @@ struct ThingStateRecord {
   uint32_t enabled;
 };
 
-struct ThingClassRecord {
-  const ThingStateRecord* update;  // null: the class has no update table
-  std::size_t updateCount;
-  const ThingStateRecord* creation;  // null: the class has no creation table
-  std::size_t creationCount;
-};
-
 inline constexpr int kThingClassCount = 16;
 
-// The class record of `thingClass`; null for 16 and above.
-const ThingClassRecord* ThingClassOf(unsigned thingClass);
+// The number of records of the class's update and creation tables; 0 for a class without
+// one and for classes of 16 and above.
+std::size_t UpdateRecordCount(unsigned thingClass);
+std::size_t CreationRecordCount(unsigned thingClass);
+
+namespace thing_class_detail {
+// The update table of each class (null and 0 for a class without one).
+struct TableView {
+  const ThingStateRecord* records;
+  std::size_t count;
+};
+extern const TableView kUpdateTables[kThingClassCount];
+}  // namespace thing_class_detail
 
 // The update record at `state` in the class's update table; null when the class has no
 // table or the state lies beyond it. The caller still checks the record's state field.
-const ThingStateRecord* UpdateRecordOf(unsigned thingClass, unsigned state);
+// Inline: the per-turn walk asks once per thing.
+inline const ThingStateRecord* UpdateRecordOf(unsigned thingClass, unsigned state) {
+  if (thingClass >= kThingClassCount) {
+    return nullptr;
+  }
+  const thing_class_detail::TableView& table = thing_class_detail::kUpdateTables[thingClass];
+  return state < table.count ? &table.records[state] : nullptr;
+}
 
 // The creation record at `index` in the class's creation table; null outside the table.
 const ThingStateRecord* CreationRecordOf(unsigned thingClass, unsigned index);

@@ -55,9 +55,8 @@ TEST(ProcedureDispatch, EveryEnabledRowRunsOneProcedureDoesNothingOrStops) {
   const auto nothing = NothingRows();
   int stopped = 0;
   for (unsigned thingClass = 0; thingClass < kThingClassCount; ++thingClass) {
-    const ThingClassRecord* table = ThingClassOf(thingClass);
-    for (unsigned state = 0; state < table->updateCount; ++state) {
-      const ThingStateRecord& record = table->update[state];
+    for (unsigned state = 0; state < UpdateRecordCount(thingClass); ++state) {
+      const ThingStateRecord& record = *UpdateRecordOf(thingClass, state);
       if (record.enabled == 0) {
         continue;
       }
