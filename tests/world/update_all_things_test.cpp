@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -75,6 +76,8 @@ std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> pa
   for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
   return all;
 }
+
+void PrintTo(const TurnOrderCase& turn, std::ostream* out) { *out << turn.name; }
 
 class TurnOrder : public testing::TestWithParam<TurnOrderCase> {};
 
@@ -201,6 +204,8 @@ const WalkCase kWalkCases[] = {
      {"WizardPlayerUpdate#1", "UpdateManaBall#2", "FireballFlightState_246B30#3"},
      {"WizardPlayerUpdate#1", "FireballFlightState_246B30#3"}},
 };
+
+void PrintTo(const WalkCase& walk, std::ostream* out) { *out << walk.name; }
 
 class Walk : public testing::TestWithParam<WalkCase> {};
 
