@@ -3,6 +3,8 @@
 // nothing, against a reference of the same size: 999 indirect calls through an array of
 // function pointers plus a memset of the 180,000-byte thing array. Goal: at most 3x the
 // reference.
+#include "engine/world/update_all_things.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -12,7 +14,6 @@
 #include "engine/shell/core/pending.h"
 #include "engine/world/thing_procedures.h"
 #include "engine/world/thing_table.h"
-#include "engine/world/update_all_things.h"
 #include "tests/support/thing_world.h"
 
 namespace {
@@ -25,16 +26,18 @@ struct Row {
 
 // Rows whose procedures do nothing, in classes that fill every per-turn list.
 constexpr Row kRows[] = {
-    {2, 0, 10},  {2, 0, 17},  {3, 0, 7},  {3, 1, 8},   {3, 2, 10},  {10, 39, 4}, {10, 45, 56}, {10, 42, 57},
-    {10, 67, 61}, {10, 78, 66}, {10, 0, 67}, {14, 0, 0}, {14, 0, 5},  {5, 21, 168}, {5, 25, 203}, {5, 28, 227},
+    {2, 0, 10},   {2, 0, 17},   {3, 0, 7},    {3, 1, 8},    {3, 2, 10},  {10, 39, 4},
+    {10, 45, 56}, {10, 42, 57}, {10, 67, 61}, {10, 78, 66}, {10, 0, 67}, {14, 0, 0},
+    {14, 0, 5},   {5, 21, 168}, {5, 25, 203}, {5, 28, 227},
 };
 
 void BM_UpdateAllThings(benchmark::State& state) {
   ThingWorld world;
   for (int index = 1; index < static_cast<int>(kThingCount); ++index) {
     const Row& row = kRows[index % std::size(kRows)];
-    world.Spawn(row.thingClass, row.model, row.state,
-                {static_cast<uint16_t>(index * 0x141), static_cast<uint16_t>(index * 0x2B3), 0x7000});
+    world.Spawn(
+        row.thingClass, row.model, row.state,
+        {static_cast<uint16_t>(index * 0x141), static_cast<uint16_t>(index * 0x2B3), 0x7000});
   }
   ScopedPendingFake<&WakeGroupNearPlayer> wake([](Thing*) {});
   ScopedPendingFake<&AiRecordHostility> hostility([] {});

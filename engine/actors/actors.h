@@ -239,7 +239,8 @@ void ResetSpellFlags();
   X(void, RenewingSpellState_24E1E0, pending, (Thing* thing), (thing)) \
   X(void, SkeletonAttack, pending, (Thing* thing), (thing)) \
   X(void, SkeletonRoam, pending, (Thing* thing), (thing)) \
-  X(int, SpellObjectPickUp, pending, (Thing* thing, uint8_t kind, uint8_t newState), (thing, kind, newState)) \
+  X(int, SpellObjectPickUp, pending, (Thing* thing, uint8_t kind, uint8_t newState), \
+    (thing, kind, newState)) \
   X(void, TownieUpdate, pending, (Thing* thing), (thing)) \
   X(void, VillagerUpdate, pending, (Thing* thing), (thing)) \
   X(void, WizardDying, pending, (Thing* thing), (thing)) \

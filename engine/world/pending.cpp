@@ -5,5 +5,7 @@
 
 VELKOR_WORLD_THING_PROCEDURES(VELKOR_THING_PROCEDURE_PLACEHOLDER)
 
-VELKOR_PENDING void WakeGroupNearPlayer(Thing* thing) { VELKOR_PENDING_BODY(WakeGroupNearPlayer, thing); }
+VELKOR_PENDING void WakeGroupNearPlayer(Thing* thing) {
+  VELKOR_PENDING_BODY(WakeGroupNearPlayer, thing);
+}
 VELKOR_PENDING void SpawnNearPlayerEvent() { VELKOR_PENDING_BODY(SpawnNearPlayerEvent); }

@@ -79,6 +79,7 @@ struct ProcedureEntry {
 
 // What every id of the update tables runs, by id. The ids of the stop records are not
 // here, nor is id 0.
+// clang-format off
 constexpr ProcedureEntry kProcedures[] = {
     {0x1F3910, [](Thing* thing) { ComputerWizardState_1F3910(thing); }},
     {0x1FC6B0, [](Thing* thing) { CreatureSegmentFollow(thing); }},
@@ -523,6 +524,7 @@ constexpr ProcedureEntry kProcedures[] = {
     {0x2507C0, [](Thing* thing) { TriggerCreaturesGoneState_2507C0(thing); }},
     {0x2507E0, [](Thing* thing) { TriggerEndFlightBState_2507E0(thing); }},
 };
+// clang-format on
 
 // Every id lies on a multiple of 16 between the first and the last: a slot per multiple
 // holds the entry number plus one (0: no procedure), so a dispatch is one load and one call.

@@ -8,9 +8,9 @@
 #include "engine/world/thing_table.h"
 
 // A recording fake for every procedure of the lists that is still a placeholder.
-#define VELKOR_RECORDING_FAKE_pending(result, name, parameters, arguments)                 \
-  ScopedPendingFake<&name> name##Fake{[this] parameters -> result {                      \
-    return static_cast<result>(recorder->Record(#name, VELKOR_UNPAREN arguments));       \
+#define VELKOR_RECORDING_FAKE_pending(result, name, parameters, arguments)         \
+  ScopedPendingFake<&name> name##Fake{[this] parameters -> result {                \
+    return static_cast<result>(recorder->Record(#name, VELKOR_UNPAREN arguments)); \
   }};
 #define VELKOR_RECORDING_FAKE_built(result, name, parameters, arguments)
 #define VELKOR_RECORDING_FAKE(result, name, status, parameters, arguments) \
@@ -28,7 +28,8 @@ struct RecordingProcedures::Fakes {
       [this](Thing* creature) { recorder->Record("CreatureCheckLevelOrder", creature); }};
   ScopedPendingFake<&WakeGroupNearPlayer> wake{
       [this](Thing* thing) { recorder->Record("WakeGroupNearPlayer", thing); }};
-  ScopedPendingFake<&AiRecordHostility> hostility{[this] { recorder->Record("AiRecordHostility"); }};
+  ScopedPendingFake<&AiRecordHostility> hostility{
+      [this] { recorder->Record("AiRecordHostility"); }};
   ScopedPendingFake<&SpawnNearPlayerEvent> event{
       [this] { recorder->Record("SpawnNearPlayerEvent"); }};
   ScopedPendingFake<&TallyPlayerMana> tally{[this] { recorder->Record("TallyPlayerMana"); }};

@@ -13,7 +13,7 @@ struct Thing;
 
 struct ProcedureCall {
   std::string name;
-  int thing = -1;  // -1: the call has no thing
+  int thing = -1;              // -1: the call has no thing
   std::vector<int> arguments;  // the arguments after the thing
 };
 

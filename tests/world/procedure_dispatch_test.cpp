@@ -2,11 +2,11 @@
 // ids that do nothing, the orderly stop for every other id, and the new-procedure tracer.
 #include "engine/world/procedure_dispatch.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/debug_text.h"
@@ -26,7 +26,8 @@ void CaptureDebugText(const char* text) { debugText.emplace_back(text); }
 // Captures DebugPrintf and sets the tracer option for the scope, with a fresh tracer.
 class TracerScope {
  public:
-  explicit TracerScope(uint8_t noShow) : previousOption_(CommandLineOptions.no_show_new_procedures) {
+  explicit TracerScope(uint8_t noShow)
+      : previousOption_(CommandLineOptions.no_show_new_procedures) {
     debugText.clear();
     previousOutput_ = SetDebugTextOutput(CaptureDebugText);
     CommandLineOptions.no_show_new_procedures = noShow;
@@ -45,7 +46,8 @@ class TracerScope {
 
 // A thing of the class in the state, standing in the middle of the map.
 Thing* ThingIn(ThingWorld& world, unsigned thingClass, unsigned state, uint8_t model = 0) {
-  return world.Spawn(static_cast<uint8_t>(thingClass), model, static_cast<uint8_t>(state), {0x8080, 0x8080, 0});
+  return world.Spawn(static_cast<uint8_t>(thingClass), model, static_cast<uint8_t>(state),
+                     {0x8080, 0x8080, 0});
 }
 
 // Every enabled row of every update table runs exactly one procedure, with the thing; the
@@ -158,7 +160,8 @@ struct UnknownId {
 };
 
 TEST(ProcedureDispatch, UnknownIdsStopWithACriticalLineAfterTenSeconds) {
-  for (const UnknownId& unknown : {UnknownId{0, 13, 4}, UnknownId{0x1234, 2, 3}, UnknownId{0xFFFFFFFF, 5, 9}}) {
+  for (const UnknownId& unknown :
+       {UnknownId{0, 13, 4}, UnknownId{0x1234, 2, 3}, UnknownId{0xFFFFFFFF, 5, 9}}) {
     ThingWorld world;
     ScopedLogCapture log;
     RecordingProcedures procedures;
@@ -168,8 +171,9 @@ TEST(ProcedureDispatch, UnknownIdsStopWithACriticalLineAfterTenSeconds) {
     EXPECT_EQ(world.ExitCodes(), std::vector<int>{1});
     EXPECT_EQ(world.Sleeps(), std::vector<unsigned>{10000});
     char expected[128];
-    std::snprintf(expected, sizeof expected, "no procedure for id %08X (class %u, state %u, thing %d): stopping",
-                  unknown.id, unknown.thingClass, unknown.state, ThingIndex(thing));
+    std::snprintf(expected, sizeof expected,
+                  "no procedure for id %08X (class %u, state %u, thing %d): stopping", unknown.id,
+                  unknown.thingClass, unknown.state, ThingIndex(thing));
     EXPECT_TRUE(log.sink().Contains(expected)) << expected;
     EXPECT_TRUE(procedures.Calls().empty());
   }
@@ -183,7 +187,8 @@ TEST(ProcedureTracer, FirstCallOfEachIdPrintsTheCountSoFarRepeatsAreSilent) {
   CallThingProcedure(0x23F010, thing);
   CallThingProcedure(0x23F010, thing);
   CallThingProcedure(0x241A90, thing);
-  EXPECT_EQ(debugText, (std::vector<std::string>{"0 - new procedure:0023F010\n", "2 - new procedure:00241A90\n"}));
+  EXPECT_EQ(debugText, (std::vector<std::string>{"0 - new procedure:0023F010\n",
+                                                 "2 - new procedure:00241A90\n"}));
   // An unknown id is traced before the stop: its line is printed too.
   EXPECT_THROW(CallThingProcedure(0x1234, thing), FatalStop);
   EXPECT_EQ(debugText.back(), "3 - new procedure:00001234\n");
@@ -197,7 +202,8 @@ TEST(ProcedureTracer, AnIdIsCountedAt255TimesAndIdsPastTheTableAreIgnored) {
   TraceProcedureCall(0x260000);
   TraceProcedureCall(0xFFFFFFFF);
   TraceProcedureCall(0x25FFFF);
-  EXPECT_EQ(debugText, (std::vector<std::string>{"0 - new procedure:0023F010\n", "255 - new procedure:0025FFFF\n"}));
+  EXPECT_EQ(debugText, (std::vector<std::string>{"0 - new procedure:0023F010\n",
+                                                 "255 - new procedure:0025FFFF\n"}));
 }
 
 TEST(ProcedureTracer, IsOffWithTheDefaultOptions) {

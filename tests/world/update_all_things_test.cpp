@@ -3,6 +3,8 @@
 // bad class and state bytes, and the determinism of many turns.
 #include "engine/world/update_all_things.h"
 
+#include <gtest/gtest.h>
+
 #include <cctype>
 #include <cstddef>
 #include <cstring>
@@ -12,8 +14,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/map_planes.h"
@@ -68,12 +68,15 @@ struct TurnOrderCase {
   std::vector<std::string> calls;
 };
 
-const std::vector<std::string> kWalk = {"CreatureIdle#1", "Kind1IdleState_200340#2", "UpdateManaBall#3",
-                                        "WizardPlayerUpdate#4", "UpdateBuilding#5"};
+const std::vector<std::string> kWalk = {"CreatureIdle#1", "Kind1IdleState_200340#2",
+                                        "UpdateManaBall#3", "WizardPlayerUpdate#4",
+                                        "UpdateBuilding#5"};
 
 std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
   std::vector<std::string> all;
-  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  for (const auto& part : parts) {
+    all.insert(all.end(), part.begin(), part.end());
+  }
   return all;
 }
 
@@ -85,12 +88,16 @@ TEST_P(TurnOrder, StepsRunInOrder) {
   const TurnOrderCase& turn = GetParam();
   ModeFlagsScope flags;
   ThingWorld world(turn.variant == Variant::Cave ? LevelKind::Cave : LevelKind::Day);
-  if (turn.variant == Variant::Paused) GameModeFlags[kPauseFlagByte] |= kPauseFlag;
-  if (turn.variant == Variant::Multiplayer) GameModeFlags[kMultiplayerFlagByte] |= kMultiplayerFlag;
+  if (turn.variant == Variant::Paused) {
+    GameModeFlags[kPauseFlagByte] |= kPauseFlag;
+  }
+  if (turn.variant == Variant::Multiplayer) {
+    GameModeFlags[kMultiplayerFlagByte] |= kMultiplayerFlag;
+  }
   RecordingProcedures procedures;
   Thing* ordered = world.Spawn(5, 0, 0, kMiddle);  // kind 0, idle, with a level order
   ordered->byte_0x48_72 = 1;
-  world.Spawn(5, 1, 8, kMiddle);    // kind 1, idle
+  world.Spawn(5, 1, 8, kMiddle);     // kind 1, idle
   world.Spawn(10, 39, 41, kMiddle);  // a mana ball
   world.Spawn(3, 0, 0, kMiddle);     // the human wizard, high above the ground
   world.Spawn(10, 45, 52, kMiddle);  // the building the guardian watches
@@ -110,20 +117,21 @@ TEST_P(TurnOrder, StepsRunInOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Worlds, TurnOrder,
     testing::Values(
-        TurnOrderCase{"normal", Variant::Normal,
-                      Join({{"CreatureCheckLevelOrder#1", "WakeGroupNearPlayer#1", "WakeGroupNearPlayer#2",
-                             "WakeGroupNearPlayer#3", "AiRecordHostility", "TallyPlayerMana"},
-                            kWalk,
-                            {"DestroyMissilesNear#5"}})},
+        TurnOrderCase{
+            "normal", Variant::Normal,
+            Join({{"CreatureCheckLevelOrder#1", "WakeGroupNearPlayer#1", "WakeGroupNearPlayer#2",
+                   "WakeGroupNearPlayer#3", "AiRecordHostility", "TallyPlayerMana"},
+                  kWalk,
+                  {"DestroyMissilesNear#5"}})},
         TurnOrderCase{"paused", Variant::Paused, {}},
         TurnOrderCase{"multiplayer", Variant::Multiplayer,
                       Join({{"CreatureCheckLevelOrder#1", "AiRecordHostility", "TallyPlayerMana"},
                             kWalk,
                             {"DestroyMissilesNear#5"}})},
         TurnOrderCase{"cave", Variant::Cave,
-                      Join({{"CreatureCheckLevelOrder#1", "WakeGroupNearPlayer#1", "WakeGroupNearPlayer#2",
-                             "WakeGroupNearPlayer#3", "AiRecordHostility", "SpawnNearPlayerEvent",
-                             "TallyPlayerMana"},
+                      Join({{"CreatureCheckLevelOrder#1", "WakeGroupNearPlayer#1",
+                             "WakeGroupNearPlayer#2", "WakeGroupNearPlayer#3", "AiRecordHostility",
+                             "SpawnNearPlayerEvent", "TallyPlayerMana"},
                             kWalk,
                             {"DestroyMissilesNear#5"}})}),
     [](const testing::TestParamInfo<TurnOrderCase>& info) { return std::string(info.param.name); });
@@ -137,15 +145,17 @@ TEST(UpdateAllThings, ACreatureDyingBeforeTheWakeStepGetsItsWakeBytesReset) {
   creature->byte_0x39_57 = 7;
   creature->byte_0x3A_58 = 9;
   RecordingProcedures procedures([](const ProcedureCall& call, Thing* thing) {
-    if (call.name == "CreatureCheckLevelOrder") thing->dword_0x8 = -1;
+    if (call.name == "CreatureCheckLevelOrder") {
+      thing->dword_0x8 = -1;
+    }
     return 0;
   });
   UpdateAllThings();
   EXPECT_EQ(creature->byte_0x39_57, 250);
   EXPECT_EQ(creature->byte_0x3A_58, 0);
   EXPECT_EQ(CallLines(procedures),
-            (std::vector<std::string>{"CreatureCheckLevelOrder#1", "AiRecordHostility", "TallyPlayerMana",
-                                      "Kind2IdleState_200630#1"}));
+            (std::vector<std::string>{"CreatureCheckLevelOrder#1", "AiRecordHostility",
+                                      "TallyPlayerMana", "Kind2IdleState_200630#1"}));
 }
 
 // --- The walk ---
@@ -161,7 +171,7 @@ struct WalkCase {
 const std::vector<std::string> kQuiet = {"AiRecordHostility", "TallyPlayerMana"};
 
 void SpawnThree(ThingWorld& world) {
-  world.Spawn(3, 1, 0, kMiddle);   // 1: WizardPlayerUpdate
+  world.Spawn(3, 1, 0, kMiddle);    // 1: WizardPlayerUpdate
   world.Spawn(10, 0, 41, kMiddle);  // 2: UpdateManaBall
   world.Spawn(9, 0, 0, kMiddle);    // 3: a fireball
 }
@@ -174,32 +184,44 @@ Thing* SpawnPuff() {
 }
 
 const WalkCase kWalkCases[] = {
-    {"created above runs in the same turn", SpawnThree,
+    {"created above runs in the same turn",
+     SpawnThree,
      [](const ProcedureCall& call, Thing*) {
-       if (call.name == "WizardPlayerUpdate") SpawnPuff();
+       if (call.name == "WizardPlayerUpdate") {
+         SpawnPuff();
+       }
      },
-     {"WizardPlayerUpdate#1", "UpdateManaBall#2", "FireballFlightState_246B30#3", "UpdateSmokePuff#4"},
-     {"WizardPlayerUpdate#1", "UpdateManaBall#2", "FireballFlightState_246B30#3", "UpdateSmokePuff#4",
-      "UpdateSmokePuff#5"}},
+     {"WizardPlayerUpdate#1", "UpdateManaBall#2", "FireballFlightState_246B30#3",
+      "UpdateSmokePuff#4"},
+     {"WizardPlayerUpdate#1", "UpdateManaBall#2", "FireballFlightState_246B30#3",
+      "UpdateSmokePuff#4", "UpdateSmokePuff#5"}},
     {"created below waits for the next turn",
      [](ThingWorld& world) {
        SpawnThree(world);
        FreeThing(&ThingAt(1));
      },
      [](const ProcedureCall& call, Thing*) {
-       if (call.name == "FireballFlightState_246B30" && ThingAt(1).type_0x3F_63 == 0) SpawnPuff();
+       if (call.name == "FireballFlightState_246B30" && ThingAt(1).type_0x3F_63 == 0) {
+         SpawnPuff();
+       }
      },
      {"UpdateManaBall#2", "FireballFlightState_246B30#3"},
      {"UpdateSmokePuff#1", "UpdateManaBall#2", "FireballFlightState_246B30#3"}},
-    {"a thing freed by an earlier one is skipped", SpawnThree,
+    {"a thing freed by an earlier one is skipped",
+     SpawnThree,
      [](const ProcedureCall& call, Thing*) {
-       if (call.name == "WizardPlayerUpdate" && ThingAt(2).type_0x3F_63 != 0) FreeThing(&ThingAt(2));
+       if (call.name == "WizardPlayerUpdate" && ThingAt(2).type_0x3F_63 != 0) {
+         FreeThing(&ThingAt(2));
+       }
      },
      {"WizardPlayerUpdate#1", "FireballFlightState_246B30#3"},
      {"WizardPlayerUpdate#1", "FireballFlightState_246B30#3"}},
-    {"a dead thing is freed at the start of the next turn", SpawnThree,
+    {"a dead thing is freed at the start of the next turn",
+     SpawnThree,
      [](const ProcedureCall& call, Thing* thing) {
-       if (call.name == "UpdateManaBall") thing->struct_byte_0xc_12_15 |= kThingDead;
+       if (call.name == "UpdateManaBall") {
+         thing->struct_byte_0xc_12_15 |= kThingDead;
+       }
      },
      {"WizardPlayerUpdate#1", "UpdateManaBall#2", "FireballFlightState_246B30#3"},
      {"WizardPlayerUpdate#1", "FireballFlightState_246B30#3"}},
@@ -229,7 +251,9 @@ INSTANTIATE_TEST_SUITE_P(Scripts, Walk, testing::ValuesIn(kWalkCases),
                          [](const testing::TestParamInfo<WalkCase>& info) {
                            std::string name = info.param.name;
                            for (char& c : name) {
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             if (!std::isalnum(static_cast<unsigned char>(c))) {
+                               c = '_';
+                             }
                            }
                            return name;
                          });
@@ -243,15 +267,16 @@ struct NoRecordCase {
 // Things whose class and state have no valid record die; disabled records do nothing.
 TEST(UpdateAllThings, ThingsWithoutAValidRecordDieAndDisabledRecordsLeaveTheCounter) {
   const NoRecordCase cases[] = {
-      {10, 39, true},  {10, 63, true}, {10, 47, true}, {3, 13, true},   {5, 235, true}, {4, 0, true},
-      {12, 3, true},   {1, 0, true},   {16, 0, true},  {255, 255, true}, {10, 46, false}, {5, 40, false},
-      {5, 233, false}, {10, 82, false},
+      {10, 39, true},  {10, 63, true}, {10, 47, true},  {3, 13, true},   {5, 235, true},
+      {4, 0, true},    {12, 3, true},  {1, 0, true},    {16, 0, true},   {255, 255, true},
+      {10, 46, false}, {5, 40, false}, {5, 233, false}, {10, 82, false},
   };
   for (const NoRecordCase& row : cases) {
     SCOPED_TRACE(testing::Message() << "class " << row.thingClass << " state " << row.state);
     ThingWorld world;
     RecordingProcedures procedures;
-    Thing* thing = world.Spawn(static_cast<uint8_t>(row.thingClass), 0, static_cast<uint8_t>(row.state), kMiddle);
+    Thing* thing = world.Spawn(static_cast<uint8_t>(row.thingClass), 0,
+                               static_cast<uint8_t>(row.state), kMiddle);
     const uint8_t counter = thing->byte_0x3E_62;
     UpdateAllThings();
     std::vector<std::string> lines = CallLines(procedures);
@@ -274,10 +299,11 @@ TEST(PerTurnLists, HoldTheirClassesAndModelsInIndexOrderEndingAtThingZero) {
     int32_t life;
   };
   const Spawned things[] = {
-      {5, 2, 16, 0},   {5, 2, 17, -1}, {5, 0, 180, 5}, {5, 3, 232, 0}, {5, 27, 234, 0}, {5, 2, 18, 100},
-      {3, 0, 0, 0},    {3, 1, 1, -1},  {10, 39, 41, 0}, {10, 40, 41, 0}, {10, 57, 41, 0}, {10, 45, 52, 0},
-      {9, 4, 4, 0},    {10, 42, 42, 0}, {10, 67, 13, 0}, {10, 78, 78, 0}, {11, 12, 12, 0}, {11, 31, 31, 0},
-      {11, 13, 13, 0}, {10, 41, 2, 0},  {2, 0, 0, 0},   {5, 40, 0, 0},  {5, 28, 224, 0}, {3, 0, 2, 7},
+      {5, 2, 16, 0},   {5, 2, 17, -1},  {5, 0, 180, 5},  {5, 3, 232, 0},  {5, 27, 234, 0},
+      {5, 2, 18, 100}, {3, 0, 0, 0},    {3, 1, 1, -1},   {10, 39, 41, 0}, {10, 40, 41, 0},
+      {10, 57, 41, 0}, {10, 45, 52, 0}, {9, 4, 4, 0},    {10, 42, 42, 0}, {10, 67, 13, 0},
+      {10, 78, 78, 0}, {11, 12, 12, 0}, {11, 31, 31, 0}, {11, 13, 13, 0}, {10, 41, 2, 0},
+      {2, 0, 0, 0},    {5, 40, 0, 0},   {5, 28, 224, 0}, {3, 0, 2, 7},
   };
   for (const Spawned& spawned : things) {
     Thing* thing = world.Spawn(spawned.thingClass, spawned.model, spawned.state, kMiddle);
@@ -285,8 +311,9 @@ TEST(PerTurnLists, HoldTheirClassesAndModelsInIndexOrderEndingAtThingZero) {
   }
   RebuildPerTurnThingLists();
   for (int kind = 0; kind < kCreatureKindLists; ++kind) {
-    const std::vector<int> expected = kind == 2 ? std::vector<int>{1, 6} : kind == 28 ? std::vector<int>{23}
-                                                                                       : std::vector<int>{};
+    const std::vector<int> expected = kind == 2    ? std::vector<int>{1, 6}
+                                      : kind == 28 ? std::vector<int>{23}
+                                                   : std::vector<int>{};
     EXPECT_EQ(ListIndexes(CreatureKindLists[kind]), expected) << "kind " << kind;
   }
   EXPECT_EQ(ListIndexes(TurnThingLists[0]), (std::vector<int>{7, 24}));
@@ -303,7 +330,9 @@ TEST(PerTurnLists, ATakeOverDuringTheOrderChecksEmptiesThemForTheRestOfTheTurn) 
   ThingWorld world;
   for (int index = 1; index < static_cast<int>(kThingCount); ++index) {
     Thing* thing = world.Spawn(2, 0, 10, kMiddle);  // scenery that does nothing
-    if (index > 2) thing->struct_byte_0xc_12_15 |= kThingExpendable;
+    if (index > 2) {
+      thing->struct_byte_0xc_12_15 |= kThingExpendable;
+    }
   }
   for (int index : {1, 2}) {
     Thing& creature = ThingAt(index);
@@ -320,9 +349,10 @@ TEST(PerTurnLists, ATakeOverDuringTheOrderChecksEmptiesThemForTheRestOfTheTurn) 
     return 0;
   });
   UpdateAllThings();
-  EXPECT_EQ(CallLines(procedures),
-            (std::vector<std::string>{"CreatureCheckLevelOrder#1", "AiRecordHostility", "TallyPlayerMana",
-                                      "CreatureIdle#1", "Kind1IdleState_200340#2"}));
+  EXPECT_EQ(
+      CallLines(procedures),
+      (std::vector<std::string>{"CreatureCheckLevelOrder#1", "AiRecordHostility", "TallyPlayerMana",
+                                "CreatureIdle#1", "Kind1IdleState_200340#2"}));
 }
 
 // --- Level orders ---
@@ -351,7 +381,9 @@ TEST_F(LevelOrders, APointerTargetIsGoneWhenItsThingDiesOrIsMarkedDead) {
   Thing* dying = world_.Spawn(5, 2, 16, kMiddle);
   Thing* marked = world_.Spawn(5, 2, 16, kMiddle);
   D41A0_0.countStageVars_0x36E00 = 4;
-  for (int entry = 1; entry <= 4; ++entry) Order(entry).str_0x3647A_byte_0 = static_cast<uint8_t>(entry == 4 ? 9 : 4);
+  for (int entry = 1; entry <= 4; ++entry) {
+    Order(entry).str_0x3647A_byte_0 = static_cast<uint8_t>(entry == 4 ? 9 : 4);
+  }
   Order(1).str_0x3647C_4.thing = dying;
   Order(2).str_0x3647C_4.thing = marked;
   Order(3).str_0x3647C_4.thing = reinterpret_cast<Thing*>(&D41A0_0);  // outside the things
@@ -394,7 +426,9 @@ TEST_F(LevelOrders, ACountBeyondTheTableReadsOnlyTheTable) {
   }
   UpdateAllThings();
   EXPECT_EQ(Order(0).str_0x3647A_byte_1, 0x10);
-  for (int entry = 1; entry < 11; ++entry) EXPECT_EQ(Order(entry).str_0x3647A_byte_1, 0x00);
+  for (int entry = 1; entry < 11; ++entry) {
+    EXPECT_EQ(Order(entry).str_0x3647A_byte_1, 0x00);
+  }
 }
 
 // --- Wizard lift ---
@@ -420,7 +454,8 @@ TEST(UpdateAllThings, OnlyLivingModel0WizardsBelowGroundAreLifted) {
   };
   std::vector<Thing*> things;
   for (const Wizard& wizard : wizards) {
-    Thing* thing = world.Spawn(3, wizard.model, 4, {kMiddle.x, kMiddle.y, static_cast<uint16_t>(wizard.z)});
+    Thing* thing =
+        world.Spawn(3, wizard.model, 4, {kMiddle.x, kMiddle.y, static_cast<uint16_t>(wizard.z)});
     thing->dword_0x8 = wizard.life;
     things.push_back(thing);
   }
@@ -445,15 +480,22 @@ TEST(UpdateAllThings, RandomClassAndStateBytesReadNothingOutsideTheTables) {
       for (int index = 1; index < static_cast<int>(kThingCount); ++index) {
         uint8_t thingClass = static_cast<uint8_t>(1 + random() % 255);
         uint8_t state = static_cast<uint8_t>(random());
-        if (random() % 2 == 0) thingClass = static_cast<uint8_t>(thingClass % 16);  // more valid classes
-        if (thingClass == 0 || (!withStops && stops.count({thingClass, state}))) thingClass = 4;
+        if (random() % 2 == 0) {
+          thingClass = static_cast<uint8_t>(thingClass % 16);  // more valid classes
+        }
+        if (thingClass == 0 || (!withStops && stops.count({thingClass, state}))) {
+          thingClass = 4;
+        }
         world.Spawn(thingClass, static_cast<uint8_t>(random()), state, kMiddle);
       }
       int stopAt = 0;
       for (int index = 1; index < static_cast<int>(kThingCount) && stopAt == 0; ++index) {
         const Thing& thing = ThingAt(index);
-        const ThingStateRecord* record = ValidUpdateRecordOf(thing.type_0x3F_63, thing.byte_0x45_69);
-        if (record && record->enabled && stops.count({thing.type_0x3F_63, thing.byte_0x45_69})) stopAt = index;
+        const ThingStateRecord* record =
+            ValidUpdateRecordOf(thing.type_0x3F_63, thing.byte_0x45_69);
+        if (record && record->enabled && stops.count({thing.type_0x3F_63, thing.byte_0x45_69})) {
+          stopAt = index;
+        }
       }
       ASSERT_EQ(stopAt != 0, withStops);
       bool stopped = false;
@@ -466,17 +508,20 @@ TEST(UpdateAllThings, RandomClassAndStateBytesReadNothingOutsideTheTables) {
       const int walked = withStops ? stopAt : static_cast<int>(kThingCount);
       std::vector<int> ran;
       for (const ProcedureCall& call : procedures.Calls()) {
-        if (call.name != "AiRecordHostility" && call.name != "TallyPlayerMana" && call.name != "WakeGroupNearPlayer" &&
-            call.name != "CreatureCheckLevelOrder" && call.name != "SpawnNearPlayerEvent") {
+        if (call.name != "AiRecordHostility" && call.name != "TallyPlayerMana" &&
+            call.name != "WakeGroupNearPlayer" && call.name != "CreatureCheckLevelOrder" &&
+            call.name != "SpawnNearPlayerEvent") {
           ran.push_back(call.thing);
         }
       }
       std::vector<int> expectedRan;
       for (int index = 1; index < walked; ++index) {
         const Thing& thing = ThingAt(index);
-        const ThingStateRecord* record = ValidUpdateRecordOf(thing.type_0x3F_63, thing.byte_0x45_69);
+        const ThingStateRecord* record =
+            ValidUpdateRecordOf(thing.type_0x3F_63, thing.byte_0x45_69);
         EXPECT_EQ((thing.struct_byte_0xc_12_15 & kThingDead) != 0, record == nullptr) << index;
-        if (record && record->enabled && !NothingRows().count({thing.type_0x3F_63, thing.byte_0x45_69})) {
+        if (record && record->enabled &&
+            !NothingRows().count({thing.type_0x3F_63, thing.byte_0x45_69})) {
           expectedRan.push_back(index);
         }
       }
@@ -493,12 +538,15 @@ TEST(UpdateAllThings, RandomClassAndStateBytesReadNothingOutsideTheTables) {
 
 // Rows a scripted world creates things in: procedures of every kind, a mismatching row and
 // a disabled one.
-const ClassState kSpawnRows[] = {{3, 0}, {5, 0}, {5, 1}, {5, 185}, {10, 41}, {10, 13}, {9, 0}, {15, 0},
-                                 {2, 0}, {11, 0}, {14, 6}, {10, 63}, {10, 46}, {15, 78}, {5, 232}};
+const ClassState kSpawnRows[] = {{3, 0},   {5, 0},   {5, 1},   {5, 185}, {10, 41},
+                                 {10, 13}, {9, 0},   {15, 0},  {2, 0},   {11, 0},
+                                 {14, 6},  {10, 63}, {10, 46}, {15, 78}, {5, 232}};
 
 uint64_t Fnv(uint64_t hash, const void* data, std::size_t size) {
   const auto* bytes = static_cast<const uint8_t*>(data);
-  for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 0x100000001B3ull;
+  for (std::size_t i = 0; i < size; ++i) {
+    hash = (hash ^ bytes[i]) * 0x100000001B3ull;
+  }
   return hash;
 }
 
@@ -523,11 +571,15 @@ uint64_t RunScriptedWorld(int turns) {
   world.FillTerrain(10, 1);
   for (int i = 0; i < 40; ++i) {
     const ClassState row = kSpawnRows[i % std::size(kSpawnRows)];
-    world.Spawn(static_cast<uint8_t>(row.first), static_cast<uint8_t>(i % 3), static_cast<uint8_t>(row.second),
-                {static_cast<uint16_t>(0x1000 + i * 0x300), static_cast<uint16_t>(0x2000 + i * 0x180), 0});
+    world.Spawn(
+        static_cast<uint8_t>(row.first), static_cast<uint8_t>(i % 3),
+        static_cast<uint8_t>(row.second),
+        {static_cast<uint16_t>(0x1000 + i * 0x300), static_cast<uint16_t>(0x2000 + i * 0x180), 0});
   }
   RecordingProcedures procedures([](const ProcedureCall&, Thing* thing) {
-    if (thing == nullptr) return 0;
+    if (thing == nullptr) {
+      return 0;
+    }
     thing->word_0x14_20 = static_cast<uint16_t>(thing->word_0x14_20 * 9377 + 9439);
     const unsigned roll = thing->word_0x14_20 ^ (D41A0_0.dword_0x8 >> 16);
     switch (roll % 16) {
@@ -549,7 +601,9 @@ uint64_t RunScriptedWorld(int turns) {
         break;
       case 3: {
         Thing& other = ThingAt(1 + (roll >> 4) % (kThingCount - 1));
-        if (other.type_0x3F_63 != 0 && &other != thing) FreeThing(&other);
+        if (other.type_0x3F_63 != 0 && &other != thing) {
+          FreeThing(&other);
+        }
         break;
       }
       case 4:
@@ -561,7 +615,9 @@ uint64_t RunScriptedWorld(int turns) {
     }
     return static_cast<int>(roll % 2);
   });
-  for (int turn = 0; turn < turns; ++turn) UpdateAllThings();
+  for (int turn = 0; turn < turns; ++turn) {
+    UpdateAllThings();
+  }
   EXPECT_EQ(world.CheckInvariants(), "");
   return PointerFreeHash();
 }
