@@ -2,8 +2,260 @@
 // What the game shell uses of creatures, wizards, spells and players.
 #include <cstdint>
 
+#include "engine/world/thing_procedures.h"
+
 // 26 records of 80 bytes, one per spell kind; the target of DATA/SPELLS.DAT.
 extern uint8_t SpellDefinitionTable[26][80];
 
 // Recomputes the flag bytes of the spell definitions' level entries.
 void ResetSpellFlags();
+
+// The state procedures of player things (class 3), creatures (class 5) and spell objects
+// (class 15) that the world's dispatcher reaches by procedure id, one turn for one thing.
+// Creature routines that serve several kinds take the kind's base state (kind x 8).
+//
+// VELKOR_ACTORS_THING_PROCEDURES(X) lists them as X(result, name, status, (parameters),
+// (arguments)); the list makes the declarations below, the placeholders in pending.cpp and
+// the recording fakes of the test kit. Status `pending`: still a placeholder; the change
+// that builds a procedure turns it to `built` and adds the body. A name ending in a
+// procedure id is the whole procedure of that one state record. Notes for the builders:
+// - Kind22ReleaseState_207CC0 releases the mana of every part along the chain and marks
+//   each part dead, then the head: the head alone would leave the parts running against a
+//   freed head.
+// - Kind25ReleaseState_209EC0 is the counted release (kill credit every turn; a split
+//   creature dies without releasing again): the common tail would release the mana that
+//   Kind25Die already shared out a second time.
+// - Kind25OrderState_209F50 clears the orders (state 200, phase 3) when the phase byte is
+//   set and runs CreatureRunOrder otherwise; doing nothing there would freeze the creature.
+// - Kind27ReleaseState_20A8D0 releases with the split flag 1.
+// - Kind 0's roam, attack, follow and order states end with CreatureEvade and CreatureBob.
+// - The wizard tests of kinds 4, 12, 13 and 14 ask for a class-3 thing of model 0 or 1.
+// - Kind16RoamState_205440 looks for the nearest village building (the building list).
+// - Kind23RoamState_208B20 is the orb approach with its climb test, one routine.
+// - States 168, 171, 203 and 227 run nothing: only a leader search enters them, and it is
+//   off for those kinds.
+// clang-format off
+#define VELKOR_ACTORS_THING_PROCEDURES(X) \
+  X(void, ArcherRoam, pending, (Thing* thing), (thing)) \
+  X(void, BalloonUpdate, pending, (Thing* thing), (thing)) \
+  X(void, BeeAttack, pending, (Thing* thing), (thing)) \
+  X(void, BuilderAttack, pending, (Thing* thing), (thing)) \
+  X(void, BuilderFollow, pending, (Thing* thing), (thing)) \
+  X(void, BuilderRoam, pending, (Thing* thing), (thing)) \
+  X(void, BuilderUpdate, pending, (Thing* thing), (thing)) \
+  X(void, CastHealSpell, pending, (Thing* thing), (thing)) \
+  X(void, CastleConstruct, pending, (Thing* thing), (thing)) \
+  X(void, CastleGrow, pending, (Thing* thing), (thing)) \
+  X(void, CastleLoseLevelState_240CA0, pending, (Thing* thing), (thing)) \
+  X(void, CastSpell0, pending, (Thing* thing), (thing)) \
+  X(void, CastSpell1, pending, (Thing* thing), (thing)) \
+  X(void, CastSpell10, pending, (Thing* thing), (thing)) \
+  X(void, CastSpell11, pending, (Thing* thing), (thing)) \
+  X(void, CastSpell12, pending, (Thing* thing), (thing)) \
+  X(void, CastSpell13, pending, (Thing* thing), (thing)) \
+  X(void, CastSpell14, pending, (Thing* thing), (thing)) \
+  X(void, CastSpell15, pending, (Thing* thing), (thing)) \
+  X(void, CastSpell16, pending, (Thing* thing), (thing)) \
+  X(void, CastSpell17, pending, (Thing* thing), (thing)) \
+  X(void, CastSpell18, pending, (Thing* thing), (thing)) \
+  X(void, CastSpell19, pending, (Thing* thing), (thing)) \
+  X(void, CastSpell2, pending, (Thing* thing), (thing)) \
+  X(void, CastSpell21, pending, (Thing* thing), (thing)) \
+  X(void, CastSpell22, pending, (Thing* thing), (thing)) \
+  X(void, CastSpell23, pending, (Thing* thing), (thing)) \
+  X(void, CastSpell24, pending, (Thing* thing), (thing)) \
+  X(void, CastSpell25, pending, (Thing* thing), (thing)) \
+  X(void, CastSpell3, pending, (Thing* thing), (thing)) \
+  X(void, CastSpell4, pending, (Thing* thing), (thing)) \
+  X(void, CastSpell6, pending, (Thing* thing), (thing)) \
+  X(void, CastSpell7, pending, (Thing* thing), (thing)) \
+  X(void, CastSpell8, pending, (Thing* thing), (thing)) \
+  X(void, CastSpell9, pending, (Thing* thing), (thing)) \
+  X(void, CastVortexSpell, pending, (Thing* thing), (thing)) \
+  X(void, ComputerWizardState_1F3910, pending, (Thing* thing), (thing)) \
+  X(void, CreatureDie, pending, (Thing* thing, uint8_t base), (thing, base)) \
+  X(void, CreatureFollowLeader, pending, (Thing* thing, uint8_t base), (thing, base)) \
+  X(void, CreatureIdle, pending, (Thing* thing, uint8_t base), (thing, base)) \
+  X(void, CreatureRoam, pending, (Thing* thing, uint8_t base), (thing, base)) \
+  X(void, CreatureRunOrder, pending, (Thing* thing, uint8_t base), (thing, base)) \
+  X(void, CreatureSegmentFollow, pending, (Thing* thing), (thing)) \
+  X(void, DeadWizardState_23F7C0, pending, (Thing* thing), (thing)) \
+  X(void, DroppedSpellState_24A2C0, pending, (Thing* thing), (thing)) \
+  X(void, FlyAttack, pending, (Thing* thing), (thing)) \
+  X(void, GuardianUpdate, pending, (Thing* thing), (thing)) \
+  X(void, Kind0AttackState_1FFF70, pending, (Thing* thing), (thing)) \
+  X(void, Kind0FollowState_1FFFD0, pending, (Thing* thing), (thing)) \
+  X(void, Kind0OrderState_200300, pending, (Thing* thing), (thing)) \
+  X(void, Kind0ReleaseState_200020, pending, (Thing* thing), (thing)) \
+  X(void, Kind0RoamState_1FFF40, pending, (Thing* thing), (thing)) \
+  X(void, Kind10AttackState_203540, pending, (Thing* thing), (thing)) \
+  X(void, Kind10FleeState_2035A0, pending, (Thing* thing), (thing)) \
+  X(void, Kind10FollowState_203550, pending, (Thing* thing), (thing)) \
+  X(void, Kind10OrderState_2035B0, pending, (Thing* thing), (thing)) \
+  X(void, Kind10ReleaseState_203580, pending, (Thing* thing), (thing)) \
+  X(void, Kind10RoamState_203530, pending, (Thing* thing), (thing)) \
+  X(void, Kind12FleeState_204260, pending, (Thing* thing), (thing)) \
+  X(void, Kind12OrderState_2042A0, pending, (Thing* thing), (thing)) \
+  X(void, Kind12ReleaseState_204200, pending, (Thing* thing), (thing)) \
+  X(void, Kind13AttackState_204640, pending, (Thing* thing), (thing)) \
+  X(void, Kind13DieState_204680, pending, (Thing* thing), (thing)) \
+  X(void, Kind13FleeState_204710, pending, (Thing* thing), (thing)) \
+  X(void, Kind13FollowState_204660, pending, (Thing* thing), (thing)) \
+  X(void, Kind13IdleState_204320, pending, (Thing* thing), (thing)) \
+  X(void, Kind13OrderState_204750, pending, (Thing* thing), (thing)) \
+  X(void, Kind13ReleaseState_2046F0, pending, (Thing* thing), (thing)) \
+  X(void, Kind14AttackState_204AC0, pending, (Thing* thing), (thing)) \
+  X(void, Kind14DieState_204B00, pending, (Thing* thing), (thing)) \
+  X(void, Kind14FleeState_204B90, pending, (Thing* thing), (thing)) \
+  X(void, Kind14FollowState_204AE0, pending, (Thing* thing), (thing)) \
+  X(void, Kind14IdleState_204790, pending, (Thing* thing), (thing)) \
+  X(void, Kind14OrderState_204BD0, pending, (Thing* thing), (thing)) \
+  X(void, Kind14ReleaseState_204B30, pending, (Thing* thing), (thing)) \
+  X(void, Kind15Attack, pending, (Thing* thing), (thing)) \
+  X(void, Kind15ReleaseState_2050E0, pending, (Thing* thing), (thing)) \
+  X(void, Kind15Roam, pending, (Thing* thing), (thing)) \
+  X(void, Kind16Attack, pending, (Thing* thing), (thing)) \
+  X(void, Kind16ReleaseState_205810, pending, (Thing* thing), (thing)) \
+  X(void, Kind16RoamState_205440, pending, (Thing* thing), (thing)) \
+  X(void, Kind17FollowState_205D40, pending, (Thing* thing), (thing)) \
+  X(void, Kind17IdleState_205860, pending, (Thing* thing), (thing)) \
+  X(void, Kind17OrderState_205DF0, pending, (Thing* thing), (thing)) \
+  X(void, Kind17ReleaseState_205DC0, pending, (Thing* thing), (thing)) \
+  X(void, Kind17RoamState_2058C0, pending, (Thing* thing), (thing)) \
+  X(void, Kind18Attack, pending, (Thing* thing), (thing)) \
+  X(void, Kind18FollowState_206280, pending, (Thing* thing), (thing)) \
+  X(void, Kind18Idle, pending, (Thing* thing), (thing)) \
+  X(void, Kind18OrderState_206550, pending, (Thing* thing), (thing)) \
+  X(void, Kind18ReleaseState_2062C0, pending, (Thing* thing), (thing)) \
+  X(void, Kind18RoamState_206050, pending, (Thing* thing), (thing)) \
+  X(void, Kind19FollowState_206CD0, pending, (Thing* thing), (thing)) \
+  X(void, Kind19IdleState_206590, pending, (Thing* thing), (thing)) \
+  X(void, Kind19OrderState_206D50, pending, (Thing* thing), (thing)) \
+  X(void, Kind19ReleaseState_206D20, pending, (Thing* thing), (thing)) \
+  X(void, Kind19RoamState_2065C0, pending, (Thing* thing), (thing)) \
+  X(void, Kind1AttackState_200440, pending, (Thing* thing), (thing)) \
+  X(void, Kind1FleeState_200530, pending, (Thing* thing), (thing)) \
+  X(void, Kind1FollowState_200470, pending, (Thing* thing), (thing)) \
+  X(void, Kind1IdleState_200340, pending, (Thing* thing), (thing)) \
+  X(void, Kind1OrderState_2005B0, pending, (Thing* thing), (thing)) \
+  X(void, Kind1ReleaseState_200510, pending, (Thing* thing), (thing)) \
+  X(void, Kind1RoamState_2003C0, pending, (Thing* thing), (thing)) \
+  X(void, Kind20AttackState_206E40, pending, (Thing* thing), (thing)) \
+  X(void, Kind20FollowState_206F70, pending, (Thing* thing), (thing)) \
+  X(void, Kind20IdleState_206D80, pending, (Thing* thing), (thing)) \
+  X(void, Kind20OrderState_207020, pending, (Thing* thing), (thing)) \
+  X(void, Kind20ReleaseState_206FF0, pending, (Thing* thing), (thing)) \
+  X(void, Kind20RoamState_206DE0, pending, (Thing* thing), (thing)) \
+  X(void, Kind21Attack, pending, (Thing* thing), (thing)) \
+  X(void, Kind21OrderState_207470, pending, (Thing* thing), (thing)) \
+  X(void, Kind21ReleaseState_207400, pending, (Thing* thing), (thing)) \
+  X(void, Kind21Roam, pending, (Thing* thing), (thing)) \
+  X(void, Kind22Attack, pending, (Thing* thing), (thing)) \
+  X(void, Kind22DieState_207CA0, pending, (Thing* thing), (thing)) \
+  X(void, Kind22FollowState_207BD0, pending, (Thing* thing), (thing)) \
+  X(void, Kind22IdleState_207960, pending, (Thing* thing), (thing)) \
+  X(void, Kind22ReleaseState_207CC0, pending, (Thing* thing), (thing)) \
+  X(void, Kind22Roam, pending, (Thing* thing), (thing)) \
+  X(void, Kind23Attack, pending, (Thing* thing), (thing)) \
+  X(void, Kind23Follow, pending, (Thing* thing), (thing)) \
+  X(void, Kind23Idle, pending, (Thing* thing), (thing)) \
+  X(void, Kind23ReleaseState_208FC0, pending, (Thing* thing), (thing)) \
+  X(void, Kind23RoamState_208B20, pending, (Thing* thing), (thing)) \
+  X(void, Kind24AttackState_209570, pending, (Thing* thing), (thing)) \
+  X(void, Kind24FleeState_209630, pending, (Thing* thing), (thing)) \
+  X(void, Kind24FollowState_2095D0, pending, (Thing* thing), (thing)) \
+  X(void, Kind24IdleState_209490, pending, (Thing* thing), (thing)) \
+  X(void, Kind24OrderState_209660, pending, (Thing* thing), (thing)) \
+  X(void, Kind24ReleaseState_209610, pending, (Thing* thing), (thing)) \
+  X(void, Kind24RoamState_209500, pending, (Thing* thing), (thing)) \
+  X(void, Kind25AttackState_209C60, pending, (Thing* thing), (thing)) \
+  X(void, Kind25Die, pending, (Thing* thing), (thing)) \
+  X(void, Kind25Idle, pending, (Thing* thing), (thing)) \
+  X(void, Kind25OrderState_209F50, pending, (Thing* thing), (thing)) \
+  X(void, Kind25ReleaseState_209EC0, pending, (Thing* thing), (thing)) \
+  X(void, Kind25RoamState_209C30, pending, (Thing* thing), (thing)) \
+  X(void, Kind26Attack, pending, (Thing* thing), (thing)) \
+  X(void, Kind26FollowState_20A300, pending, (Thing* thing), (thing)) \
+  X(void, Kind26IdleState_209F90, pending, (Thing* thing), (thing)) \
+  X(void, Kind26OrderState_20A380, pending, (Thing* thing), (thing)) \
+  X(void, Kind26ReleaseState_20A350, pending, (Thing* thing), (thing)) \
+  X(void, Kind26RoamState_209FC0, pending, (Thing* thing), (thing)) \
+  X(void, Kind27Attack, pending, (Thing* thing), (thing)) \
+  X(void, Kind27DieState_20A8B0, pending, (Thing* thing), (thing)) \
+  X(void, Kind27FollowState_20A890, pending, (Thing* thing), (thing)) \
+  X(void, Kind27Idle, pending, (Thing* thing), (thing)) \
+  X(void, Kind27OrderState_20A930, pending, (Thing* thing), (thing)) \
+  X(void, Kind27ReleaseState_20A8D0, pending, (Thing* thing), (thing)) \
+  X(void, Kind27Roam, pending, (Thing* thing), (thing)) \
+  X(void, Kind28Attack, pending, (Thing* thing), (thing)) \
+  X(void, Kind28IdleState_20C1D0, pending, (Thing* thing), (thing)) \
+  X(void, Kind28OrderState_20C7B0, pending, (Thing* thing), (thing)) \
+  X(void, Kind28ReleaseState_20C780, pending, (Thing* thing), (thing)) \
+  X(void, Kind28RoamState_20C200, pending, (Thing* thing), (thing)) \
+  X(void, Kind2FollowState_200800, pending, (Thing* thing), (thing)) \
+  X(void, Kind2IdleState_200630, pending, (Thing* thing), (thing)) \
+  X(void, Kind2OrderState_2008A0, pending, (Thing* thing), (thing)) \
+  X(void, Kind2ReleaseState_200850, pending, (Thing* thing), (thing)) \
+  X(void, Kind2RoamState_200660, pending, (Thing* thing), (thing)) \
+  X(void, Kind3AttackState_200990, pending, (Thing* thing), (thing)) \
+  X(void, Kind3ReleaseState_200A20, pending, (Thing* thing), (thing)) \
+  X(void, Kind4AttackState_200F40, pending, (Thing* thing), (thing)) \
+  X(void, Kind4DieState_201010, pending, (Thing* thing), (thing)) \
+  X(void, Kind4FollowState_200FE0, pending, (Thing* thing), (thing)) \
+  X(void, Kind4IdleState_200A70, pending, (Thing* thing), (thing)) \
+  X(void, Kind4OrderState_201140, pending, (Thing* thing), (thing)) \
+  X(void, Kind4ReleaseState_201040, pending, (Thing* thing), (thing)) \
+  X(void, Kind9FollowState_201E50, pending, (Thing* thing), (thing)) \
+  X(void, Kind9IdleState_201370, pending, (Thing* thing), (thing)) \
+  X(void, Kind9OrderState_201FC0, pending, (Thing* thing), (thing)) \
+  X(void, Kind9ReleaseState_201EA0, pending, (Thing* thing), (thing)) \
+  X(void, LeonAttack, pending, (Thing* thing), (thing)) \
+  X(void, LevelEndFlight, pending, (Thing* thing), (thing)) \
+  X(void, RenewingSpellState_24A620, pending, (Thing* thing), (thing)) \
+  X(void, RenewingSpellState_24AA90, pending, (Thing* thing), (thing)) \
+  X(void, RenewingSpellState_24AD90, pending, (Thing* thing), (thing)) \
+  X(void, RenewingSpellState_24B010, pending, (Thing* thing), (thing)) \
+  X(void, RenewingSpellState_24B2E0, pending, (Thing* thing), (thing)) \
+  X(void, RenewingSpellState_24B460, pending, (Thing* thing), (thing)) \
+  X(void, RenewingSpellState_24B5A0, pending, (Thing* thing), (thing)) \
+  X(void, RenewingSpellState_24B9E0, pending, (Thing* thing), (thing)) \
+  X(void, RenewingSpellState_24BAE0, pending, (Thing* thing), (thing)) \
+  X(void, RenewingSpellState_24BD20, pending, (Thing* thing), (thing)) \
+  X(void, RenewingSpellState_24C1A0, pending, (Thing* thing), (thing)) \
+  X(void, RenewingSpellState_24C2F0, pending, (Thing* thing), (thing)) \
+  X(void, RenewingSpellState_24C3C0, pending, (Thing* thing), (thing)) \
+  X(void, RenewingSpellState_24C5F0, pending, (Thing* thing), (thing)) \
+  X(void, RenewingSpellState_24C850, pending, (Thing* thing), (thing)) \
+  X(void, RenewingSpellState_24CA90, pending, (Thing* thing), (thing)) \
+  X(void, RenewingSpellState_24CCD0, pending, (Thing* thing), (thing)) \
+  X(void, RenewingSpellState_24CF10, pending, (Thing* thing), (thing)) \
+  X(void, RenewingSpellState_24D150, pending, (Thing* thing), (thing)) \
+  X(void, RenewingSpellState_24D3C0, pending, (Thing* thing), (thing)) \
+  X(void, RenewingSpellState_24D600, pending, (Thing* thing), (thing)) \
+  X(void, RenewingSpellState_24D850, pending, (Thing* thing), (thing)) \
+  X(void, RenewingSpellState_24DAA0, pending, (Thing* thing), (thing)) \
+  X(void, RenewingSpellState_24DD00, pending, (Thing* thing), (thing)) \
+  X(void, RenewingSpellState_24DF80, pending, (Thing* thing), (thing)) \
+  X(void, RenewingSpellState_24E1E0, pending, (Thing* thing), (thing)) \
+  X(void, SkeletonAttack, pending, (Thing* thing), (thing)) \
+  X(void, SkeletonRoam, pending, (Thing* thing), (thing)) \
+  X(int, SpellObjectPickUp, pending, (Thing* thing, uint8_t kind, uint8_t newState), \
+    (thing, kind, newState)) \
+  X(void, TownieUpdate, pending, (Thing* thing), (thing)) \
+  X(void, VillagerUpdate, pending, (Thing* thing), (thing)) \
+  X(void, WizardDying, pending, (Thing* thing), (thing)) \
+  X(void, WizardPlayerUpdate, pending, (Thing* thing), (thing))
+// clang-format on
+
+VELKOR_ACTORS_THING_PROCEDURES(VELKOR_DECLARE_THING_PROCEDURE)
+
+// Services of the actors that the per-turn update calls directly.
+
+// Checks a creature's level order once per turn, before the state procedures run.
+void CreatureCheckLevelOrder(Thing* creature);
+// The computer wizards' per-turn record of who attacked whom.
+void AiRecordHostility();
+// Sets every wizard's maximum mana from the mana the players hold.
+void TallyPlayerMana();
+// Removes certain missiles near the thing; 1 when it removed any.
+uint8_t DestroyMissilesNear(Thing* thing);

@@ -1,0 +1,202 @@
+#pragma once
+// The state procedures of the world's own classes that the dispatcher reaches by id:
+// scenery (class 2), missiles (class 9), effects (class 10), triggers (class 11) and
+// terrain shapers (class 14). Each runs once per turn for one thing.
+//
+// VELKOR_WORLD_THING_PROCEDURES(X) lists them as X(result, name, status, (parameters),
+// (arguments)). The list makes the declarations below, the placeholders in pending.cpp and
+// the recording fakes of the test kit. A procedure that is still a placeholder has status
+// `pending`; the change that builds one turns it to `built` (which drops its placeholder
+// and its recording fake) and adds the real body. A procedure whose name ends in a
+// procedure id serves only that state's record.
+#include <cstdint>
+
+struct Thing;
+
+// Expansions of a procedure list entry: its declaration, and its placeholder body (only
+// while its status is `pending`; needs engine/shell/core/pending.h).
+#define VELKOR_DECLARE_THING_PROCEDURE(result, name, status, parameters, arguments) \
+  result name parameters;
+#define VELKOR_UNPAREN(...) __VA_ARGS__
+#define VELKOR_THING_PROCEDURE_PLACEHOLDER_pending(result, name, parameters, arguments) \
+  VELKOR_PENDING result name parameters {                                              \
+    VELKOR_PENDING_BODY(name, VELKOR_UNPAREN arguments);                               \
+    return result();                                                                   \
+  }
+#define VELKOR_THING_PROCEDURE_PLACEHOLDER_built(result, name, parameters, arguments)
+#define VELKOR_THING_PROCEDURE_PLACEHOLDER(result, name, status, parameters, arguments) \
+  VELKOR_THING_PROCEDURE_PLACEHOLDER_##status(result, name, parameters, arguments)
+
+// clang-format off
+#define VELKOR_WORLD_THING_PROCEDURES(X) \
+  X(void, AreaBlastFlightState_2482E0, pending, (Thing* thing), (thing)) \
+  X(void, BannerState_217AE0, pending, (Thing* thing), (thing)) \
+  X(void, BarrelState_2462A0, pending, (Thing* thing), (thing)) \
+  X(void, BoltSegmentState_248410, pending, (Thing* thing), (thing)) \
+  X(void, BoltStrikeState_247750, pending, (Thing* thing), (thing)) \
+  X(void, BuildFootprintObject, pending, (Thing* thing), (thing)) \
+  X(void, CastleBlastState_214E20, pending, (Thing* thing), (thing)) \
+  X(void, CaveDoorState_23C100, pending, (Thing* thing), (thing)) \
+  X(void, CaveSceneryBrokenState_246240, pending, (Thing* thing), (thing)) \
+  X(void, CaveSceneryState_2461B0, pending, (Thing* thing), (thing)) \
+  X(void, CloseGateCommandState_2153C0, pending, (Thing* thing), (thing)) \
+  X(void, CollapseFootprintObject, pending, (Thing* thing), (thing)) \
+  X(void, CraterBlastState_212E90, pending, (Thing* thing), (thing)) \
+  X(void, DieAtOnceState_212870, pending, (Thing* thing), (thing)) \
+  X(void, DieAtOnceState_212920, pending, (Thing* thing), (thing)) \
+  X(void, DieAtOnceState_215330, pending, (Thing* thing), (thing)) \
+  X(void, DieAtOnceState_215350, pending, (Thing* thing), (thing)) \
+  X(void, DieAtOnceState_215480, pending, (Thing* thing), (thing)) \
+  X(void, DieAtOnceState_215520, pending, (Thing* thing), (thing)) \
+  X(void, DieAtOnceState_2162A0, pending, (Thing* thing), (thing)) \
+  X(void, DieAtOnceState_219E20, pending, (Thing* thing), (thing)) \
+  X(void, DieAtOnceState_219E40, pending, (Thing* thing), (thing)) \
+  X(void, EffectTimerState_212100, pending, (Thing* thing), (thing)) \
+  X(void, EffectTimerState_212890, pending, (Thing* thing), (thing)) \
+  X(void, EffectTimerState_21B630, pending, (Thing* thing), (thing)) \
+  X(void, EventBlastState_212120, pending, (Thing* thing), (thing)) \
+  X(void, FireballFlightState_246B30, pending, (Thing* thing), (thing)) \
+  X(void, FireballFlightState_246B50, pending, (Thing* thing), (thing)) \
+  X(void, GroundGateState_23AF60, pending, (Thing* thing), (thing)) \
+  X(void, HitOnlyFlightState_2484C0, pending, (Thing* thing), (thing)) \
+  X(void, ImpactAtOnceState_2486F0, pending, (Thing* thing), (thing)) \
+  X(void, LandLineState_2153F0, pending, (Thing* thing), (thing)) \
+  X(void, LavaTrailState_2154A0, pending, (Thing* thing), (thing)) \
+  X(void, LavaWalkerState_213530, pending, (Thing* thing), (thing)) \
+  X(void, LevelEndMarkerAState_23AC40, pending, (Thing* thing), (thing)) \
+  X(void, LevelEndMarkerBState_23AC60, pending, (Thing* thing), (thing)) \
+  X(void, LongFlightState_247FD0, pending, (Thing* thing), (thing)) \
+  X(void, ManaMagnetState_219D80, pending, (Thing* thing), (thing)) \
+  X(void, ManaSeekerFlightState_246F60, pending, (Thing* thing), (thing)) \
+  X(void, MarkedTimerState_216600, pending, (Thing* thing), (thing)) \
+  X(void, MarkerHunterFlightState_248960, pending, (Thing* thing), (thing)) \
+  X(void, MissileFlightState_247160, pending, (Thing* thing), (thing)) \
+  X(void, MissileFlightState_247250, pending, (Thing* thing), (thing)) \
+  X(void, MissileFlightState_247280, pending, (Thing* thing), (thing)) \
+  X(void, MissileFlightState_2472A0, pending, (Thing* thing), (thing)) \
+  X(void, MissileFlightState_247FB0, pending, (Thing* thing), (thing)) \
+  X(void, MissileFlightState_248430, pending, (Thing* thing), (thing)) \
+  X(void, MissileFlightState_248450, pending, (Thing* thing), (thing)) \
+  X(void, MissileFlightState_248740, pending, (Thing* thing), (thing)) \
+  X(void, MissileFlightState_248760, pending, (Thing* thing), (thing)) \
+  X(void, MissileFlightState_248780, pending, (Thing* thing), (thing)) \
+  X(void, MissileFlightState_2487A0, pending, (Thing* thing), (thing)) \
+  X(void, MissileFlightState_2487D0, pending, (Thing* thing), (thing)) \
+  X(void, MissileFlightState_248890, pending, (Thing* thing), (thing)) \
+  X(void, MissileFlightState_2488E0, pending, (Thing* thing), (thing)) \
+  X(void, MissileFlightState_248910, pending, (Thing* thing), (thing)) \
+  X(void, MissileFlightState_248940, pending, (Thing* thing), (thing)) \
+  X(void, OneShotBlastState_214D80, pending, (Thing* thing), (thing)) \
+  X(void, OpenGateCommandState_215390, pending, (Thing* thing), (thing)) \
+  X(void, OrbitingMarkerState_216530, pending, (Thing* thing), (thing)) \
+  X(void, ReturnFlightState_247B30, pending, (Thing* thing), (thing)) \
+  X(void, RidgeTravellerState_2162C0, pending, (Thing* thing), (thing)) \
+  X(void, RingMissileFlightState_248800, pending, (Thing* thing), (thing)) \
+  X(void, SinkholeHoldState_21A6A0, pending, (Thing* thing), (thing)) \
+  X(void, SpellBonusState_23AC80, pending, (Thing* thing), (thing)) \
+  X(void, SplashState_2128B0, pending, (Thing* thing), (thing)) \
+  X(void, StandingObjectState_246040, pending, (Thing* thing), (thing)) \
+  X(void, StandingStoneState_246110, pending, (Thing* thing), (thing)) \
+  X(void, StoneCircleState_246080, pending, (Thing* thing), (thing)) \
+  X(void, StrongClaimBeamState_213120, pending, (Thing* thing), (thing)) \
+  X(void, SummoningRingMemberState_21B5B0, pending, (Thing* thing), (thing)) \
+  X(void, TrailMissileFlightState_247180, pending, (Thing* thing), (thing)) \
+  X(void, TrailMissileFlightState_248470, pending, (Thing* thing), (thing)) \
+  X(void, TreeBurningState_245F60, pending, (Thing* thing), (thing)) \
+  X(void, TreeBurntState_245FF0, pending, (Thing* thing), (thing)) \
+  X(void, TreeStandingState_245E20, pending, (Thing* thing), (thing)) \
+  X(void, TriggerCreaturesGoneState_2507C0, pending, (Thing* thing), (thing)) \
+  X(void, TriggerEndFlightBState_2507E0, pending, (Thing* thing), (thing)) \
+  X(void, TriggerEndFlightState_2502B0, pending, (Thing* thing), (thing)) \
+  X(void, TriggerInsideRepeatState_2500B0, pending, (Thing* thing), (thing)) \
+  X(void, TriggerInsideState_250030, pending, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_250420, pending, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_250440, pending, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_250460, pending, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_250480, pending, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_2504A0, pending, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_2504C0, pending, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_2504E0, pending, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_250500, pending, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_250520, pending, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_250540, pending, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_250560, pending, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_250580, pending, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_2505A0, pending, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_2505C0, pending, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_2505E0, pending, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_250600, pending, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_250620, pending, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_250640, pending, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_250660, pending, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_250680, pending, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_2506A0, pending, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_2506C0, pending, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_2506E0, pending, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_250700, pending, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_250720, pending, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_250740, pending, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_250760, pending, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_250780, pending, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_2507A0, pending, (Thing* thing), (thing)) \
+  X(void, TriggerLevelEndState_250150, pending, (Thing* thing), (thing)) \
+  X(void, TriggerObjectiveState_2501C0, pending, (Thing* thing), (thing)) \
+  X(void, TriggerOutsideRepeatState_250100, pending, (Thing* thing), (thing)) \
+  X(void, TriggerOutsideState_250070, pending, (Thing* thing), (thing)) \
+  X(void, UpdateBuilding, pending, (Thing* thing), (thing)) \
+  X(void, UpdateCastleGround, pending, (Thing* thing), (thing)) \
+  X(void, UpdateCastleMarker, pending, (Thing* thing), (thing)) \
+  X(void, UpdateCaveFormation, pending, (Thing* thing), (thing)) \
+  X(void, UpdateCaveIn, pending, (Thing* thing), (thing)) \
+  X(void, UpdateCavePillar, pending, (Thing* thing), (thing)) \
+  X(void, UpdateCaveRoom, pending, (Thing* thing), (thing)) \
+  X(void, UpdateCaveTunnel, pending, (Thing* thing), (thing)) \
+  X(void, UpdateDebris, pending, (Thing* thing), (thing)) \
+  X(void, UpdateEarthquake, pending, (Thing* thing), (thing)) \
+  X(void, UpdateEruptingVent, pending, (Thing* thing), (thing)) \
+  X(void, UpdateEruptionBurst, pending, (Thing* thing), (thing)) \
+  X(void, UpdateFire, pending, (Thing* thing), (thing)) \
+  X(void, UpdateFireRing, pending, (Thing* thing), (thing)) \
+  X(void, UpdateGuardedManaBall, pending, (Thing* thing), (thing)) \
+  X(void, UpdateLauncher, pending, (Thing* thing), (thing)) \
+  X(void, UpdateLavaBall, pending, (Thing* thing), (thing)) \
+  X(void, UpdateLesserFireRing, pending, (Thing* thing), (thing)) \
+  X(void, UpdateManaBall, pending, (Thing* thing), (thing)) \
+  X(void, UpdateManaFountain, pending, (Thing* thing), (thing)) \
+  X(void, UpdateRally, pending, (Thing* thing), (thing)) \
+  X(void, UpdateSatelliteRing, pending, (Thing* thing), (thing)) \
+  X(void, UpdateScatterSpawner, pending, (Thing* thing), (thing)) \
+  X(void, UpdateSinkholeClose, pending, (Thing* thing), (thing)) \
+  X(void, UpdateSinkholeDig, pending, (Thing* thing), (thing)) \
+  X(void, UpdateSinkingPit, pending, (Thing* thing), (thing)) \
+  X(void, UpdateSiteLeveller, pending, (Thing* thing), (thing)) \
+  X(void, UpdateSmokeCloud, pending, (Thing* thing), (thing)) \
+  X(void, UpdateSmokeEmitter, pending, (Thing* thing), (thing)) \
+  X(void, UpdateSmokePuff, pending, (Thing* thing), (thing)) \
+  X(void, UpdateSpellTurret, pending, (Thing* thing), (thing)) \
+  X(void, UpdateSummoner, pending, (Thing* thing), (thing)) \
+  X(void, UpdateTeleportGate, pending, (Thing* thing), (thing)) \
+  X(void, UpdateTowerTurret, pending, (Thing* thing), (thing)) \
+  X(void, UpdateVolcano, pending, (Thing* thing), (thing)) \
+  X(void, VaseState_246280, pending, (Thing* thing), (thing)) \
+  X(void, WallState_215000, pending, (Thing* thing), (thing)) \
+  X(void, WallState_215110, pending, (Thing* thing), (thing)) \
+  X(void, WallState_215210, pending, (Thing* thing), (thing)) \
+  X(void, WeakClaimBeamState_2130E0, pending, (Thing* thing), (thing)) \
+  X(void, WhirlwindState_214110, pending, (Thing* thing), (thing)) \
+  X(void, WizardBlastState_214E80, pending, (Thing* thing), (thing)) \
+  X(void, WizardOnlyFlightState_2472C0, pending, (Thing* thing), (thing)) \
+  X(void, WizardOnlyFlightState_2472E0, pending, (Thing* thing), (thing)) \
+  X(void, WizardStrikeState_219E70, pending, (Thing* thing), (thing)) \
+  X(void, WizardStrikeState_219F70, pending, (Thing* thing), (thing))
+// clang-format on
+
+VELKOR_WORLD_THING_PROCEDURES(VELKOR_DECLARE_THING_PROCEDURE)
+
+// Services of the world that the per-turn update calls directly.
+
+// Wakes a creature (and the things chained to it), or a mana thing, when the local
+// player's wizard comes near.
+void WakeGroupNearPlayer(Thing* thing);
+// The random world event near a player on cave levels.
+void SpawnNearPlayerEvent();

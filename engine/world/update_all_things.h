@@ -1,0 +1,17 @@
+#pragma once
+// One turn of the world: the game seed steps, the dead are freed, the per-turn thing lists
+// are rebuilt, and (unless the game is paused) the level orders, the per-turn checks of the
+// actors and every live thing's state procedure run once, in thing index order.
+
+// Flag bits of GameModeFlags that the turn reads.
+inline constexpr int kMultiplayerFlagByte = 0;
+inline constexpr unsigned kMultiplayerFlag = 0x10;
+inline constexpr int kPauseFlagByte = 2;
+inline constexpr unsigned kPauseFlag = 0x01;
+
+void UpdateAllThings();
+
+// Steps 2 and 3 of the turn on their own: frees every dead thing, then rebuilds
+// CreatureKindLists and TurnThingLists from the live things in index order.
+void FreeDeadThings();
+void RebuildPerTurnThingLists();

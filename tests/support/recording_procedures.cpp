@@ -1,0 +1,60 @@
+#include "tests/support/recording_procedures.h"
+
+#include <cstdint>
+
+#include "engine/actors/actors.h"
+#include "engine/shell/core/pending.h"
+#include "engine/world/thing_procedures.h"
+#include "engine/world/thing_table.h"
+
+// A recording fake for every procedure of the lists that is still a placeholder.
+#define VELKOR_RECORDING_FAKE_pending(result, name, parameters, arguments)         \
+  ScopedPendingFake<&name> name##Fake{[this] parameters -> result {                \
+    return static_cast<result>(recorder->Record(#name, VELKOR_UNPAREN arguments)); \
+  }};
+#define VELKOR_RECORDING_FAKE_built(result, name, parameters, arguments)
+#define VELKOR_RECORDING_FAKE(result, name, status, parameters, arguments) \
+  VELKOR_RECORDING_FAKE_##status(result, name, parameters, arguments)
+
+struct RecordingProcedures::Fakes {
+  explicit Fakes(RecordingProcedures* owner) : recorder(owner) {}
+  RecordingProcedures* recorder;
+
+  VELKOR_WORLD_THING_PROCEDURES(VELKOR_RECORDING_FAKE)
+  VELKOR_ACTORS_THING_PROCEDURES(VELKOR_RECORDING_FAKE)
+
+  // The services the per-turn update calls directly.
+  ScopedPendingFake<&CreatureCheckLevelOrder> checkOrder{
+      [this](Thing* creature) { recorder->Record("CreatureCheckLevelOrder", creature); }};
+  ScopedPendingFake<&WakeGroupNearPlayer> wake{
+      [this](Thing* thing) { recorder->Record("WakeGroupNearPlayer", thing); }};
+  ScopedPendingFake<&AiRecordHostility> hostility{
+      [this] { recorder->Record("AiRecordHostility"); }};
+  ScopedPendingFake<&SpawnNearPlayerEvent> event{
+      [this] { recorder->Record("SpawnNearPlayerEvent"); }};
+  ScopedPendingFake<&TallyPlayerMana> tally{[this] { recorder->Record("TallyPlayerMana"); }};
+  ScopedPendingFake<&DestroyMissilesNear> missiles{[this](Thing* thing) {
+    return static_cast<uint8_t>(recorder->Record("DestroyMissilesNear", thing));
+  }};
+};
+
+RecordingProcedures::RecordingProcedures(Script script)
+    : script_(std::move(script)), fakes_(std::make_unique<Fakes>(this)) {}
+
+RecordingProcedures::~RecordingProcedures() = default;
+
+std::vector<std::string> RecordingProcedures::Names() const {
+  std::vector<std::string> names;
+  names.reserve(calls_.size());
+  for (const ProcedureCall& call : calls_) {
+    names.push_back(call.name);
+  }
+  return names;
+}
+
+int RecordingProcedures::RecordCall(const char* name, Thing* thing, std::vector<int> arguments,
+                                    bool hasThing) {
+  ProcedureCall call{name, hasThing && thing ? ThingIndex(thing) : -1, std::move(arguments)};
+  calls_.push_back(call);
+  return script_ ? script_(call, thing) : 0;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The rows of the update tables whose ids no procedure answers (the program stops there)
+// and the rows whose procedures do nothing, written out from the class descriptions rather
+// than read from the tables, for the table and dispatch tests.
+#include <set>
+#include <utility>
+
+using ClassState = std::pair<unsigned, unsigned>;
+
+inline std::set<ClassState> StopRows() {
+  std::set<ClassState> rows;
+  for (unsigned state : {4u, 5u, 7u, 8u}) {
+    rows.insert({2, state});
+  }
+  for (unsigned state : {20u, 21u, 24u, 95u, 97u}) {
+    rows.insert({10, state});
+  }
+  for (unsigned state = 5; state <= 11; ++state) {
+    rows.insert({11, state});
+  }
+  for (unsigned state = 0; state <= 9; ++state) {
+    rows.insert({13, state});
+  }
+  // Substate 6 (flee) of every creature kind that never flees.
+  for (unsigned kind :
+       {0u, 2u, 3u, 4u, 9u, 15u, 16u, 17u, 18u, 19u, 20u, 21u, 22u, 23u, 25u, 26u, 27u, 28u}) {
+    rows.insert({5, kind * 8 + 6});
+  }
+  return rows;
+}
+
+inline std::set<ClassState> NothingRows() {
+  std::set<ClassState> rows;
+  for (unsigned state = 10; state <= 17; ++state) {
+    rows.insert({2, state});
+  }
+  for (unsigned state : {7u, 8u, 10u}) {
+    rows.insert({3, state});
+  }
+  for (unsigned state : {4u, 56u, 57u, 61u, 66u, 67u}) {
+    rows.insert({10, state});
+  }
+  for (unsigned state = 0; state <= 5; ++state) {
+    rows.insert({14, state});
+  }
+  // Creature states that nothing enters and that run nothing.
+  for (unsigned state : {168u, 171u, 203u, 227u}) {
+    rows.insert({5, state});
+  }
+  return rows;
+}
