@@ -73,6 +73,9 @@ ScopedPlatform::ScopedPlatform(const PlatformStart& start) : cwd_(WriteFonts(dir
   ConfigGlobals.windowResHeight = start.windowHeight;
   ConfigGlobals.startWindowed = start.startWindowed;
   DisplaySize = {static_cast<uint16_t>(start.gameWidth), static_cast<uint16_t>(start.gameHeight)};
+  if (start.beforeStart) {
+    start.beforeStart();
+  }
   InitPlatform(start.windowWidth, start.windowHeight, start.gameWidth, start.gameHeight, start.keepAspect,
                start.displayIndex);
 }
