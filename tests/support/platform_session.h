@@ -30,7 +30,7 @@ struct PlatformStart {
   bool codedFonts = true;  // else one white glyph (`glyph`) on black
   uint8_t glyph = 'X';
   // Runs after the globals are reset and before InitPlatform (configuration, devices).
-  std::function<void()> beforeStart;
+  std::function<void()> beforeStart = nullptr;
 };
 
 // For its scope: the fonts in a temporary working folder, the platform started with
