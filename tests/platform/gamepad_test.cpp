@@ -402,6 +402,17 @@ TEST_F(VirtualPadTest, DrivesThePointerKeysAndButtonsWithoutHaptics) {
   ASSERT_FALSE(events_.empty());
   EXPECT_EQ(std::get<0>(events_.back()), 4);
 
+  // Either Ctrl held on the keyboard turns the stick from placing the pointer to stepping.
+  SDL_SetModState(KMOD_RCTRL);
+  SDL_JoystickSetVirtualAxis(pad_, 0, -32768);
+  events_.clear();
+  PumpEvents();
+  ASSERT_FALSE(events_.empty());
+  EXPECT_EQ(std::get<1>(events_.back()), 639);
+  SDL_SetModState(KMOD_NONE);
+  PumpEvents();
+  EXPECT_EQ(std::get<1>(events_.back()), 0);
+
   SDL_JoystickSetVirtualHat(pad_, 1, SDL_HAT_UP);  // movement hat: forward, the flying Up
   ConfigGlobals.keyBindings[0] = 26;
   PlatformState.scene = 1;

@@ -92,6 +92,41 @@ TEST_F(PresentationTest, StartUpOpensWindowRendererSurfacesAndTheStartPalette) {
   EXPECT_EQ(PlatformState.window, window);
 }
 
+TEST_F(PresentationTest, TheOverloadWithoutArgumentsTakesTheConfiguredValues) {
+  TempDir dir;
+  WriteCodedDebugFonts(dir.str());
+  ScopedCwd cwd(dir.path());
+  ConfigGlobals.windowResWidth = 1024;
+  ConfigGlobals.windowResHeight = 768;
+  ConfigGlobals.gameResWidth = 320;
+  ConfigGlobals.gameResHeight = 200;
+  ConfigGlobals.maintainAspectRatio = true;
+  ConfigGlobals.displayIndex = 3;  // no such display: the first that holds the window
+  InitPlatform();
+  EXPECT_EQ(WindowWidth, 1024);
+  EXPECT_EQ(WindowHeight, 768);
+  EXPECT_EQ(PlatformState.screenSurface->w, 320);
+  EXPECT_EQ(PlatformState.screenSurface->h, 200);
+  EXPECT_TRUE(PresenterKeepAspectRatio);
+  ShutdownPlatform();
+  EXPECT_FALSE(PlatformStarted());
+  EXPECT_EQ(PlatformState.window, nullptr);
+}
+
+TEST_F(PresentationTest, UnderTheHarnessSdlNeverStarts) {
+  ASSERT_EQ(SDL_WasInit(0), 0u);
+  UnderHarness = true;
+  std::vector<uint8_t> frame(640 * 480, 3);
+  PresentFrame(frame.data());
+  PresentFrame(nullptr);
+  DebugTextToScreen("text");
+  DebugTextToBuffer("text", frame.data());
+  WarpPointer(10, 10);
+  ShutdownPlatform();
+  EXPECT_EQ(SDL_WasInit(0), 0u);
+  EXPECT_EQ(frame[0], 3);
+}
+
 TEST_F(PresentationTest, AFrameReachesTheRgbSurfaceThroughThePaletteTimesFour) {
   ScopedPlatform platform;
   std::vector<uint8_t> palette(768, 0);
