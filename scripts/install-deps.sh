@@ -6,7 +6,7 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libspdlog-dev libfmt-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev liblzma-dev libzstd-dev liblz4-dev
-  xvfb
+  libsdl2-ttf-dev fonts-dejavu-core xvfb
 )
 missing=()
 for p in "${packages[@]}"; do

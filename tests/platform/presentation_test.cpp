@@ -389,6 +389,28 @@ TEST_F(StartFailureTest, TheRealProcessExitsWith255WithoutFontsAnd1WithoutAVideo
   EXPECT_EXIT(InitPlatform(640, 480, 640, 480, false, 0), ::testing::ExitedWithCode(1), "");
 }
 
+TEST_F(PresentationTest, TheShippedFontsLoadAndHoldTheirGlyphs) {
+  ScopedCwd cwd(VELKOR_PROGRAM_FOLDER);
+  ASSERT_TRUE(LoadDebugFonts());
+  // 'A' has white pixels in its cell, the space none; both atlases.
+  auto lit = [](const uint8_t* atlas, int size, int cell, int code) {
+    int count = 0;
+    for (int y = 0; y < cell; ++y) {
+      for (int x = 0; x < cell; ++x) {
+        count += atlas[(code / 16 * cell + y) * size + code % 16 * cell + x] == 255;
+      }
+    }
+    return count;
+  };
+  EXPECT_GT(lit(PlatformState.font16Pixels, 256, 16, 'A'), 10);
+  EXPECT_EQ(lit(PlatformState.font16Pixels, 256, 16, ' '), 0);
+  EXPECT_GT(lit(PlatformState.font8Pixels, 128, 8, 'A'), 5);
+  EXPECT_EQ(lit(PlatformState.font8Pixels, 128, 8, 200), 0);
+  SDL_FreeSurface(PlatformState.font16Surface);
+  SDL_FreeSurface(PlatformState.font8Surface);
+  PlatformState.font16Surface = PlatformState.font8Surface = nullptr;
+}
+
 TEST_F(PresentationTest, NoFontInTheWorkingFolderOrBesideTheProgramLoadsNothing) {
   TempDir empty;
   ScopedCwd cwd(empty.path());
