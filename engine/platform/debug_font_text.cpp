@@ -18,18 +18,63 @@ constexpr int kWaitCalls = 20;
 
 int gSavedCursor = 0;
 
-// A font image: "font/<name>" in the working folder, else beside the executable; a 24-bit
-// bitmap of `size` x `size` whose pixels' first bytes make the atlas.
+// A font image: "font/<name>" in the working folder, else beside the executable.
 SDL_Surface* LoadFontImage(const char* name, int size, uint8_t* atlas) {
   const std::string relative = std::string("font/") + name;
-  SDL_Surface* image = SDL_LoadBMP(relative.c_str());
-  if (image == nullptr) {
+  SDL_RWops* file = SDL_RWFromFile(relative.c_str(), "rb");
+  if (file == nullptr) {
     const std::string firstError = SDL_GetError();  // the working folder's reason is the one told
-    image = SDL_LoadBMP((GetExeDirectory() + "/" + relative).c_str());
-    if (image == nullptr) {
+    file = SDL_RWFromFile((GetExeDirectory() + "/" + relative).c_str(), "rb");
+    if (file == nullptr) {
       SDL_SetError("%s", firstError.c_str());
     }
   }
+  SDL_Surface* image = file != nullptr ? DecodeFontImage(file, size, atlas) : nullptr;
+  if (image == nullptr) {
+    Log().error("Unable to load image {}! SDL Error: {}", name, SDL_GetError());
+  }
+  return image;
+}
+
+int NextRow(int cell) { return cell / kColumns * kColumns + kColumns; }
+
+int32_t LittleEndian(const uint8_t* at, int bytes) {
+  uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) {
+    v = v << 8 | at[i];
+  }
+  return bytes == 2 ? static_cast<int16_t>(v) : static_cast<int32_t>(v);
+}
+
+// True when the bitmap header declares `size` x `size` (rows up or down), so that no other
+// image is decoded at all: a damaged header cannot make SDL allocate a huge surface.
+bool HeaderDeclaresSize(SDL_RWops* source, int size) {
+  uint8_t header[26] = {};
+  const Sint64 start = SDL_RWtell(source);
+  const size_t got = SDL_RWread(source, header, 1, sizeof header);
+  SDL_RWseek(source, start, RW_SEEK_SET);
+  if (got != sizeof header || header[0] != 'B' || header[1] != 'M') {
+    return false;
+  }
+  const int32_t infoSize = LittleEndian(header + 14, 4);
+  const int field = infoSize == 12 ? 2 : 4;  // the OS/2 header has 16-bit sizes
+  const int32_t width = LittleEndian(header + 18, field);
+  const int32_t height = LittleEndian(header + 18 + field, field);
+  return width == size && (height == size || height == -size);
+}
+
+}  // namespace
+
+SDL_Surface* DecodeFontImage(SDL_RWops* source, int size, uint8_t* atlas) {
+  if (source == nullptr) {
+    return nullptr;  // SDL's error says why there is no stream
+  }
+  if (!HeaderDeclaresSize(source, size)) {
+    SDL_RWclose(source);
+    SDL_SetError("not a 24-bit %dx%d bitmap", size, size);
+    return nullptr;
+  }
+  SDL_Surface* image = SDL_LoadBMP_RW(source, 1);
   if (image != nullptr && (image->w != size || image->h != size || image->format->BytesPerPixel != 3)) {
     // mend: the atlas copy read size x size x 3 bytes of whatever image it got
     SDL_SetError("not a 24-bit %dx%d bitmap", size, size);
@@ -37,7 +82,6 @@ SDL_Surface* LoadFontImage(const char* name, int size, uint8_t* atlas) {
     image = nullptr;
   }
   if (image == nullptr) {
-    Log().error("Unable to load image {}! SDL Error: {}", name, SDL_GetError());
     return nullptr;
   }
   SDL_LockSurface(image);
@@ -50,10 +94,6 @@ SDL_Surface* LoadFontImage(const char* name, int size, uint8_t* atlas) {
   SDL_UnlockSurface(image);
   return image;
 }
-
-int NextRow(int cell) { return cell / kColumns * kColumns + kColumns; }
-
-}  // namespace
 
 bool LoadDebugFonts() {
   SDL_FreeSurface(PlatformState.font16Surface);

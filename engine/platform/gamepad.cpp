@@ -318,8 +318,8 @@ void SampleGamepad(uint64_t pressed, uint64_t released) {
     return;
   }
   const GamepadConfigRecord& c = ConfigGlobals.GamepadConfig;
-  auto axis = [&c](int function, uint16_t index) -> int16_t {
-    return Used(c.axisFlags[function]) ? SDL_JoystickGetAxis(gJoystick, index) : 0;
+  auto axis = [](int function, uint16_t index) -> int16_t {
+    return Used(ConfigGlobals.GamepadConfig.axisFlags[function]) ? SDL_JoystickGetAxis(gJoystick, index) : 0;
   };
   GamepadSample sample;
   sample.yaw = axis(kYaw, c.axisYaw);

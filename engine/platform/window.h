@@ -20,6 +20,10 @@ std::vector<SDL_Rect> GetDisplayBounds();
 SDL_Rect ChooseDisplayRect(const std::vector<SDL_Rect>& bounds, int displayIndex, int width, int height);
 // Where a display-size frame lands in the window: all of it, or letterboxed.
 SDL_Rect PresentRect(int windowWidth, int windowHeight, int displayWidth, int displayHeight, bool keepAspect);
+// Reads one debug font image (closing `source`; null gives null): a 24-bit `size` x `size` bitmap whose
+// pixels' first bytes fill `atlas` (size x size bytes); null, with SDL's error set, for
+// anything else.
+SDL_Surface* DecodeFontImage(SDL_RWops* source, int size, uint8_t* atlas);
 // Loads the two debug font images into their surfaces and atlases; true when both loaded.
 bool LoadDebugFonts();
 // The mouse rectangle after a resolution change, and its reset at the end of a level run.
