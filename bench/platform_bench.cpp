@@ -29,7 +29,8 @@ void SizeArgs(benchmark::internal::Benchmark* b) {
 // A started platform showing a busy frame at w x h.
 struct Presenter {
   ScopedPlatform platform;
-  Presenter(int w, int h) : platform({.windowWidth = w, .windowHeight = h, .gameWidth = w, .gameHeight = h}) {
+  Presenter(int w, int h)
+      : platform({.windowWidth = w, .windowHeight = h, .gameWidth = w, .gameHeight = h}) {
     std::vector<uint8_t> palette(768);
     for (int i = 0; i < 768; ++i) {
       palette[i] = static_cast<uint8_t>((i * 7) & 63);
@@ -95,7 +96,8 @@ void BM_TickRate(benchmark::State& state) {
       if (now != seen) {
         const auto t = std::chrono::steady_clock::now();
         if (ticks > 0) {
-          largestGapMs = std::max(largestGapMs, std::chrono::duration<double, std::milli>(t - lastTick).count());
+          largestGapMs = std::max(largestGapMs,
+                                  std::chrono::duration<double, std::milli>(t - lastTick).count());
         }
         ticks += static_cast<uint16_t>(now - seen);
         seen = now;

@@ -75,7 +75,8 @@ SDL_Surface* DecodeFontImage(SDL_RWops* source, int size, uint8_t* atlas) {
     return nullptr;
   }
   SDL_Surface* image = SDL_LoadBMP_RW(source, 1);
-  if (image != nullptr && (image->w != size || image->h != size || image->format->BytesPerPixel != 3)) {
+  if (image != nullptr &&
+      (image->w != size || image->h != size || image->format->BytesPerPixel != 3)) {
     // mend: the atlas copy read size x size x 3 bytes of whatever image it got
     SDL_SetError("not a 24-bit %dx%d bitmap", size, size);
     SDL_FreeSurface(image);
@@ -88,7 +89,8 @@ SDL_Surface* DecodeFontImage(SDL_RWops* source, int size, uint8_t* atlas) {
   const auto* pixels = static_cast<const uint8_t*>(image->pixels);
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
-      atlas[y * size + x] = pixels[static_cast<size_t>(y) * image->pitch + static_cast<size_t>(x) * 3];
+      atlas[y * size + x] =
+          pixels[static_cast<size_t>(y) * image->pitch + static_cast<size_t>(x) * 3];
     }
   }
   SDL_UnlockSurface(image);
@@ -150,7 +152,8 @@ void DebugTextToBuffer(const char* text, uint8_t* buffer) {
   const int height = screen->h;
   int cell = 0;
   for (const char* p = text; *p != '\0'; ++p) {
-    const auto code = static_cast<unsigned char>(*p);  // mend: signed chars indexed before the atlas
+    const auto code =
+        static_cast<unsigned char>(*p);  // mend: signed chars indexed before the atlas
     if (code == '\n') {
       cell = NextRow(cell);
       continue;
@@ -162,7 +165,8 @@ void DebugTextToBuffer(const char* text, uint8_t* buffer) {
     if (x + kCell > width || y + kCell > height) {
       continue;
     }
-    const uint8_t* glyph = PlatformState.font16Pixels + (code / 16) * kCell * 256 + (code % 16) * kCell;
+    const uint8_t* glyph =
+        PlatformState.font16Pixels + (code / 16) * kCell * 256 + (code % 16) * kCell;
     for (int row = 0; row < kCell; ++row) {
       std::memcpy(buffer + static_cast<size_t>(y + row) * width + x, glyph + row * 256, kCell);
     }

@@ -37,7 +37,8 @@ uint32_t TimerSchedule::Advance(uint64_t nowNs) {
 }
 
 uint32_t PeriodToIntervalMs(uint64_t periodNs) {
-  return static_cast<uint32_t>(std::clamp<uint64_t>((periodNs + 500000u) / 1000000u, 1, UINT32_MAX));
+  return static_cast<uint32_t>(
+      std::clamp<uint64_t>((periodNs + 500000u) / 1000000u, 1, UINT32_MAX));
 }
 
 void RunTickLoop(const std::atomic<bool>& run, const std::function<uint64_t()>& now,
@@ -271,8 +272,9 @@ bool StartTickThread() {
     return false;
   }
   holder.thread = std::thread([&holder] {
-    ticks_detail::RunTickLoop(holder.run, ProgramNanos,
-                              [](unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
+    ticks_detail::RunTickLoop(holder.run, ProgramNanos, [](unsigned ms) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    });
   });
   return true;
 }

@@ -51,7 +51,9 @@ int AxisToPointer(int v, int rest, int maximum) {
   return rest + static_cast<int>((int64_t{maximum - rest} * v) >> 15);
 }
 
-bool InMask(uint64_t mask, uint16_t button) { return button > 0 && button < 64 && ((mask >> button) & 1) != 0; }
+bool InMask(uint64_t mask, uint16_t button) {
+  return button > 0 && button < 64 && ((mask >> button) & 1) != 0;
+}
 
 // A key pressed while a button is pressed and released with it.
 void FollowButton(const GamepadSample& sample, uint16_t button, uint16_t key) {
@@ -80,7 +82,8 @@ void SetFlyingPointer() {
   PadPointer.maxX = SaturatedInt(sx * 640.0f);
   PadPointer.maxY = SaturatedInt(sy * 480.0f);
   if (Screen2DSize.width > 640 && Screen2DSize.height > 480) {
-    WarpPointer(static_cast<int>(Screen2DSize.width / 2), static_cast<int>(Screen2DSize.height / 2));
+    WarpPointer(static_cast<int>(Screen2DSize.width / 2),
+                static_cast<int>(Screen2DSize.height / 2));
   } else {
     WarpPointer(320, 200);
   }
@@ -121,8 +124,8 @@ void SetHaptics(const GamepadConfigRecord& config) {
   if ((caps & SDL_HAPTIC_GAIN) != 0) {
     SDL_HapticSetGain(gHaptic, config.hapticMaxGain);
   }
-  Log().trace("found haptic support (cap {}), effect cnt {}, rumble {}, rumble_trig {}", caps, effects, rumble,
-              rumbleReady);
+  Log().trace("found haptic support (cap {}), effect cnt {}, rumble {}, rumble_trig {}", caps,
+              effects, rumble, rumbleReady);
 }
 
 }  // namespace
@@ -319,7 +322,9 @@ void SampleGamepad(uint64_t pressed, uint64_t released) {
   }
   const GamepadConfigRecord& c = ConfigGlobals.GamepadConfig;
   auto axis = [](int function, uint16_t index) -> int16_t {
-    return Used(ConfigGlobals.GamepadConfig.axisFlags[function]) ? SDL_JoystickGetAxis(gJoystick, index) : 0;
+    return Used(ConfigGlobals.GamepadConfig.axisFlags[function])
+               ? SDL_JoystickGetAxis(gJoystick, index)
+               : 0;
   };
   GamepadSample sample;
   sample.yaw = axis(kYaw, c.axisYaw);
@@ -434,8 +439,8 @@ void OnNavResolution(unsigned, unsigned) {
 }
 
 void SetPointerRest(int x, int y) {
-  Log().trace("pointer rest at {},{} scene {}, window size {},{}", x, y, PadPointer.navScene, PadPointer.maxX,
-              PadPointer.maxY);
+  Log().trace("pointer rest at {},{} scene {}, window size {},{}", x, y, PadPointer.navScene,
+              PadPointer.maxX, PadPointer.maxY);
   PadPointer.x = x;
   PadPointer.y = y;
   if (PadPointer.navScene != 1) {

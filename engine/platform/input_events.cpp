@@ -30,8 +30,8 @@ constexpr std::array<uint16_t, SDL_NUM_SCANCODES> MakeDosKeyTable() {
       {186, 0x0F09}, {44, 0x3920},  {45, 0x0C2D},  {86, 0x0C2D},  {46, 0x0D3D},  {87, 0x0D3D},
       {47, 0x1A5B},  {48, 0x1B5D},  {49, 0x2B5C},  {51, 0x273B},  {52, 0x2827},  {53, 0x2960},
       {54, 0x332C},  {55, 0x342E},  {56, 0x352F},  {73, 0x5200},  {74, 0x4700},  {75, 0x4900},
-      {76, 0x5300},  {77, 0x4F00},
-      {78, 0x5000},  // kept: Page Down gives the Down code, as the 1995 port's table did
+      {76, 0x5300},  {77, 0x4F00},  {78, 0x5000},  // kept: Page Down gives the Down code, as the
+                                                   // 1995 port's table did
       {79, 0x4D00},  {80, 0x4B00},  {81, 0x5000},  {82, 0x4800},  {224, 0x1D00}, {228, 0x1D00},
       {225, 0x2A00}, {229, 0x3600}, {226, 0x3800}, {230, 0x3800},
   };
@@ -111,7 +111,9 @@ void OnWindowEvent(const SDL_WindowEvent& window) {
   }
 }
 
-bool FromPad(SDL_JoystickID which) { return PadEventsOn() && which == ConfigGlobals.GamepadConfig.controllerId; }
+bool FromPad(SDL_JoystickID which) {
+  return PadEventsOn() && which == ConfigGlobals.GamepadConfig.controllerId;
+}
 
 // Bit (button index + 1) of a pad button, 0 for buttons a 64-bit mask cannot hold.
 uint64_t ButtonBit(uint8_t index) {
@@ -124,7 +126,9 @@ uint64_t ButtonBit(uint8_t index) {
 
 void SetReplayActiveQuery(ReplayActiveQuery query) { gReplayActive = query; }
 
-bool ScancodeListed(uint16_t scancode) { return scancode < kDosKeys.size() && kDosKeys[scancode] != 0; }
+bool ScancodeListed(uint16_t scancode) {
+  return scancode < kDosKeys.size() && kDosKeys[scancode] != 0;
+}
 
 uint16_t ScancodeToDosKey(uint16_t scancode) {
   if (FlyingKeysApply(PlatformState.scene)) {

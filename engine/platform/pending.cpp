@@ -1,6 +1,6 @@
 // Placeholder bodies of the platform layer's services until the layer is built.
-#include "engine/platform/platform.h"
 #include "engine/shell/core/pending.h"
+#include "engine/platform/platform.h"
 
 // Until the sound start-up is built the game keeps time with the tick thread, as it does
 // with sound off.
@@ -12,7 +12,9 @@ VELKOR_PENDING bool LoadSoundBank(uint8_t arg0) {
   VELKOR_PENDING_BODY(LoadSoundBank, arg0);
   return false;
 }
-VELKOR_PENDING void CopySoundEnableFlagsToOptions() { VELKOR_PENDING_BODY(CopySoundEnableFlagsToOptions); }
+VELKOR_PENDING void CopySoundEnableFlagsToOptions() {
+  VELKOR_PENDING_BODY(CopySoundEnableFlagsToOptions);
+}
 VELKOR_PENDING void ShutdownSound() { VELKOR_PENDING_BODY(ShutdownSound); }
 VELKOR_PENDING void StopCdTrack() { VELKOR_PENDING_BODY(StopCdTrack); }
 VELKOR_PENDING bool ProbeCdTracks() {
@@ -20,6 +22,10 @@ VELKOR_PENDING bool ProbeCdTracks() {
   return false;
 }
 VELKOR_PENDING void CloseAudio() { VELKOR_PENDING_BODY(CloseAudio); }
-VELKOR_PENDING void SizeChannelEffectTable(int arg0) { VELKOR_PENDING_BODY(SizeChannelEffectTable, arg0); }
-VELKOR_PENDING void OnMixerChannelFinished(int arg0) { VELKOR_PENDING_BODY(OnMixerChannelFinished, arg0); }
+VELKOR_PENDING void SizeChannelEffectTable(int arg0) {
+  VELKOR_PENDING_BODY(SizeChannelEffectTable, arg0);
+}
+VELKOR_PENDING void OnMixerChannelFinished(int arg0) {
+  VELKOR_PENDING_BODY(OnMixerChannelFinished, arg0);
+}
 VELKOR_PENDING void FreeDangerMusicChunk() { VELKOR_PENDING_BODY(FreeDangerMusicChunk); }

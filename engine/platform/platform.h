@@ -16,8 +16,8 @@ extern bool PresenterKeepAspectRatio;
 
 // Opens SDL, the audio device, the joystick, the window, renderer, surfaces and debug fonts.
 // Runs once; later calls return at once until ShutdownPlatform.
-void InitPlatform(int windowWidth, int windowHeight, int gameWidth, int gameHeight, bool maintainAspectRatio,
-                  int displayIndex);
+void InitPlatform(int windowWidth, int windowHeight, int gameWidth, int gameHeight,
+                  bool maintainAspectRatio, int displayIndex);
 // The same with the six values of ConfigGlobals.
 void InitPlatform();
 // The pointer space of the input layer (the game size) and the pointer's rest position.

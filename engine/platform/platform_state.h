@@ -11,8 +11,8 @@ struct PlatformStateRecord {
   SDL_Surface* screenSurface = nullptr;  // INDEX8, display size; its palette is the game's
   SDL_Texture* texture = nullptr;        // RGB888 streaming, display size
   SDL_Renderer* renderer = nullptr;
-  uint8_t paletteCopy[768] = {};  // the game palette, 6-bit R, G, B
-  int presentedWidth = 0;         // screen surface width at the last PresentFrame
+  uint8_t paletteCopy[768] = {};   // the game palette, 6-bit R, G, B
+  int presentedWidth = 0;          // screen surface width at the last PresentFrame
   SDL_Color sdlColours[256] = {};  // the palette at 8 bits (value x 4)
   int textBufferWaitCount = 0;     // DebugTextToBuffer calls since the width changed
   SDL_Surface* font16Surface = nullptr;
@@ -20,8 +20,8 @@ struct PlatformStateRecord {
   uint8_t font16Pixels[256 * 256] = {};  // 16 x 16 glyphs of 16 x 16 pixels
   int scene = 0;                         // the current Scene
   SDL_Surface* font8Surface = nullptr;
-  uint16_t lastSdlScancode = 0;  // last key pressed or released (or a mouse button's key)
-  int debugTextCursor = 0;       // next cell of DebugTextToScreen
+  uint16_t lastSdlScancode = 0;         // last key pressed or released (or a mouse button's key)
+  int debugTextCursor = 0;              // next cell of DebugTextToScreen
   uint8_t font8Pixels[128 * 128] = {};  // 16 x 16 glyphs of 8 x 8 pixels
   SDL_Surface* rgbSurface = nullptr;    // RGB888, display size; the blit target
 };

@@ -25,7 +25,8 @@ bool gStarted = false;
 PlatformBusLink gBusLink;
 
 bool LockScreen() {
-  if (SDL_MUSTLOCK(PlatformState.screenSurface) && SDL_LockSurface(PlatformState.screenSurface) < 0) {
+  if (SDL_MUSTLOCK(PlatformState.screenSurface) &&
+      SDL_LockSurface(PlatformState.screenSurface) < 0) {
     std::fprintf(stderr, "Can't lock screen: %s\n", SDL_GetError());
     return false;
   }
@@ -64,8 +65,9 @@ void OpenAudio() {
   const int channels = std::max(10, ConfigGlobals.SoundChannelCount);
   SizeChannelEffectTable(channels);
   // The sound code builds its chunks for exactly these formats, so SDL may not change them.
-  const int opened = ConfigGlobals.hqSound ? Mix_OpenAudioDevice(44100, AUDIO_S16LSB, 2, 4096, nullptr, 0)
-                                           : Mix_OpenAudioDevice(22050, AUDIO_U8, 2, 4096, nullptr, 0);
+  const int opened = ConfigGlobals.hqSound
+                         ? Mix_OpenAudioDevice(44100, AUDIO_S16LSB, 2, 4096, nullptr, 0)
+                         : Mix_OpenAudioDevice(22050, AUDIO_U8, 2, 4096, nullptr, 0);
   if (opened != 0) {
     Log().info("audio device not opened: {}", Mix_GetError());
     return;
@@ -81,7 +83,8 @@ void SetStartPalette() {
     std::memset(PlatformState.paletteCopy + i * 3, v, 3);
     PlatformState.sdlColours[i] = {sdl, sdl, sdl, 255};
   }
-  SDL_SetPaletteColors(PlatformState.screenSurface->format->palette, PlatformState.sdlColours, 0, 256);
+  SDL_SetPaletteColors(PlatformState.screenSurface->format->palette, PlatformState.sdlColours, 0,
+                       256);
 }
 
 void SubscribeWindowHandlers() {
@@ -107,7 +110,8 @@ const PlatformBusLink& CurrentPlatformBusLink() { return gBusLink; }
 
 bool PlatformStarted() { return gStarted; }
 
-SDL_Rect PresentRect(int windowWidth, int windowHeight, int displayWidth, int displayHeight, bool keepAspect) {
+SDL_Rect PresentRect(int windowWidth, int windowHeight, int displayWidth, int displayHeight,
+                     bool keepAspect) {
   if (!keepAspect || displayWidth <= 0 || displayHeight <= 0) {
     return {0, 0, windowWidth, windowHeight};
   }
@@ -122,7 +126,8 @@ SDL_Rect PresentRect(int windowWidth, int windowHeight, int displayWidth, int di
   return {0, (windowHeight - h) / 2, w, h};
 }
 
-SDL_Rect ChooseDisplayRect(const std::vector<SDL_Rect>& bounds, int displayIndex, int width, int height) {
+SDL_Rect ChooseDisplayRect(const std::vector<SDL_Rect>& bounds, int displayIndex, int width,
+                           int height) {
   SDL_Rect rect{0, 0, 0, 0};
   if (displayIndex >= 0 && static_cast<size_t>(displayIndex) < bounds.size()) {
     rect = bounds[displayIndex];
@@ -174,8 +179,8 @@ void BlitAndPresent() {
     return;
   }
   const SDL_Rect source{0, 0, DisplaySize.width, DisplaySize.height};
-  const SDL_Rect target =
-      PresentRect(WindowWidth, WindowHeight, DisplaySize.width, DisplaySize.height, PresenterKeepAspectRatio);
+  const SDL_Rect target = PresentRect(WindowWidth, WindowHeight, DisplaySize.width,
+                                      DisplaySize.height, PresenterKeepAspectRatio);
   SDL_BlitSurface(PlatformState.screenSurface, nullptr, PlatformState.rgbSurface, nullptr);
   SDL_UpdateTexture(PlatformState.texture, nullptr, PlatformState.rgbSurface->pixels,
                     PlatformState.rgbSurface->pitch);
@@ -213,8 +218,8 @@ void PresentFrame(const uint8_t* buffer) {
     // width x height copy skewed every row; copy row by row at the surface's pitch.
     auto* pixels = static_cast<uint8_t*>(screen->pixels);
     for (int y = 0; y < screen->h; ++y) {
-      std::memcpy(pixels + static_cast<size_t>(y) * screen->pitch, buffer + static_cast<size_t>(y) * screen->w,
-                  static_cast<size_t>(screen->w));
+      std::memcpy(pixels + static_cast<size_t>(y) * screen->pitch,
+                  buffer + static_cast<size_t>(y) * screen->w, static_cast<size_t>(screen->w));
     }
   }
   UnlockScreen();
@@ -271,8 +276,8 @@ void ConfineMouseToResolution() {
 
 void ResetMouseConfinement() { SetConfinement({0, 0, 640, 480}); }
 
-void InitPlatform(int windowWidth, int windowHeight, int gameWidth, int gameHeight, bool maintainAspectRatio,
-                  int displayIndex) {
+void InitPlatform(int windowWidth, int windowHeight, int gameWidth, int gameHeight,
+                  bool maintainAspectRatio, int displayIndex) {
   if (gStarted) {
     return;
   }
@@ -303,20 +308,21 @@ void InitPlatform(int windowWidth, int windowHeight, int gameWidth, int gameHeig
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");  // kept: the last setting is in force
 
-  const SDL_Rect place = ChooseDisplayRect(GetDisplayBounds(), displayIndex, windowWidth, windowHeight);
-  PlatformState.window = SDL_CreateWindow("Tarnmoor 2 HD - (Kindlefork)", place.x, place.y, place.w, place.h,
-                                          SDL_WINDOW_FULLSCREEN_DESKTOP);
+  const SDL_Rect place =
+      ChooseDisplayRect(GetDisplayBounds(), displayIndex, windowWidth, windowHeight);
+  PlatformState.window = SDL_CreateWindow("Tarnmoor 2 HD - (Kindlefork)", place.x, place.y, place.w,
+                                          place.h, SDL_WINDOW_FULLSCREEN_DESKTOP);
   if (PlatformState.window == nullptr) {
     FailStart("Window could not be created!");
   }
   SetWindowMode(!ConfigGlobals.startWindowed);
 
-  PlatformState.renderer =
-      SDL_CreateRenderer(PlatformState.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+  PlatformState.renderer = SDL_CreateRenderer(
+      PlatformState.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
   if (PlatformState.renderer == nullptr) {
     // Without a GPU there is no accelerated renderer; SDL's software renderer does the job.
-    PlatformState.renderer =
-        SDL_CreateRenderer(PlatformState.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    PlatformState.renderer = SDL_CreateRenderer(PlatformState.window, -1,
+                                                SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
   }
   if (PlatformState.renderer == nullptr) {
     // mend: the renderer was used unchecked
@@ -351,8 +357,8 @@ void InitPlatform(int windowWidth, int windowHeight, int gameWidth, int gameHeig
 
 void InitPlatform() {
   const ConfigGlobalsRecord& c = ConfigGlobals;
-  InitPlatform(c.windowResWidth, c.windowResHeight, c.gameResWidth, c.gameResHeight, c.maintainAspectRatio,
-               c.displayIndex);
+  InitPlatform(c.windowResWidth, c.windowResHeight, c.gameResWidth, c.gameResHeight,
+               c.maintainAspectRatio, c.displayIndex);
 }
 
 void ShutdownPlatform() {

@@ -17,11 +17,13 @@ void SetWindowMode(bool fullscreen);
 std::vector<SDL_Rect> GetDisplayBounds();
 // Where the window opens: display `displayIndex` when it exists and holds the window, else
 // the first display that holds it, else {0, 0, width, height}.
-SDL_Rect ChooseDisplayRect(const std::vector<SDL_Rect>& bounds, int displayIndex, int width, int height);
+SDL_Rect ChooseDisplayRect(const std::vector<SDL_Rect>& bounds, int displayIndex, int width,
+                           int height);
 // Where a display-size frame lands in the window: all of it, or letterboxed.
-SDL_Rect PresentRect(int windowWidth, int windowHeight, int displayWidth, int displayHeight, bool keepAspect);
-// Reads one debug font image (closing `source`; null gives null): a 24-bit `size` x `size` bitmap whose
-// pixels' first bytes fill `atlas` (size x size bytes); null, with SDL's error set, for
+SDL_Rect PresentRect(int windowWidth, int windowHeight, int displayWidth, int displayHeight,
+                     bool keepAspect);
+// Reads one debug font image (closing `source`; null gives null): a 24-bit `size` x `size` bitmap
+// whose pixels' first bytes fill `atlas` (size x size bytes); null, with SDL's error set, for
 // anything else.
 SDL_Surface* DecodeFontImage(SDL_RWops* source, int size, uint8_t* atlas);
 // Loads the two debug font images into their surfaces and atlases; true when both loaded.

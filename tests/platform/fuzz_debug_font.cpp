@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (int side : {256, 128}) {
     std::vector<uint8_t> atlas(static_cast<size_t>(side) * side);
-    SDL_Surface* image = DecodeFontImage(SDL_RWFromConstMem(data, static_cast<int>(size)), side, atlas.data());
+    SDL_Surface* image =
+        DecodeFontImage(SDL_RWFromConstMem(data, static_cast<int>(size)), side, atlas.data());
     if (image != nullptr) {
       if (image->w != side || image->h != side || image->format->BytesPerPixel != 3) {
         std::abort();

@@ -97,7 +97,8 @@ TEST(TimerScheduleTest, RatesAverageExactlyOnMillisecondTimers) {
     uint64_t seconds;
     uint64_t calls;
   };
-  for (const Case& c : {Case{120, 100, 12000}, Case{90, 100, 9000}, Case{50, 10, 500}, Case{7, 60, 420}}) {
+  for (const Case& c :
+       {Case{120, 100, 12000}, Case{90, 100, 9000}, Case{50, 10, 500}, Case{7, 60, 420}}) {
     ticks_detail::TimerSchedule schedule;
     const uint64_t period = kSecondNs / static_cast<uint64_t>(c.frequency);
     uint64_t now = 0;
@@ -205,7 +206,7 @@ TEST_F(TicksTest, TickThreadStartsOnceTicksAndStopsJoined) {
   const uint16_t stopped = GameTicks;
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   EXPECT_EQ(GameTicks, stopped);
-  StopTickThread();  // a second stop does nothing
+  StopTickThread();                // a second stop does nothing
   EXPECT_TRUE(StartTickThread());  // and it starts again afterwards
 }
 

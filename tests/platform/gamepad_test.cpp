@@ -65,15 +65,14 @@ TEST_F(GamepadTest, StickToPointerWithZonesAndDeadZones) {
     bool moved;
   };
   const Case cases[] = {
-      {-32768, 0, true},    // full left: rest + (-32768 x 320) >> 15
-      {32767, 639, true},   // full right: rest + (320 x 32767) >> 15
-      {2000, 320, false},   // inside the dead zone
-      {-2999, 320, false},
-      {5000, 320, false},   // halved into the dead zone
-      {8000, 359, true},    // halved: 4000
-      {15000, 612, true},   // doubled: 30000
-      {18000, 495, true},   // doubled past 32767: kept
-      {-20000, 124, true},  // beyond the zones: factor 1
+      {-32768, 0, true},                        // full left: rest + (-32768 x 320) >> 15
+      {32767, 639, true},                       // full right: rest + (320 x 32767) >> 15
+      {2000, 320, false},                       // inside the dead zone
+      {-2999, 320, false}, {5000, 320, false},  // halved into the dead zone
+      {8000, 359, true},                        // halved: 4000
+      {15000, 612, true},                       // doubled: 30000
+      {18000, 495, true},                       // doubled past 32767: kept
+      {-20000, 124, true},                      // beyond the zones: factor 1
   };
   for (const Case& c : cases) {
     state_ = Flying();
@@ -129,11 +128,15 @@ TEST_F(GamepadTest, HatStepsInvertOnlyYAndNavAxesStepFromMinus16To12) {
     int dx, dy;
   };
   const Case cases[] = {
-      {1, SDL_HAT_UP, 0, 0, 0, 8},          {1, SDL_HAT_DOWN, 0, 0, 0, -8},
-      {3, SDL_HAT_UP, 0, 0, 0, -8},         {3, SDL_HAT_RIGHT, 0, 0, 8, 0},
+      {1, SDL_HAT_UP, 0, 0, 0, 8},
+      {1, SDL_HAT_DOWN, 0, 0, 0, -8},
+      {3, SDL_HAT_UP, 0, 0, 0, -8},
+      {3, SDL_HAT_RIGHT, 0, 0, 8, 0},
       {3, SDL_HAT_LEFT | SDL_HAT_DOWN, 0, 0, -8, 8},
-      {0, 0, -32768, 32767, 12, -16},       {0, 0, 32767, -32768, -16, 12},
-      {0, 0, 5999, -5999, 0, 0},            {0, 0, 8191, -8192, -4, 0},
+      {0, 0, -32768, 32767, 12, -16},
+      {0, 0, 32767, -32768, -16, 12},
+      {0, 0, 5999, -5999, 0, 0},
+      {0, 0, 8191, -8192, -4, 0},
       {1, 0, -32768, -32768, 0, 0},  // with the hat in use the nav axes are not read
   };
   for (const Case& c : cases) {
@@ -162,7 +165,7 @@ TEST_F(GamepadTest, HatStepsInvertOnlyYAndNavAxesStepFromMinus16To12) {
 }
 
 TEST_F(GamepadTest, MovementKeysFromHatAndAxesReleaseForFourIdleFramesOnly) {
-  PlatformState.scene = 0;  // the arrows press their own codes
+  PlatformState.scene = 0;                          // the arrows press their own codes
   config_.axisFlags[2] = config_.axisFlags[3] = 0;  // the hat alone first
   GamepadSample s = Rest();
   s.hatMov = SDL_HAT_UP;
@@ -192,9 +195,9 @@ TEST_F(GamepadTest, MovementKeysFromHatAndAxesReleaseForFourIdleFramesOnly) {
     std::vector<int> held;
   };
   const Case cases[] = {
-      {1, 20000, 0, 1, {0x48}},        {1, -20000, 0, 1, {0x50}},        {3, 20000, 0, 1, {0x50}},
-      {1, 0, -20000, 1, {0x4B}},       {1, 0, 20000, 1, {0x4D}},         {1, 20000, 20000, 1, {0x48, 0x4D}},
-      {1, 2999, -2999, 1, {}},         {1, 20000, 20000, 3, {}},  // not in the spell panel
+      {1, 20000, 0, 1, {0x48}},  {1, -20000, 0, 1, {0x50}}, {3, 20000, 0, 1, {0x50}},
+      {1, 0, -20000, 1, {0x4B}}, {1, 0, 20000, 1, {0x4D}},  {1, 20000, 20000, 1, {0x48, 0x4D}},
+      {1, 2999, -2999, 1, {}},   {1, 20000, 20000, 3, {}},  // not in the spell panel
   };
   for (const Case& c : cases) {
     ClearKeyState();
@@ -213,7 +216,8 @@ TEST_F(GamepadTest, MovementKeysFromHatAndAxesReleaseForFourIdleFramesOnly) {
         held.push_back(k);
       }
     }
-    EXPECT_EQ(held, c.held) << int(c.longFlags) << " " << c.lng << " " << c.trans << " scene " << c.navScene;
+    EXPECT_EQ(held, c.held) << int(c.longFlags) << " " << c.lng << " " << c.trans << " scene "
+                            << c.navScene;
   }
 }
 
@@ -223,8 +227,8 @@ TEST_F(GamepadTest, TriggersActOnTheirEdges) {
     uint8_t flags;
   };
   const Step steps[] = {
-      {32767, -32768, 8}, {32767, -32768, 0}, {-32768, -32768, 16}, {-30000, 0, 2},
-      {-29766, 0, 8},     {-29767, -32768, 16 | 4},
+      {32767, -32768, 8}, {32767, -32768, 0}, {-32768, -32768, 16},
+      {-30000, 0, 2},     {-29766, 0, 8},     {-29767, -32768, 16 | 4},
   };
   for (const Step& step : steps) {
     GamepadSample s = Rest();
@@ -244,9 +248,9 @@ TEST_F(GamepadTest, ButtonsByScene) {
     std::vector<int> held;
   };
   const Case cases[] = {
-      {0, 1, 2, {}},        {0, 2, 8, {}},         {0, 3, 2, {}},     {1, 3, 0, {}},
-      {0, 4, 0, {0x1D}},    {2, 4, 0, {}},         {0, 5, 0, {0x0F}}, {0, 6, 0, {0x19}},
-      {0, 7, 0, {0x01}},    {4, 7, 0, {0x01, 0x39}}, {4, 9, 0, {0x39}}, {0, 9, 0, {}},
+      {0, 1, 2, {}},     {0, 2, 8, {}},           {0, 3, 2, {}},     {1, 3, 0, {}},
+      {0, 4, 0, {0x1D}}, {2, 4, 0, {}},           {0, 5, 0, {0x0F}}, {0, 6, 0, {0x19}},
+      {0, 7, 0, {0x01}}, {4, 7, 0, {0x01, 0x39}}, {4, 9, 0, {0x39}}, {0, 9, 0, {}},
   };
   for (const Case& c : cases) {
     ClearKeyState();
@@ -289,7 +293,8 @@ TEST_F(GamepadTest, AnIdlePadForwardsOnceUntilSomethingMoves) {
   GamepadSample centred = Rest();
   GamepadSample pushed = Rest();
   pushed.yaw = 20000;
-  for (const GamepadSample* s : {&centred, &centred, &centred, &pushed, &pushed, &centred, &centred}) {
+  for (const GamepadSample* s :
+       {&centred, &centred, &centred, &pushed, &pushed, &centred, &centred}) {
     forwarded.push_back(Apply(*s).forward);
   }
   EXPECT_EQ(forwarded, (std::vector<bool>{true, false, false, true, true, true, false}));
@@ -318,7 +323,8 @@ TEST_F(GamepadTest, SceneHandlersSetRangeRestAndMode) {
   OnNavScene(0);
   EXPECT_EQ(std::make_pair(PadPointer.maxX, PadPointer.maxY), std::make_pair(640, 480));
   SetPointerRest(1920, 1080, 960, 540);
-  EXPECT_EQ(std::make_tuple(PadPointer.x, PadPointer.restY, PadPointer.maxX), std::make_tuple(960, 540, 1920));
+  EXPECT_EQ(std::make_tuple(PadPointer.x, PadPointer.restY, PadPointer.maxX),
+            std::make_tuple(960, 540, 1920));
 }
 
 // --- A virtual joystick through the pump ------------------------------------------------

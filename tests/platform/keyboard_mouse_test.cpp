@@ -81,18 +81,20 @@ TEST_F(InputTest, ScancodeTableWholeInAMenuScene) {
     uint16_t code;
   };
   std::vector<Row> rows = {
-      {4, 0x1E61},   {5, 0x3062},   {6, 0x2E63},   {7, 0x2064},   {8, 0x1265},   {9, 0x2166},   {10, 0x2267},
-      {11, 0x2368},  {12, 0x1769},  {13, 0x246A},  {14, 0x256B},  {15, 0x266C},  {16, 0x326D},  {17, 0x316E},
-      {18, 0x186F},  {19, 0x1970},  {20, 0x1071},  {21, 0x1372},  {22, 0x1F73},  {23, 0x1474},  {24, 0x1675},
-      {25, 0x2F76},  {26, 0x1177},  {27, 0x2D78},  {28, 0x1579},  {29, 0x2C7A},  {30, 0x0231},  {31, 0x0332},
-      {32, 0x0433},  {33, 0x0534},  {34, 0x0635},  {35, 0x0736},  {36, 0x0837},  {37, 0x0938},  {38, 0x0A39},
-      {39, 0x0B30},  {40, 0x1C0D},  {88, 0x1C0D},  {158, 0x1C0D}, {41, 0x011B},  {42, 0x0E08},  {43, 0x0F09},
-      {186, 0x0F09}, {44, 0x3920},  {45, 0x0C2D},  {86, 0x0C2D},  {46, 0x0D3D},  {87, 0x0D3D},  {47, 0x1A5B},
-      {48, 0x1B5D},  {49, 0x2B5C},  {51, 0x273B},  {52, 0x2827},  {53, 0x2960},  {54, 0x332C},  {55, 0x342E},
-      {56, 0x352F},  {58, 0x3B00},  {59, 0x3C00},  {60, 0x3D00},  {61, 0x3E00},  {62, 0x3F00},  {63, 0x4000},
-      {64, 0x4100},  {65, 0x4200},  {66, 0x4300},  {67, 0x4400},  {73, 0x5200},  {74, 0x4700},  {75, 0x4900},
-      {76, 0x5300},  {77, 0x4F00},  {78, 0x5000},  {79, 0x4D00},  {80, 0x4B00},  {81, 0x5000},  {82, 0x4800},
-      {224, 0x1D00}, {228, 0x1D00}, {225, 0x2A00}, {229, 0x3600}, {226, 0x3800}, {230, 0x3800},
+      {4, 0x1E61},   {5, 0x3062},   {6, 0x2E63},   {7, 0x2064},   {8, 0x1265},   {9, 0x2166},
+      {10, 0x2267},  {11, 0x2368},  {12, 0x1769},  {13, 0x246A},  {14, 0x256B},  {15, 0x266C},
+      {16, 0x326D},  {17, 0x316E},  {18, 0x186F},  {19, 0x1970},  {20, 0x1071},  {21, 0x1372},
+      {22, 0x1F73},  {23, 0x1474},  {24, 0x1675},  {25, 0x2F76},  {26, 0x1177},  {27, 0x2D78},
+      {28, 0x1579},  {29, 0x2C7A},  {30, 0x0231},  {31, 0x0332},  {32, 0x0433},  {33, 0x0534},
+      {34, 0x0635},  {35, 0x0736},  {36, 0x0837},  {37, 0x0938},  {38, 0x0A39},  {39, 0x0B30},
+      {40, 0x1C0D},  {88, 0x1C0D},  {158, 0x1C0D}, {41, 0x011B},  {42, 0x0E08},  {43, 0x0F09},
+      {186, 0x0F09}, {44, 0x3920},  {45, 0x0C2D},  {86, 0x0C2D},  {46, 0x0D3D},  {87, 0x0D3D},
+      {47, 0x1A5B},  {48, 0x1B5D},  {49, 0x2B5C},  {51, 0x273B},  {52, 0x2827},  {53, 0x2960},
+      {54, 0x332C},  {55, 0x342E},  {56, 0x352F},  {58, 0x3B00},  {59, 0x3C00},  {60, 0x3D00},
+      {61, 0x3E00},  {62, 0x3F00},  {63, 0x4000},  {64, 0x4100},  {65, 0x4200},  {66, 0x4300},
+      {67, 0x4400},  {73, 0x5200},  {74, 0x4700},  {75, 0x4900},  {76, 0x5300},  {77, 0x4F00},
+      {78, 0x5000},  {79, 0x4D00},  {80, 0x4B00},  {81, 0x5000},  {82, 0x4800},  {224, 0x1D00},
+      {228, 0x1D00}, {225, 0x2A00}, {229, 0x3600}, {226, 0x3800}, {230, 0x3800},
   };
   // Unlisted keys come back as themselves: F11, F12, keypad 1 and 9, keypad * and /, the
   // Windows keys, a media key, and 0.
@@ -176,7 +178,9 @@ TEST_F(InputTest, UnlistedKeysOnlySetThePressedFlag) {
 
 TEST_F(InputTest, AltEnterTogglesFullscreenAndCtrlF10TheGrabWithoutEnteringKeys) {
   ScopedPlatform platform({.startWindowed = true});
-  auto fullscreen = [] { return (SDL_GetWindowFlags(PlatformState.window) & SDL_WINDOW_FULLSCREEN) != 0; };
+  auto fullscreen = [] {
+    return (SDL_GetWindowFlags(PlatformState.window) & SDL_WINDOW_FULLSCREEN) != 0;
+  };
   ASSERT_FALSE(fullscreen());
   for (uint16_t alt : {KMOD_LALT, KMOD_RALT}) {
     const bool before = fullscreen();
@@ -247,10 +251,10 @@ TEST_F(InputTest, MouseButtonFlagsByScene) {
     uint16_t lastScancode;
   };
   const Case cases[] = {
-      {1, 1, true, 2, -1, 0},     {1, 1, false, 4, -1, 0},    {3, 3, true, 8, -1, 0},
-      {3, 3, false, 16, -1, 0},   {1, 2, true, 0, 0x1C, 43},  {1, 4, true, 0, 0x1D, 44},
-      {3, 5, true, 0, 0x36, 225}, {0, 1, true, 2, -1, 0},     {0, 1, false, 4, -1, 0},
-      {2, 3, true, 8, -1, 0},     {4, 3, false, 16, -1, 0},   {5, 2, true, 0, -1, 0},
+      {1, 1, true, 2, -1, 0},     {1, 1, false, 4, -1, 0},   {3, 3, true, 8, -1, 0},
+      {3, 3, false, 16, -1, 0},   {1, 2, true, 0, 0x1C, 43}, {1, 4, true, 0, 0x1D, 44},
+      {3, 5, true, 0, 0x36, 225}, {0, 1, true, 2, -1, 0},    {0, 1, false, 4, -1, 0},
+      {2, 3, true, 8, -1, 0},     {4, 3, false, 16, -1, 0},  {5, 2, true, 0, -1, 0},
       {0, 4, true, 0, -1, 0},     {1, 6, true, 0, -1, 0},
   };
   for (const Case& c : cases) {
@@ -260,7 +264,8 @@ TEST_F(InputTest, MouseButtonFlagsByScene) {
     ConfigGlobals.keyBindings[5] = 44;
     ConfigGlobals.keyBindings[6] = 225;
     PlatformState.scene = c.scene;
-    SCOPED_TRACE(testing::Message() << "scene " << c.scene << " button " << int(c.button) << " " << c.pressed);
+    SCOPED_TRACE(testing::Message()
+                 << "scene " << c.scene << " button " << int(c.button) << " " << c.pressed);
     EXPECT_EQ(MouseButtonFlags(ButtonEvent(c.button, c.pressed)), c.flags);
     EXPECT_EQ(HeldKeys(), c.heldScan >= 0 ? 1 : 0);
     if (c.heldScan >= 0) {
@@ -291,9 +296,10 @@ TEST_F(InputTest, PointerScalingIntoTheDisplaySpace) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
   const Case cases[] = {
-      {1920, 1.0f, 1000, 3000}, {640, 1.0f, 1000, 1000}, {640, 3.0f, 1000, 1000}, {320, 1.0f, 100, 100},
-      {1920, 2.0f, 1000, 1500}, {1000, 2.0f, 500, 500},  {1920, 0.0f, 1000, 3000}, {1920, -1.0f, 1000, 3000},
-      {1920, nan, 1000, 3000},  {1920, inf, 1000, 3000}, {1920, 1.0f, -7, -21},
+      {1920, 1.0f, 1000, 3000}, {640, 1.0f, 1000, 1000},   {640, 3.0f, 1000, 1000},
+      {320, 1.0f, 100, 100},    {1920, 2.0f, 1000, 1500},  {1000, 2.0f, 500, 500},
+      {1920, 0.0f, 1000, 3000}, {1920, -1.0f, 1000, 3000}, {1920, nan, 1000, 3000},
+      {1920, inf, 1000, 3000},  {1920, 1.0f, -7, -21},
   };
   for (const Case& c : cases) {
     ResetPlatformGlobals();

@@ -67,7 +67,8 @@ class PresentationTest : public ::testing::Test {
 };
 
 TEST_F(PresentationTest, StartUpOpensWindowRendererSurfacesAndTheStartPalette) {
-  ScopedPlatform platform({.windowWidth = 800, .windowHeight = 600, .gameWidth = 320, .gameHeight = 200});
+  ScopedPlatform platform(
+      {.windowWidth = 800, .windowHeight = 600, .gameWidth = 320, .gameHeight = 200});
   ASSERT_TRUE(PlatformStarted());
   ASSERT_NE(PlatformState.window, nullptr);
   ASSERT_NE(PlatformState.renderer, nullptr);
@@ -135,8 +136,10 @@ TEST_F(PresentationTest, AFrameReachesTheRgbSurfaceThroughThePaletteTimesFour) {
     uint8_t r, g, b;
     uint32_t rgb;
   };
-  const Entry table[] = {
-      {0, 63, 63, 63, 0xFCFCFC}, {1, 1, 2, 3, 0x04080C}, {128, 32, 0, 16, 0x800040}, {255, 0, 63, 0, 0x00FC00}};
+  const Entry table[] = {{0, 63, 63, 63, 0xFCFCFC},
+                         {1, 1, 2, 3, 0x04080C},
+                         {128, 32, 0, 16, 0x800040},
+                         {255, 0, 63, 0, 0x00FC00}};
   for (const Entry& e : table) {
     palette[e.index * 3] = e.r;
     palette[e.index * 3 + 1] = e.g;
@@ -174,7 +177,8 @@ TEST(PresentRectTest, LetterboxOrStretch) {
   };
   for (const Case& c : cases) {
     const SDL_Rect r = PresentRect(c.ww, c.wh, c.dw, c.dh, c.keep);
-    EXPECT_EQ(std::vector<int>({r.x, r.y, r.w, r.h}), std::vector<int>({c.rect.x, c.rect.y, c.rect.w, c.rect.h}))
+    EXPECT_EQ(std::vector<int>({r.x, r.y, r.w, r.h}),
+              std::vector<int>({c.rect.x, c.rect.y, c.rect.w, c.rect.h}))
         << c.ww << "x" << c.wh << " showing " << c.dw << "x" << c.dh << " keep " << c.keep;
   }
 }
@@ -190,10 +194,10 @@ TEST(ChooseDisplayRectTest, ConfiguredDisplayElseFirstLargeEnoughElseTheWindowAl
       {two, 1, 1280, 720, {1024, 0, 1920, 1080}},  // the configured one holds it
       {two, 0, 1280, 720, {1024, 0, 1920, 1080}},  // too small: the first that holds it
       {two, 0, 800, 600, {0, 0, 1024, 768}},
-      {two, 5, 800, 600, {0, 0, 1024, 768}},       // beyond the count
+      {two, 5, 800, 600, {0, 0, 1024, 768}},  // beyond the count
       {two, -1, 800, 600, {0, 0, 1024, 768}},
-      {two, 1, 2560, 1440, {0, 0, 2560, 1440}},    // none large enough
-      {{}, 0, 640, 480, {0, 0, 640, 480}},         // no displays
+      {two, 1, 2560, 1440, {0, 0, 2560, 1440}},  // none large enough
+      {{}, 0, 640, 480, {0, 0, 640, 480}},       // no displays
   };
   for (const Case& c : cases) {
     const SDL_Rect r = ChooseDisplayRect(c.bounds, c.index, c.w, c.h);
@@ -208,7 +212,8 @@ TEST_F(PresentationTest, ADisplaySizeChangeRecreatesTheSurfacesAndKeepsThePalett
   const std::vector<uint8_t> palette = RampPalette();
   SetTestPalette(palette.data());
   DisplaySize = {320, 200};
-  const std::vector<uint8_t> small = Frame(320, 200, [](int x, int y) { return static_cast<uint8_t>(x + y); });
+  const std::vector<uint8_t> small =
+      Frame(320, 200, [](int x, int y) { return static_cast<uint8_t>(x + y); });
   PresentFrame(small.data());
   EXPECT_EQ(PlatformState.screenSurface->w, 320);
   EXPECT_EQ(PlatformState.rgbSurface->h, 200);
@@ -221,7 +226,8 @@ TEST_F(PresentationTest, ADisplaySizeChangeRecreatesTheSurfacesAndKeepsThePalett
 }
 
 TEST_F(PresentationTest, A1366WideFrameLandsRowByRow) {
-  ScopedPlatform platform({.windowWidth = 1366, .windowHeight = 768, .gameWidth = 1366, .gameHeight = 768});
+  ScopedPlatform platform(
+      {.windowWidth = 1366, .windowHeight = 768, .gameWidth = 1366, .gameHeight = 768});
   ASSERT_NE(PlatformState.screenSurface->pitch, 1366);  // rows padded to 4 bytes
   const std::vector<uint8_t> palette = RampPalette();
   SetTestPalette(palette.data());
@@ -264,7 +270,9 @@ TEST_F(PresentationTest, HarnessAndHiddenGraphicsTouchNothing) {
 TEST_F(PresentationTest, DebugTextCutsAfterCell1200AndContinuesWhereItStopped) {
   // 32 rows of 40 cells: cell 1200 (row 30) is still on the screen.
   ScopedPlatform platform({.gameWidth = 640, .gameHeight = 512, .codedFonts = false, .glyph = 'X'});
-  auto drawn = [](int cell) { return ScreenAt(cell % 40 * 16 + 8, cell / 40 * 16 + 8) == 0; };  // white
+  auto drawn = [](int cell) {
+    return ScreenAt(cell % 40 * 16 + 8, cell / 40 * 16 + 8) == 0;
+  };  // white
   DebugTextToScreen("XX\nX");
   EXPECT_TRUE(drawn(0));
   EXPECT_TRUE(drawn(1));
@@ -290,7 +298,7 @@ TEST_F(PresentationTest, DebugTextToBufferWaitsTwentyCallsAfterAWidthChangeAndSt
   ScopedPlatform platform({.gameWidth = 320, .gameHeight = 200});
   DisplaySize = {320, 200};
   std::vector<uint8_t> buffer(320 * 200 + 64, 0xEE);  // 64 guard bytes after the buffer
-  PresentFrame(nullptr);  // records width 320 as presented
+  PresentFrame(nullptr);                              // records width 320 as presented
   PlatformState.textBufferWaitCount = 0;
   int calls = 0;
   while (buffer[0] == 0xEE && calls < 100) {
@@ -323,7 +331,7 @@ TEST_F(PresentationTest, DebugTextToBufferWaitsTwentyCallsAfterAWidthChangeAndSt
   }
   std::fill(buffer.begin(), buffer.end(), 0xEE);
   DebugTextToBuffer(text.c_str(), buffer.data());
-  EXPECT_EQ(buffer[0], 128);  // the first glyph, unsigned
+  EXPECT_EQ(buffer[0], 128);               // the first glyph, unsigned
   EXPECT_EQ(buffer[320 * 200 - 1], 0xEE);  // rows 192-199 hold no whole glyph
   for (size_t i = 320 * 200; i < buffer.size(); ++i) {
     ASSERT_EQ(buffer[i], 0xEE) << i;
@@ -338,9 +346,9 @@ TEST_F(PresentationTest, AScreenWidthNotAMultipleOf16DrawsOnlyWholeGlyphs) {
   PlatformState.textBufferWaitCount = 20;
   std::vector<uint8_t> buffer(600 * 40, 0);
   DebugTextToBuffer(std::string(40, 'C').c_str(), buffer.data());
-  EXPECT_EQ(buffer[36 * 16 + 15], 'C');   // cell 36 ends at x 591
-  EXPECT_EQ(buffer[37 * 16], 0);          // cell 37 would run past 600
-  EXPECT_EQ(buffer[16 * 600], 0);         // the next row starts nowhere near
+  EXPECT_EQ(buffer[36 * 16 + 15], 'C');  // cell 36 ends at x 591
+  EXPECT_EQ(buffer[37 * 16], 0);         // cell 37 would run past 600
+  EXPECT_EQ(buffer[16 * 600], 0);        // the next row starts nowhere near
 }
 
 class StartFailureTest : public PresentationTest {

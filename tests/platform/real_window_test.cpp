@@ -28,7 +28,8 @@ constexpr uint8_t kEntries[4] = {10, 20, 30, 40};
 constexpr uint8_t kColours[4][3] = {{63, 0, 0}, {0, 63, 0}, {0, 0, 63}, {40, 20, 10}};
 
 uint32_t Rgb(int stripe) {
-  return static_cast<uint32_t>(kColours[stripe][0] * 4) << 16 | static_cast<uint32_t>(kColours[stripe][1] * 4) << 8 |
+  return static_cast<uint32_t>(kColours[stripe][0] * 4) << 16 |
+         static_cast<uint32_t>(kColours[stripe][1] * 4) << 8 |
          static_cast<uint32_t>(kColours[stripe][2] * 4);
 }
 
@@ -88,8 +89,11 @@ class RealWindowTest : public ::testing::Test {
 };
 
 TEST_F(RealWindowTest, StripesShowTheirExactColoursAtOneToOne) {
-  auto platform = StartOnX({.windowWidth = kScreenW, .windowHeight = kScreenH, .gameWidth = kScreenW,
-                            .gameHeight = kScreenH, .keepAspect = false});
+  auto platform = StartOnX({.windowWidth = kScreenW,
+                            .windowHeight = kScreenH,
+                            .gameWidth = kScreenW,
+                            .gameHeight = kScreenH,
+                            .keepAspect = false});
   ShowStripes(kScreenW, kScreenH);
   for (int stripe = 0; stripe < 4; ++stripe) {
     const int left = stripe * kScreenW / 4;
@@ -102,8 +106,11 @@ TEST_F(RealWindowTest, StripesShowTheirExactColoursAtOneToOne) {
 }
 
 TEST_F(RealWindowTest, KeptAspectLetterboxesWithBlackBars) {
-  auto platform = StartOnX({.windowWidth = kScreenW, .windowHeight = kScreenH, .gameWidth = 640,
-                            .gameHeight = 480, .keepAspect = true});
+  auto platform = StartOnX({.windowWidth = kScreenW,
+                            .windowHeight = kScreenH,
+                            .gameWidth = 640,
+                            .gameHeight = 480,
+                            .keepAspect = true});
   ShowStripes(640, 480);
   // 640 x 480 scaled by 1.5 lands at {160, 0, 960, 720}: stripes of 240 pixels.
   for (int stripe = 0; stripe < 4; ++stripe) {

@@ -52,11 +52,13 @@ std::vector<uint8_t> Bmp(int width, int height, int bits, const BmpPixelFunction
 
 void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
   std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
-void WriteFonts(const std::string& folder, const BmpPixelFunction& big, const BmpPixelFunction& small) {
+void WriteFonts(const std::string& folder, const BmpPixelFunction& big,
+                const BmpPixelFunction& small) {
   const std::filesystem::path font = std::filesystem::path(folder) / "font";
   WriteFile(font / "16x16-font.bmp", Bmp24(256, 256, big));
   WriteFile(font / "8x8-font.bmp", Bmp24(128, 128, small));
@@ -74,11 +76,13 @@ std::vector<uint8_t> Bmp8(int width, int height, const BmpPixelFunction& index) 
 
 void WriteCodedDebugFonts(const std::string& folder) {
   WriteFonts(
-      folder, [](int x, int y) { return GlyphCodeAt(x, y, 16); }, [](int x, int y) { return GlyphCodeAt(x, y, 8); });
+      folder, [](int x, int y) { return GlyphCodeAt(x, y, 16); },
+      [](int x, int y) { return GlyphCodeAt(x, y, 8); });
 }
 
 void WriteSingleGlyphDebugFonts(const std::string& folder, uint8_t code) {
   WriteFonts(
-      folder, [code](int x, int y) { return GlyphCodeAt(x, y, 16) == code ? uint8_t{255} : uint8_t{0}; },
+      folder,
+      [code](int x, int y) { return GlyphCodeAt(x, y, 16) == code ? uint8_t{255} : uint8_t{0}; },
       [code](int x, int y) { return GlyphCodeAt(x, y, 8) == code ? uint8_t{255} : uint8_t{0}; });
 }

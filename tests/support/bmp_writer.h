@@ -16,7 +16,9 @@ std::vector<uint8_t> Bmp24(int width, int height, const BmpPixelFunction& grey);
 std::vector<uint8_t> Bmp8(int width, int height, const BmpPixelFunction& index);
 
 // The glyph code of an atlas position: 16 x 16 glyphs of `cell` pixels.
-inline uint8_t GlyphCodeAt(int x, int y, int cell) { return static_cast<uint8_t>((y / cell) * 16 + x / cell); }
+inline uint8_t GlyphCodeAt(int x, int y, int cell) {
+  return static_cast<uint8_t>((y / cell) * 16 + x / cell);
+}
 
 // The debug fonts in `folder`/font/: each pixel holds its glyph's code, so a drawn glyph
 // shows which character landed where.

@@ -49,7 +49,8 @@ void SetTestPalette(const uint8_t* palette) {
                                    static_cast<uint8_t>(palette[i * 3 + 2] * 4), 255};
   }
   if (PlatformState.screenSurface != nullptr) {
-    SDL_SetPaletteColors(PlatformState.screenSurface->format->palette, PlatformState.sdlColours, 0, 256);
+    SDL_SetPaletteColors(PlatformState.screenSurface->format->palette, PlatformState.sdlColours, 0,
+                         256);
   }
 }
 
@@ -76,8 +77,8 @@ ScopedPlatform::ScopedPlatform(const PlatformStart& start) : cwd_(WriteFonts(dir
   if (start.beforeStart) {
     start.beforeStart();
   }
-  InitPlatform(start.windowWidth, start.windowHeight, start.gameWidth, start.gameHeight, start.keepAspect,
-               start.displayIndex);
+  InitPlatform(start.windowWidth, start.windowHeight, start.gameWidth, start.gameHeight,
+               start.keepAspect, start.displayIndex);
 }
 
 ScopedPlatform::~ScopedPlatform() {
@@ -88,7 +89,9 @@ ScopedPlatform::~ScopedPlatform() {
 TestPlatformBus::TestPlatformBus() {
   PlatformBusLink link;
   link.subscribeScene = [this](std::function<void(int)> f) { scene.push_back(std::move(f)); };
-  link.subscribeGameState = [this](std::function<void(int)> f) { gameState.push_back(std::move(f)); };
+  link.subscribeGameState = [this](std::function<void(int)> f) {
+    gameState.push_back(std::move(f));
+  };
   link.subscribeResolution = [this](std::function<void(unsigned, unsigned)> f) {
     resolution.push_back(std::move(f));
   };

@@ -17,7 +17,8 @@ XvfbScreen::XvfbScreen(int width, int height) {
   const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
   server_ = std::make_unique<ChildProcess>(
       "/usr/bin/Xvfb",
-      std::vector<std::string>{"-displayfd", "1", "-screen", "0", screen, "-fbdir", dir_.str(), "-nolisten", "tcp"},
+      std::vector<std::string>{"-displayfd", "1", "-screen", "0", screen, "-fbdir", dir_.str(),
+                               "-nolisten", "tcp"},
       dir_.str());
   if (!server_->started()) {
     return;
@@ -53,7 +54,8 @@ uint32_t XvfbScreen::Pixel(int x, int y) const {
   if (at + 4 > bytes.size() || bitsPerPixel != 32) {
     return 0xFFFFFFFF;
   }
-  const uint32_t value = byteOrder == 0 ? static_cast<uint32_t>(bytes[at]) | bytes[at + 1] << 8 | bytes[at + 2] << 16
-                                        : BigEndian32(bytes, at);
+  const uint32_t value =
+      byteOrder == 0 ? static_cast<uint32_t>(bytes[at]) | bytes[at + 1] << 8 | bytes[at + 2] << 16
+                     : BigEndian32(bytes, at);
   return value & 0xFFFFFF;
 }

@@ -36,14 +36,16 @@ bool Save(SDL_Surface* image, const std::string& path) {
 }
 
 SDL_Surface* Halve(SDL_Surface* big) {
-  SDL_Surface* small = SDL_CreateRGBSurfaceWithFormat(0, big->w / 2, big->h / 2, 24, SDL_PIXELFORMAT_BGR24);
+  SDL_Surface* small =
+      SDL_CreateRGBSurfaceWithFormat(0, big->w / 2, big->h / 2, 24, SDL_PIXELFORMAT_BGR24);
   const auto* from = static_cast<const uint8_t*>(big->pixels);
   auto* to = static_cast<uint8_t*>(small->pixels);
   for (int y = 0; y < small->h; ++y) {
     for (int x = 0; x < small->w; ++x) {
       uint8_t any = 0;
       for (int d = 0; d < 4; ++d) {
-        any |= from[static_cast<size_t>(y * 2 + d / 2) * big->pitch + static_cast<size_t>(x * 2 + d % 2) * 3];
+        any |= from[static_cast<size_t>(y * 2 + d / 2) * big->pitch +
+                    static_cast<size_t>(x * 2 + d % 2) * 3];
       }
       uint8_t* p = to + static_cast<size_t>(y) * small->pitch + static_cast<size_t>(x) * 3;
       p[0] = p[1] = p[2] = any;
@@ -58,11 +60,13 @@ SDL_Surface* DrawFont(const char* ttf, int cell) {
     std::fprintf(stderr, "velkor-debug-fonts: %s at %d pixels: %s\n", ttf, cell, TTF_GetError());
     return nullptr;
   }
-  SDL_Surface* image = SDL_CreateRGBSurfaceWithFormat(0, cell * 16, cell * 16, 24, SDL_PIXELFORMAT_BGR24);
+  SDL_Surface* image =
+      SDL_CreateRGBSurfaceWithFormat(0, cell * 16, cell * 16, 24, SDL_PIXELFORMAT_BGR24);
   SDL_FillRect(image, nullptr, 0);
   auto* pixels = static_cast<uint8_t*>(image->pixels);
   for (int code = 33; code < 127; ++code) {
-    SDL_Surface* glyph = TTF_RenderGlyph_Blended(font, static_cast<uint16_t>(code), SDL_Color{255, 255, 255, 255});
+    SDL_Surface* glyph =
+        TTF_RenderGlyph_Blended(font, static_cast<uint16_t>(code), SDL_Color{255, 255, 255, 255});
     if (glyph == nullptr) {
       continue;
     }
@@ -75,10 +79,11 @@ SDL_Surface* DrawFont(const char* ttf, int cell) {
         const int px = left + x;
         const int py = top + y;
         const uint32_t value = static_cast<const uint32_t*>(argb->pixels)[y * argb->pitch / 4 + x];
-        const bool inside = px >= code % 16 * cell && px < (code % 16 + 1) * cell && py >= code / 16 * cell &&
-                            py < (code / 16 + 1) * cell;
+        const bool inside = px >= code % 16 * cell && px < (code % 16 + 1) * cell &&
+                            py >= code / 16 * cell && py < (code / 16 + 1) * cell;
         if (inside && (value >> 24) >= 128) {
-          uint8_t* p = pixels + static_cast<size_t>(py) * image->pitch + static_cast<size_t>(px) * 3;
+          uint8_t* p =
+              pixels + static_cast<size_t>(py) * image->pitch + static_cast<size_t>(px) * 3;
           p[0] = p[1] = p[2] = 255;
         }
       }
