@@ -7,7 +7,8 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libspdlog-dev libfmt-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev liblzma-dev libzstd-dev liblz4-dev
-  libwxgtk3.2-dev libstb-dev xvfb xauth xdotool x11-apps imagemagick
+  libwxgtk3.2-dev libstb-dev libsdl2-ttf-dev fonts-dejavu-core
+  xvfb xauth xdotool x11-apps imagemagick
 )
 missing=()
 for p in "${packages[@]}"; do

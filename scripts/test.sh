@@ -6,6 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
+# Third-party allocations kept for the process's life are not the engine's leaks.
+export LSAN_OPTIONS=suppressions=$PWD/tests/lsan_suppressions.txt
 fuzz_seconds=${FUZZ_SECONDS:-10}
 
 echo "== Include directions"

@@ -1,17 +1,20 @@
 // Placeholder bodies of the platform layer's services until the layer is built.
-#include "engine/platform/platform.h"
 #include "engine/shell/core/pending.h"
+#include "engine/platform/platform.h"
 
-VELKOR_PENDING void InitPlatform(int arg0, int arg1, int arg2, int arg3, bool arg4, int arg5) { VELKOR_PENDING_BODY(InitPlatform, arg0, arg1, arg2, arg3, arg4, arg5); }
-VELKOR_PENDING void SetPointerRest(int arg0, int arg1, int arg2, int arg3) { VELKOR_PENDING_BODY(SetPointerRest, arg0, arg1, arg2, arg3); }
-VELKOR_PENDING void DebugTextToScreen(const char*arg0) { VELKOR_PENDING_BODY(DebugTextToScreen, arg0); }
-VELKOR_PENDING void ClearKeyState() { VELKOR_PENDING_BODY(ClearKeyState); }
-VELKOR_PENDING void InitSound() { VELKOR_PENDING_BODY(InitSound); }
+// Until the sound start-up is built the game keeps time with the tick thread, as it does
+// with sound off.
+VELKOR_PENDING void InitSound() {
+  VELKOR_PENDING_BODY(InitSound);
+  StartTickSource(false);
+}
 VELKOR_PENDING bool LoadSoundBank(uint8_t arg0) {
   VELKOR_PENDING_BODY(LoadSoundBank, arg0);
   return false;
 }
-VELKOR_PENDING void CopySoundEnableFlagsToOptions() { VELKOR_PENDING_BODY(CopySoundEnableFlagsToOptions); }
+VELKOR_PENDING void CopySoundEnableFlagsToOptions() {
+  VELKOR_PENDING_BODY(CopySoundEnableFlagsToOptions);
+}
 VELKOR_PENDING void ShutdownSound() { VELKOR_PENDING_BODY(ShutdownSound); }
 VELKOR_PENDING void StopCdTrack() { VELKOR_PENDING_BODY(StopCdTrack); }
 VELKOR_PENDING bool ProbeCdTracks() {
@@ -19,8 +22,10 @@ VELKOR_PENDING bool ProbeCdTracks() {
   return false;
 }
 VELKOR_PENDING void CloseAudio() { VELKOR_PENDING_BODY(CloseAudio); }
-VELKOR_PENDING void ShutdownPlatform() { VELKOR_PENDING_BODY(ShutdownPlatform); }
-VELKOR_PENDING void SaveDebugTextCursor() { VELKOR_PENDING_BODY(SaveDebugTextCursor); }
-VELKOR_PENDING void RestoreDebugTextCursor() { VELKOR_PENDING_BODY(RestoreDebugTextCursor); }
-VELKOR_PENDING void PresentFrame(uint8_t* arg0) { VELKOR_PENDING_BODY(PresentFrame, arg0); }
-VELKOR_PENDING void DebugTextToBuffer(const char* arg0, uint8_t* arg1) { VELKOR_PENDING_BODY(DebugTextToBuffer, arg0, arg1); }
+VELKOR_PENDING void SizeChannelEffectTable(int arg0) {
+  VELKOR_PENDING_BODY(SizeChannelEffectTable, arg0);
+}
+VELKOR_PENDING void OnMixerChannelFinished(int arg0) {
+  VELKOR_PENDING_BODY(OnMixerChannelFinished, arg0);
+}
+VELKOR_PENDING void FreeDangerMusicChunk() { VELKOR_PENDING_BODY(FreeDangerMusicChunk); }

@@ -1,7 +1,11 @@
 #pragma once
 // What the game shell uses of the platform layer: window, input, ticks and sound.
 #include <cstdint>
+#include <functional>
 #include <string>
+
+#include "engine/platform/game_ticks.h"
+#include "engine/platform/platform_state.h"
 
 // The file-name prefix of the timbre library ("<prefix>.OPL"); the music start-up may
 // replace it.
@@ -10,15 +14,26 @@ extern std::string GtlFilePrefix;
 // The presenter keeps the game's aspect ratio inside the window when set.
 extern bool PresenterKeepAspectRatio;
 
-// Opens the window and starts SDL's subsystems.
-void InitPlatform(int windowWidth, int windowHeight, int gameWidth, int gameHeight, bool maintainAspectRatio,
-                  int displayIndex);
-// The pointer space of the input layer and the pointer's rest position.
+// Opens SDL, the audio device, the joystick, the window, renderer, surfaces and debug fonts.
+// Runs once; later calls return at once until ShutdownPlatform.
+void InitPlatform(int windowWidth, int windowHeight, int gameWidth, int gameHeight,
+                  bool maintainAspectRatio, int displayIndex);
+// The same with the six values of ConfigGlobals.
+void InitPlatform();
+// The pointer space of the input layer (the game size) and the pointer's rest position.
 void SetPointerRest(int gameWidth, int gameHeight, int restX, int restY);
 // The 1995 console text, shown on the on-screen debug text.
 void DebugTextToScreen(const char* text);
+// Draws `text` with the 16 x 16 debug font into an 8-bit buffer of the display size.
+void DebugTextToBuffer(const char* text, uint8_t* buffer);
 // Clears the 128-entry key state.
 void ClearKeyState();
+// Shows one frame of the 8-bit buffer (display width x height bytes); null re-presents.
+void PresentFrame(const uint8_t* buffer);
+// Moves the pointer to a position in pointer space and makes it the pad's rest position.
+void WarpPointer(int x, int y);
+// The DOS key code (scan code << 8 | ASCII) of an SDL scancode in the current scene.
+uint16_t ScancodeToDosKey(uint16_t scancode);
 
 // Sound start-up; also starts the game-tick source.
 void InitSound();
@@ -41,9 +56,30 @@ void ShutdownPlatform();
 // The debug text's cursor, saved and put back so a progress figure overwrites itself.
 void SaveDebugTextCursor();
 void RestoreDebugTextCursor();
-// Pumps the window's events and shows the 8-bit `buffer` (ScreenWidth x ScreenHeight bytes)
-// through the current palette; null re-presents the last image.
-void PresentFrame(uint8_t* buffer);
-// Draws `text` with the 16 x 16 debug font from the top-left cell of `buffer` ("\n" starts
-// the next row).
-void DebugTextToBuffer(const char* text, uint8_t* buffer);
+
+// Of the mixer back end: sizes the per-channel effect table to `channels` sample channels.
+void SizeChannelEffectTable(int channels);
+// Of the mixer back end: SDL2_mixer's channel-finished callback.
+void OnMixerChannelFinished(int channel);
+// Of the music: frees the danger-music chunk (at the end of a level run).
+void FreeDangerMusicChunk();
+
+// How the platform layer meets the game's event bus, which the game shell owns: the shell
+// installs the link when it makes the bus. Without it the platform hears no scene or
+// resolution change and publishes no window size.
+struct PlatformBusLink {
+  // Subscribe a handler to Event<Scene> (type 0), Event<GameState> (type 3) and
+  // Event<unsigned, unsigned> (type 2, the game resolution).
+  std::function<void(std::function<void(int)>)> subscribeScene;
+  std::function<void(std::function<void(int)>)> subscribeGameState;
+  std::function<void(std::function<void(unsigned, unsigned)>)> subscribeResolution;
+  // Publishes Event<int, int> (type 1): the window's new width and height.
+  std::function<void(int, int)> publishWindowSize;
+};
+void SetPlatformBusLink(PlatformBusLink link);
+const PlatformBusLink& CurrentPlatformBusLink();
+
+// True while a recording is being played back inside the in-level loop; the shell's
+// recorder installs it. The replay then supplies the pointer input (unless paused).
+using ReplayActiveQuery = bool (*)();
+void SetReplayActiveQuery(ReplayActiveQuery query);

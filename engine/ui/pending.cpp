@@ -7,6 +7,9 @@ VELKOR_PENDING uint16_t InitExternalControl(uint8_t mode) {
   ExternalControlMode = mode;
   return 0xFFFF;
 }
+VELKOR_PENDING void HandlePointerEvent(uint8_t arg0, int arg1, int arg2) {
+  VELKOR_PENDING_BODY(HandlePointerEvent, arg0, arg1, arg2);
+}
 VELKOR_PENDING void PrintStartupBanner() { VELKOR_PENDING_BODY(PrintStartupBanner); }
 
 VELKOR_PENDING void LoadDefaultPalette() { VELKOR_PENDING_BODY(LoadDefaultPalette); }

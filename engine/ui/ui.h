@@ -12,6 +12,21 @@ extern uint8_t InterfaceColourSet;
 // The scale of the in-game 2D drawing: 1 in the 320 x 200 mode, else 3.
 extern uint8_t Scale2D;
 
+// The size in which ScreenBuffer is shown: 320 x 200, 640 x 480 or the game resolution.
+struct DisplaySizeRecord {
+  uint16_t width = 640;
+  uint16_t height = 480;
+};
+extern DisplaySizeRecord DisplaySize;
+// The 2D screen size in use, set together with DisplaySize.
+struct Screen2DSizeRecord {
+  uint32_t width = 640;
+  uint32_t height = 480;
+};
+extern Screen2DSizeRecord Screen2DSize;
+// One pointer event in pointer space: flags 1 moved, 2/4 left pressed/released, 8/16 right.
+void HandlePointerEvent(uint8_t flags, int x, int y);
+
 // The key table of the game options (DOS scan codes).
 extern uint8_t GameOptionKeys[10];
 // The game options that CONFIG.DAT keeps.

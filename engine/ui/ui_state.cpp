@@ -14,6 +14,8 @@ int64_t ProcessStartTime = SteadyClock100ns();
 
 uint8_t InterfaceColourSet = 0;
 uint8_t Scale2D = 0;
+DisplaySizeRecord DisplaySize;
+Screen2DSizeRecord Screen2DSize;
 uint8_t GameOptionKeys[10] = {};
 GameOptionsRecord GameOptions;
 uint8_t PanelHelpOnDefault = 1;

@@ -5,6 +5,7 @@
 # The stub game writes its argv to $VELKOR_STUB_ARGV_FILE; the real game runs without data.
 set -euo pipefail
 configurator=$1 logo=$2 stub=$3 game=$4 artefacts=$5
+repo=$(cd "$(dirname "$0")/../.." && pwd)
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
@@ -15,9 +16,7 @@ export HOME=$root/home NO_AT_BRIDGE=1 GDK_BACKEND=x11
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export VELKOR_STUB_ARGV_FILE=$root/argv.txt
 # GTK and fontconfig keep caches for the process's life; they are not the program's leaks.
-printf 'leak:%s\n' libgtk-3 libgdk-3 libglib-2 libgobject-2 libfontconfig libpango libcairo \
-  libgio-2 libharfbuzz libX11 libatk libEGL libgdk_pixbuf > "$root/lsan.supp"
-export LSAN_OPTIONS=suppressions=$root/lsan.supp
+export LSAN_OPTIONS=suppressions=$repo/tests/lsan_suppressions.txt
 
 fail() {
   echo "FAIL: $*" >&2
@@ -123,6 +122,7 @@ cat > "$HOME/velkor/config.json" <<JSON
 {"settings": [{"name": "Mine", "isActive": true, "paths": {"gameFolder": "$root/no data here"}}]}
 JSON
 cp "$game" "$root/inst/velkor"
+cp -r "$(dirname "$game")/font" "$root/inst/"  # the debug fonts the game ships beside it
 start
 open_launch_options
 xdotool key Tab Tab Tab Tab Tab Tab  # down to the log level

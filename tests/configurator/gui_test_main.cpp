@@ -10,13 +10,6 @@
 
 #include "tests/configurator/x_display_wait.h"
 
-// GTK, fontconfig and the accessibility bridge keep caches for the process's life.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libgtk-3\nleak:libgdk-3\nleak:libglib-2\nleak:libgobject-2\n"
-         "leak:libfontconfig\nleak:libpango\nleak:libcairo\nleak:libgio-2\n"
-         "leak:libharfbuzz\nleak:libX11\nleak:libatk\nleak:libEGL\nleak:libgdk_pixbuf\n";
-}
-
 namespace {
 
 void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,

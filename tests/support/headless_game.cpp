@@ -4,6 +4,9 @@
 #include "engine/shell/core/config_globals.h"
 #include "engine/shell/game_main.h"
 #include "engine/shell/core/logging.h"
+#include "engine/platform/platform.h"
+#include "tests/support/bmp_writer.h"
+#include "tests/support/platform_session.h"
 
 namespace {
 std::vector<char*> ArgvOf(std::vector<std::string>& args) {
@@ -21,9 +24,16 @@ HeadlessGame::HeadlessGame() {
   ParseCommandLineOptions(static_cast<int>(argv.size()), argv.data());
   InitLogging(0);
   AllocateProcessBuffers();
+  // The window opens on SDL's dummy driver with debug fonts of our own.
+  DefaultToDummyDrivers();
+  WriteCodedDebugFonts(cwd_.str());
 }
 
-HeadlessGame::~HeadlessGame() { FreeProcessBuffers(); }
+HeadlessGame::~HeadlessGame() {
+  ShutdownPlatform();  // a run that ended by an exit left it started
+  ResetPlatformGlobals();
+  FreeProcessBuffers();
+}
 
 int HeadlessGame::Run(std::vector<std::string> args) {
   args.insert(args.begin(), "velkor");

@@ -1,7 +1,8 @@
 #pragma once
-// GameMain run in-process as a test runs it: no window or sound (their services are
-// placeholders or the test's fakes), exits and waits recorded, a fresh start-up state, the
-// process buffers allocated, and log.txt written into a temporary working folder.
+// GameMain run in-process as a test runs it: the window on SDL's dummy driver with the
+// kit's debug fonts, no sound (its services are placeholders or the test's fakes), exits
+// and waits recorded, a fresh start-up state, the process buffers allocated, and log.txt
+// written into a temporary working folder.
 #include <string>
 #include <vector>
 

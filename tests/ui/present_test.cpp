@@ -21,18 +21,20 @@ void RecordSleep(unsigned ms) { gSleeps.push_back(ms); }
 class Present : public UiTest {
  protected:
   std::vector<std::string> calls_;
-  ScopedPendingFake<&PresentFrame> present_{[this](uint8_t* buffer) {
-    calls_.push_back(buffer == ScreenBuffer ? "present" : "present elsewhere");
-  }};
-  ScopedPendingFake<&DebugTextToBuffer> text_{[this](const char* text, uint8_t* buffer) {
-    calls_.push_back(std::string("text ") + text + (buffer == ScreenBuffer ? "" : " elsewhere"));
-  }};
   Present() {
     gNow = 0;
     gSleeps.clear();
     SetFrameClock(&FakeClock);
     SetSleepHook(&RecordSleep);
+    SetFrameOutput({[this](const uint8_t* buffer) {
+                      calls_.push_back(buffer == ScreenBuffer ? "present" : "present elsewhere");
+                    },
+                    [this](const char* text, uint8_t* buffer) {
+                      calls_.push_back(std::string("text ") + text +
+                                       (buffer == ScreenBuffer ? "" : " elsewhere"));
+                    }});
   }
+  ~Present() override { SetFrameOutput({}); }
 };
 
 TEST_F(Present, SleepsTheRestOfTheFrame) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 #include <mutex>
 #include <vector>
 
@@ -41,6 +42,19 @@ std::vector<ScreenMessage>& Messages() {
 
 std::atomic<uint32_t> PendingPaletteSteps{0};
 
+FrameOutput& ActiveFrameOutput() {
+  static FrameOutput output;
+  return output;
+}
+
+void PresentToPlatform(const uint8_t* buffer) {
+  if (const auto& present = ActiveFrameOutput().present) {
+    present(buffer);
+  } else {
+    PresentFrame(buffer);
+  }
+}
+
 void Present(int32_t fpsLimit, bool withMessages) {
   if (PointerVisible != 0) {
     PointerDrawn = 1;
@@ -49,7 +63,7 @@ void Present(int32_t fpsLimit, bool withMessages) {
   if (withMessages) {
     DrawScreenMessages();
   }
-  PresentFrame(ScreenBuffer);
+  PresentToPlatform(ScreenBuffer);
   // mend: the limit was a byte (300 fps gave 44); now the configured 32-bit value, and
   // zero or less means no limit.
   if (fpsLimit <= 0) {
@@ -63,6 +77,8 @@ void Present(int32_t fpsLimit, bool withMessages) {
 }
 
 }  // namespace
+
+void SetFrameOutput(FrameOutput output) { ActiveFrameOutput() = std::move(output); }
 
 void SetFrameClock(FrameClock clock) {
   ActiveFrameClock = clock != nullptr ? clock : &SteadyFrameClock;
@@ -145,7 +161,11 @@ void DrawScreenMessages() {
     }
     if (message.timeToLive != 0) {
       // kept: every message starts at the top-left cell.
-      DebugTextToBuffer(message.text.c_str(), ScreenBuffer);
+      if (const auto& text = ActiveFrameOutput().text) {
+        text(message.text.c_str(), ScreenBuffer);
+      } else {
+        DebugTextToBuffer(message.text.c_str(), ScreenBuffer);
+      }
     }
   }
   std::erase_if(messages, [](const ScreenMessage& message) { return message.timeToLive == 0; });

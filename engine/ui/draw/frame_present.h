@@ -3,6 +3,7 @@
 // messages, the present and the sleep to the frame-rate limit; and the palette timer.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // Frame start, in 100-ns units of the frame clock; every frame loop notes it first.
@@ -13,6 +14,14 @@ void SetFrameClock(FrameClock clock);
 int64_t FrameClockNow();
 // FrameStartTime := now.
 void NoteFrameStart();
+
+// Where a finished frame and its message text go: the platform's PresentFrame and
+// DebugTextToBuffer, unless a test installs its own (empty members put the platform's back).
+struct FrameOutput {
+  std::function<void(const uint8_t* buffer)> present;
+  std::function<void(const char* text, uint8_t* buffer)> text;
+};
+void SetFrameOutput(FrameOutput output);
 
 // The pointer: its position (640 x 480 units), its 64 x 64 image (254 transparent) with
 // size and row stride, the bytes it covered and the rectangle it was drawn in.
