@@ -12,6 +12,7 @@
 
 #include "engine/actors/actors.h"
 #include "engine/net/net.h"
+#include "engine/platform/game_ticks.h"
 #include "engine/platform/platform.h"
 #include "engine/shell/core/program_clock.h"
 #include "engine/render/render.h"
@@ -461,17 +462,25 @@ void GameShutdown() {
   if (StartupDone) {
     if (NetNcbsReady) ShutdownNetworkNcbs();
     PointerReady = 0;
-    if (CommandLineOptions.show_debug_show_perifery) UnknownPeripheralWarning();
+    // The AIL tick timer is released by the sound layer's shutdown; the tick thread only has
+    // its flag cleared here (the thread itself stops at process exit).
+    if (!TickTimerActive) {
+      if (CommandLineOptions.show_debug_show_perifery) UnknownPeripheralWarning();
+      TickThreadActive = false;
+    }
     ShutdownSound();
     if (NetNcbsReady) {
+      // All eight slots, not the network state's slot count: that state is not built yet,
+      // and a slot NCB with no command completes at once.
       for (int slot = 0; slot < 8; ++slot) WaitNcbComplete(NetworkBlocks.slotNcbs[slot], "shutdown: player NCB");
       WaitNcbComplete(NetworkBlocks.mainNcb, "shutdown: main NCB");
       NetNcbsReady = 0;
     }
     if (CommandLineOptions.show_debug_show_perifery) UnknownPeripheralWarning();
+    TickThreadActive = false;
     for (int table : {kResourceGroupStartup, kResourceGroupBuildings, kResourceGroupScreens}) ResetResourceTable(table);
   }
-  StopCdTrack();
+  StopCdTrack();  // also marks CD audio unavailable
 }
 
 // --- Text and wait helpers --------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "engine/shell/core/config_globals.h"
 #include "engine/shell/core/file_layer.h"
 #include "engine/shell/game_main.h"
+#include "engine/platform/game_ticks.h"
 #include "engine/shell/core/logging.h"
 #include "engine/shell/core/pending.h"
 #include "engine/net/net.h"
@@ -174,6 +175,27 @@ TEST_F(GameMainTest, NetworkDebugTurnsOnTheMessageLog) {
   StartupDone = 0;  // as the harness clears it between its tests
   EXPECT_EQ(Run({"--network", "server", std::to_string(FreeTcpPort())}), 0);
   EXPECT_FALSE(NetLogEnabled.load()) << "a later run without the option writes no message log";
+}
+
+// The peripheral warning comes twice when the tick thread keeps time and once when the AIL
+// tick timer does (the timer goes with the sound layer's shutdown).
+TEST_F(GameMainTest, ShutdownWarnsOfThePeripheralsByTheTickSource) {
+  GameTree tree;
+  ScopedEnv home("HOME", tree.home().c_str());
+  for (const bool timerKeepsTime : {false, true}) {
+    SCOPED_TRACE(timerKeepsTime ? "AIL tick timer" : "tick thread");
+    StartupDone = 0;
+    ScopedPendingFake<&sub_46830_main_loop> mainLoop([&] { TickTimerActive = timerKeepsTime; });
+    ScopedLogCapture capture;
+    EXPECT_EQ(Run({"--show_debug_show_perifery"}), 0);
+    int warnings = 0;
+    for (const std::string& line : capture.sink().Lines()) {
+      warnings += line.find("unknown external pefifery!!!! - Fix It") != std::string::npos;
+    }
+    EXPECT_EQ(warnings, timerKeepsTime ? 1 : 2);
+    EXPECT_FALSE(TickThreadActive.load());
+    TickTimerActive = false;
+  }
 }
 
 TEST_F(GameMainTest, NetworkOptionWithoutAWordStartsNoNetwork) {
