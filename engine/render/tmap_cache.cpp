@@ -513,7 +513,7 @@ void TmapCache::LoadGroup(uint16_t tmap) {
     if (result == -1) {
       continue;  // kept: the block stays allocated and is lost until the level ends
     }
-    const uint64_t got = result > 0 ? static_cast<uint64_t>(result) : 0;
+    const uint64_t got = result > 0 ? std::min<uint64_t>(static_cast<uint64_t>(result), blockSize) : 0;
     std::memset(entry->block + got, 0, blockSize - got);
     if (got < kTmapHeaderBytes || NeededBytes(entry->block) > got) {
       // mend: bytes that do not hold the header's pixels give an empty tmap, still
