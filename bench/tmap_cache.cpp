@@ -104,7 +104,8 @@ void BM_ReadDatAndUnpackEveryTmap(benchmark::State& state) {
   std::vector<uint8_t> out(1 << 16);
   for (auto _ : state) {
     std::ifstream in(set.datPath, std::ios::binary);
-    const std::vector<uint8_t> dat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> dat((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
     for (int i = 0; i < kTmapCount; ++i) {
       const uint32_t offset = TabField(set.tab, i, 4);
       const uint32_t length = TabField(set.tab, i + 1, 4) - offset;
@@ -121,14 +122,18 @@ BenchSet& RawSet() {
   return set;
 }
 
-void BM_FreeFirstGroupOfAFullPool(benchmark::State& state) {
-  BenchSet& set = RawSet();
-  auto cache = set.Make(false);
+std::unique_ptr<TmapCache> FullPool() {
+  auto cache = RawSet().Make(false);
   cache->Init();
   for (int i = 0; i < kTmapCount; ++i) {
     cache->LoadGroup(static_cast<uint16_t>(i));
   }
   Require(cache->UsedCount() == kTmapCount, "pool full");
+  return cache;
+}
+
+void BM_FreeFirstGroupOfAFullPool(benchmark::State& state) {
+  auto cache = FullPool();
   for (auto _ : state) {
     const uint16_t first = cache->OrderEntry(0)->tmap;
     cache->FreeGroup(first);
@@ -141,12 +146,7 @@ BENCHMARK(BM_FreeFirstGroupOfAFullPool)->Unit(benchmark::kMillisecond);
 
 // The floor: moving the same bytes (all blocks but the first) down by one block.
 void BM_MemmoveOfTheSameBytes(benchmark::State& state) {
-  BenchSet& set = RawSet();
-  auto cache = set.Make(false);
-  cache->Init();
-  for (int i = 0; i < kTmapCount; ++i) {
-    cache->LoadGroup(static_cast<uint16_t>(i));
-  }
+  auto cache = FullPool();
   const int32_t used = cache->PoolTotal() - cache->PoolFree();
   const int32_t first = cache->OrderEntry(0)->size;
   std::vector<uint8_t> pool(cache->PoolMemory(), cache->PoolMemory() + used);

@@ -21,9 +21,11 @@ struct SpriteRun {
 };
 
 // Heights 50 to 400 in steps of 50.
-#define STEP50_400 {50, 100, 150, 200, 250, 300, 350, 400}
+#define STEP50_400 \
+  { 50, 100, 150, 200, 250, 300, 350, 400 }
 // The heights of the 16 records of a rising and falling pose.
-#define ARC16 {150, 165, 185, 200, 210, 210, 200, 190, 170, 160, 150, 130, 110, 90, 70, 60}
+#define ARC16 \
+  { 150, 165, 185, 200, 210, 210, 200, 190, 170, 160, 150, 130, 110, 90, 70, 60 }
 
 const SpriteRun kSpriteRuns[] = {
     {0, 0, 8, 0, 1, {250}},
@@ -208,8 +210,8 @@ void RestoreThingSpriteTable() {
       const uint16_t height =
           run.heights.size() == 1 ? *run.heights.begin() : run.heights.begin()[offset];
       const int priority = run.priority == kFirstPreloaded ? (offset == 0 ? 255 : 1) : run.priority;
-      ThingSpriteTable[i] = {run.tmap, kSpriteTag, 0, height, run.modeColumn,
-                             static_cast<uint8_t>(priority), 0, 0};
+      ThingSpriteTable[i] = {
+          run.tmap, kSpriteTag, 0, height, run.modeColumn, static_cast<uint8_t>(priority), 0, 0};
     }
   }
 }

@@ -6,13 +6,13 @@
 
 #pragma pack(push, 1)
 struct ThingSpriteRecord {
-  uint16_t tmap;          // first tmap (0..503) of the sprite's images
-  uint32_t tag;           // 0x2A212C in every record; not used
-  uint16_t width;         // 0 in the table; completed at start-up from the tmap's aspect ratio
-  uint16_t height;        // world height of the sprite
-  uint8_t modeColumn;     // column of the sprite mode table; non-zero also means no shadow
-  uint8_t loadPriority;   // tmap cache priority; 255 = kept loaded for the whole level
-  uint8_t kind;           // 0 in the table; copied at start-up from the tmap header
+  uint16_t tmap;         // first tmap (0..503) of the sprite's images
+  uint32_t tag;          // 0x2A212C in every record; not used
+  uint16_t width;        // 0 in the table; completed at start-up from the tmap's aspect ratio
+  uint16_t height;       // world height of the sprite
+  uint8_t modeColumn;    // column of the sprite mode table; non-zero also means no shadow
+  uint8_t loadPriority;  // tmap cache priority; 255 = kept loaded for the whole level
+  uint8_t kind;          // 0 in the table; copied at start-up from the tmap header
   uint8_t spare;
 };
 #pragma pack(pop)

@@ -1,8 +1,8 @@
 #include "engine/render/tmap_cache.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -26,7 +26,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kDatNames[3] = {"TMAPS0-0.DAT", "TMAPS1-0.DAT", "TMAPS2-0.DAT"};
-constexpr const char* kHighResPrefixes[3] = {"TMAPS/TMAPS2-0-", "TMAPS/TMAPS2-1-", "TMAPS/TMAPS2-2-"};
+constexpr const char* kHighResPrefixes[3] = {"TMAPS/TMAPS2-0-", "TMAPS/TMAPS2-1-",
+                                             "TMAPS/TMAPS2-2-"};
 constexpr int kHighResFrames = 30;
 constexpr uint16_t kAnimatedFlag = 0x01;
 constexpr uint16_t kGroupAnimationFlag = 0x20;
@@ -145,8 +146,8 @@ bool TmapCache::TabUsable() {
     return true;
   }
   if (!tabErrorLogged_) {
-    Log().error("Tmap index holds {} entries, {} needed: no tmap is loaded",
-                CurrentTab().Entries(), kTmapTabMinEntries);
+    Log().error("Tmap index holds {} entries, {} needed: no tmap is loaded", CurrentTab().Entries(),
+                kTmapTabMinEntries);
     tabErrorLogged_ = true;
   }
   return false;
@@ -257,8 +258,8 @@ void TmapCache::LoadOverrides() {
     }
     if (NeededBytes(buffer.data()) > size) {
       // mend: an override must hold the pixels its header promises.
-      Log().warn("Tmap override {} ignored: {} bytes do not hold its {} x {} pixels", path,
-                 size, Read16(buffer.data() + 2), Read16(buffer.data() + 4));
+      Log().warn("Tmap override {} ignored: {} bytes do not hold its {} x {} pixels", path, size,
+                 Read16(buffer.data() + 2), Read16(buffer.data() + 4));
       buffer.clear();
     }
   }
@@ -277,11 +278,13 @@ int32_t TmapCache::ReadTmap(uint16_t tmap, uint8_t* out) {
   }
   if (!currentFile_) {
     if (setup_.packedData && setup_.packedData()) {
-      return ReadTmapFromMeta(tmap, out, static_cast<uint32_t>(std::min<uint64_t>(blockSize, UINT32_MAX)));
+      return ReadTmapFromMeta(tmap, out,
+                              static_cast<uint32_t>(std::min<uint64_t>(blockSize, UINT32_MAX)));
     }
     return 0;
   }
-  const int64_t packedLength = int64_t{static_cast<int32_t>(tab.Offset(tmap + 1) - tab.Offset(tmap))};
+  const int64_t packedLength =
+      int64_t{static_cast<int32_t>(tab.Offset(tmap + 1) - tab.Offset(tmap))};
   // mend: a negative length or one larger than the block is not read.
   if (packedLength < 0 || static_cast<uint64_t>(packedLength) > blockSize) {
     return -1;
@@ -308,7 +311,8 @@ void TmapCache::Init() {
   if (setup_.poolBytes > 0) {
     memory_.reset(new (std::nothrow) uint8_t[setup_.poolBytes]);
     if (!memory_) {
-      DebugPrintf("ERROR 1: NOT ENOUGH MEMORY. (%ld / %ld)\n", 0L, static_cast<long>(setup_.poolBytes));
+      DebugPrintf("ERROR 1: NOT ENOUGH MEMORY. (%ld / %ld)\n", 0L,
+                  static_cast<long>(setup_.poolBytes));
       ExitProcess(1);
     }
     total_ = free_ = static_cast<int32_t>(std::min<uint32_t>(setup_.poolBytes, INT32_MAX));
@@ -513,7 +517,8 @@ void TmapCache::LoadGroup(uint16_t tmap) {
     if (result == -1) {
       continue;  // kept: the block stays allocated and is lost until the level ends
     }
-    const uint64_t got = result > 0 ? std::min<uint64_t>(static_cast<uint64_t>(result), blockSize) : 0;
+    const uint64_t got =
+        result > 0 ? std::min<uint64_t>(static_cast<uint64_t>(result), blockSize) : 0;
     std::memset(entry->block + got, 0, blockSize - got);
     if (got < kTmapHeaderBytes || NeededBytes(entry->block) > got) {
       // mend: bytes that do not hold the header's pixels give an empty tmap, still
@@ -773,7 +778,10 @@ TmapCache& EngineTmapCache() {
             return TmapCachePaths{ConfigGlobals.gameFolder, ConfigGlobals.fixedTmapsFolder,
                                   ConfigGlobals.highResGraphics, ResolvedHighResFolder};
           },
-      .tab = [] { return std::span<const uint8_t>(TmapTab, TmapTab ? ResourceBufferCapacity(TmapTab) : 0); },
+      .tab =
+          [] {
+            return std::span<const uint8_t>(TmapTab, TmapTab ? ResourceBufferCapacity(TmapTab) : 0);
+          },
       .turnCounter = [] { return TurnTick; },
       .mapType = [] { return D41A0_0.str_2FECE.MapType; },
       .packedData = [] { return !PackedDataFile.empty(); },
@@ -787,7 +795,8 @@ void SelectTmapSet(uint8_t set) { EngineTmapCache().SelectSet(set); }
 void PrepareLevelTmaps() {
   // The entries the level-start placement examines: all but the first.
   const auto& entries = D41A0_0.str_2FECE.array_0x30311;
-  EngineTmapCache().PrepareLevel(std::span<const LevelThingEntry>(entries + 1, std::size(entries) - 1));
+  EngineTmapCache().PrepareLevel(
+      std::span<const LevelThingEntry>(entries + 1, std::size(entries) - 1));
 }
 bool EnsureTmapLoaded(uint16_t tmap) { return EngineTmapCache().EnsureLoaded(tmap); }
 void MarkTmapsInUse() { EngineTmapCache().MarkInUse(); }

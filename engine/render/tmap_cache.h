@@ -61,7 +61,7 @@ struct TmapCachePaths {
   std::string gameFolder;        // holds CDATA or DATA with the DAT files (data-path search)
   std::string fixedTmapsFolder;  // override files (data-path search); "" none
   bool highRes = false;
-  std::string highResFolder;     // already resolved
+  std::string highResFolder;  // already resolved
 };
 
 struct TmapCacheSetup {
@@ -113,8 +113,12 @@ class TmapCache {
   const uint8_t* PoolMemory() const { return memory_.get(); }
   uint16_t UsedCount() const { return used_; }
   const TmapPoolEntry* OrderEntry(int position) const { return order_[position]; }
-  TmapPoolEntry* Entry(uint16_t tmap) const { return tmap < kTmapCount ? entryTable_[tmap] : nullptr; }
-  TmapPoolEntry* Block(uint16_t tmap) const { return tmap < kTmapCount ? blockTable_[tmap] : nullptr; }
+  TmapPoolEntry* Entry(uint16_t tmap) const {
+    return tmap < kTmapCount ? entryTable_[tmap] : nullptr;
+  }
+  TmapPoolEntry* Block(uint16_t tmap) const {
+    return tmap < kTmapCount ? blockTable_[tmap] : nullptr;
+  }
   uint8_t* Data(uint16_t tmap) const;
   uint32_t Stamp(uint16_t index) const { return stamps_[index]; }
   uint8_t PreloadMark(uint16_t index) const { return preloadMarks_[index]; }

@@ -4,12 +4,12 @@
 //
 // Input: u16 TAB length, the TAB, u16 override length, u8 override tmap, the override,
 // then the DAT.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <algorithm>
 #include <string>
 #include <vector>
 

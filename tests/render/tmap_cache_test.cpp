@@ -78,7 +78,9 @@ class TmapCacheTest : public ::testing::Test {
     WriteTmapDat(game, sub, set, writer.Dat());
   }
 
-  void UseRealSprites() { std::copy(ThingSpriteTable, ThingSpriteTable + kThingSpriteRecords + 1, sprites.begin()); }
+  void UseRealSprites() {
+    std::copy(ThingSpriteTable, ThingSpriteTable + kThingSpriteRecords + 1, sprites.begin());
+  }
 
   std::set<int> Loaded(const TmapCache& cache) const {
     std::set<int> loaded;
@@ -111,9 +113,11 @@ TEST_F(TmapCacheTest, OpenFilesFindsEachSetInCdataThenData) {
     const char* sub;  // null: no file
     bool lowerCase;
   };
-  const Case cases[] = {
-      {"CDATA", "CDATA", false}, {"DATA", "DATA", false}, {"neither", nullptr, false},
-      {"lower case", "CDATA", true}, {"lower-case DATA", "DATA", true}};
+  const Case cases[] = {{"CDATA", "CDATA", false},
+                        {"DATA", "DATA", false},
+                        {"neither", nullptr, false},
+                        {"lower case", "CDATA", true},
+                        {"lower-case DATA", "DATA", true}};
   const TmapSetWriter writer = GroupedTmapSet({}, 0, SmallTmap);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -156,7 +160,8 @@ TEST_F(TmapCacheTest, ReadTmapByStorageAndDamage) {
   const std::vector<uint8_t> goodTab = writer.Tab();
   const std::vector<uint8_t> goodDat = writer.Dat();
   auto offsetOf = [&](int i) {
-    return static_cast<uint32_t>(goodTab[i * 10 + 4] | goodTab[i * 10 + 5] << 8 | goodTab[i * 10 + 6] << 16);
+    return static_cast<uint32_t>(goodTab[i * 10 + 4] | goodTab[i * 10 + 5] << 8 |
+                                 goodTab[i * 10 + 6] << 16);
   };
   ASSERT_LT(offsetOf(3) - offsetOf(2), TmapBytes(image(2)).size()) << "tmap 2 is stored packed";
 
@@ -171,7 +176,9 @@ TEST_F(TmapCacheTest, ReadTmapByStorageAndDamage) {
       {"RNC method 1", 2, 1, nullptr},
       {"RNC method 2", 3, 1, nullptr},
       {"short read at the DAT's end", 503, -1,
-       [](std::vector<uint8_t>&, std::vector<uint8_t>& dat, uint32_t) { dat.resize(dat.size() - 3); }},
+       [](std::vector<uint8_t>&, std::vector<uint8_t>& dat, uint32_t) {
+         dat.resize(dat.size() - 3);
+       }},
       {"negative packed length", 5, -1,
        [](std::vector<uint8_t>& tab, std::vector<uint8_t>&, uint32_t start) {
          PutTabEntry(tab, 6, 1206, start - 1, 6);
@@ -181,7 +188,9 @@ TEST_F(TmapCacheTest, ReadTmapByStorageAndDamage) {
          PutTabEntry(tab, 5, 8, start, 5);
        }},
       {"damaged RNC stream", 2, -2,
-       [](std::vector<uint8_t>&, std::vector<uint8_t>& dat, uint32_t start) { dat[start + 20] ^= 0x5A; }},
+       [](std::vector<uint8_t>&, std::vector<uint8_t>& dat, uint32_t start) {
+         dat[start + 20] ^= 0x5A;
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -237,13 +246,20 @@ TEST_F(TmapCacheTest, OverrideNames) {
     int tmap;
   };
   const Case cases[] = {
-      {"TMAPS2-0-0.data", 0, 0},       {"TMAPS2-2-503.data", 2, 503},
-      {"TMAPS2-1-7.bin", 1, 7},        {"TMAPS2-1-7", 1, 7},
-      {"TMAPS2-3-10.data", -1, 0},     {"TMAPS2-0-504.data", -1, 0},
-      {"tmaps2-0-1.data", -1, 0},      {"TMAPS2--1-5.data", -1, 0},
-      {"TMAPS2-1-x.data", -1, 0},      {"TMAPS2-1.data", -1, 0},
-      {"TMAPS2-4294967297-1.data", -1, 0}, {"TMAPS2-0-99999999999999999999.data", -1, 0},
-      {"TMAPS1-0-1.data", -1, 0},      {"TMAPS2-+1-+7.data", 1, 7},
+      {"TMAPS2-0-0.data", 0, 0},
+      {"TMAPS2-2-503.data", 2, 503},
+      {"TMAPS2-1-7.bin", 1, 7},
+      {"TMAPS2-1-7", 1, 7},
+      {"TMAPS2-3-10.data", -1, 0},
+      {"TMAPS2-0-504.data", -1, 0},
+      {"tmaps2-0-1.data", -1, 0},
+      {"TMAPS2--1-5.data", -1, 0},
+      {"TMAPS2-1-x.data", -1, 0},
+      {"TMAPS2-1.data", -1, 0},
+      {"TMAPS2-4294967297-1.data", -1, 0},
+      {"TMAPS2-0-99999999999999999999.data", -1, 0},
+      {"TMAPS1-0-1.data", -1, 0},
+      {"TMAPS2-+1-+7.data", 1, 7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -264,7 +280,7 @@ TEST_F(TmapCacheTest, OverrideFilesReplaceTmapsWithinTheirBlock) {
   paths.fixedTmapsFolder = folder;
   const std::vector<uint8_t> replacement = TmapBytes(PatternTmap(200, 4, 4));
   dir.Write("fixed/TMAPS2-0-10.data", replacement);
-  dir.Write("fixed/TMAPS2-0-11.data", TmapBytes(PatternTmap(201, 8, 8)));  // over the block
+  dir.Write("fixed/TMAPS2-0-11.data", TmapBytes(PatternTmap(201, 8, 8)));       // over the block
   dir.Write("fixed/TMAPS2-0-12.data", std::string("\x01\x00\x04\x00\x04", 5));  // 5 bytes
   std::vector<uint8_t> fewPixels = TmapBytes(PatternTmap(202, 4, 4));
   fewPixels.resize(6 + 15);
@@ -284,7 +300,8 @@ TEST_F(TmapCacheTest, OverrideFilesReplaceTmapsWithinTheirBlock) {
     SCOPED_TRACE(tmap);
     std::vector<uint8_t> out(cache->BlockSize(static_cast<uint16_t>(tmap)));
     const int32_t got = cache->ReadTmap(static_cast<uint16_t>(tmap), out.data());
-    const std::vector<uint8_t> expected = tmap == 10 ? replacement : TmapBytes(PatternTmap(tmap, 4, 4));
+    const std::vector<uint8_t> expected =
+        tmap == 10 ? replacement : TmapBytes(PatternTmap(tmap, 4, 4));
     ASSERT_EQ(got, static_cast<int32_t>(expected.size()));
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), out.begin()));
   }
@@ -365,13 +382,31 @@ TEST_F(TmapCacheTest, EvictionChoosesByPreloadAndAgeAndGivesUpAfterFourRounds) {
     std::set<int> loadedAfter;  // group starts loaded afterwards
   };
   const Case cases[] = {
-      {"free covers 300 + 20: nothing evicted", {}, {{10, 5}, {20, 3}}, 400, 100, true, {10, 20, 100}},
+      {"free covers 300 + 20: nothing evicted",
+       {},
+       {{10, 5}, {20, 3}},
+       400,
+       100,
+       true,
+       {10, 20, 100}},
       {"need 20: the older group goes", {}, {{10, 5}, {20, 3}}, 300, 100, true, {10, 100}},
-      {"need 20: evicting group 10 counts 10, so 20 goes too", {}, {{10, 3}, {20, 5}}, 300, 100, true, {100}},
+      {"need 20: evicting group 10 counts 10, so 20 goes too",
+       {},
+       {{10, 3}, {20, 5}},
+       300,
+       100,
+       true,
+       {100}},
       {"equal stamps: the earlier group goes", {}, {{40, 4}, {30, 4}}, 300, 100, true, {40, 100}},
       {"a stamp after the wrap is older", {}, {{10, 255}, {20, 3}}, 300, 100, true, {10, 100}},
       {"preloaded groups stay while others are loaded", {10}, {{20, 9}}, 300, 100, true, {10, 100}},
-      {"all preloaded: the earlier of equal preloads goes", {30, 40}, {}, 300, 100, true, {40, 100}},
+      {"all preloaded: the earlier of equal preloads goes",
+       {30, 40},
+       {},
+       300,
+       100,
+       true,
+       {40, 100}},
       {"group 0 is never evicted", {0}, {}, 10, 100, false, {0}},
       {"group 0's estimate: no eviction at 20 free", {}, {{10, 1}}, 30, 0, true, {0, 10}},
       {"group 0's estimate: evicts below 20 free", {}, {{10, 1}, {20, 2}}, 16, 0, true, {0, 20}},
@@ -438,8 +473,9 @@ LevelThingEntry Thing(uint16_t type, uint16_t subtype) {
 
 TEST_F(TmapCacheTest, LevelEntryListsAsRead) {
   EXPECT_EQ(LevelEntrySprites(5, 0), (std::vector<uint16_t>{19, 40, 42, 340, 7, 244}));
-  EXPECT_EQ(LevelEntrySprites(5, 4), (std::vector<uint16_t>{0, 1, 206, 194, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                            0, 0, 5, 5, 185, 42, 340, 7, 244}));
+  EXPECT_EQ(LevelEntrySprites(5, 4),
+            (std::vector<uint16_t>{0, 1, 206, 194, 0, 0, 0,   0,  0,   0, 0,
+                                   0, 0, 0,   0,   5, 5, 185, 42, 340, 7, 244}));
   EXPECT_EQ(LevelEntrySprites(15, 21), (std::vector<uint16_t>{320, 293}));
   EXPECT_EQ(LevelEntrySprites(10, 9), (std::vector<uint16_t>{210}));
   EXPECT_TRUE(LevelEntrySprites(5, 22).empty());
@@ -459,13 +495,14 @@ TEST_F(TmapCacheTest, LevelStartMarksFreesAndLoadsByPriority) {
   cache->Init();
   cache->LoadGroup(61);  // not needed by the level, not preloaded: freed at the level start
   ASSERT_TRUE(cache->Entry(61));
-  const LevelThingEntry entries[] = {Thing(5, 0), Thing(5, 4), Thing(15, 21), Thing(10, 9), Thing(99, 1)};
+  const LevelThingEntry entries[] = {Thing(5, 0), Thing(5, 4), Thing(15, 21), Thing(10, 9),
+                                     Thing(99, 1)};
   cache->PrepareLevel(entries);
   EXPECT_FALSE(cache->Entry(61));
   // (5, 0): 19 -> tmap 56 at 255, 40 -> 22 at 1, 42 -> 55, 340 -> 463, 7 -> 38, 244 -> 186.
-  const std::pair<int, int> expected[] = {{56, 255}, {22, 1}, {55, 255}, {463, 1}, {38, 255},
-                                          {186, 255}, {8, 1}, {11, 1}, {121, 1}, {0, 1},
-                                          {420, 1}, {327, 1}, {145, 255}};
+  const std::pair<int, int> expected[] = {{56, 255},  {22, 1},  {55, 255}, {463, 1}, {38, 255},
+                                          {186, 255}, {8, 1},   {11, 1},   {121, 1}, {0, 1},
+                                          {420, 1},   {327, 1}, {145, 255}};
   for (const auto& [group, priority] : expected) {
     EXPECT_EQ(cache->LevelMark(static_cast<uint16_t>(group)), priority) << group;
     EXPECT_TRUE(cache->Entry(static_cast<uint16_t>(group))) << group;
@@ -560,7 +597,8 @@ TEST_F(TmapCacheTest, TwoRunsEndAlike) {
     }
     cache->MarkInUse();
     std::vector<uint8_t> state(marks, marks + kTmapCount);
-    state.insert(state.end(), cache->PoolMemory(), cache->PoolMemory() + cache->PoolTotal() - cache->PoolFree());
+    state.insert(state.end(), cache->PoolMemory(),
+                 cache->PoolMemory() + cache->PoolTotal() - cache->PoolFree());
     return state;
   };
   EXPECT_EQ(run(), run());
@@ -572,7 +610,8 @@ TEST_F(TmapCacheTest, SpriteSizesFromTheTmapsAspect) {
   TmapSetWriter writer;
   for (int i = 0; i < kTmapCount; ++i) {
     const uint16_t kind = static_cast<uint16_t>((i % 9) << 8);
-    writer.Add(i == 4 ? PatternTmap(i, 0, 3) : PatternTmap(i, 30, 20, kind), static_cast<uint16_t>(i));
+    writer.Add(i == 4 ? PatternTmap(i, 0, 3) : PatternTmap(i, 30, 20, kind),
+               static_cast<uint16_t>(i));
   }
   Install(writer);
   sprites[0] = {1, 0, 0, 150, 0, 1, 0, 0};   // 30 x 20: width 225
@@ -681,10 +720,10 @@ TEST_F(TmapCacheTest, DamagedEntriesGiveDefinedResults) {
   std::vector<uint8_t> t = writer.Tab();
   std::vector<uint8_t> d = writer.Dat();
   auto offset = [&](int i) { return static_cast<uint32_t>(t[i * 10 + 4] | t[i * 10 + 5] << 8); };
-  PutTabEntry(t, 5, 16, static_cast<uint32_t>(d.size()) + 100, 5);   // past the DAT's end
-  PutTabEntry(t, 6, 0xFFFFFFF4u, offset(6), 6);                         // fits nowhere
-  PutTabEntry(t, 7, 16, offset(7), 600);                                // group past the tables
-  d[offset(8) + 2] = 200;                                               // 200 x 2 over 16 bytes
+  PutTabEntry(t, 5, 16, static_cast<uint32_t>(d.size()) + 100, 5);  // past the DAT's end
+  PutTabEntry(t, 6, 0xFFFFFFF4u, offset(6), 6);                     // fits nowhere
+  PutTabEntry(t, 7, 16, offset(7), 600);                            // group past the tables
+  d[offset(8) + 2] = 200;                                           // 200 x 2 over 16 bytes
   d[offset(9) + 4] = 5;  // animated, 2 x 5: the pixels fit, the frame count does not
   tab = t;
   WriteTmapDat(game, "CDATA", 0, d);

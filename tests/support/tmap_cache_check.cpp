@@ -6,11 +6,14 @@
 
 namespace {
 
-std::string Say(const std::string& what, int index) { return what + " (" + std::to_string(index) + ")"; }
+std::string Say(const std::string& what, int index) {
+  return what + " (" + std::to_string(index) + ")";
+}
 
 }  // namespace
 
-std::string TmapCacheDamage(const TmapCache& cache, const std::vector<std::vector<uint8_t>>& sources) {
+std::string TmapCacheDamage(const TmapCache& cache,
+                            const std::vector<std::vector<uint8_t>>& sources) {
   if (!cache.HasPool()) {
     return "";
   }
@@ -41,7 +44,8 @@ std::string TmapCacheDamage(const TmapCache& cache, const std::vector<std::vecto
       return Say("loaded tmap's entry broken", i);
     }
     const uint8_t* pool = cache.PoolMemory();
-    if (entry->data != entry->block && entry->data >= pool && entry->data < pool + cache.PoolTotal()) {
+    if (entry->data != entry->block && entry->data >= pool &&
+        entry->data < pool + cache.PoolTotal()) {
       return Say("high-resolution image re-pointed into the pool", i);
     }
     if (i < static_cast<int>(sources.size()) && !sources[i].empty()) {

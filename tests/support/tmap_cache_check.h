@@ -11,4 +11,5 @@ class TmapCache;
 
 // "" when every invariant holds, else the first one broken. `sources[i]` holds tmap i's
 // unpacked bytes as loaded (empty: not checked).
-std::string TmapCacheDamage(const TmapCache& cache, const std::vector<std::vector<uint8_t>>& sources);
+std::string TmapCacheDamage(const TmapCache& cache,
+                            const std::vector<std::vector<uint8_t>>& sources);

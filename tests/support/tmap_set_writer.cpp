@@ -106,7 +106,8 @@ namespace {
 void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
   std::filesystem::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace
@@ -132,7 +133,8 @@ std::string HighResFramePath(const std::string& folder, int mapType, int tmap, i
 void WriteHighResFrames(const std::string& folder, int mapType, int tmap, int width, int height,
                         int count, int shortBy) {
   for (int j = 0; j < count; ++j) {
-    std::vector<uint8_t> bytes(std::size_t{16} * width * height, static_cast<uint8_t>(j + 1 + tmap));
+    std::vector<uint8_t> bytes(std::size_t{16} * width * height,
+                               static_cast<uint8_t>(j + 1 + tmap));
     if (j == count - 1) {
       bytes.resize(bytes.size() - std::min<std::size_t>(bytes.size(), shortBy));
     }
