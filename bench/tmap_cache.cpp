@@ -26,9 +26,9 @@ void Require(bool condition, const char* what) {
   }
 }
 
-// 504 tmaps of `side` x `side` pixels, each its own group, in a temporary game folder.
+// 504 tmaps of `side` x `side` pixels in groups of `groupSize`, in a temporary game folder.
 struct BenchSet {
-  BenchSet(int side, int method) {
+  BenchSet(int side, int method, int groupSize) : groupSize(groupSize) {
     TmapSetWriter writer;
     for (int i = 0; i < kTmapCount; ++i) {
       TmapImage image = PatternTmap(i, static_cast<uint16_t>(side), static_cast<uint16_t>(side));
@@ -38,7 +38,7 @@ struct BenchSet {
           image.pixels[p] = 0;
         }
       }
-      writer.Add(image, static_cast<uint16_t>(i), method);
+      writer.Add(image, static_cast<uint16_t>(i - i % groupSize), method);
     }
     tab = writer.Tab();
     datPath = WriteTmapDat(dir.str() + "/GLOAMRE", "CDATA", 0, writer.Dat());
@@ -47,10 +47,10 @@ struct BenchSet {
 
   std::unique_ptr<TmapCache> Make(bool preloadAll) {
     if (preloadAll) {
-      // Every tmap named by a preloaded sprite record: the level start loads them all.
-      preload.assign(kTmapCount + 1, ThingSpriteRecord{});
-      for (int i = 0; i < kTmapCount; ++i) {
-        preload[i] = {static_cast<uint16_t>(i), 0, 0, 100, 0, 255, 0, 0};
+      // Every group named by a preloaded sprite record: the level start loads them all.
+      preload.assign(kThingSpriteRecords + 1, ThingSpriteRecord{});
+      for (int g = 0; g * groupSize < kTmapCount; ++g) {
+        preload[g] = {static_cast<uint16_t>(g * groupSize), 0, 0, 100, 0, 255, 0, 0};
       }
     }
     TmapCacheSetup setup;
@@ -66,6 +66,7 @@ struct BenchSet {
     return std::make_unique<TmapCache>(std::move(setup));
   }
 
+  int groupSize;
   TempDir dir;
   std::vector<uint8_t> tab;
   std::string datPath;
@@ -83,7 +84,7 @@ uint32_t TabField(const std::vector<uint8_t>& tab, int entry, int at) {
 
 // About 8 MiB unpacked: 128 x 128 pixels a tmap.
 BenchSet& PackedSet() {
-  static BenchSet set(128, 1);
+  static BenchSet set(128, 1, 2);
   return set;
 }
 
@@ -118,7 +119,7 @@ BENCHMARK(BM_ReadDatAndUnpackEveryTmap)->Unit(benchmark::kMillisecond);
 
 // A full 20 MiB pool: 504 raw tmaps of 200 x 200 pixels.
 BenchSet& RawSet() {
-  static BenchSet set(200, 0);
+  static BenchSet set(200, 0, 1);
   return set;
 }
 
