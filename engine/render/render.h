@@ -37,6 +37,9 @@ bool EnsureTmapLoaded(uint16_t tmap);
 void MarkTmapsInUse();
 // After the game state is read back: loads what array_0x39 names.
 void ReloadLevelTmaps();
+// The start-up's engine work block (null: none): from the next level start on, the tmap
+// pool is laid in it; without one the cache allocates a pool of the same size per level.
+void SetTmapWorkBlock(uint8_t* block, uint32_t bytes);
 // Level end, and before each in-process run: pool, animation list and tables dropped,
 // files closed.
 void DropTmapCache();

@@ -308,13 +308,20 @@ int32_t TmapCache::ReadTmap(uint16_t tmap, uint8_t* out) {
 void TmapCache::Init() {
   total_ = free_ = 0;
   memory_.reset();
-  if (setup_.poolBytes > 0) {
+  pool_ = nullptr;
+  const std::span<uint8_t> workBlock = setup_.workBlock ? setup_.workBlock() : std::span<uint8_t>{};
+  if (!workBlock.empty()) {
+    // The pool lies in the work block the front end also uses between levels.
+    pool_ = workBlock.data();
+    total_ = free_ = static_cast<int32_t>(std::min<std::size_t>(workBlock.size(), INT32_MAX));
+  } else if (setup_.poolBytes > 0) {
     memory_.reset(new (std::nothrow) uint8_t[setup_.poolBytes]);
     if (!memory_) {
       DebugPrintf("ERROR 1: NOT ENOUGH MEMORY. (%ld / %ld)\n", 0L,
                   static_cast<long>(setup_.poolBytes));
       ExitProcess(1);
     }
+    pool_ = memory_.get();
     total_ = free_ = static_cast<int32_t>(std::min<uint32_t>(setup_.poolBytes, INT32_MAX));
   }
   for (int i = 0; i < kTmapCount; ++i) {
@@ -507,7 +514,7 @@ void TmapCache::LoadGroup(uint16_t tmap) {
     }
     entry->ownIndex = static_cast<uint16_t>(entry - entries_);
     entry->size = static_cast<int32_t>(blockSize);
-    entry->block = entry->data = memory_.get() + (total_ - free_);
+    entry->block = entry->data = pool_ + (total_ - free_);
     entry->tmap = static_cast<uint16_t>(i);
     entry->orderPosition = used_;
     free_ -= entry->size;
@@ -748,6 +755,7 @@ void TmapCache::InitSpriteSizes() {
 
 void TmapCache::Drop() {
   memory_.reset();
+  pool_ = nullptr;
   total_ = free_ = 0;
   used_ = 0;
   for (int i = 0; i < kTmapCount; ++i) {
@@ -770,6 +778,16 @@ void TmapCache::StampGroup(uint16_t group) {
   }
 }
 
+namespace {
+uint8_t* TmapWorkBlock = nullptr;
+uint32_t TmapWorkBlockBytes = 0;
+}  // namespace
+
+void SetTmapWorkBlock(uint8_t* block, uint32_t bytes) {
+  TmapWorkBlock = block;
+  TmapWorkBlockBytes = block ? bytes : 0;
+}
+
 TmapCache& EngineTmapCache() {
   static TmapCache cache(TmapCacheSetup{
       .poolBytes = kTmapPoolBytes,
@@ -786,6 +804,7 @@ TmapCache& EngineTmapCache() {
       .mapType = [] { return D41A0_0.str_2FECE.MapType; },
       .packedData = [] { return !PackedDataFile.empty(); },
       .inUseMarks = D41A0_0.array_0x39,
+      .workBlock = [] { return std::span<uint8_t>(TmapWorkBlock, TmapWorkBlockBytes); },
   });
   return cache;
 }

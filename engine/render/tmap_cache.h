@@ -72,6 +72,9 @@ struct TmapCacheSetup {
   std::function<uint8_t()> mapType;               // the level's map type
   std::function<bool()> packedData;               // the game runs from packed data
   uint8_t* inUseMarks = nullptr;                  // the saved marks, kTmapCount bytes
+  // The engine work block, when it exists: the pool is laid in it (its whole size) instead
+  // of a pool of poolBytes of its own.
+  std::function<std::span<uint8_t>()> workBlock;
   ThingSpriteRecord* sprites = ThingSpriteTable;
   std::vector<uint8_t>* overrides = TmapVectorTable;  // 3 x kTmapCount buffers
   TmapSlotRecord* slots = TmapSlotTable;              // kTmapSlots records
@@ -110,7 +113,7 @@ class TmapCache {
   bool HasPool() const { return initialized_; }
   int32_t PoolTotal() const { return total_; }
   int32_t PoolFree() const { return free_; }
-  const uint8_t* PoolMemory() const { return memory_.get(); }
+  const uint8_t* PoolMemory() const { return pool_; }
   uint16_t UsedCount() const { return used_; }
   const TmapPoolEntry* OrderEntry(int position) const { return order_[position]; }
   TmapPoolEntry* Entry(uint16_t tmap) const {
@@ -150,7 +153,8 @@ class TmapCache {
   uint8_t currentSet_ = 0;
 
   bool initialized_ = false;
-  std::unique_ptr<uint8_t[]> memory_;
+  std::unique_ptr<uint8_t[]> memory_;  // the pool's own memory when there is no work block
+  uint8_t* pool_ = nullptr;
   int32_t total_ = 0;
   int32_t free_ = 0;
   TmapPoolEntry entries_[kTmapCount];

@@ -36,6 +36,7 @@ class EngineTmapCacheTest : public ::testing::Test {
 
   void TearDown() override {
     DropTmapCache();
+    SetTmapWorkBlock(nullptr, 0);
     ReleaseResourceBuffers();
     ConfigGlobals = ConfigGlobalsRecord{};
     RestoreThingSpriteTable();
@@ -79,6 +80,18 @@ TEST_F(EngineTmapCacheTest, StartUpSizesThenALevelAndItsSaveRoundTrip) {
   ReloadLevelTmaps();
   EXPECT_TRUE(IsTmapLoaded(22));
   EXPECT_TRUE(IsTmapLoaded(420));
+  EXPECT_EQ(EngineTmapCache().PoolTotal(), static_cast<int32_t>(kTmapPoolBytes));
+
+  // With the start-up's work block the next level's pool lies in it.
+  std::vector<uint8_t> workBlock(1 << 20);
+  SetTmapWorkBlock(workBlock.data(), static_cast<uint32_t>(workBlock.size()));
+  DropTmapCache();
+  PrepareLevelTmaps();
+  EXPECT_EQ(EngineTmapCache().PoolMemory(), workBlock.data());
+  EXPECT_EQ(EngineTmapCache().PoolTotal(), 1 << 20);
+  EXPECT_TRUE(IsTmapLoaded(420));
+  DropTmapCache();
+  SetTmapWorkBlock(nullptr, 0);
 }
 
 }  // namespace
