@@ -663,7 +663,7 @@ TEST_F(TmapCacheTest, HighResolutionFrames) {
     const auto width = static_cast<uint16_t>(c.width);
     TmapSetWriter writer;
     for (int i = 0; i < kTmapCount; ++i) {
-      writer.Add(PatternTmap(i, i == 42 ? width : 2, 2, 0x0500), static_cast<uint16_t>(i));
+      writer.Add(PatternTmap(i, i == 42 ? width : 2, 2, 0x0500), static_cast<uint16_t>(i), 0);
     }
     Install(writer, 1);
     WriteHighResFrames(highRes.str(), 1, 42, c.width, 2, c.frames, c.shortBy);
@@ -715,7 +715,7 @@ TEST_F(TmapCacheTest, ShortTabsLoadNothingAndSayItOnce) {
 TEST_F(TmapCacheTest, DamagedEntriesGiveDefinedResults) {
   TmapSetWriter writer;
   for (int i = 0; i < kTmapCount; ++i) {
-    writer.Add(PatternTmap(i, 2, 2, i == 9 ? 1 : 0, 2), static_cast<uint16_t>(i));
+    writer.Add(PatternTmap(i, 2, 2, i == 9 ? 1 : 0, 2), static_cast<uint16_t>(i), 0);
   }
   std::vector<uint8_t> t = writer.Tab();
   std::vector<uint8_t> d = writer.Dat();
@@ -755,7 +755,7 @@ TEST_F(TmapCacheTest, AnimatedTmapsAreRegisteredAndReleased) {
   TmapSetWriter writer;
   for (int i = 0; i < kTmapCount; ++i) {
     writer.Add(PatternTmap(i, 3, 2, i < 3 ? 1 : 0, static_cast<uint8_t>(i == 1 ? 0xFE : 4)),
-               static_cast<uint16_t>(i < 3 ? 0 : i));
+               static_cast<uint16_t>(i < 3 ? 0 : i), 0);
   }
   Install(writer);
   auto cache = Make(1 << 12);
