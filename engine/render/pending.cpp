@@ -2,7 +2,10 @@
 #include "engine/render/render.h"
 #include "engine/shell/core/pending.h"
 
-VELKOR_PENDING void InitTmapSpriteSizes() { VELKOR_PENDING_BODY(InitTmapSpriteSizes); }
+VELKOR_PENDING int32_t ReadTmapFromMeta(uint16_t tmap, uint8_t* out, uint32_t capacity) {
+  VELKOR_PENDING_BODY(ReadTmapFromMeta, tmap, out, capacity);
+  return -1;
+}
 
 // The thing passes draw nothing yet.
 VELKOR_PENDING void DrawCellThings(GameRenderInterface& renderer, int32_t vertexIndex) {

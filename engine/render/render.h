@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 // The renderer switch byte the start-up sets to 5.
@@ -31,6 +32,30 @@ void DrawReflectedCellThings(GameRenderInterface& renderer, int32_t vertexIndex)
 
 // Opens the texture files, completes the sprite size table from them, closes them.
 void InitTmapSpriteSizes();
+// The tmap cache's hooks (the cache itself: engine/render/tmap_cache.h).
+// Level start, while loading: the level's map type picks the tmap set (0..2).
+void SelectTmapSet(uint8_t set);
+// Level start, from the placement of the level's things: loads the preload groups and the
+// groups the level's thing entries need.
+void PrepareLevelTmaps();
+// A thing pass about to draw a tmap that is not loaded: true when it is loaded afterwards.
+bool EnsureTmapLoaded(uint16_t tmap);
+// Before the game state is written: which tmaps are loaded, into array_0x39.
+void MarkTmapsInUse();
+// After the game state is read back: loads what array_0x39 names.
+void ReloadLevelTmaps();
+// The start-up's engine work block (null: none): from the next level start on, the tmap
+// pool is laid in it; without one the cache allocates a pool of the same size per level.
+void SetTmapWorkBlock(uint8_t* block, uint32_t bytes);
+// Level end, and before each in-process run: pool, animation list and tables dropped,
+// files closed.
+void DropTmapCache();
+bool IsTmapLoaded(uint16_t tmap);
+// The frame count of a loaded animated tmap's animation; none when it has no animation.
+std::optional<uint16_t> TmapAnimFrameCount(uint16_t tmap);
+// The tmap from the meta file when the game runs from packed data without TMAPS files:
+// its length, or -1 when it has none; writes at most `capacity` bytes.
+int32_t ReadTmapFromMeta(uint16_t tmap, uint8_t* out, uint32_t capacity);
 
 
 // One level's record of the renderer test run (--test_renderers with --set_level): the

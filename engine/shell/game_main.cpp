@@ -277,6 +277,7 @@ void AllocateLargeWorkBlock() {
     DebugPrintf("ERROR 1: NOT ENOUGH MEMORY. (%ld / %ld)\n", 0L, static_cast<long>(kLargeWorkBlockBytes));
     ExitProcess(1);
   }
+  SetTmapWorkBlock(LargeWorkBlock.get(), kLargeWorkBlockBytes);  // the texture-map pool
 }
 
 void FillThingPointerTable() {

@@ -5,6 +5,7 @@
 // stored RNC-packed or plain in the DAT. The TAB holds 10 bytes per tmap (u32 unpacked
 // size, u32 DAT offset, u16 group) and one entry more, whose offset ends the last tmap.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct TmapImage {
@@ -35,3 +36,29 @@ class TmapSetWriter {
   std::vector<uint16_t> groups_;
   std::vector<uint8_t> dat_;
 };
+
+// A tmap whose pixels tell it apart from every other: w x h bytes derived from `index`.
+TmapImage PatternTmap(int index, uint16_t width, uint16_t height, uint16_t flags = 0,
+                      uint8_t frameCount = 0);
+
+// A whole 504-tmap set; a group starts at each index of `groupStarts` (and at 0) and runs
+// to the next start. Tmap i is PatternTmap(i, 2 + i % 5, 2 + i % 3) unless `image` gives it.
+TmapSetWriter GroupedTmapSet(const std::vector<int>& groupStarts, int method = 1,
+                             TmapImage (*image)(int index) = nullptr);
+
+// Overwrites entry `index` of a TAB (edge cases and damage).
+void PutTabEntry(std::vector<uint8_t>& tab, int index, uint32_t unpacked, uint32_t offset,
+                 uint16_t group);
+
+// Writes `dat` as <gameFolder>/<subFolder>/TMAPS<set>-0.DAT (all in lower case when asked):
+// the path written.
+std::string WriteTmapDat(const std::string& gameFolder, const std::string& subFolder, int set,
+                         const std::vector<uint8_t>& dat, bool lowerCase = false);
+
+// The high-resolution frame file of a tmap under the high-resolution folder:
+// <folder>/TMAPS/TMAPS2-<mapType>-<tmap, 3 digits>-<frame, 2 digits>.data.
+std::string HighResFramePath(const std::string& folder, int mapType, int tmap, int frame);
+// Writes `count` frame files of 16 x w x h bytes (frame j filled with j + 1 + tmap); the
+// last one `shortBy` bytes short.
+void WriteHighResFrames(const std::string& folder, int mapType, int tmap, int width, int height,
+                        int count, int shortBy = 0);
