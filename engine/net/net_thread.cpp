@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "engine/net/control_link.h"
+#include "engine/net/control_server.h"
 #include "engine/net/net.h"
 #include "engine/net/netbios_dispatch.h"
 #include "engine/net/transport.h"
@@ -16,14 +17,14 @@ std::unique_ptr<NetworkClass>& TransportSlot() {
   return transport;
 }
 
-NetThreadSteps PlaceholderSteps() {
+NetThreadSteps DefaultSteps() {
   NetThreadSteps steps;
   steps.connectToServer = [](NetworkClass&) {};
-  steps.pollCtrlClients = [](NetworkClass&) {};
+  steps.pollCtrlClients = PollCtrlClients;
   steps.pollCtrlSocket = [](NetworkClass&) {};
   steps.pollSessions = [](NetworkClass&) {};
   steps.acceptPeer = [](NetworkClass&, PendingConnection&, const UnpackedMessage&) { return false; };
-  steps.acceptCtrl = [](NetworkClass&, PendingConnection&&, const UnpackedMessage&) {};
+  steps.acceptCtrl = AcceptCtrl;
   return steps;
 }
 
@@ -35,11 +36,11 @@ NetFaultSettings CompleteFaultSettings(NetFaultSettings fault) {
 }  // namespace
 
 NetThreadSteps& ThreadSteps() {
-  static NetThreadSteps steps = PlaceholderSteps();
+  static NetThreadSteps steps = DefaultSteps();
   return steps;
 }
 
-void ResetThreadSteps() { ThreadSteps() = PlaceholderSteps(); }
+void ResetThreadSteps() { ThreadSteps() = DefaultSteps(); }
 
 NetworkClass* ActiveTransport() { return TransportSlot().get(); }
 
@@ -88,6 +89,7 @@ void StopNetwork() {
   transport->JoinThread();
   transport->CloseListeners();
   CloseCtrlSocket();
+  ResetControlServer();
   // Nothing completes a command once NetThread is gone; the game must not wait on one.
   FailPendingCommands();
   transport.reset();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/net/control_link.h"
+#include "engine/net/control_server.h"
 #include "engine/net/net.h"
 #include "engine/net/netbios_dispatch.h"
 #include "engine/net/roster.h"
@@ -25,6 +26,7 @@ class NetStateTest : public ::testing::Test {
     NetLogEnabled = false;
     SetNetworkLogName(kDefaultNetworkLogName);
     CloseCtrlSocket();
+    ResetControlServer();
     CloseAllSessions();
     ClearArmedListens();
     InstallRoster({});
