@@ -22,8 +22,8 @@ struct CtrlClient {
   RecvState recv;
   std::string address;  // as seen on the connection
   uint32_t tcpPort = 0;
-  int32_t dataPort = 0;  // 0 until a message of type 4, 17, 18 or 20 told it
-  LinkTimes link;        // lastHeard and lastPing
+  int32_t dataPort = 0;     // 0 until a message of type 4, 17, 18 or 20 told it
+  LinkTimes link;           // lastHeard and lastPing
   bool sendFailed = false;  // dropped at the end of the pass
 };
 
@@ -40,12 +40,13 @@ inline constexpr std::size_t kMaxRosterEntries = 8;
 inline constexpr std::size_t kMaxCallRejListBytes = 40000;
 
 // A control connection handed over by ClassifyConnections with its first message.
-void AcceptCtrl(NetworkClass& transport, PendingConnection&& connection, const UnpackedMessage& first);
+void AcceptCtrl(NetworkClass& transport, PendingConnection&& connection,
+                const UnpackedMessage& first);
 // Step 4 of every cycle: reads, answers and watches every control client.
 void PollCtrlClients(NetworkClass& transport);
 // One message from the control client (address, port) whose socket is given.
-void HandleServerMessage(NetworkClass& transport, const UnpackedMessage& m, const std::string& address,
-                         int32_t port, Socket socket);
+void HandleServerMessage(NetworkClass& transport, const UnpackedMessage& m,
+                         const std::string& address, int32_t port, Socket socket);
 bool SendToCtrlClient(const std::string& message, const std::string& address, int32_t port);
 // On a server node: rebuilds the roster from the registry and broadcasts it.
 void SendRoster(NetworkClass& transport);

@@ -14,14 +14,17 @@
 
 namespace {
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 class ControlServerTest : public NetStateTest {
  protected:
   ControlServerTest() {
     NetLogEnabled = true;
     // The server node is a client of itself too, so CALLs it issues wait in the dispatcher.
-    InstallTransportForTests(std::make_unique<NetworkClass>(true, true, "127.0.0.1", 0, FreeTcpPort()));
+    InstallTransportForTests(
+        std::make_unique<NetworkClass>(true, true, "127.0.0.1", 0, FreeTcpPort()));
   }
   ~ControlServerTest() override { ResetControlServer(); }
 
@@ -30,7 +33,8 @@ class ControlServerTest : public NetStateTest {
   std::string LogText() { return ReadFileBytes(NetworkLogName()); }
 
   // A control client seen at address:tcpPort whose first message is first.
-  FakePeer Attach(const std::string& first, const std::string& address = "127.0.0.1", uint16_t tcpPort = 40000) {
+  FakePeer Attach(const std::string& first, const std::string& address = "127.0.0.1",
+                  uint16_t tcpPort = 40000) {
     auto [engineEnd, peer] = FakePeer::Pair();
     PendingConnection connection;
     connection.socket = std::move(engineEnd);
@@ -43,7 +47,8 @@ class ControlServerTest : public NetStateTest {
     return std::move(peer);
   }
   // A client that has registered name from address with data port port; its answers read.
-  FakePeer Registered(const std::string& name, int32_t port, const std::string& address = "127.0.0.1") {
+  FakePeer Registered(const std::string& name, int32_t port,
+                      const std::string& address = "127.0.0.1") {
     FakePeer peer = Attach(NameRequest(MESS_CLIENT_TESTADDNAME, name, 1, port), address);
     EXPECT_EQ(NextOfType(peer, MESS_SERVER_TESTADDNAME_OK)->commandIndex, 1);
     Discard(peer);
@@ -58,17 +63,23 @@ class ControlServerTest : public NetStateTest {
   // Everything the peer got so far, unpacked, in order.
   static std::vector<std::unique_ptr<UnpackedMessage>> Received(FakePeer& peer) {
     std::vector<std::unique_ptr<UnpackedMessage>> all;
-    while (auto m = peer.NextUnpacked(20)) all.push_back(std::move(m));
+    while (auto m = peer.NextUnpacked(20)) {
+      all.push_back(std::move(m));
+    }
     return all;
   }
   static std::vector<int32_t> TypesReceived(FakePeer& peer) {
     std::vector<int32_t> types;
-    for (const auto& m : Received(peer)) types.push_back(m->type);
+    for (const auto& m : Received(peer)) {
+      types.push_back(m->type);
+    }
     return types;
   }
   static std::unique_ptr<UnpackedMessage> NextOfType(FakePeer& peer, int32_t type) {
     while (auto m = peer.NextUnpacked(200)) {
-      if (m->type == type) return m;
+      if (m->type == type) {
+        return m;
+      }
     }
     return std::make_unique<UnpackedMessage>();  // type 0: none came
   }
@@ -77,8 +88,9 @@ class ControlServerTest : public NetStateTest {
 
 std::string RosterNames() {
   std::string names;
-  for (const RosterEntry& e : CopyRoster()) names += std::string(e.name) + "@" + e.address + ":" +
-                                                     std::to_string(e.dataPort) + " ";
+  for (const RosterEntry& e : CopyRoster()) {
+    names += std::string(e.name) + "@" + e.address + ":" + std::to_string(e.dataPort) + " ";
+  }
   return names;
 }
 
@@ -110,7 +122,8 @@ TEST_F(ControlServerTest, TheHostNameNeedsTheHostsPortAndLoopbackOtherNamesGoFir
     HandleServerMessage(server(), *request, c.address, port, engineEnd.get());
     auto answer = peer.NextUnpacked(200);
     ASSERT_NE(answer, nullptr);
-    EXPECT_EQ(answer->type, c.granted ? MESS_SERVER_TESTADDNAME_OK : MESS_SERVER_TESTADDNAME_REJECT);
+    EXPECT_EQ(answer->type,
+              c.granted ? MESS_SERVER_TESTADDNAME_OK : MESS_SERVER_TESTADDNAME_REJECT);
     EXPECT_EQ(answer->commandIndex, 7);
     EXPECT_EQ(answer->senderDataPort, kServerAnswerPort);
     EXPECT_EQ(ServerNameRegistry().RegistryIndexOf(c.name), c.granted ? 0 : -1);
@@ -118,19 +131,25 @@ TEST_F(ControlServerTest, TheHostNameNeedsTheHostsPortAndLoopbackOtherNamesGoFir
     EXPECT_EQ(server().hostNameRegistered.load(), host);
     // Every client hears the host arrive; a granted name also changes the roster.
     std::vector<int32_t> expected;
-    if (c.granted) expected.push_back(MESS_SERVER_ROSTER);
-    if (host) expected.push_back(MESS_SERVER_GIVE_IP);
+    if (c.granted) {
+      expected.push_back(MESS_SERVER_ROSTER);
+    }
+    if (host) {
+      expected.push_back(MESS_SERVER_GIVE_IP);
+    }
     EXPECT_EQ(TypesReceived(bystander), expected);
     if (!c.granted && std::string(c.name) == "GLOA210") {
-      EXPECT_TRUE(Contains(LogText(), std::string("NAME: [GLOA210        ] belongs to the host, refusing it to ") +
-                                          c.address + ":" + std::to_string(port) + "\n"));
+      EXPECT_TRUE(Contains(
+          LogText(), std::string("NAME: [GLOA210        ] belongs to the host, refusing it to ") +
+                         c.address + ":" + std::to_string(port) + "\n"));
     }
   }
 }
 
 TEST_F(ControlServerTest, ATakenNameIsRefusedAndTheSameNodeAskingAgainGetsItWithoutARoster) {
   FakePeer first = Registered("GLOA211", 4101);
-  FakePeer second = Attach(NameRequest(MESS_CLIENT_TESTADDNAME, "GLOA211", 2, 4102), "127.0.0.1", 40002);
+  FakePeer second =
+      Attach(NameRequest(MESS_CLIENT_TESTADDNAME, "GLOA211", 2, 4102), "127.0.0.1", 40002);
   EXPECT_EQ(NextOfType(second, MESS_SERVER_TESTADDNAME_REJECT)->commandIndex, 2);
   Discard(first);
   ASSERT_TRUE(first.Send(NameRequest(MESS_CLIENT_TESTADDNAME, "GLOA211", 3, 4101)));
@@ -145,8 +164,8 @@ TEST_F(ControlServerTest, ATakenNameIsRefusedAndTheSameNodeAskingAgainGetsItWith
 
 TEST_F(ControlServerTest, TheRosterHoldsTheFirstEightNamesSortedAndTheRegistryStopsAtSixtyFour) {
   FakePeer listener = Attach(PackTransportMessage(MESS_HEARTBEAT, 0, 5555));
-  const char* names[] = {"GLOA217", "GLOA212", "GLOA218", "GLOA216", "GLOA211", "GLOA215", "GLOA214", "GLOA219",
-                         "GLOA213"};
+  const char* names[] = {"GLOA217", "GLOA212", "GLOA218", "GLOA216", "GLOA211",
+                         "GLOA215", "GLOA214", "GLOA219", "GLOA213"};
   auto request = std::make_unique<UnpackedMessage>();
   int32_t port = 4100;
   for (const char* name : names) {
@@ -154,12 +173,15 @@ TEST_F(ControlServerTest, TheRosterHoldsTheFirstEightNamesSortedAndTheRegistrySt
     HandleServerMessage(server(), *request, "127.0.0.1", port, kInvalidSocket);
     ++port;
   }
-  EXPECT_EQ(RosterNames(),
-            "GLOA211@127.0.0.1:4104 GLOA212@127.0.0.1:4101 GLOA214@127.0.0.1:4106 GLOA215@127.0.0.1:4105 "
-            "GLOA216@127.0.0.1:4103 GLOA217@127.0.0.1:4100 GLOA218@127.0.0.1:4102 GLOA219@127.0.0.1:4107 ");
+  EXPECT_EQ(
+      RosterNames(),
+      "GLOA211@127.0.0.1:4104 GLOA212@127.0.0.1:4101 GLOA214@127.0.0.1:4106 GLOA215@127.0.0.1:4105 "
+      "GLOA216@127.0.0.1:4103 GLOA217@127.0.0.1:4100 GLOA218@127.0.0.1:4102 GLOA219@127.0.0.1:4107 ");
   std::unique_ptr<UnpackedMessage> last;
   for (auto& m : Received(listener)) {
-    if (m->type == MESS_SERVER_ROSTER) last = std::move(m);
+    if (m->type == MESS_SERVER_ROSTER) {
+      last = std::move(m);
+    }
   }
   ASSERT_NE(last, nullptr);
   EXPECT_EQ(last->commandIndex, 8);
@@ -198,11 +220,13 @@ TEST_F(ControlServerTest, CallsAreRefusedWithTheReasonOrPairedWithTheirListener)
        "CALLREJ: nobody is listening for [GLOA211        ]; armed listens: [GLOA212->GLOA210] \n"},
   };
   // A row for somebody else, so the list of armed rows has something to show.
-  ASSERT_TRUE(host.Send(SessionRequest(MESS_CLIENT_MESSAGE_LISTEN, "GLOA210", "GLOA212", 5, hostPort())));
+  ASSERT_TRUE(
+      host.Send(SessionRequest(MESS_CLIENT_MESSAGE_LISTEN, "GLOA210", "GLOA212", 5, hostPort())));
   Cycle();
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.what);
-    ASSERT_TRUE(joiner.Send(SessionRequest(MESS_CLIENT_MESSAGE_CALL, r.caller, r.listener, 6, 4101)));
+    ASSERT_TRUE(
+        joiner.Send(SessionRequest(MESS_CLIENT_MESSAGE_CALL, r.caller, r.listener, 6, 4101)));
     Cycle();
     auto answer = NextOfType(joiner, MESS_SERVER_CALL_REJECT);
     EXPECT_EQ(answer->commandIndex, 6);
@@ -216,7 +240,8 @@ TEST_F(ControlServerTest, CallsAreRefusedWithTheReasonOrPairedWithTheirListener)
   Discard(joiner);
 
   Discard(host);
-  ASSERT_TRUE(host.Send(SessionRequest(MESS_CLIENT_MESSAGE_LISTEN, "GLOA210", "GLOA211", 7, hostPort())));
+  ASSERT_TRUE(
+      host.Send(SessionRequest(MESS_CLIENT_MESSAGE_LISTEN, "GLOA210", "GLOA211", 7, hostPort())));
   const std::string call = SessionRequest(MESS_CLIENT_MESSAGE_CALL, "GLOA211", "GLOA210", 8, 4101);
   ASSERT_TRUE(joiner.Send(call));
   Cycle();
@@ -229,16 +254,16 @@ TEST_F(ControlServerTest, CallsAreRefusedWithTheReasonOrPairedWithTheirListener)
   std::memcpy(accept, "127.0.0.1", 9);
   const int32_t listenerPort = hostPort();
   std::memcpy(accept + 64, &listenerPort, 4);
-  EXPECT_EQ(joiner.NextMessage(200),
-            PackMessage(MESS_SERVER_CALL_ACCEPT, callMessage->ncb, 8, kServerAnswerPort, accept, sizeof accept));
+  EXPECT_EQ(joiner.NextMessage(200), PackMessage(MESS_SERVER_CALL_ACCEPT, callMessage->ncb, 8,
+                                                 kServerAnswerPort, accept, sizeof accept));
   // The listener learns who calls: the caller's NCB image, address and data port.
   uint8_t announce[120] = {};
   std::memcpy(announce, callMessage->payload, 49);
   std::memcpy(announce + 49, "192.0.2.7", 9);
   const int32_t callerPort = 4101;
   std::memcpy(announce + 116, &callerPort, 4);
-  EXPECT_EQ(host.NextMessage(200), PackMessage(MESS_SERVER_LISTEN_ACCEPT, callMessage->ncb, 8, server().controlPort,
-                                               announce, sizeof announce));
+  EXPECT_EQ(host.NextMessage(200), PackMessage(MESS_SERVER_LISTEN_ACCEPT, callMessage->ncb, 8,
+                                               server().controlPort, announce, sizeof announce));
   // kept: the row stays armed for the next CALL of the same caller.
   EXPECT_EQ(ServerListens().ServerListenIndexOf(NodeNameField("GLOA211").substr(0, 15)), 0);
 }
@@ -247,7 +272,8 @@ TEST_F(ControlServerTest, ACallerThatReachedTheServerBySecondLoopbackAddressIsTo
   server().isServer = true;
   ASSERT_TRUE(server().CtrlListenSocket() != kInvalidSocket);
   FakePeer host = Registered("GLOA210", hostPort());
-  ASSERT_TRUE(host.Send(SessionRequest(MESS_CLIENT_MESSAGE_LISTEN, "GLOA210", "GLOA211", 1, hostPort())));
+  ASSERT_TRUE(
+      host.Send(SessionRequest(MESS_CLIENT_MESSAGE_LISTEN, "GLOA210", "GLOA211", 1, hostPort())));
   Cycle();
   FakePeer joiner = FakePeer::Connect(server().controlPort, "127.0.0.2");
   ASSERT_TRUE(joiner.valid());
@@ -264,7 +290,9 @@ TEST_F(ControlServerTest, ACallerThatReachedTheServerBySecondLoopbackAddressIsTo
   for (int i = 0; i < 100 && !accept; ++i) {
     Cycle();
     accept = joiner.NextUnpacked(10);
-    if (accept && accept->type != MESS_SERVER_CALL_ACCEPT) accept.reset();
+    if (accept && accept->type != MESS_SERVER_CALL_ACCEPT) {
+      accept.reset();
+    }
   }
   ASSERT_NE(accept, nullptr);
   EXPECT_STREQ(reinterpret_cast<const char*>(accept->payload), "127.0.0.2");
@@ -276,7 +304,8 @@ TEST_F(ControlServerTest, ACallerThatReachedTheServerBySecondLoopbackAddressIsTo
 TEST_F(ControlServerTest, ASilentClientIsProbedThenDroppedWithItsNamesRowsAndWaitingCalls) {
   FakePeer host = Registered("GLOA210", hostPort());
   FakePeer joiner = Registered("GLOA211", 4101);
-  ASSERT_TRUE(host.Send(SessionRequest(MESS_CLIENT_MESSAGE_LISTEN, "GLOA210", "GLOA211", 2, hostPort())));
+  ASSERT_TRUE(
+      host.Send(SessionRequest(MESS_CLIENT_MESSAGE_LISTEN, "GLOA210", "GLOA211", 2, hostPort())));
   Cycle();
   // The host node's own CALL to the joiner waits in its dispatcher.
   NCB call = MakeNamedNcb(kNcbCall, "GLOA210", "GLOA211");
@@ -290,21 +319,24 @@ TEST_F(ControlServerTest, ASilentClientIsProbedThenDroppedWithItsNamesRowsAndWai
     bool joinerKept;
   };
   // The host keeps talking; the joiner is silent from 0 on.
-  const Step steps[] = {{999, 0, true}, {1000, 1, true}, {1999, 0, true}, {2000, 1, true}, {4999, 1, true},
-                        {5000, 0, false}};
+  const Step steps[] = {{999, 0, true},  {1000, 1, true}, {1999, 0, true},
+                        {2000, 1, true}, {4999, 1, true}, {5000, 0, false}};
   for (const Step& s : steps) {
     SCOPED_TRACE(s.at);
     ASSERT_TRUE(host.Send(PackTransportMessage(MESS_HEARTBEAT_ACK, 0, hostPort())));
     CycleAt(s.at);
     int probes = 0;
-    for (const auto& m : Received(joiner)) probes += m->type == MESS_HEARTBEAT ? 1 : 0;
+    for (const auto& m : Received(joiner)) {
+      probes += m->type == MESS_HEARTBEAT ? 1 : 0;
+    }
     EXPECT_EQ(probes, s.joinerProbes);
     EXPECT_EQ(ServerNameRegistry().RegistryIndexOf("GLOA211") >= 0, s.joinerKept);
   }
   EXPECT_EQ(CtrlClientCount(), 1u);
   EXPECT_TRUE(joiner.WaitClosed(200));
   const std::string log = LogText();
-  EXPECT_TRUE(Contains(log, "|PollCtrlClients: client 127.0.0.1:40000 silent for 5000 ms - dropping it\n"));
+  EXPECT_TRUE(
+      Contains(log, "|PollCtrlClients: client 127.0.0.1:40000 silent for 5000 ms - dropping it\n"));
   EXPECT_TRUE(Contains(log, "|PollCtrlClients: client 127.0.0.1:40000 disconnected\n"));
   EXPECT_EQ(ServerListens().rows().size(), 0u);
   EXPECT_EQ(RosterNames(), "GLOA210@127.0.0.1:" + std::to_string(hostPort()) + " ");
@@ -330,12 +362,14 @@ TEST_F(ControlServerTest, DeleteAndCancelActOnlyForTheNameOwner) {
   FakePeer host = Registered("GLOA210", hostPort());
   FakePeer joiner = Registered("GLOA211", 4101);
   FakePeer stranger = Attach(PackTransportMessage(MESS_HEARTBEAT, 0, 4109), "127.0.0.2", 40009);
-  ASSERT_TRUE(host.Send(SessionRequest(MESS_CLIENT_MESSAGE_LISTEN, "GLOA210", "GLOA211", 2, hostPort())));
+  ASSERT_TRUE(
+      host.Send(SessionRequest(MESS_CLIENT_MESSAGE_LISTEN, "GLOA210", "GLOA211", 2, hostPort())));
   Cycle();
   // The server node's own session data must outlive anybody's DELETE.
   NCB sessionNcb = MakeNamedNcb(kNcbListen, "GLOA210", "GLOA212");
   auto [sessionEnd, sessionPeer] = FakePeer::Pair();
-  auto session = std::make_shared<TcpSession>(std::move(sessionEnd), "127.0.0.1", 4102, &sessionNcb);
+  auto session =
+      std::make_shared<TcpSession>(std::move(sessionEnd), "127.0.0.1", 4102, &sessionNcb);
   session->QueueReceived("turn data");
   PutSession(&sessionNcb, session);
 
@@ -361,8 +395,9 @@ TEST_F(ControlServerTest, DeleteAndCancelActOnlyForTheNameOwner) {
     EXPECT_EQ(!ServerListens().rows().empty(), c.rowsLeft);
     EXPECT_EQ(ServerNameRegistry().RegistryIndexOf(c.name) >= 0, c.nameLeft);
   }
-  EXPECT_TRUE(Contains(LogText(), "NAME: [GLOA211        ] is not registered to 127.0.0.2:4109, ignoring its "
-                                  "CANCEL\n"));
+  EXPECT_TRUE(Contains(LogText(),
+                       "NAME: [GLOA211        ] is not registered to 127.0.0.2:4109, ignoring its "
+                       "CANCEL\n"));
   EXPECT_EQ(session->ReceivedCount(), 1u);
 
   // The host deletes its name: later clients hear of no host.
@@ -395,12 +430,15 @@ TEST_F(ControlServerTest, AnAddressRequestGetsTheClientsAddressAndTheHostsPresen
 TEST_F(ControlServerTest, ListenRowsStopAtSixtyFourAndTheRefusalListIsBounded) {
   FakePeer host = Registered("GLOA210", hostPort());
   for (int i = 0; i < 1000; ++i) {
-    ASSERT_TRUE(host.Send(SessionRequest(MESS_CLIENT_MESSAGE_LISTEN, "GLOA210", "C" + std::to_string(i), 1,
-                                         hostPort())));
-    if (i % 100 == 99) Cycle();
+    ASSERT_TRUE(host.Send(SessionRequest(MESS_CLIENT_MESSAGE_LISTEN, "GLOA210",
+                                         "C" + std::to_string(i), 1, hostPort())));
+    if (i % 100 == 99) {
+      Cycle();
+    }
   }
   EXPECT_EQ(ServerListens().rows().size(), kMaxServerListens);
-  EXPECT_TRUE(Contains(LogText(), "LISTEN: table full (64 rows), refusing [C64            ->GLOA210        ]\n"));
+  EXPECT_TRUE(Contains(
+      LogText(), "LISTEN: table full (64 rows), refusing [C64            ->GLOA210        ]\n"));
 }
 
 }  // namespace

@@ -19,12 +19,14 @@ NCB MakeNamedNcb(uint8_t command, std::string_view name, std::string_view callna
 
 // TESTADDNAME, CANCEL or DELETE: the WireNcb of a zero NCB named name, the 16-byte field
 // as payload; the WithField form sends the given bytes as the field (any length).
-std::string NameRequest(int32_t type, std::string_view name, int32_t commandIndex, int32_t senderDataPort);
-std::string NameRequestWithField(int32_t type, std::string_view field, int32_t commandIndex, int32_t senderDataPort);
+std::string NameRequest(int32_t type, std::string_view name, int32_t commandIndex,
+                        int32_t senderDataPort);
+std::string NameRequestWithField(int32_t type, std::string_view field, int32_t commandIndex,
+                                 int32_t senderDataPort);
 
 // LISTEN or CALL: the NCB's WireNcb and its 49-byte image as payload.
-std::string SessionRequest(int32_t type, std::string_view name, std::string_view callname, int32_t commandIndex,
-                           int32_t senderDataPort);
+std::string SessionRequest(int32_t type, std::string_view name, std::string_view callname,
+                           int32_t commandIndex, int32_t senderDataPort);
 
 // Roster entries as the server builds them; Payload() is what MESS_SERVER_ROSTER carries.
 class RosterBuilder {
