@@ -4,6 +4,7 @@
 
 #include "engine/net/control_link.h"
 #include "engine/net/control_server.h"
+#include "engine/net/data_sessions.h"
 #include "engine/net/net.h"
 #include "engine/net/netbios_dispatch.h"
 #include "engine/net/transport.h"
@@ -22,8 +23,8 @@ NetThreadSteps DefaultSteps() {
   steps.connectToServer = [](NetworkClass&) {};
   steps.pollCtrlClients = PollCtrlClients;
   steps.pollCtrlSocket = [](NetworkClass&) {};
-  steps.pollSessions = [](NetworkClass&) {};
-  steps.acceptPeer = [](NetworkClass&, PendingConnection&, const UnpackedMessage&) { return false; };
+  steps.pollSessions = PollSessions;
+  steps.acceptPeer = AcceptPeer;
   steps.acceptCtrl = AcceptCtrl;
   return steps;
 }

@@ -97,9 +97,9 @@ class NetworkClass {
 };
 
 // The steps of a NetThread cycle that the control server, control client and data
-// sessions provide: by default the control server's own (AcceptCtrl, PollCtrlClients); the
-// steps not built yet do nothing (no control connection is made, a data hello finds no
-// listener). Tests replace them before the thread starts.
+// sessions provide: by default AcceptCtrl, PollCtrlClients, AcceptPeer and PollSessions; the
+// control client's steps, not built yet, do nothing (no control connection is made). Tests
+// replace them before the thread starts.
 struct NetThreadSteps {
   std::function<void(NetworkClass&)> connectToServer;
   std::function<void(NetworkClass&)> pollCtrlClients;

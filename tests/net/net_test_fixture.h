@@ -5,6 +5,7 @@
 
 #include "engine/net/control_link.h"
 #include "engine/net/control_server.h"
+#include "engine/net/data_sessions.h"
 #include "engine/net/net.h"
 #include "engine/net/netbios_dispatch.h"
 #include "engine/net/roster.h"
@@ -32,6 +33,8 @@ class NetStateTest : public ::testing::Test {
     InstallRoster({});
     ResetThreadSteps();
     net_testing::ResetDispatcher();
+    net_testing::ResetDataSessions();
+    ActiveFaultSettings = {};
     DrainConnectionNotices([](const std::string&) {});
   }
 
