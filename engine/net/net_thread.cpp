@@ -2,6 +2,7 @@
 #include <memory>
 #include <thread>
 
+#include "engine/net/control_client.h"
 #include "engine/net/control_link.h"
 #include "engine/net/control_server.h"
 #include "engine/net/data_sessions.h"
@@ -20,9 +21,9 @@ std::unique_ptr<NetworkClass>& TransportSlot() {
 
 NetThreadSteps DefaultSteps() {
   NetThreadSteps steps;
-  steps.connectToServer = [](NetworkClass&) {};
+  steps.connectToServer = ConnectToServer;
   steps.pollCtrlClients = PollCtrlClients;
-  steps.pollCtrlSocket = [](NetworkClass&) {};
+  steps.pollCtrlSocket = PollCtrlSocket;
   steps.pollSessions = PollSessions;
   steps.acceptPeer = AcceptPeer;
   steps.acceptCtrl = AcceptCtrl;
@@ -80,6 +81,7 @@ void StartNetwork(const NetStartInputs& inputs) {
   auto transport = std::make_unique<NetworkClass>(inputs.isServer, inputs.isClient, inputs.serverAddress,
                                                   inputs.dataPort, inputs.controlPort);
   NetworkClass& started = *transport;
+  started.serverFlag = inputs.serverFlag;
   TransportSlot() = std::move(transport);
   if (!started.running.load()) started.StartThread();
 }
@@ -90,6 +92,7 @@ void StopNetwork() {
   transport->JoinThread();
   transport->CloseListeners();
   CloseCtrlSocket();
+  ResetControlClient();
   ResetControlServer();
   // Nothing completes a command once NetThread is gone; the game must not wait on one.
   FailPendingCommands();

@@ -3,6 +3,7 @@
 // the message log, and a manual clock.
 #include <gtest/gtest.h>
 
+#include "engine/net/control_client.h"
 #include "engine/net/control_link.h"
 #include "engine/net/control_server.h"
 #include "engine/net/data_sessions.h"
@@ -28,6 +29,7 @@ class NetStateTest : public ::testing::Test {
     SetNetworkLogName(kDefaultNetworkLogName);
     CloseCtrlSocket();
     ResetControlServer();
+    ResetControlClient();
     CloseAllSessions();
     ClearArmedListens();
     InstallRoster({});
