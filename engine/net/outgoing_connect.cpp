@@ -9,6 +9,7 @@
 namespace {
 
 std::atomic<ConnectWaitFn> connectWait{nullptr};
+std::atomic<ConnectStartFn> connectStart{nullptr};
 
 }  // namespace
 
@@ -18,6 +19,9 @@ ConnectStart StartConnect(Socket fd, const std::string& address, int64_t port, i
   if (port < 1 || port > 65535 || inet_pton(AF_INET, address.c_str(), &target.sin_addr) != 1) {
     err = EINVAL;
     return ConnectStart::kFailed;
+  }
+  if (const ConnectStartFn start = connectStart.load()) {
+    return start(fd, address, port, err);
   }
   target.sin_port = htons(static_cast<uint16_t>(port));
   if (!SetNonBlocking(fd)) {
@@ -49,3 +53,5 @@ int WaitConnectFinished(Socket fd, int timeoutMs) {
 }
 
 void SetConnectWaitForTests(ConnectWaitFn wait) { connectWait.store(wait); }
+
+void SetConnectStartForTests(ConnectStartFn start) { connectStart.store(start); }

@@ -19,3 +19,8 @@ int WaitConnectFinished(Socket fd, int timeoutMs);
 using ConnectWaitFn = int (*)(Socket fd, int timeoutMs);
 // nullptr: back to the real wait.
 void SetConnectWaitForTests(ConnectWaitFn wait);
+// Replaces the system connect once address and port passed their checks (fuzzers dial
+// nothing); nullptr: back to the real one.
+using ConnectStartFn = ConnectStart (*)(Socket fd, const std::string& address, int64_t port,
+                                        int& err);
+void SetConnectStartForTests(ConnectStartFn start);
