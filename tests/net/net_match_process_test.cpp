@@ -12,8 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include "engine/net/wire_format.h"
 #include "tests/support/child_process.h"
 #include "tests/support/fake_peer.h"
+#include "tests/support/net_requests.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -243,6 +245,99 @@ TEST_F(MatchTest, AHostStoppedForSixSecondsIsReplacedAndEndsAloneWhenItResumes) 
   // Its clients and sessions went silent or closed while it slept: it drops them all.
   EXPECT_TRUE(Node(0).AwaitAnswer("ROSTER", "ROSTER 0", 10000))
       << Node(0).Ask("ROSTER") << Node(0).Log();
+}
+
+// Two nodes with fault injection on both: the host and one joiner.
+class FaultMatchTest : public MatchTest {
+ protected:
+  FaultMatchTest() { joiners_ = 1; }
+};
+
+TEST_F(FaultMatchTest, ADelayHoldsEveryMessageBackAndStallsKeepTheOrder) {
+  StartMatch({"--net_delay", "200", "--net_stall", "100", "--net_stall_every", "10"});
+  for (int i = 0; i < 12; ++i) {
+    Node(1).Issue("RECEIVE C");
+    const auto sent = std::chrono::steady_clock::now();
+    Node(0).Issue("SEND L1 " + std::to_string(100 + i) + " " + std::to_string(i));
+    const Done got = Node(1).Wait("C");
+    const auto held = std::chrono::steady_clock::now() - sent;
+    ASSERT_TRUE(got.done);
+    ASSERT_EQ(got.cplt, 0);
+    EXPECT_EQ(got.length, 100 + i);  // in order: each SEND has its own size
+    EXPECT_GE(held, std::chrono::milliseconds(200)) << i;
+  }
+  EXPECT_TRUE(
+      Contains(Node(1).Log(), "|NETFAULT: stalling a message by 100ms (retransmit-like)\n"));
+}
+
+TEST_F(FaultMatchTest, ADelayOfFiveSecondsLosesThePeerOnBothSides) {
+  StartMatch({"--net_delay", "5000"});
+  Node(1).Issue("RECEIVE C");
+  Node(0).Issue("RECEIVE L1");
+  EXPECT_EQ(Node(1).Wait("C", 9000).cplt, 0x0A);
+  EXPECT_EQ(Node(0).Wait("L1", 9000).cplt, 0x0A);
+}
+
+// A rogue at a live host tries what a hostile client could; the host and its joiner keep
+// their names and their session.
+TEST_F(FaultMatchTest, ARogueClientCannotTakeNamesOrSessionsOrStopTheHost) {
+  StartMatch();
+  const int32_t port = Node(0).port();
+  const std::string hostPort = std::to_string(port);
+  auto rogue = [&](const std::string& first) {
+    FakePeer peer = FakePeer::ConnectFrom("127.0.0.2", port);
+    EXPECT_TRUE(peer.valid());
+    EXPECT_TRUE(peer.Send(first));
+    return peer;
+  };
+  {
+    FakePeer named = rogue(NameRequest(MESS_CLIENT_TESTADDNAME, "GLOA210", 1, port));
+    bool refused = false;
+    while (auto answer = named.NextUnpacked(2000)) {
+      if (answer->type == MESS_SERVER_TESTADDNAME_REJECT) {
+        refused = true;
+        break;
+      }
+    }
+    EXPECT_TRUE(refused);
+    for (int32_t type : {MESS_CLIENT_DELETE, MESS_CLIENT_CANCEL}) {
+      EXPECT_TRUE(named.Send(NameRequest(type, "GLOA211", 2, 4101)));
+    }
+    for (int i = 0; i < 1000; ++i) {
+      named.Send(SessionRequest(MESS_CLIENT_MESSAGE_LISTEN, "R", "X" + std::to_string(i), 3, 4109));
+    }
+    named.Send(NameRequestWithField(MESS_CLIENT_TESTADDNAME, std::string(1000, 'Z'), 4, 4109));
+    // The connection stays open until the host has read it all: what comes with a close is
+    // not handled.
+    for (int i = 0; i < 150 && !Contains(Node(0).Log(), "[ZZZZZZZZZZZZZZZZ]"); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  // The joiner's identity announced, then the connection closed.
+  const auto roster = Node(0).Ask("ROSTER");
+  const std::size_t at = roster.find("GLOA211@");
+  ASSERT_NE(at, std::string::npos) << roster;
+  const std::string joinerPort = roster.substr(roster.find(':', at) + 1);
+  {
+    FakePeer twin = FakePeer::Connect(port);
+    twin.Send(PackTransportMessage(MESS_CLIENT_GET_IP, 5, std::stoi(joinerPort)));
+  }
+  {
+    const NCB nameless = MakeNamedNcb(kNcbCall, "", "");
+    FakePeer hello = rogue(PackMessage(MESS_DATA_HELLO, PackNcb(nameless), 0, 4109, nullptr, 0));
+    FakePeer data = rogue(PackMessage(MESS_DIRECT_SEND, PackNcb(nameless), 0, 4109, "x", 1));
+    EXPECT_TRUE(data.WaitClosed(2000));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(
+      Node(0).AwaitAnswer("ROSTER", "ROSTER 2 GLOA210@127.0.0.1:" + hostPort + " GLOA211@", 3000))
+      << Node(0).Ask("ROSTER");
+  Exchange(0, "L1", 1, "C", 3);
+  Exchange(1, "C", 0, "L1", 3);
+  const std::string log = Node(0).Log();
+  EXPECT_TRUE(Contains(log, "|NAME: [GLOA211        ] is not registered to 127.0.0.2:" + hostPort +
+                                ", ignoring its DELETE\n"));
+  EXPECT_TRUE(Contains(log, "|LISTEN: table full (64 rows)"));
 }
 
 }  // namespace

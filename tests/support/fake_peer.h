@@ -19,14 +19,17 @@ class FakePeer {
 
   // A TCP connection to address:port (invalid when refused).
   static FakePeer Connect(int32_t port, const std::string& address = "127.0.0.1");
+  // The same from a chosen local loopback address (127.0.0.2 plays another machine).
+  static FakePeer ConnectFrom(const std::string& source, int32_t port,
+                              const std::string& address = "127.0.0.1");
   // A connected pair: the engine's end (non-blocking) and the peer.
   static std::pair<OwnedSocket, FakePeer> Pair();
 
   bool valid() const { return socket_.valid(); }
   Socket fd() const { return socket_.get(); }
 
-  bool Send(std::string_view message);      // one frame
-  bool SendBytes(std::string_view bytes);   // raw bytes, no framing
+  bool Send(std::string_view message);     // one frame
+  bool SendBytes(std::string_view bytes);  // raw bytes, no framing
   // Raw bytes until the connection would block: how many it took (a flood that does not
   // wait for the engine to read).
   std::size_t SendWhatFits(std::string_view bytes);
