@@ -33,10 +33,6 @@ ClientState& State() {
   return state;
 }
 
-bool IsLoopbackText(std::string_view address) {
-  return address.rfind("127.", 0) == 0 || address == "::1";
-}
-
 // An address field of a server answer: at most 63 characters, whatever the field holds.
 std::string AddressField(const uint8_t* field) {
   return std::string(UpToNul(std::string_view(reinterpret_cast<const char*>(field), 63)));
@@ -46,16 +42,6 @@ int32_t ReadI32(const uint8_t* at) {
   int32_t value = 0;
   std::memcpy(&value, at, sizeof value);
   return value;
-}
-
-std::string RosterText(const std::vector<RosterEntry>& roster) {
-  std::string text;
-  for (const RosterEntry& e : roster) {
-    text += std::string(UpToNul(NameField(e.name))) + "@" +
-            std::string(UpToNul({e.address, sizeof e.address})) + ":" + std::to_string(e.dataPort) +
-            " ";
-  }
-  return text;
 }
 
 void Connected(NetworkClass& transport, OwnedSocket socket) {
@@ -141,15 +127,7 @@ void HandleRoster(const UnpackedMessage& m) {
     roster[i].address[63] = '\0';
   }
   const std::string text = RosterText(roster);
-  const std::vector<RosterEntry> old = InstallRoster(roster);
-  for (const RosterEntry& o : old) {
-    const bool kept = std::any_of(roster.begin(), roster.end(), [&](const RosterEntry& e) {
-      return std::strncmp(e.name, o.name, 16) == 0;
-    });
-    if (!kept) {
-      ReleaseCommandsForPeer(NameField(o.name));
-    }
-  }
+  InstallRosterReleasingDropped(roster);
   NetTrace("ROSTER: %d member(s) received: %s\n", static_cast<int>(count), text.c_str());
 }
 
@@ -308,7 +286,7 @@ Election ElectSuccessor(const std::vector<RosterEntry>& roster, const std::strin
     // found no entry and elected the lost host itself; its loopback entry on the control
     // port is the lost server.
     lost = std::find_if(roster.begin(), roster.end(), [&](const RosterEntry& r) {
-      return IsLoopbackText(address(r)) && r.dataPort == controlPort;
+      return IsLoopbackAddress(address(r)) && r.dataPort == controlPort;
     });
   }
   if (lost != roster.end()) {
@@ -331,7 +309,7 @@ Election ElectSuccessor(const std::vector<RosterEntry>& roster, const std::strin
   e.followPort = successor->dataPort;
   // mend: a successor on the lost host's machine registered from loopback; a node on
   // another machine still reaches that machine by the address it used.
-  if (IsLoopbackText(e.followAddress) && !IsLoopbackText(serverAddress)) {
+  if (IsLoopbackAddress(e.followAddress) && !IsLoopbackAddress(serverAddress)) {
     e.followAddress = serverAddress;
   }
   return e;

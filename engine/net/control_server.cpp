@@ -27,10 +27,6 @@ ServerState& State() {
   return state;
 }
 
-bool IsLoopbackText(std::string_view address) {
-  return address.rfind("127.", 0) == 0 || address == "::1";
-}
-
 // The 16-byte name field a name request carries in its payload.
 const char* PayloadNameField(const UnpackedMessage& m) {
   return reinterpret_cast<const char*>(m.payload);
@@ -113,7 +109,7 @@ void HandleNameRequest(NetworkClass& transport, const UnpackedMessage& m,
       PackTransportMessage(MESS_SERVER_TESTADDNAME_REJECT, m.commandIndex, kServerAnswerPort);
   // mend: the data port alone let any client that announced the host's port take the host
   // name; the host's own client always connects through loopback.
-  if (hostName && (m.senderDataPort != transport.dataPort || !IsLoopbackText(address))) {
+  if (hostName && (m.senderDataPort != transport.dataPort || !IsLoopbackAddress(address))) {
     NetTrace("NAME: [%.15s] belongs to the host, refusing it to %s:%d\n", name.c_str(),
              address.c_str(), m.senderDataPort);
     ReplyToSender(refused, address, port, socket);
@@ -315,15 +311,7 @@ void SendRoster(NetworkClass& transport) {
   }
   ServerState& state = State();
   std::vector<RosterEntry> entries = BuildRosterEntries(state.registry);
-  const std::vector<RosterEntry> old = InstallRoster(entries);
-  for (const RosterEntry& o : old) {
-    const bool kept = std::any_of(entries.begin(), entries.end(), [&](const RosterEntry& e) {
-      return std::strncmp(e.name, o.name, 16) == 0;
-    });
-    if (!kept) {
-      ReleaseCommandsForPeer(NameField(o.name));
-    }
-  }
+  InstallRosterReleasingDropped(entries);
   const std::string message = PackTransportMessage(
       MESS_SERVER_ROSTER, static_cast<int32_t>(entries.size()), transport.dataPort, entries.data(),
       static_cast<uint32_t>(entries.size() * sizeof(RosterEntry)));
@@ -333,12 +321,8 @@ void SendRoster(NetworkClass& transport) {
       SendOnClient(*c, message, false);
     }
   }
-  std::string members;
-  for (const RosterEntry& e : entries) {
-    members += std::string(UpToNul(NameField(e.name))) + "@" +
-               std::string(UpToNul({e.address, 64})) + ":" + std::to_string(e.dataPort) + " ";
-  }
-  NetTrace("ROSTER: %d member(s) sent: %s\n", static_cast<int>(entries.size()), members.c_str());
+  NetTrace("ROSTER: %d member(s) sent: %s\n", static_cast<int>(entries.size()),
+           RosterText(entries).c_str());
 }
 
 void HandleServerMessage(NetworkClass& transport, const UnpackedMessage& m,

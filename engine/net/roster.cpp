@@ -1,9 +1,12 @@
 #include "engine/net/roster.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
 #include "engine/net/net.h"
+#include "engine/net/net_names.h"
+#include "engine/net/netbios_dispatch.h"
 
 std::string NodeNamePrefix = "TESTER";
 
@@ -22,7 +25,9 @@ RosterState& State() {
 // The leading characters of a roster name up to its first NUL or blank, at most 16.
 std::string_view LeadingName(const RosterEntry& entry) {
   std::size_t length = 0;
-  while (length < sizeof entry.name && entry.name[length] != '\0' && entry.name[length] != ' ') ++length;
+  while (length < sizeof entry.name && entry.name[length] != '\0' && entry.name[length] != ' ') {
+    ++length;
+  }
   return {entry.name, length};
 }
 
@@ -30,9 +35,13 @@ std::string_view LeadingName(const RosterEntry& entry) {
 int SlotFromDigits(std::string_view digits) {
   int value = 0;
   for (const char c : digits) {
-    if (c < '0' || c > '9') return -1;
+    if (c < '0' || c > '9') {
+      return -1;
+    }
     value = value * 10 + (c - '0');
-    if (value > 7) return -1;  // no slot; also keeps long digit runs from overflowing
+    if (value > 7) {
+      return -1;  // no slot; also keeps long digit runs from overflowing
+    }
   }
   return value;
 }
@@ -52,19 +61,50 @@ std::vector<RosterEntry> CopyRoster() {
   return state.entries;
 }
 
-int32_t CountRosterSlots(const std::vector<RosterEntry>& roster, std::string_view prefix, uint8_t slots[8]) {
+int32_t CountRosterSlots(const std::vector<RosterEntry>& roster, std::string_view prefix,
+                         uint8_t slots[8]) {
   std::memset(slots, 0, 8);
-  if (roster.empty()) return -1;
+  if (roster.empty()) {
+    return -1;
+  }
   int32_t marked = 0;
   for (const RosterEntry& entry : roster) {
     const std::string_view name = LeadingName(entry);
-    if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) continue;
+    if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) {
+      continue;
+    }
     const int slot = SlotFromDigits(name.substr(prefix.size()));
-    if (slot < 0 || slots[slot]) continue;
+    if (slot < 0 || slots[slot]) {
+      continue;
+    }
     slots[slot] = 1;
     ++marked;
   }
   return marked;
 }
 
-int32_t RosterSlots(uint8_t slots[8]) { return CountRosterSlots(CopyRoster(), NodeNamePrefix, slots); }
+int32_t RosterSlots(uint8_t slots[8]) {
+  return CountRosterSlots(CopyRoster(), NodeNamePrefix, slots);
+}
+
+void InstallRosterReleasingDropped(const std::vector<RosterEntry>& roster) {
+  const std::vector<RosterEntry> old = InstallRoster(roster);
+  for (const RosterEntry& o : old) {
+    const bool kept = std::any_of(roster.begin(), roster.end(), [&](const RosterEntry& e) {
+      return std::strncmp(e.name, o.name, kNcbNameSize) == 0;
+    });
+    if (!kept) {
+      ReleaseCommandsForPeer(NameField(o.name));
+    }
+  }
+}
+
+std::string RosterText(const std::vector<RosterEntry>& roster) {
+  std::string text;
+  for (const RosterEntry& e : roster) {
+    text += std::string(UpToNul(NameField(e.name))) + "@" +
+            std::string(UpToNul({e.address, sizeof e.address})) + ":" + std::to_string(e.dataPort) +
+            " ";
+  }
+  return text;
+}

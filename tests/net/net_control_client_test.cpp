@@ -16,10 +16,6 @@
 
 namespace {
 
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 class ControlClientTest : public NetStateTest {
  protected:
   ControlClientTest() {
@@ -33,7 +29,6 @@ class ControlClientTest : public NetStateTest {
   ~ControlClientTest() override { SetConnectWaitForTests(nullptr); }
 
   NetworkClass& node() { return *ActiveTransport(); }
-  std::string LogText() { return ReadFileBytes(NetworkLogName()); }
   void Handle(const std::string& message) {
     auto m = std::make_unique<UnpackedMessage>();
     Unpack(message, *m);
@@ -90,7 +85,7 @@ TEST_F(ControlClientTest, NameAnswersSetTheKindAndTheNodesOwnName) {
     EXPECT_EQ(OwnNodeName(), c.own);
     EXPECT_EQ(PendingNodeName(), "");
   }
-  EXPECT_TRUE(Contains(LogText(), "NAMES: this node is [GLOA211]\n"));
+  EXPECT_TRUE(TextContains(NetLogText(), "NAMES: this node is [GLOA211]\n"));
 }
 
 TEST_F(ControlClientTest, ACallAcceptOpensTheSessionBeforeItCompletesTheCall) {
@@ -159,16 +154,16 @@ TEST_F(ControlClientTest, AListenAcceptMarksTheFirstListenForThatCallerByAllSixt
   EXPECT_EQ(NcbLsn(&second), 0);
   EXPECT_EQ(NcbLsn(&shorter), 0);
   EXPECT_EQ(AnnouncedCaller(&first), "127.0.0.2");
-  const std::string log = LogText();
-  EXPECT_TRUE(Contains(log,
-                       "setListen: candidate name=[GLOA210        ] call=[GLOA212        ] NO "
-                       "MATCH\n"));
+  const std::string log = NetLogText();
+  EXPECT_TRUE(TextContains(log,
+                           "setListen: candidate name=[GLOA210        ] call=[GLOA212        ] NO "
+                           "MATCH\n"));
   EXPECT_TRUE(
-      Contains(log, "setListen: MATCH name=[GLOA210        ] call=[GLOA211        ] lsn=20\n"));
-  EXPECT_TRUE(Contains(log, "HandleClient: LISTEN_ACCEPT caller=127.0.0.2:4101\n"));
+      TextContains(log, "setListen: MATCH name=[GLOA210        ] call=[GLOA211        ] lsn=20\n"));
+  EXPECT_TRUE(TextContains(log, "HandleClient: LISTEN_ACCEPT caller=127.0.0.2:4101\n"));
   ClearArmedListens();
   Handle(announce);
-  EXPECT_TRUE(Contains(LogText(), "setListen: NO MATCH\n"));
+  EXPECT_TRUE(TextContains(NetLogText(), "setListen: NO MATCH\n"));
 }
 
 TEST_F(ControlClientTest, ARosterIsReadAsAtMostEightAndADroppedMemberReleasesItsWaiters) {
@@ -197,7 +192,8 @@ TEST_F(ControlClientTest, ARosterIsReadAsAtMostEightAndADroppedMemberReleasesIts
   EXPECT_EQ(NcbCompletion(&waiting), kNrcSessionClosed);
   Handle(RosterBuilder().Message(0));
   EXPECT_TRUE(CopyRoster().empty());
-  EXPECT_TRUE(Contains(LogText(), "ROSTER: 1 member(s) received: GLOA211@127.0.0.1:4101 \n"));
+  EXPECT_TRUE(
+      TextContains(NetLogText(), "ROSTER: 1 member(s) received: GLOA211@127.0.0.1:4101 \n"));
 }
 
 TEST(ElectionTest, TheFirstSurvivorInRosterOrderTakesOverAndTheOthersFollowIt) {
@@ -273,10 +269,10 @@ TEST_F(ControlClientTest, TheSuccessorBecomesServerWithTheSurvivorsRegistered) {
   EXPECT_EQ(names[1].name, "GLOA212        ");
   EXPECT_EQ(names[1].address, "127.0.0.2");
   EXPECT_EQ(CopyRoster().size(), 2u);
-  EXPECT_TRUE(Contains(LogText(),
-                       "TAKEOVER: server [GLOA210] is gone, [GLOA211] takes over on "
-                       "127.0.0.1:" +
-                           std::to_string(node().dataPort) + "\n"));
+  EXPECT_TRUE(TextContains(NetLogText(),
+                           "TAKEOVER: server [GLOA210] is gone, [GLOA211] takes over on "
+                           "127.0.0.1:" +
+                               std::to_string(node().dataPort) + "\n"));
 
   // Now the server itself: losing its own control connection elects nobody.
   auto [engineEnd, peer] = FakePeer::Pair();
@@ -313,7 +309,7 @@ TEST_F(ControlClientTest, AFollowerConnectsToItsNewServerAndRegistersItsNameAgai
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(request->payload), 16),
             NodeNameField("GLOA212"));
   EXPECT_FALSE(ReRegisterPending());
-  EXPECT_TRUE(Contains(LogText(), "TAKEOVER: registering [GLOA212] with the new server\n"));
+  EXPECT_TRUE(TextContains(NetLogText(), "TAKEOVER: registering [GLOA212] with the new server\n"));
 }
 
 int NeverConnects(Socket, int) { return 0; }
@@ -333,8 +329,8 @@ TEST_F(ControlClientTest, ConnectsNeverWaitRefusalsRetryAndAHangingConnectIsAban
     WaitReadable(listener.get(), 5);
   }
   EXPECT_TRUE(CtrlSocketOpen());
-  EXPECT_TRUE(Contains(LogText(), "ConnectToServer: connected to 127.0.0.1:" +
-                                      std::to_string(node().controlPort) + "\n"));
+  EXPECT_TRUE(TextContains(NetLogText(), "ConnectToServer: connected to 127.0.0.1:" +
+                                             std::to_string(node().controlPort) + "\n"));
 
   // A connect that never completes: the cycle goes on serving a session's heartbeats.
   CloseCtrlSocket();

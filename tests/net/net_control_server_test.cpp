@@ -14,10 +14,6 @@
 
 namespace {
 
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 class ControlServerTest : public NetStateTest {
  protected:
   ControlServerTest() {
@@ -30,7 +26,6 @@ class ControlServerTest : public NetStateTest {
 
   NetworkClass& server() { return *ActiveTransport(); }
   int32_t hostPort() { return server().dataPort; }
-  std::string LogText() { return ReadFileBytes(NetworkLogName()); }
 
   // A control client seen at address:tcpPort whose first message is first.
   FakePeer Attach(const std::string& first, const std::string& address = "127.0.0.1",
@@ -139,9 +134,10 @@ TEST_F(ControlServerTest, TheHostNameNeedsTheHostsPortAndLoopbackOtherNamesGoFir
     }
     EXPECT_EQ(TypesReceived(bystander), expected);
     if (!c.granted && std::string(c.name) == "GLOA210") {
-      EXPECT_TRUE(Contains(
-          LogText(), std::string("NAME: [GLOA210        ] belongs to the host, refusing it to ") +
-                         c.address + ":" + std::to_string(port) + "\n"));
+      EXPECT_TRUE(
+          TextContains(NetLogText(),
+                       std::string("NAME: [GLOA210        ] belongs to the host, refusing it to ") +
+                           c.address + ":" + std::to_string(port) + "\n"));
     }
   }
 }
@@ -199,7 +195,8 @@ TEST_F(ControlServerTest, TheRosterHoldsTheFirstEightNamesSortedAndTheRegistrySt
   HandleServerMessage(server(), *request, "127.0.0.1", port, engineEnd.get());
   EXPECT_EQ(peer.NextUnpacked(200)->type, MESS_SERVER_TESTADDNAME_REJECT);
   EXPECT_EQ(ServerNameRegistry().RegistryIndexOf("ONEMORE"), -1);
-  EXPECT_TRUE(Contains(LogText(), "NAMES: registry full (64 names), refusing [ONEMORE        ]\n"));
+  EXPECT_TRUE(
+      TextContains(NetLogText(), "NAMES: registry full (64 names), refusing [ONEMORE        ]\n"));
 }
 
 TEST_F(ControlServerTest, CallsAreRefusedWithTheReasonOrPairedWithTheirListener) {
@@ -231,12 +228,12 @@ TEST_F(ControlServerTest, CallsAreRefusedWithTheReasonOrPairedWithTheirListener)
     auto answer = NextOfType(joiner, MESS_SERVER_CALL_REJECT);
     EXPECT_EQ(answer->commandIndex, 6);
     EXPECT_EQ(answer->senderDataPort, kServerAnswerPort);
-    EXPECT_TRUE(Contains(LogText(), r.line)) << LogText();
+    EXPECT_TRUE(TextContains(NetLogText(), r.line)) << NetLogText();
   }
   ServerListens().Clear();
   ASSERT_TRUE(joiner.Send(SessionRequest(MESS_CLIENT_MESSAGE_CALL, "GLOA211", "GLOA210", 6, 4101)));
   Cycle();
-  EXPECT_TRUE(Contains(LogText(), "armed listens: none\n"));
+  EXPECT_TRUE(TextContains(NetLogText(), "armed listens: none\n"));
   Discard(joiner);
 
   Discard(host);
@@ -334,10 +331,10 @@ TEST_F(ControlServerTest, ASilentClientIsProbedThenDroppedWithItsNamesRowsAndWai
   }
   EXPECT_EQ(CtrlClientCount(), 1u);
   EXPECT_TRUE(joiner.WaitClosed(200));
-  const std::string log = LogText();
-  EXPECT_TRUE(
-      Contains(log, "|PollCtrlClients: client 127.0.0.1:40000 silent for 5000 ms - dropping it\n"));
-  EXPECT_TRUE(Contains(log, "|PollCtrlClients: client 127.0.0.1:40000 disconnected\n"));
+  const std::string log = NetLogText();
+  EXPECT_TRUE(TextContains(
+      log, "|PollCtrlClients: client 127.0.0.1:40000 silent for 5000 ms - dropping it\n"));
+  EXPECT_TRUE(TextContains(log, "|PollCtrlClients: client 127.0.0.1:40000 disconnected\n"));
   EXPECT_EQ(ServerListens().rows().size(), 0u);
   EXPECT_EQ(RosterNames(), "GLOA210@127.0.0.1:" + std::to_string(hostPort()) + " ");
   EXPECT_EQ(NextOfType(host, MESS_SERVER_ROSTER)->commandIndex, 1);
@@ -395,9 +392,10 @@ TEST_F(ControlServerTest, DeleteAndCancelActOnlyForTheNameOwner) {
     EXPECT_EQ(!ServerListens().rows().empty(), c.rowsLeft);
     EXPECT_EQ(ServerNameRegistry().RegistryIndexOf(c.name) >= 0, c.nameLeft);
   }
-  EXPECT_TRUE(Contains(LogText(),
-                       "NAME: [GLOA211        ] is not registered to 127.0.0.2:4109, ignoring its "
-                       "CANCEL\n"));
+  EXPECT_TRUE(
+      TextContains(NetLogText(),
+                   "NAME: [GLOA211        ] is not registered to 127.0.0.2:4109, ignoring its "
+                   "CANCEL\n"));
   EXPECT_EQ(session->ReceivedCount(), 1u);
 
   // The host deletes its name: later clients hear of no host.
@@ -437,8 +435,8 @@ TEST_F(ControlServerTest, ListenRowsStopAtSixtyFourAndTheRefusalListIsBounded) {
     }
   }
   EXPECT_EQ(ServerListens().rows().size(), kMaxServerListens);
-  EXPECT_TRUE(Contains(
-      LogText(), "LISTEN: table full (64 rows), refusing [C64            ->GLOA210        ]\n"));
+  EXPECT_TRUE(TextContains(
+      NetLogText(), "LISTEN: table full (64 rows), refusing [C64            ->GLOA210        ]\n"));
 }
 
 }  // namespace

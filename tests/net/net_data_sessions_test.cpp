@@ -16,10 +16,6 @@
 
 namespace {
 
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 std::string DirectSend(std::string_view payload) {
   return PackMessage(MESS_DIRECT_SEND, TransportWireNcb(), 0, 4100, payload.data(),
                      static_cast<uint32_t>(payload.size()));
@@ -34,7 +30,6 @@ class DataSessionTest : public NetStateTest {
   ~DataSessionTest() override { SetConnectWaitForTests(nullptr); }
 
   NetworkClass& node() { return *ActiveTransport(); }
-  std::string LogText() { return ReadFileBytes(NetworkLogName()); }
 
   // A data connection from address whose first message was the hello of caller.
   struct Incoming {
@@ -112,8 +107,8 @@ TEST_F(DataSessionTest, AHelloBindsByTheCallersNameElseToAMarkedListenFromTheAnn
     EXPECT_EQ(in.connection.socket.valid(), !c.bound);
   }
   EXPECT_EQ(FindSession(&forOne)->peerAddress, "127.0.0.1");
-  EXPECT_TRUE(
-      Contains(LogText(), "AcceptPeer: nobody listening for caller [] yet, connection parked\n"));
+  EXPECT_TRUE(TextContains(NetLogText(),
+                           "AcceptPeer: nobody listening for caller [] yet, connection parked\n"));
 }
 
 TEST_F(DataSessionTest, AnEarlyHelloBindsOnceItsListenIsArmedAndKeepsWhatFollowedIt) {
@@ -155,12 +150,13 @@ TEST_F(DataSessionTest, SessionsQueueWholeMessagesAnswerHeartbeatsAndProbeOncePe
   ASSERT_NE(ack, nullptr);
   EXPECT_EQ(ack->type, MESS_HEARTBEAT_ACK);
   EXPECT_EQ(ack->senderDataPort, node().dataPort);
-  const std::string log = LogText();
-  EXPECT_TRUE(Contains(log, "PollSessions: queued DIRECT_SEND size=61440 (queue=2)\n"));
-  EXPECT_TRUE(Contains(log,
-                       "PollSessions: NOTE data queue depth 2 for peer 127.0.0.2:4100 - receives "
-                       "now run one turn behind\n"));
-  EXPECT_TRUE(Contains(log, "PollSessions: HEARTBEAT \xE2\x86\x92 ACK\n"));
+  const std::string log = NetLogText();
+  EXPECT_TRUE(TextContains(log, "PollSessions: queued DIRECT_SEND size=61440 (queue=2)\n"));
+  EXPECT_TRUE(
+      TextContains(log,
+                   "PollSessions: NOTE data queue depth 2 for peer 127.0.0.2:4100 - receives "
+                   "now run one turn behind\n"));
+  EXPECT_TRUE(TextContains(log, "PollSessions: HEARTBEAT \xE2\x86\x92 ACK\n"));
 
   // Silence from 100 on: one probe at 1,100 and none after it while the silence lasts.
   struct Step {
@@ -182,7 +178,7 @@ TEST_F(DataSessionTest, SessionsQueueWholeMessagesAnswerHeartbeatsAndProbeOncePe
   EXPECT_TRUE(peer.WaitClosed(500));
   EXPECT_EQ(NcbCompletion(&ncb), kNrcSessionClosed);
   EXPECT_EQ(NcbRetcode(&ncb), kNrcSessionClosed);
-  EXPECT_TRUE(Contains(LogText(), "PollSessions: timeout 5000ms peer=127.0.0.2:4100\n"));
+  EXPECT_TRUE(TextContains(NetLogText(), "PollSessions: timeout 5000ms peer=127.0.0.2:4100\n"));
 }
 
 TEST_F(DataSessionTest, APeerThatClosesCompletesItsNcbAndTheSocketStaysUntilRemoved) {
@@ -197,7 +193,7 @@ TEST_F(DataSessionTest, APeerThatClosesCompletesItsNcbAndTheSocketStaysUntilRemo
   std::vector<std::string> notices;
   DrainConnectionNotices([&](const std::string& n) { notices.push_back(n); });
   EXPECT_EQ(notices, std::vector<std::string>{"DISCONNECTED TO: 127.0.0.2:4100"});
-  EXPECT_TRUE(Contains(LogText(), "PollSessions: peer 127.0.0.2:4100 disconnected\n"));
+  EXPECT_TRUE(TextContains(NetLogText(), "PollSessions: peer 127.0.0.2:4100 disconnected\n"));
 }
 
 TEST_F(DataSessionTest, FaultsHoldMessagesBackInArrivalOrderFromTheFixedSeed) {
@@ -258,7 +254,8 @@ TEST_F(DataSessionTest, FaultsHoldMessagesBackInArrivalOrderFromTheFixedSeed) {
     }
     ASSERT_TRUE(sessionB->TakeOldestReceived(got));
     EXPECT_EQ(got, DirectSend("m9"));
-    EXPECT_TRUE(Contains(LogText(), "NETFAULT: stalling a message by 300ms (retransmit-like)\n"));
+    EXPECT_TRUE(
+        TextContains(NetLogText(), "NETFAULT: stalling a message by 300ms (retransmit-like)\n"));
   }
 }
 
@@ -320,7 +317,7 @@ TEST_F(DataSessionTest, ACallerConnectsAndSaysHelloOrGivesUpWithoutASession) {
   OwnedSocket silent = ListenOnLoopback(0);
   EXPECT_FALSE(ConnectDataToPeer(node(), &call, "127.0.0.1", BoundPort(silent.get())));
   EXPECT_EQ(FindSession(&call), nullptr);
-  EXPECT_TRUE(Contains(LogText(), "ConnectDataToPeer: failed err=110\n"));
+  EXPECT_TRUE(TextContains(NetLogText(), "ConnectDataToPeer: failed err=110\n"));
 }
 
 }  // namespace

@@ -15,6 +15,13 @@
 #include "tests/support/manual_clock.h"
 #include "tests/support/temp_dir.h"
 
+inline bool TextContains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// The message log of this process as written so far.
+inline std::string NetLogText() { return ReadFileBytes(NetworkLogName()); }
+
 class NetStateTest : public ::testing::Test {
  protected:
   NetStateTest() { ResetNetworkState(); }
