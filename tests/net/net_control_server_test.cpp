@@ -22,7 +22,6 @@ class ControlServerTest : public NetStateTest {
     InstallTransportForTests(
         std::make_unique<NetworkClass>(true, true, "127.0.0.1", 0, FreeTcpPort()));
   }
-  ~ControlServerTest() override { ResetControlServer(); }
 
   NetworkClass& server() { return *ActiveTransport(); }
   int32_t hostPort() { return server().dataPort; }

@@ -61,7 +61,7 @@ class DataSessionTest : public NetStateTest {
     clock_.Set(at);
     PollSessions(node());
   }
-  // Polls until the engine end has read what the peer sent (socket pairs deliver at once).
+  // One poll at the clock's time (socket pairs deliver what the peer sent at once).
   void Poll() { PollSessions(node()); }
 };
 

@@ -169,6 +169,7 @@ class MatchTest : public ::testing::Test {
       ASSERT_TRUE(d.done) << k;
       EXPECT_EQ(d.cplt, 0x0A) << k;
       if (d.cplt != 0x0A) {
+        // What the node saw of its session and its waiting commands.
         std::istringstream log(Node(k).Log());
         for (std::string line; std::getline(log, line);) {
           if (Contains(line, "Pass") || Contains(line, "PollSessions: t") ||
