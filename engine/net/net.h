@@ -29,6 +29,8 @@ struct NetStartInputs {
   int32_t controlPort = 0;
   int32_t dataPort = 0;
   NetFaultSettings fault;  // "on" is worked out by StartNetwork
+  // The game's NetServerFlag: a take-over of the control server sets it (release).
+  uint8_t* serverFlag = nullptr;
 };
 
 // The NetBIOS entry: never blocks; the result arrives in the NCB. Main thread.

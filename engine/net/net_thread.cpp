@@ -2,7 +2,10 @@
 #include <memory>
 #include <thread>
 
+#include "engine/net/control_client.h"
 #include "engine/net/control_link.h"
+#include "engine/net/control_server.h"
+#include "engine/net/data_sessions.h"
 #include "engine/net/net.h"
 #include "engine/net/netbios_dispatch.h"
 #include "engine/net/transport.h"
@@ -16,14 +19,14 @@ std::unique_ptr<NetworkClass>& TransportSlot() {
   return transport;
 }
 
-NetThreadSteps PlaceholderSteps() {
+NetThreadSteps DefaultSteps() {
   NetThreadSteps steps;
-  steps.connectToServer = [](NetworkClass&) {};
-  steps.pollCtrlClients = [](NetworkClass&) {};
-  steps.pollCtrlSocket = [](NetworkClass&) {};
-  steps.pollSessions = [](NetworkClass&) {};
-  steps.acceptPeer = [](NetworkClass&, PendingConnection&, const UnpackedMessage&) { return false; };
-  steps.acceptCtrl = [](NetworkClass&, PendingConnection&&, const UnpackedMessage&) {};
+  steps.connectToServer = ConnectToServer;
+  steps.pollCtrlClients = PollCtrlClients;
+  steps.pollCtrlSocket = PollCtrlSocket;
+  steps.pollSessions = PollSessions;
+  steps.acceptPeer = AcceptPeer;
+  steps.acceptCtrl = AcceptCtrl;
   return steps;
 }
 
@@ -35,11 +38,11 @@ NetFaultSettings CompleteFaultSettings(NetFaultSettings fault) {
 }  // namespace
 
 NetThreadSteps& ThreadSteps() {
-  static NetThreadSteps steps = PlaceholderSteps();
+  static NetThreadSteps steps = DefaultSteps();
   return steps;
 }
 
-void ResetThreadSteps() { ThreadSteps() = PlaceholderSteps(); }
+void ResetThreadSteps() { ThreadSteps() = DefaultSteps(); }
 
 NetworkClass* ActiveTransport() { return TransportSlot().get(); }
 
@@ -78,6 +81,7 @@ void StartNetwork(const NetStartInputs& inputs) {
   auto transport = std::make_unique<NetworkClass>(inputs.isServer, inputs.isClient, inputs.serverAddress,
                                                   inputs.dataPort, inputs.controlPort);
   NetworkClass& started = *transport;
+  started.serverFlag = inputs.serverFlag;
   TransportSlot() = std::move(transport);
   if (!started.running.load()) started.StartThread();
 }
@@ -88,6 +92,8 @@ void StopNetwork() {
   transport->JoinThread();
   transport->CloseListeners();
   CloseCtrlSocket();
+  ResetControlClient();
+  ResetControlServer();
   // Nothing completes a command once NetThread is gone; the game must not wait on one.
   FailPendingCommands();
   transport.reset();

@@ -1,9 +1,12 @@
 #include "engine/net/roster.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
 #include "engine/net/net.h"
+#include "engine/net/net_names.h"
+#include "engine/net/netbios_dispatch.h"
 
 std::string NodeNamePrefix = "TESTER";
 
@@ -68,3 +71,25 @@ int32_t CountRosterSlots(const std::vector<RosterEntry>& roster, std::string_vie
 }
 
 int32_t RosterSlots(uint8_t slots[8]) { return CountRosterSlots(CopyRoster(), NodeNamePrefix, slots); }
+
+void InstallRosterReleasingDropped(const std::vector<RosterEntry>& roster) {
+  const std::vector<RosterEntry> old = InstallRoster(roster);
+  for (const RosterEntry& o : old) {
+    const bool kept = std::any_of(roster.begin(), roster.end(), [&](const RosterEntry& e) {
+      return std::strncmp(e.name, o.name, kNcbNameSize) == 0;
+    });
+    if (!kept) {
+      ReleaseCommandsForPeer(NameField(o.name));
+    }
+  }
+}
+
+std::string RosterText(const std::vector<RosterEntry>& roster) {
+  std::string text;
+  for (const RosterEntry& e : roster) {
+    text += std::string(UpToNul(NameField(e.name))) + "@" +
+            std::string(UpToNul({e.address, sizeof e.address})) + ":" + std::to_string(e.dataPort) +
+            " ";
+  }
+  return text;
+}

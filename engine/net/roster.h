@@ -17,6 +17,11 @@ static_assert(sizeof(RosterEntry) == 84);
 // Swaps in a new roster under RosterLock and returns the one it replaces.
 std::vector<RosterEntry> InstallRoster(std::vector<RosterEntry> roster);
 std::vector<RosterEntry> CopyRoster();
+// Installs roster, then completes with 0x0A every pending command that waits for a member
+// the old roster had and this one has not (after RosterLock is released).
+void InstallRosterReleasingDropped(const std::vector<RosterEntry>& roster);
+// "name@address:port " for every entry, as the ROSTER log lines show them.
+std::string RosterText(const std::vector<RosterEntry>& roster);
 
 // The node-name prefix of the running match ("TESTER" until the game level sets it); main
 // thread only.

@@ -112,3 +112,7 @@ int WaitFor(Socket fd, short events, int timeoutMs) {
 
 int WaitWritable(Socket fd, int timeoutMs) { return WaitFor(fd, POLLOUT, timeoutMs); }
 int WaitReadable(Socket fd, int timeoutMs) { return WaitFor(fd, POLLIN, timeoutMs); }
+
+bool IsLoopbackAddress(const std::string& address) {
+  return address.rfind("127.", 0) == 0 || address == "::1";
+}

@@ -26,6 +26,9 @@ class OwnedSocket {
   Socket fd_ = kInvalidSocket;
 };
 
+// 127/8 in dotted text, or "::1": an address of this very machine.
+bool IsLoopbackAddress(const std::string& address);
+
 // A new IPv4 TCP socket (close-on-exec), invalid when the system refuses one.
 OwnedSocket OpenTcpSocket();
 

@@ -74,6 +74,8 @@ class NetworkClass {
   std::atomic<bool> running{false};
   std::atomic<uint8_t> cycleBusy{0};
   NetMillis lastAddressPoll = kNeverMs;  // NetThread only
+  // The game's network-server flag, set (release) by a take-over; the lobby reads it.
+  uint8_t* serverFlag = nullptr;
 
  private:
   bool OpenControlListener();
@@ -97,9 +99,8 @@ class NetworkClass {
 };
 
 // The steps of a NetThread cycle that the control server, control client and data
-// sessions provide. Until they are built they do nothing: no control connection is made,
-// a data hello finds no listener, and a control connection is closed. Tests replace them
-// before the thread starts.
+// sessions provide (ConnectToServer, PollCtrlClients, PollCtrlSocket, PollSessions,
+// AcceptPeer, AcceptCtrl). Tests replace them before the thread starts.
 struct NetThreadSteps {
   std::function<void(NetworkClass&)> connectToServer;
   std::function<void(NetworkClass&)> pollCtrlClients;

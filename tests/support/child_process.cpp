@@ -74,6 +74,26 @@ void ChildProcess::CloseStdin() {
   stdinFd_ = -1;
 }
 
+bool ChildProcess::WriteLine(const std::string& text) {
+  // A child that died must fail the write, not end the test process.
+  static const bool pipeSignalIgnored = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+  (void)pipeSignalIgnored;
+  if (stdinFd_ < 0) return false;
+  const std::string line = text + "\n";
+  std::size_t written = 0;
+  while (written < line.size()) {
+    const ssize_t n = ::write(stdinFd_, line.data() + written, line.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    written += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+void ChildProcess::Signal(int signal) {
+  if (pid_ > 0 && !status_) ::kill(pid_, signal);
+}
+
 void ChildProcess::Kill() {
   if (pid_ > 0 && !status_) ::kill(pid_, SIGKILL);
 }

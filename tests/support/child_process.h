@@ -20,8 +20,11 @@ class ChildProcess {
   pid_t pid() const { return pid_; }
   // The next line of its output without the line end; none on time-out or end of output.
   std::optional<std::string> ReadLine(int timeoutMs = 5000);
+  // Writes text and a line end to its standard input; false when it is gone (no SIGPIPE).
+  bool WriteLine(const std::string& text);
   void CloseStdin();
   void Kill();  // SIGKILL
+  void Signal(int signal);  // this child only, while it runs
   // The exit status (or 128 + signal), none when it is still running after timeoutMs.
   std::optional<int> Wait(int timeoutMs = 5000);
 

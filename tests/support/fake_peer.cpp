@@ -18,6 +18,20 @@ FakePeer FakePeer::Connect(int32_t port, const std::string& address) {
   return FakePeer(std::move(socket));
 }
 
+FakePeer FakePeer::ConnectFrom(const std::string& source, int32_t port,
+                               const std::string& address) {
+  OwnedSocket socket = OpenTcpSocket();
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  if (!socket.valid() || ::inet_pton(AF_INET, source.c_str(), &local.sin_addr) != 1 ||
+      ::bind(socket.get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
+      !ConnectIpv4(socket.get(), address, port)) {
+    return FakePeer();
+  }
+  SetNoDelay(socket.get());
+  return FakePeer(std::move(socket));
+}
+
 std::pair<OwnedSocket, FakePeer> FakePeer::Pair() {
   int fds[2] = {kInvalidSocket, kInvalidSocket};
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return {};

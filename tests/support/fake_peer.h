@@ -19,6 +19,9 @@ class FakePeer {
 
   // A TCP connection to address:port (invalid when refused).
   static FakePeer Connect(int32_t port, const std::string& address = "127.0.0.1");
+  // The same from a chosen local loopback address (127.0.0.2 plays another machine).
+  static FakePeer ConnectFrom(const std::string& source, int32_t port,
+                              const std::string& address = "127.0.0.1");
   // A connected pair: the engine's end (non-blocking) and the peer.
   static std::pair<OwnedSocket, FakePeer> Pair();
 

@@ -1,0 +1,344 @@
+// Whole matches of test-node processes on loopback: a host and three joiners that reach it
+// by 127.0.0.2 register names, pair calls with listens through the control server, move
+// data both ways, and survive the loss of the host (killed, or stopped for 6 s).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/net/wire_format.h"
+#include "tests/support/child_process.h"
+#include "tests/support/fake_peer.h"
+#include "tests/support/net_requests.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// What a WAIT answered.
+struct Done {
+  bool done = false;
+  int cplt = -1, retcode = -1, lsn = -1;
+  long length = -1;
+  unsigned long crc = 0;
+};
+
+// A test node in its own working folder, driven line by line.
+class MatchNode {
+ public:
+  explicit MatchNode(std::vector<std::string> args)
+      : process_(NET_TEST_NODE_PATH, Debug(args), dir_.str()) {
+    const std::optional<std::string> line = process_.ReadLine(10000);
+    if (line && line->rfind("PORT ", 0) == 0) {
+      port_ = std::stoi(line->substr(5));
+    }
+  }
+  int32_t port() const { return port_; }
+  ChildProcess& process() { return process_; }
+
+  std::string Ask(const std::string& line, int timeoutMs = 10000) {
+    if (!process_.WriteLine(line)) {
+      return "";
+    }
+    return process_.ReadLine(timeoutMs).value_or("");
+  }
+  void Issue(const std::string& line) { EXPECT_EQ(Ask(line).rfind("ISSUED", 0), 0u) << line; }
+  Done Wait(const std::string& ncb, int timeoutMs = 5000) {
+    std::istringstream in(Ask("WAIT " + ncb + " " + std::to_string(timeoutMs), timeoutMs + 5000));
+    std::string word, id;
+    Done d;
+    in >> word >> id;
+    if (word != "DONE") {
+      return d;
+    }
+    d.done = true;
+    in >> d.cplt >> d.retcode >> d.lsn >> d.length >> d.crc;
+    return d;
+  }
+  // Polls STATUS or ROSTER until the answer starts with expected, within timeoutMs.
+  bool AwaitAnswer(const std::string& question, const std::string& expected, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (Ask(question).rfind(expected, 0) == 0) {
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  std::string Log() const { return ReadFileBytes(dir_.path() / LogName()); }
+
+ private:
+  static std::vector<std::string> Debug(std::vector<std::string> args) {
+    args.push_back("--network_debug");
+    return args;
+  }
+  std::string LogName() const {
+    // The log is named after the configured port: the server's, or 0 for the joiners.
+    return logName_;
+  }
+
+  TempDir dir_;
+  ChildProcess process_;
+  int32_t port_ = -1;
+
+ public:
+  std::string logName_;
+};
+
+std::string Name(int slot) { return "GLOA21" + std::to_string(slot); }
+
+// A host and three joiners with names, a full roster and a session from each joiner to the
+// host ("L<k>" on the host, "C" on joiner k).
+class MatchTest : public ::testing::Test {
+ protected:
+  void StartMatch(const std::vector<std::string>& faults = {}) {
+    const int32_t port = FreeTcpPort();
+    std::vector<std::string> hostArgs{"server", std::to_string(port)};
+    hostArgs.insert(hostArgs.end(), faults.begin(), faults.end());
+    nodes_.push_back(std::make_unique<MatchNode>(hostArgs));
+    nodes_.back()->logName_ = "net_messages_log1_" + std::to_string(port) + ".txt";
+    ASSERT_EQ(nodes_[0]->port(), port);
+    for (int k = 1; k < joiners_ + 1; ++k) {
+      std::vector<std::string> args{"client", "127.0.0.2", std::to_string(port), "0"};
+      args.insert(args.end(), faults.begin(), faults.end());
+      nodes_.push_back(std::make_unique<MatchNode>(args));
+      nodes_.back()->logName_ = "net_messages_log1_0.txt";
+      ASSERT_GT(nodes_.back()->port(), 0);
+    }
+    for (int k = 0; k < Count(); ++k) {
+      ASSERT_TRUE(
+          Node(k).AwaitAnswer("STATUS", "STATUS " + std::to_string(k == 0 ? 1 : 0) + " 1", 5000));
+      Node(k).Issue("ADDNAME N " + Name(k));
+      const Done d = Node(k).Wait("N");
+      ASSERT_TRUE(d.done);
+      EXPECT_EQ(d.cplt, 0) << k;
+    }
+    for (int k = 0; k < Count(); ++k) {
+      ASSERT_TRUE(Node(k).AwaitAnswer("ROSTER", "ROSTER " + std::to_string(Count()), 5000));
+    }
+    for (int k = 1; k < Count(); ++k) {
+      Pair(0, "L" + std::to_string(k), k, "C");
+    }
+  }
+  // Listener l listens for caller c; both NCBs complete with 0 and lsn 20.
+  void Pair(int l, const std::string& listenNcb, int c, const std::string& callNcb) {
+    Node(l).Issue("LISTEN " + listenNcb + " " + Name(l) + " " + Name(c));
+    Node(c).Issue("CALL " + callNcb + " " + Name(c) + " " + Name(l));
+    for (auto [node, ncb] : {std::pair{c, callNcb}, std::pair{l, listenNcb}}) {
+      const Done d = Node(node).Wait(ncb, 10000);
+      ASSERT_TRUE(d.done) << ncb;
+      EXPECT_EQ(d.cplt, 0) << ncb;
+      EXPECT_EQ(d.lsn, 20) << ncb;
+    }
+  }
+  // count SENDs of sizes spread over 1..61,440 from a to b, each on the NCB of its session;
+  // every one arrives whole.
+  void Exchange(int a, const std::string& ncbA, int b, const std::string& ncbB, int count) {
+    for (int i = 0; i < count; ++i) {
+      const long size = count == 1 ? 61440 : 1 + static_cast<long>(i) * 61439 / (count - 1);
+      Node(b).Issue("RECEIVE " + ncbB);
+      Node(a).Issue("SEND " + ncbA + " " + std::to_string(size) + " " + std::to_string(i));
+      const Done sent = Node(a).Wait(ncbA);
+      const Done got = Node(b).Wait(ncbB);
+      ASSERT_TRUE(sent.done && got.done) << i;
+      ASSERT_EQ(sent.cplt, 0) << i;
+      ASSERT_EQ(got.cplt, 0) << i;
+      ASSERT_EQ(got.length, size) << i;
+      ASSERT_EQ(got.crc, sent.crc) << i;
+    }
+  }
+  // Issues a RECEIVE on every joiner's session to the host, to see how the host's loss ends it.
+  void ReceiveFromHost() {
+    for (int k = 1; k < Count(); ++k) {
+      Node(k).Issue("RECEIVE C");
+    }
+  }
+  void ExpectReceivesClosed(int timeoutMs) {
+    for (int k = 1; k < Count(); ++k) {
+      const Done d = Node(k).Wait("C", timeoutMs);
+      ASSERT_TRUE(d.done) << k;
+      EXPECT_EQ(d.cplt, 0x0A) << k;
+      if (d.cplt != 0x0A) {
+        // What the node saw of its session and its waiting commands.
+        std::istringstream log(Node(k).Log());
+        for (std::string line; std::getline(log, line);) {
+          if (Contains(line, "Pass") || Contains(line, "PollSessions: t") ||
+              Contains(line, "disconn")) {
+            std::printf("%s\n", line.c_str());
+          }
+        }
+      }
+    }
+  }
+  // Joiner 1 now serves, 2 and 3 follow it; a new pair of 2 and 3 moves data.
+  void ExpectTakeOver() {
+    EXPECT_TRUE(Node(1).AwaitAnswer("STATUS", "STATUS 1 1 GLOA211", 8000));
+    for (int k = 2; k < Count(); ++k) {
+      EXPECT_TRUE(Node(k).AwaitAnswer("STATUS", "STATUS 0 1", 8000)) << k;
+      EXPECT_TRUE(Node(k).AwaitAnswer("ROSTER", "ROSTER 3 GLOA211@", 8000)) << k;
+    }
+    EXPECT_TRUE(Contains(Node(1).Log(),
+                         "|TAKEOVER: server [GLOA210] is gone, [GLOA211] takes over on 127.0.0.1:" +
+                             std::to_string(Node(1).port()) + "\n"));
+    EXPECT_TRUE(Contains(Node(2).Log(),
+                         "|TAKEOVER: server [GLOA210] is gone, following [GLOA211] to 127.0.0.1:" +
+                             std::to_string(Node(1).port()) + "\n"));
+    EXPECT_TRUE(Contains(Node(3).Log(), "|TAKEOVER: registering [GLOA213] with the new server\n"));
+    Pair(2, "M", 3, "M");
+    Exchange(2, "M", 3, "M", 5);
+    Exchange(3, "M", 2, "M", 5);
+  }
+
+  int Count() const { return static_cast<int>(nodes_.size()); }
+  MatchNode& Node(int k) { return *nodes_[static_cast<std::size_t>(k)]; }
+
+  int joiners_ = 3;
+  std::vector<std::unique_ptr<MatchNode>> nodes_;
+};
+
+TEST_F(MatchTest, FourNodesPairThroughTheServerAndMoveDataBothWays) {
+  StartMatch();
+  Exchange(0, "L1", 1, "C", 200);
+  Exchange(1, "C", 0, "L1", 200);
+  for (int k = 2; k < Count(); ++k) {
+    Exchange(0, "L" + std::to_string(k), k, "C", 3);
+    Exchange(k, "C", 0, "L" + std::to_string(k), 3);
+  }
+  for (int k = 1; k < Count(); ++k) {
+    Node(k).Issue("HANGUP C");
+    EXPECT_EQ(Node(k).Wait("C").cplt, 0);
+  }
+  const std::string hostLog = Node(0).Log();
+  EXPECT_TRUE(Contains(hostLog, "|NAMES: +[GLOA210        ] 127.0.0.1:"));
+  EXPECT_TRUE(Contains(hostLog, "|AcceptPeer: data connection from 127.0.0.1:"));
+  EXPECT_TRUE(
+      Contains(Node(1).Log(), "|HandleClient: CALL_ACCEPT peer=[GLOA210        ] 127.0.0.2:" +
+                                  std::to_string(Node(0).port()) + "\n"));
+}
+
+TEST_F(MatchTest, AKilledHostIsReplacedByTheNextMemberAndTheOthersFollow) {
+  StartMatch();
+  Exchange(0, "L1", 1, "C", 5);
+  ReceiveFromHost();
+  Node(0).process().Kill();
+  EXPECT_EQ(Node(0).process().Wait(), 128 + SIGKILL);
+  ExpectReceivesClosed(2000);
+  ExpectTakeOver();
+}
+
+TEST_F(MatchTest, AHostStoppedForSixSecondsIsReplacedAndEndsAloneWhenItResumes) {
+  StartMatch();
+  ReceiveFromHost();
+  Node(0).process().Signal(SIGSTOP);
+  ExpectReceivesClosed(8000);
+  ExpectTakeOver();
+  Node(0).process().Signal(SIGCONT);
+  // Its clients and sessions went silent or closed while it slept: it drops them all.
+  EXPECT_TRUE(Node(0).AwaitAnswer("ROSTER", "ROSTER 0", 10000))
+      << Node(0).Ask("ROSTER") << Node(0).Log();
+}
+
+// Two nodes with fault injection on both: the host and one joiner.
+class FaultMatchTest : public MatchTest {
+ protected:
+  FaultMatchTest() { joiners_ = 1; }
+};
+
+TEST_F(FaultMatchTest, ADelayHoldsEveryMessageBackAndStallsKeepTheOrder) {
+  StartMatch({"--net_delay", "200", "--net_stall", "100", "--net_stall_every", "10"});
+  for (int i = 0; i < 12; ++i) {
+    Node(1).Issue("RECEIVE C");
+    const auto sent = std::chrono::steady_clock::now();
+    Node(0).Issue("SEND L1 " + std::to_string(100 + i) + " " + std::to_string(i));
+    const Done got = Node(1).Wait("C");
+    const auto held = std::chrono::steady_clock::now() - sent;
+    ASSERT_TRUE(got.done);
+    ASSERT_EQ(got.cplt, 0);
+    EXPECT_EQ(got.length, 100 + i);  // in order: each SEND has its own size
+    EXPECT_GE(held, std::chrono::milliseconds(200)) << i;
+  }
+  EXPECT_TRUE(
+      Contains(Node(1).Log(), "|NETFAULT: stalling a message by 100ms (retransmit-like)\n"));
+}
+
+TEST_F(FaultMatchTest, ADelayOfFiveSecondsLosesThePeerOnBothSides) {
+  StartMatch({"--net_delay", "5000"});
+  Node(1).Issue("RECEIVE C");
+  Node(0).Issue("RECEIVE L1");
+  EXPECT_EQ(Node(1).Wait("C", 9000).cplt, 0x0A);
+  EXPECT_EQ(Node(0).Wait("L1", 9000).cplt, 0x0A);
+}
+
+// A rogue at a live host tries what a hostile client could; the host and its joiner keep
+// their names and their session.
+TEST_F(FaultMatchTest, ARogueClientCannotTakeNamesOrSessionsOrStopTheHost) {
+  StartMatch();
+  const int32_t port = Node(0).port();
+  const std::string hostPort = std::to_string(port);
+  auto rogue = [&](const std::string& first) {
+    FakePeer peer = FakePeer::ConnectFrom("127.0.0.2", port);
+    EXPECT_TRUE(peer.valid());
+    EXPECT_TRUE(peer.Send(first));
+    return peer;
+  };
+  {
+    FakePeer named = rogue(NameRequest(MESS_CLIENT_TESTADDNAME, "GLOA210", 1, port));
+    bool refused = false;
+    while (auto answer = named.NextUnpacked(2000)) {
+      if (answer->type == MESS_SERVER_TESTADDNAME_REJECT) {
+        refused = true;
+        break;
+      }
+    }
+    EXPECT_TRUE(refused);
+    for (int32_t type : {MESS_CLIENT_DELETE, MESS_CLIENT_CANCEL}) {
+      EXPECT_TRUE(named.Send(NameRequest(type, "GLOA211", 2, 4101)));
+    }
+    for (int i = 0; i < 1000; ++i) {
+      named.Send(SessionRequest(MESS_CLIENT_MESSAGE_LISTEN, "R", "X" + std::to_string(i), 3, 4109));
+    }
+    named.Send(NameRequestWithField(MESS_CLIENT_TESTADDNAME, std::string(1000, 'Z'), 4, 4109));
+    // The connection stays open until the host has read it all: what comes with a close is
+    // not handled.
+    for (int i = 0; i < 150 && !Contains(Node(0).Log(), "[ZZZZZZZZZZZZZZZZ]"); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  // The joiner's identity announced, then the connection closed.
+  const auto roster = Node(0).Ask("ROSTER");
+  const std::size_t at = roster.find("GLOA211@");
+  ASSERT_NE(at, std::string::npos) << roster;
+  const std::string joinerPort = roster.substr(roster.find(':', at) + 1);
+  {
+    FakePeer twin = FakePeer::Connect(port);
+    twin.Send(PackTransportMessage(MESS_CLIENT_GET_IP, 5, std::stoi(joinerPort)));
+  }
+  {
+    const NCB nameless = MakeNamedNcb(kNcbCall, "", "");
+    FakePeer hello = rogue(PackMessage(MESS_DATA_HELLO, PackNcb(nameless), 0, 4109, nullptr, 0));
+    FakePeer data = rogue(PackMessage(MESS_DIRECT_SEND, PackNcb(nameless), 0, 4109, "x", 1));
+    EXPECT_TRUE(data.WaitClosed(2000));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(
+      Node(0).AwaitAnswer("ROSTER", "ROSTER 2 GLOA210@127.0.0.1:" + hostPort + " GLOA211@", 3000))
+      << Node(0).Ask("ROSTER");
+  Exchange(0, "L1", 1, "C", 3);
+  Exchange(1, "C", 0, "L1", 3);
+  const std::string log = Node(0).Log();
+  EXPECT_TRUE(Contains(log, "|NAME: [GLOA211        ] is not registered to 127.0.0.2:" + hostPort +
+                                ", ignoring its DELETE\n"));
+  EXPECT_TRUE(Contains(log, "|LISTEN: table full (64 rows)"));
+}
+
+}  // namespace
