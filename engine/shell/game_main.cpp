@@ -135,6 +135,7 @@ NetStartInputs NetworkStartInputs() {
   NetStartInputs inputs;
   inputs.isServer = NetServerFlag != 0;
   inputs.isClient = NetClientFlag != 0;
+  inputs.serverFlag = &NetServerFlag;  // a take-over makes this node the server
   inputs.serverAddress = NetworkSettings.serverAddress;
   inputs.controlPort = NetworkSettings.controlPort;
   inputs.dataPort = NetworkSettings.dataPort;
