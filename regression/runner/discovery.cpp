@@ -24,6 +24,11 @@ struct PackedDataChoice {
   std::string path;
 };
 
+std::string& RegressionsFolderOverride() {
+  static std::string folder;
+  return folder;
+}
+
 PackedDataChoice& PackedChoice() {
   static PackedDataChoice choice;
   return choice;
@@ -124,6 +129,9 @@ int64_t CountSequenceFrames(const std::string& folder) {
 }
 
 std::string RegressionsFolder() {
+  if (!RegressionsFolderOverride().empty()) {
+    return RegressionsFolderOverride();
+  }
   const std::string beside = GetExeDirectory() + "/memimages/regressions";
   if (fs::exists(beside)) {
     return beside;
@@ -214,3 +222,7 @@ std::vector<RegressionTest> DiscoverRegressionTests(int levelFilter, int afterlo
 }
 
 void regression_runner_testing::ResetPackedDataPath() { PackedChoice() = {}; }
+
+void regression_runner_testing::SetRegressionsFolder(const std::string& folder) {
+  RegressionsFolderOverride() = folder;
+}

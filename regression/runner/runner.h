@@ -59,4 +59,6 @@ int RunTestsInParallel(const std::vector<RegressionTest>& tests, int workers,
 namespace regression_runner_testing {
 // Forgets the once-per-process choice of PackedDataPath.
 void ResetPackedDataPath();
+// Points RegressionsFolder at a test's own folder; empty: the usual places again.
+void SetRegressionsFolder(const std::string& folder);
 }  // namespace regression_runner_testing
