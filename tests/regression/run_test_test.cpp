@@ -2,7 +2,10 @@
 // it starts from, its verdict, and the checkpoint's comparison of every frame.
 #include <sys/resource.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -286,12 +289,23 @@ TEST_F(RunTest, HundredsOfTestsKeepFilesFlat) {
     }
     return n;
   };
+  auto residentMiB = [] {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024) / 1024;
+  };
   ASSERT_EQ(RunRegressionTest(1, 0, 0, 0, "", 2, false, ""), 0);
   const size_t before = openFiles();
+  long residentAfterWarmUp = 0;
   for (int i = 0; i < 600; ++i) {
     ASSERT_EQ(RunRegressionTest(1, 0, 0, 0, "", 2, false, ""), 0) << i;
+    if (i == 99) {
+      residentAfterWarmUp = residentMiB();
+    }
   }
   EXPECT_EQ(openFiles(), before);
+  EXPECT_LT(residentMiB() - residentAfterWarmUp, 64);
   EXPECT_LE(OpenSequenceReaderCount(), 2u);
 }
 

@@ -85,6 +85,11 @@ void SetLivePlanes(const std::vector<uint8_t>& image) {
 int FakeEngine::Run(int argc, char** argv) {
   starts_.push_back(SeeStart(argc, argv));
   const FakeEngineScript script = ScriptFromTestFolder(script_);
+  // As the game's main takes its data from the packed archive and the saves find their folder.
+  if (!PackedDataFile.empty()) {
+    starts_.back().dataFolder = UnpackPackedGameData();
+    starts_.back().saveFolder = SaveFolder();
+  }
   ParseCommandLineOptions(argc, argv);
   // As the game's main (or the save it loads) switches the per-frame comparison on.
   CheckpointEnabled = 1;

@@ -38,6 +38,9 @@ struct FakeEngineStart {
   std::string testFolder;
   std::string packedDataFile;
   size_t openSequenceReaders = 0;
+  // With packed data: the folders the run was given.
+  std::string dataFolder;
+  std::string saveFolder;
 };
 
 class FakeEngine {
