@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -78,8 +79,8 @@ inline constexpr uint32_t kMemoryImageFrameBytes = 0x70000;
 // Fills out[0..length) with bytes offset.. of frame `index` of the sequence at `path`
 // (".bin", or ".binz" in either packed form); zeros and an error line when the sequence is
 // missing or damaged or the range lies outside the frame.
-void ReadSequenceFrame(const std::string& path, int64_t index, uint32_t frameSize,
-                       uint32_t offset, uint32_t length, uint8_t* out);
+void ReadSequenceFrame(const std::string& path, int64_t index, uint32_t frameSize, uint32_t offset,
+                       uint32_t length, uint8_t* out);
 // Closes every open sequence reader; each test starts with an empty table.
 void ResetSequenceReaders();
 // Number of sequences with an open reader (for tests of the reset).
@@ -88,8 +89,7 @@ size_t OpenSequenceReaderCount();
 // Compares a live region with its slice of frame `step` of a memory-image sequence: the
 // region size when equal; on a difference logs it and ends the run (HarnessExit(-1)).
 int compare_with_sequence(const char* name, const uint8_t* region, int step, uint32_t size,
-                          uint8_t* recorded, uint8_t* current, uint32_t offset,
-                          bool upperLimit);
+                          uint8_t* recorded, uint8_t* current, uint32_t offset, bool upperLimit);
 // Compares the packed game state with frame `step` of a game-state sequence, by offset
 // class; 224,790 when equal, else logs, dumps and ends the run (HarnessExit(-1)).
 int compare_with_sequence_D41A0(const char* name, const uint8_t* packed, int step,
@@ -114,6 +114,9 @@ std::string D41A0FieldName(size_t offset);
 extern std::string UnpackedDataFolder;
 // Unpacks the packed game data once per process; the folder it went to.
 std::string UnpackPackedGameData();
+// Writes the entries of a KVXDATZ1 archive's bytes (header included, magic not checked)
+// below cdFolder; damaged or unsafe entries are logged and not written.
+void UnpackArchiveInto(const std::string& archive, const std::filesystem::path& cdFolder);
 // The folder of save files.
 std::string SaveFolder();
 // The folder of custom levels.

@@ -69,8 +69,8 @@ class TempFolder {
   }
 
   void Create() {
-    const fs::path base = fs::temp_directory_path() /
-                          (prefix_ + std::to_string(ProgramNanos() + StartNanos()));
+    const fs::path base =
+        fs::temp_directory_path() / (prefix_ + std::to_string(ProgramNanos() + StartNanos()));
     for (unsigned suffix = 0;; ++suffix) {
       fs::path candidate = base;
       candidate += "-" + std::to_string(::getpid()) + "-" + std::to_string(suffix);
@@ -83,8 +83,7 @@ class TempFolder {
 
   // The steady clock's own origin, so names differ between processes started apart.
   static uint64_t StartNanos() {
-    return uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) -
-           ProgramNanos();
+    return uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) - ProgramNanos();
   }
 
   std::string prefix_;
@@ -136,7 +135,12 @@ bool SafeEntryName(std::string& name) {
   return true;
 }
 
-void UnpackArchive(const std::string& bytes, const fs::path& cdFolder) {
+}  // namespace
+
+void UnpackArchiveInto(const std::string& bytes, const fs::path& cdFolder) {
+  if (bytes.size() < kArchiveHeaderBytes) {
+    return;
+  }
   const uint32_t count = LoadU32(bytes, 8);
   size_t at = kArchiveHeaderBytes;
   uint64_t unpackedTotal = 0;
@@ -182,8 +186,6 @@ void UnpackArchive(const std::string& bytes, const fs::path& cdFolder) {
   }
 }
 
-}  // namespace
-
 std::string UnpackPackedGameData() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -201,7 +203,7 @@ std::string UnpackPackedGameData() {
       Log().error("{} is not KVXDATZ1", PackedDataFile);
       return;
     }
-    UnpackArchive(bytes, folder / "CD_Files");
+    UnpackArchiveInto(bytes, folder / "CD_Files");
     Log().info("Packed game data unpacked to {}", folder.string());
   });
   return DataFolder().Path().string();

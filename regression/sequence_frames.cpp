@@ -40,8 +40,8 @@ bool ReadRawFrame(const std::string& path, int64_t index, uint32_t frameSize, ui
   }
   const int64_t at = index * int64_t(frameSize) + offset;
   // mend: a short read left whatever the buffer held; it now reads as zeros and is named.
-  const bool whole = fseeko(raw, off_t(at), SEEK_SET) == 0 &&
-                     std::fread(out, 1, length, raw) == length;
+  const bool whole =
+      fseeko(raw, off_t(at), SEEK_SET) == 0 && std::fread(out, 1, length, raw) == length;
   std::fclose(raw);
   if (!whole) {
     Damaged(file, length, out);
@@ -61,8 +61,8 @@ void CopyFromImage(const std::string& file, const std::vector<uint8_t>& image, u
 
 }  // namespace
 
-void ReadSequenceFrame(const std::string& path, int64_t index, uint32_t frameSize,
-                       uint32_t offset, uint32_t length, uint8_t* out) {
+void ReadSequenceFrame(const std::string& path, int64_t index, uint32_t frameSize, uint32_t offset,
+                       uint32_t length, uint8_t* out) {
   // mend: a range outside the caller's frame would read past the image.
   if (index < 0 || uint64_t(offset) + length > frameSize) {
     Damaged(path, length, out);

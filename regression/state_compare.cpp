@@ -54,8 +54,14 @@ bool IsZeronessWord(size_t i) {
     return true;
   }
   switch (i) {
-    case 222546: case 222556: case 222559: case 222566: case 222576:
-    case 222728: case 222752: case 224758:
+    case 222546:
+    case 222556:
+    case 222559:
+    case 222566:
+    case 222576:
+    case 222728:
+    case 222752:
+    case 224758:
       return true;
     default:
       break;
@@ -98,8 +104,8 @@ std::string SequencePath(const char* name, bool upperLimit) {
 }
 
 void LogCompareError(const char* what, size_t at, int step, uint8_t recorded, uint8_t current) {
-  Log().error("Compare error: {}, byte: {}/{:#x}, step: {}/{:#x}, {:#x}/{:#x}", what, at, at,
-              step, step, recorded, current);
+  Log().error("Compare error: {}, byte: {}/{:#x}, step: {}/{:#x}, {:#x}/{:#x}", what, at, at, step,
+              step, recorded, current);
 }
 
 void DumpDifference(const uint8_t* recorded, const uint8_t* current, size_t at) {
@@ -223,8 +229,7 @@ std::string D41A0FieldName(size_t offset) {
 }
 
 int compare_with_sequence(const char* name, const uint8_t* region, int step, uint32_t size,
-                          uint8_t* recorded, uint8_t* current, uint32_t offset,
-                          bool upperLimit) {
+                          uint8_t* recorded, uint8_t* current, uint32_t offset, bool upperLimit) {
   std::vector<uint8_t> frame(size);
   ReadSequenceFrame(SequencePath(name, upperLimit), step, kMemoryImageFrameBytes, offset, size,
                     frame.data());

@@ -40,9 +40,8 @@ std::vector<fs::directory_entry> SortedEntries(const fs::path& folder) {
   for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
     entries.push_back(entry);
   }
-  std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-    return a.path().filename() < b.path().filename();
-  });
+  std::sort(entries.begin(), entries.end(),
+            [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
   return entries;
 }
 
@@ -59,9 +58,9 @@ void ReadRegtestFile(const fs::path& file, RegressionTest& test) {
     const size_t equals = line.find('=');
     const std::string key = equals == std::string::npos ? line : line.substr(0, equals);
     const std::string value = equals == std::string::npos ? line : line.substr(equals + 1);
-    int* field = key == "level" ? &test.level
-                 : key == "type" ? &test.type
-                 : key == "save" ? &test.saveIndex
+    int* field = key == "level"   ? &test.level
+                 : key == "type"  ? &test.type
+                 : key == "save"  ? &test.saveIndex
                  : key == "steps" ? &test.steps
                                   : nullptr;
     if (field != nullptr) {

@@ -106,10 +106,9 @@ int RunAll(int argc, char** argv) {
   int failures = 0;
   if (options.levelFilter >= 0 || options.afterloadFilter >= 0 || options.recordFilter >= 0 ||
       options.resave || workers < 2) {
-    failures = RunSequentially(DiscoverRegressionTests(options.levelFilter,
-                                                       options.afterloadFilter,
-                                                       options.recordFilter),
-                               options.resave);
+    failures = RunSequentially(
+        DiscoverRegressionTests(options.levelFilter, options.afterloadFilter, options.recordFilter),
+        options.resave);
   } else {
     failures = RunTestsInParallel(DiscoverRegressionTests(-1, -1, -1), workers, argv[0]);
   }

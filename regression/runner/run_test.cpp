@@ -29,8 +29,7 @@ std::string ConfigPath() {
 }
 
 std::vector<std::string> GameArguments(int level, int type, int saveIndex,
-                                       const std::string& playPath, int steps,
-                                       bool intervalSave) {
+                                       const std::string& playPath, int steps, bool intervalSave) {
   std::vector<std::string> args = {"velkor", "--mode_test_regressions", std::to_string(type)};
   if (type >= 1) {
     args.insert(args.end(), {"--mode_test_save_index", std::to_string(saveIndex)});

@@ -128,8 +128,9 @@ TEST_F(CheckpointTest, FromStepWaitsForItsStep) {
   }
   EXPECT_EQ(packs_, 0);
   EXPECT_EQ(Call(true, 19, 1000000), "exit -1");
-  EXPECT_TRUE(Logged().Contains("Compare error: compare_with_sequence_D41A0, byte: 100/0x64, "
-                                "step: 19/0x13, 0x0/0x1"));
+  EXPECT_TRUE(
+      Logged().Contains("Compare error: compare_with_sequence_D41A0, byte: 100/0x64, "
+                        "step: 19/0x13, 0x0/0x1"));
   EXPECT_TRUE(HasLine(Logged(), "Missing sequence: "));
 }
 
@@ -211,13 +212,26 @@ TEST_F(StateCompareTest, OffsetClassesDecide) {
   };
   const std::vector<Case> cases = {
       {"equal", [](auto&) {}, -1, ""},
-      {"skipped bytes", [](auto& b) { b[565]++; b[12221]++; b[224770]++; b[11258 + 2124 * 7]++; }, -1, ""},
+      {"skipped bytes",
+       [](auto& b) {
+         b[565]++;
+         b[12221]++;
+         b[224770]++;
+         b[11258 + 2124 * 7]++;
+       },
+       -1, ""},
       {"word non-zero either way", [](auto& b) { Store32(b, 586, 7); }, -1, ""},
       {"word's inner byte", [](auto& b) { b[587] ^= 0xFF; }, -1, ""},
       {"word to zero", [](auto& b) { Store32(b, 586, 0); }, -1, "pointers_0x246[1]"},
       {"last dword_0x11EA exact", [](auto& b) { b[8582]++; }, -1, "dword_0x11EA[999]"},
-      {"marked thing's varying bytes", [](auto& b) { b[28302 + 3 * 168 + 136]++; b[28302 + 3 * 168 + 42]++; }, 3, ""},
-      {"unmarked thing", [](auto& b) { b[28302 + 3 * 168 + 136]++; }, -1, "struct_0x6E8E[3].dword_0x88_136"},
+      {"marked thing's varying bytes",
+       [](auto& b) {
+         b[28302 + 3 * 168 + 136]++;
+         b[28302 + 3 * 168 + 42]++;
+       },
+       3, ""},
+      {"unmarked thing", [](auto& b) { b[28302 + 3 * 168 + 136]++; }, -1,
+       "struct_0x6E8E[3].dword_0x88_136"},
       {"thing class byte", [](auto& b) { b[29205]++; }, -1, "struct_0x6E8E[5].type_0x3F_63"},
       {"the byte after the frame", [](auto& b) { b[224790]++; }, -1, ""},
   };
@@ -244,26 +258,64 @@ TEST(StateOffsetClasses, Boundaries) {
     StateOffsetClass expected;
   };
   const Case cases[] = {
-      {564, kCompareExact},      {565, kCompareSkip},       {566, kCompareExact},
-      {581, kCompareExact},      {582, kCompareZeroness},   {8581, kCompareZeroness},
-      {8582, kCompareExact},     {11257, kCompareExact},    {11258, kCompareSkip},
-      {11306, kCompareSkip},     {11307, kCompareExact},    {11258 + 2124 * 7, kCompareSkip},
-      {11306 + 2124 * 7, kCompareSkip}, {11307 + 2124 * 7, kCompareExact},
-      {12153, kCompareSkip},     {12221, kCompareSkip},     {12228, kCompareSkip},
-      {12229, kCompareExact},    {12247, kCompareExact},    {12248, kCompareSkip},
-      {12251, kCompareSkip},     {12252, kCompareExact},    {12620, kCompareExact},
-      {12621, kCompareSkip},     {12624 + 2124 * 7, kCompareSkip}, {12625, kCompareExact},
-      {13340, kCompareSkip},     {13341 + 2124 * 7, kCompareSkip}, {13342, kCompareExact},
-      {14277, kCompareExact},    {28461, kCompareExact},    {28462, kCompareZeroness},
-      {28470, kCompareZeroness}, {28471, kCompareExact},    {28462 + 168 * 999, kCompareZeroness},
-      {28470 + 168 * 999, kCompareZeroness}, {28471 + 168 * 999, kCompareExact},
-      {222545, kCompareExact},   {222546, kCompareZeroness}, {222556, kCompareZeroness},
-      {222559, kCompareZeroness}, {222566, kCompareZeroness}, {222576, kCompareZeroness},
-      {222728, kCompareZeroness}, {222752, kCompareZeroness}, {222759, kCompareExact},
-      {222760, kCompareZeroness}, {222767, kCompareZeroness}, {222768, kCompareExact},
-      {222806, kCompareZeroness}, {222807, kCompareExact},   {222806 + 39 * 49, kCompareZeroness},
-      {222806 + 39 * 50, kCompareExact}, {224758, kCompareZeroness}, {224769, kCompareExact},
-      {224770, kCompareSkip},    {224771, kCompareExact},   {224772, kCompareSkip},
+      {564, kCompareExact},
+      {565, kCompareSkip},
+      {566, kCompareExact},
+      {581, kCompareExact},
+      {582, kCompareZeroness},
+      {8581, kCompareZeroness},
+      {8582, kCompareExact},
+      {11257, kCompareExact},
+      {11258, kCompareSkip},
+      {11306, kCompareSkip},
+      {11307, kCompareExact},
+      {11258 + 2124 * 7, kCompareSkip},
+      {11306 + 2124 * 7, kCompareSkip},
+      {11307 + 2124 * 7, kCompareExact},
+      {12153, kCompareSkip},
+      {12221, kCompareSkip},
+      {12228, kCompareSkip},
+      {12229, kCompareExact},
+      {12247, kCompareExact},
+      {12248, kCompareSkip},
+      {12251, kCompareSkip},
+      {12252, kCompareExact},
+      {12620, kCompareExact},
+      {12621, kCompareSkip},
+      {12624 + 2124 * 7, kCompareSkip},
+      {12625, kCompareExact},
+      {13340, kCompareSkip},
+      {13341 + 2124 * 7, kCompareSkip},
+      {13342, kCompareExact},
+      {14277, kCompareExact},
+      {28461, kCompareExact},
+      {28462, kCompareZeroness},
+      {28470, kCompareZeroness},
+      {28471, kCompareExact},
+      {28462 + 168 * 999, kCompareZeroness},
+      {28470 + 168 * 999, kCompareZeroness},
+      {28471 + 168 * 999, kCompareExact},
+      {222545, kCompareExact},
+      {222546, kCompareZeroness},
+      {222556, kCompareZeroness},
+      {222559, kCompareZeroness},
+      {222566, kCompareZeroness},
+      {222576, kCompareZeroness},
+      {222728, kCompareZeroness},
+      {222752, kCompareZeroness},
+      {222759, kCompareExact},
+      {222760, kCompareZeroness},
+      {222767, kCompareZeroness},
+      {222768, kCompareExact},
+      {222806, kCompareZeroness},
+      {222807, kCompareExact},
+      {222806 + 39 * 49, kCompareZeroness},
+      {222806 + 39 * 50, kCompareExact},
+      {224758, kCompareZeroness},
+      {224769, kCompareExact},
+      {224770, kCompareSkip},
+      {224771, kCompareExact},
+      {224772, kCompareSkip},
       {224789, kCompareExact},
   };
   for (const Case& c : cases) {
@@ -380,11 +432,13 @@ TEST_F(SequenceFrameTest, MissingOrDamagedReadsZeros) {
       {"range past the frame", [] {}, "z4", 0, kSize, 60, "Damaged sequence: "},
       {"frame size of another kind", [] {}, "z1", 0, 32, 0, "Damaged sequence: "},
       {"negative index", [] {}, "z1", -1, kSize, 0, "Damaged sequence: "},
-      {"damaged z4", [&] {
+      {"damaged z4",
+       [&] {
          std::string bytes = ReadFileBytes(Path("z4") + ".binz");
          bytes.resize(bytes.size() - 3);
          dir_.Write("bad.binz", bytes);
-       }, "bad", 0, kSize, 0, "Damaged sequence: "},
+       },
+       "bad", 0, kSize, 0, "Damaged sequence: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -394,8 +448,7 @@ TEST_F(SequenceFrameTest, MissingOrDamagedReadsZeros) {
     EXPECT_TRUE(HasLine(capture.sink(), c.message));
   }
   // A damaged Z4 is loaded again at the next request, so a repaired file reads.
-  fs::copy_file(Path("z4") + ".binz", Path("bad") + ".binz",
-                fs::copy_options::overwrite_existing);
+  fs::copy_file(Path("z4") + ".binz", Path("bad") + ".binz", fs::copy_options::overwrite_existing);
   EXPECT_EQ(Read("bad", 4, kSize, 0, 16), Slice(4, 0, 16));
 }
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/core/pending.h"
 #include "engine/render/render.h"
+#include "engine/shell/core/pending.h"
 #include "tests/regression/harness_fixture.h"
 #include "tests/support/fake_engine.h"
 
@@ -35,8 +35,10 @@ class DiscoveryTest : public HarnessTest {
     tree_.AddLevel(5, {.frames = 3});
     tree_.AddLevel(3, {.frames = 4, .form = SequenceForm::kZ1});
     fs::create_directories(tree_.Root() / "level010");  // no sequence: 0 steps
-    tree_.AddAfterload(4, "level=2\r\ntype=1\r\nsave=3\r\nrecord=rec1/game.play\r\nsteps=30\r\n"
-                          "intervalsave=1\r\nunknown=7\r\n", {.frames = 2});
+    tree_.AddAfterload(4,
+                       "level=2\r\ntype=1\r\nsave=3\r\nrecord=rec1/game.play\r\nsteps=30\r\n"
+                       "intervalsave=1\r\nunknown=7\r\n",
+                       {.frames = 2});
     tree_.AddAfterload(2, "", {.frames = 2});
     tree_.AddAfterload(7, "steps=abc\n", {.frames = 2});
     tree_.AddAfterload(8, "intervalsave=yes\nsteps=0\n", {.frames = 2});
@@ -89,10 +91,17 @@ TEST(NumberedNames, ParseAndBuild) {
     int number;
   };
   const Case cases[] = {
-      {"level5", "level", 5},         {"level005", "level", 5},  {"level", "level", -1},
-      {"levelx", "level", -1},        {"level5a", "level", -1},  {"Level5", "level", -1},
-      {"level-5", "level", -1},       {"record0", "record", 0},  {"level2147483647", "level", 2147483647},
-      {"level2147483648", "level", -1}, {"afterloadtest12", "afterloadtest", 12},
+      {"level5", "level", 5},
+      {"level005", "level", 5},
+      {"level", "level", -1},
+      {"levelx", "level", -1},
+      {"level5a", "level", -1},
+      {"Level5", "level", -1},
+      {"level-5", "level", -1},
+      {"record0", "record", 0},
+      {"level2147483647", "level", 2147483647},
+      {"level2147483648", "level", -1},
+      {"afterloadtest12", "afterloadtest", 12},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ParseNumberedName(c.name, c.prefix), c.number) << c.name;
@@ -181,8 +190,8 @@ TEST_F(HarnessMainTest, OrderlyStops) {
   SetRegressionGameMain(fake_.AsGameMain());
   regression_runner_testing::SetRegressionsFolder((dir_.path() / "missing").string());
   EXPECT_EQ(Main({}), 1);
-  EXPECT_TRUE(Logged().Contains("Regressions folder " + (dir_.path() / "missing").string() +
-                                " not found"));
+  EXPECT_TRUE(
+      Logged().Contains("Regressions folder " + (dir_.path() / "missing").string() + " not found"));
   regression_runner_testing::SetRegressionsFolder(tree_.Root().string());
   tree_.AddAfterload(1, "steps=12345678901\n", {.frames = 2});
   tree_.AddLevel(2, {.frames = 2});

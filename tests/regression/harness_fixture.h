@@ -8,8 +8,8 @@
 
 #include "engine/shell/core/logging.h"
 #include "regression/harness.h"
-#include "regression/sequence/sequence_conversion.h"
 #include "regression/runner/runner.h"
+#include "regression/sequence/sequence_conversion.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/regressions_tree.h"
 #include "tests/support/temp_dir.h"

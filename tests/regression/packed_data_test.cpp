@@ -100,19 +100,23 @@ TEST_F(HarnessTest, ArchivesUnpackBelowTheDataFolderOnly) {
   };
   // A stream that stops well short of the size its entry claims.
   const std::vector<uint8_t> shortStream = packed("1234");
-  const std::vector<uint8_t> shortOut = seqz::SeqzDecompress(shortStream.data(),
-                                                             shortStream.size(), 100000);
+  const std::vector<uint8_t> shortOut =
+      seqz::SeqzDecompress(shortStream.data(), shortStream.size(), 100000);
   const std::string shortText(shortOut.begin(), shortOut.end());
   const std::vector<Case> cases = {
       {"empty", [] { return DatZ1Writer().Bytes(); }, {}, "Packed game data unpacked to "},
-      {"nested names", [] {
+      {"nested names",
+       [] {
          DatZ1Writer w;
          w.Add("LEVELS/LEVELS.DAT", Bytes("abc"));
          w.Add("A\\B.DAT", Bytes("dos"));
          w.Add("TOP.TAB", Bytes(""));
          return w.Bytes();
-       }, {"A/B.DAT=dos", "LEVELS/LEVELS.DAT=abc", "TOP.TAB="}, "Packed game data unpacked to "},
-      {"unsafe names", [] {
+       },
+       {"A/B.DAT=dos", "LEVELS/LEVELS.DAT=abc", "TOP.TAB="},
+       "Packed game data unpacked to "},
+      {"unsafe names",
+       [] {
          DatZ1Writer w;
          for (const char* name : {"../x", "/abs", "a/./b", "a//b", "", "a/..", "."}) {
            w.Add(name, Bytes("no"));
@@ -120,25 +124,36 @@ TEST_F(HarnessTest, ArchivesUnpackBelowTheDataFolderOnly) {
          w.Add(std::string("n\0l", 3), Bytes("no"));
          w.Add("ok", Bytes("yes"));
          return w.Bytes();
-       }, {"ok=yes"}, "is not a relative path, skipped"},
+       },
+       {"ok=yes"},
+       "is not a relative path, skipped"},
       {"bad magic", [] { return DatZ1Writer().Bytes("KVXDATZ2"); }, {}, "is not KVXDATZ1"},
       {"shorter than a header", [] { return Bytes("KVXDATZ1"); }, {}, "is not KVXDATZ1"},
-      {"count beyond the entries", [] {
+      {"count beyond the entries",
+       [] {
          DatZ1Writer w;
          w.Add("A", Bytes("1"));
          w.SetCount(5);
          return w.Bytes();
-       }, {"A=1"}, "Packed game data unpacked to "},
-      {"short unpack", [&] {
+       },
+       {"A=1"},
+       "Packed game data unpacked to "},
+      {"short unpack",
+       [&] {
          DatZ1Writer w;
          w.AddRaw("A", 100000, shortStream);
          return w.Bytes();
-       }, {"A=" + shortText}, "A unpacks to " + std::to_string(shortOut.size()) + " of 100000 bytes"},
-      {"a 4 GiB claim", [&] {
+       },
+       {"A=" + shortText},
+       "A unpacks to " + std::to_string(shortOut.size()) + " of 100000 bytes"},
+      {"a 4 GiB claim",
+       [&] {
          DatZ1Writer w;
          w.AddRaw("A", 0xFFFFFFFFu, packed("1"));
          return w.Bytes();
-       }, {}, "more than 1073741824 bytes unpacked"},
+       },
+       {},
+       "more than 1073741824 bytes unpacked"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -153,8 +168,9 @@ TEST_F(HarnessTest, ArchivesUnpackBelowTheDataFolderOnly) {
   w.Add("FIRST", Bytes("one"));
   w.Add("SECOND", Bytes("two two two"));
   const std::vector<uint8_t> whole = w.Bytes();
-  const size_t second = whole.size() - (1 + 6 + 8 + seqz::SeqzCompress(
-                                                        reinterpret_cast<const uint8_t*>("two two two"), 11).size());
+  const size_t second =
+      whole.size() -
+      (1 + 6 + 8 + seqz::SeqzCompress(reinterpret_cast<const uint8_t*>("two two two"), 11).size());
   for (size_t cut = second + 1; cut < whole.size(); ++cut) {
     SCOPED_TRACE(cut);
     TempDir dir;

@@ -49,8 +49,8 @@ class ProgramTest : public testing::Test {
   }
 
   Outcome Run(const std::vector<std::string>& args) {
-    ChildProcess child((dir_.path() / "exe" / "velkor-regression-test").string(), args,
-                       dir_.str(), ChildProcess::Stderr::IntoOutput);
+    ChildProcess child((dir_.path() / "exe" / "velkor-regression-test").string(), args, dir_.str(),
+                       ChildProcess::Stderr::IntoOutput);
     Outcome outcome;
     while (auto line = child.ReadLine(120000)) {
       outcome.lines.push_back(*line);

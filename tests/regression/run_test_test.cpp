@@ -39,7 +39,7 @@ std::string ConfigPath() {
 }
 
 RegressionTest MakeTest(int level, int type, int afterload, int save, const std::string& play,
-                    int steps, bool interval, const std::string& record) {
+                        int steps, bool interval, const std::string& record) {
   RegressionTest t;
   t.level = level;
   t.type = type;
@@ -69,8 +69,8 @@ FakeEngineScript Ending(int returnAfter, int throwAt = -1, int nestedAt = -1) {
 class RunTest : public HarnessTest {
  protected:
   int Run(const RegressionTest& t) {
-    return RunRegressionTest(t.level, t.type, t.afterloadNumber, t.saveIndex, t.playFile,
-                             t.steps, t.intervalSave, t.recordFolder);
+    return RunRegressionTest(t.level, t.type, t.afterloadNumber, t.saveIndex, t.playFile, t.steps,
+                             t.intervalSave, t.recordFolder);
   }
   // A level test of level 1 over `frames` recorded frames, with the fake's script.
   int RunLevel(FakeEngineScript script, int frames = 20, int steps = 20) {
@@ -114,8 +114,8 @@ TEST_F(RunTest, CommandLinePerKind) {
        root + "/afterloadtest004"},
       {MakeTest(3, 2, 0, 0, "g.play", 4, false, "record7"),
        {"velkor", "--mode_test_regressions", "2", "--mode_test_save_index", "0",
-        "--text_output_to_console", "--set_level", "2", "--config_file_path", config,
-        "--play_file", root + "/record7/g.play", "--set_max_regressions_steps", "4"},
+        "--text_output_to_console", "--set_level", "2", "--config_file_path", config, "--play_file",
+        root + "/record7/g.play", "--set_max_regressions_steps", "4"},
        root + "/record7/level003"},
   };
   FakeEngine fake(Ending(0));
@@ -146,8 +146,11 @@ TEST_F(RunTest, CommandLinePerKind) {
   ResaveRun = true;
   EXPECT_EQ(Run(MakeTest(3, 2, 0, 0, "g.play", 1, false, "record7")), -1);
   const std::vector<std::string>& args = fake.Starts().back().arguments;
-  const std::vector<std::string> tail = {"--play_file", root + "/record7/g.play", "--record_file",
-                                         root + "/record7/g.play", "--set_max_regressions_steps",
+  const std::vector<std::string> tail = {"--play_file",
+                                         root + "/record7/g.play",
+                                         "--record_file",
+                                         root + "/record7/g.play",
+                                         "--set_max_regressions_steps",
                                          "1"};
   EXPECT_EQ(std::vector<std::string>(args.end() - 6, args.end()), tail);
   MapLimitPlane = nullptr;
@@ -225,7 +228,8 @@ TEST_F(RunTest, PlantedStateChangeNamesStepFieldAndBytes) {
                 "%#x/%#x",
                 recorded, current);
   EXPECT_TRUE(Logged().Contains(line)) << line;
-  EXPECT_TRUE(Logged().Contains("Difference in: shadow_D41A0_BYTESTR_0.struct_0x6E8E[5].type_0x3F_63"));
+  EXPECT_TRUE(
+      Logged().Contains("Difference in: shadow_D41A0_BYTESTR_0.struct_0x6E8E[5].type_0x3F_63"));
   const std::string dumpLine = "buffer[29205] = " + std::to_string(recorded) +
                                "   adress[29205] = " + std::to_string(current) + "\n";
   const size_t first = stdout_.find(dumpLine);
@@ -240,11 +244,10 @@ TEST_F(RunTest, ChangedFrameFailsAtItsStep) {
     SCOPED_TRACE(k);
     ResetSequenceReaders();
     fs::remove_all(tree_.Root() / "level001");
-    EXPECT_EQ(RunLevel(Changing(k, 100, uint8_t(~RecordedStateByte(k, 100)))),
-              -1);
+    EXPECT_EQ(RunLevel(Changing(k, 100, uint8_t(~RecordedStateByte(k, 100)))), -1);
     EXPECT_EQ(frames_, k);
-    EXPECT_TRUE(HasLine(Logged(), "compare_with_sequence_D41A0, byte: 100/0x64, step: " +
-                                      std::to_string(k) + "/"));
+    EXPECT_TRUE(HasLine(
+        Logged(), "compare_with_sequence_D41A0, byte: 100/0x64, step: " + std::to_string(k) + "/"));
   }
 }
 
@@ -261,20 +264,19 @@ TEST_F(RunTest, MemoryImageComparesThePlanesOnly) {
   FakeEngine changed(Changing(2, 0x50010, uint8_t(~recorded), true));
   SetRegressionGameMain(changed.AsGameMain());
   EXPECT_EQ(RunRegressionTest(1, 0, 0, 0, "", 5, false, ""), -1);
-  EXPECT_TRUE(Logged().Contains("Compare error: compare_with_sequence, byte: 16/0x10, step: 2/0x2, " +
-                                fmt::format("{:#x}/{:#x}", recorded, uint8_t(~recorded))));
+  EXPECT_TRUE(
+      Logged().Contains("Compare error: compare_with_sequence, byte: 16/0x10, step: 2/0x2, " +
+                        fmt::format("{:#x}/{:#x}", recorded, uint8_t(~recorded))));
 }
 
 TEST_F(RunTest, CompareFromSkipsEarlySteps) {
   CompareFromFrame = 50;
   // A change before step 50 goes unseen; the run still ends after step 99.
-  EXPECT_EQ(RunLevel(Changing(49, 100, uint8_t(~RecordedStateByte(49, 100))), 100, 100),
-            0);
+  EXPECT_EQ(RunLevel(Changing(49, 100, uint8_t(~RecordedStateByte(49, 100))), 100, 100), 0);
   EXPECT_EQ(frames_, 99);
   ResetSequenceReaders();
   fs::remove_all(tree_.Root() / "level001");
-  EXPECT_EQ(RunLevel(Changing(99, 100, uint8_t(~RecordedStateByte(99, 100))), 100, 100),
-            -1);
+  EXPECT_EQ(RunLevel(Changing(99, 100, uint8_t(~RecordedStateByte(99, 100))), 100, 100), -1);
 }
 
 // Many tests in one process keep descriptors and readers flat.

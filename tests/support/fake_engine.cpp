@@ -63,8 +63,8 @@ FakeEngineStart SeeStart(int argc, char** argv) {
   start.screenBufferInBlock =
       ProcessBuffers.screenBlock != nullptr &&
       ScreenBuffer == ProcessBuffers.screenBlock + ProcessBuffersRecord::kScreenBufferOffset;
-  start.mapLimitPlaneZero = MapLimitPlane != nullptr &&
-                            AllZero(MapLimitPlane, ProcessBuffersRecord::kMapLimitPlaneBytes);
+  start.mapLimitPlaneZero =
+      MapLimitPlane != nullptr && AllZero(MapLimitPlane, ProcessBuffersRecord::kMapLimitPlaneBytes);
   start.startupDone = StartupDone;
   start.testFolder = RegressionTestFolder;
   start.packedDataFile = PackedDataFile;
@@ -96,9 +96,8 @@ int FakeEngine::Run(int argc, char** argv) {
   SyntheticStateFrames states(SyntheticStateFrames::Kind::kGameState, script.seed);
   SyntheticStateFrames planes(SyntheticStateFrames::Kind::kMapPlanes, script.seed);
   std::vector<uint8_t> packed(224791);
-  ScopedPendingFake<&PackGameState> pack([&](uint8_t* out) {
-    std::memcpy(out, packed.data(), packed.size());
-  });
+  ScopedPendingFake<&PackGameState> pack(
+      [&](uint8_t* out) { std::memcpy(out, packed.data(), packed.size()); });
   for (frames_ = 0; frames_ < kFrameCap; ++frames_) {
     if (script.eachFrame) {
       script.eachFrame(frames_);

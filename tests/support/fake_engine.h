@@ -19,8 +19,8 @@ struct FakeChange {
 struct FakeEngineScript {
   uint32_t seed = 1;  // seed of both SyntheticStateFrames series
   std::vector<FakeChange> changes;
-  int returnAfterFrames = -1;  // returns normally after this many frames; -1 never
-  int throwAtFrame = -1;       // throws std::runtime_error at this frame
+  int returnAfterFrames = -1;       // returns normally after this many frames; -1 never
+  int throwAtFrame = -1;            // throws std::runtime_error at this frame
   int throwNestedExitAtFrame = -1;  // throws a thread_exit_exception nested in another
   // Called at the start of each frame, before the state is set.
   std::function<void(int frame)> eachFrame;

@@ -50,7 +50,10 @@ class DatZ1Writer {
   void AddRaw(const std::string& name, uint32_t unpackedSize, const std::vector<uint8_t>& packed);
   std::vector<uint8_t> Bytes(const std::string& magic = "KVXDATZ1") const;
   // The entry count written in the header in place of the real one.
-  void SetCount(uint32_t count) { count_ = count; have_count_ = true; }
+  void SetCount(uint32_t count) {
+    count_ = count;
+    have_count_ = true;
+  }
   void Write(const std::string& path, size_t cutTail = 0) const;
 
  private:
