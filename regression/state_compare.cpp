@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr size_t kPlayersStart = 11230;
 constexpr size_t kPlayerBytes = 2124;
 constexpr size_t kThingsStart = 28302;
 constexpr size_t kThingBytes = 168;

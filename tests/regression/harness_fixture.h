@@ -32,6 +32,7 @@ inline void ResetHarnessGlobals() {
   SetRegressionGameMain({});
   regression_runner_testing::SetRegressionsFolder("");
   regression_runner_testing::ResetPackedDataPath();
+  RemoveHarnessTempFolders();  // what a run's packed data and saves made
 }
 
 // True when a logged line holds `text`.
