@@ -1,22 +1,16 @@
-// Placeholder bodies of the harness's services until the harness is built.
-#include "engine/shell/core/file_layer.h"
-#include "engine/shell/core/config_globals.h"
+// Placeholder bodies of the game shell's services the harness calls, until the shell's save
+// code builds them.
+#include <cstring>
+
 #include "engine/shell/core/pending.h"
 #include "regression/harness.h"
 
-
-VELKOR_PENDING std::string UnpackPackedGameData() {
-  VELKOR_PENDING_BODY(UnpackPackedGameData);
-  return {};
+VELKOR_PENDING void PackGameState(uint8_t* out) {
+  VELKOR_PENDING_BODY(PackGameState, out);
+  std::memset(out, 0, 224791);
 }
 
-VELKOR_PENDING std::string SaveFolder() {
-  VELKOR_PENDING_BODY(SaveFolder);
-  const std::string gameFolder = FindDataFileStr(ConfigGlobals.gameFolder);
-  return gameFolder.empty() ? std::string() : gameFolder + "/SAVE";
-}
-
-VELKOR_PENDING std::string CustomLevelsFolder() {
-  VELKOR_PENDING_BODY(CustomLevelsFolder);
-  return FindDataDir(ConfigGlobals.gameFolder, "CLEVELS");
+VELKOR_PENDING bool SaveGame(int slot, int level, const std::string& suffix) {
+  VELKOR_PENDING_BODY(SaveGame, slot, level, suffix);
+  return false;
 }

@@ -23,7 +23,9 @@ RULES = [
      "the renderer draws into memory; the platform layer shows it"),
     (r"^engine/net/", r"^engine/(render|ui)/",
      "the network layer knows nothing of drawing"),
-    (r"^(engine/(?!shell/[^/]+$)|regression/|settings/|configurator/|editor/)", r"^engine/shell/[^/]+\.h$",
+    (r"^(engine|regression/(?!runner/))", r"^regression/runner/",
+     "only the regression-test program includes its runner, which calls GameMain"),
+    (r"^(engine/(?!shell/[^/]+$)|regression/(?!runner/)|settings/|configurator/|editor/)", r"^engine/shell/[^/]+\.h$",
      "only the top floor (engine/shell/*) includes the top floor's headers"),
 ]
 

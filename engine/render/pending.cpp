@@ -24,3 +24,8 @@ VELKOR_PENDING void GameRenderNG::DrawTerrainAndParticles_3C080(const WorldPassV
 VELKOR_PENDING void GameRenderHD::DrawTerrainAndParticles_3C080(const WorldPassView&) {
   NotePendingService("GameRenderHD::DrawTerrainAndParticles_3C080");
 }
+
+VELKOR_PENDING bool MakeTmapsMeta(const std::string& folder, const std::string& outputPath) {
+  VELKOR_PENDING_BODY(MakeTmapsMeta, folder, outputPath);
+  return false;
+}

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 // The renderer switch byte the start-up sets to 5.
@@ -76,3 +77,7 @@ bool TestRenderersEnabled();
 // Marks a rasteriser case as seen in the record of the --set_level level. A level outside
 // the table (-1 when no level was given) marks nothing. Safe from several threads at once.
 void RecordRasterizerCase(int32_t caseNumber);
+
+// Reads the folder's TMAPS0-0, TMAPS1-0 and TMAPS2-0 ".DAT" and ".TAB" files and writes the
+// texture-map metadata file; true when it was written whole.
+bool MakeTmapsMeta(const std::string& folder, const std::string& outputPath);

@@ -1,12 +1,12 @@
-// CheckSaveSlot over slots written by the fixture kit. SaveFolder's placeholder is steered to
-// a temporary folder.
+// CheckSaveSlot over slots written by the fixture kit, in the SAVE folder of a temporary game
+// folder.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "engine/shell/core/command_line_options.h"
-#include "engine/shell/core/pending.h"
+#include "engine/shell/core/config_globals.h"
 #include "engine/shell/core/process_state.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/data/save_slot_check.h"
@@ -15,17 +15,14 @@
 #include "tests/support/temp_dir.h"
 
 namespace {
-std::string gSaveFolder;
 
 constexpr int32_t kLevel = 7;
 constexpr uint32_t kLevelId = 0x1234;
 
 class SaveSlotTest : public testing::Test {
  protected:
-  ScopedPendingFake<&SaveFolder> saveFolderFake_{[] { return gSaveFolder; }};
-
   void SetUp() override {
-    gSaveFolder = saves_.str();
+    ConfigGlobals.gameFolder = saves_.str();
     ProcessBuffers.fileBuffer = fileBuffer_.data();
     D41A0_0.dword_0x4 = kLevelId;
     UnderHarness = false;
@@ -34,6 +31,7 @@ class SaveSlotTest : public testing::Test {
     ProcessBuffers.fileBuffer = nullptr;
     UnderHarness = false;
     RegressionTestFolder.clear();
+    ConfigGlobals.gameFolder = ConfigGlobalsRecord().gameFolder;
   }
 
   static SaveSlotSpec GoodSlot() {
@@ -50,7 +48,7 @@ class SaveSlotTest : public testing::Test {
 TEST_F(SaveSlotTest, SlotZeroIsFileNumberOne) {
   EXPECT_EQ(SaveSlotFilePath("F", "SVER", 0), "F/SVER1.DAT");
   EXPECT_EQ(SaveSlotFilePath("F", "SMAP", 255), "F/SMAP256.DAT");
-  WriteSaveSlot(saves_.path(), 0, GoodSlot());
+  WriteSaveSlot(saves_.path() / "SAVE", 0, GoodSlot());
   EXPECT_TRUE(CheckSaveSlot(0, kLevel, false));
   EXPECT_FALSE(CheckSaveSlot(1, kLevel, false));
 }
@@ -75,10 +73,10 @@ TEST_F(SaveSlotTest, IncompleteOrForeignSlotsAreRejected) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir folder;
-    gSaveFolder = folder.str();
+    ConfigGlobals.gameFolder = folder.str();
     SaveSlotSpec spec = GoodSlot();
     c.spoil(spec);
-    WriteSaveSlot(folder.path(), 3, spec);
+    WriteSaveSlot(folder.path() / "SAVE", 3, spec);
     EXPECT_FALSE(CheckSaveSlot(3, kLevel, false));
   }
 }

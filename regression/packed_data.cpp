@@ -1,0 +1,231 @@
+// The packed game data archive and the harness's private temporary folders.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <system_error>
+
+#include "engine/shell/core/config_globals.h"
+#include "engine/shell/core/file_layer.h"
+#include "engine/shell/core/logging.h"
+#include "engine/shell/core/program_clock.h"
+#include "regression/harness.h"
+#include "regression/sequence/seqz_codec.h"
+
+namespace fs = std::filesystem;
+
+std::string UnpackedDataFolder;
+
+namespace {
+
+constexpr char kArchiveMagic[] = "KVXDATZ1";
+constexpr size_t kArchiveHeaderBytes = 12;
+// More unpacked bytes than any game data holds: a claim beyond it is a damaged archive.
+constexpr uint64_t kMaxUnpackedBytes = uint64_t(1) << 30;
+
+// One of the process's private folders: made on first use with a name nobody else holds,
+// made again under that name when something removed it.
+class TempFolder {
+ public:
+  explicit TempFolder(const char* prefix) : prefix_(prefix) {}
+
+  const fs::path& Path() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (path_.empty()) {
+      Create();
+    } else if (!fs::is_directory(path_)) {
+      MakePrivate(path_, true);
+    }
+    return path_;
+  }
+
+  void Remove() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!path_.empty()) {
+      std::error_code ignored;
+      fs::remove_all(path_, ignored);
+      path_.clear();
+    }
+  }
+
+ private:
+  // mend: the folder was made with create_directories, which accepts a folder (or a link)
+  // someone else placed under the predictable name; it is now made exclusively, 0700.
+  static bool MakePrivate(const fs::path& path, bool mustSucceed) {
+    if (::mkdir(path.c_str(), 0700) == 0) {
+      return true;
+    }
+    if (errno == EEXIST && !mustSucceed) {
+      return false;
+    }
+    throw fs::filesystem_error("create_directories", path,
+                               std::error_code(errno, std::generic_category()));
+  }
+
+  void Create() {
+    const fs::path base =
+        fs::temp_directory_path() / (prefix_ + std::to_string(ProgramNanos() + StartNanos()));
+    for (unsigned suffix = 0;; ++suffix) {
+      fs::path candidate = base;
+      candidate += "-" + std::to_string(::getpid()) + "-" + std::to_string(suffix);
+      if (MakePrivate(candidate, false)) {
+        path_ = candidate;
+        return;
+      }
+    }
+  }
+
+  // The steady clock's own origin, so names differ between processes started apart.
+  static uint64_t StartNanos() {
+    return uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) - ProgramNanos();
+  }
+
+  std::string prefix_;
+  std::mutex mutex_;
+  fs::path path_;
+};
+
+TempFolder& DataFolder() {
+  static TempFolder folder("velkor-data-");
+  return folder;
+}
+TempFolder& LevelsFolder() {
+  static TempFolder folder("velkor-clevels-");
+  return folder;
+}
+TempFolder& SavesFolder() {
+  static TempFolder folder("velkor-save-");
+  return folder;
+}
+
+uint32_t LoadU32(const std::string& bytes, size_t at) {
+  uint32_t value;
+  std::memcpy(&value, bytes.data() + at, 4);
+  return value;
+}
+
+// A name inside the CD folder: relative, no empty, "." or ".." part, no NUL.
+bool SafeEntryName(std::string& name) {
+  for (char& c : name) {
+    if (c == '\\') {
+      c = '/';  // mend: archives made on Windows separate folders with '\'
+    }
+  }
+  if (name.empty() || name.front() == '/' || name.find('\0') != std::string::npos) {
+    return false;
+  }
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find('/', start);
+    if (end == std::string::npos) {
+      end = name.size();
+    }
+    const std::string part = name.substr(start, end - start);
+    if (part.empty() || part == "." || part == "..") {
+      return false;
+    }
+    start = end + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+void UnpackArchiveInto(const std::string& bytes, const fs::path& cdFolder) {
+  if (bytes.size() < kArchiveHeaderBytes) {
+    return;
+  }
+  const uint32_t count = LoadU32(bytes, 8);
+  size_t at = kArchiveHeaderBytes;
+  uint64_t unpackedTotal = 0;
+  for (uint32_t done = 0; done < count && at < bytes.size(); ++done) {
+    // mend: fields or bytes past the archive's end were read from outside the file.
+    const size_t length = uint8_t(bytes[at]);
+    if (bytes.size() - at < 1 + length + 8) {
+      Log().error("Packed game data damaged: entry {} ends past the file", done);
+      return;
+    }
+    std::string name = bytes.substr(at + 1, length);
+    const uint32_t unpackedSize = LoadU32(bytes, at + 1 + length);
+    const uint32_t packedSize = LoadU32(bytes, at + 5 + length);
+    const size_t dataAt = at + 9 + length;
+    if (bytes.size() - dataAt < packedSize) {
+      Log().error("Packed game data damaged: entry {} ends past the file", done);
+      return;
+    }
+    at = dataAt + packedSize;
+    unpackedTotal += unpackedSize;
+    if (unpackedTotal > kMaxUnpackedBytes) {
+      Log().error("Packed game data damaged: more than {} bytes unpacked", kMaxUnpackedBytes);
+      return;
+    }
+    if (!SafeEntryName(name)) {
+      Log().error("Packed game data: entry name \"{}\" is not a relative path, skipped", name);
+      continue;
+    }
+    const std::vector<uint8_t> data = seqz::SeqzDecompress(
+        reinterpret_cast<const uint8_t*>(bytes.data()) + dataAt, packedSize, unpackedSize);
+    if (data.size() != unpackedSize) {
+      Log().error("Packed game data: {} unpacks to {} of {} bytes", name, data.size(),
+                  unpackedSize);
+    }
+    const fs::path target = cdFolder / name;
+    fs::create_directories(target.parent_path());
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+    out.close();
+    if (!out) {
+      Log().error("Packed game data: cannot write {}", target.string());
+    }
+  }
+}
+
+std::string UnpackPackedGameData() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    const fs::path folder = DataFolder().Path();
+    fs::create_directories(folder / "GLOAMRE");
+    fs::create_directories(folder / "CD_Files");
+    UnpackedDataFolder = folder.string();
+    std::ifstream in(PackedDataFile, std::ios::binary);
+    if (!in) {
+      Log().error("Packed game data {} not found", PackedDataFile);
+      return;
+    }
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() < kArchiveHeaderBytes || bytes.compare(0, 8, kArchiveMagic) != 0) {
+      Log().error("{} is not KVXDATZ1", PackedDataFile);
+      return;
+    }
+    UnpackArchiveInto(bytes, folder / "CD_Files");
+    Log().info("Packed game data unpacked to {}", folder.string());
+  });
+  return DataFolder().Path().string();
+}
+
+std::string CustomLevelsFolder() {
+  if (UnderHarness) {
+    return LevelsFolder().Path().string();
+  }
+  return FindDataDir(ConfigGlobals.gameFolder, "CLEVELS");
+}
+
+std::string SaveFolder() {
+  if (UnderHarness) {
+    return SavesFolder().Path().string();
+  }
+  const std::string gameFolder = FindDataFileStr(ConfigGlobals.gameFolder);
+  return gameFolder.empty() ? std::string() : gameFolder + "/SAVE";
+}
+
+void RemoveHarnessTempFolders() {
+  DataFolder().Remove();
+  LevelsFolder().Remove();
+  SavesFolder().Remove();
+}

@@ -1,0 +1,121 @@
+// velkor-regression-test (over the fake engine) run as a program from a temporary install.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/regressions_tree.h"
+#include "tests/support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+  int code = -1;
+  std::vector<std::string> lines;
+  bool Has(const std::string& text) const {
+    for (const std::string& line : lines) {
+      if (line.find(text) != std::string::npos) {
+        return true;
+      }
+    }
+    return false;
+  }
+  std::vector<std::string> Folders() const {
+    std::vector<std::string> folders;
+    for (const std::string& line : lines) {
+      if (line.rfind("FAKE-FOLDERS ", 0) == 0) {
+        folders.push_back(line.substr(13));
+      }
+    }
+    return folders;
+  }
+};
+
+class ProgramTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    const fs::path exe = dir_.path() / "exe";
+    fs::create_directories(exe);
+    fs::copy_file(FAKE_REGRESSION_PROGRAM, exe / "velkor-regression-test");
+    dir_.Write("exe/regression-config.json", "{}");
+    DatZ1Writer archive;
+    archive.Add("LEVELS/LEVELS.TAB", {1, 2, 3});
+    archive.Write((exe / "data" / "data.binz").string());
+  }
+
+  Outcome Run(const std::vector<std::string>& args) {
+    ChildProcess child((dir_.path() / "exe" / "velkor-regression-test").string(), args, dir_.str(),
+                       ChildProcess::Stderr::IntoOutput);
+    Outcome outcome;
+    while (auto line = child.ReadLine(120000)) {
+      outcome.lines.push_back(*line);
+    }
+    outcome.code = child.Wait(120000).value_or(-1);
+    return outcome;
+  }
+
+  static std::set<std::string> TempEntries() {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(fs::temp_directory_path())) {
+      if (entry.path().filename().string().rfind("velkor-", 0) == 0 &&
+          entry.path().filename().string().rfind("velkor-test-", 0) != 0) {
+        names.insert(entry.path().string());
+      }
+    }
+    return names;
+  }
+
+  TempDir dir_;
+  RegressionsTree tree_{dir_.path() / "exe" / "memimages" / "regressions"};
+};
+
+TEST_F(ProgramTest, ExitCodeIsTheFailureCount) {
+  tree_.AddLevel(1, {2});
+  tree_.AddAfterload(2, "level=1\ntype=2\nsteps=2\n", {2});
+  Outcome outcome = Run({"--jobs", "1", "--packed_data"});
+  EXPECT_EQ(outcome.code, 0);
+  EXPECT_TRUE(outcome.Has("All tests passed"));
+
+  for (int n = 3; n <= 5; ++n) {
+    tree_.AddAfterload(n, "steps=0\n", {2});
+  }
+  outcome = Run({});
+  EXPECT_EQ(outcome.code, 3);
+  EXPECT_TRUE(outcome.Has("3 tests failed!"));
+
+  for (int n = 6; n < 303; ++n) {
+    tree_.AddAfterload(n, "steps=abc\n", {0});
+  }
+  outcome = Run({"--jobs", "1"});
+  EXPECT_EQ(outcome.code, 255);  // 3 + 297 failures
+  EXPECT_TRUE(outcome.Has("300 tests failed!"));
+}
+
+TEST_F(ProgramTest, NoRegressionsFolderStops) {
+  fs::remove_all(tree_.Root());
+  const Outcome outcome = Run({});
+  EXPECT_EQ(outcome.code, 1);
+  EXPECT_TRUE(outcome.Has("not found"));
+}
+
+TEST_F(ProgramTest, EachProcessUnpacksIntoItsOwnFoldersAndRemovesThem) {
+  tree_.AddLevel(1, {2});
+  const std::set<std::string> before = TempEntries();
+  const Outcome first = Run({"--jobs", "1", "--packed_data"});
+  const Outcome second = Run({"--jobs", "1", "--packed_data"});
+  ASSERT_EQ(first.code, 0);
+  ASSERT_EQ(second.code, 0);
+  ASSERT_EQ(first.Folders().size(), 1u);
+  ASSERT_EQ(second.Folders().size(), 1u);
+  EXPECT_NE(first.Folders()[0], second.Folders()[0]);
+  EXPECT_NE(first.Folders()[0].find("velkor-data-"), std::string::npos);
+  EXPECT_NE(first.Folders()[0].find("velkor-save-"), std::string::npos);
+  EXPECT_EQ(TempEntries(), before);
+}
+
+}  // namespace
