@@ -23,7 +23,9 @@ void BM_WriteDemoTree(benchmark::State& state) {
   int round = 0;
   for (auto _ : state) {
     const DemoWriteReport report = WriteDemoTree(dir.path() / std::to_string(round++));
-    if (report.result != DemoWriteResult::Written) state.SkipWithError(report.message.c_str());
+    if (report.result != DemoWriteResult::Written) {
+      state.SkipWithError(report.message.c_str());
+    }
   }
 }
 BENCHMARK(BM_WriteDemoTree)->Unit(benchmark::kMillisecond);

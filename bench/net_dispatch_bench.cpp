@@ -20,7 +20,8 @@ struct EightSlots {
     InstallTransportForTests(std::make_unique<NetworkClass>(false, true, "127.0.0.1", 0, 1));
     for (int i = 0; i < 8; ++i) {
       auto [engineEnd, peer] = FakePeer::Pair();
-      PutSession(&ncbs[i], std::make_shared<TcpSession>(std::move(engineEnd), "127.0.0.2", 4000, &ncbs[i]));
+      PutSession(&ncbs[i],
+                 std::make_shared<TcpSession>(std::move(engineEnd), "127.0.0.2", 4000, &ncbs[i]));
       peers.push_back(std::move(peer));
     }
   }

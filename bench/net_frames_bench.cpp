@@ -13,7 +13,8 @@ namespace {
 
 std::string FramedMessage(uint32_t payloadLength) {
   const std::string payload(payloadLength, 'p');
-  const std::string message = PackTransportMessage(MESS_DIRECT_SEND, 1, 4000, payload.data(), payloadLength);
+  const std::string message =
+      PackTransportMessage(MESS_DIRECT_SEND, 1, 4000, payload.data(), payloadLength);
   const auto length = static_cast<uint32_t>(message.size());
   const char prefix[4] = {static_cast<char>(length >> 24), static_cast<char>(length >> 16),
                           static_cast<char>(length >> 8), static_cast<char>(length)};
@@ -31,7 +32,8 @@ void BM_FrameAndUnpack(benchmark::State& state) {
     recv.messages.pop_front();
     benchmark::DoNotOptimize(record->payload[0]);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(sizeof(UnpackedMessage)));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(sizeof(UnpackedMessage)));
 }
 BENCHMARK(BM_FrameAndUnpack)->Arg(10)->Arg(61440);
 
@@ -45,7 +47,8 @@ void BM_RecordMemsetMemcpy(benchmark::State& state) {
     std::memcpy(record.get(), source.data(), sizeof *record);
     benchmark::DoNotOptimize(record->payload[0]);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(sizeof(UnpackedMessage)));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(sizeof(UnpackedMessage)));
 }
 BENCHMARK(BM_RecordMemsetMemcpy);
 

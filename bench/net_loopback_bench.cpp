@@ -3,10 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
-#include <memory>
 #include <netinet/in.h>
-#include <string>
 #include <sys/socket.h>
+#include <memory>
+#include <string>
 
 #include "engine/net/framing.h"
 #include "engine/net/socket_io.h"
@@ -37,8 +37,12 @@ struct LoopbackPair {
 
 void ReceiveOne(RecvState& recv, Socket socket, UnpackedMessage& out) {
   while (recv.messages.empty()) {
-    if (!TcpRecvBuf(recv, socket)) return;
-    if (recv.messages.empty()) WaitReadable(socket, 1000);
+    if (!TcpRecvBuf(recv, socket)) {
+      return;
+    }
+    if (recv.messages.empty()) {
+      WaitReadable(socket, 1000);
+    }
   }
   Unpack(recv.messages.front(), out);
   recv.messages.pop_front();
@@ -47,8 +51,8 @@ void ReceiveOne(RecvState& recv, Socket socket, UnpackedMessage& out) {
 void BM_FramedRoundTrip(benchmark::State& state) {
   LoopbackPair link;
   const std::string payload(static_cast<std::size_t>(state.range(0)) - kMessageHeaderSize, 'r');
-  const std::string message =
-      PackTransportMessage(MESS_DIRECT_SEND, 1, 4000, payload.data(), static_cast<uint32_t>(payload.size()));
+  const std::string message = PackTransportMessage(MESS_DIRECT_SEND, 1, 4000, payload.data(),
+                                                   static_cast<uint32_t>(payload.size()));
   auto record = std::make_unique<UnpackedMessage>();
   RecvState atA;
   RecvState atB;

@@ -62,7 +62,9 @@ int64_t QuadPixels() {
   DrawWithVariant(RasterVariant::Original, polygon, s.table, kTopLeft, kTopRight, kBottomLeft);
   DrawWithVariant(RasterVariant::Original, polygon, s.table, kTopRight, kBottomRight, kBottomLeft);
   int64_t pixels = 0;
-  for (std::size_t i = 0; i < s.world.screen().size(); ++i) pixels += s.world.screen().data()[i] != 0;
+  for (std::size_t i = 0; i < s.world.screen().size(); ++i) {
+    pixels += s.world.screen().data()[i] != 0;
+  }
   return pixels;
 }
 
@@ -80,7 +82,9 @@ void BM_Quad(benchmark::State& state) {
 
 void QuadKinds(benchmark::internal::Benchmark* b) {
   for (int variant : {0, 2}) {
-    for (int kind : {2, 3, 5, 6, 7, 8, 20, 21, 24, 25, 26}) b->Args({variant, kind});
+    for (int kind : {2, 3, 5, 6, 7, 8, 20, 21, 24, 25, 26}) {
+      b->Args({variant, kind});
+    }
   }
 }
 BENCHMARK(BM_Quad)->Apply(QuadKinds)->ArgNames({"variant", "kind"});
@@ -94,11 +98,14 @@ struct RowSpan {
 std::vector<RowSpan> QuadRowSpans() {
   std::vector<RowSpan> spans;
   std::vector<SpanRecord> table(kHeight);
-  for (const auto& t : {std::array{kTopLeft, kTopRight, kBottomLeft}, std::array{kTopRight, kBottomRight, kBottomLeft}}) {
+  for (const auto& t : {std::array{kTopLeft, kTopRight, kBottomLeft},
+                        std::array{kTopRight, kBottomRight, kBottomLeft}}) {
     const auto frame = BuildSpanFrame(2, t[0], t[1], t[2], kHeight, table);
     for (int32_t k = 0; frame && k < frame->records; ++k) {
       const int32_t x0 = table[k].xl >> 16, x1 = table[k].xr >> 16;
-      if (x1 > x0) spans.push_back({static_cast<std::ptrdiff_t>(frame->firstRow + k) * kWidth + x0, x1 - x0});
+      if (x1 > x0) {
+        spans.push_back({static_cast<std::ptrdiff_t>(frame->firstRow + k) * kWidth + x0, x1 - x0});
+      }
     }
   }
   return spans;
@@ -108,9 +115,13 @@ void BM_MemsetSpans(benchmark::State& state) {
   const std::vector<RowSpan> spans = QuadRowSpans();
   uint8_t* screen = TheScene().world.screen().data();
   int64_t bytes = 0;
-  for (const RowSpan& s : spans) bytes += s.count;
+  for (const RowSpan& s : spans) {
+    bytes += s.count;
+  }
   for (auto _ : state) {
-    for (const RowSpan& s : spans) std::memset(screen + s.offset, 0x42, s.count);
+    for (const RowSpan& s : spans) {
+      std::memset(screen + s.offset, 0x42, s.count);
+    }
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * bytes);
@@ -122,9 +133,13 @@ void BM_MemcpySpans(benchmark::State& state) {
   uint8_t* screen = TheScene().world.screen().data();
   const uint8_t* source = TheScene().texture.get();
   int64_t bytes = 0;
-  for (const RowSpan& s : spans) bytes += s.count;
+  for (const RowSpan& s : spans) {
+    bytes += s.count;
+  }
   for (auto _ : state) {
-    for (const RowSpan& s : spans) std::memcpy(screen + s.offset, source + (s.offset & 0x7FFF), s.count);
+    for (const RowSpan& s : spans) {
+      std::memcpy(screen + s.offset, source + (s.offset & 0x7FFF), s.count);
+    }
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * bytes);
@@ -134,7 +149,8 @@ BENCHMARK(BM_MemcpySpans);
 // 10,000 clockwise triangles of about 30 pixels (legs of 8 pixels) spread over the view.
 std::vector<std::array<TriangleVertex, 3>> SmallTriangles() {
   std::mt19937 random(30);
-  std::uniform_int_distribution<int32_t> x(0, kWidth - 9), y(0, kHeight - 9), uv(0, 120 * kOne), shade(0, 60 * kOne);
+  std::uniform_int_distribution<int32_t> x(0, kWidth - 9), y(0, kHeight - 9), uv(0, 120 * kOne),
+      shade(0, 60 * kOne);
   std::vector<std::array<TriangleVertex, 3>> triangles;
   for (int i = 0; i < 10000; ++i) {
     const int32_t left = x(random), top = y(random);
@@ -155,17 +171,25 @@ void BM_SmallTriangles(benchmark::State& state) {
   const PolygonState counting{2, 0, ones.data(), s.colours.get(), 128};
   int64_t pixels = 0;
   for (const auto& t : triangles) {
-    auto box = [&](uint32_t r, uint32_t c) -> uint8_t& { return s.world.At(t[0].x + c, t[0].y + r); };
+    auto box = [&](uint32_t r, uint32_t c) -> uint8_t& {
+      return s.world.At(t[0].x + c, t[0].y + r);
+    };
     for (uint32_t r = 0; r < 9; ++r) {
-      for (uint32_t c = 0; c < 9; ++c) box(r, c) = 0;
+      for (uint32_t c = 0; c < 9; ++c) {
+        box(r, c) = 0;
+      }
     }
     DrawWithVariant(RasterVariant::Original, counting, s.table, t[0], t[1], t[2]);
     for (uint32_t r = 0; r < 9; ++r) {
-      for (uint32_t c = 0; c < 9; ++c) pixels += box(r, c) != 0;
+      for (uint32_t c = 0; c < 9; ++c) {
+        pixels += box(r, c) != 0;
+      }
     }
   }
   for (auto _ : state) {
-    for (const auto& t : triangles) DrawWithVariant(variant, polygon, s.table, t[0], t[1], t[2]);
+    for (const auto& t : triangles) {
+      DrawWithVariant(variant, polygon, s.table, t[0], t[1], t[2]);
+    }
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * pixels);

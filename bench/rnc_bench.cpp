@@ -49,22 +49,30 @@ class TokenModel {
   uint32_t Random(uint32_t below) { return static_cast<uint32_t>(random_() % below); }
 
   void Literal(uint8_t value) {
-    if (Full()) return;
+    if (Full()) {
+      return;
+    }
     Require(pending_.run < kMaxRun, "literal run too long for one method-1 value");
     data.push_back(value);
     ++pending_.run;
   }
   void RandomLiterals(size_t count, uint32_t below = 256) {
-    for (size_t i = 0; i < count; ++i) Literal(static_cast<uint8_t>(Random(below)));
+    for (size_t i = 0; i < count; ++i) {
+      Literal(static_cast<uint8_t>(Random(below)));
+    }
   }
   void Match(size_t distance, size_t length) {
     length = std::min(length, Left());
     distance = std::min({distance, data.size(), size_t{kMaxDistance}});
     if (distance == 0 || length < kMinMatch) {
-      for (size_t i = 0; i < length; ++i) Literal(data.empty() ? 0 : data[data.size() - 1]);
+      for (size_t i = 0; i < length; ++i) {
+        Literal(data.empty() ? 0 : data[data.size() - 1]);
+      }
       return;
     }
-    for (size_t i = 0; i < length; ++i) data.push_back(data[data.size() - distance]);
+    for (size_t i = 0; i < length; ++i) {
+      data.push_back(data[data.size() - distance]);
+    }
     pending_.distance = static_cast<uint32_t>(distance);
     pending_.length = static_cast<uint32_t>(length);
     tokens.push_back(pending_);
@@ -114,7 +122,9 @@ TokenModel MixedData() {
     const uint32_t kind = model.Random(4);
     while (model.data.size() < end && !model.Full()) {
       if (kind == 0) {
-        for (uint32_t i = 1 + model.Random(6); i > 0; --i) model.Literal(alphabet[model.Random(27)]);
+        for (uint32_t i = 1 + model.Random(6); i > 0; --i) {
+          model.Literal(alphabet[model.Random(27)]);
+        }
         model.Match(1 + model.Random(kMaxDistance), 3 + model.Random(22));
       } else if (kind == 1) {
         model.RandomLiterals(end - model.data.size());
@@ -133,11 +143,15 @@ TokenModel MixedData() {
 
 Bytes MakeBlock(uint8_t method, const Bytes& packed, const Bytes& unpacked) {
   Bytes block = {'R', 'N', 'C', method};
-  const uint32_t fields[] = {static_cast<uint32_t>(unpacked.size()), static_cast<uint32_t>(packed.size())};
+  const uint32_t fields[] = {static_cast<uint32_t>(unpacked.size()),
+                             static_cast<uint32_t>(packed.size())};
   for (uint32_t value : fields) {
-    for (int shift = 24; shift >= 0; shift -= 8) block.push_back(static_cast<uint8_t>(value >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8) {
+      block.push_back(static_cast<uint8_t>(value >> shift));
+    }
   }
-  for (uint16_t crc : {RncCrc16(unpacked.data(), unpacked.size()), RncCrc16(packed.data(), packed.size())}) {
+  for (uint16_t crc :
+       {RncCrc16(unpacked.data(), unpacked.size()), RncCrc16(packed.data(), packed.size())}) {
     block.push_back(static_cast<uint8_t>(crc >> 8));
     block.push_back(static_cast<uint8_t>(crc));
   }
@@ -160,18 +174,25 @@ class Method1Writer {
       const bool finalBlock = last == tokens.size();
       for (int table = 0; table < 3; ++table) {
         Bits(16, 5);
-        for (int i = 0; i < 16; ++i) Bits(4, 4);
+        for (int i = 0; i < 16; ++i) {
+          Bits(4, 4);
+        }
       }
       Bits(static_cast<uint32_t>(last - first + (finalBlock ? 0 : 1)), 16);
       for (size_t t = first; t < last; ++t) {
         Value(tokens[t].run);
-        bytes_.insert(bytes_.end(), model.data.begin() + at, model.data.begin() + at + tokens[t].run);
+        bytes_.insert(bytes_.end(), model.data.begin() + at,
+                      model.data.begin() + at + tokens[t].run);
         at += tokens[t].run + tokens[t].length;
-        if (tokens[t].distance == 0) continue;
+        if (tokens[t].distance == 0) {
+          continue;
+        }
         Value(tokens[t].distance - 1);
         Value(tokens[t].length - 2);
       }
-      if (!finalBlock) Value(0);  // a last sub-block without literals
+      if (!finalBlock) {
+        Value(0);  // a last sub-block without literals
+      }
     }
     return bytes_;
   }
@@ -180,8 +201,12 @@ class Method1Writer {
   // Flat tables: index i has the 4-bit code i; it stands for 2^(i-1) plus i-1 more bits.
   void Value(uint32_t value) {
     const int index = static_cast<int>(std::bit_width(value));
-    for (int bit = 3; bit >= 0; --bit) Bits((index >> bit) & 1, 1);
-    if (index >= 2) Bits(value - (uint32_t{1} << (index - 1)), index - 1);
+    for (int bit = 3; bit >= 0; --bit) {
+      Bits((index >> bit) & 1, 1);
+    }
+    if (index >= 2) {
+      Bits(value - (uint32_t{1} << (index - 1)), index - 1);
+    }
   }
   void Bits(uint32_t value, int n) {
     for (int i = 0; i < n; ++i) {
@@ -190,7 +215,9 @@ class Method1Writer {
         bytes_.resize(bytes_.size() + 2);
         used_ = 0;
       }
-      if ((value >> i) & 1) bytes_[word_ + used_ / 8] |= static_cast<uint8_t>(1 << (used_ % 8));
+      if ((value >> i) & 1) {
+        bytes_[word_ + used_ / 8] |= static_cast<uint8_t>(1 << (used_ % 8));
+      }
       ++used_;
     }
   }
@@ -214,7 +241,9 @@ class Method2Writer {
         Match(piece, token.distance);
         left -= piece;
       }
-      if (++commands % 2048 == 0) EndChunk();
+      if (++commands % 2048 == 0) {
+        EndChunk();
+      }
     }
     EndChunk();
     return bytes_;
@@ -274,7 +303,9 @@ class Method2Writer {
         bytes_.push_back(0);
         used_ = 0;
       }
-      if ((value >> i) & 1) bytes_[at_] |= static_cast<uint8_t>(0x80 >> used_);
+      if ((value >> i) & 1) {
+        bytes_[at_] |= static_cast<uint8_t>(0x80 >> used_);
+      }
       ++used_;
     }
   }
@@ -291,11 +322,14 @@ struct Input {
 };
 
 Input MakeInput(const TokenModel& model) {
-  Input input{model.data, MakeBlock(1, Method1Writer().Write(model), model.data),
-              MakeBlock(2, Method2Writer().Write(model), model.data), {}};
+  Input input{model.data,
+              MakeBlock(1, Method1Writer().Write(model), model.data),
+              MakeBlock(2, Method2Writer().Write(model), model.data),
+              {}};
   uLongf size = compressBound(input.data.size());
   input.zlib.resize(size);
-  Require(compress2(input.zlib.data(), &size, input.data.data(), input.data.size(), 9) == Z_OK, "zlib");
+  Require(compress2(input.zlib.data(), &size, input.data.data(), input.data.size(), 9) == Z_OK,
+          "zlib");
   input.zlib.resize(size);
   for (const Bytes* block : {&input.method1, &input.method2}) {
     Bytes out(input.data.size());

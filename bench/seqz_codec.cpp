@@ -32,8 +32,8 @@ struct Codec {
 Bytes XzPack(const Bytes& input, uint32_t preset) {
   Bytes out(lzma_stream_buffer_bound(input.size()));
   size_t written = 0;
-  Require(lzma_easy_buffer_encode(preset, LZMA_CHECK_NONE, nullptr, input.data(), input.size(), out.data(), &written,
-                                  out.size()) == LZMA_OK,
+  Require(lzma_easy_buffer_encode(preset, LZMA_CHECK_NONE, nullptr, input.data(), input.size(),
+                                  out.data(), &written, out.size()) == LZMA_OK,
           "xz packing failed");
   out.resize(written);
   return out;
@@ -44,8 +44,8 @@ Bytes XzUnpack(const Bytes& packed, size_t unpacked_size) {
   uint64_t memlimit = UINT64_MAX;
   size_t in_pos = 0;
   size_t out_pos = 0;
-  Require(lzma_stream_buffer_decode(&memlimit, 0, nullptr, packed.data(), &in_pos, packed.size(), out.data(), &out_pos,
-                                    out.size()) == LZMA_OK,
+  Require(lzma_stream_buffer_decode(&memlimit, 0, nullptr, packed.data(), &in_pos, packed.size(),
+                                    out.data(), &out_pos, out.size()) == LZMA_OK,
           "xz unpacking failed");
   return out;
 }
@@ -53,9 +53,12 @@ Bytes XzUnpack(const Bytes& packed, size_t unpacked_size) {
 Bytes ZstdPack(const Bytes& input, int level, bool long_distance) {
   ZSTD_CCtx* context = ZSTD_createCCtx();
   ZSTD_CCtx_setParameter(context, ZSTD_c_compressionLevel, level);
-  if (long_distance) ZSTD_CCtx_setParameter(context, ZSTD_c_enableLongDistanceMatching, 1);
+  if (long_distance) {
+    ZSTD_CCtx_setParameter(context, ZSTD_c_enableLongDistanceMatching, 1);
+  }
   Bytes out(ZSTD_compressBound(input.size()));
-  const size_t written = ZSTD_compress2(context, out.data(), out.size(), input.data(), input.size());
+  const size_t written =
+      ZSTD_compress2(context, out.data(), out.size(), input.data(), input.size());
   ZSTD_freeCCtx(context);
   Require(!ZSTD_isError(written), "zstd packing failed");
   out.resize(written);
@@ -66,7 +69,8 @@ Bytes ZstdUnpack(const Bytes& packed, size_t unpacked_size) {
   Bytes out(unpacked_size);
   ZSTD_DCtx* context = ZSTD_createDCtx();
   ZSTD_DCtx_setParameter(context, ZSTD_d_windowLogMax, 31);
-  const size_t written = ZSTD_decompressDCtx(context, out.data(), out.size(), packed.data(), packed.size());
+  const size_t written =
+      ZSTD_decompressDCtx(context, out.data(), out.size(), packed.data(), packed.size());
   ZSTD_freeDCtx(context);
   Require(written == unpacked_size, "zstd unpacking failed");
   return out;
@@ -74,11 +78,13 @@ Bytes ZstdUnpack(const Bytes& packed, size_t unpacked_size) {
 
 Bytes Lz4Pack(const Bytes& input, int hc_level) {
   Bytes out(size_t(LZ4_compressBound(int(input.size()))));
-  const int written =
-      hc_level > 0 ? LZ4_compress_HC(reinterpret_cast<const char*>(input.data()), reinterpret_cast<char*>(out.data()),
-                                     int(input.size()), int(out.size()), hc_level)
-                   : LZ4_compress_default(reinterpret_cast<const char*>(input.data()),
-                                          reinterpret_cast<char*>(out.data()), int(input.size()), int(out.size()));
+  const int written = hc_level > 0
+                          ? LZ4_compress_HC(reinterpret_cast<const char*>(input.data()),
+                                            reinterpret_cast<char*>(out.data()), int(input.size()),
+                                            int(out.size()), hc_level)
+                          : LZ4_compress_default(reinterpret_cast<const char*>(input.data()),
+                                                 reinterpret_cast<char*>(out.data()),
+                                                 int(input.size()), int(out.size()));
   Require(written > 0, "lz4 packing failed");
   out.resize(size_t(written));
   return out;
@@ -86,8 +92,9 @@ Bytes Lz4Pack(const Bytes& input, int hc_level) {
 
 Bytes Lz4Unpack(const Bytes& packed, size_t unpacked_size) {
   Bytes out(unpacked_size);
-  Require(LZ4_decompress_safe(reinterpret_cast<const char*>(packed.data()), reinterpret_cast<char*>(out.data()),
-                              int(packed.size()), int(out.size())) == int(unpacked_size),
+  Require(LZ4_decompress_safe(reinterpret_cast<const char*>(packed.data()),
+                              reinterpret_cast<char*>(out.data()), int(packed.size()),
+                              int(out.size())) == int(unpacked_size),
           "lz4 unpacking failed");
   return out;
 }

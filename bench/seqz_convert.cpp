@@ -24,9 +24,10 @@ struct ConvertFixture {
 
   ConvertFixture() {
     for (int i = 0; i < kFiles; ++i) {
-      const auto kind = i % 2 == 0 ? SyntheticStateFrames::Kind::kGameState : SyntheticStateFrames::Kind::kMapPlanes;
-      files.push_back(
-          WriteSyntheticSequence(sources, "seq" + std::to_string(i), kind, uint32_t(100 + i), kFramesPerFile));
+      const auto kind = i % 2 == 0 ? SyntheticStateFrames::Kind::kGameState
+                                   : SyntheticStateFrames::Kind::kMapPlanes;
+      files.push_back(WriteSyntheticSequence(sources, "seq" + std::to_string(i), kind,
+                                             uint32_t(100 + i), kFramesPerFile));
       z1_bytes += fs::file_size(files.back().z1_path);
     }
   }

@@ -7,7 +7,8 @@
 #include "tests/support/sequence_writers.h"
 
 SyntheticSequenceFiles WriteSyntheticSequence(const TempDir& dir, const std::string& name,
-                                              SyntheticStateFrames::Kind kind, uint32_t seed, uint32_t frames) {
+                                              SyntheticStateFrames::Kind kind, uint32_t seed,
+                                              uint32_t frames) {
   SyntheticStateFrames source(kind, seed);
   SyntheticSequenceFiles files;
   files.raw_path = dir.str() + "/" + name + ".bin";
@@ -25,7 +26,8 @@ SyntheticSequenceFiles WriteSyntheticSequence(const TempDir& dir, const std::str
     }
     z1.Write(files.z1_path);
   }
-  Require(seqz::WriteZ4FromZ1(files.z1_path, files.z4_path), "cannot convert the synthetic sequence");
+  Require(seqz::WriteZ4FromZ1(files.z1_path, files.z4_path),
+          "cannot convert the synthetic sequence");
   return files;
 }
 

@@ -17,7 +17,8 @@ struct SyntheticSequenceFiles {
 };
 
 SyntheticSequenceFiles WriteSyntheticSequence(const TempDir& dir, const std::string& name,
-                                              SyntheticStateFrames::Kind kind, uint32_t seed, uint32_t frames);
+                                              SyntheticStateFrames::Kind kind, uint32_t seed,
+                                              uint32_t frames);
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path);
 

@@ -20,8 +20,10 @@ struct ReaderFixture {
   SyntheticSequenceFiles map_planes;
 
   ReaderFixture()
-      : game_state(WriteSyntheticSequence(dir, "state", SyntheticStateFrames::Kind::kGameState, 17, kFrames)),
-        map_planes(WriteSyntheticSequence(dir, "planes", SyntheticStateFrames::Kind::kMapPlanes, 18, kFrames)) {}
+      : game_state(WriteSyntheticSequence(dir, "state", SyntheticStateFrames::Kind::kGameState, 17,
+                                          kFrames)),
+        map_planes(WriteSyntheticSequence(dir, "planes", SyntheticStateFrames::Kind::kMapPlanes, 18,
+                                          kFrames)) {}
 };
 
 const SyntheticSequenceFiles& Sequence(int64_t which) {

@@ -33,19 +33,27 @@ struct Scene {
     for (int i = 0; i < 100; ++i) {
       const int w = side(rng), h = side(rng);
       SpriteBitmap b{w, h, std::vector<int>(std::size_t(w * h))};
-      for (std::size_t p = 0; p < b.pixels.size(); ++p) b.pixels[p] = 1 + int(p % 200);
+      for (std::size_t p = 0; p < b.pixels.size(); ++p) {
+        b.pixels[p] = 1 + int(p % 200);
+      }
       coded.push_back(SpriteSetWriter::Encode(b));
       sprites.push_back({nullptr, uint8_t(w), uint8_t(h), 0, uint32_t(coded.back().size())});
       places.emplace_back(int(rng() % (kWidth - 3 * 64)), int(rng() % (kHeight - 3 * 64)));
     }
-    for (std::size_t i = 0; i < sprites.size(); ++i) sprites[i].data = coded[i].data();
+    for (std::size_t i = 0; i < sprites.size(); ++i) {
+      sprites[i].data = coded[i].data();
+    }
     for (int d = 0; d < 256; ++d) {
-      for (int p = 0; p < 256; ++p) ColourLookupBlock[64 * 256 + d * 256 + p] = uint8_t(d ^ p);
+      for (int p = 0; p < 256; ++p) {
+        ColourLookupBlock[64 * 256 + d * 256 + p] = uint8_t(d ^ p);
+      }
     }
   }
   int64_t Area(int scale) const {
     int64_t bytes = 0;
-    for (const auto& s : sprites) bytes += int64_t{s.width} * s.height * scale * scale;
+    for (const auto& s : sprites) {
+      bytes += int64_t{s.width} * s.height * scale * scale;
+    }
     return bytes;
   }
 };
@@ -106,8 +114,9 @@ void BM_MemcpyRowSpans(benchmark::State& state) {
   for (auto _ : state) {
     for (std::size_t i = 0; i < s.sprites.size(); ++i) {
       uint8_t* at = s.screen.data() + std::size_t(s.places[i].second) * kWidth + s.places[i].first;
-      for (int r = 0; r < s.sprites[i].height; ++r)
+      for (int r = 0; r < s.sprites[i].height; ++r) {
         std::memcpy(at + std::size_t(r) * kWidth, s.source.data(), s.sprites[i].width);
+      }
     }
     benchmark::ClobberMemory();
   }

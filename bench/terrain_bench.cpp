@@ -17,11 +17,14 @@ namespace {
 // Each cell := the mean of its 3 x 3 neighbourhood, wrapping like the map.
 void BoxFilter3x3(const uint8_t* source, uint8_t* target) {
   for (int y = 0; y < kMapSide; ++y) {
-    const uint8_t* rows[3] = {source + CellIndex(0, y - 1), source + CellIndex(0, y), source + CellIndex(0, y + 1)};
+    const uint8_t* rows[3] = {source + CellIndex(0, y - 1), source + CellIndex(0, y),
+                              source + CellIndex(0, y + 1)};
     for (int x = 0; x < kMapSide; ++x) {
       const int west = (x - 1) & 255, east = (x + 1) & 255;
       int sum = 0;
-      for (const uint8_t* row : rows) sum += row[west] + row[x] + row[east];
+      for (const uint8_t* row : rows) {
+        sum += row[west] + row[x] + row[east];
+      }
       target[CellIndex(x, y)] = static_cast<uint8_t>(sum / 9);
     }
   }
@@ -30,7 +33,9 @@ void BoxFilter3x3(const uint8_t* source, uint8_t* target) {
 void BM_BoxFilter3x3(benchmark::State& state) {
   std::vector<uint8_t> source(kMapCells), target(kMapCells);
   std::mt19937 random(1);
-  for (uint8_t& value : source) value = static_cast<uint8_t>(random());
+  for (uint8_t& value : source) {
+    value = static_cast<uint8_t>(random());
+  }
   for (auto _ : state) {
     BoxFilter3x3(source.data(), target.data());
     benchmark::DoNotOptimize(target.data());

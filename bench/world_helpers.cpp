@@ -10,8 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "engine/world/angles.h"
 #include "engine/shell/core/map_planes.h"
+#include "engine/world/angles.h"
 #include "engine/world/terrain_queries.h"
 
 namespace {
@@ -23,7 +23,9 @@ const std::vector<uint32_t>& SeededValues() {
   static const std::vector<uint32_t> values = [] {
     std::mt19937 random(5);
     std::vector<uint32_t> v(kValues);
-    for (uint32_t& value : v) value = random();
+    for (uint32_t& value : v) {
+      value = random();
+    }
     return v;
   }();
   return values;
@@ -37,7 +39,9 @@ const std::vector<Vector2>& SeededVectors() {
   static const std::vector<Vector2> vectors = [] {
     std::mt19937 random(6);
     std::vector<Vector2> v(kValues);
-    for (Vector2& vector : v) vector = {static_cast<int16_t>(random()), static_cast<int16_t>(random())};
+    for (Vector2& vector : v) {
+      vector = {static_cast<int16_t>(random()), static_cast<int16_t>(random())};
+    }
     return v;
   }();
   return vectors;
@@ -51,9 +55,13 @@ struct Position {
 const std::vector<Position>& SeededPositions() {
   static const std::vector<Position> positions = [] {
     std::mt19937 random(7);
-    for (uint8_t& height : MapHeightPlane) height = static_cast<uint8_t>(random() % 200);
+    for (uint8_t& height : MapHeightPlane) {
+      height = static_cast<uint8_t>(random() % 200);
+    }
     std::vector<Position> p(kPositions);
-    for (Position& position : p) position = {static_cast<uint16_t>(random()), static_cast<uint16_t>(random())};
+    for (Position& position : p) {
+      position = {static_cast<uint16_t>(random()), static_cast<uint16_t>(random())};
+    }
     return p;
   }();
   return positions;
@@ -64,7 +72,9 @@ template <typename Items, typename Fn>
 void SumOver(benchmark::State& state, const Items& items, Fn fn) {
   for (auto _ : state) {
     decltype(fn(items[0])) sum{};
-    for (const auto& item : items) sum += fn(item);
+    for (const auto& item : items) {
+      sum += fn(item);
+    }
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(items.size()));
@@ -76,7 +86,8 @@ void BM_IntegerSqrt(benchmark::State& state) {
 BENCHMARK(BM_IntegerSqrt);
 
 void BM_IntegerSqrtReference(benchmark::State& state) {
-  SumOver(state, SeededValues(), [](uint32_t v) { return static_cast<uint32_t>(std::sqrt(static_cast<double>(v))); });
+  SumOver(state, SeededValues(),
+          [](uint32_t v) { return static_cast<uint32_t>(std::sqrt(static_cast<double>(v))); });
 }
 BENCHMARK(BM_IntegerSqrtReference);
 
@@ -87,8 +98,9 @@ BENCHMARK(BM_VectorAngle);
 
 void BM_VectorAngleReferenceAtan2f(benchmark::State& state) {
   // The C function: libstdc++ does not declare std::atan2f.
-  SumOver(state, SeededVectors(),
-          [](const Vector2& v) { return atan2f(static_cast<float>(v.a), static_cast<float>(v.b)); });
+  SumOver(state, SeededVectors(), [](const Vector2& v) {
+    return atan2f(static_cast<float>(v.a), static_cast<float>(v.b));
+  });
 }
 BENCHMARK(BM_VectorAngleReferenceAtan2f);
 
@@ -99,16 +111,18 @@ BENCHMARK(BM_TerrainHeightAt);
 
 // The plain read of each position's own cell.
 void BM_TerrainHeightReferenceCellRead(benchmark::State& state) {
-  SumOver(state, SeededPositions(), [](const Position& p) { return int{MapHeightPlane[(p.y >> 8) * 256 + (p.x >> 8)]}; });
+  SumOver(state, SeededPositions(),
+          [](const Position& p) { return int{MapHeightPlane[(p.y >> 8) * 256 + (p.x >> 8)]}; });
 }
 BENCHMARK(BM_TerrainHeightReferenceCellRead);
 
 // Plain reads of the four corner cells that TerrainHeightAt reads, summed.
 void BM_TerrainHeightReferenceCornerReads(benchmark::State& state) {
   SumOver(state, SeededPositions(), [](const Position& p) {
-    const int column = p.x >> 8, east = (column + 1) & 255, row = p.y & 0xFF00, below = (row + 256) & 0xFF00;
-    return MapHeightPlane[row | column] + MapHeightPlane[row | east] + MapHeightPlane[below | column] +
-           MapHeightPlane[below | east];
+    const int column = p.x >> 8, east = (column + 1) & 255, row = p.y & 0xFF00,
+              below = (row + 256) & 0xFF00;
+    return MapHeightPlane[row | column] + MapHeightPlane[row | east] +
+           MapHeightPlane[below | column] + MapHeightPlane[below | east];
   });
 }
 BENCHMARK(BM_TerrainHeightReferenceCornerReads);

@@ -20,9 +20,12 @@ enum SceneKind { kPlainRoll0, kPlainRoll150, kReflection, kCave };
 
 SceneSettings SettingsOf(int kind) {
   switch (kind) {
-    case kReflection: return SceneSettings{true, true};
-    case kCave: return SceneSettings{false, false, false, false, true, 2};
-    default: return SceneSettings{true};
+    case kReflection:
+      return SceneSettings{true, true};
+    case kCave:
+      return SceneSettings{false, false, false, false, true, 2};
+    default:
+      return SceneSettings{true};
   }
 }
 

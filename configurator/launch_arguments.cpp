@@ -114,9 +114,8 @@ std::string ExtractOptionValue(std::string_view text, std::string_view option) {
   }
   if (text[value] == '"') {
     const std::size_t close = text.find('"', value + 1);
-    return std::string(text.substr(value + 1, close == std::string_view::npos
-                                                  ? std::string_view::npos
-                                                  : close - value - 1));
+    return std::string(text.substr(
+        value + 1, close == std::string_view::npos ? std::string_view::npos : close - value - 1));
   }
   const std::size_t end = text.find(kBlank, value);
   return std::string(
@@ -128,8 +127,8 @@ std::string RemoveKnownOptions(std::string text) {
   if (flag != std::string::npos) {
     text.erase(flag, kInGameDebug.size());
   }
-  for (const std::string_view option : {kCustomLevel, kSetLevel, kRecordFile, kPlayFile,
-                                        kLogLevel}) {
+  for (const std::string_view option :
+       {kCustomLevel, kSetLevel, kRecordFile, kPlayFile, kLogLevel}) {
     EraseValueOption(text, option);
   }
   return NormaliseBlanks(text);
@@ -239,10 +238,10 @@ std::vector<std::string> MultiplayerArguments(const Config::Settings::Multiplaye
   } else {
     // The saved address keeps a leading blank as typed; the game gets it without, as the
     // splitting of the old one-line command did.
-    arguments.insert(arguments.end(), {"--network", "client",
-                                       TrimmedBothEnds(multiplayer.clientServerIp),
-                                       std::to_string(multiplayer.clientServerPort),
-                                       std::to_string(multiplayer.clientPort)});
+    arguments.insert(
+        arguments.end(),
+        {"--network", "client", TrimmedBothEnds(multiplayer.clientServerIp),
+         std::to_string(multiplayer.clientServerPort), std::to_string(multiplayer.clientPort)});
   }
   return arguments;
 }

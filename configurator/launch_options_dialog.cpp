@@ -23,8 +23,7 @@ constexpr int kDialogHeight = 460;
 }  // namespace
 
 LaunchOptionsDialog::LaunchOptionsDialog(wxWindow* parent, std::string launchArguments)
-    : wxDialog(parent, wxID_ANY, "Launch Options", wxDefaultPosition, wxDefaultSize,
-               kDialogStyle) {
+    : wxDialog(parent, wxID_ANY, "Launch Options", wxDefaultPosition, wxDefaultSize, kDialogStyle) {
   auto* column = new wxBoxSizer(wxVERTICAL);
   const wxString levelTip = "Jump to a selected Level";
 
@@ -32,15 +31,14 @@ LaunchOptionsDialog::LaunchOptionsDialog(wxWindow* parent, std::string launchArg
   setLevelCheck = new wxCheckBox(this, wxID_ANY, "Set Level");
   setLevelCheck->SetToolTip(levelTip);
   levelRow->Add(setLevelCheck, 0, wxRIGHT | wxALIGN_CENTER_VERTICAL, 10);
-  levelSpin = new wxSpinCtrl(this, wxID_ANY, "0", wxDefaultPosition, wxDefaultSize,
-                             wxSP_ARROW_KEYS, kMinLevel, kMaxLevel, 0);
+  levelSpin = new wxSpinCtrl(this, wxID_ANY, "0", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS,
+                             kMinLevel, kMaxLevel, 0);
   levelSpin->SetToolTip(levelTip);
   levelSpin->Disable();
   levelRow->Add(levelSpin, 0, wxALIGN_CENTER_VERTICAL);
   column->Add(levelRow, 0, wxLEFT | wxRIGHT | wxTOP, 10);
 
-  column->Add(new wxStaticText(this, wxID_ANY, "Run Custom Map"), 0, wxLEFT | wxRIGHT | wxTOP,
-              10);
+  column->Add(new wxStaticText(this, wxID_ANY, "Run Custom Map"), 0, wxLEFT | wxRIGHT | wxTOP, 10);
   auto* mapRow = new wxBoxSizer(wxHORIZONTAL);
   customMapText = new wxTextCtrl(this, wxID_ANY);
   customMapText->SetToolTip("Path of a custom level you have created using the editor");
@@ -51,8 +49,8 @@ LaunchOptionsDialog::LaunchOptionsDialog(wxWindow* parent, std::string launchArg
   column->Add(new wxStaticLine(this), 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 10);
 
   auto* radioRow = new wxBoxSizer(wxHORIZONTAL);
-  recordRadio = new wxRadioButton(this, wxID_ANY, "Record", wxDefaultPosition, wxDefaultSize,
-                                  wxRB_GROUP);
+  recordRadio =
+      new wxRadioButton(this, wxID_ANY, "Record", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
   recordRadio->SetToolTip("To record a playthough");
   radioRow->Add(recordRadio, 0, wxRIGHT, 15);
   playRadio = new wxRadioButton(this, wxID_ANY, "Play");
@@ -85,12 +83,11 @@ LaunchOptionsDialog::LaunchOptionsDialog(wxWindow* parent, std::string launchArg
   column->Add(inGameDebugCheck, 0, wxLEFT | wxRIGHT | wxTOP, 10);
   column->Add(new wxStaticLine(this), 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 10);
 
-  column->Add(new wxStaticText(this, wxID_ANY, "Custom Arguments"), 0,
-              wxLEFT | wxRIGHT | wxTOP, 10);
+  column->Add(new wxStaticText(this, wxID_ANY, "Custom Arguments"), 0, wxLEFT | wxRIGHT | wxTOP,
+              10);
   customArgumentsText = new wxTextCtrl(this, wxID_ANY);
   column->Add(customArgumentsText, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 5);
-  column->Add(new wxStaticText(this, wxID_ANY, "Command Line:"), 0, wxLEFT | wxRIGHT | wxTOP,
-              10);
+  column->Add(new wxStaticText(this, wxID_ANY, "Command Line:"), 0, wxLEFT | wxRIGHT | wxTOP, 10);
   commandLineLabel = new wxStaticText(this, wxID_ANY, "");
   wxFont bold = commandLineLabel->GetFont();
   bold.SetWeight(wxFONTWEIGHT_BOLD);
@@ -198,9 +195,9 @@ void LaunchOptionsDialog::OnBrowseCustomMap(wxCommandEvent&) {
 
 void LaunchOptionsDialog::OnBrowseRecording(wxCommandEvent&) {
   const bool record = recordRadio->GetValue();
-  wxFileDialog dialog(this, record ? "Save Recording" : "Open Recording", "", "", kDemoFilter,
-                      record ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT)
-                             : (wxFD_OPEN | wxFD_FILE_MUST_EXIST));
+  wxFileDialog dialog(
+      this, record ? "Save Recording" : "Open Recording", "", "", kDemoFilter,
+      record ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT) : (wxFD_OPEN | wxFD_FILE_MUST_EXIST));
   if (dialog.ShowModal() == wxID_OK) {
     recordingFileText->SetValue(dialog.GetPath());
   }

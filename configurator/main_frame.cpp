@@ -65,21 +65,22 @@ MainFrame::MainFrame(const wxString& title, const std::string& folder)
   } catch (const std::filesystem::filesystem_error&) {
   }
 
-  auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                            wxTAB_TRAVERSAL | wxNO_BORDER);
+  auto* panel =
+      new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
   const wxImage logo = LoadLogo(folder_);
   if (!logo.IsOk()) {
     wxMessageBox("Failed to load kvx_hd_logo.png", wxMessageBoxCaptionStr, wxOK | wxCENTRE);
   }
-  auto* picture =
-      new wxStaticBitmap(panel, wxID_ANY, logo.IsOk() ? wxBitmap(logo) : wxBitmap());
+  auto* picture = new wxStaticBitmap(panel, wxID_ANY, logo.IsOk() ? wxBitmap(logo) : wxBitmap());
 
   auto* column = new wxBoxSizer(wxVERTICAL);
   column->Add(picture, 0, wxEXPAND | wxTOP | wxBOTTOM, 4);
-  const std::pair<int, const char*> buttons[] = {
-      {kPlayButtonId, "Play"},         {kLaunchOptionsButtonId, "Launch Options"},
-      {kMultiplayerButtonId, "Multiplayer"}, {kGameFilesButtonId, "Game Files"},
-      {kSettingsButtonId, "Settings"}, {kExitButtonId, "Exit"}};
+  const std::pair<int, const char*> buttons[] = {{kPlayButtonId, "Play"},
+                                                 {kLaunchOptionsButtonId, "Launch Options"},
+                                                 {kMultiplayerButtonId, "Multiplayer"},
+                                                 {kGameFilesButtonId, "Game Files"},
+                                                 {kSettingsButtonId, "Settings"},
+                                                 {kExitButtonId, "Exit"}};
   for (const auto& [id, label] : buttons) {
     auto* button = new wxButton(panel, id, label);
     button->SetMinSize(wxSize(button->GetMinSize().x, kButtonHeight));
@@ -137,8 +138,7 @@ void MainFrame::WriteAndSave(Write write) {
                                         ignored);
     if (!config_->Save(config_->path)) {
       // mend: a failed save is told; the document keeps the values for the next save
-      wxMessageBox(ToControl("Could not save " + config_->path), "Warning",
-                   wxOK | wxICON_WARNING);
+      wxMessageBox(ToControl("Could not save " + config_->path), "Warning", wxOK | wxICON_WARNING);
     }
   } catch (const nlohmann::json::exception& error) {
     // mend: a document the writers cannot write into is told instead of ending the program
@@ -164,9 +164,8 @@ void MainFrame::OnLaunchOptions(wxCommandEvent&) {
     return;
   }
   const std::string line = dialog.CommandLine();
-  WriteAndSave([&line](Config& config) {
-    config.ActiveProfileForWriting()["launchArguments"] = line;
-  });
+  WriteAndSave(
+      [&line](Config& config) { config.ActiveProfileForWriting()["launchArguments"] = line; });
   if (result == wxID_OK) {
     LaunchGame(line);
     Close(true);  // kept: closes even when the game could not be started

@@ -9,7 +9,6 @@
 
 #include "settings/config.h"
 
-
 // Button identifiers, top to bottom.
 inline constexpr int kPlayButtonId = 6000;
 inline constexpr int kLaunchOptionsButtonId = 6016;

@@ -18,8 +18,7 @@ namespace {
 constexpr int kFieldWidth = 180;
 constexpr int kMaxPort = 65535;
 
-wxSpinCtrl* AddPortRow(wxWindow* parent, wxFlexGridSizer* grid, const wxString& label,
-                       int value) {
+wxSpinCtrl* AddPortRow(wxWindow* parent, wxFlexGridSizer* grid, const wxString& label, int value) {
   grid->Add(new wxStaticText(parent, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
   // kept: a saved port outside the range is clamped by the control
   auto* spin = new wxSpinCtrl(parent, wxID_ANY, "", wxDefaultPosition, wxSize(kFieldWidth, -1),
@@ -85,8 +84,7 @@ void RunRoleDialog(MultiplayerDialog& parent, int launchResult, TakeOver takeOve
 
 }  // namespace
 
-MultiplayerDialog::MultiplayerDialog(wxWindow* parent,
-                                     const Config::Settings::Multiplayer& record)
+MultiplayerDialog::MultiplayerDialog(wxWindow* parent, const Config::Settings::Multiplayer& record)
     : wxDialog(parent, wxID_ANY, "Multiplayer") {
   multiplayer = record;
   auto* column = new wxBoxSizer(wxVERTICAL);
@@ -212,8 +210,8 @@ void JoinDialog::Collect() {
 
 void JoinDialog::OnJoinGame(wxCommandEvent&) {
   if (TrimmedEnd(serverIpText).empty()) {
-    wxMessageBox("Please enter the server IP address.", "Validation Error",
-                 wxOK | wxICON_WARNING, this);
+    wxMessageBox("Please enter the server IP address.", "Validation Error", wxOK | wxICON_WARNING,
+                 this);
     return;
   }
   Collect();

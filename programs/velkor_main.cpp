@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "velkor: option %s needs a value\n", e.option().c_str());
     return 1;
   } catch (const OptionValueOutOfRange& e) {
-    std::fprintf(stderr, "velkor: the value of option %s is out of range: %s\n", e.option().c_str(), e.what());
+    std::fprintf(stderr, "velkor: the value of option %s is out of range: %s\n", e.option().c_str(),
+                 e.what());
     return 1;
   }
   AllocateProcessBuffers();

@@ -183,9 +183,10 @@ class Config {
   // --- Reading ---------------------------------------------------------------------------
   // Reads and parses the file into `doc`. False for a missing or empty file and for text
   // that does not parse, a number too large for a double included ("JSON parse error: " and
-  // the parser's message on stdout; `doc` unchanged in these three cases). Otherwise `doc` takes the parsed value whatever its kind, and the result
-  // is whether it is an object holding "settings". An existence test that fails for another
-  // reason than "not found" throws std::filesystem::filesystem_error.
+  // the parser's message on stdout; `doc` unchanged in these three cases). Otherwise `doc` takes
+  // the parsed value whatever its kind, and the result is whether it is an object holding
+  // "settings". An existence test that fails for another reason than "not found" throws
+  // std::filesystem::filesystem_error.
   bool Load(std::string path);
   // Load for text already in memory: false for empty text or a parse error, else as Load.
   bool LoadText(const std::string& text);

@@ -45,8 +45,8 @@ void ReadFields(const Json& section, Record& record, std::span<const Field<Recor
           auto& target = record.*member;
           using T = std::remove_reference_t<decltype(target)>;
           if constexpr (std::is_same_v<T, std::string>) {
-            // GCC 12 at -O2 inlines this branch for records without any string member
-            // (Game) and flags the string it can never reach with -Warray-bounds.
+        // GCC 12 at -O2 inlines this branch for records without any string member
+        // (Game) and flags the string it can never reach with -Warray-bounds.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Warray-bounds"
             target = JsonString(section, field.key);

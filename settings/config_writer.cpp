@@ -35,8 +35,8 @@ void WriteFields(Json& section, const Record& record, std::span<const Field<Reco
           } else if constexpr (std::is_same_v<T, std::uint16_t>) {
             section[field.key] = static_cast<std::int32_t>(value);
           } else {
-            // GCC 12 at -O2 inlines the string case for records without any string member
-            // (Game) and flags the string it can never reach with -Warray-bounds.
+        // GCC 12 at -O2 inlines the string case for records without any string member
+        // (Game) and flags the string it can never reach with -Warray-bounds.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Warray-bounds"
             section[field.key] = value;

@@ -21,7 +21,9 @@ constexpr const char* kUsage =
     "         when no game data is configured (CONFIG: the --config_file_path given to velkor)\n";
 
 bool FolderFound(const std::string& folder) {
-  if (folder.empty()) return false;
+  if (folder.empty()) {
+    return false;
+  }
   const std::string found = FindDataFileStr(folder);
   return !found.empty() && IsDirectory(found.c_str()) == 1;
 }
@@ -37,8 +39,12 @@ int FindGameData(const std::string& explicitConfig) {
     reader.Load(config);
     folder = reader.ReadSettings().paths.gameFolder;
   }
-  if (!FolderFound(folder)) folder = "GLOAMRE";
-  if (!FolderFound(folder)) return 1;
+  if (!FolderFound(folder)) {
+    folder = "GLOAMRE";
+  }
+  if (!FolderFound(folder)) {
+    return 1;
+  }
   std::printf("%s\n", FindDataFileStr(folder).c_str());
   return 0;
 }
@@ -58,7 +64,9 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "--find-game-data") == 0 && argc <= 3) {
       return FindGameData(argc == 3 ? argv[2] : "");
     }
-    if (argc == 2 && argv[1][0] != '-') return WriteTree(argv[1]);
+    if (argc == 2 && argv[1][0] != '-') {
+      return WriteTree(argv[1]);
+    }
     std::fputs(kUsage, stderr);
     return 64;
   } catch (const std::exception& e) {

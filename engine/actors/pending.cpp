@@ -1,6 +1,6 @@
 // Placeholder bodies of the actors' services until the subsystem is built.
-#include "engine/actors/actors.h"
 #include "engine/shell/core/pending.h"
+#include "engine/actors/actors.h"
 
 VELKOR_PENDING void ResetSpellFlags() { VELKOR_PENDING_BODY(ResetSpellFlags); }
 

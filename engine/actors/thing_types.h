@@ -21,7 +21,7 @@ struct ThingTypeRecord {
   int16_t thinkInterval;    // turns between decisions
   int16_t range;            // reach of searches and attacks, world units
   int16_t halfViewCone;     // half the view cone, angle units
-  uint8_t flags;            // 1 dies when boxed in, 2 stays put, 4 no flocking, 8 timid, 16 class-9 mark
+  uint8_t flags;  // 1 dies when boxed in, 2 stays put, 4 no flocking, 8 timid, 16 class-9 mark
   uint8_t unused_33;
 };
 #pragma pack(pop)
@@ -35,4 +35,6 @@ extern const ThingTypeRecord ThingTypeTable[kThingTypeCount];
 
 // Record `number` as a thing holds it. The thing's member is a plain pointer, as the 1995
 // record had it; nothing writes through it.
-inline ThingTypeRecord* ThingTypeRecordAt(int number) { return const_cast<ThingTypeRecord*>(&ThingTypeTable[number]); }
+inline ThingTypeRecord* ThingTypeRecordAt(int number) {
+  return const_cast<ThingTypeRecord*>(&ThingTypeTable[number]);
+}

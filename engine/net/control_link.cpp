@@ -40,7 +40,9 @@ bool SendToServer(const std::string& message) {
   ControlLink& link = Link();
   std::lock_guard<std::mutex> guard(link.sendLock);
   const Socket socket = link.socket.load();
-  if (socket == kInvalidSocket) return false;
+  if (socket == kInvalidSocket) {
+    return false;
+  }
   LogPackedNetMessage(kCtrlTxTag, "server", 0, message);
   return SendFrame(socket, message);
 }

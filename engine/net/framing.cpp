@@ -1,9 +1,9 @@
 #include "engine/net/framing.h"
 
+#include <sys/socket.h>
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <sys/socket.h>
 
 #include "engine/net/message_log.h"
 
@@ -22,7 +22,9 @@ class SystemSendOps final : public SendOps {
     header.msg_iovlen = static_cast<std::size_t>(count);
     return ::sendmsg(socket, &header, MSG_NOSIGNAL);
   }
-  int WaitWritable(Socket socket, int timeoutMs) override { return ::WaitWritable(socket, timeoutMs); }
+  int WaitWritable(Socket socket, int timeoutMs) override {
+    return ::WaitWritable(socket, timeoutMs);
+  }
 };
 
 // Advances the two-part gather list by n written bytes.
@@ -32,7 +34,9 @@ void Consume(iovec* parts, int& first, int count, std::size_t n) {
     parts[first].iov_base = static_cast<char*>(parts[first].iov_base) + take;
     parts[first].iov_len -= take;
     n -= take;
-    if (parts[first].iov_len > 0) break;
+    if (parts[first].iov_len > 0) {
+      break;
+    }
     ++first;  // empty parts are skipped too, so a zero-length message needs no second send
   }
 }
@@ -45,13 +49,16 @@ bool ExtractFrames(RecvState& state, std::size_t keepAtMost) {
   while (state.bytes.size() - scan >= 4) {
     const uint32_t length = ReadBigEndian32(state.bytes.data() + scan);
     if (length > kMaxFrameLength) {
-      NetTrace("TcpRecvBuf: FATAL bad frame len=%u (max=%u), discarding %zu bytes \xE2\x80\x94 connection likely "
-               "corrupted\n",
-               length, kMaxFrameLength, state.bytes.size() - pos);
+      NetTrace(
+          "TcpRecvBuf: FATAL bad frame len=%u (max=%u), discarding %zu bytes \xE2\x80\x94 connection likely "
+          "corrupted\n",
+          length, kMaxFrameLength, state.bytes.size() - pos);
       state.bytes.clear();
       return false;
     }
-    if (state.bytes.size() - scan < std::size_t{length} + 4) break;
+    if (state.bytes.size() - scan < std::size_t{length} + 4) {
+      break;
+    }
     if (scan == pos && state.messages.size() < keepAtMost) {
       if (pos == 0 && state.bytes.size() == std::size_t{length} + 4) {
         // The common case, exactly one whole frame: hand the buffer itself over.
@@ -66,7 +73,9 @@ bool ExtractFrames(RecvState& state, std::size_t keepAtMost) {
     scan += std::size_t{length} + 4;
   }
   // One move of the remainder per call, not one per message.
-  if (pos > 0) state.bytes.erase(0, pos);
+  if (pos > 0) {
+    state.bytes.erase(0, pos);
+  }
   return true;
 }
 
@@ -81,9 +90,15 @@ bool TcpRecvBuf(RecvState& state, Socket socket, std::size_t keepAtMost) {
       total += static_cast<std::size_t>(n);
       continue;
     }
-    if (n == 0) return false;  // orderly close
-    if (errno == EINTR) continue;
-    if (IsWouldBlock(errno)) break;
+    if (n == 0) {
+      return false;  // orderly close
+    }
+    if (errno == EINTR) {
+      continue;
+    }
+    if (IsWouldBlock(errno)) {
+      break;
+    }
     return false;
   }
   return ExtractFrames(state, keepAtMost);
@@ -95,10 +110,13 @@ bool SendFrame(Socket socket, std::string_view message) {
 }
 
 bool SendFrameWith(SendOps& ops, Socket socket, std::string_view message) {
-  if (socket == kInvalidSocket) return false;
+  if (socket == kInvalidSocket) {
+    return false;
+  }
   const auto length = static_cast<uint32_t>(message.size());
-  unsigned char prefix[4] = {static_cast<unsigned char>(length >> 24), static_cast<unsigned char>(length >> 16),
-                             static_cast<unsigned char>(length >> 8), static_cast<unsigned char>(length)};
+  unsigned char prefix[4] = {
+      static_cast<unsigned char>(length >> 24), static_cast<unsigned char>(length >> 16),
+      static_cast<unsigned char>(length >> 8), static_cast<unsigned char>(length)};
   // Length and message leave in one gather write; on the stream that is the same as two.
   iovec parts[2] = {{prefix, sizeof prefix}, {const_cast<char*>(message.data()), message.size()}};
   int first = 0;
@@ -110,14 +128,24 @@ bool SendFrameWith(SendOps& ops, Socket socket, std::string_view message) {
       waitedMs = 0;
       continue;
     }
-    if (sent == 0) return false;
-    if (errno == EINTR) continue;
-    if (!IsWouldBlock(errno)) return false;
+    if (sent == 0) {
+      return false;
+    }
+    if (errno == EINTR) {
+      continue;
+    }
+    if (!IsWouldBlock(errno)) {
+      return false;
+    }
     const int ready = ops.WaitWritable(socket, kSendWaitStepMs);
-    if (ready < 0) return false;
+    if (ready < 0) {
+      return false;
+    }
     if (ready == 0) {
       waitedMs += kSendWaitStepMs;
-      if (waitedMs >= kSendStallLimitMs) return false;
+      if (waitedMs >= kSendStallLimitMs) {
+        return false;
+      }
     }
   }
   return true;

@@ -1,12 +1,12 @@
 #pragma once
 // Frames on a TCP stream: a big-endian u32 length, then that many message bytes.
+#include <sys/types.h>
+#include <sys/uio.h>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
-#include <sys/uio.h>
 
 #include "engine/net/socket_io.h"
 

@@ -8,13 +8,21 @@ void NoteTraffic(LinkTimes& link, NetMillis now) {
 }
 
 HeartbeatVerdict ApplyHeartbeatRule(LinkKind kind, LinkTimes& link, NetMillis now) {
-  if (link.lastHeard == kNeverMs) return HeartbeatVerdict::kQuiet;
+  if (link.lastHeard == kNeverMs) {
+    return HeartbeatVerdict::kQuiet;
+  }
   const NetMillis silence = now - link.lastHeard;
-  if (silence >= kPeerGoneAfterMs) return HeartbeatVerdict::kGone;
-  if (silence < kProbeAfterSilenceMs) return HeartbeatVerdict::kQuiet;
+  if (silence >= kPeerGoneAfterMs) {
+    return HeartbeatVerdict::kGone;
+  }
+  if (silence < kProbeAfterSilenceMs) {
+    return HeartbeatVerdict::kQuiet;
+  }
   const bool gapOver = link.lastProbe == kNeverMs || now - link.lastProbe >= kProbeGapMs;
   const bool allowed = kind == LinkKind::kControl ? gapOver : gapOver && !link.probeSent;
-  if (!allowed) return HeartbeatVerdict::kQuiet;
+  if (!allowed) {
+    return HeartbeatVerdict::kQuiet;
+  }
   link.lastProbe = now;
   link.probeSent = true;
   return HeartbeatVerdict::kProbe;

@@ -40,7 +40,9 @@ void OpenLogFile(LogFileState& state) {
   // A plain open first: it truncates where needed, and a folder that takes no file costs
   // one failed open per line, not the sink's retries with their waits.
   std::FILE* plain = std::fopen(state.name.c_str(), first ? "w" : "a");
-  if (!plain) return;
+  if (!plain) {
+    return;
+  }
   std::fclose(plain);
   try {
     // mend: the file rotates (5 MiB, three old files) as the main log does; a file that only
@@ -58,8 +60,12 @@ void OpenLogFile(LogFileState& state) {
 void WriteLine(const char* text) {
   LogFileState& state = LogFile();
   std::lock_guard<std::mutex> guard(state.lock);
-  if (!state.file) OpenLogFile(state);
-  if (!state.file) return;
+  if (!state.file) {
+    OpenLogFile(state);
+  }
+  if (!state.file) {
+    return;
+  }
   char stamp[24];
   std::snprintf(stamp, sizeof stamp, "%ld|", static_cast<long>(ProgramMillis()));
   const std::string line = stamp + std::string(text);
@@ -87,7 +93,9 @@ void NetworkLog(const char* format, ...) {
 }
 
 void NetTrace(const char* format, ...) {
-  if (!NetLogEnabled.load(std::memory_order_relaxed)) return;
+  if (!NetLogEnabled.load(std::memory_order_relaxed)) {
+    return;
+  }
   va_list args;
   va_start(args, format);
   WriteFormatted(format, args);
@@ -112,7 +120,9 @@ std::string NetworkLogName() {
 }
 
 std::string HexPreview(const uint8_t* bytes, uint32_t count) {
-  if (count == 0) return {};
+  if (count == 0) {
+    return {};
+  }
   const uint32_t shown = count < 16 ? count : 16;
   std::string hex;
   std::string text;
@@ -129,18 +139,25 @@ std::string HexPreview(const uint8_t* bytes, uint32_t count) {
   return "hex=[" + hex + "] asc=[" + text + "]";
 }
 
-void LogNetMessage(const char* tag, std::string_view peerAddress, uint32_t peerPort, const UnpackedMessage& m) {
-  if (!NetLogEnabled.load(std::memory_order_relaxed)) return;
+void LogNetMessage(const char* tag, std::string_view peerAddress, uint32_t peerPort,
+                   const UnpackedMessage& m) {
+  if (!NetLogEnabled.load(std::memory_order_relaxed)) {
+    return;
+  }
   // HexPreview reads at most 16 bytes, so even a rejected message's length is safe here.
   const std::string preview = HexPreview(m.payload, m.payloadLength);
   const std::string address(peerAddress);
-  NetworkLog("%s %s:%d  msg=%-30s size=%u name=[%.16s] call=[%.16s] idx=%d%s%s\n", tag, address.c_str(),
-             static_cast<int>(peerPort), MessageTypeName(m.type), m.payloadLength, m.ncb.name, m.ncb.callname,
-             m.commandIndex, preview.empty() ? "" : " ", preview.c_str());
+  NetworkLog("%s %s:%d  msg=%-30s size=%u name=[%.16s] call=[%.16s] idx=%d%s%s\n", tag,
+             address.c_str(), static_cast<int>(peerPort), MessageTypeName(m.type), m.payloadLength,
+             m.ncb.name, m.ncb.callname, m.commandIndex, preview.empty() ? "" : " ",
+             preview.c_str());
 }
 
-void LogPackedNetMessage(const char* tag, std::string_view peerAddress, uint32_t peerPort, std::string_view message) {
-  if (!NetLogEnabled.load(std::memory_order_relaxed)) return;
+void LogPackedNetMessage(const char* tag, std::string_view peerAddress, uint32_t peerPort,
+                         std::string_view message) {
+  if (!NetLogEnabled.load(std::memory_order_relaxed)) {
+    return;
+  }
   auto unpacked = std::make_unique<UnpackedMessage>();
   Unpack(message, *unpacked);
   LogNetMessage(tag, peerAddress, peerPort, *unpacked);

@@ -41,9 +41,11 @@ std::string HexPreview(const uint8_t* bytes, uint32_t count);
 
 // One line describing a message (when NetLogEnabled is on); tag is one of the direction
 // tags below.
-void LogNetMessage(const char* tag, std::string_view peerAddress, uint32_t peerPort, const UnpackedMessage& m);
+void LogNetMessage(const char* tag, std::string_view peerAddress, uint32_t peerPort,
+                   const UnpackedMessage& m);
 // The same for a message still in its wire form (unpacked only when the log is on).
-void LogPackedNetMessage(const char* tag, std::string_view peerAddress, uint32_t peerPort, std::string_view message);
+void LogPackedNetMessage(const char* tag, std::string_view peerAddress, uint32_t peerPort,
+                         std::string_view message);
 inline constexpr const char* kCtrlTxTag = "CTRL TX \xE2\x86\x92";
 inline constexpr const char* kCtrlRxTag = "CTRL RX \xE2\x86\x90";
 inline constexpr const char* kDataTxTag = "DATA TX \xE2\x86\x92";

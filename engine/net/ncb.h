@@ -5,17 +5,17 @@
 
 #pragma pack(push, 1)
 struct NCB {
-  uint8_t command;   // NetBIOS command code (kNcb...)
-  uint8_t retcode;   // immediate return code; 0xFF while pending (shared, see below)
-  uint8_t lsn;       // local session number: 0 none, 20 open, 232 while a CALL waits (shared)
-  uint8_t num;       // name number, set by ADD NAME
-  uint8_t* buffer;   // SEND/RECEIVE data; for CANCEL the address of the NCB to cancel
-  uint16_t length;   // SEND: bytes to send; RECEIVE: buffer size in, bytes received out
-  char callname[16]; // remote node name, blank-padded
-  char name[16];     // local node name, blank-padded
-  uint8_t rto;       // carried, never used
-  uint8_t sto;       // carried, never used
-  uint8_t cmd_cplt;  // completion byte: 0xFF pending, then the final code (shared)
+  uint8_t command;    // NetBIOS command code (kNcb...)
+  uint8_t retcode;    // immediate return code; 0xFF while pending (shared, see below)
+  uint8_t lsn;        // local session number: 0 none, 20 open, 232 while a CALL waits (shared)
+  uint8_t num;        // name number, set by ADD NAME
+  uint8_t* buffer;    // SEND/RECEIVE data; for CANCEL the address of the NCB to cancel
+  uint16_t length;    // SEND: bytes to send; RECEIVE: buffer size in, bytes received out
+  char callname[16];  // remote node name, blank-padded
+  char name[16];      // local node name, blank-padded
+  uint8_t rto;        // carried, never used
+  uint8_t sto;        // carried, never used
+  uint8_t cmd_cplt;   // completion byte: 0xFF pending, then the final code (shared)
 };
 #pragma pack(pop)
 static_assert(sizeof(NCB) == 49, "the NCB keeps its 49-byte packed layout");

@@ -17,9 +17,13 @@ inline std::string_view UpToNul(std::string_view text) {
 
 // The text without trailing blanks and NULs.
 inline std::string_view TrimBlanksAndNuls(std::string_view text) {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) {
+    text.remove_suffix(1);
+  }
   return text;
 }
 
 // A name field without its trailing blanks and NULs (the "trimmed" rule).
-inline std::string_view TrimmedName(const char* field) { return TrimBlanksAndNuls(NameField(field)); }
+inline std::string_view TrimmedName(const char* field) {
+  return TrimBlanksAndNuls(NameField(field));
+}

@@ -46,17 +46,25 @@ void ResetThreadSteps() { ThreadSteps() = DefaultSteps(); }
 
 NetworkClass* ActiveTransport() { return TransportSlot().get(); }
 
-void InstallTransportForTests(std::unique_ptr<NetworkClass> transport) { TransportSlot() = std::move(transport); }
+void InstallTransportForTests(std::unique_ptr<NetworkClass> transport) {
+  TransportSlot() = std::move(transport);
+}
 
 void RunNetCycle(NetworkClass& transport) {
   NetThreadSteps& steps = ThreadSteps();
-  if (transport.isClient && !CtrlSocketOpen()) steps.connectToServer(transport);
+  if (transport.isClient && !CtrlSocketOpen()) {
+    steps.connectToServer(transport);
+  }
   transport.Accept();
   transport.ClassifyConnections();
   steps.pollCtrlClients(transport);
-  if (transport.isClient) steps.pollCtrlSocket(transport);
+  if (transport.isClient) {
+    steps.pollCtrlSocket(transport);
+  }
   steps.pollSessions(transport);
-  if (transport.isClient) CompletePendingCommands(transport);
+  if (transport.isClient) {
+    CompletePendingCommands(transport);
+  }
 }
 
 void NetThread(NetworkClass& transport) {
@@ -73,22 +81,29 @@ void NetThread(NetworkClass& transport) {
 }
 
 void StartNetwork(const NetStartInputs& inputs) {
-  if (ActiveTransport()) StopNetwork();
+  if (ActiveTransport()) {
+    StopNetwork();
+  }
   // The socket library needs no start-up here (Winsock did).
   ActiveFaultSettings = CompleteFaultSettings(inputs.fault);
-  NetTrace("NETFAULT: delay=%dms jitter=%dms stall=%dms every %d messages\n", ActiveFaultSettings.delay,
-           ActiveFaultSettings.jitter, ActiveFaultSettings.stall, ActiveFaultSettings.stallEvery);
-  auto transport = std::make_unique<NetworkClass>(inputs.isServer, inputs.isClient, inputs.serverAddress,
-                                                  inputs.dataPort, inputs.controlPort);
+  NetTrace("NETFAULT: delay=%dms jitter=%dms stall=%dms every %d messages\n",
+           ActiveFaultSettings.delay, ActiveFaultSettings.jitter, ActiveFaultSettings.stall,
+           ActiveFaultSettings.stallEvery);
+  auto transport = std::make_unique<NetworkClass>(
+      inputs.isServer, inputs.isClient, inputs.serverAddress, inputs.dataPort, inputs.controlPort);
   NetworkClass& started = *transport;
   started.serverFlag = inputs.serverFlag;
   TransportSlot() = std::move(transport);
-  if (!started.running.load()) started.StartThread();
+  if (!started.running.load()) {
+    started.StartThread();
+  }
 }
 
 void StopNetwork() {
   std::unique_ptr<NetworkClass>& transport = TransportSlot();
-  if (!transport) return;
+  if (!transport) {
+    return;
+  }
   transport->JoinThread();
   transport->CloseListeners();
   CloseCtrlSocket();

@@ -49,7 +49,8 @@ void Track(NCB* ncb, uint8_t command, int32_t commandIndex, int32_t kind) {
   PendingList& list = Pending();
   std::lock_guard<std::mutex> guard(list.lock);
   std::erase_if(list.commands, [ncb](const PendingCommand& c) { return c.ncb == ncb; });
-  list.commands.push_back({ncb, command, NetNow(), CommandBudgetMs(command), commandIndex, kind, 0});
+  list.commands.push_back(
+      {ncb, command, NetNow(), CommandBudgetMs(command), commandIndex, kind, 0});
 }
 
 // Requests whose payload is the NCB's 16-byte name field.
@@ -60,20 +61,26 @@ void SendNameRequest(int32_t type, const NCB& ncb, int32_t commandIndex, int32_t
 // Requests whose payload is the whole NCB image (LISTEN, CALL).
 void SendSessionRequest(int32_t type, const NCB& ncb, int32_t commandIndex, int32_t dataPort) {
   const NcbImage image = MakeNcbImage(ncb);
-  SendToServer(PackMessage(type, PackNcb(ncb), commandIndex, dataPort, image.data(), kNcbImageSize));
+  SendToServer(
+      PackMessage(type, PackNcb(ncb), commandIndex, dataPort, image.data(), kNcbImageSize));
 }
 
 NCB* CancelTarget(const NCB* ncb) { return reinterpret_cast<NCB*>(ncb->buffer); }
 
 // After StopNetwork nothing would ever complete a command: finish it at once.
 void CompleteWithoutTransport(NCB* ncb) {
-  if (ncb->command == kNcbCancel)
-    if (NCB* target = CancelTarget(ncb)) CompleteNcb(target, kNrcCancelled);
+  if (ncb->command == kNcbCancel) {
+    if (NCB* target = CancelTarget(ncb)) {
+      CompleteNcb(target, kNrcCancelled);
+    }
+  }
   CompleteNcb(ncb, kNrcSessionClosed);
 }
 
 void IssueCancel(NCB* ncb, int32_t index, int32_t dataPort) {
-  if (NCB* target = CancelTarget(ncb)) CompleteNcb(target, kNrcCancelled);
+  if (NCB* target = CancelTarget(ncb)) {
+    CompleteNcb(target, kNrcCancelled);
+  }
   SetNcbLsn(ncb, 0);
   CompleteNcb(ncb, kNrcOk);
   Track(ncb, kNcbCancel, index, kKindNone);
@@ -99,8 +106,12 @@ void IssueDeleteName(NCB* ncb, int32_t index, int32_t dataPort) {
   {
     NodeNames& names = Names();
     std::lock_guard<std::mutex> guard(names.lock);
-    if (names.own == name) names.own.clear();
-    if (names.pending == name) names.pending.clear();
+    if (names.own == name) {
+      names.own.clear();
+    }
+    if (names.pending == name) {
+      names.pending.clear();
+    }
   }
   Track(ncb, kNcbDeleteName, index, kKindNone);
   SendNameRequest(MESS_CLIENT_DELETE, *ncb, index, dataPort);
@@ -109,7 +120,8 @@ void IssueDeleteName(NCB* ncb, int32_t index, int32_t dataPort) {
 
 // Reusable record for Pass1 (NetThread only).
 UnpackedMessage& DeliveryScratch() {
-  static thread_local std::unique_ptr<UnpackedMessage> scratch = std::make_unique<UnpackedMessage>();
+  static thread_local std::unique_ptr<UnpackedMessage> scratch =
+      std::make_unique<UnpackedMessage>();
   return *scratch;
 }
 
@@ -122,15 +134,15 @@ void Deliver(const PendingCommand& c, const UnpackedMessage& m) {
     // kept: the rest of the message is lost.
     std::memcpy(ncb->buffer, m.payload, std::min(capacity, kMaxPayloadLength));
     CompleteNcb(ncb, kNrcIncomplete);
-    NetTrace("Pass1: RECEIVE idx=%d size=%u > buf=%u BUFLEN name=[%.16s] call=[%.16s]\n", c.commandIndex, size,
-             capacity, ncb->name, ncb->callname);
+    NetTrace("Pass1: RECEIVE idx=%d size=%u > buf=%u BUFLEN name=[%.16s] call=[%.16s]\n",
+             c.commandIndex, size, capacity, ncb->name, ncb->callname);
     return;
   }
   std::memcpy(ncb->buffer, m.payload, size);
   ncb->length = static_cast<uint16_t>(size);
   CompleteNcb(ncb, kNrcOk);
-  NetTrace("Pass1: RECEIVE idx=%d DELIVERED size=%u from=[%.16s] to=[%.16s]\n", c.commandIndex, size, m.ncb.name,
-           m.ncb.callname);
+  NetTrace("Pass1: RECEIVE idx=%d DELIVERED size=%u from=[%.16s] to=[%.16s]\n", c.commandIndex,
+           size, m.ncb.name, m.ncb.callname);
 }
 
 // Pass1: every waiting RECEIVE gets the oldest message of its session, or 0x0A when it
@@ -138,17 +150,21 @@ void Deliver(const PendingCommand& c, const UnpackedMessage& m) {
 // kept: even with messages still queued on a dead one.
 void DeliverReceives(std::vector<PendingCommand>& commands, std::vector<int32_t>& finished) {
   for (const PendingCommand& c : commands) {
-    if (c.command != kNcbReceive || !NcbPending(c.ncb) || !c.ncb->buffer) continue;
+    if (c.command != kNcbReceive || !NcbPending(c.ncb) || !c.ncb->buffer) {
+      continue;
+    }
     const std::shared_ptr<TcpSession> session = FindSession(c.ncb);
     if (!session || !session->IsAlive()) {
       CompleteNcb(c.ncb, kNrcSessionClosed);
       finished.push_back(c.commandIndex);
-      NetTrace("Pass1: RECEIVE idx=%d no live session name=[%.16s] call=[%.16s] deadPeer=%d\n", c.commandIndex,
-               c.ncb->name, c.ncb->callname, session ? 1 : 0);
+      NetTrace("Pass1: RECEIVE idx=%d no live session name=[%.16s] call=[%.16s] deadPeer=%d\n",
+               c.commandIndex, c.ncb->name, c.ncb->callname, session ? 1 : 0);
       continue;
     }
     std::string queued;
-    if (!session->TakeOldestReceived(queued)) continue;
+    if (!session->TakeOldestReceived(queued)) {
+      continue;
+    }
     UnpackedMessage& message = DeliveryScratch();
     Unpack(queued, message);
     Deliver(c, message);
@@ -156,7 +172,8 @@ void DeliverReceives(std::vector<PendingCommand>& commands, std::vector<int32_t>
   }
 }
 
-void ExpireCall(PendingCommand& c, NetMillis now, int32_t dataPort, std::vector<int32_t>& finished) {
+void ExpireCall(PendingCommand& c, NetMillis now, int32_t dataPort,
+                std::vector<int32_t>& finished) {
   if (c.retries >= kMaxCallRetries) {
     SetNcbCompletion(c.ncb, kNrcSessionClosed);  // retcode stays 0xFF
     finished.push_back(c.commandIndex);
@@ -176,7 +193,8 @@ void ExpireHangUp(const PendingCommand& c, std::vector<int32_t>& finished) {
   finished.push_back(c.commandIndex);
 }
 
-void ExpireAddName(PendingCommand& c, NetMillis now, int32_t dataPort, std::vector<int32_t>& finished) {
+void ExpireAddName(PendingCommand& c, NetMillis now, int32_t dataPort,
+                   std::vector<int32_t>& finished) {
   if (c.kind == kKindNameGranted || c.kind == kKindNameRefused) {
     CompleteNcb(c.ncb, c.kind == kKindNameGranted ? kNrcOk : kNrcNameInUse);
     finished.push_back(c.commandIndex);
@@ -192,16 +210,29 @@ void ExpireCommands(std::vector<PendingCommand>& commands, NetMillis now, int32_
                     std::vector<int32_t>& finished) {
   for (PendingCommand& c : commands) {
     const bool complete = !NcbPending(c.ncb);
-    if (complete && c.command != kNcbListen && c.command != kNcbReceive) continue;
-    if (now - c.start < c.budget) continue;
+    if (complete && c.command != kNcbListen && c.command != kNcbReceive) {
+      continue;
+    }
+    if (now - c.start < c.budget) {
+      continue;
+    }
     switch (c.command) {
-      case kNcbCall: ExpireCall(c, now, dataPort, finished); break;
-      case kNcbHangUp: ExpireHangUp(c, finished); break;
-      case kNcbAddName: ExpireAddName(c, now, dataPort, finished); break;
-      case kNcbReceive:
-        if (complete) finished.push_back(c.commandIndex);
+      case kNcbCall:
+        ExpireCall(c, now, dataPort, finished);
         break;
-      default: break;  // LISTEN never times out
+      case kNcbHangUp:
+        ExpireHangUp(c, finished);
+        break;
+      case kNcbAddName:
+        ExpireAddName(c, now, dataPort, finished);
+        break;
+      case kNcbReceive:
+        if (complete) {
+          finished.push_back(c.commandIndex);
+        }
+        break;
+      default:
+        break;  // LISTEN never times out
     }
   }
 }
@@ -209,7 +240,9 @@ void ExpireCommands(std::vector<PendingCommand>& commands, NetMillis now, int32_
 // Pass3: finished entries go, and so does every complete one but LISTEN.
 void DropFinished(std::vector<PendingCommand>& commands, const std::vector<int32_t>& finished) {
   std::erase_if(commands, [&finished](const PendingCommand& c) {
-    if (std::find(finished.begin(), finished.end(), c.commandIndex) != finished.end()) return true;
+    if (std::find(finished.begin(), finished.end(), c.commandIndex) != finished.end()) {
+      return true;
+    }
     return c.command != kNcbListen && !NcbPending(c.ncb);
   });
 }
@@ -220,7 +253,9 @@ void WatchArmedSessions(NetMillis now) {
   for (NCB* ncb : CopyArmedListens()) {
     const uint8_t lsn = NcbLsn(ncb);
     const uint8_t before = NcbCompletion(ncb);
-    if (lsn == 0 || before == kNrcPending) continue;
+    if (lsn == 0 || before == kNrcPending) {
+      continue;
+    }
     const std::shared_ptr<TcpSession> session = FindSession(ncb);
     const bool alive =
         session && session->IsAlive() && now - session->link.lastHeard < kSessionSilenceLimitMs;
@@ -233,8 +268,8 @@ void WatchArmedSessions(NetMillis now) {
       CompleteNcb(ncb, after);
       NetTrace("Pass4: CLOSED name=[%.16s] lsn=%d\n", ncb->name, lsn);
     }
-    NetTrace("Pass4: lsn=%d name=[%.16s] alive=%d cplt %02X\xE2\x86\x92%02X\n", lsn, ncb->name, alive ? 1 : 0,
-             before, after);
+    NetTrace("Pass4: lsn=%d name=[%.16s] alive=%d cplt %02X\xE2\x86\x92%02X\n", lsn, ncb->name,
+             alive ? 1 : 0, before, after);
   }
 }
 
@@ -242,9 +277,14 @@ void WatchArmedSessions(NetMillis now) {
 // connection SendToServer drops it.
 // kept: it still uses up a command index.
 void PollServerAddress(NetworkClass& transport) {
-  if (transport.serverConfirmed.load()) return;
+  if (transport.serverConfirmed.load()) {
+    return;
+  }
   const NetMillis now = NetNow();
-  if (transport.lastAddressPoll != kNeverMs && now - transport.lastAddressPoll < kAddressPollGapMs) return;
+  if (transport.lastAddressPoll != kNeverMs &&
+      now - transport.lastAddressPoll < kAddressPollGapMs) {
+    return;
+  }
   transport.lastAddressPoll = now;
   SendToServer(PackTransportMessage(MESS_CLIENT_GET_IP, NextCommandIndex(), transport.dataPort));
 }
@@ -253,16 +293,26 @@ void PollServerAddress(NetworkClass& transport) {
 
 NetMillis CommandBudgetMs(uint8_t command) {
   switch (command) {
-    case kNcbCancel: return 10000;
-    case kNcbProbe: return 200;
-    case kNcbCall: return 1000;
-    case kNcbListen: return 200;
-    case kNcbHangUp: return 40;
-    case kNcbSend: return 5000;
-    case kNcbReceive: return 10000;
-    case kNcbAddName: return 1000;
-    case kNcbDeleteName: return 100;
-    default: return 0;
+    case kNcbCancel:
+      return 10000;
+    case kNcbProbe:
+      return 200;
+    case kNcbCall:
+      return 1000;
+    case kNcbListen:
+      return 200;
+    case kNcbHangUp:
+      return 40;
+    case kNcbSend:
+      return 5000;
+    case kNcbReceive:
+      return 10000;
+    case kNcbAddName:
+      return 1000;
+    case kNcbDeleteName:
+      return 100;
+    default:
+      return 0;
   }
 }
 
@@ -286,7 +336,9 @@ void CallNetbios(NCB* ncb) {
   // Each command is tracked before its request leaves, so an answer can never arrive for
   // a command the list does not hold yet.
   switch (const uint8_t command = ncb->command) {
-    case kNcbCancel: IssueCancel(ncb, index, dataPort); break;
+    case kNcbCancel:
+      IssueCancel(ncb, index, dataPort);
+      break;
     case kNcbProbe:
       CompleteNcb(ncb, kNrcInvalidCommand);
       Track(ncb, command, index, kKindNone);
@@ -318,27 +370,34 @@ void CallNetbios(NCB* ncb) {
       MarkNcbPending(ncb);
       Track(ncb, command, index, kKindReceiveWaiting);
       break;
-    case kNcbAddName: IssueAddName(ncb, index, dataPort); break;
-    case kNcbDeleteName: IssueDeleteName(ncb, index, dataPort); break;
-    default: break;  // no command the game issues
+    case kNcbAddName:
+      IssueAddName(ncb, index, dataPort);
+      break;
+    case kNcbDeleteName:
+      IssueDeleteName(ncb, index, dataPort);
+      break;
+    default:
+      break;  // no command the game issues
   }
 }
 
 void SendNetwork(NCB* ncb, int32_t commandIndex) {
   const std::shared_ptr<TcpSession> session = FindSession(ncb);
   if (!session || !session->IsAlive()) {
-    NetTrace("SendNetwork: no live session name=[%.16s] call=[%.16s] deadPeer=%d\n", ncb->name, ncb->callname,
-             session ? 1 : 0);
+    NetTrace("SendNetwork: no live session name=[%.16s] call=[%.16s] deadPeer=%d\n", ncb->name,
+             ncb->callname, session ? 1 : 0);
     SetNcbCompletion(ncb, kNrcSessionClosed);  // retcode stays 0xFF
     return;
   }
   const NetworkClass* transport = ActiveTransport();
   const int32_t dataPort = transport ? transport->dataPort : 0;
-  const std::string message = PackMessage(MESS_DIRECT_SEND, PackNcb(*ncb), commandIndex, dataPort, ncb->buffer, ncb->length);
+  const std::string message = PackMessage(MESS_DIRECT_SEND, PackNcb(*ncb), commandIndex, dataPort,
+                                          ncb->buffer, ncb->length);
   if (session->Send(message)) {
     CompleteNcb(ncb, kNrcOk);
-    NetTrace("SendNetwork: sent size=%u name=[%.16s] call=[%.16s] \xE2\x86\x92 %s:%d\n", ncb->length, ncb->name,
-             ncb->callname, session->peerAddress.c_str(), static_cast<int>(session->peerPort));
+    NetTrace("SendNetwork: sent size=%u name=[%.16s] call=[%.16s] \xE2\x86\x92 %s:%d\n",
+             ncb->length, ncb->name, ncb->callname, session->peerAddress.c_str(),
+             static_cast<int>(session->peerPort));
     return;
   }
   NetTrace("SendNetwork: TCP send failed for name=[%.16s]\n", ncb->name);
@@ -360,14 +419,18 @@ void CompletePendingCommands(NetworkClass& transport) {
 
 void ReleaseCommandsForPeer(std::string_view nameField) {
   const std::string_view name = TrimBlanksAndNuls(UpToNul(nameField.substr(0, kNcbNameSize)));
-  if (name.empty()) return;
+  if (name.empty()) {
+    return;
+  }
   PendingList& list = Pending();
   std::lock_guard<std::mutex> guard(list.lock);
   for (const PendingCommand& c : list.commands) {
-    if (!NcbPending(c.ncb) || TrimmedName(c.ncb->callname) != name) continue;
+    if (!NcbPending(c.ncb) || TrimmedName(c.ncb->callname) != name) {
+      continue;
+    }
     CompleteNcb(c.ncb, kNrcSessionClosed);
-    NetTrace("PEERGONE: released a pending command waiting for [%.*s]\n", static_cast<int>(name.size()),
-             name.data());
+    NetTrace("PEERGONE: released a pending command waiting for [%.*s]\n",
+             static_cast<int>(name.size()), name.data());
   }
 }
 
@@ -375,7 +438,9 @@ bool WithPendingCommand(int32_t commandIndex, const std::function<void(PendingCo
   PendingList& list = Pending();
   std::lock_guard<std::mutex> guard(list.lock);
   for (PendingCommand& c : list.commands) {
-    if (c.commandIndex != commandIndex) continue;
+    if (c.commandIndex != commandIndex) {
+      continue;
+    }
     fn(c);
     return true;
   }
@@ -401,8 +466,11 @@ void ClearPendingCommands() {
 void FailPendingCommands() {
   PendingList& list = Pending();
   std::lock_guard<std::mutex> guard(list.lock);
-  for (const PendingCommand& c : list.commands)
-    if (NcbPending(c.ncb)) CompleteNcb(c.ncb, kNrcSessionClosed);
+  for (const PendingCommand& c : list.commands) {
+    if (NcbPending(c.ncb)) {
+      CompleteNcb(c.ncb, kNrcSessionClosed);
+    }
+  }
   list.commands.clear();
 }
 

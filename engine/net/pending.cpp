@@ -1,9 +1,9 @@
 // Placeholder bodies of the network game level's services until they are built.
-#include "engine/net/net.h"
 #include "engine/shell/core/pending.h"
+#include "engine/net/net.h"
 
 VELKOR_PENDING void ShutdownNetworkNcbs() { VELKOR_PENDING_BODY(ShutdownNetworkNcbs); }
-VELKOR_PENDING uint8_t WaitNcbComplete(NCB* ncb, const char*arg1) {
+VELKOR_PENDING uint8_t WaitNcbComplete(NCB* ncb, const char* arg1) {
   VELKOR_PENDING_BODY(WaitNcbComplete, ncb, arg1);
   return ncb ? ncb->cmd_cplt : 0;
 }

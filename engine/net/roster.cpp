@@ -25,7 +25,9 @@ RosterState& State() {
 // The leading characters of a roster name up to its first NUL or blank, at most 16.
 std::string_view LeadingName(const RosterEntry& entry) {
   std::size_t length = 0;
-  while (length < sizeof entry.name && entry.name[length] != '\0' && entry.name[length] != ' ') ++length;
+  while (length < sizeof entry.name && entry.name[length] != '\0' && entry.name[length] != ' ') {
+    ++length;
+  }
   return {entry.name, length};
 }
 
@@ -33,9 +35,13 @@ std::string_view LeadingName(const RosterEntry& entry) {
 int SlotFromDigits(std::string_view digits) {
   int value = 0;
   for (const char c : digits) {
-    if (c < '0' || c > '9') return -1;
+    if (c < '0' || c > '9') {
+      return -1;
+    }
     value = value * 10 + (c - '0');
-    if (value > 7) return -1;  // no slot; also keeps long digit runs from overflowing
+    if (value > 7) {
+      return -1;  // no slot; also keeps long digit runs from overflowing
+    }
   }
   return value;
 }
@@ -55,22 +61,31 @@ std::vector<RosterEntry> CopyRoster() {
   return state.entries;
 }
 
-int32_t CountRosterSlots(const std::vector<RosterEntry>& roster, std::string_view prefix, uint8_t slots[8]) {
+int32_t CountRosterSlots(const std::vector<RosterEntry>& roster, std::string_view prefix,
+                         uint8_t slots[8]) {
   std::memset(slots, 0, 8);
-  if (roster.empty()) return -1;
+  if (roster.empty()) {
+    return -1;
+  }
   int32_t marked = 0;
   for (const RosterEntry& entry : roster) {
     const std::string_view name = LeadingName(entry);
-    if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) continue;
+    if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) {
+      continue;
+    }
     const int slot = SlotFromDigits(name.substr(prefix.size()));
-    if (slot < 0 || slots[slot]) continue;
+    if (slot < 0 || slots[slot]) {
+      continue;
+    }
     slots[slot] = 1;
     ++marked;
   }
   return marked;
 }
 
-int32_t RosterSlots(uint8_t slots[8]) { return CountRosterSlots(CopyRoster(), NodeNamePrefix, slots); }
+int32_t RosterSlots(uint8_t slots[8]) {
+  return CountRosterSlots(CopyRoster(), NodeNamePrefix, slots);
+}
 
 void InstallRosterReleasingDropped(const std::vector<RosterEntry>& roster) {
   const std::vector<RosterEntry> old = InstallRoster(roster);

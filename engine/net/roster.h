@@ -29,4 +29,5 @@ extern std::string NodeNamePrefix;
 
 // Marks slots[v] for every roster member named prefix + decimal digits of value v <= 7,
 // each slot once; returns the number of slots marked, or -1 for an empty roster.
-int32_t CountRosterSlots(const std::vector<RosterEntry>& roster, std::string_view prefix, uint8_t slots[8]);
+int32_t CountRosterSlots(const std::vector<RosterEntry>& roster, std::string_view prefix,
+                         uint8_t slots[8]);

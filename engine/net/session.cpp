@@ -13,12 +13,18 @@ TcpSession::TcpSession(OwnedSocket socket, std::string peerAddress, uint32_t pee
 TcpSession::~TcpSession() { CloseSocket(fd_.exchange(kInvalidSocket)); }
 
 bool TcpSession::Send(const std::string& message) {
-  if (!IsAlive() || socket() == kInvalidSocket) return false;
+  if (!IsAlive() || socket() == kInvalidSocket) {
+    return false;
+  }
   std::lock_guard<std::mutex> guard(sendLock_);
-  if (!IsAlive() || socket() == kInvalidSocket) return false;
+  if (!IsAlive() || socket() == kInvalidSocket) {
+    return false;
+  }
   LogPackedNetMessage(kDataTxTag, peerAddress, peerPort, message);
   const bool sent = SendFrame(socket(), message);
-  if (!sent) MarkDead();
+  if (!sent) {
+    MarkDead();
+  }
   return sent;
 }
 
@@ -36,7 +42,9 @@ std::size_t TcpSession::QueueReceived(std::string message) {
 
 bool TcpSession::TakeOldestReceived(std::string& message) {
   std::lock_guard<std::mutex> guard(queueLock_);
-  if (receiveQueue_.empty()) return false;
+  if (receiveQueue_.empty()) {
+    return false;
+  }
   message = std::move(receiveQueue_.front());
   receiveQueue_.pop_front();
   return true;
@@ -96,7 +104,9 @@ void RemoveSession(const NCB* ncb) {
   SessionTable& table = Sessions();
   std::lock_guard<std::mutex> guard(table.lock);
   const auto it = table.sessions.find(ncb);
-  if (it == table.sessions.end()) return;
+  if (it == table.sessions.end()) {
+    return;
+  }
   it->second->Close();
   table.sessions.erase(it);
 }
@@ -104,7 +114,9 @@ void RemoveSession(const NCB* ncb) {
 void ClearReceiveQueues() {
   SessionTable& table = Sessions();
   std::lock_guard<std::mutex> guard(table.lock);
-  for (auto& entry : table.sessions) entry.second->ClearReceived();
+  for (auto& entry : table.sessions) {
+    entry.second->ClearReceived();
+  }
 }
 
 std::vector<std::shared_ptr<TcpSession>> SnapshotSessions() {
@@ -112,21 +124,27 @@ std::vector<std::shared_ptr<TcpSession>> SnapshotSessions() {
   std::lock_guard<std::mutex> guard(table.lock);
   std::vector<std::shared_ptr<TcpSession>> copy;
   copy.reserve(table.sessions.size());
-  for (auto& entry : table.sessions) copy.push_back(entry.second);
+  for (auto& entry : table.sessions) {
+    copy.push_back(entry.second);
+  }
   return copy;
 }
 
 void CloseAllSessions() {
   SessionTable& table = Sessions();
   std::lock_guard<std::mutex> guard(table.lock);
-  for (auto& entry : table.sessions) entry.second->Close();
+  for (auto& entry : table.sessions) {
+    entry.second->Close();
+  }
   table.sessions.clear();
 }
 
 void ArmListen(NCB* ncb) {
   ArmedList& list = Armed();
   std::lock_guard<std::mutex> guard(list.lock);
-  if (std::find(list.ncbs.begin(), list.ncbs.end(), ncb) == list.ncbs.end()) list.ncbs.push_back(ncb);
+  if (std::find(list.ncbs.begin(), list.ncbs.end(), ncb) == list.ncbs.end()) {
+    list.ncbs.push_back(ncb);
+  }
 }
 
 void DisarmListen(const NCB* ncb) {
@@ -150,8 +168,11 @@ bool IsArmed(const NCB* ncb) {
 void VisitArmedListens(const std::function<bool(NCB*)>& visit) {
   ArmedList& list = Armed();
   std::lock_guard<std::mutex> guard(list.lock);
-  for (NCB* ncb : list.ncbs)
-    if (!visit(ncb)) return;
+  for (NCB* ncb : list.ncbs) {
+    if (!visit(ncb)) {
+      return;
+    }
+  }
 }
 
 void ClearArmedListens() {

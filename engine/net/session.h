@@ -46,12 +46,12 @@ class TcpSession {
   void ClearReceived();
   std::size_t ReceivedCount();
 
-  RecvState recv;           // NetThread only
+  RecvState recv;  // NetThread only
   const std::string peerAddress;
-  const uint32_t peerPort;  // the data port the peer announced, else its TCP port
-  NCB* const ncb;           // a key and back-reference; never freed here
+  const uint32_t peerPort;            // the data port the peer announced, else its TCP port
+  NCB* const ncb;                     // a key and back-reference; never freed here
   std::deque<HeldMessage> holdQueue;  // NetThread only
-  LinkTimes link;           // lastHeard is the session's last activity; NetThread only
+  LinkTimes link;                     // lastHeard is the session's last activity; NetThread only
   std::atomic<bool> alive{true};
 
  private:

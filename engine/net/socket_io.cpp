@@ -1,7 +1,6 @@
 #include "engine/net/socket_io.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -9,9 +8,12 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cerrno>
 
 OwnedSocket& OwnedSocket::operator=(OwnedSocket&& other) noexcept {
-  if (this != &other) reset(other.release());
+  if (this != &other) {
+    reset(other.release());
+  }
   return *this;
 }
 
@@ -22,14 +24,20 @@ Socket OwnedSocket::release() {
 }
 
 void OwnedSocket::reset(Socket fd) {
-  if (fd_ != kInvalidSocket) CloseSocket(fd_);
+  if (fd_ != kInvalidSocket) {
+    CloseSocket(fd_);
+  }
   fd_ = fd;
 }
 
-OwnedSocket OpenTcpSocket() { return OwnedSocket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)); }
+OwnedSocket OpenTcpSocket() {
+  return OwnedSocket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+}
 
 void CloseSocket(Socket fd) {
-  if (fd != kInvalidSocket) ::close(fd);
+  if (fd != kInvalidSocket) {
+    ::close(fd);
+  }
 }
 
 bool SetNonBlocking(Socket fd) {
@@ -66,7 +74,9 @@ bool BindAnyAddress(Socket fd, int64_t port) {
 int32_t BoundPort(Socket fd) {
   sockaddr_in addr{};
   socklen_t len = sizeof addr;
-  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return -1;
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+    return -1;
+  }
   return ntohs(addr.sin_port);
 }
 
@@ -79,8 +89,12 @@ bool ConnectIpv4(Socket fd, const std::string& address, int32_t port) {
   }
   addr.sin_port = htons(static_cast<uint16_t>(port));
   for (;;) {
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) return true;
-    if (errno != EINTR) return false;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) {
+      return true;
+    }
+    if (errno != EINTR) {
+      return false;
+    }
   }
 }
 
@@ -88,8 +102,12 @@ std::string LocalAddressText(Socket fd) {
   sockaddr_in addr{};
   socklen_t len = sizeof addr;
   char text[INET_ADDRSTRLEN] = {};
-  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return {};
-  if (!::inet_ntop(AF_INET, &addr.sin_addr, text, sizeof text)) return {};
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+    return {};
+  }
+  if (!::inet_ntop(AF_INET, &addr.sin_addr, text, sizeof text)) {
+    return {};
+  }
   return text;
 }
 
@@ -103,8 +121,12 @@ int WaitFor(Socket fd, short events, int timeoutMs) {
   pollfd p{fd, events, 0};
   for (;;) {
     const int r = ::poll(&p, 1, timeoutMs);
-    if (r < 0 && errno == EINTR) continue;
-    if (r > 0 && (p.revents & POLLNVAL)) return -1;
+    if (r < 0 && errno == EINTR) {
+      continue;
+    }
+    if (r > 0 && (p.revents & POLLNVAL)) {
+      return -1;
+    }
     return r;
   }
 }

@@ -1,11 +1,11 @@
 #include "engine/net/transport.h"
 
-#include <algorithm>
 #include <arpa/inet.h>
-#include <cerrno>
-#include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <algorithm>
+#include <cerrno>
+#include <memory>
 #include <system_error>
 
 #include "engine/net/message_log.h"
@@ -16,7 +16,9 @@ namespace {
 // The types a control client may open with: 4, 7, 8, 13, 14, 17, 18, 20.
 constexpr uint32_t kControlTypeBits = 0x166190;
 
-bool IsControlType(int32_t type) { return type >= 0 && type < 32 && ((kControlTypeBits >> type) & 1u) != 0; }
+bool IsControlType(int32_t type) {
+  return type >= 0 && type < 32 && ((kControlTypeBits >> type) & 1u) != 0;
+}
 
 bool IsLocalServerAddress(const std::string& address) {
   return address.rfind("127.", 0) == 0 || address == "localhost" || address == "::1";
@@ -25,7 +27,9 @@ bool IsLocalServerAddress(const std::string& address) {
 // A non-blocking listening-socket candidate, invalid when the system has none.
 OwnedSocket OpenListenCandidate() {
   OwnedSocket socket = OpenTcpSocket();
-  if (!socket.valid()) return socket;
+  if (!socket.valid()) {
+    return socket;
+  }
   SetReuseAddress(socket.get());
   SetNonBlocking(socket.get());
   return socket;
@@ -33,8 +37,8 @@ OwnedSocket OpenListenCandidate() {
 
 }  // namespace
 
-NetworkClass::NetworkClass(bool isServer, bool isClient, std::string serverAddress, int32_t dataPort,
-                           int32_t controlPort)
+NetworkClass::NetworkClass(bool isServer, bool isClient, std::string serverAddress,
+                           int32_t dataPort, int32_t controlPort)
     : serverAddress(isServer ? std::string("127.0.0.1") : std::move(serverAddress)),
       dataPort(dataPort),
       controlPort(controlPort),
@@ -42,37 +46,51 @@ NetworkClass::NetworkClass(bool isServer, bool isClient, std::string serverAddre
       isClient(isClient),
       serverConfirmed(isServer),
       firstMessage_(std::make_unique<UnpackedMessage>()) {
-  if (isServer && controlPort > 0) this->dataPort = controlPort;
+  if (isServer && controlPort > 0) {
+    this->dataPort = controlPort;
+  }
   NameNetworkLogAfterPort(this->dataPort);
-  if (isServer && OpenControlListener()) return;
+  if (isServer && OpenControlListener()) {
+    return;
+  }
   if (!isServer && this->dataPort == controlPort && IsLocalServerAddress(this->serverAddress)) {
-    NetTrace("NetworkClass: data port %d is the local server's control port - taking an OS-assigned data port "
-             "instead\n",
-             this->dataPort);
+    NetTrace(
+        "NetworkClass: data port %d is the local server's control port - taking an OS-assigned data port "
+        "instead\n",
+        this->dataPort);
     this->dataPort = 0;
   }
-  if (!PeerListen(this->dataPort)) NetTrace("NetworkClass: FATAL - no data port available; peers cannot connect\n");
+  if (!PeerListen(this->dataPort)) {
+    NetTrace("NetworkClass: FATAL - no data port available; peers cannot connect\n");
+  }
 }
 
 NetworkClass::~NetworkClass() {
   if (thread_.joinable()) {
     // Never destroy a running thread: StopNetwork joins first, this only covers misuse.
     running = false;
-    if (netThreadId_.load() != std::this_thread::get_id()) thread_.join();
-    else thread_.detach();
+    if (netThreadId_.load() != std::this_thread::get_id()) {
+      thread_.join();
+    } else {
+      thread_.detach();
+    }
   }
 }
 
 bool NetworkClass::OpenControlListener() {
   OwnedSocket socket = OpenListenCandidate();
   // Port 0 would give a control server nobody can find: it counts as unbindable.
-  if (controlPort == 0) errno = EINVAL;
-  const bool bound = socket.valid() && controlPort != 0 && BindAnyAddress(socket.get(), controlPort) &&
+  if (controlPort == 0) {
+    errno = EINVAL;
+  }
+  const bool bound = socket.valid() && controlPort != 0 &&
+                     BindAnyAddress(socket.get(), controlPort) &&
                      ::listen(socket.get(), kControlListenBacklog) == 0;
   if (!bound) {
-    NetTrace("NetworkClass: FATAL - cannot listen on control port %d (err=%d); another program or game instance "
-             "already uses it\n",
-             controlPort, LastSocketError());
+    NetTrace(
+        "NetworkClass: FATAL - cannot listen on control port %d (err=%d); another program or game instance "
+        "already uses it\n",
+        controlPort, LastSocketError());
     return false;
   }
   NetTrace("NetworkClass: ctrl listen on port %d\n", controlPort);
@@ -84,11 +102,13 @@ bool NetworkClass::OpenControlListener() {
 
 bool NetworkClass::PeerListen(int32_t& port) {
   OwnedSocket socket = OpenListenCandidate();
-  if (!socket.valid()) return false;
+  if (!socket.valid()) {
+    return false;
+  }
   const bool firstBind = BindAnyAddress(socket.get(), port);
   if (!firstBind) {
-    NetTrace("PeerListen: data port %d unavailable (err=%d) - taking an OS-assigned port instead\n", port,
-             LastSocketError());
+    NetTrace("PeerListen: data port %d unavailable (err=%d) - taking an OS-assigned port instead\n",
+             port, LastSocketError());
     if (!BindAnyAddress(socket.get(), 0)) {
       NetTrace("PeerListen: FATAL - no data port could be bound (err=%d)\n", LastSocketError());
       return false;
@@ -96,7 +116,9 @@ bool NetworkClass::PeerListen(int32_t& port) {
   }
   if (!firstBind || port == 0) {
     const int32_t bound = BoundPort(socket.get());
-    if (bound < 0) return false;
+    if (bound < 0) {
+      return false;
+    }
     port = bound;
     NetTrace("PeerListen: using data port %d\n", port);
   }
@@ -120,17 +142,24 @@ std::size_t NetworkClass::PendingConnectionCount() {
 
 void NetworkClass::Accept() {
   AcceptFrom(ctrlListen_.get());
-  if (!dataListenIsCtrl_) AcceptFrom(dataListen_.get());
+  if (!dataListenIsCtrl_) {
+    AcceptFrom(dataListen_.get());
+  }
 }
 
 void NetworkClass::AcceptFrom(Socket listener) {
-  if (listener == kInvalidSocket) return;
+  if (listener == kInvalidSocket) {
+    return;
+  }
   for (;;) {
     sockaddr_in peer{};
     socklen_t length = sizeof peer;
-    const int fd = ::accept4(listener, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    const int fd = ::accept4(listener, reinterpret_cast<sockaddr*>(&peer), &length,
+                             SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
-      if (errno == EINTR || errno == ECONNABORTED) continue;
+      if (errno == EINTR || errno == ECONNABORTED) {
+        continue;
+      }
       return;  // none waiting, or a failure the next cycle may not have
     }
     PendingConnection connection;
@@ -143,11 +172,13 @@ void NetworkClass::AcceptFrom(Socket listener) {
     connection.acceptedAt = NetNow();
     std::lock_guard<std::mutex> guard(pendingLock_);
     if (pending_.size() >= kMaxPendingConnections && !MakeRoomLocked()) {
-      NetTrace("Accept: connection from %s:%d refused, %zu connections already wait for their first message\n",
-               address, connection.peerPort, pending_.size());
+      NetTrace(
+          "Accept: connection from %s:%d refused, %zu connections already wait for their first message\n",
+          address, connection.peerPort, pending_.size());
       continue;  // closed as it goes out of scope
     }
-    NetTrace("Accept: connection from %s:%d, waiting for its first message\n", address, connection.peerPort);
+    NetTrace("Accept: connection from %s:%d, waiting for its first message\n", address,
+             connection.peerPort);
     pending_.push_back(std::move(connection));
   }
 }
@@ -165,10 +196,13 @@ bool NetworkClass::MakeRoomLocked() {
     idle = std::find_if(pending_.begin(), pending_.end(),
                         [](const PendingConnection& c) { return !c.recv.messages.empty(); });
   }
-  if (idle == pending_.end()) return false;
-  NetTrace("Accept: %zu connections already wait for their first message, closing the oldest idle "
-           "one from %s:%d\n",
-           pending_.size(), idle->peerAddress.c_str(), idle->peerPort);
+  if (idle == pending_.end()) {
+    return false;
+  }
+  NetTrace(
+      "Accept: %zu connections already wait for their first message, closing the oldest idle "
+      "one from %s:%d\n",
+      pending_.size(), idle->peerAddress.c_str(), idle->peerPort);
   pending_.erase(idle);
   return true;
 }
@@ -179,14 +213,20 @@ void NetworkClass::ClassifyConnections() {
     std::lock_guard<std::mutex> guard(pendingLock_);
     waiting.swap(pending_);
   }
-  if (waiting.empty()) return;
+  if (waiting.empty()) {
+    return;
+  }
   const NetMillis now = NetNow();
   // The kept ones close up in place and the list goes back whole, so a cycle allocates
   // nothing for them.
   std::size_t kept = 0;
   for (PendingConnection& connection : waiting) {
-    if (ClassifyOne(connection, now)) continue;
-    if (&waiting[kept] != &connection) waiting[kept] = std::move(connection);
+    if (ClassifyOne(connection, now)) {
+      continue;
+    }
+    if (&waiting[kept] != &connection) {
+      waiting[kept] = std::move(connection);
+    }
     ++kept;
   }
   waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(kept), waiting.end());
@@ -195,7 +235,9 @@ void NetworkClass::ClassifyConnections() {
     pending_.swap(waiting);
     return;
   }
-  for (PendingConnection& connection : waiting) pending_.push_back(std::move(connection));
+  for (PendingConnection& connection : waiting) {
+    pending_.push_back(std::move(connection));
+  }
 }
 
 bool NetworkClass::ClassifyOne(PendingConnection& connection, NetMillis now) {
@@ -212,9 +254,11 @@ bool NetworkClass::ClassifyOne(PendingConnection& connection, NetMillis now) {
     return true;
   }
   if (connection.recv.messages.empty()) {
-    if (!overdue) return false;
-    NetTrace("Accept: connection from %s said nothing in %ld ms, dropping it\n", connection.peerAddress.c_str(),
-             static_cast<long>(kFirstMessageDeadlineMs));
+    if (!overdue) {
+      return false;
+    }
+    NetTrace("Accept: connection from %s said nothing in %ld ms, dropping it\n",
+             connection.peerAddress.c_str(), static_cast<long>(kFirstMessageDeadlineMs));
     return true;
   }
   std::string first = std::move(connection.recv.messages.front());
@@ -222,7 +266,9 @@ bool NetworkClass::ClassifyOne(PendingConnection& connection, NetMillis now) {
   UnpackedMessage* const message = firstMessage_.get();
   Unpack(first, *message);
   if (message->type == MESS_DATA_HELLO) {
-    if (ThreadSteps().acceptPeer(*this, connection, *message)) return true;
+    if (ThreadSteps().acceptPeer(*this, connection, *message)) {
+      return true;
+    }
     if (!overdue) {
       connection.recv.messages.push_front(std::move(first));
       return false;
@@ -235,8 +281,8 @@ bool NetworkClass::ClassifyOne(PendingConnection& connection, NetMillis now) {
     ThreadSteps().acceptCtrl(*this, std::move(connection), *message);
     return true;
   }
-  NetTrace("Accept: connection from %s opened with %s, dropping it\n", connection.peerAddress.c_str(),
-           MessageTypeName(message->type));
+  NetTrace("Accept: connection from %s opened with %s, dropping it\n",
+           connection.peerAddress.c_str(), MessageTypeName(message->type));
   return true;
 }
 
@@ -257,7 +303,11 @@ void NetworkClass::JoinThread() {
   running = false;
   // NetThread knows itself by the id it stored; thread_ belongs to the thread that owns the
   // transport and may not even be assigned yet when NetThread runs its first cycle.
-  if (netThreadId_.load() == std::this_thread::get_id())
-    throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur), "NetThread joining itself");
-  if (thread_.joinable()) thread_.join();
+  if (netThreadId_.load() == std::this_thread::get_id()) {
+    throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur),
+                            "NetThread joining itself");
+  }
+  if (thread_.joinable()) {
+    thread_.join();
+  }
 }

@@ -40,7 +40,8 @@ class NetworkClass {
  public:
   // Stores the configuration and opens the listening sockets; never fails (a node without
   // listeners can still call out). The message log is named after the data port.
-  NetworkClass(bool isServer, bool isClient, std::string serverAddress, int32_t dataPort, int32_t controlPort);
+  NetworkClass(bool isServer, bool isClient, std::string serverAddress, int32_t dataPort,
+               int32_t controlPort);
   ~NetworkClass();
   NetworkClass(const NetworkClass&) = delete;
   NetworkClass& operator=(const NetworkClass&) = delete;
@@ -61,7 +62,9 @@ class NetworkClass {
   void CloseListeners();
 
   Socket CtrlListenSocket() const { return ctrlListen_.get(); }
-  Socket DataListenSocket() const { return dataListenIsCtrl_ ? ctrlListen_.get() : dataListen_.get(); }
+  Socket DataListenSocket() const {
+    return dataListenIsCtrl_ ? ctrlListen_.get() : dataListen_.get();
+  }
   std::size_t PendingConnectionCount();
 
   std::string serverAddress;  // NetThread only once running (a take-over rewrites it)

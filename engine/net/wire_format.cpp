@@ -6,23 +6,40 @@
 
 const char* MessageTypeName(int32_t type) {
   switch (type) {
-    case MESS_CLIENT_TESTADDNAME: return "MESS_CLIENT_TESTADDNAME";
-    case MESS_SERVER_TESTADDNAME_OK: return "MESS_SERVER_TESTADDNAME_OK";
-    case MESS_SERVER_TESTADDNAME_REJECT: return "MESS_SERVER_TESTADDNAME_REJECT";
-    case MESS_CLIENT_MESSAGE_LISTEN: return "MESS_CLIENT_MESSAGE_LISTEN";
-    case MESS_CLIENT_MESSAGE_CALL: return "MESS_CLIENT_MESSAGE_CALL";
-    case MESS_SERVER_CALL_ACCEPT: return "MESS_SERVER_CALL_ACCEPT";
-    case MESS_SERVER_LISTEN_ACCEPT: return "MESS_SERVER_LISTEN_ACCEPT";
-    case MESS_SERVER_CALL_REJECT: return "MESS_SERVER_CALL_REJECT";
-    case MESS_SERVER_LISTEN_REJECT: return "MESS_SERVER_LISTEN_REJECT";
-    case MESS_CLIENT_CANCEL: return "MESS_CLIENT_CANCEL";
-    case MESS_CLIENT_DELETE: return "MESS_CLIENT_DELETE";
-    case MESS_DIRECT_SEND: return "MESS_DIRECT_SEND";
-    case MESS_HEARTBEAT: return "MESS_HEARTBEAT";
-    case MESS_CLIENT_GET_IP: return "MESS_CLIENT_GET_IP";
-    case MESS_SERVER_GIVE_IP: return "MESS_SERVER_GIVE_IP";
-    case MESS_HEARTBEAT_ACK: return "MESS_HEARTBEAT_ACK";
-    default: return "MESS_UNKNOWN";  // 16, 21 and 22 included: they were never given names
+    case MESS_CLIENT_TESTADDNAME:
+      return "MESS_CLIENT_TESTADDNAME";
+    case MESS_SERVER_TESTADDNAME_OK:
+      return "MESS_SERVER_TESTADDNAME_OK";
+    case MESS_SERVER_TESTADDNAME_REJECT:
+      return "MESS_SERVER_TESTADDNAME_REJECT";
+    case MESS_CLIENT_MESSAGE_LISTEN:
+      return "MESS_CLIENT_MESSAGE_LISTEN";
+    case MESS_CLIENT_MESSAGE_CALL:
+      return "MESS_CLIENT_MESSAGE_CALL";
+    case MESS_SERVER_CALL_ACCEPT:
+      return "MESS_SERVER_CALL_ACCEPT";
+    case MESS_SERVER_LISTEN_ACCEPT:
+      return "MESS_SERVER_LISTEN_ACCEPT";
+    case MESS_SERVER_CALL_REJECT:
+      return "MESS_SERVER_CALL_REJECT";
+    case MESS_SERVER_LISTEN_REJECT:
+      return "MESS_SERVER_LISTEN_REJECT";
+    case MESS_CLIENT_CANCEL:
+      return "MESS_CLIENT_CANCEL";
+    case MESS_CLIENT_DELETE:
+      return "MESS_CLIENT_DELETE";
+    case MESS_DIRECT_SEND:
+      return "MESS_DIRECT_SEND";
+    case MESS_HEARTBEAT:
+      return "MESS_HEARTBEAT";
+    case MESS_CLIENT_GET_IP:
+      return "MESS_CLIENT_GET_IP";
+    case MESS_SERVER_GIVE_IP:
+      return "MESS_SERVER_GIVE_IP";
+    case MESS_HEARTBEAT_ACK:
+      return "MESS_HEARTBEAT_ACK";
+    default:
+      return "MESS_UNKNOWN";  // 16, 21 and 22 included: they were never given names
   }
 }
 
@@ -60,8 +77,8 @@ WireNcb TransportWireNcb() {
   return wire;
 }
 
-std::string PackMessage(int32_t type, const WireNcb& ncb, int32_t commandIndex, int32_t senderDataPort,
-                        const void* payload, uint32_t payloadLength) {
+std::string PackMessage(int32_t type, const WireNcb& ncb, int32_t commandIndex,
+                        int32_t senderDataPort, const void* payload, uint32_t payloadLength) {
   std::string message(kMessageHeaderSize + payloadLength, '\0');
   char* out = message.data();
   const uint64_t reserved = 0;
@@ -71,13 +88,16 @@ std::string PackMessage(int32_t type, const WireNcb& ncb, int32_t commandIndex, 
   std::memcpy(out + 12, &senderDataPort, 4);
   std::memcpy(out + 16, &reserved, 8);
   std::memcpy(out + 24, &ncb, kWireNcbSize);
-  if (payload && payloadLength > 0) std::memcpy(out + kMessageHeaderSize, payload, payloadLength);
+  if (payload && payloadLength > 0) {
+    std::memcpy(out + kMessageHeaderSize, payload, payloadLength);
+  }
   return message;
 }
 
-std::string PackTransportMessage(int32_t type, int32_t commandIndex, int32_t senderDataPort, const void* payload,
-                                 uint32_t payloadLength) {
-  return PackMessage(type, TransportWireNcb(), commandIndex, senderDataPort, payload, payloadLength);
+std::string PackTransportMessage(int32_t type, int32_t commandIndex, int32_t senderDataPort,
+                                 const void* payload, uint32_t payloadLength) {
+  return PackMessage(type, TransportWireNcb(), commandIndex, senderDataPort, payload,
+                     payloadLength);
 }
 
 void Unpack(std::string_view message, UnpackedMessage& out) {
@@ -89,7 +109,8 @@ void Unpack(std::string_view message, UnpackedMessage& out) {
     out.type = MESS_REJECTED;
   } else {
     std::memcpy(&out, message.data(), kMessageHeaderSize);
-    if (out.payloadLength > kMaxPayloadLength || kMessageHeaderSize + out.payloadLength > message.size()) {
+    if (out.payloadLength > kMaxPayloadLength ||
+        kMessageHeaderSize + out.payloadLength > message.size()) {
       NetTrace("Unpack: bad payload size %u\n", out.payloadLength);
       out.type = MESS_REJECTED;
     } else {

@@ -11,7 +11,8 @@
 
 #include "engine/net/ncb.h"
 
-static_assert(std::endian::native == std::endian::little, "wire records are copied as they lie in memory");
+static_assert(std::endian::native == std::endian::little,
+              "wire records are copied as they lie in memory");
 
 enum MessageType : int32_t {
   MESS_REJECTED = -1,  // what Unpack makes of a message it refuses
@@ -91,8 +92,8 @@ WireNcb TransportWireNcb();
 
 // Header then payloadLength bytes: copied from payload when given and payloadLength > 0,
 // zero otherwise. Callers keep payloadLength within 0..61,440.
-std::string PackMessage(int32_t type, const WireNcb& ncb, int32_t commandIndex, int32_t senderDataPort,
-                        const void* payload, uint32_t payloadLength);
+std::string PackMessage(int32_t type, const WireNcb& ncb, int32_t commandIndex,
+                        int32_t senderDataPort, const void* payload, uint32_t payloadLength);
 // A message about no NCB (heartbeats, answers, polls): TransportWireNcb in the header.
 std::string PackTransportMessage(int32_t type, int32_t commandIndex, int32_t senderDataPort,
                                  const void* payload = nullptr, uint32_t payloadLength = 0);

@@ -8,9 +8,9 @@
 #include "engine/render/render.h"
 #include "engine/render/view_port.h"
 #include "engine/shell/core/game_state.h"
+#include "engine/shell/core/map_planes.h"
 #include "engine/ui/ui.h"
 #include "engine/world/angles.h"
-#include "engine/shell/core/map_planes.h"
 
 namespace {
 
@@ -26,7 +26,9 @@ constexpr uint8_t kWholeScreenViewSize = 40;
 uint8_t HeightAt(uint8_t cellX, uint8_t cellY) { return MapHeightPlane[cellY * kMapSide + cellX]; }
 
 // The cell whose corner is nearest below the position: cell less 1 in the cell's first half.
-uint8_t SampleCell(uint16_t position) { return static_cast<uint8_t>((position >> 8) - ((position & 0xFF) < 128)); }
+uint8_t SampleCell(uint16_t position) {
+  return static_cast<uint8_t>((position >> 8) - ((position & 0xFF) < 128));
+}
 
 // Step 1: the eye pulled a little downhill, smoothed over frames (1/8 per frame with
 // arithmetic shifts, so from a negative slope it settles at -7, not 0).
@@ -50,7 +52,9 @@ void SetWholeScreenView(uint8_t* screen) {
     ViewPort.ViewPitch = static_cast<uint16_t>(ScreenWidth);
     ViewPort.ViewWidth = static_cast<uint16_t>(ScreenWidth);
   }
-  if (static_cast<uint16_t>(ScreenHeight) != 0) ViewPort.ViewHeight = static_cast<uint16_t>(ScreenHeight);
+  if (static_cast<uint16_t>(ScreenHeight) != 0) {
+    ViewPort.ViewHeight = static_cast<uint16_t>(ScreenHeight);
+  }
   ViewPort.ViewPointer = screen;
 }
 
@@ -58,11 +62,17 @@ void SetWholeScreenView(uint8_t* screen) {
 // saves, sequences or peers may lie outside the player and thing tables: no ghost then.
 bool LocalWizardRunsFast() {
   const uint16_t slot = D41A0_0.LevelIndex_0xc;
-  if (slot >= kPlayerSlots) return false;
+  if (slot >= kPlayerSlots) {
+    return false;
+  }
   const PlayerRecord& player = D41A0_0.array_0x2BDE[slot];
-  if (player.MenuState_0x3DF_2BE4_12221 != 0) return false;
+  if (player.MenuState_0x3DF_2BE4_12221 != 0) {
+    return false;
+  }
   const uint16_t wizard = player.playerIndex_0x00a_2BE4_11240;
-  if (wizard >= kThingCount) return false;
+  if (wizard >= kThingCount) {
+    return false;
+  }
   const int16_t speed = static_cast<int16_t>(D41A0_0.struct_0x6E8E[wizard].word_0x82_130);
   return std::abs(int32_t{speed}) > kGhostSpeed;
 }
@@ -78,8 +88,12 @@ void BlendGhostImage(const uint8_t* second, bool swapFirstFour) {
     uint8_t* screenRow = ViewPort.Row(r);
     const uint8_t* secondRow = second + static_cast<std::ptrdiff_t>(r) * ViewPort.ViewPitch;
     const int32_t swappedHere = r == 0 ? swapped : 0;
-    for (int32_t i = 0; i < swappedHere; ++i) screenRow[i] = Blend(screenRow[i], secondRow[i]);
-    for (int32_t i = swappedHere; i < blended; ++i) screenRow[i] = Blend(secondRow[i], screenRow[i]);
+    for (int32_t i = 0; i < swappedHere; ++i) {
+      screenRow[i] = Blend(screenRow[i], secondRow[i]);
+    }
+    for (int32_t i = swappedHere; i < blended; ++i) {
+      screenRow[i] = Blend(secondRow[i], screenRow[i]);
+    }
   }
 }
 
@@ -123,8 +137,8 @@ void DrawWorldFrame(RendererPassState& state, const WorldPass& worldPass, DrawWo
   const int32_t cs = (SineTable[yaw + kAngleTurn / 4] * kEyeSpread) >> 16;
   const int32_t sn = (SineTable[yaw] * kEyeSpread) >> 16;
   auto pass = [&](int32_t x, int32_t y) {
-    worldPass(WorldPassView{static_cast<uint16_t>(x), static_cast<uint16_t>(y), yaw, static_cast<int16_t>(args.z),
-                            args.pitch, args.roll, args.fov});
+    worldPass(WorldPassView{static_cast<uint16_t>(x), static_cast<uint16_t>(y), yaw,
+                            static_cast<int16_t>(args.z), args.pitch, args.roll, args.fov});
   };
 
   GameSettings& settings = D41A0_0.m_GameSettings;
@@ -134,7 +148,8 @@ void DrawWorldFrame(RendererPassState& state, const WorldPass& worldPass, DrawWo
   // rows would run past its end) draws the other modes instead.
   const int32_t sideBySideHeight = static_cast<int32_t>(ScreenHeight >> 1) - 40;
 
-  if (sideBySide && stereoMode != 0 && ScreenWidth == kSideBySideScreenWidth && sideBySideHeight >= 1) {
+  if (sideBySide && stereoMode != 0 && ScreenWidth == kSideBySideScreenWidth &&
+      sideBySideHeight >= 1) {
     ViewPort.ViewPitch = kSideBySidePitch;
     ViewPort.ViewPointer = buffers.screen;
     ViewPort.ViewWidth = kSideBySideEyeWidth;
@@ -155,7 +170,9 @@ void DrawWorldFrame(RendererPassState& state, const WorldPass& worldPass, DrawWo
     pass(vx + cs, vy + sn);
     uint8_t* const firstEye = ViewPort.ViewPointer;
     // kept: without a second buffer both eyes land in the same view.
-    if (buffers.second != nullptr) ViewPort.ViewPointer = buffers.second;
+    if (buffers.second != nullptr) {
+      ViewPort.ViewPointer = buffers.second;
+    }
     state.EyeOffset = ViewPort.ViewPitch / -40;
     pass(vx - cs, vy - sn);
     ViewPort.ViewPointer = firstEye;
@@ -164,8 +181,8 @@ void DrawWorldFrame(RendererPassState& state, const WorldPass& worldPass, DrawWo
   }
 
   const uint8_t ghostMode = settings.m_Display.xxxx_0x2191;
-  if (ScreenMode == 1 && buffers.second != nullptr && settings.m_Graphics.m_wViewPortSize == kWholeScreenViewSize &&
-      LocalWizardRunsFast()) {
+  if (ScreenMode == 1 && buffers.second != nullptr &&
+      settings.m_Graphics.m_wViewPortSize == kWholeScreenViewSize && LocalWizardRunsFast()) {
     settings.m_Display.xxxx_0x2191 = 1;
   }
   const uint8_t frameGhost = settings.m_Display.xxxx_0x2191;
@@ -177,7 +194,9 @@ void DrawWorldFrame(RendererPassState& state, const WorldPass& worldPass, DrawWo
     BlendGhostImage(buffers.second, frameGhost == 1);
   } else {
     pass(vx, vy);
-    if (settings.str_0x2192.xxxx_0x2192 != 0) SoftenView();
+    if (settings.str_0x2192.xxxx_0x2192 != 0) {
+      SoftenView();
+    }
   }
   settings.m_Display.xxxx_0x2191 = ghostMode;
 }

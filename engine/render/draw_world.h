@@ -9,9 +9,9 @@
 struct RendererPassState {
   int32_t SlopeX = 0;  // low-pass offset of the view position, kept from frame to frame
   int32_t SlopeY = 0;
-  uint8_t PolygonKind = 0;     // kind of the next triangle (0..26)
+  uint8_t PolygonKind = 0;      // kind of the next triangle (0..26)
   uint8_t PolygonColour = 112;  // flat colour or shade row of the next triangle
-  int32_t EyeOffset = 0;       // horizontal eye offset in pixels of the view being drawn
+  int32_t EyeOffset = 0;        // horizontal eye offset in pixels of the view being drawn
   uint8_t ShadowsOn = 0;
   uint8_t NotDayLevel = 0;
   uint8_t ThingPassFlag = 0;
@@ -56,7 +56,8 @@ using WorldPass = std::function<void(const WorldPassView&)>;
 // A test's stand-in for the renderers' world passes: while one is set, DrawWorld hands each
 // world pass to it (with the renderer's name, "Original", "NG" or "HD", and its eye offset)
 // instead of drawing the world. An empty hook removes it.
-using WorldPassHook = std::function<void(const char* renderer, const WorldPassView& view, int32_t eyeOffset)>;
+using WorldPassHook =
+    std::function<void(const char* renderer, const WorldPassView& view, int32_t eyeOffset)>;
 void SetWorldPassHook(WorldPassHook hook);
 // Runs the hook when one is set; false when there is none.
 bool RunWorldPassHook(const char* renderer, const WorldPassView& view, int32_t eyeOffset);

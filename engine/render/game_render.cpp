@@ -8,8 +8,8 @@
 #include "engine/render/render.h"
 #include "engine/render/view_port.h"
 #include "engine/shell/core/config_globals.h"
-#include "engine/shell/data/level_textures.h"
 #include "engine/shell/core/logging.h"
+#include "engine/shell/data/level_textures.h"
 #include "engine/ui/ui.h"
 
 std::unique_ptr<GameRenderInterface> ActiveGameRender;
@@ -30,15 +30,19 @@ PolygonState PolygonStateOf(const RendererPassState& pass) {
 
 }  // namespace
 
-DrawWorldBuffers OriginalTraits::WorldBuffers(const GameRenderOriginal&) { return {ScreenBuffer, SecondEyeBuffer}; }
-DrawWorldBuffers NgTraits::WorldBuffers(const GameRenderNG&) { return {ScreenBuffer, SecondEyeBuffer}; }
+DrawWorldBuffers OriginalTraits::WorldBuffers(const GameRenderOriginal&) {
+  return {ScreenBuffer, SecondEyeBuffer};
+}
+DrawWorldBuffers NgTraits::WorldBuffers(const GameRenderNG&) {
+  return {ScreenBuffer, SecondEyeBuffer};
+}
 DrawWorldBuffers HdTraits::WorldBuffers(const GameRenderHD& renderer) {
   return {renderer.ScreenBufferAtStart, renderer.SecondBuffer};
 }
 
 template <class Traits>
-void ClassicGameRender<Traits>::DrawWorld(uint16_t x, uint16_t y, uint16_t yaw, uint16_t z, int16_t pitch,
-                                          uint16_t roll, int16_t fov) {
+void ClassicGameRender<Traits>::DrawWorld(uint16_t x, uint16_t y, uint16_t yaw, uint16_t z,
+                                          int16_t pitch, uint16_t roll, int16_t fov) {
   DrawWorldFrame(
       Pass,
       [this](const WorldPassView& view) {
@@ -51,7 +55,8 @@ void ClassicGameRender<Traits>::DrawWorld(uint16_t x, uint16_t y, uint16_t yaw, 
 
 template <class Traits>
 void ClassicGameRender<Traits>::DrawSky(uint16_t roll) {
-  DrawSkyImage(Traits::Sky(BlockSize), CurrentSkyImage(), ViewProjection, Pass.ViewYaw, ViewPort, roll);
+  DrawSkyImage(Traits::Sky(BlockSize), CurrentSkyImage(), ViewProjection, Pass.ViewYaw, ViewPort,
+               roll);
 }
 
 template <class Traits>
@@ -63,7 +68,8 @@ void ClassicGameRender<Traits>::DrawTriangle(const TriangleVertex& a, const Tria
 template class ClassicGameRender<OriginalTraits>;
 template class ClassicGameRender<NgTraits>;
 
-GameRenderHD::GameRenderHD(const uint8_t* palette, uint8_t /*threadCount*/, float threshold, uint8_t factor)
+GameRenderHD::GameRenderHD(const uint8_t* palette, uint8_t /*threadCount*/, float threshold,
+                           uint8_t factor)
     : ThreadThreshold(threshold),
       ViewDistanceFactor(factor),
       ScreenBufferAtStart(ScreenBuffer),
@@ -71,8 +77,8 @@ GameRenderHD::GameRenderHD(const uint8_t* palette, uint8_t /*threadCount*/, floa
       FrameBlock(std::make_unique<uint8_t[]>(kFrameBlockBytes)),
       SecondBuffer(FrameBlock.get() + kSecondBufferOffset) {}
 
-void GameRenderHD::DrawWorld(uint16_t x, uint16_t y, uint16_t yaw, uint16_t z, int16_t pitch, uint16_t roll,
-                             int16_t fov) {
+void GameRenderHD::DrawWorld(uint16_t x, uint16_t y, uint16_t yaw, uint16_t z, int16_t pitch,
+                             uint16_t roll, int16_t fov) {
   DrawWorldFrame(
       Pass,
       [this](const WorldPassView& view) {
@@ -83,20 +89,26 @@ void GameRenderHD::DrawWorld(uint16_t x, uint16_t y, uint16_t yaw, uint16_t z, i
       HdTraits::WorldBuffers(*this), DrawWorldArgs{x, y, yaw, z, pitch, roll, fov});
 }
 
-void GameRenderHD::DrawTriangle(const TriangleVertex& a, const TriangleVertex& b, const TriangleVertex& c,
-                                uint8_t shareIndex, uint8_t shareCount) {
-  if (shareIndex >= kShares) return;
-  DrawTriangleCore<HdTraits>(PolygonStateOf(Pass), SpanTables[shareIndex].records, ViewPort, a, b, c,
-                             TriangleShare{shareIndex, shareCount});
+void GameRenderHD::DrawTriangle(const TriangleVertex& a, const TriangleVertex& b,
+                                const TriangleVertex& c, uint8_t shareIndex, uint8_t shareCount) {
+  if (shareIndex >= kShares) {
+    return;
+  }
+  DrawTriangleCore<HdTraits>(PolygonStateOf(Pass), SpanTables[shareIndex].records, ViewPort, a, b,
+                             c, TriangleShare{shareIndex, shareCount});
 }
 
 RendererKind ChooseRendererKind(std::string_view name, int32_t width, int32_t height) {
   const bool fits = FitsClassicRenderer(width, height);
-  if (name == "HD") return RendererKind::HD;
+  if (name == "HD") {
+    return RendererKind::HD;
+  }
   if (name == "Original" || name == "NG") {
-    if (fits) return name == "NG" ? RendererKind::NG : RendererKind::Original;
-    Log().warn("The {} renderer draws at most {} x {}; using the HD renderer for {} x {}", name, kClassicMaxWidth,
-               kClassicMaxHeight, width, height);
+    if (fits) {
+      return name == "NG" ? RendererKind::NG : RendererKind::Original;
+    }
+    Log().warn("The {} renderer draws at most {} x {}; using the HD renderer for {} x {}", name,
+               kClassicMaxWidth, kClassicMaxHeight, width, height);
     return RendererKind::HD;
   }
   return fits ? RendererKind::Original : RendererKind::HD;
@@ -104,8 +116,10 @@ RendererKind ChooseRendererKind(std::string_view name, int32_t width, int32_t he
 
 std::unique_ptr<GameRenderInterface> MakeGameRender(RendererKind kind, const HdRenderSettings& hd) {
   switch (kind) {
-    case RendererKind::Original: return std::make_unique<GameRenderOriginal>();
-    case RendererKind::NG: return std::make_unique<GameRenderNG>();
+    case RendererKind::Original:
+      return std::make_unique<GameRenderOriginal>();
+    case RendererKind::NG:
+      return std::make_unique<GameRenderNG>();
     case RendererKind::HD:
       return std::make_unique<GameRenderHD>(hd.palette, hd.threadCount, hd.threshold, hd.factor);
   }
@@ -114,14 +128,16 @@ std::unique_ptr<GameRenderInterface> MakeGameRender(RendererKind kind, const HdR
 
 HdRenderSettings ConfiguredHdSettings() {
   const RenderThreadSettingsRecord& threads = ConfigGlobals.RenderThreadSettings;
-  const int32_t threadCount = threads.isActive ? std::clamp(threads.numberOfRenderThreads, 0, 255) : 0;
-  return HdRenderSettings{GamePalette, static_cast<uint8_t>(threadCount), threads.sizePercentToThreadRender,
+  const int32_t threadCount =
+      threads.isActive ? std::clamp(threads.numberOfRenderThreads, 0, 255) : 0;
+  return HdRenderSettings{GamePalette, static_cast<uint8_t>(threadCount),
+                          threads.sizePercentToThreadRender,
                           static_cast<uint8_t>(ConfigGlobals.viewDistanceScale)};
 }
 
 std::unique_ptr<GameRenderInterface> CreateGameRender() {
-  const RendererKind kind =
-      ChooseRendererKind(ConfigGlobals.RendererChoice, ConfigGlobals.gameResWidth, ConfigGlobals.gameResHeight);
+  const RendererKind kind = ChooseRendererKind(
+      ConfigGlobals.RendererChoice, ConfigGlobals.gameResWidth, ConfigGlobals.gameResHeight);
   return MakeGameRender(kind, ConfiguredHdSettings());
 }
 
@@ -135,7 +151,8 @@ std::unique_ptr<GameRenderInterface> CreateComparisonRender(const GameRenderInte
   if (!FitsClassicRenderer(ConfigGlobals.gameResWidth, ConfigGlobals.gameResHeight)) {
     throw std::runtime_error(fmt::format(
         "--test_renderers compares with the 1995 renderer, which draws at most {} x {}; the game runs at {} x {}",
-        kClassicMaxWidth, kClassicMaxHeight, ConfigGlobals.gameResWidth, ConfigGlobals.gameResHeight));
+        kClassicMaxWidth, kClassicMaxHeight, ConfigGlobals.gameResWidth,
+        ConfigGlobals.gameResHeight));
   }
   return MakeGameRender(RendererKind::Original, {});
 }

@@ -23,8 +23,8 @@ class GameRenderInterface {
 
   // Draws the 3D view of one frame into the current ViewPort: x, y map position in 8.8
   // cell units, yaw (low 11 bits), eye height z (128 already added), pitch, roll, fov.
-  virtual void DrawWorld(uint16_t x, uint16_t y, uint16_t yaw, uint16_t z, int16_t pitch, uint16_t roll,
-                         int16_t fov) = 0;
+  virtual void DrawWorld(uint16_t x, uint16_t y, uint16_t yaw, uint16_t z, int16_t pitch,
+                         uint16_t roll, int16_t fov) = 0;
 
  protected:
   GameRenderInterface() = default;
@@ -48,9 +48,9 @@ inline constexpr std::array<TerrainWindowRecord, 4> kTerrainWindow = {{
 
 // The sprite mode table (2 rows of 6), then three direction tables of 16 entries.
 inline constexpr std::array<uint8_t, 60> kSpriteSelectTables = {
-    0, 0, 2, 3, 4, 5, 1, 0, 6, 7, 4, 5,                     //
-    0, 1, 1, 2, 2, 3, 3, 4, 4, 3, 3, 2, 2, 1, 1, 0,         //
-    0, 0, 0, 1, 1, 1, 2, 2, 2, 2, 2, 1, 1, 1, 0, 0,         //
+    0, 0, 2, 3, 4, 5, 1, 0, 6, 7, 4,  5,                    //
+    0, 1, 1, 2, 2, 3, 3, 4, 4, 3, 3,  2,  2,  1,  1,  0,    //
+    0, 0, 0, 1, 1, 1, 2, 2, 2, 2, 2,  1,  1,  1,  0,  0,    //
     3, 3, 3, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 12, 12, 12};  //
 
 // Entry i: i - 16 for i = 1..15, 0 for i = 0 (entry points of 16-fold unrolled loops).
@@ -118,16 +118,16 @@ class GameRenderHD final : public GameRenderInterface {
   static constexpr std::size_t kSecondBufferOffset = 8294400;
 
   // palette: the game palette (borrowed); threadCount: render workers wanted (0 = none;
-  // this renderer starts none yet and draws every share itself); threshold: percent of the view below which a triangle is
-  // not split; factor: view distance factor 1..3.
+  // this renderer starts none yet and draws every share itself); threshold: percent of the view
+  // below which a triangle is not split; factor: view distance factor 1..3.
   GameRenderHD(const uint8_t* palette, uint8_t threadCount, float threshold, uint8_t factor);
 
   void DrawWorld(uint16_t x, uint16_t y, uint16_t yaw, uint16_t z, int16_t pitch, uint16_t roll,
                  int16_t fov) override;
   // Draws the rows of share `shareIndex` of `shareCount` (1..8) of the triangle, using
   // span table `shareIndex`.
-  void DrawTriangle(const TriangleVertex& a, const TriangleVertex& b, const TriangleVertex& c, uint8_t shareIndex,
-                    uint8_t shareCount);
+  void DrawTriangle(const TriangleVertex& a, const TriangleVertex& b, const TriangleVertex& c,
+                    uint8_t shareIndex, uint8_t shareCount);
   void DrawTerrainAndParticles_3C080(const WorldPassView& view);
 
   std::array<SpanRecordTable, kShares> SpanTables{};

@@ -1,6 +1,6 @@
 // Placeholder bodies of the renderer's services until the renderer is built.
-#include "engine/render/render.h"
 #include "engine/shell/core/pending.h"
+#include "engine/render/render.h"
 
 VELKOR_PENDING int32_t ReadTmapFromMeta(uint16_t tmap, uint8_t* out, uint32_t capacity) {
   VELKOR_PENDING_BODY(ReadTmapFromMeta, tmap, out, capacity);

@@ -13,9 +13,9 @@ namespace {
 using enum InterpolantGroup;
 
 constexpr std::array<InterpolantGroup, kPolygonKinds> kKindGroups = {
-    XOnly,    XShade,   XUV,      XUV,      XShade,   XUVShade, XUVShade, XUV,      XUV,
-    XUV,      XUV,      XUV,      XUV,      XUV,      XOnly,    XOnly,    XShade,   XShade,
-    XUV,      XUV,      XUVShade, XUVShade, XUV,      XUV,      XUVShade, XUVShade, XUVShade};
+    XOnly, XShade, XUV,      XUV,      XShade, XUVShade, XUVShade, XUV,      XUV,
+    XUV,   XUV,    XUV,      XUV,      XUV,    XOnly,    XOnly,    XShade,   XShade,
+    XUV,   XUV,    XUVShade, XUVShade, XUV,    XUV,      XUVShade, XUVShade, XUVShade};
 
 template <InterpolantGroup G>
 constexpr bool kHasUV = G == XUV || G == XUVShade;
@@ -43,7 +43,9 @@ void ForEachInterpolant(F&& f) {
     f(&TriangleVertex::u, &EdgeValues::u);
     f(&TriangleVertex::v, &EdgeValues::v);
   }
-  if constexpr (kHasShade<G>) f(&TriangleVertex::shade, &EdgeValues::shade);
+  if constexpr (kHasShade<G>) {
+    f(&TriangleVertex::shade, &EdgeValues::shade);
+  }
 }
 
 // x * 65536 in 32 bits: wraps for columns 32,768 or more apart.
@@ -54,7 +56,9 @@ int32_t Fixed(int32_t x) { return static_cast<int32_t>(static_cast<uint32_t>(x) 
 // quotient is taken in 64 bits and truncated instead (the same wherever nothing trapped),
 // and a zero divisor gives 0.
 int32_t Divide(int64_t dividend, int32_t divisor) {
-  if (divisor == 0) return 0;
+  if (divisor == 0) {
+    return 0;
+  }
   return static_cast<int32_t>(dividend / divisor);
 }
 
@@ -95,11 +99,18 @@ struct RowRange {
 };
 
 // The view rows a triangle from `top` to `bottom` covers (its bottom row never drawn).
-std::optional<RowRange> VisibleRows(int32_t top, int32_t bottom, int32_t viewHeight, std::size_t tableRecords) {
-  if (top >= viewHeight) return std::nullopt;
-  if (top < 0 && bottom <= 0) return std::nullopt;
+std::optional<RowRange> VisibleRows(int32_t top, int32_t bottom, int32_t viewHeight,
+                                    std::size_t tableRecords) {
+  if (top >= viewHeight) {
+    return std::nullopt;
+  }
+  if (top < 0 && bottom <= 0) {
+    return std::nullopt;
+  }
   const RowRange rows{std::max(top, 0), std::min(bottom, viewHeight)};
-  if (static_cast<std::size_t>(rows.last - rows.first) > tableRecords) return std::nullopt;
+  if (static_cast<std::size_t>(rows.last - rows.first) > tableRecords) {
+    return std::nullopt;
+  }
   return rows;
 }
 
@@ -111,22 +122,30 @@ SpanFrame FrameOf(const RowRange& rows, const EdgeValues& perPixel) {
 // rightStart-rightEnd over the same rows, the interpolants run down the left edge, and
 // the per-pixel steps are taken across the flat row from flatLeft to flatRight.
 template <InterpolantGroup G>
-std::optional<SpanFrame> FlatRowTriangle(const TriangleVertex& leftStart, const TriangleVertex& leftEnd,
-                                         const TriangleVertex& rightStart, const TriangleVertex& rightEnd,
-                                         const TriangleVertex& flatLeft, const TriangleVertex& flatRight,
-                                         int32_t viewHeight, std::span<SpanRecord> table) {
+std::optional<SpanFrame> FlatRowTriangle(const TriangleVertex& leftStart,
+                                         const TriangleVertex& leftEnd,
+                                         const TriangleVertex& rightStart,
+                                         const TriangleVertex& rightEnd,
+                                         const TriangleVertex& flatLeft,
+                                         const TriangleVertex& flatRight, int32_t viewHeight,
+                                         std::span<SpanRecord> table) {
   const auto rows = VisibleRows(leftStart.y, leftEnd.y, viewHeight, table.size());
-  if (!rows) return std::nullopt;
+  if (!rows) {
+    return std::nullopt;
+  }
   const int32_t dy = leftEnd.y - leftStart.y;
   EdgeValues e{Fixed(leftStart.x), Fixed(rightStart.x)};
-  EdgeValues step{Divide(Fixed(leftEnd.x - leftStart.x), dy), Divide(Fixed(rightEnd.x - rightStart.x), dy)};
+  EdgeValues step{Divide(Fixed(leftEnd.x - leftStart.x), dy),
+                  Divide(Fixed(rightEnd.x - rightStart.x), dy)};
   EdgeValues perPixel;
   ForEachInterpolant<G>([&](int32_t TriangleVertex::*f, int32_t EdgeValues::*g) {
     e.*g = leftStart.*f;
     step.*g = Divide(leftEnd.*f - leftStart.*f, dy);
     perPixel.*g = Divide(flatRight.*f - flatLeft.*f, flatRight.x - flatLeft.x);
   });
-  if (leftStart.y < 0) AdvanceRows<G>(e, step, -leftStart.y);
+  if (leftStart.y < 0) {
+    AdvanceRows<G>(e, step, -leftStart.y);
+  }
   InterpolateEdge<G>(table.data(), rows->last - rows->first, e, step);
   return FrameOf(*rows, perPixel);
 }
@@ -134,8 +153,9 @@ std::optional<SpanFrame> FlatRowTriangle(const TriangleVertex& leftStart, const 
 // Three different rows: top T, middle M (on the right of the long edge T-B when mRight),
 // bottom B. The edge on M's side turns at M's row; the other is the long edge.
 template <InterpolantGroup G>
-std::optional<SpanFrame> ThreeRows(const TriangleVertex& t, const TriangleVertex& m, const TriangleVertex& b,
-                                   bool mRight, int32_t viewHeight, std::span<SpanRecord> table) {
+std::optional<SpanFrame> ThreeRows(const TriangleVertex& t, const TriangleVertex& m,
+                                   const TriangleVertex& b, bool mRight, int32_t viewHeight,
+                                   std::span<SpanRecord> table) {
   constexpr bool kInterpolates = kHasUV<G> || kHasShade<G>;
   const int32_t dy1 = m.y - t.y;
   const int32_t dyT = b.y - t.y;
@@ -143,9 +163,13 @@ std::optional<SpanFrame> ThreeRows(const TriangleVertex& t, const TriangleVertex
   const int32_t slopeLong = Divide(Fixed(b.x - t.x), dyT);
   const int32_t slope1 = Divide(Fixed(m.x - t.x), dy1);
   const int32_t slope2 = Divide(Fixed(b.x - m.x), dy2);
-  if (mRight ? !(slope1 > slopeLong) : !(slopeLong > slope1)) return std::nullopt;
+  if (mRight ? !(slope1 > slopeLong) : !(slopeLong > slope1)) {
+    return std::nullopt;
+  }
   const auto rows = VisibleRows(t.y, b.y, viewHeight, table.size());
-  if (!rows) return std::nullopt;
+  if (!rows) {
+    return std::nullopt;
+  }
 
   // Per pixel: the change across the row through M, from M to the long edge, over its
   // width plus one. The width is the 1995 sum of a truncated quotient and a wrapped
@@ -160,7 +184,9 @@ std::optional<SpanFrame> ThreeRows(const TriangleVertex& t, const TriangleVertex
     };
     const auto [longX, mX] = acrossM(&TriangleVertex::x);
     const int64_t width = int64_t{longX} + mX;
-    if (width < 0) return std::nullopt;
+    if (width < 0) {
+      return std::nullopt;
+    }
     const int32_t w = static_cast<int32_t>(width);
     if (w != 0) {
       ForEachInterpolant<G>([&](int32_t TriangleVertex::*f, int32_t EdgeValues::*g) {
@@ -189,11 +215,15 @@ std::optional<SpanFrame> ThreeRows(const TriangleVertex& t, const TriangleVertex
     ForEachInterpolant<G>([&](auto, int32_t EdgeValues::*g) { step.*g = part2Step.*g; });
   };
 
-  if (t.y < 0) AdvanceRows<G>(e, step, -t.y);
+  if (t.y < 0) {
+    AdvanceRows<G>(e, step, -t.y);
+  }
   SpanRecord* out = table.data();
   if (m.y > 0) {
     out = InterpolateEdge<G>(out, std::min(m.y, viewHeight) - rows->first, e, step);
-    if (m.y < viewHeight) enterPart2(0);
+    if (m.y < viewHeight) {
+      enterPart2(0);
+    }
   } else {
     // The first part lies wholly above the view.
     enterPart2(-m.y);
@@ -204,14 +234,19 @@ std::optional<SpanFrame> ThreeRows(const TriangleVertex& t, const TriangleVertex
       });
     }
   }
-  if (m.y < viewHeight) InterpolateEdge<G>(out, rows->last - std::max(m.y, 0), e, step);
+  if (m.y < viewHeight) {
+    InterpolateEdge<G>(out, rows->last - std::max(m.y, 0), e, step);
+  }
   return FrameOf(*rows, perPixel);
 }
 
 template <InterpolantGroup G>
-std::optional<SpanFrame> BuildFrame(const TriangleVertex& a, const TriangleVertex& b, const TriangleVertex& c,
-                                    int32_t viewHeight, std::span<SpanRecord> table) {
-  if (a.y == b.y && b.y == c.y) return std::nullopt;
+std::optional<SpanFrame> BuildFrame(const TriangleVertex& a, const TriangleVertex& b,
+                                    const TriangleVertex& c, int32_t viewHeight,
+                                    std::span<SpanRecord> table) {
+  if (a.y == b.y && b.y == c.y) {
+    return std::nullopt;
+  }
   const std::array<const TriangleVertex*, 3> v = {&a, &b, &c};
   // Two vertices on one row: the edge between them, in the winding's order, must run
   // left to right on top and right to left at the bottom.
@@ -219,32 +254,51 @@ std::optional<SpanFrame> BuildFrame(const TriangleVertex& a, const TriangleVerte
     const TriangleVertex& p = *v[i];
     const TriangleVertex& q = *v[(i + 1) % 3];
     const TriangleVertex& r = *v[(i + 2) % 3];
-    if (p.y != q.y) continue;
+    if (p.y != q.y) {
+      continue;
+    }
     if (r.y > p.y) {  // flat top: p top left, q top right, r the bottom
-      if (p.x < q.x) return FlatRowTriangle<G>(p, r, q, r, p, q, viewHeight, table);
+      if (p.x < q.x) {
+        return FlatRowTriangle<G>(p, r, q, r, p, q, viewHeight, table);
+      }
       return std::nullopt;
     }
     // Flat bottom: r the apex, q bottom left, p bottom right.
-    if (p.x > q.x) return FlatRowTriangle<G>(r, q, r, p, q, p, viewHeight, table);
+    if (p.x > q.x) {
+      return FlatRowTriangle<G>(r, q, r, p, q, p, viewHeight, table);
+    }
     return std::nullopt;
   }
   int top = 0;
   for (int i = 1; i < 3; ++i) {
-    if (v[i]->y < v[top]->y) top = i;
+    if (v[i]->y < v[top]->y) {
+      top = i;
+    }
   }
   const TriangleVertex& next = *v[(top + 1) % 3];
   const TriangleVertex& previous = *v[(top + 2) % 3];
   // Winding top, middle, bottom puts the middle vertex on the right.
   const bool mRight = next.y < previous.y;
-  return ThreeRows<G>(*v[top], mRight ? next : previous, mRight ? previous : next, mRight, viewHeight, table);
+  return ThreeRows<G>(*v[top], mRight ? next : previous, mRight ? previous : next, mRight,
+                      viewHeight, table);
 }
 
 // ---- The span bodies ------------------------------------------------------------------
 
 constexpr bool IsBuiltKind(std::size_t kind) {
   switch (kind) {
-    case 2: case 3: case 5: case 6: case 7: case 8: case 11:
-    case 20: case 21: case 24: case 25: case 26:
+    case 2:
+    case 3:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 11:
+    case 20:
+    case 21:
+    case 24:
+    case 25:
+    case 26:
       return true;
     default:
       return false;
@@ -257,7 +311,9 @@ using Lanes = uint32_t __attribute__((vector_size(16)));
 using PairLanes = uint64_t __attribute__((vector_size(16)));  // the same bits as two halves
 
 // Texel index (row * 256 + column) from bits 16..23 of v and of u.
-inline uint32_t TexelIndex(uint32_t u, uint32_t v) { return ((v >> 8) & 0xFF00u) | ((u >> 16) & 0xFFu); }
+inline uint32_t TexelIndex(uint32_t u, uint32_t v) {
+  return ((v >> 8) & 0xFF00u) | ((u >> 16) & 0xFFu);
+}
 inline Lanes TexelIndex(Lanes u, Lanes v) { return ((v >> 8) & 0xFF00u) | ((u >> 16) & 0xFFu); }
 // The offset of the shade row (level * 256) from bits 16..23 of the shade.
 inline uint32_t ShadeRow(uint32_t shade) { return (shade >> 8) & 0xFF00u; }
@@ -289,7 +345,9 @@ class TexturedSpans {
 
   void Row(uint8_t* dst, int32_t n, uint32_t u, uint32_t v, uint32_t shade) const {
     if constexpr (Traits::kTexelBound) {
-      if (!RowStaysInsideTheBlock(n, v)) return Pixels<true>(dst, n, u, v, shade);
+      if (!RowStaysInsideTheBlock(n, v)) {
+        return Pixels<true>(dst, n, u, v, shade);
+      }
     }
     Pixels<false>(dst, n, u, v, shade);
   }
@@ -316,7 +374,9 @@ class TexturedSpans {
     for (int32_t i = done; i < n; ++i, u += du_, v += dv_, shade += dshade_) {
       const uint32_t index = TexelIndex(u, v);
       if constexpr (kBounded) {
-        if (index > texelBound_) return;
+        if (index > texelBound_) {
+          return;
+        }
       }
       dst[i] = Colour(index, ShadeRow(shade), dst[i]);
     }
@@ -328,7 +388,9 @@ class TexturedSpans {
   // ends the row at the right pixel. The pixels done.
   template <bool kBounded>
   int32_t Blocks(uint8_t* dst, int32_t n, uint32_t u, uint32_t v, uint32_t shade) const {
-    if (n < kBlock) return 0;
+    if (n < kBlock) {
+      return 0;
+    }
     constexpr Lanes kLane = {0, 1, 2, 3};
     Lanes u0 = u + kLane * du_, v0 = v + kLane * dv_, s0 = shade + kLane * dshade_;
     Lanes u1 = u0 + 4 * du_, v1 = v0 + 4 * dv_, s1 = s0 + 4 * dshade_;
@@ -336,8 +398,11 @@ class TexturedSpans {
     for (; i + kBlock <= n; i += kBlock) {
       const Lanes index0 = TexelIndex(u0, v0), index1 = TexelIndex(u1, v1);
       if constexpr (kBounded) {
-        const auto past = reinterpret_cast<PairLanes>((index0 > texelBound_) | (index1 > texelBound_));
-        if ((past[0] | past[1]) != 0) break;
+        const auto past =
+            reinterpret_cast<PairLanes>((index0 > texelBound_) | (index1 > texelBound_));
+        if ((past[0] | past[1]) != 0) {
+          break;
+        }
       }
       const Lanes row0 = ShadeRow(s0), row1 = ShadeRow(s1);
       uint64_t old;
@@ -345,8 +410,10 @@ class TexturedSpans {
       uint64_t colours = 0;
 #pragma GCC unroll 4
       for (int k = 0; k < 4; ++k) {
-        colours |= uint64_t{Colour(index0[k], row0[k], static_cast<uint8_t>(old >> (8 * k)))} << (8 * k);
-        colours |= uint64_t{Colour(index1[k], row1[k], static_cast<uint8_t>(old >> (8 * k + 32)))} << (8 * k + 32);
+        colours |= uint64_t{Colour(index0[k], row0[k], static_cast<uint8_t>(old >> (8 * k)))}
+                   << (8 * k);
+        colours |= uint64_t{Colour(index1[k], row1[k], static_cast<uint8_t>(old >> (8 * k + 32)))}
+                   << (8 * k + 32);
       }
       std::memcpy(dst + i, &colours, sizeof colours);
       u0 += kBlock * du_;
@@ -430,7 +497,9 @@ void WalkRows(const SpanWalk& walk) {
   const uint16_t width = walk.view.ViewWidth;
   uint8_t shareCounter = walk.share.index;
   for (int32_t k = 0; k < walk.frame.records; ++k) {
-    if (++shareCounter < walk.share.count) continue;  // another share's row
+    if (++shareCounter < walk.share.count) {
+      continue;  // another share's row
+    }
     shareCounter = 0;
     const SpanRecord& record = walk.records[k];
     const int16_t x0 = static_cast<int16_t>(record.xl >> 16);
@@ -438,20 +507,28 @@ void WalkRows(const SpanWalk& walk) {
     uint32_t u = static_cast<uint32_t>(record.u);
     uint32_t v = static_cast<uint32_t>(record.v);
     uint32_t shade = 0;
-    if constexpr (kHasShade<kGroup>) shade = static_cast<uint32_t>(record.shade);
+    if constexpr (kHasShade<kGroup>) {
+      shade = static_cast<uint32_t>(record.shade);
+    }
     int32_t first = x0;
     int32_t n = 0;
     if (x0 >= 0) {
       // An x1 of 32,768 or more (negative as signed) counts as past the right edge.
       const uint16_t right = std::min(static_cast<uint16_t>(x1), width);
       n = static_cast<int16_t>(right - x0);
-      if (n <= 0) continue;
+      if (n <= 0) {
+        continue;
+      }
     } else {
-      if (x1 <= 0) continue;
+      if (x1 <= 0) {
+        continue;
+      }
       const uint32_t cut = static_cast<uint16_t>(-x0);
       u += cut * spans.du();
       v += cut * spans.dv();
-      if constexpr (kHasShade<kGroup>) shade += cut * spans.dshade();
+      if constexpr (kHasShade<kGroup>) {
+        shade += cut * spans.dshade();
+      }
       first = 0;
       n = std::min<int32_t>(x1, width);
     }
@@ -462,11 +539,15 @@ void WalkRows(const SpanWalk& walk) {
 template <class Traits, std::size_t Kind>
 void DrawSpans(const SpanWalk& walk) {
   if constexpr (Traits::kCases[Kind] != 0) {
-    if (TestRenderersEnabled()) RecordRasterizerCase(Traits::kCases[Kind]);
+    if (TestRenderersEnabled()) {
+      RecordRasterizerCase(Traits::kCases[Kind]);
+    }
   }
   // The flat, texel-driven and translucent kinds come with their own bodies; until then
   // their triangles leave only span records.
-  if constexpr (IsBuiltKind(Kind)) WalkRows<Traits, Kind>(walk);
+  if constexpr (IsBuiltKind(Kind)) {
+    WalkRows<Traits, Kind>(walk);
+  }
 }
 
 using SpanBody = void (*)(const SpanWalk&);
@@ -486,27 +567,39 @@ constexpr uint8_t kMaxShares = 8;
 }  // namespace
 
 std::optional<InterpolantGroup> InterpolantGroupOf(uint8_t kind) {
-  if (kind >= kPolygonKinds) return std::nullopt;
+  if (kind >= kPolygonKinds) {
+    return std::nullopt;
+  }
   return kKindGroups[kind];
 }
 
-std::optional<SpanFrame> BuildSpanFrame(uint8_t kind, const TriangleVertex& a, const TriangleVertex& b,
-                                        const TriangleVertex& c, uint16_t viewHeight, std::span<SpanRecord> table) {
+std::optional<SpanFrame> BuildSpanFrame(uint8_t kind, const TriangleVertex& a,
+                                        const TriangleVertex& b, const TriangleVertex& c,
+                                        uint16_t viewHeight, std::span<SpanRecord> table) {
   const auto group = InterpolantGroupOf(kind);
-  if (!group) return std::nullopt;
+  if (!group) {
+    return std::nullopt;
+  }
   switch (*group) {
-    case XOnly: return BuildFrame<XOnly>(a, b, c, viewHeight, table);
-    case XShade: return BuildFrame<XShade>(a, b, c, viewHeight, table);
-    case XUV: return BuildFrame<XUV>(a, b, c, viewHeight, table);
-    case XUVShade: return BuildFrame<XUVShade>(a, b, c, viewHeight, table);
+    case XOnly:
+      return BuildFrame<XOnly>(a, b, c, viewHeight, table);
+    case XShade:
+      return BuildFrame<XShade>(a, b, c, viewHeight, table);
+    case XUV:
+      return BuildFrame<XUV>(a, b, c, viewHeight, table);
+    case XUVShade:
+      return BuildFrame<XUVShade>(a, b, c, viewHeight, table);
   }
   return std::nullopt;
 }
 
 template <class Traits>
-void DrawSpanFrame(const PolygonState& polygon, const SpanFrame& frame, std::span<const SpanRecord> records,
-                   const ViewPortRecord& view, TriangleShare share) {
-  if (polygon.kind >= kPolygonKinds) return;
+void DrawSpanFrame(const PolygonState& polygon, const SpanFrame& frame,
+                   std::span<const SpanRecord> records, const ViewPortRecord& view,
+                   TriangleShare share) {
+  if (polygon.kind >= kPolygonKinds) {
+    return;
+  }
   kSpanBodies<Traits>[polygon.kind](SpanWalk{polygon, frame, records, view, share});
 }
 
@@ -514,24 +607,32 @@ template <class Traits>
 void DrawTriangleCore(const PolygonState& polygon, std::span<SpanRecord> table, ViewPortRecord view,
                       const TriangleVertex& a, const TriangleVertex& b, const TriangleVertex& c,
                       TriangleShare share) {
-  if (share.count == 0 || share.count > kMaxShares || share.index >= share.count) return;
+  if (share.count == 0 || share.count > kMaxShares || share.index >= share.count) {
+    return;
+  }
   const auto frame = BuildSpanFrame(polygon.kind, a, b, c, view.ViewHeight, table);
-  if (!frame) return;
+  if (!frame) {
+    return;
+  }
   DrawSpanFrame<Traits>(polygon, *frame, table.first(frame->records), view, share);
 }
 
-template void DrawSpanFrame<OriginalTraits>(const PolygonState&, const SpanFrame&, std::span<const SpanRecord>,
-                                            const ViewPortRecord&, TriangleShare);
-template void DrawSpanFrame<NgTraits>(const PolygonState&, const SpanFrame&, std::span<const SpanRecord>,
-                                      const ViewPortRecord&, TriangleShare);
-template void DrawSpanFrame<HdTraits>(const PolygonState&, const SpanFrame&, std::span<const SpanRecord>,
-                                      const ViewPortRecord&, TriangleShare);
-template void DrawTriangleCore<OriginalTraits>(const PolygonState&, std::span<SpanRecord>, ViewPortRecord,
-                                               const TriangleVertex&, const TriangleVertex&, const TriangleVertex&,
+template void DrawSpanFrame<OriginalTraits>(const PolygonState&, const SpanFrame&,
+                                            std::span<const SpanRecord>, const ViewPortRecord&,
+                                            TriangleShare);
+template void DrawSpanFrame<NgTraits>(const PolygonState&, const SpanFrame&,
+                                      std::span<const SpanRecord>, const ViewPortRecord&,
+                                      TriangleShare);
+template void DrawSpanFrame<HdTraits>(const PolygonState&, const SpanFrame&,
+                                      std::span<const SpanRecord>, const ViewPortRecord&,
+                                      TriangleShare);
+template void DrawTriangleCore<OriginalTraits>(const PolygonState&, std::span<SpanRecord>,
+                                               ViewPortRecord, const TriangleVertex&,
+                                               const TriangleVertex&, const TriangleVertex&,
                                                TriangleShare);
 template void DrawTriangleCore<NgTraits>(const PolygonState&, std::span<SpanRecord>, ViewPortRecord,
-                                         const TriangleVertex&, const TriangleVertex&, const TriangleVertex&,
-                                         TriangleShare);
+                                         const TriangleVertex&, const TriangleVertex&,
+                                         const TriangleVertex&, TriangleShare);
 template void DrawTriangleCore<HdTraits>(const PolygonState&, std::span<SpanRecord>, ViewPortRecord,
-                                         const TriangleVertex&, const TriangleVertex&, const TriangleVertex&,
-                                         TriangleShare);
+                                         const TriangleVertex&, const TriangleVertex&,
+                                         const TriangleVertex&, TriangleShare);

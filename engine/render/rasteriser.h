@@ -77,8 +77,9 @@ struct SpanFrame {
 // record) for the other winding, degenerate triangles, triangles outside the rows,
 // textured or shaded ones whose middle row has a negative width, kinds above 26, and a
 // table too small for the view.
-std::optional<SpanFrame> BuildSpanFrame(uint8_t kind, const TriangleVertex& a, const TriangleVertex& b,
-                                        const TriangleVertex& c, uint16_t viewHeight, std::span<SpanRecord> table);
+std::optional<SpanFrame> BuildSpanFrame(uint8_t kind, const TriangleVertex& a,
+                                        const TriangleVertex& b, const TriangleVertex& c,
+                                        uint16_t viewHeight, std::span<SpanRecord> table);
 
 struct OriginalTraits;
 struct NgTraits;
@@ -87,8 +88,9 @@ struct HdTraits;
 // The span walk and body of the polygon's kind over a frame's records, drawn into `view`
 // (rows 0..ViewHeight - 1, columns 0..ViewWidth - 1 of it only).
 template <class Traits>
-void DrawSpanFrame(const PolygonState& polygon, const SpanFrame& frame, std::span<const SpanRecord> records,
-                   const ViewPortRecord& view, TriangleShare share);
+void DrawSpanFrame(const PolygonState& polygon, const SpanFrame& frame,
+                   std::span<const SpanRecord> records, const ViewPortRecord& view,
+                   TriangleShare share);
 
 // Frame and body: DrawTriangle of the renderer whose traits are given, into a copy of the
 // view taken at the call (so each share may run on its own thread). A share outside
@@ -98,18 +100,24 @@ void DrawTriangleCore(const PolygonState& polygon, std::span<SpanRecord> table, 
                       const TriangleVertex& a, const TriangleVertex& b, const TriangleVertex& c,
                       TriangleShare share = {});
 
-extern template void DrawSpanFrame<OriginalTraits>(const PolygonState&, const SpanFrame&, std::span<const SpanRecord>,
+extern template void DrawSpanFrame<OriginalTraits>(const PolygonState&, const SpanFrame&,
+                                                   std::span<const SpanRecord>,
                                                    const ViewPortRecord&, TriangleShare);
-extern template void DrawSpanFrame<NgTraits>(const PolygonState&, const SpanFrame&, std::span<const SpanRecord>,
-                                             const ViewPortRecord&, TriangleShare);
-extern template void DrawSpanFrame<HdTraits>(const PolygonState&, const SpanFrame&, std::span<const SpanRecord>,
-                                             const ViewPortRecord&, TriangleShare);
+extern template void DrawSpanFrame<NgTraits>(const PolygonState&, const SpanFrame&,
+                                             std::span<const SpanRecord>, const ViewPortRecord&,
+                                             TriangleShare);
+extern template void DrawSpanFrame<HdTraits>(const PolygonState&, const SpanFrame&,
+                                             std::span<const SpanRecord>, const ViewPortRecord&,
+                                             TriangleShare);
 extern template void DrawTriangleCore<OriginalTraits>(const PolygonState&, std::span<SpanRecord>,
                                                       ViewPortRecord, const TriangleVertex&,
-                                                      const TriangleVertex&, const TriangleVertex&, TriangleShare);
-extern template void DrawTriangleCore<NgTraits>(const PolygonState&, std::span<SpanRecord>, ViewPortRecord,
-                                                const TriangleVertex&, const TriangleVertex&, const TriangleVertex&,
+                                                      const TriangleVertex&, const TriangleVertex&,
+                                                      TriangleShare);
+extern template void DrawTriangleCore<NgTraits>(const PolygonState&, std::span<SpanRecord>,
+                                                ViewPortRecord, const TriangleVertex&,
+                                                const TriangleVertex&, const TriangleVertex&,
                                                 TriangleShare);
-extern template void DrawTriangleCore<HdTraits>(const PolygonState&, std::span<SpanRecord>, ViewPortRecord,
-                                                const TriangleVertex&, const TriangleVertex&, const TriangleVertex&,
+extern template void DrawTriangleCore<HdTraits>(const PolygonState&, std::span<SpanRecord>,
+                                                ViewPortRecord, const TriangleVertex&,
+                                                const TriangleVertex&, const TriangleVertex&,
                                                 TriangleShare);

@@ -58,7 +58,6 @@ std::optional<uint16_t> TmapAnimFrameCount(uint16_t tmap);
 // its length, or -1 when it has none; writes at most `capacity` bytes.
 int32_t ReadTmapFromMeta(uint16_t tmap, uint8_t* out, uint32_t capacity);
 
-
 // One level's record of the renderer test run (--test_renderers with --set_level): the
 // rasteriser cases seen so far, and what the in-level loop reads for its verdict.
 struct RenderTestRecord {

@@ -25,14 +25,17 @@ struct KindCase {
 
 constexpr RasterCaseTable MakeCaseTable(std::initializer_list<KindCase> cases) {
   RasterCaseTable table{};
-  for (const KindCase& c : cases) table[c.kind] = c.caseNumber;
+  for (const KindCase& c : cases) {
+    table[c.kind] = c.caseNumber;
+  }
   return table;
 }
 
 struct OriginalTraits {
   static constexpr const char* kName = "Original";
   static SkyStyle Sky(uint8_t blockSize) { return OriginalSkyStyle(blockSize); }
-  static constexpr RasterCaseTable kCases = MakeCaseTable({{0, 1}, {5, 11}, {7, 15}, {11, 15}, {26, 17}});
+  static constexpr RasterCaseTable kCases =
+      MakeCaseTable({{0, 1}, {5, 11}, {7, 15}, {11, 15}, {26, 17}});
   static constexpr bool kTexelBound = false;
   // Kind 26 reads row 0 of the tile for texel rows 128..255 (the 1995 indexed byte fetch).
   static constexpr bool kWaterRowZeroFetch = true;
@@ -52,7 +55,8 @@ struct NgTraits {
 
 struct HdTraits {
   static constexpr const char* kName = "HD";
-  static constexpr RasterCaseTable kCases = MakeCaseTable({{1, 2}, {2, 4}, {3, 6}, {4, 8}, {6, 12}});
+  static constexpr RasterCaseTable kCases =
+      MakeCaseTable({{1, 2}, {2, 4}, {3, 6}, {4, 8}, {6, 12}});
   // A texel index above blockSize * 256 ends the row: HD textures may be that small.
   static constexpr bool kTexelBound = true;
   static constexpr bool kWaterRowZeroFetch = false;

@@ -38,10 +38,14 @@ struct GridStart {
 };
 GridStart StartOffsets(int32_t quadrant, int32_t fx, int32_t fy, int32_t halfSpan) {
   switch (quadrant) {
-    case 0: return {-halfSpan - fx, fy - kCell};
-    case 1: return {-halfSpan - fy, -fx};
-    case 2: return {fx - halfSpan, -fy};
-    default: return {fy - halfSpan, fx - kCell};
+    case 0:
+      return {-halfSpan - fx, fy - kCell};
+    case 1:
+      return {-halfSpan - fy, -fx};
+    case 2:
+      return {fx - halfSpan, -fy};
+    default:
+      return {fy - halfSpan, fx - kCell};
   }
 }
 
@@ -430,7 +434,9 @@ void RunCellPasses(TerrainPassTarget& target, const TerrainPassSettings& setting
                    TerrainOutput& output) {
   const CellPasses passes(target, output);
   switch (settings.variant) {
-    case TerrainVariant::Cave: passes.Walk([&](const Cell& cell) { passes.Cave(cell); }); break;
+    case TerrainVariant::Cave:
+      passes.Walk([&](const Cell& cell) { passes.Cave(cell); });
+      break;
     case TerrainVariant::Reflection:
       // kept: no mirror image once the eye is at 4,096 or above.
       if (target.projection.EyeZ < kMirrorEyeLimit) {
@@ -438,7 +444,9 @@ void RunCellPasses(TerrainPassTarget& target, const TerrainPassSettings& setting
       }
       passes.Walk([&](const Cell& cell) { passes.Ground(cell); });
       break;
-    case TerrainVariant::Plain: passes.Walk([&](const Cell& cell) { passes.Ground(cell); }); break;
+    case TerrainVariant::Plain:
+      passes.Walk([&](const Cell& cell) { passes.Ground(cell); });
+      break;
   }
 }
 

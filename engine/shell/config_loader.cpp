@@ -13,8 +13,8 @@
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/config_globals.h"
 #include "engine/shell/core/file_layer.h"
-#include "engine/shell/game_main.h"
 #include "engine/shell/core/logging.h"
+#include "engine/shell/game_main.h"
 #include "settings/config.h"
 #include "settings/config_file_candidates.h"
 
@@ -45,7 +45,8 @@ Settings ReadActiveProfile(const std::string& path) {
   config.Load(path);  // false also for a document without profiles, which still reads
   // Load leaves the document null only for an empty or unparsable file (or a literal null).
   if (config.doc.is_null()) {
-    const std::string& error = config.parseError.empty() ? "the document is empty" : config.parseError;
+    const std::string& error =
+        config.parseError.empty() ? "the document is empty" : config.parseError;
     Log().error("config.json could not be read: {}; defaults apply", error);
   }
   return config.ReadSettings();
@@ -53,7 +54,8 @@ Settings ReadActiveProfile(const std::string& path) {
 
 // --- Copy rules -------------------------------------------------------------------
 
-void CopyFolderText(char (&target)[kFolderTextCapacity], const std::string& value, const char* name) {
+void CopyFolderText(char (&target)[kFolderTextCapacity], const std::string& value,
+                    const char* name) {
   if (value.size() >= kFolderTextCapacity) {
     Log().error("{} is longer than {} characters; ignored", name, kFolderTextCapacity - 1);
     target[0] = '\0';
@@ -68,9 +70,13 @@ void ApplySound(const Settings::Sound& sound) {
   c.fixSpeedSound = sound.fixSpeedSound;
   c.autoShowObjectivesForForeignLanguages = sound.autoShowObjectivesForForeignLanguages;
   c.oggMusic = sound.oggMusic;
-  if (c.oggMusic) c.hqSound = true;
+  if (c.oggMusic) {
+    c.hqSound = true;
+  }
   // kept: a smaller setting is not taken, and nothing lowers an earlier larger count.
-  if (sound.maxSimultaniousSounds > 10) c.SoundChannelCount = sound.maxSimultaniousSounds;
+  if (sound.maxSimultaniousSounds > 10) {
+    c.SoundChannelCount = sound.maxSimultaniousSounds;
+  }
   c.DangerLayerChannel = c.SoundChannelCount + 1;
   c.oggMusicAlternative = sound.oggMusicAlternative;
   CopyFolderText(c.oggFolder, sound.oggFolder, "oggFolder");
@@ -99,8 +105,8 @@ void ApplyGameResolution(const Settings::GameDetail& detail) {
     c.gameResHeight = 200;
   }
   if (int64_t{c.gameResWidth} * c.gameResHeight > kMaxGamePixels) {
-    Log().error("Game resolution {}x{} exceeds the screen buffer ({} pixels); using 640x480", c.gameResWidth,
-                c.gameResHeight, kMaxGamePixels);
+    Log().error("Game resolution {}x{} exceeds the screen buffer ({} pixels); using 640x480",
+                c.gameResWidth, c.gameResHeight, kMaxGamePixels);
     c.gameResWidth = 640;
     c.gameResHeight = 480;
   }
@@ -110,19 +116,24 @@ void ApplyGameResolution(const Settings::GameDetail& detail) {
 // wider than the game screen (a scale of 1 is always allowed).
 void ApplyUiScale(int32_t scale) {
   scale = std::clamp(scale, 1, kMaxUiScale);
-  while (scale > 1 && 640 * scale > ConfigGlobals.gameResWidth) --scale;
+  while (scale > 1 && 640 * scale > ConfigGlobals.gameResWidth) {
+    --scale;
+  }
   ConfigGlobals.gameUiScale = scale;
 }
 
 // True when the data-path search finds `folder` and it is a directory.
 bool DataFolderFound(const std::string& folder) {
   const std::string found = FindDataFileStr(folder);
-  if (found.empty()) return false;
+  if (found.empty()) {
+    return false;
+  }
   const std::string onDisk = ResolveDataPath(found);
   std::error_code ec;
   const fs::file_status status = fs::status(onDisk, ec);
-  if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
+  if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
     throw fs::filesystem_error("status", onDisk, ec);
+  }
   return fs::is_directory(status);
 }
 
@@ -143,9 +154,13 @@ void ApplyGraphicsFolders(const Settings::GameDetail& detail) {
     c.blockTextureSize = 32;
   }
   c.fixedMenuGraphicsFolder = detail.fixedMenuGraphicsFolder;
-  if (OptionalFolderFound(detail.useFixedMenuGraphics, c.fixedMenuGraphicsFolder)) c.fixedMenuGraphics = true;
+  if (OptionalFolderFound(detail.useFixedMenuGraphics, c.fixedMenuGraphicsFolder)) {
+    c.fixedMenuGraphics = true;
+  }
   c.extendedFontsFolder = detail.extendedFontsFolder;
-  if (OptionalFolderFound(detail.useExtendedFonts, c.extendedFontsFolder)) c.extendedFonts = true;
+  if (OptionalFolderFound(detail.useExtendedFonts, c.extendedFontsFolder)) {
+    c.extendedFonts = true;
+  }
 }
 
 void ApplyDetail(const Settings::GameDetail& detail) {
@@ -154,7 +169,9 @@ void ApplyDetail(const Settings::GameDetail& detail) {
   c.reflections = detail.reflections;
   c.dynamicLighting = detail.dynamicLighting;
   // kept: a value outside 1..3 leaves the previous one.
-  if (detail.viewDistanceScale >= 1 && detail.viewDistanceScale <= 3) c.viewDistanceScale = detail.viewDistanceScale;
+  if (detail.viewDistanceScale >= 1 && detail.viewDistanceScale <= 3) {
+    c.viewDistanceScale = detail.viewDistanceScale;
+  }
 }
 
 void ApplyThreading(const Settings::Threading& threading) {
@@ -164,7 +181,9 @@ void ApplyThreading(const Settings::Threading& threading) {
   t.numberOfRenderThreads = threading.numberOfRenderThreads;
   if (t.isActive) {
     t.assignToSpecificCores = threading.assignToSpecificCores;
-    if (t.numberOfRenderThreads < 1) t.numberOfRenderThreads = 1;
+    if (t.numberOfRenderThreads < 1) {
+      t.numberOfRenderThreads = 1;
+    }
   } else {
     t.numberOfRenderThreads = 0;
   }
@@ -172,7 +191,9 @@ void ApplyThreading(const Settings::Threading& threading) {
 
 // Both scales divide pointer motion, so they must be positive and finite.
 float UsableMouseScale(float scale, const char* name) {
-  if (std::isfinite(scale) && scale > 0.0f) return scale;
+  if (std::isfinite(scale) && scale > 0.0f) {
+    return scale;
+  }
   Log().warn("{} {} is not a positive number; using 1.0", name, scale);
   return 1.0f;
 }
@@ -184,10 +205,11 @@ void ApplyMouseAndKeys(const Settings::Mouse& mouse, const Settings::Keyboard& k
   c.mouseScaleX = UsableMouseScale(mouse.mouseScaleX, "mouseScaleX");
   c.mouseScaleY = UsableMouseScale(mouse.mouseScaleY, "mouseScaleY");
   c.disableLRButtonsMenuOpen = mouse.disableLRButtonsMenuOpen;
-  const uint16_t buttons[] = {mouse.spellLeft, mouse.spellRight, mouse.map, mouse.spellMenu, mouse.spellMenuMark};
+  const uint16_t buttons[] = {mouse.spellLeft, mouse.spellRight, mouse.map, mouse.spellMenu,
+                              mouse.spellMenuMark};
   std::copy(std::begin(buttons), std::end(buttons), c.mouseButtons);
-  const uint16_t bindings[] = {keys.forward, keys.backwards, keys.left, keys.right,
-                               keys.map, keys.spellMenu, keys.spellMenuMark};
+  const uint16_t bindings[] = {keys.forward, keys.backwards, keys.left,         keys.right,
+                               keys.map,     keys.spellMenu, keys.spellMenuMark};
   std::copy(std::begin(bindings), std::end(bindings), c.keyBindings);
 }
 
@@ -205,7 +227,9 @@ void MapControl(uint16_t configured, bool inverted, uint16_t& index, uint8_t& fl
 std::vector<SensitivityZone> CopyZones(const std::vector<Settings::Zone>& zones) {
   std::vector<SensitivityZone> copy;
   copy.reserve(zones.size());
-  for (const Settings::Zone& zone : zones) copy.push_back({zone.start, zone.end, zone.factor});
+  for (const Settings::Zone& zone : zones) {
+    copy.push_back({zone.start, zone.end, zone.factor});
+  }
   return copy;
 }
 
@@ -265,19 +289,26 @@ void ApplySettings(const Settings& s) {
 }  // namespace
 
 std::string FindConfigFile() {
-  return FirstExistingConfigFile(ConfigFileCandidates(CommandLineOptions.config_file_path, ExeDirectory()));
+  return FirstExistingConfigFile(
+      ConfigFileCandidates(CommandLineOptions.config_file_path, ExeDirectory()));
 }
 
 bool LoadConfig() {
   const std::string path = FindConfigFile();
   const bool verbose = CommandLineOptions.show_debug_messages1 != 0;
   if (path.empty()) {
-    if (verbose) std::printf("Config File cannot be found... Exiting\n");
+    if (verbose) {
+      std::printf("Config File cannot be found... Exiting\n");
+    }
     throw ConfigNotFoundError();
   }
-  if (verbose) std::printf("Using Config File: %s\n", path.c_str());
+  if (verbose) {
+    std::printf("Using Config File: %s\n", path.c_str());
+  }
   ApplySettings(ReadActiveProfile(path));
   return true;
 }
 
-void config_loading_detail::SetExeDirectoryForTests(std::string dir) { ExeDirectoryOverride() = std::move(dir); }
+void config_loading_detail::SetExeDirectoryForTests(std::string dir) {
+  ExeDirectoryOverride() = std::move(dir);
+}

@@ -14,7 +14,6 @@
 #include "engine/net/net.h"
 #include "engine/platform/game_ticks.h"
 #include "engine/platform/platform.h"
-#include "engine/shell/core/program_clock.h"
 #include "engine/render/render.h"
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/config_globals.h"
@@ -22,10 +21,11 @@
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/logging.h"
 #include "engine/shell/core/open_file_size.h"
-#include "engine/shell/original_command_line.h"
 #include "engine/shell/core/process_exit.h"
-#include "engine/shell/data/resource_table.h"
+#include "engine/shell/core/program_clock.h"
 #include "engine/shell/core/shell_globals.h"
+#include "engine/shell/data/resource_table.h"
+#include "engine/shell/original_command_line.h"
 #include "engine/shell/shell_services.h"
 #include "engine/ui/ui.h"
 #include "engine/world/world.h"
@@ -70,8 +70,9 @@ void PinToCoreZero() {
   cpu_set_t set;
   CPU_ZERO(&set);
   CPU_SET(0, &set);
-  if (const int err = pthread_setaffinity_np(pthread_self(), sizeof set, &set); err != 0)
+  if (const int err = pthread_setaffinity_np(pthread_self(), sizeof set, &set); err != 0) {
     Log().warn("Could not pin the main thread to core 0 (error {}); running unpinned", err);
+  }
 }
 
 void UndoGraphicsEnhancements() {
@@ -101,11 +102,12 @@ void StartPlatform() {
               ConfigGlobals.windowResHeight);
   if (!UnderHarness) {
     PresenterKeepAspectRatio = ConfigGlobals.maintainAspectRatio;
-    InitPlatform(ConfigGlobals.windowResWidth, ConfigGlobals.windowResHeight, ConfigGlobals.gameResWidth,
-                 ConfigGlobals.gameResHeight, ConfigGlobals.maintainAspectRatio, ConfigGlobals.displayIndex);
+    InitPlatform(ConfigGlobals.windowResWidth, ConfigGlobals.windowResHeight,
+                 ConfigGlobals.gameResWidth, ConfigGlobals.gameResHeight,
+                 ConfigGlobals.maintainAspectRatio, ConfigGlobals.displayIndex);
   }
-  SetPointerRest(ConfigGlobals.gameResWidth, ConfigGlobals.gameResHeight, ConfigGlobals.gameResWidth / 2,
-                 ConfigGlobals.gameResHeight / 2);
+  SetPointerRest(ConfigGlobals.gameResWidth, ConfigGlobals.gameResHeight,
+                 ConfigGlobals.gameResWidth / 2, ConfigGlobals.gameResHeight / 2);
   PublishScene(0);
 }
 
@@ -156,9 +158,13 @@ void ReleaseNetworkBlocks() {
 
 void RunGameAndShutdown(int argc, char** argv) {
   CreateGameEventBus();
-  if (ConfigGlobals.RenderThreadSettings.isActive && ConfigGlobals.RenderThreadSettings.assignToSpecificCores)
+  if (ConfigGlobals.RenderThreadSettings.isActive &&
+      ConfigGlobals.RenderThreadSettings.assignToSpecificCores) {
     PinToCoreZero();
-  if (CommandLineOptions.disable_graphics_enhance) UndoGraphicsEnhancements();
+  }
+  if (CommandLineOptions.disable_graphics_enhance) {
+    UndoGraphicsEnhancements();
+  }
   ResolveDataFolders();
   StartPlatform();
   FindGameData();
@@ -169,8 +175,9 @@ void RunGameAndShutdown(int argc, char** argv) {
     NetLogEnabled.store(CommandLineOptions.network_debug != 0);
     StartNetwork(NetworkStartInputs());
   }
-  if (CommandLineOptions.copy_skip_config || ConfigGlobals.skipIntro)
+  if (CommandLineOptions.copy_skip_config || ConfigGlobals.skipIntro) {
     SkipScreensFlag = ConfigGlobals.skipIntro ? 1 : 0;
+  }
   SetUpRecording();
   GameStartup();
   sub_46830_main_loop();
@@ -178,20 +185,28 @@ void RunGameAndShutdown(int argc, char** argv) {
   RemoveScreenMessageSubscription();
   GameShutdown();
   if (ExternalControlSetUp) {
-    if (ExternalControlMode == 9) ExternalControlStateCounter = 0;
+    if (ExternalControlMode == 9) {
+      ExternalControlStateCounter = 0;
+    }
     ExternalControlSetUp = 0;
   }
-  if (NetworkGameAsked()) StopNetwork();
+  if (NetworkGameAsked()) {
+    StopNetwork();
+  }
   ReleaseNetworkBlocks();
   DestroyGameEventBus();
-  if (!UnderHarness) CloseAudio();
+  if (!UnderHarness) {
+    CloseAudio();
+  }
   ShutdownPlatform();
 }
 
 // --- GameStartup steps ------------------------------------------------------------
 
 [[noreturn]] void StartupFailure(const char* message, int code) {
-  if (message) DebugPrintf("%s", message);
+  if (message) {
+    DebugPrintf("%s", message);
+  }
   ExitProcess(code);
 }
 
@@ -208,7 +223,9 @@ void WaitForReturn() {
 }
 
 void ShowVersionBoxWhenAsked() {
-  if (!(GameModeFlags[3] & 0x08)) return;
+  if (!(GameModeFlags[3] & 0x08)) {
+    return;
+  }
   DebugPrintf("\n");
   DebugPrintf("***********************************************************\n");
   DebugPrintf("*   TESTERS: WRITE DOWN THE ABOVE VERSION DATE AND TIME.  *\n");
@@ -220,28 +237,39 @@ void ShowVersionBoxWhenAsked() {
 void CreateSetupDirectories() {
   Log().debug("Init:Begin of creating dirs\n");
   for (const char* folder : {"SAVE", "CDATA", "CLEVELS", "SOUND", "LANGUAGE", "SHOTS"}) {
-    if (!CreateSetupDirectory(folder)) StartupFailure("Error creating setup directories.\n", -1);
+    if (!CreateSetupDirectory(folder)) {
+      StartupFailure("Error creating setup directories.\n", -1);
+    }
   }
   InitResourcePaths(ResolvedCdFolder);
   Log().debug("Init:End of creating dirs\n");
 }
 
 void WriteDefaultDriverFiles() {
-  std::snprintf(ProcessBuffers.textBuffers[0], ProcessBuffersRecord::kTextBufferBytes, "%s", kDefaultDriverText);
+  std::snprintf(ProcessBuffers.textBuffers[0], ProcessBuffersRecord::kTextBufferBytes, "%s",
+                kDefaultDriverText);
   for (const char* name : {"DIG.INI", "MDI.INI"}) {
     const std::string path = FindDataFileIn(ConfigGlobals.gameFolder, "SOUND", name);
-    if (path.empty()) continue;
+    if (path.empty()) {
+      continue;
+    }
     FILE* file = myopen(path.c_str(), kOpenRead);
     if (!file) {
       file = myopen(path.c_str(), kOpenCreateRW);
-      if (file) std::fwrite(ProcessBuffers.textBuffers[0], 1, std::strlen(ProcessBuffers.textBuffers[0]), file);
+      if (file) {
+        std::fwrite(ProcessBuffers.textBuffers[0], 1, std::strlen(ProcessBuffers.textBuffers[0]),
+                    file);
+      }
     }
-    if (file) std::fclose(file);
+    if (file) {
+      std::fclose(file);
+    }
   }
 }
 
 void SetGameOptionDefaults() {
-  static constexpr uint8_t kDefaultKeys[10] = {0x48, 0x50, 0x4B, 0x4D, 0x1C, 0x1D, 0x38, 0x36, 0x36, 0x38};
+  static constexpr uint8_t kDefaultKeys[10] = {0x48, 0x50, 0x4B, 0x4D, 0x1C,
+                                               0x1D, 0x38, 0x36, 0x36, 0x38};
   std::memcpy(GameOptionKeys, kDefaultKeys, sizeof kDefaultKeys);
   GameOptions.wordBeforeVolumes = 0;
   GameOptions.soundVolume = 127;
@@ -254,8 +282,12 @@ void SetGameOptionDefaults() {
 
 // LoadResourceTable reports a failed entry with true.
 void LoadResourceTableOrStop(int table, std::initializer_list<int> resetOnFailure) {
-  if (!LoadResourceTable(table)) return;
-  for (int t : resetOnFailure) ResetResourceTable(t);
+  if (!LoadResourceTable(table)) {
+    return;
+  }
+  for (int t : resetOnFailure) {
+    ResetResourceTable(t);
+  }
   StartupFailure("NOT ENOUGH MEMORY\n", -1);
 }
 
@@ -269,20 +301,25 @@ void LoadBuildingParameters() {
 }
 
 void AllocateLargeWorkBlock() {
-  if (LargeWorkBlock) return;
+  if (LargeWorkBlock) {
+    return;
+  }
   SpriteSizeByte = 32;
   LargeWorkBlockSize = kLargeWorkBlockBytes;
   SoundQualityCode = 822;
   LargeWorkBlock.reset(new (std::nothrow) uint8_t[kLargeWorkBlockBytes]);
   if (!LargeWorkBlock) {
-    DebugPrintf("ERROR 1: NOT ENOUGH MEMORY. (%ld / %ld)\n", 0L, static_cast<long>(kLargeWorkBlockBytes));
+    DebugPrintf("ERROR 1: NOT ENOUGH MEMORY. (%ld / %ld)\n", 0L,
+                static_cast<long>(kLargeWorkBlockBytes));
     ExitProcess(1);
   }
   SetTmapWorkBlock(LargeWorkBlock.get(), kLargeWorkBlockBytes);  // the texture-map pool
 }
 
 void FillThingPointerTable() {
-  for (int i = 0; i < 1000; ++i) ThingPointerTable[i] = &D41A0_0.struct_0x6E8E[i];
+  for (int i = 0; i < 1000; ++i) {
+    ThingPointerTable[i] = &D41A0_0.struct_0x6E8E[i];
+  }
   ThingPointerTable[1000] = D41A0_0.struct_0x6E8E + 1000;
 }
 
@@ -325,8 +362,10 @@ void SetViewWindow() {
 
 void LoadRingTable() {
   const std::string path = ResolvedCdFolder + "/DATA/SEARCH.DAT";
-  const int32_t size = LoadPackedFile(path.c_str(), ProcessBuffers.fileBuffer, ProcessBuffersRecord::kFileBufferBytes);
-  if (!BuildRingOffsetTable(ProcessBuffers.fileBuffer, size > 0 ? static_cast<std::size_t>(size) : 0)) {
+  const int32_t size = LoadPackedFile(path.c_str(), ProcessBuffers.fileBuffer,
+                                      ProcessBuffersRecord::kFileBufferBytes);
+  if (!BuildRingOffsetTable(ProcessBuffers.fileBuffer,
+                            size > 0 ? static_cast<std::size_t>(size) : 0)) {
     Log().error("The ring table could not be built from {}", path);
     StartupFailure(nullptr, -1);
   }
@@ -341,12 +380,18 @@ void LoadSpellFile() {
 }
 
 void BringUpScreen() {
-  if (StartupDone) ExitProcess(-1);
+  if (StartupDone) {
+    ExitProcess(-1);
+  }
   StartupDone = 1;
   ScreenMode = 1;
-  if (ScreenBuffer) std::memset(ScreenBuffer, 0, 64000);
+  if (ScreenBuffer) {
+    std::memset(ScreenBuffer, 0, 64000);
+  }
   FadePalette(nullptr, 16, 10);
-  if (ScreenBuffer) std::memset(ScreenBuffer, 0, 307200);
+  if (ScreenBuffer) {
+    std::memset(ScreenBuffer, 0, 307200);
+  }
   std::memset(GamePalette, 0, sizeof GamePalette);
   SetPalette(GamePalette);
   GameModeFlags[0] = 0;
@@ -366,18 +411,24 @@ void SetUpMenusAndPointer() {
 }
 
 void AllocateNetworkBlocks() {
-  if (NetNcbsReady || NetworkBlocks.mainNcb) return;
+  if (NetNcbsReady || NetworkBlocks.mainNcb) {
+    return;
+  }
   auto& owners = NetworkBlockOwners;
   owners.mainNcb = std::make_unique<NCB>();
   NetworkBlocks.mainNcb = owners.mainNcb.get();
-  if (!NetworkGameAsked()) return;
+  if (!NetworkGameAsked()) {
+    return;
+  }
   // The probe goes out on the main NCB: the network thread may still look at an NCB after
   // it completed, so it must outlive the call.
   NCB& probe = *NetworkBlocks.mainNcb;
   probe.command = kNcbProbe;
   probe.cmd_cplt = 0;
   CallNetbios(&probe);
-  if (probe.retcode != kNrcInvalidCommand) return;  // 3: the transport is present
+  if (probe.retcode != kNrcInvalidCommand) {
+    return;  // 3: the transport is present
+  }
   for (int i = 0; i < 2; ++i) {
     owners.buffers[i].reset(new uint8_t[NetworkBlocksRecord::kBufferBytes]());
     NetworkBlocks.staging[i] = owners.buffers[i].get();
@@ -396,7 +447,9 @@ void AllocateNetworkBlocks() {
 // --- GameMain ---------------------------------------------------------------------
 
 int GameMain(int argc, char** argv) {
-  if (!CommandLineOptions.debugafterload) CheckpointEnabled = 1;
+  if (!CommandLineOptions.debugafterload) {
+    CheckpointEnabled = 1;
+  }
   StartClock = ProgramMillis();
   ScreenTextBuffer = std::make_unique<char[]>(4096);
   SetDebugTextOutput(&DebugTextToScreen);
@@ -431,9 +484,12 @@ void GameStartup() {
   WriteDefaultDriverFiles();
   SetGameOptionDefaults();
   DisplayInformationBlock.reset(new (std::nothrow) uint8_t[256]());
-  if (!DisplayInformationBlock) StartupFailure("NO VESA DRIVER DETECTED\n", -1);
+  if (!DisplayInformationBlock) {
+    StartupFailure("NO VESA DRIVER DETECTED\n", -1);
+  }
   LoadResourceTableOrStop(kResourceGroupStartup, {kResourceGroupStartup});
-  LoadResourceTableOrStop(kResourceGroupBuildings, {kResourceGroupStartup, kResourceGroupBuildings});
+  LoadResourceTableOrStop(kResourceGroupBuildings,
+                          {kResourceGroupStartup, kResourceGroupBuildings});
   LoadBuildingParameters();
   LoadResourceTableOrStop(kResourceGroupScreens, {kResourceGroupScreens});
   ScreenMode = 1;
@@ -442,11 +498,17 @@ void GameStartup() {
   LoadDefaultPalette();
   FillThingPointerTable();
   SetGameSettingDefaults();
-  if (static_cast<uint16_t>(CurrentLevelNumber) >= 25) CurrentLevelNumber = 24;
+  if (static_cast<uint16_t>(CurrentLevelNumber) >= 25) {
+    CurrentLevelNumber = 24;
+  }
   ResetGamePanels();
-  if (PanelHelpOnDefault) GameOptions.help = 1;
+  if (PanelHelpOnDefault) {
+    GameOptions.help = 1;
+  }
   SetViewWindow();
-  if (!InstallGameData()) StartupFailure("ERROR COPYING DATA FILES TO LOCAL DRIVE \n", -1);
+  if (!InstallGameData()) {
+    StartupFailure("ERROR COPYING DATA FILES TO LOCAL DRIVE \n", -1);
+  }
   InitTmapSpriteSizes();
   sub_6EB90(ActiveSpriteSetEntry());
   sub_6EB90(SpriteSetTableEntry(8));
@@ -462,32 +524,44 @@ void GameStartup() {
 
 void GameShutdown() {
   if (StartupDone) {
-    if (NetNcbsReady) ShutdownNetworkNcbs();
+    if (NetNcbsReady) {
+      ShutdownNetworkNcbs();
+    }
     PointerReady = 0;
     // The AIL tick timer is released by the sound layer's shutdown; the tick thread only has
     // its flag cleared here (the thread itself stops at process exit).
     if (!TickTimerActive) {
-      if (CommandLineOptions.show_debug_show_perifery) UnknownPeripheralWarning();
+      if (CommandLineOptions.show_debug_show_perifery) {
+        UnknownPeripheralWarning();
+      }
       TickThreadActive = false;
     }
     ShutdownSound();
     if (NetNcbsReady) {
       // All eight slots, not the network state's slot count: that state is not built yet,
       // and a slot NCB with no command completes at once.
-      for (int slot = 0; slot < 8; ++slot) WaitNcbComplete(NetworkBlocks.slotNcbs[slot], "shutdown: player NCB");
+      for (int slot = 0; slot < 8; ++slot) {
+        WaitNcbComplete(NetworkBlocks.slotNcbs[slot], "shutdown: player NCB");
+      }
       WaitNcbComplete(NetworkBlocks.mainNcb, "shutdown: main NCB");
       NetNcbsReady = 0;
     }
-    if (CommandLineOptions.show_debug_show_perifery) UnknownPeripheralWarning();
+    if (CommandLineOptions.show_debug_show_perifery) {
+      UnknownPeripheralWarning();
+    }
     TickThreadActive = false;
-    for (int table : {kResourceGroupStartup, kResourceGroupBuildings, kResourceGroupScreens}) ResetResourceTable(table);
+    for (int table : {kResourceGroupStartup, kResourceGroupBuildings, kResourceGroupScreens}) {
+      ResetResourceTable(table);
+    }
   }
   StopCdTrack();  // also marks CD audio unavailable
 }
 
 // --- Text and wait helpers --------------------------------------------------------
 
-void LogMissingSubFolder(const std::string& folder) { Log().error("Sub folder {0} does not exist!", folder); }
+void LogMissingSubFolder(const std::string& folder) {
+  Log().error("Sub folder {0} does not exist!", folder);
+}
 
 void UnknownPeripheralWarning() { Log().debug("unknown external pefifery!!!! - Fix It"); }
 
@@ -509,22 +583,31 @@ bool CloseBoth(FileHandle& in, FileHandle& out) {
 // Copies one file in pieces through the file buffer; `showProgress` prints the percentage.
 uint8_t CopyFileInPieces(const char* from, const char* to, bool showProgress) {
   FileHandle in(myopen(from, kOpenRead));
-  if (!in) return 3;
+  if (!in) {
+    return 3;
+  }
   FileHandle out(myopen(to, kOpenCreateRW));
-  if (!out) return 3;
+  if (!out) {
+    return 3;
+  }
   const long total = static_cast<long>(SizeOfOpenFile(in.get()));
   long copied = 0;
-  if (showProgress) SaveDebugTextCursor();
+  if (showProgress) {
+    SaveDebugTextCursor();
+  }
   while (copied < total) {
     const uint32_t piece = static_cast<uint32_t>(std::min<long>(kCopyPieceBytes, total - copied));
     const uint32_t got = myread(in.get(), ProcessBuffers.fileBuffer, piece);
-    if (got != piece || std::fwrite(ProcessBuffers.fileBuffer, 1, got, out.get()) != got) return 3;
+    if (got != piece || std::fwrite(ProcessBuffers.fileBuffer, 1, got, out.get()) != got) {
+      return 3;
+    }
     copied += got;
     if (showProgress) {
       RestoreDebugTextCursor();
       Log().debug("\t");
       char text[16];
-      std::snprintf(text, sizeof text, "%d%c", static_cast<int>(std::min<long>(100, copied * 100 / total)), '%');
+      std::snprintf(text, sizeof text, "%d%c",
+                    static_cast<int>(std::min<long>(100, copied * 100 / total)), '%');
       ProgressText(text);
     }
   }
@@ -534,18 +617,26 @@ uint8_t CopyFileInPieces(const char* from, const char* to, bool showProgress) {
 }  // namespace
 
 uint8_t CopyDataFilePair(const char* source, const char* target, const char* name) {
-  if (myaccess(source) != 1) return 2;
-  if (myaccess(target) != 1) return 1;
+  if (myaccess(source) != 1) {
+    return 2;
+  }
+  if (myaccess(target) != 1) {
+    return 1;
+  }
   char from[4096];
   char to[4096];
   // The 1995 code read the whole TAB file into the 1,000,000-byte file buffer at once; in
   // pieces, a larger TAB file cannot overrun it.
   std::snprintf(from, sizeof from, "%s/%s.TAB", source, name);
   std::snprintf(to, sizeof to, "%s/%s.TAB", target, name);
-  if (const uint8_t result = CopyFileInPieces(from, to, false); result != 0) return result;
+  if (const uint8_t result = CopyFileInPieces(from, to, false); result != 0) {
+    return result;
+  }
   std::snprintf(from, sizeof from, "%s/%s.DAT", source, name);
   std::snprintf(to, sizeof to, "%s/%s.DAT", target, name);
-  if (const uint8_t result = CopyFileInPieces(from, to, true); result != 0) return result;
+  if (const uint8_t result = CopyFileInPieces(from, to, true); result != 0) {
+    return result;
+  }
   std::memset(ProcessBuffers.fileBuffer, 0, kCopyPieceBytes);
   return 0;
 }

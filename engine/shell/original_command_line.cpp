@@ -8,12 +8,12 @@
 
 #include "engine/platform/platform.h"
 #include "engine/shell/core/command_line_options.h"
-#include "engine/shell/game_main.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/logging.h"
-#include "engine/shell/original_command_line.h"
 #include "engine/shell/core/process_exit.h"
 #include "engine/shell/core/shell_globals.h"
+#include "engine/shell/game_main.h"
+#include "engine/shell/original_command_line.h"
 #include "engine/shell/shell_services.h"
 #include "engine/ui/ui.h"
 
@@ -30,8 +30,25 @@ namespace {
 constexpr const char* kLocalServerAddress = "127.0.0.1";
 
 enum class Word {
-  kNetwork, kEditor, kRegLevel, kLevel, kHardDrive, kSkipScreens, kNoCd, kShowVersion, kShowVersion2,
-  kDetectOff, kLangCheck, kVio, kExtern, kVfx1, kCc, kSpellsEdit, kMusic2, kClient, kServer,
+  kNetwork,
+  kEditor,
+  kRegLevel,
+  kLevel,
+  kHardDrive,
+  kSkipScreens,
+  kNoCd,
+  kShowVersion,
+  kShowVersion2,
+  kDetectOff,
+  kLangCheck,
+  kVio,
+  kExtern,
+  kVfx1,
+  kCc,
+  kSpellsEdit,
+  kMusic2,
+  kClient,
+  kServer,
 };
 
 struct WordEntry {
@@ -42,15 +59,24 @@ struct WordEntry {
 
 // In the 1995 order; the first match acts.
 constexpr WordEntry kWords[] = {
-    {"network", Word::kNetwork, 0},         {"editor", Word::kEditor, 0},
-    {"reglevel", Word::kRegLevel, 1},       {"level", Word::kLevel, 1},
-    {"harddrive", Word::kHardDrive, 1},     {"skipscreens", Word::kSkipScreens, 0},
-    {"nocd", Word::kNoCd, 0},               {"showversion", Word::kShowVersion, 0},
-    {"showversion2", Word::kShowVersion2, 0}, {"detectoff", Word::kDetectOff, 0},
-    {"langcheck", Word::kLangCheck, 0},     {"vio", Word::kVio, 2},
-    {"extern", Word::kExtern, 1},           {"VFX1", Word::kVfx1, 0},
-    {"cc", Word::kCc, 1},                   {"spellsedit", Word::kSpellsEdit, 0},
-    {"music2", Word::kMusic2, 0},           {"client", Word::kClient, 3},
+    {"network", Word::kNetwork, 0},
+    {"editor", Word::kEditor, 0},
+    {"reglevel", Word::kRegLevel, 1},
+    {"level", Word::kLevel, 1},
+    {"harddrive", Word::kHardDrive, 1},
+    {"skipscreens", Word::kSkipScreens, 0},
+    {"nocd", Word::kNoCd, 0},
+    {"showversion", Word::kShowVersion, 0},
+    {"showversion2", Word::kShowVersion2, 0},
+    {"detectoff", Word::kDetectOff, 0},
+    {"langcheck", Word::kLangCheck, 0},
+    {"vio", Word::kVio, 2},
+    {"extern", Word::kExtern, 1},
+    {"VFX1", Word::kVfx1, 0},
+    {"cc", Word::kCc, 1},
+    {"spellsedit", Word::kSpellsEdit, 0},
+    {"music2", Word::kMusic2, 0},
+    {"client", Word::kClient, 3},
     {"server", Word::kServer, 1},
 };
 
@@ -71,17 +97,27 @@ struct WalkResult {
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) {
+      return false;
+    }
+  }
   return true;
 }
 
 // The table entry of an argument: one leading "-" or "/" is dropped, case is ignored.
 const WordEntry* FindWord(std::string_view argument) {
-  if (!argument.empty() && (argument.front() == '-' || argument.front() == '/')) argument.remove_prefix(1);
-  for (const WordEntry& entry : kWords)
-    if (EqualIgnoringCase(argument, entry.text)) return &entry;
+  if (!argument.empty() && (argument.front() == '-' || argument.front() == '/')) {
+    argument.remove_prefix(1);
+  }
+  for (const WordEntry& entry : kWords) {
+    if (EqualIgnoringCase(argument, entry.text)) {
+      return &entry;
+    }
+  }
   return nullptr;
 }
 
@@ -90,7 +126,9 @@ const WordEntry* FindWord(std::string_view argument) {
 std::vector<bool> OptionValueSlots(int argc, char** argv) {
   std::vector<bool> slots(static_cast<std::size_t>(argc > 0 ? argc : 0), false);
   for (int i = 1; i + 1 < argc; ++i) {
-    if (OptionTakesValue(argv[i])) slots[static_cast<std::size_t>(++i)] = true;
+    if (OptionTakesValue(argv[i])) {
+      slots[static_cast<std::size_t>(++i)] = true;
+    }
   }
   return slots;
 }
@@ -98,7 +136,9 @@ std::vector<bool> OptionValueSlots(int argc, char** argv) {
 int32_t Port(const char* text) {
   const int32_t value = AtoiSaturated(text);
   const int32_t port = value < 0 ? 0 : (value > kMaxPort ? kMaxPort : value);
-  if (port != value) Log().warn("Port {} is outside 0..{}; using {}", value, kMaxPort, port);
+  if (port != value) {
+    Log().warn("Port {} is outside 0..{}; using {}", value, kMaxPort, port);
+  }
   return port;
 }
 
@@ -111,7 +151,8 @@ void SetServerAddress(std::string_view address) {
 void ApplyClient(char** values) {
   const std::string_view address = values[0];
   if (address.size() > kMaxServerAddressLength) {
-    Log().error("The server address of \"client\" is longer than {} characters; ignored", kMaxServerAddressLength);
+    Log().error("The server address of \"client\" is longer than {} characters; ignored",
+                kMaxServerAddressLength);
     return;
   }
   NetClientFlag = 1;
@@ -132,18 +173,31 @@ void ApplyWord(Word word, char** values, WalkResult& walk) {
     case Word::kNetwork:
     case Word::kEditor:
     case Word::kHardDrive:
-    case Word::kDetectOff: break;
-    case Word::kRegLevel: RegLevelNumber = AtoiSaturated(values[0]); break;
+    case Word::kDetectOff:
+      break;
+    case Word::kRegLevel:
+      RegLevelNumber = AtoiSaturated(values[0]);
+      break;
     case Word::kLevel:
       walk.level = AtoiSaturated(values[0]);
       walk.levelGiven = true;
       LevelSelectionByte = static_cast<uint8_t>(walk.level);
       break;
-    case Word::kSkipScreens: SkipScreensFlag = 1; break;
-    case Word::kNoCd: walk.noCd = true; break;
-    case Word::kShowVersion: walk.showVersion = true; break;
-    case Word::kShowVersion2: walk.showVersion2 = true; break;
-    case Word::kLangCheck: walk.langCheck = true; break;
+    case Word::kSkipScreens:
+      SkipScreensFlag = 1;
+      break;
+    case Word::kNoCd:
+      walk.noCd = true;
+      break;
+    case Word::kShowVersion:
+      walk.showVersion = true;
+      break;
+    case Word::kShowVersion2:
+      walk.showVersion2 = true;
+      break;
+    case Word::kLangCheck:
+      walk.langCheck = true;
+      break;
     case Word::kVio:
       ExternalControlState.vioParameters[0] = static_cast<uint16_t>(AtoiSaturated(values[0]));
       ExternalControlState.vioParameters[1] = static_cast<uint16_t>(AtoiSaturated(values[1]));
@@ -155,15 +209,25 @@ void ApplyWord(Word word, char** values, WalkResult& walk) {
       DebugPrintf("External ctrl at %ul\n", ExternalControlAddress);
       InitExternalControl(6);
       break;
-    case Word::kVfx1: InitExternalControl(2); break;
+    case Word::kVfx1:
+      InitExternalControl(2);
+      break;
     case Word::kCc:
       walk.ccGiven = true;
       walk.cc = AtoiSaturated(values[0]);
       break;
-    case Word::kSpellsEdit: walk.spellsEdit = true; break;
-    case Word::kMusic2: walk.music2 = true; break;
-    case Word::kClient: ApplyClient(values); break;
-    case Word::kServer: ApplyServer(values); break;
+    case Word::kSpellsEdit:
+      walk.spellsEdit = true;
+      break;
+    case Word::kMusic2:
+      walk.music2 = true;
+      break;
+    case Word::kClient:
+      ApplyClient(values);
+      break;
+    case Word::kServer:
+      ApplyServer(values);
+      break;
   }
 }
 
@@ -171,9 +235,13 @@ WalkResult WalkWords(int argc, char** argv) {
   WalkResult walk;
   const std::vector<bool> optionValues = OptionValueSlots(argc, argv);
   for (int i = 1; i < argc; ++i) {
-    if (optionValues[static_cast<std::size_t>(i)]) continue;
+    if (optionValues[static_cast<std::size_t>(i)]) {
+      continue;
+    }
     const WordEntry* entry = FindWord(argv[i]);
-    if (entry == nullptr) continue;
+    if (entry == nullptr) {
+      continue;
+    }
     if (i + entry->values >= argc) {
       Log().warn("Command word \"{}\" needs {} value(s) after it; ignored", argv[i], entry->values);
       break;  // what follows are its incomplete values
@@ -187,15 +255,29 @@ WalkResult WalkWords(int argc, char** argv) {
 void ApplyAfterWalk(const WalkResult& walk) {
   const bool cdAudio = !walk.noCd && ProbeCdTracks();
   std::memset(static_cast<void*>(&D41A0_0), 0, sizeof D41A0_0);
-  if (walk.spellsEdit) GameModeFlags[2] |= 0x10;
-  if (cdAudio) GameModeFlags[2] |= 0x40;
-  if (walk.levelGiven) GameModeFlags[2] |= 0x80;
-  if (walk.showVersion) GameModeFlags[3] |= 0x08;
-  if (walk.langCheck) GameModeFlags[3] |= 0x10;
-  if (walk.music2) GameModeFlags[3] |= 0x40;
+  if (walk.spellsEdit) {
+    GameModeFlags[2] |= 0x10;
+  }
+  if (cdAudio) {
+    GameModeFlags[2] |= 0x40;
+  }
+  if (walk.levelGiven) {
+    GameModeFlags[2] |= 0x80;
+  }
+  if (walk.showVersion) {
+    GameModeFlags[3] |= 0x08;
+  }
+  if (walk.langCheck) {
+    GameModeFlags[3] |= 0x10;
+  }
+  if (walk.music2) {
+    GameModeFlags[3] |= 0x40;
+  }
   // kept: only the low byte counts, sign-extended ("level 200" gives -56).
   CurrentLevelNumber = walk.levelGiven ? static_cast<int8_t>(walk.level) : 0;
-  if (walk.ccGiven && static_cast<uint8_t>(walk.cc) != 0) GameModeFlags[3] &= static_cast<uint8_t>(~0x02);
+  if (walk.ccGiven && static_cast<uint8_t>(walk.cc) != 0) {
+    GameModeFlags[3] &= static_cast<uint8_t>(~0x02);
+  }
   if (walk.showVersion2) {
     PrintStartupBanner();
     GameShutdown();

@@ -27,4 +27,5 @@ extern uint32_t ExternalControlAddress;
 // Ports are TCP ports: values outside 0..65,535 are clamped, with a warning.
 inline constexpr int32_t kMaxPort = 65535;
 // The longest "client" address the address buffer takes.
-inline constexpr std::size_t kMaxServerAddressLength = sizeof(NetworkSettingsRecord::serverAddress) - 1;
+inline constexpr std::size_t kMaxServerAddressLength =
+    sizeof(NetworkSettingsRecord::serverAddress) - 1;

@@ -14,9 +14,11 @@ VELKOR_PENDING void PrintStartupBanner() { VELKOR_PENDING_BODY(PrintStartupBanne
 
 VELKOR_PENDING void LoadDefaultPalette() { VELKOR_PENDING_BODY(LoadDefaultPalette); }
 VELKOR_PENDING void ResetGamePanels() { VELKOR_PENDING_BODY(ResetGamePanels); }
-VELKOR_PENDING void FadePalette(const uint8_t*arg0, int arg1, unsigned arg2) { VELKOR_PENDING_BODY(FadePalette, arg0, arg1, arg2); }
-VELKOR_PENDING void SetPalette(const uint8_t*arg0) { VELKOR_PENDING_BODY(SetPalette, arg0); }
-VELKOR_PENDING void SetLowResMode(uint8_t*arg0) { VELKOR_PENDING_BODY(SetLowResMode, arg0); }
+VELKOR_PENDING void FadePalette(const uint8_t* arg0, int arg1, unsigned arg2) {
+  VELKOR_PENDING_BODY(FadePalette, arg0, arg1, arg2);
+}
+VELKOR_PENDING void SetPalette(const uint8_t* arg0) { VELKOR_PENDING_BODY(SetPalette, arg0); }
+VELKOR_PENDING void SetLowResMode(uint8_t* arg0) { VELKOR_PENDING_BODY(SetLowResMode, arg0); }
 VELKOR_PENDING bool AllocMenuBuffers() {
   VELKOR_PENDING_BODY(AllocMenuBuffers);
   return true;
@@ -25,4 +27,6 @@ VELKOR_PENDING void SetFirstPointerSprite() { VELKOR_PENDING_BODY(SetFirstPointe
 
 VELKOR_PENDING void UpdateLevelPalette() { VELKOR_PENDING_BODY(UpdateLevelPalette); }
 VELKOR_PENDING void LoadFixedMenuGraphics() { VELKOR_PENDING_BODY(LoadFixedMenuGraphics); }
-VELKOR_PENDING void LoadFixedFonts(int arg0, const char* arg1) { VELKOR_PENDING_BODY(LoadFixedFonts, arg0, arg1); }
+VELKOR_PENDING void LoadFixedFonts(int arg0, const char* arg1) {
+  VELKOR_PENDING_BODY(LoadFixedFonts, arg0, arg1);
+}

@@ -62,8 +62,9 @@ extern uint16_t ExternalControlMode;
 extern uint32_t ExternalControlStateCounter;
 // The device data block of the external controllers.
 struct ExternalControlStateRecord {
-  uint32_t InputFlags = 0;  // 1 left / 2 right click latch, 4 left / 8 right held, 0x10 spell-panel key
-  uint16_t MoveBits = 0;    // 1 forward, 2 back, 4 left, 8 right key held
+  uint32_t InputFlags =
+      0;  // 1 left / 2 right click latch, 4 left / 8 right held, 0x10 spell-panel key
+  uint16_t MoveBits = 0;  // 1 forward, 2 back, 4 left, 8 right key held
   int32_t pointerX = 0, pointerY = 0, pressX = 0, pressY = 0;
   int32_t headYaw = 0, headPitch = 0, headRoll = 0;
   int32_t snapshotYaw = 0, snapshotPitch = 0, snapshotRoll = 0;
@@ -146,4 +147,3 @@ void LoadFixedMenuGraphics();
 void LoadFixedFonts(int font, const char* type);
 // Puts the first pointer sprite of the active sprite set up as the pointer.
 void SetFirstPointerSprite();
-

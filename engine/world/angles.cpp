@@ -32,7 +32,9 @@ constexpr double ArctangentOfSmallSlope(double y) {
 
 // atan(x) for 0 <= x <= 1; above 1/2 through atan(x) = pi/4 - atan((1 - x) / (1 + x)).
 constexpr double Arctangent(double x) {
-  if (x <= 0.5) return ArctangentOfSmallSlope(x);
+  if (x <= 0.5) {
+    return ArctangentOfSmallSlope(x);
+  }
   return kPi / 4 - ArctangentOfSmallSlope((1 - x) / (1 + x));
 }
 
@@ -51,13 +53,17 @@ constexpr int32_t SineEntry(int k) {
 
 constexpr std::array<int32_t, kSineTableEntries> BuildSineTable() {
   std::array<int32_t, kSineTableEntries> table{};
-  for (int k = 0; k < kSineTableEntries; ++k) table[k] = SineEntry(k);
+  for (int k = 0; k < kSineTableEntries; ++k) {
+    table[k] = SineEntry(k);
+  }
   return table;
 }
 
 constexpr std::array<int16_t, 257> BuildArctangentTable() {
   std::array<int16_t, 257> table{};
-  for (int k = 0; k < 256; ++k) table[k] = static_cast<int16_t>(Arctangent(k / 256.0) * 1024 / kPi);
+  for (int k = 0; k < 256; ++k) {
+    table[k] = static_cast<int16_t>(Arctangent(k / 256.0) * 1024 / kPi);
+  }
   // An eighth of a turn exactly; the floating product only approaches it.
   table[256] = 256;
   return table;
@@ -77,14 +83,22 @@ uint16_t VectorAngle(int16_t a, int16_t b) {
   // (as 256 x slope) and the table covers it. Divisions truncate toward zero.
   const auto T = [](int slope) -> int { return ArctangentTable[slope]; };
   const int x = a, y = b;
-  if (x == 0 && y == 0) return 0;
+  if (x == 0 && y == 0) {
+    return 0;
+  }
   int angle;
   if (x < 0) {
-    if (y < 0) angle = -x < -y ? 2048 - T(256 * x / y) : 1536 + T(256 * y / x);
-    else angle = -x < y ? 1024 + T(256 * -x / y) : 1536 - T(-(256 * y / x));
+    if (y < 0) {
+      angle = -x < -y ? 2048 - T(256 * x / y) : 1536 + T(256 * y / x);
+    } else {
+      angle = -x < y ? 1024 + T(256 * -x / y) : 1536 - T(-(256 * y / x));
+    }
   } else {
-    if (y < 0) angle = x < -y ? T(-(256 * x / y)) : 512 - T(256 * -y / x);
-    else angle = x < y ? 1024 - T(256 * x / y) : 512 + T(256 * y / x);
+    if (y < 0) {
+      angle = x < -y ? T(-(256 * x / y)) : 512 - T(256 * -y / x);
+    } else {
+      angle = x < y ? 1024 - T(256 * x / y) : 512 + T(256 * y / x);
+    }
   }
   return static_cast<uint16_t>(angle);
 }
@@ -95,11 +109,14 @@ uint16_t PitchAngle(const Axis3D& p, const Axis3D& q) {
   const uint32_t squares = static_cast<uint32_t>(dx * dx) + static_cast<uint32_t>(dy * dy);
   const uint32_t horizontal = IntegerSqrt(squares);
   // kept: -d goes on as 16 bits, so distances above 32,768 wrap to positive values.
-  return VectorAngle(static_cast<int16_t>(p.z - q.z), static_cast<int16_t>(-static_cast<int32_t>(horizontal)));
+  return VectorAngle(static_cast<int16_t>(p.z - q.z),
+                     static_cast<int16_t>(-static_cast<int32_t>(horizontal)));
 }
 
 int16_t AngleStepToward(int16_t a, int16_t b, int16_t c) {
-  if (a == b || (a & kAngleMask) == (b & kAngleMask)) return 0;
+  if (a == b || (a & kAngleMask) == (b & kAngleMask)) {
+    return 0;
+  }
   const int d = (a & kAngleMask) - (b & kAngleMask);
   int direction = -d;
   int distance = d < 0 ? -d : d;
@@ -117,7 +134,8 @@ uint32_t Distance3D(const Axis3D& p, const Axis3D& q) {
   const int16_t dy = static_cast<int16_t>(q.y - p.y);
   const int16_t dz = static_cast<int16_t>(q.z - p.z);
   // Each square is at most 2^30, so the 32-bit unsigned sum holds all three.
-  return IntegerSqrt(static_cast<uint32_t>(dx * dx) + static_cast<uint32_t>(dy * dy) + static_cast<uint32_t>(dz * dz));
+  return IntegerSqrt(static_cast<uint32_t>(dx * dx) + static_cast<uint32_t>(dy * dy) +
+                     static_cast<uint32_t>(dz * dz));
 }
 
 uint32_t IntegerSqrt(uint32_t v) {

@@ -14,13 +14,17 @@ int RingOfCell(const uint8_t* grid, int cell) { return static_cast<int8_t>(grid[
 
 int FindCentreCell(const uint8_t* grid) {
   for (int cell = 0; cell < static_cast<int>(kSearchDatBytes); ++cell) {
-    if (RingOfCell(grid, cell) == 0) return cell;
+    if (RingOfCell(grid, cell) == 0) {
+      return cell;
+    }
   }
   return -1;
 }
 
 void FreeAllRingScanSlots() {
-  for (RingScanSlot& slot : RingScanSlots) slot.currentRing = -1;
+  for (RingScanSlot& slot : RingScanSlots) {
+    slot.currentRing = -1;
+  }
 }
 
 bool IsScanSlot(int slot) { return slot >= 1 && slot < kRingScanSlots; }
@@ -49,9 +53,12 @@ bool BuildRingOffsetTable(const uint8_t* searchDat, std::size_t size) {
     RingOffsetTable[ring].first = &RingEntries[entries];
     const int firstOfRing = entries;
     for (int cell = 0; cell < static_cast<int>(kSearchDatBytes); ++cell) {
-      if (RingOfCell(searchDat, cell) != ring) continue;
+      if (RingOfCell(searchDat, cell) != ring) {
+        continue;
+      }
       RingEntries[entries++] = {static_cast<int8_t>(cell % kSearchGridSide - centreColumn),
-                                static_cast<int8_t>(cell / kSearchGridSide - centreRow), static_cast<uint8_t>(ring)};
+                                static_cast<int8_t>(cell / kSearchGridSide - centreRow),
+                                static_cast<uint8_t>(ring)};
     }
     RingOffsetTable[ring].count = static_cast<int16_t>(entries - firstOfRing);
   }
@@ -60,10 +67,14 @@ bool BuildRingOffsetTable(const uint8_t* searchDat, std::size_t size) {
 }
 
 int BeginRingScan(int32_t first, int32_t last) {
-  if (first < 0 || first >= kRingCount) return 0;
+  if (first < 0 || first >= kRingCount) {
+    return 0;
+  }
   for (int slot = 1; slot < kRingScanSlots; ++slot) {
     RingScanSlot& scan = RingScanSlots[slot];
-    if (scan.currentRing != -1) continue;
+    if (scan.currentRing != -1) {
+      continue;
+    }
     scan.firstRing = first;
     scan.currentRing = first;
     // The table has 32 rings: a scan asked to go further ends after the last of them.
@@ -77,7 +88,9 @@ int BeginRingScan(int32_t first, int32_t last) {
 }
 
 bool StepRingScan(int slot, RingOffsetEntry& offset) {
-  if (!IsScanSlot(slot) || RingScanSlots[slot].currentRing < 0) return false;
+  if (!IsScanSlot(slot) || RingScanSlots[slot].currentRing < 0) {
+    return false;
+  }
   RingScanSlot& scan = RingScanSlots[slot];
   // An empty ring has nothing to read; its successor's entries are not its own.
   while (scan.index >= scan.ring->count) {
@@ -101,5 +114,7 @@ bool StepRingScan(int slot, RingOffsetEntry& offset) {
 }
 
 void EndRingScan(int slot) {
-  if (IsScanSlot(slot)) RingScanSlots[slot].currentRing = -1;
+  if (IsScanSlot(slot)) {
+    RingScanSlots[slot].currentRing = -1;
+  }
 }

@@ -35,7 +35,8 @@ struct CornerCells {
 
 // The starts of a row and of the rows above and below it, wrapped.
 struct RowsAround {
-  explicit RowsAround(int y) : north(CellIndex(0, y - 1)), row(CellIndex(0, y)), south(CellIndex(0, y + 1)) {}
+  explicit RowsAround(int y)
+      : north(CellIndex(0, y - 1)), row(CellIndex(0, y)), south(CellIndex(0, y + 1)) {}
   int north, row, south;
 };
 
@@ -60,8 +61,9 @@ class Around {
 // level then keeps the neighbour indices in registers instead of looping over the table.
 template <std::size_t N, typename Visit>
 void ForEachOffset(const CellOffset (&offsets)[N], Visit&& visit) {
-  [&]<std::size_t... I>(std::index_sequence<I...>) { (visit(offsets[I]), ...); }
-  (std::make_index_sequence<N>{});
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    (visit(offsets[I]), ...);
+  }(std::make_index_sequence<N>{});
 }
 
 // Calls visit(const Around&) for every cell, in index order.
@@ -69,7 +71,9 @@ template <typename Visit>
 void ForEachCell(Visit&& visit) {
   for (int y = 0; y < kMapSide; ++y) {
     const RowsAround rows(y);
-    for (int x = 0; x < kMapSide; ++x) visit(Around(rows, x));
+    for (int x = 0; x < kMapSide; ++x) {
+      visit(Around(rows, x));
+    }
   }
 }
 
@@ -133,7 +137,8 @@ void CombineWithRowsAround(const uint8_t* __restrict low, const uint8_t* __restr
   for (int y = 0; y < kMapSide; ++y) {
     const RowsAround rows(y);
     for (int x = 0; x < kMapSide; ++x) {
-      spans.low[rows.row + x] = Lowest(low[rows.north + x], along.low[rows.row + x], low[rows.south + x]);
+      spans.low[rows.row + x] =
+          Lowest(low[rows.north + x], along.low[rows.row + x], low[rows.south + x]);
       spans.high[rows.row + x] =
           Highest(high[rows.north + x], along.high[rows.row + x], high[rows.south + x]);
     }
@@ -158,7 +163,9 @@ class KindSet {
   explicit KindSet(uint8_t bits) : bits_(bits) {}
   void Add(uint8_t terrain) { bits_ |= 1u << TerrainKind(terrain); }
   bool Has(int kind) const { return (bits_ >> kind) & 1u; }
-  bool HasWithout(int kind, int absent) const { return (bits_ & (1u << kind | 1u << absent)) == 1u << kind; }
+  bool HasWithout(int kind, int absent) const {
+    return (bits_ & (1u << kind | 1u << absent)) == 1u << kind;
+  }
 
  private:
   unsigned bits_ = 0;
@@ -166,7 +173,8 @@ class KindSet {
 
 KindSet NeighbourKinds(const Around& around) {
   KindSet kinds;
-  ForEachOffset(kCompassNeighbours, [&](const CellOffset& offset) { kinds.Add(T[around.At(offset)]); });
+  ForEachOffset(kCompassNeighbours,
+                [&](const CellOffset& offset) { kinds.Add(T[around.At(offset)]); });
   return kinds;
 }
 
@@ -176,12 +184,15 @@ KindSet NeighbourKinds(const Around& around) {
 // what its rules look for.
 const uint8_t* MeasureBlockKinds() {
   static uint8_t kinds[kMapCells], blocks[kMapCells];
-  for (int cell = 0; cell < kMapCells; ++cell) kinds[cell] = static_cast<uint8_t>(1u << TerrainKind(T[cell]));
+  for (int cell = 0; cell < kMapCells; ++cell) {
+    kinds[cell] = static_cast<uint8_t>(1u << TerrainKind(T[cell]));
+  }
   for (int y = 0; y < kMapSide; ++y) {
     const RowsAround rows(y);
     const PaddedRow top(kinds + rows.row), bottom(kinds + rows.south);
     for (int x = 0; x < kMapSide; ++x) {
-      blocks[rows.row + x] = top.cells[x + 1] | top.cells[x + 2] | bottom.cells[x + 1] | bottom.cells[x + 2];
+      blocks[rows.row + x] =
+          top.cells[x + 1] | top.cells[x + 2] | bottom.cells[x + 1] | bottom.cells[x + 2];
     }
   }
   return blocks;
@@ -189,13 +200,17 @@ const uint8_t* MeasureBlockKinds() {
 
 KindSet BlockKinds(const CornerCells& block) {
   KindSet kinds;
-  for (int cell : block.at) kinds.Add(T[cell]);
+  for (int cell : block.at) {
+    kinds.Add(T[cell]);
+  }
   return kinds;
 }
 
 void ChangeBlockKind(const CornerCells& block, int from, uint8_t to) {
   for (int cell : block.at) {
-    if (TerrainKind(T[cell]) == from) T[cell] = to;
+    if (TerrainKind(T[cell]) == from) {
+      T[cell] = to;
+    }
   }
 }
 
@@ -208,7 +223,8 @@ int16_t FractalValue(uint16_t state, int16_t w1, int16_t w2, int16_t w3, int16_t
   const uint16_t stepRange = static_cast<uint16_t>(64 * step + 1);
   const uint16_t gnarlRange = static_cast<uint16_t>(2 * gnarl + 1);  // odd, so never 0
   const int16_t sum = static_cast<int16_t>(w1 + w2 + w3 + w4);
-  return static_cast<int16_t>(state % stepRange + state % gnarlRange + (sum >> 2) - 32 * step - gnarl);
+  return static_cast<int16_t>(state % stepRange + state % gnarlRange + (sum >> 2) - 32 * step -
+                              gnarl);
 }
 
 // The cells a river has passed. The 1995 code marked them in the tile plane, refilled
@@ -228,7 +244,9 @@ class RiverCells {
     path_[count_++] = static_cast<uint16_t>(cell);
   }
   void TurnIntoWater() const {
-    for (int i = 0; i < count_; ++i) T[path_[i]] = 0;
+    for (int i = 0; i < count_; ++i) {
+      T[path_[i]] = 0;
+    }
   }
 
  private:
@@ -253,7 +271,9 @@ bool IsWaterBlock(const CornerCells& block) {
 // All four heights := the block's lowest; true when one changed.
 bool LevelWaterBlock(const CornerCells& block) {
   int low = 255;
-  for (int corner : block.at) low = std::min<int>(low, H[corner]);
+  for (int corner : block.at) {
+    low = std::min<int>(low, H[corner]);
+  }
   bool changed = false;
   for (int corner : block.at) {
     if (H[corner] != low) {
@@ -265,7 +285,9 @@ bool LevelWaterBlock(const CornerCells& block) {
 }
 
 uint8_t LowReliefKind(uint8_t terrain, int span, uint16_t snLin) {
-  if (terrain != 5) return terrain;
+  if (terrain != 5) {
+    return terrain;
+  }
   return span < snLin ? 3 : span == snLin ? 4 : 5;
 }
 
@@ -283,8 +305,12 @@ bool AllNeighboursHaveKinds(const Around& around, int kind1, int kind2) {
 // Whether a kind-6 cell turns into steep ground, by the kinds around it.
 bool SourceCellTurnsSteep(const Around& around) {
   const KindSet kinds = NeighbourKinds(around);
-  if (kinds.Has(2)) return true;
-  if (!kinds.Has(3)) return kinds.Has(5) && kinds.Has(4);
+  if (kinds.Has(2)) {
+    return true;
+  }
+  if (!kinds.Has(3)) {
+    return kinds.Has(5) && kinds.Has(4);
+  }
   return kinds.Has(5) || kinds.Has(4);
 }
 
@@ -343,14 +369,22 @@ void SmoothRow(int y) {
 
 void SinkWaterEdge(const CornerCells& block) {
   KindSet others;  // E, SE and S
-  for (int i = 1; i < 4; ++i) others.Add(T[block.at[i]]);
-  if (!others.Has(4) || !others.Has(0)) return;
+  for (int i = 1; i < 4; ++i) {
+    others.Add(T[block.at[i]]);
+  }
+  if (!others.Has(4) || !others.Has(0)) {
+    return;
+  }
   int lowest = H[block.at[0]];
   for (int i = 1; i < 4; ++i) {
-    if (TerrainKind(T[block.at[i]]) == 0) lowest = std::min<int>(lowest, H[block.at[i]]);
+    if (TerrainKind(T[block.at[i]]) == 0) {
+      lowest = std::min<int>(lowest, H[block.at[i]]);
+    }
   }
   if (lowest == 0) {
-    for (int corner : block.at) H[corner] = 0;
+    for (int corner : block.at) {
+      H[corner] = 0;
+    }
   }
 }
 
@@ -366,15 +400,20 @@ void ChooseTile(const CornerCells& block, uint16_t& state) {
   state = NextGeneratorState(state);
   // kept: state mod (n + 1) folds n back onto 0, so the first fitting tile is drawn twice as often.
   int pick = state % (slot.count + 1);
-  if (pick == slot.count) pick = 0;
+  if (pick == slot.count) {
+    pick = 0;
+  }
   P[cell] = slot.tileTypes[pick];
   T[cell] = static_cast<uint8_t>(TerrainKind(T[cell]) + slot.orientations[pick]);
 }
 
 bool IsOpenWater(const Around& around) {
-  if (H[around.Centre()] != 0) return false;
+  if (H[around.Centre()] != 0) {
+    return false;
+  }
   int heights = 0, tiles = 0;
-  ForEachOffset(kCompassNeighbours, [&](const CellOffset& offset) { heights |= H[around.At(offset)]; });
+  ForEachOffset(kCompassNeighbours,
+                [&](const CellOffset& offset) { heights |= H[around.At(offset)]; });
   ForEachOffset(kCornerSharers, [&](const CellOffset& offset) { tiles |= P[around.At(offset)]; });
   return heights == 0 && tiles == 0;
 }
@@ -383,7 +422,9 @@ bool IsOpenWater(const Around& around) {
 void RoughenCeilings() {
   uint32_t noise = 37487429;
   for (int cell = 0; cell < kMapCells; ++cell) {
-    if (T[cell] & kTerrainLimitFlag) continue;
+    if (T[cell] & kTerrainLimitFlag) {
+      continue;
+    }
     noise = noise * 9377u + 9439u;
     const int roughened = MapLimitPlane[cell] + static_cast<int>(noise % 7) - 3;
     MapLimitPlane[cell] = static_cast<uint8_t>(std::clamp(roughened, 0, 254));
@@ -441,8 +482,8 @@ void BuildFractalHeights(uint16_t startCell, uint16_t raise, uint16_t gnarl, uin
         const int x = x0 + column * 2 * d, y = y0 + row * 2 * d;
         state = NextGeneratorState(state);
         if (at(x + d, y + d) == 0) {
-          at(x + d, y + d) = FractalValue(state, at(x, y), at(x, y + 2 * d), at(x + 2 * d, y + 2 * d),
-                                          at(x + 2 * d, y), d, gnarl);
+          at(x + d, y + d) = FractalValue(state, at(x, y), at(x, y + 2 * d),
+                                          at(x + 2 * d, y + 2 * d), at(x + 2 * d, y), d, gnarl);
         }
       }
     }
@@ -451,13 +492,13 @@ void BuildFractalHeights(uint16_t startCell, uint16_t raise, uint16_t gnarl, uin
         const int x = x0 + column * 2 * d, y = y0 + row * 2 * d;
         state = NextGeneratorState(state);
         if (at(x + d, y) == 0) {
-          at(x + d, y) =
-              FractalValue(state, at(x, y), at(x + d, y - d), at(x + 2 * d, y), at(x + d, y + d), d, gnarl);
+          at(x + d, y) = FractalValue(state, at(x, y), at(x + d, y - d), at(x + 2 * d, y),
+                                      at(x + d, y + d), d, gnarl);
         }
         state = NextGeneratorState(state);
         if (at(x, y + d) == 0) {
-          at(x, y + d) =
-              FractalValue(state, at(x, y), at(x + d, y + d), at(x - d, y + d), at(x, y + 2 * d), d, gnarl);
+          at(x, y + d) = FractalValue(state, at(x, y), at(x + d, y + d), at(x - d, y + d),
+                                      at(x, y + 2 * d), d, gnarl);
         }
       }
     }
@@ -467,7 +508,9 @@ void BuildFractalHeights(uint16_t startCell, uint16_t raise, uint16_t gnarl, uin
 void NormaliseHeights() {
   int16_t* const w = WorkPlane();
   int32_t highest = -32000;
-  for (int cell = 0; cell < kMapCells; ++cell) highest = std::max<int32_t>(highest, w[cell]);
+  for (int cell = 0; cell < kMapCells; ++cell) {
+    highest = std::max<int32_t>(highest, w[cell]);
+  }
   const int32_t scale = highest == 0 ? 0 : 12845056 / highest;
   for (int cell = 0; cell < kMapCells; ++cell) {
     // kept: the product wraps as 32-bit two's complement (the build uses -fwrapv), so a
@@ -479,7 +522,9 @@ void NormaliseHeights() {
 }
 
 void PlaceRivers(uint16_t seed, int32_t riverCount, uint8_t sourceAbove) {
-  for (int cell = 0; cell < kMapCells; ++cell) T[cell] = H[cell] != 0 ? 5 : 0;
+  for (int cell = 0; cell < kMapCells; ++cell) {
+    T[cell] = H[cell] != 0 ? 5 : 0;
+  }
   uint16_t state = seed;
   for (int32_t left = riverCount; left > 0; --left) {
     bool placed = false;
@@ -492,7 +537,9 @@ void PlaceRivers(uint16_t seed, int32_t riverCount, uint8_t sourceAbove) {
         placed = true;
       }
     }
-    if (!placed) break;
+    if (!placed) {
+      break;
+    }
     state = MapGenState.GeneratorLcg;
   }
   std::memset(P, 255, kMapCells);
@@ -513,11 +560,17 @@ void TraceRiver(int startCell) {
         next = candidate;
       }
     }
-    if (next < 0 || T[next] == 0) break;
-    if (level < H[next]) H[next] = static_cast<uint8_t>(level);
+    if (next < 0 || T[next] == 0) {
+      break;
+    }
+    if (level < H[next]) {
+      H[next] = static_cast<uint8_t>(level);
+    }
     level = H[next];
     cell = next;
-    if (level == 0) break;  // the cell it ends on stays land
+    if (level == 0) {
+      break;  // the cell it ends on stays land
+    }
   }
   riverCells.TurnIntoWater();
 }
@@ -528,18 +581,24 @@ void FlattenWaterBlocks() {
   static uint16_t waterBlocks[kMapCells];
   int count = 0;
   ForEachCell([&count](const Around& cell) {
-    if (IsWaterBlock(cell.Block())) waterBlocks[count++] = static_cast<uint16_t>(cell.Centre());
+    if (IsWaterBlock(cell.Block())) {
+      waterBlocks[count++] = static_cast<uint16_t>(cell.Centre());
+    }
   });
   bool changed;
   do {
     changed = false;
-    for (int i = 0; i < count; ++i) changed |= LevelWaterBlock(Around(waterBlocks[i]).Block());
+    for (int i = 0; i < count; ++i) {
+      changed |= LevelWaterBlock(Around(waterBlocks[i]).Block());
+    }
   } while (changed);
 }
 
 void MarkLowReliefCells(uint16_t snLin) {
   const HeightSpans& spans = MeasureHeightSpans(Neighbourhood::kPlus);
-  for (int cell = 0; cell < kMapCells; ++cell) T[cell] = LowReliefKind(T[cell], spans.Span(cell), snLin);
+  for (int cell = 0; cell < kMapCells; ++cell) {
+    T[cell] = LowReliefKind(T[cell], spans.Span(cell), snLin);
+  }
   // Blocks in index order turn their 3s into 4 when they hold a 5 and no 2. Neither kind
   // changes here, and a 3 is either still there when its block comes or already 4; so a 3
   // ends as 4 exactly when one of the four blocks that hold it has a 5 and no 2.
@@ -550,7 +609,9 @@ void MarkLowReliefCells(uint16_t snLin) {
       turns |= BlockTurnsKind3(KindSet(blockKinds[cell.At(corner)]));
     });
     const int at = cell.Centre();
-    if (turns && TerrainKind(T[at]) == 3) T[at] = 4;
+    if (turns && TerrainKind(T[at]) == 3) {
+      T[at] = 4;
+    }
   });
 }
 
@@ -566,15 +627,25 @@ void SpreadKindBorders() {
   // Every change turns a cell into 4, which no rule counts: a block without work stays so.
   const uint8_t* const blockKinds = MeasureBlockKinds();
   ForEachCell([blockKinds](const Around& cell) {
-    if (!BordersToSpread(KindSet(blockKinds[cell.Centre()]))) return;
+    if (!BordersToSpread(KindSet(blockKinds[cell.Centre()]))) {
+      return;
+    }
     const CornerCells block = cell.Block();
     const KindSet kinds = BlockKinds(block);  // as the block was before any change
-    if (kinds.Has(3) && kinds.Has(5)) ChangeBlockKind(block, 5, 4);
-    if (!kinds.Has(0)) return;
-    if (kinds.Has(3)) ChangeBlockKind(block, 3, 4);
+    if (kinds.Has(3) && kinds.Has(5)) {
+      ChangeBlockKind(block, 5, 4);
+    }
+    if (!kinds.Has(0)) {
+      return;
+    }
+    if (kinds.Has(3)) {
+      ChangeBlockKind(block, 3, 4);
+    }
     if (kinds.Has(5)) {
       for (int corner : block.at) {
-        if (TerrainKind(T[corner]) != 0) T[corner] = 4;
+        if (TerrainKind(T[corner]) != 0) {
+          T[corner] = 4;
+        }
       }
     }
   });
@@ -586,7 +657,9 @@ void RefineLowFlats(uint8_t snFlt, uint8_t bhLin) {
     const int at = cell.Centre();
     const bool amongFlats = AllNeighboursHaveKinds(cell, 5, 2);  // asked of every cell: no branch
     const bool lowFlat = spans.high[at] < snFlt && spans.Span(at) <= bhLin;
-    if (TerrainKind(T[at]) == 5 && lowFlat && amongFlats) T[at] = 2;
+    if (TerrainKind(T[at]) == 5 && lowFlat && amongFlats) {
+      T[at] = 2;
+    }
   });
 }
 
@@ -605,27 +678,37 @@ void MarkSteepCells(uint8_t bhFlt) {
     T[cell] = steep ? 1 : T[cell];
   }
   ForEachCell([](const Around& cell) {
-    if (TerrainKind(T[cell.Centre()]) == 6 && SourceCellTurnsSteep(cell)) T[cell.Centre()] = 1;
+    if (TerrainKind(T[cell.Centre()]) == 6 && SourceCellTurnsSteep(cell)) {
+      T[cell.Centre()] = 1;
+    }
   });
 }
 
 void UnifyCellKinds() {
   ForEachCell([](const Around& cell) {
     const int at = cell.Centre();
-    if (T[at] == TerrainKind(T[cell.At({0, -1})])) return;  // it would take what it holds
+    if (T[at] == TerrainKind(T[cell.At({0, -1})])) {
+      return;  // it would take what it holds
+    }
     const int kind = SharedNeighbourKind(cell);
-    if (kind != 0) T[at] = static_cast<uint8_t>(kind);
+    if (kind != 0) {
+      T[at] = static_cast<uint8_t>(kind);
+    }
   });
 }
 
 void SmoothAllHeights() {
   std::memset(P, 0, kMapCells);
-  for (int y = 0; y < kMapSide; ++y) SmoothRow(y);
+  for (int y = 0; y < kMapSide; ++y) {
+    SmoothRow(y);
+  }
 }
 
 uint8_t SmoothCellHeight(int cell) {
   const int height = H[cell];
-  if (TerrainKind(T[cell]) == 0) return static_cast<uint8_t>(height);
+  if (TerrainKind(T[cell]) == 0) {
+    return static_cast<uint8_t>(height);
+  }
   const Around around(cell);
   int sum = 0;
   ForEachOffset(kCompassNeighbours, [&](const CellOffset& offset) { sum += H[around.At(offset)]; });
@@ -636,7 +719,9 @@ void FixWaterEdges() {
   const uint8_t* const blockKinds = MeasureBlockKinds();  // only heights change here
   ForEachCell([blockKinds](const Around& cell) {
     const KindSet kinds(blockKinds[cell.Centre()]);
-    if (kinds.Has(4) && kinds.Has(0)) SinkWaterEdge(cell.Block());
+    if (kinds.Has(4) && kinds.Has(0)) {
+      SinkWaterEdge(cell.Block());
+    }
   });
 }
 
@@ -644,7 +729,9 @@ void ChooseCellTiles() {
   BuildFirstTileTable();
   uint16_t state = MapGenState.GeneratorLcg;
   ForEachCell([&state](const Around& cell) {
-    if (P[cell.Centre()] == 0) ChooseTile(cell.Block(), state);
+    if (P[cell.Centre()] == 0) {
+      ChooseTile(cell.Block(), state);
+    }
   });
   MapGenState.GeneratorLcg = state;
 }
@@ -659,7 +746,9 @@ void BuildLimitPlane(bool caveLevel, uint8_t ceiling) {
     ApplyLimitFlagRule(cell);
   }
   RoughenCeilings();
-  for (int cell = 0; cell < kMapCells; ++cell) ApplyLimitFlagRule(cell);
+  for (int cell = 0; cell < kMapCells; ++cell) {
+    ApplyLimitFlagRule(cell);
+  }
 }
 
 void MarkOpenWater() {
@@ -689,7 +778,9 @@ void ShadeCells(uint8_t mapType) {
 uint8_t SlopeLight(uint8_t northWestHeight, uint8_t southEastHeight) {
   // The slope is taken as a signed byte: a drop of 100 reads as -124 and lights as 28.
   const int8_t slope = static_cast<int8_t>(northWestHeight - southEastHeight + 32);
-  return static_cast<uint8_t>(slope < 28 ? 28 + (slope & 3) : slope > 40 ? 40 + (slope & 7) : slope);
+  return static_cast<uint8_t>(slope < 28   ? 28 + (slope & 3)
+                              : slope > 40 ? 40 + (slope & 7)
+                                           : slope);
 }
 
 void ApplyLimitFlagRule(int cell) {

@@ -15,7 +15,9 @@
 struct LevelRecord;
 
 // The generator's recurrence, x := x * 9377 + 9439 kept to 16 bits.
-constexpr uint16_t NextGeneratorState(uint16_t x) { return static_cast<uint16_t>(x * 9377u + 9439u); }
+constexpr uint16_t NextGeneratorState(uint16_t x) {
+  return static_cast<uint16_t>(x * 9377u + 9439u);
+}
 
 // Steps MapGenState.GeneratorLcg once and returns the new state.
 uint16_t AdvanceGeneratorLcg();

@@ -35,7 +35,7 @@ inline int InterpolatedPlaneHeight(const uint8_t* plane, uint16_t x, uint16_t y)
   // as 256 (h01 - h00) inside the shift, exactly). Parity and side are coin flips for a
   // moving thing, so a and b are picked with masks rather than branches.
   const int top = h10 - h00, bottom = h11 - h01, left = h01 - h00, right = h11 - h10;
-  const int odd = -((column ^ (y >> 8)) & 1);  // (column + row) odd
+  const int odd = -((column ^ (y >> 8)) & 1);         // (column + row) odd
   const int pastDiagonal = -(((fy - fx) >> 31) & 1);  // fy < fx
   const int pastAntiDiagonal = -((fx + fy) >> 8);     // fx + fy >= 256
   const int farSide = pastDiagonal ^ ((pastDiagonal ^ pastAntiDiagonal) & odd);
@@ -47,9 +47,13 @@ inline int InterpolatedPlaneHeight(const uint8_t* plane, uint16_t x, uint16_t y)
 }
 
 // Ground height at a position.
-inline int TerrainHeightAt(uint16_t x, uint16_t y) { return InterpolatedPlaneHeight(MapHeightPlane, x, y); }
+inline int TerrainHeightAt(uint16_t x, uint16_t y) {
+  return InterpolatedPlaneHeight(MapHeightPlane, x, y);
+}
 // Ceiling height at a position (cave levels).
-inline int LimitHeightAt(uint16_t x, uint16_t y) { return InterpolatedPlaneHeight(MapLimitPlane, x, y); }
+inline int LimitHeightAt(uint16_t x, uint16_t y) {
+  return InterpolatedPlaneHeight(MapLimitPlane, x, y);
+}
 
 // The movement class bit of a tile type; 1 is water.
 uint32_t CellTileMoveMask(uint8_t tileType);

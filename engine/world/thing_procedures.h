@@ -19,9 +19,9 @@ struct Thing;
   result name parameters;
 #define VELKOR_UNPAREN(...) __VA_ARGS__
 #define VELKOR_THING_PROCEDURE_PLACEHOLDER_pending(result, name, parameters, arguments) \
-  VELKOR_PENDING result name parameters {                                              \
-    VELKOR_PENDING_BODY(name, VELKOR_UNPAREN arguments);                               \
-    return result();                                                                   \
+  VELKOR_PENDING result name parameters {                                               \
+    VELKOR_PENDING_BODY(name, VELKOR_UNPAREN arguments);                                \
+    return result();                                                                    \
   }
 #define VELKOR_THING_PROCEDURE_PLACEHOLDER_built(result, name, parameters, arguments)
 #define VELKOR_THING_PROCEDURE_PLACEHOLDER(result, name, status, parameters, arguments) \

@@ -6,8 +6,8 @@
 
 #include "engine/actors/thing_types.h"
 #include "engine/shell/core/logging.h"
-#include "engine/shell/core/player_records.h"
 #include "engine/shell/core/map_planes.h"
+#include "engine/shell/core/player_records.h"
 #include "regression/harness.h"
 
 WizardRecord UnownedPlayerRecord{};
@@ -82,7 +82,9 @@ void RefillFreeThingStack() {
   ThingAt(0).dword_0xA4_164x = &UnownedPlayerRecord;
   D41A0_0.dword_0x11e6 = -1;
   D41A0_0.dword_0x35 = -1;
-  for (int index = kThingCount - 1; index >= 1; --index) D41A0_0.pointers_0x246[++D41A0_0.dword_0x35] = &ThingAt(index);
+  for (int index = kThingCount - 1; index >= 1; --index) {
+    D41A0_0.pointers_0x246[++D41A0_0.dword_0x35] = &ThingAt(index);
+  }
 }
 
 Thing* AllocThing() {
@@ -106,29 +108,42 @@ void FreeThing(Thing* thing) {
     return;
   }
   UnlinkThingFromCell(thing);
-  if (thing->struct_byte_0xc_12_15 & kThingExpendable) RemoveFromExpendableList(thing);
+  if (thing->struct_byte_0xc_12_15 & kThingExpendable) {
+    RemoveFromExpendableList(thing);
+  }
   thing->type_0x3F_63 = 0;
   PushFreeThing(thing);
 }
 
 void UnlinkThingFromCell(Thing* thing) {
-  if (!(thing->struct_byte_0xc_12_15 & kThingInCell)) return;
+  if (!(thing->struct_byte_0xc_12_15 & kThingInCell)) {
+    return;
+  }
   const uint16_t previous = thing->word_0x18_24_next_entity, next = thing->word_0x16_22;
   // kept: the cell is that of the current position, also after a mover changed the
   // position in place while the thing stayed linked.
-  if (previous != 0) ThingAt(previous).word_0x16_22 = next;
-  else CellHead(thing->array_0x4C_76) = next;
-  if (next != 0) ThingAt(next).word_0x18_24_next_entity = previous;
+  if (previous != 0) {
+    ThingAt(previous).word_0x16_22 = next;
+  } else {
+    CellHead(thing->array_0x4C_76) = next;
+  }
+  if (next != 0) {
+    ThingAt(next).word_0x18_24_next_entity = previous;
+  }
   thing->struct_byte_0xc_12_15 &= ~kThingInCell;
 }
 
 void LinkThingToCell(Thing* thing, const Axis3D* position) {
-  if (thing->struct_byte_0xc_12_15 & kThingInCell) return;
+  if (thing->struct_byte_0xc_12_15 & kThingInCell) {
+    return;
+  }
   const Axis3D target = *position;
   uint16_t& head = CellHead(target);
   thing->word_0x18_24_next_entity = 0;
   thing->word_0x16_22 = head;
-  if (head != 0) ThingAt(head).word_0x18_24_next_entity = static_cast<uint16_t>(ThingIndex(thing));
+  if (head != 0) {
+    ThingAt(head).word_0x18_24_next_entity = static_cast<uint16_t>(ThingIndex(thing));
+  }
   head = static_cast<uint16_t>(ThingIndex(thing));
   thing->array_0x4C_76 = target;
   thing->struct_byte_0xc_12_15 |= kThingInCell;
@@ -137,13 +152,18 @@ void LinkThingToCell(Thing* thing, const Axis3D* position) {
 void RebuildThingFreeLists() {
   for (int index = 1; index < static_cast<int>(kThingCount); ++index) {
     Thing& thing = ThingAt(index);
-    if (thing.type_0x3F_63 != 0 && (thing.struct_byte_0xc_12_15 & kThingDead)) FreeThing(&thing);
+    if (thing.type_0x3F_63 != 0 && (thing.struct_byte_0xc_12_15 & kThingDead)) {
+      FreeThing(&thing);
+    }
   }
   D41A0_0.dword_0x35 = -1;
   D41A0_0.dword_0x11e6 = -1;
   for (int index = kThingCount - 1; index >= 1; --index) {
     Thing& thing = ThingAt(index);
-    if (thing.type_0x3F_63 == 0) D41A0_0.pointers_0x246[++D41A0_0.dword_0x35] = &thing;
-    else if (thing.struct_byte_0xc_12_15 & kThingExpendable) D41A0_0.dword_0x11EA[++D41A0_0.dword_0x11e6] = &thing;
+    if (thing.type_0x3F_63 == 0) {
+      D41A0_0.pointers_0x246[++D41A0_0.dword_0x35] = &thing;
+    } else if (thing.struct_byte_0xc_12_15 & kThingExpendable) {
+      D41A0_0.dword_0x11EA[++D41A0_0.dword_0x11e6] = &thing;
+    }
   }
 }

@@ -29,7 +29,9 @@ extern Thing* TurnThingLists[kTurnThingLists];
 void ClearPerTurnThingLists();
 
 // The index of a thing of the array.
-inline int ThingIndex(const Thing* thing) { return static_cast<int>(thing - D41A0_0.struct_0x6E8E); }
+inline int ThingIndex(const Thing* thing) {
+  return static_cast<int>(thing - D41A0_0.struct_0x6E8E);
+}
 inline Thing& ThingAt(int index) { return D41A0_0.struct_0x6E8E[index]; }
 
 // The level-start state of the free lists: thing 0 owned by UnownedPlayerRecord, the
@@ -60,4 +62,6 @@ void LinkThingToCell(Thing* thing, const Axis3D* position);
 void RebuildThingFreeLists();
 
 // The cell index of a position: (y >> 8) * 256 + (x >> 8).
-constexpr int PositionCell(const Axis3D& position) { return (position.y >> 8) * 256 + (position.x >> 8); }
+constexpr int PositionCell(const Axis3D& position) {
+  return (position.y >> 8) * 256 + (position.x >> 8);
+}

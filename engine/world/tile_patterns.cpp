@@ -45,9 +45,9 @@ struct PatternTurn {
   int corner[4];
   uint8_t orientation;
 };
-constexpr PatternTurn kPatternTurns[8] = {{{0, 1, 2, 3}, 0},  {{1, 0, 3, 2}, 16}, {{2, 3, 0, 1}, 48},
-                                          {{3, 2, 1, 0}, 32}, {{1, 2, 3, 0}, 96}, {{2, 1, 0, 3}, 112},
-                                          {{3, 0, 1, 2}, 80}, {{0, 3, 2, 1}, 64}};
+constexpr PatternTurn kPatternTurns[8] = {
+    {{0, 1, 2, 3}, 0},  {{1, 0, 3, 2}, 16},  {{2, 3, 0, 1}, 48}, {{3, 2, 1, 0}, 32},
+    {{1, 2, 3, 0}, 96}, {{2, 1, 0, 3}, 112}, {{3, 0, 1, 2}, 80}, {{0, 3, 2, 1}, 64}};
 
 constexpr int kSlotCount = kPatternKinds * kPatternKinds * kPatternKinds * kPatternKinds;
 
@@ -62,7 +62,9 @@ static_assert(sizeof(TileLookup) == 60025);
 
 bool IsTerrainPattern(const int8_t (&row)[4]) {
   for (int8_t kind : row) {
-    if (kind < 0) return false;
+    if (kind < 0) {
+      return false;
+    }
   }
   return true;
 }
@@ -72,10 +74,12 @@ const TileLookup& BuiltTileLookup() {
     auto* built = new TileLookup{};
     for (int tile = 0; tile < kTilePatternRows; ++tile) {
       const auto& row = TilePatternTable[tile];
-      if (!IsTerrainPattern(row)) continue;
+      if (!IsTerrainPattern(row)) {
+        continue;
+      }
       for (const PatternTurn& turn : kPatternTurns) {
-        const int slot =
-            SlotIndex(row[turn.corner[0]], row[turn.corner[1]], row[turn.corner[2]], row[turn.corner[3]]);
+        const int slot = SlotIndex(row[turn.corner[0]], row[turn.corner[1]], row[turn.corner[2]],
+                                   row[turn.corner[3]]);
         built->slots[slot].Append(static_cast<uint8_t>(tile), turn.orientation);
       }
     }
@@ -86,7 +90,9 @@ const TileLookup& BuiltTileLookup() {
 
 bool ArePatternKinds(int a, int b, int c, int d) {
   for (int kind : {a, b, c, d}) {
-    if (kind < 0 || kind >= kPatternKinds) return false;
+    if (kind < 0 || kind >= kPatternKinds) {
+      return false;
+    }
   }
   return true;
 }
@@ -95,7 +101,9 @@ bool ArePatternKinds(int a, int b, int c, int d) {
 
 const TileSlot& TileSlotFor(int a, int b, int c, int d) {
   static constexpr TileSlot kEmptySlot{};
-  if (!ArePatternKinds(a, b, c, d)) return kEmptySlot;
+  if (!ArePatternKinds(a, b, c, d)) {
+    return kEmptySlot;
+  }
   return BuiltTileLookup().slots[SlotIndex(a, b, c, d)];
 }
 
@@ -103,7 +111,8 @@ void BuildFirstTileTable() {
   for (int a = 0; a < kPatternKinds; ++a) {
     for (int b = 0; b < kPatternKinds; ++b) {
       for (int c = 0; c < kPatternKinds; ++c) {
-        FirstTileRecord& record = MapGenState.firstTiles[(a * kPatternKinds + b) * kPatternKinds + c];
+        FirstTileRecord& record =
+            MapGenState.firstTiles[(a * kPatternKinds + b) * kPatternKinds + c];
         for (int d = 0; d < kPatternKinds; ++d) {
           const TileSlot& slot = TileSlotFor(a, b, c, d);
           const TileChoice first =
@@ -117,7 +126,10 @@ void BuildFirstTileTable() {
 }
 
 TileChoice FirstTileFor(int a, int b, int c, int d) {
-  if (!ArePatternKinds(a, b, c, d)) return kNoFittingTile;
-  const FirstTileRecord& record = MapGenState.firstTiles[(a * kPatternKinds + b) * kPatternKinds + c];
+  if (!ArePatternKinds(a, b, c, d)) {
+    return kNoFittingTile;
+  }
+  const FirstTileRecord& record =
+      MapGenState.firstTiles[(a * kPatternKinds + b) * kPatternKinds + c];
   return {record.pairs[d][0], record.pairs[d][1]};
 }

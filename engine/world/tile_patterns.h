@@ -29,7 +29,9 @@ struct TileSlot {
 
   // Adds a fitting tile; ignored once the slot holds kCapacity.
   void Append(uint8_t tileType, uint8_t orientation) {
-    if (count == kCapacity) return;
+    if (count == kCapacity) {
+      return;
+    }
     tileTypes[count] = tileType;
     orientations[count] = orientation;
     ++count;

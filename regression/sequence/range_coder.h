@@ -59,11 +59,15 @@ class RangeEncoder {
       EncodeBit(tree[node], bit);
       node = 2 * node + bit;
     }
-    for (int k = int(n) - 1; k >= 0; --k) EncodeDirectBit((value >> k) & 1);
+    for (int k = int(n) - 1; k >= 0; --k) {
+      EncodeDirectBit((value >> k) & 1);
+    }
   }
 
   void Flush() {
-    for (int i = 0; i < 5; ++i) ShiftLow();
+    for (int i = 0; i < 5; ++i) {
+      ShiftLow();
+    }
   }
 
   std::vector<uint8_t>& Output() { return out_; }
@@ -71,7 +75,9 @@ class RangeEncoder {
  private:
   void EncodeDirectBit(uint32_t bit) {
     range_ >>= 1;
-    if (bit) low_ += range_;
+    if (bit) {
+      low_ += range_;
+    }
     if (range_ < kTopValue) {
       range_ <<= 8;
       ShiftLow();
@@ -94,7 +100,9 @@ class RangeEncoder {
 
   // The very first byte is the coder's initial cache, never part of the stream.
   void Release(uint8_t byte) {
-    if (started_) out_.push_back(byte);
+    if (started_) {
+      out_.push_back(byte);
+    }
     started_ = true;
   }
 
@@ -109,7 +117,9 @@ class RangeEncoder {
 class RangeDecoder {
  public:
   RangeDecoder(const uint8_t* in, size_t size) : in_(in), size_(size) {
-    for (int i = 0; i < 4; ++i) code_ = (code_ << 8) | NextByte();
+    for (int i = 0; i < 4; ++i) {
+      code_ = (code_ << 8) | NextByte();
+    }
   }
 
   // Written without branches on the bit: the bits of poorly packed data are unpredictable,
@@ -121,7 +131,8 @@ class RangeDecoder {
     const uint32_t mask = 0u - bit;  // all ones for a 1 bit
     code_ -= bound & mask;
     range_ = bound + ((range_ - bound - bound) & mask);
-    probability = uint16_t(p + (((kProbabilityOne - p) >> kAdaptShift) & ~mask) - ((p >> kAdaptShift) & mask));
+    probability = uint16_t(p + (((kProbabilityOne - p) >> kAdaptShift) & ~mask) -
+                           ((p >> kAdaptShift) & mask));
     // One step always suffices: range was at least 2^24, so range and bound are at least 2^18.
     if (range_ < kTopValue) {
       range_ <<= 8;
@@ -132,10 +143,14 @@ class RangeDecoder {
 
   uint32_t DecodeNumber(uint16_t* tree) {
     uint32_t node = 1;
-    for (int k = 0; k < 5; ++k) node = 2 * node + DecodeBit(tree[node]);
+    for (int k = 0; k < 5; ++k) {
+      node = 2 * node + DecodeBit(tree[node]);
+    }
     const uint32_t n = node - 32;
     uint32_t value = 1;
-    for (uint32_t k = 0; k < n; ++k) value = (value << 1) | DecodeDirectBit();
+    for (uint32_t k = 0; k < n; ++k) {
+      value = (value << 1) | DecodeDirectBit();
+    }
     return value;
   }
 

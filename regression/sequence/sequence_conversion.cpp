@@ -40,27 +40,34 @@ class Z1ToZ4Streams {
 
   // Pass 1, one record. Every byte of a run is a change, even one equal to the old value.
   bool CountZ1Changes(Z1Reader& reader) {
-    if (!reader.ReadRecord()) return false;
+    if (!reader.ReadRecord()) {
+      return false;
+    }
     const int64_t frame = counted_frames_++;
     const std::vector<uint8_t>& record = reader.Record();
-    WalkZ1Runs(record.data(), record.size(), frame_size_, [&](uint32_t start, const uint8_t*, uint32_t n) {
-      for (uint32_t a = start; a < start + n; ++a) {
-        ++change_count_[a];
-        delta_bytes_[a] += uint32_t(VarintLength(uint32_t(frame - last_change_frame_[a])));
-        last_change_frame_[a] = frame;
-      }
-    });
+    WalkZ1Runs(
+        record.data(), record.size(), frame_size_, [&](uint32_t start, const uint8_t*, uint32_t n) {
+          for (uint32_t a = start; a < start + n; ++a) {
+            ++change_count_[a];
+            delta_bytes_[a] += uint32_t(VarintLength(uint32_t(frame - last_change_frame_[a])));
+            last_change_frame_[a] = frame;
+          }
+        });
     return true;
   }
 
   void LayOutStreams() {
     uint32_t position_count = 0;
-    for (uint32_t count : change_count_) position_count += count > 0 ? 1 : 0;
+    for (uint32_t count : change_count_) {
+      position_count += count > 0 ? 1 : 0;
+    }
     AppendVarint(index_, position_count);
     uint32_t previous = 0;
     uint64_t data_size = 0;
     for (uint32_t a = 0; a < frame_size_; ++a) {
-      if (change_count_[a] == 0) continue;
+      if (change_count_[a] == 0) {
+        continue;
+      }
       AppendVarint(index_, a - previous);
       AppendVarint(index_, change_count_[a]);
       previous = a;
@@ -76,20 +83,29 @@ class Z1ToZ4Streams {
   // Pass 2, one record. False at the end of the file or when the record does not fit
   // the layout (then Complete() is false too).
   bool BuildZ4Streams(Z1Reader& reader) {
-    if (!fits_layout_ || !reader.ReadRecord()) return false;
+    if (!fits_layout_ || !reader.ReadRecord()) {
+      return false;
+    }
     const int64_t frame = built_frames_++;
     const std::vector<uint8_t>& record = reader.Record();
-    WalkZ1Runs(record.data(), record.size(), frame_size_, [&](uint32_t start, const uint8_t* bytes, uint32_t n) {
-      for (uint32_t i = 0; i < n && fits_layout_; ++i) fits_layout_ = StoreChange(start + i, bytes[i], frame);
-    });
+    WalkZ1Runs(record.data(), record.size(), frame_size_,
+               [&](uint32_t start, const uint8_t* bytes, uint32_t n) {
+                 for (uint32_t i = 0; i < n && fits_layout_; ++i) {
+                   fits_layout_ = StoreChange(start + i, bytes[i], frame);
+                 }
+               });
     return fits_layout_;
   }
 
   // Pass 2 read the same records and filled every reserved byte.
   bool Complete() const {
-    if (!fits_layout_ || built_frames_ != counted_frames_) return false;
+    if (!fits_layout_ || built_frames_ != counted_frames_) {
+      return false;
+    }
     for (uint32_t a = 0; a < frame_size_; ++a) {
-      if (change_count_[a] != 0 || delta_bytes_[a] != 0) return false;
+      if (change_count_[a] != 0 || delta_bytes_[a] != 0) {
+        return false;
+      }
     }
     return true;
   }
@@ -104,7 +120,9 @@ class Z1ToZ4Streams {
   bool StoreChange(uint32_t a, uint8_t value, int64_t frame) {
     const uint32_t delta = uint32_t(frame - last_change_frame_[a]);
     const uint32_t length = uint32_t(VarintLength(delta));
-    if (change_count_[a] == 0 || length > delta_bytes_[a]) return false;
+    if (change_count_[a] == 0 || length > delta_bytes_[a]) {
+      return false;
+    }
     --change_count_[a];
     delta_bytes_[a] -= length;
     WriteVarint(index_.data() + delta_write_[a], delta);
@@ -130,13 +148,17 @@ class Z1ToZ4Streams {
 };
 
 void StoreU32(uint8_t* dst, uint32_t value) {
-  for (int i = 0; i < 4; ++i) dst[i] = uint8_t(value >> (8 * i));
+  for (int i = 0; i < 4; ++i) {
+    dst[i] = uint8_t(value >> (8 * i));
+  }
 }
 
 bool FitsU32(uint64_t value) { return value <= std::numeric_limits<uint32_t>::max(); }
 
 bool FlushToDisk(std::FILE* file) {
-  if (std::fflush(file) != 0) return false;
+  if (std::fflush(file) != 0) {
+    return false;
+  }
 #ifdef _WIN32
   return _commit(_fileno(file)) == 0;
 #else
@@ -147,31 +169,41 @@ bool FlushToDisk(std::FILE* file) {
 bool WriteZ4File(const std::string& path, const Z1ToZ4Streams& streams) {
   const std::vector<uint8_t>& index = streams.Index();
   const std::vector<uint8_t>& data = streams.Data();
-  if (!FitsU32(index.size()) || !FitsU32(data.size()) || !FitsU32(uint64_t(streams.FrameCount()))) return false;
+  if (!FitsU32(index.size()) || !FitsU32(data.size()) || !FitsU32(uint64_t(streams.FrameCount()))) {
+    return false;
+  }
   const std::vector<uint8_t> index_packed = SeqzCompress(index.data(), index.size());
   const std::vector<uint8_t> data_packed = SeqzCompress(data.data(), data.size());
-  if (!FitsU32(index_packed.size()) || !FitsU32(data_packed.size())) return false;
+  if (!FitsU32(index_packed.size()) || !FitsU32(data_packed.size())) {
+    return false;
+  }
 
   uint8_t header[kZ4HeaderSize];
   std::copy(kZ4Magic, kZ4Magic + kMagicSize, header);
   const uint32_t fields[6] = {streams.FrameSize(),    uint32_t(streams.FrameCount()),
                               uint32_t(index.size()), uint32_t(index_packed.size()),
                               uint32_t(data.size()),  uint32_t(data_packed.size())};
-  for (int i = 0; i < 6; ++i) StoreU32(header + kMagicSize + 4 * i, fields[i]);
+  for (int i = 0; i < 6; ++i) {
+    StoreU32(header + kMagicSize + 4 * i, fields[i]);
+  }
 
   std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
+  if (!file) {
+    return false;
+  }
   bool ok = std::fwrite(header, 1, sizeof header, file) == sizeof header &&
             std::fwrite(index_packed.data(), 1, index_packed.size(), file) == index_packed.size() &&
-            std::fwrite(data_packed.data(), 1, data_packed.size(), file) == data_packed.size() && FlushToDisk(file);
+            std::fwrite(data_packed.data(), 1, data_packed.size(), file) == data_packed.size() &&
+            FlushToDisk(file);
   ok = std::fclose(file) == 0 && ok;
   return ok;
 }
 
 void RemoveTemporary(const std::string& temp) {
   std::error_code error;
-  if (!fs::is_directory(temp, error))  // never a directory we did not make
+  if (!fs::is_directory(temp, error)) {  // never a directory we did not make
     fs::remove(temp, error);
+  }
 }
 
 struct ConversionBatch {
@@ -201,7 +233,9 @@ bool QueryFileSize(const SequenceFileSystem& files, const std::string& path, std
 void ReportFile(ConversionBatch& batch, const std::string& path, bool converted) {
   std::lock_guard<std::mutex> lock(batch.output);
   const int done = ++batch.done;
-  if (!converted) std::printf("\r  NOT converted (kept as it was): %s\n", path.c_str());
+  if (!converted) {
+    std::printf("\r  NOT converted (kept as it was): %s\n", path.c_str());
+  }
   std::printf("\r  %d/%d", done, int(batch.paths.size()));
   std::fflush(stdout);
 }
@@ -211,11 +245,14 @@ void ReportFile(ConversionBatch& batch, const std::string& path, bool converted)
 void ConvertSequencesWorker(ConversionBatch& batch) {
   for (;;) {
     const uint64_t i = batch.next_index.fetch_add(1);
-    if (i >= batch.paths.size()) return;
+    if (i >= batch.paths.size()) {
+      return;
+    }
     const std::string& path = batch.paths[i];
     std::uintmax_t before = 0;
     std::uintmax_t after = 0;
-    const bool converted = QueryFileSize(batch.files, path, before) && ConvertSequenceToZ4(path, batch.files);
+    const bool converted =
+        QueryFileSize(batch.files, path, before) && ConvertSequenceToZ4(path, batch.files);
     QueryFileSize(batch.files, path, after);
     batch.bytes_before += before;
     batch.bytes_after += after;
@@ -227,8 +264,9 @@ std::vector<std::string> FindZ1Sequences(const fs::path& folder) {
   std::vector<std::string> paths;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
     if (entry.is_regular_file() && entry.path().extension() == ".binz" &&
-        ProbeSequenceFormat(entry.path().string()) == 1)
+        ProbeSequenceFormat(entry.path().string()) == 1) {
       paths.push_back(entry.path().generic_string());
+    }
   }
   return paths;
 }
@@ -244,12 +282,16 @@ SequenceFileSystem SequenceFileSystem::Standard() {
 
 bool WriteZ4FromZ1(const std::string& z1_path, const std::string& z4_path) {
   Z1Reader reader;
-  if (!reader.Open(z1_path)) return false;
+  if (!reader.Open(z1_path)) {
+    return false;
+  }
   Z1ToZ4Streams streams(reader.FrameSize());
   while (streams.CountZ1Changes(reader)) {
   }
   streams.LayOutStreams();
-  if (!reader.Rewind()) return false;
+  if (!reader.Rewind()) {
+    return false;
+  }
   while (streams.BuildZ4Streams(reader)) {
   }
   reader.Close();
@@ -259,12 +301,16 @@ bool WriteZ4FromZ1(const std::string& z1_path, const std::string& z4_path) {
 bool VerifyZ4AgainstZ1(const std::string& z1_path, const std::string& z4_path) {
   Z1Reader z1;
   Z4Reader z4;
-  if (!z1.Open(z1_path) || !z4.Load(z4_path) || z1.FrameSize() != z4.FrameSize()) return false;
+  if (!z1.Open(z1_path) || !z4.Load(z4_path) || z1.FrameSize() != z4.FrameSize()) {
+    return false;
+  }
   std::vector<uint8_t> image(z1.FrameSize(), 0);
   uint64_t compared = 0;
   while (z1.ReadRecord()) {
     ApplyZ1Record(z1.Record().data(), z1.Record().size(), image);
-    if (!z4.NextFrame() || z4.Frame() != image) return false;
+    if (!z4.NextFrame() || z4.Frame() != image) {
+      return false;
+    }
     ++compared;
   }
   return compared == z4.FrameCount();
@@ -280,20 +326,29 @@ bool ConvertSequenceToZ4(const std::string& path, const SequenceFileSystem& file
       converted = false;
     }
   }
-  if (!converted) RemoveTemporary(temp);
+  if (!converted) {
+    RemoveTemporary(temp);
+  }
   return converted;
 }
 
-void ConvertAllSequencesToZ4(const fs::path& regressions_folder, int threads, const SequenceFileSystem& files) {
+void ConvertAllSequencesToZ4(const fs::path& regressions_folder, int threads,
+                             const SequenceFileSystem& files) {
   ConversionBatch batch(files, FindZ1Sequences(regressions_folder));
-  if (batch.paths.empty()) return;
+  if (batch.paths.empty()) {
+    return;
+  }
   const int count = int(batch.paths.size());
   std::printf("Converting %d sequences to KVXSEQZ4...\n", count);
   std::vector<std::thread> workers;
-  for (int i = 0; i < std::max(1, threads); ++i) workers.emplace_back(ConvertSequencesWorker, std::ref(batch));
-  for (std::thread& worker : workers) worker.join();
-  std::printf("\r  %d sequences: %.1f MB -> %.1f MB\n", count, double(batch.bytes_before) / kBytesPerMB,
-              double(batch.bytes_after) / kBytesPerMB);
+  for (int i = 0; i < std::max(1, threads); ++i) {
+    workers.emplace_back(ConvertSequencesWorker, std::ref(batch));
+  }
+  for (std::thread& worker : workers) {
+    worker.join();
+  }
+  std::printf("\r  %d sequences: %.1f MB -> %.1f MB\n", count,
+              double(batch.bytes_before) / kBytesPerMB, double(batch.bytes_after) / kBytesPerMB);
   std::fflush(stdout);
 }
 

@@ -25,7 +25,8 @@ bool WriteZ4FromZ1(const std::string& z1_path, const std::string& z4_path);
 bool VerifyZ4AgainstZ1(const std::string& z1_path, const std::string& z4_path);
 
 // Converts one .binz file in place through "<path>.z4tmp", replaced atomically by rename.
-bool ConvertSequenceToZ4(const std::string& path, const SequenceFileSystem& files = SequenceFileSystem::Standard());
+bool ConvertSequenceToZ4(const std::string& path,
+                         const SequenceFileSystem& files = SequenceFileSystem::Standard());
 
 // Converts every KVXSEQZ1 ".binz" file below the folder on `threads` threads and prints
 // the progress and the size totals. Errors of the directory walk throw

@@ -26,10 +26,14 @@ inline constexpr size_t kMaxVarintBytes = 5;
 inline bool ReadVarint(const uint8_t* buffer, size_t size, size_t& at, uint32_t& value) {
   uint32_t result = 0;
   for (size_t i = 0; i < kMaxVarintBytes; ++i) {
-    if (at >= size) return false;
+    if (at >= size) {
+      return false;
+    }
     const uint8_t byte = buffer[at++];
     result |= uint32_t(byte & 0x7F) << (7 * i);
-    if ((byte & 0x80) == 0) break;
+    if ((byte & 0x80) == 0) {
+      break;
+    }
   }
   value = result;
   return true;
@@ -73,12 +77,16 @@ void WalkZ1Runs(const uint8_t* record, size_t size, uint32_t frame_size, Visit&&
   while (at < size) {
     uint32_t skip = 0;
     uint32_t count = 0;
-    if (!ReadVarint(record, size, at, skip) || !ReadVarint(record, size, at, count)) return;
+    if (!ReadVarint(record, size, at, skip) || !ReadVarint(record, size, at, count)) {
+      return;
+    }
     cursor += skip;
     const uint64_t present = count < size - at ? count : size - at;
     if (cursor < frame_size) {
       const uint64_t inside = present < frame_size - cursor ? present : frame_size - cursor;
-      if (inside > 0) visit(uint32_t(cursor), record + at, uint32_t(inside));
+      if (inside > 0) {
+        visit(uint32_t(cursor), record + at, uint32_t(inside));
+      }
     }
     at += size_t(present);
     cursor += count;

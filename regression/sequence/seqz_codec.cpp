@@ -27,8 +27,11 @@ constexpr size_t kMaxOverRead = 16;
 // cost anything, where filling 8 MiB with -1 would dominate small inputs.
 class PositionTable {
  public:
-  explicit PositionTable(size_t count) : slots_(static_cast<uint64_t*>(std::calloc(count, sizeof(uint64_t)))) {
-    if (!slots_) throw std::bad_alloc();
+  explicit PositionTable(size_t count)
+      : slots_(static_cast<uint64_t*>(std::calloc(count, sizeof(uint64_t)))) {
+    if (!slots_) {
+      throw std::bad_alloc();
+    }
   }
   PositionTable(const PositionTable&) = delete;
   PositionTable& operator=(const PositionTable&) = delete;
@@ -60,7 +63,9 @@ class MatchFinder {
   Match Find(size_t p) const {
     Match best;
     int64_t candidate = head_.Get(Hash(p));
-    for (int examined = 0; candidate >= 0 && p - size_t(candidate) < window_ && examined < kMaxCandidates; ++examined) {
+    for (int examined = 0;
+         candidate >= 0 && p - size_t(candidate) < window_ && examined < kMaxCandidates;
+         ++examined) {
       const size_t c = size_t(candidate);
       if (data_[c] == data_[p]) {
         const size_t length = MatchLength(c, p);
@@ -68,7 +73,9 @@ class MatchFinder {
           best.length = length;
           best.position = c;
         }
-        if (best.length > kGoodEnoughLength) break;
+        if (best.length > kGoodEnoughLength) {
+          break;
+        }
       }
       candidate = chain_.Get(c % window_);
     }
@@ -91,7 +98,9 @@ class MatchFinder {
   // Counted to the end of the input: the copy may overlap p, and there is no cap.
   size_t MatchLength(size_t c, size_t p) const {
     size_t i = 0;
-    while (p + i < size_ && data_[p + i] == data_[c + i]) ++i;
+    while (p + i < size_ && data_[p + i] == data_[c + i]) {
+      ++i;
+    }
     return i;
   }
 
@@ -129,7 +138,9 @@ void ParseInto(const uint8_t* data, size_t size, Sink& sink) {
     }
     sink.Match(uint32_t(pos - best.position), uint32_t(best.length));
     const size_t inserted_end = pos + std::min(best.length, kMaxInsertedPerMatch);
-    for (size_t i = pos + 1; i < inserted_end && i + 4 <= size; ++i) finder.Insert(i);
+    for (size_t i = pos + 1; i < inserted_end && i + 4 <= size; ++i) {
+      finder.Insert(i);
+    }
     pos += best.length;
   }
 }
@@ -162,7 +173,9 @@ class TokenEncoder {
     encoder_.EncodeNumber(&model_[kDistanceTree], distance);
     const bool extra = length > kMinMatch;
     encoder_.EncodeBit(model_[kExtraLengthModel], extra ? 1 : 0);
-    if (extra) encoder_.EncodeNumber(&model_[kLengthTree], length - kMinMatch);
+    if (extra) {
+      encoder_.EncodeNumber(&model_[kLengthTree], length - kMinMatch);
+    }
     previous_was_match_ = 1;
     previous_byte_ = last_copied;
   }
@@ -250,7 +263,8 @@ std::vector<uint8_t> SeqzCompress(const uint8_t* data, size_t size) {
   return sink.encoder.Finish();
 }
 
-std::vector<uint8_t> SeqzDecompress(const uint8_t* packed, size_t packed_size, uint32_t unpacked_size) {
+std::vector<uint8_t> SeqzDecompress(const uint8_t* packed, size_t packed_size,
+                                    uint32_t unpacked_size) {
   // A damaged header may claim 4 GiB; the result grows only with what really decodes.
   constexpr size_t kMaxReserve = size_t(16) << 20;
   std::vector<uint8_t> out;
@@ -265,7 +279,9 @@ std::vector<uint8_t> SeqzDecompress(const uint8_t* packed, size_t packed_size, u
     if (decoder.DecodeBit(model[kIsMatchModel + previous_was_match]) == 0) {
       uint16_t* tree = &model[kLiteralModels + 256 * previous_byte];
       uint32_t node = 1;
-      while (node < 256) node = 2 * node + decoder.DecodeBit(tree[node]);
+      while (node < 256) {
+        node = 2 * node + decoder.DecodeBit(tree[node]);
+      }
       previous_byte = node - 256;
       out.push_back(uint8_t(previous_byte));
       previous_was_match = 0;
@@ -273,9 +289,12 @@ std::vector<uint8_t> SeqzDecompress(const uint8_t* packed, size_t packed_size, u
     }
     const uint64_t distance = decoder.DecodeNumber(&model[kDistanceTree]);
     uint64_t length = kMinMatch;
-    if (decoder.DecodeBit(model[kExtraLengthModel]))
+    if (decoder.DecodeBit(model[kExtraLengthModel])) {
       length += decoder.DecodeNumber(&model[kLengthTree]);  // 64-bit: cannot wrap
-    if (distance == 0 || distance > out.size() || out.size() + length > unpacked_size) break;
+    }
+    if (distance == 0 || distance > out.size() || out.size() + length > unpacked_size) {
+      break;
+    }
     CopyMatch(out, size_t(distance), size_t(length));
     previous_byte = out.back();
     previous_was_match = 1;

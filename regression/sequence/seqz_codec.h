@@ -35,6 +35,7 @@ std::vector<uint8_t> SeqzCompress(const uint8_t* data, size_t size);
 // streams are read at most a byte or two past their end; a decoder far beyond it turns the
 // zeros into made-up bytes, and on a damaged stream with a large stated size it would
 // emit zero literals up to that size instead of coming out short.
-std::vector<uint8_t> SeqzDecompress(const uint8_t* packed, size_t packed_size, uint32_t unpacked_size);
+std::vector<uint8_t> SeqzDecompress(const uint8_t* packed, size_t packed_size,
+                                    uint32_t unpacked_size);
 
 }  // namespace seqz

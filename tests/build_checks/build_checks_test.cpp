@@ -19,7 +19,9 @@ ScriptRun RunScript(const std::string& script, const std::vector<std::string>& a
   ChildProcess child(std::string(SOURCE_ROOT) + "/scripts/" + script, args, SOURCE_ROOT,
                      ChildProcess::Stderr::IntoOutput);
   ScriptRun run;
-  while (auto line = child.ReadLine(60000)) run.output += *line + "\n";
+  while (auto line = child.ReadLine(60000)) {
+    run.output += *line + "\n";
+  }
   run.status = child.Wait(60000).value_or(-1);
   return run;
 }
@@ -43,18 +45,21 @@ TEST(IncludeCheck, NamesTheFileAndLineOfEachForbiddenInclude) {
   for (const PlantedInclude& c : cases) {
     SCOPED_TRACE(c.file);
     TempDir tree;
-    tree.Write(c.file, std::string("// planted\n#include <vector>\n#include \"") + c.header + "\"\n");
+    tree.Write(c.file,
+               std::string("// planted\n#include <vector>\n#include \"") + c.header + "\"\n");
     tree.Write("engine/world/fine.cpp", "#include \"engine/shell/core/game_state.h\"\n");
     const ScriptRun run = RunScript("check-includes.py", {tree.str()});
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.output.find(std::string(c.file) + ":3: includes " + c.header), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(std::string(c.file) + ":3: includes " + c.header), std::string::npos)
+        << run.output;
     EXPECT_EQ(run.output.find("fine.cpp"), std::string::npos) << run.output;
   }
 }
 
 TEST(IncludeCheck, TheTopFloorMayIncludeEverything) {
   TempDir tree;
-  tree.Write("engine/shell/game_main.cpp", "#include \"engine/platform/platform.h\"\n#include \"engine/shell/x.h\"\n");
+  tree.Write("engine/shell/game_main.cpp",
+             "#include \"engine/platform/platform.h\"\n#include \"engine/shell/x.h\"\n");
   EXPECT_EQ(RunScript("check-includes.py", {tree.str()}).status, 0);
 }
 
@@ -66,9 +71,11 @@ TEST(IncludeCheck, PassesOnTheRealTree) {
 TEST(PlaceholderCheck, NamesBothObjectsOfAPlaceholderThatIsAlsoBuilt) {
   const ScriptRun run = RunScript("check-placeholders.py", {PLANTED_ARCHIVE});
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.output.find("PlantedService(): placeholder in libplanted_placeholder_pair.a(pending.cpp.o) and real "
-                            "definition in libplanted_placeholder_pair.a(planted_service.cpp.o)"),
-            std::string::npos)
+  EXPECT_NE(
+      run.output.find(
+          "PlantedService(): placeholder in libplanted_placeholder_pair.a(pending.cpp.o) and real "
+          "definition in libplanted_placeholder_pair.a(planted_service.cpp.o)"),
+      std::string::npos)
       << run.output;
 }
 

@@ -22,14 +22,14 @@ TEST_F(ConfigStatesTest, EachStateEditsTheFileTheGameReadsOrTellsWhyNot) {
   struct Case {
     const char* what;
     std::function<void(ConfigStatesTest&)> setUp;
-    bool launch;            // "Launch Game" instead of "Save"
-    const char* message;    // the start of the one message shown, or none
+    bool launch;          // "Launch Game" instead of "Save"
+    const char* message;  // the start of the one message shown, or none
     std::function<std::string(ConfigStatesTest&)> savedFile;  // where the line lands, or ""
   };
   const auto home = [](ConfigStatesTest& t) { return t.HomeConfig(); };
   const Case cases[] = {
-      {"no file yet: the first save creates it in HOME", [](ConfigStatesTest&) {}, false,
-       nullptr, home},
+      {"no file yet: the first save creates it in HOME", [](ConfigStatesTest&) {}, false, nullptr,
+       home},
       {"no active profile: a Default one is added",
        [&](ConfigStatesTest& t) {
          t.WriteHomeConfig(ConfigFileBuilder().Profile(inactive, false).Text());

@@ -5,9 +5,9 @@
 // action runs inside its modal loop, where it sets controls and clicks buttons with the
 // events a user's clicks raise. An unexpected window fails the test and is cancelled.
 #include <deque>
+#include <functional>
 #include <memory>
 #include <set>
-#include <functional>
 #include <string>
 #include <vector>
 

@@ -18,18 +18,18 @@ TEST(ExtractOptionValue, ReadsTheFirstOccurrenceOfAnOption) {
     const char* value;
   };
   const Case cases[] = {
-      {"--foo 1", "--set_level", ""},                              // absent
-      {"-x --set_level", "--set_level", ""},                       // at the very end
-      {"--set_level    ", "--set_level", ""},                      // blanks only after it
-      {"--set_level 7 --log_level Debug", "--set_level", "7"},     // one word
-      {"--set_level   12", "--set_level", "12"},                   // a run of blanks first
+      {"--foo 1", "--set_level", ""},                           // absent
+      {"-x --set_level", "--set_level", ""},                    // at the very end
+      {"--set_level    ", "--set_level", ""},                   // blanks only after it
+      {"--set_level 7 --log_level Debug", "--set_level", "7"},  // one word
+      {"--set_level   12", "--set_level", "12"},                // a run of blanks first
       {"--custom_level \"C:\\My Maps\\a.kvx\" x", "--custom_level", "C:\\My Maps\\a.kvx"},
-      {"--record_file \"r  d.dem", "--record_file", "r  d.dem"},   // unclosed: to the end
-      {"--record_file \"\" x", "--record_file", ""},               // empty quotes
-      {"--record_filex y", "--record_file", "x"},                  // kept: inside a longer word
+      {"--record_file \"r  d.dem", "--record_file", "r  d.dem"},  // unclosed: to the end
+      {"--record_file \"\" x", "--record_file", ""},              // empty quotes
+      {"--record_filex y", "--record_file", "x"},                 // kept: inside a longer word
       {"a--log_levelz Trace", "--log_level", "z"},
       {"--log_level Debug --log_level Trace", "--log_level", "Debug"},  // first occurrence
-      {"--play_file\tx", "--play_file", "\tx"},                    // only the blank separates
+      {"--play_file\tx", "--play_file", "\tx"},                         // only the blank separates
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ExtractOptionValue(c.text, c.option), c.value) << c.text;
@@ -50,8 +50,8 @@ TEST(RemoveKnownOptions, RemovesTheFirstOccurrenceOfEachOptionAndTidiesBlanks) {
       {"-x --record_file \"r.dem\"", "-x"},
       {"-x --play_file p.dem -y", "-x -y"},
       {"--log_level Trace", ""},
-      {"-x --log_level", "-x"},          // a name at the end goes alone
-      {"-x --log_level   ", "-x"},       // only blanks after it: to the end
+      {"-x --log_level", "-x"},     // a name at the end goes alone
+      {"-x --log_level   ", "-x"},  // only blanks after it: to the end
       {"--custom_level \"unclosed path -x", ""},
       // Only the first occurrence of each option goes.
       {"--set_level 1 --set_level 2", "--set_level 2"},
@@ -200,20 +200,26 @@ TEST(MultiplayerArguments, EachFieldIsOneArgument) {
     Strings arguments;
   };
   const Case cases[] = {
-      {[](auto& m) { m.recordPlayFile = "C:\\x.dem", m.debug = true; }, NetworkRole::Host,
+      {[](auto& m) { m.recordPlayFile = "C:\\x.dem", m.debug = true; },
+       NetworkRole::Host,
        {"--record_file", "C:\\x.dem", "--network_debug", "--network", "server", "3030"}},
-      {[](auto& m) { m.clientServerIp = "192.168.1.5", m.clientPort = 3031; }, NetworkRole::Join,
+      {[](auto& m) { m.clientServerIp = "192.168.1.5", m.clientPort = 3031; },
+       NetworkRole::Join,
        {"--network", "client", "192.168.1.5", "3030", "3031"}},
       // A record file saved while hosting goes with a join too.
-      {[](auto& m) { m.recordPlayFile = "r.dem"; }, NetworkRole::Join,
+      {[](auto& m) { m.recordPlayFile = "r.dem"; },
+       NetworkRole::Join,
        {"--record_file", "r.dem", "--network", "client", "127.0.0.1", "3030", "3030"}},
       // The address loses blanks at its ends, as the old splitting did.
-      {[](auto& m) { m.clientServerIp = " 10.0.0.2"; }, NetworkRole::Join,
+      {[](auto& m) { m.clientServerIp = " 10.0.0.2"; },
+       NetworkRole::Join,
        {"--network", "client", "10.0.0.2", "3030", "3030"}},
       // mend: an address or a path cannot add or shift the game's arguments
-      {[](auto& m) { m.clientServerIp = "1.2.3.4 --set_level 5"; }, NetworkRole::Join,
+      {[](auto& m) { m.clientServerIp = "1.2.3.4 --set_level 5"; },
+       NetworkRole::Join,
        {"--network", "client", "1.2.3.4 --set_level 5", "3030", "3030"}},
-      {[](auto& m) { m.clientServerIp = "a\"b"; }, NetworkRole::Join,
+      {[](auto& m) { m.clientServerIp = "a\"b"; },
+       NetworkRole::Join,
        {"--network", "client", "a\"b", "3030", "3030"}},
       {[](auto& m) { m.recordPlayFile = "/tmp/my \"games\"/é.dem", m.serverPort = 65535; },
        NetworkRole::Host,

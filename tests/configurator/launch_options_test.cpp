@@ -68,10 +68,12 @@ TEST(LaunchOptionsDialog, EveryControlRebuildsTheCommandLine) {
        "-foo --set_level 7 --record_file \"d.dem\" --enable_in_game_debug"},
       {"set level off", [](auto& d) { Toggle(d.setLevelCheck, false); },
        "-foo --record_file \"d.dem\" --enable_in_game_debug"},
-      {"no debug, no file", [](auto& d) {
+      {"no debug, no file",
+       [](auto& d) {
          Toggle(d.inGameDebugCheck, false);
          Type(d.recordingFileText, "");
-       }, "-foo"},
+       },
+       "-foo"},
   };
   for (const Step& step : steps) {
     step.change(dialog);
@@ -97,8 +99,9 @@ TEST(LaunchOptionsDialog, SetLevelDisablesAndEmptiesTheCustomMap) {
 
 TEST(LaunchOptionsDialog, OpensWithTheSavedArgumentsInItsControls) {
   LaunchOptionsDialog dialog(
-      nullptr, "--foo  x --set_level 3 --custom_level \"C:\\m.kvx\" --play_file \"p.dem\" "
-               "--log_level debug --enable_in_game_debug");
+      nullptr,
+      "--foo  x --set_level 3 --custom_level \"C:\\m.kvx\" --play_file \"p.dem\" "
+      "--log_level debug --enable_in_game_debug");
   EXPECT_TRUE(dialog.setLevelCheck->GetValue());
   EXPECT_TRUE(dialog.levelSpin->IsEnabled());
   EXPECT_EQ(dialog.levelSpin->GetValue(), 3);

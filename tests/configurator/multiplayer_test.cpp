@@ -47,9 +47,8 @@ TEST_F(MultiplayerTest, HostingStoresTheRecordAndStartsTheServer) {
     ClickId(&d, wxID_OK);
   });
   ClickButton(OpenFrame(), kMultiplayerButtonId);
-  EXPECT_EQ(game_.WaitForArguments(),
-            (Strings{GamePath(), "--record_file", "/tmp/my games/é.dem", "--network_debug",
-                     "--network", "server", "4000"}));
+  EXPECT_EQ(game_.WaitForArguments(), (Strings{GamePath(), "--record_file", "/tmp/my games/é.dem",
+                                               "--network_debug", "--network", "server", "4000"}));
   EXPECT_TRUE(FrameClosed());
   Multiplayer expected;
   expected.serverPort = 4000;
@@ -81,9 +80,8 @@ TEST_F(MultiplayerTest, JoiningNeedsAnAddressAndStartsTheClient) {
   });
   script.AnswerMessage();
   ClickButton(OpenFrame(), kMultiplayerButtonId);
-  EXPECT_EQ(game_.WaitForArguments(),
-            (Strings{GamePath(), "--record_file", "r.dem", "--network", "client", "10.0.0.2",
-                     "3040", "3041"}));
+  EXPECT_EQ(game_.WaitForArguments(), (Strings{GamePath(), "--record_file", "r.dem", "--network",
+                                               "client", "10.0.0.2", "3040", "3041"}));
   EXPECT_TRUE(FrameClosed());
   Multiplayer expected = saved;
   expected.clientServerIp = " 10.0.0.2";  // kept: stored with its leading blank
@@ -145,12 +143,14 @@ TEST_F(MultiplayerTest, SaveStoresWithoutStartingAndCloseStoresNothing) {
          });
        },
        true},
-      {"close", [](DialogScript& s) {
+      {"close",
+       [](DialogScript& s) {
          s.Run<MultiplayerDialog>([](MultiplayerDialog& d) { ClickId(&d, wxID_CANCEL); });
-       }, false},
-      {"close box", [](DialogScript& s) {
-         s.Run<MultiplayerDialog>([](MultiplayerDialog& d) { d.Close(); });
-       }, false},
+       },
+       false},
+      {"close box",
+       [](DialogScript& s) { s.Run<MultiplayerDialog>([](MultiplayerDialog& d) { d.Close(); }); },
+       false},
   };
   for (const Case& c : cases) {
     const std::string before = WriteProfile(Multiplayer{});

@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   bool waitingFramed = true;
   // Feed in two pieces so that frames split across reads are exercised too.
   const std::size_t half = size / 2;
-  for (const auto& [from, count] : {std::pair<std::size_t, std::size_t>{0, half}, {half, size - half}}) {
+  for (const auto& [from, count] :
+       {std::pair<std::size_t, std::size_t>{0, half}, {half, size - half}}) {
     state.bytes.append(reinterpret_cast<const char*>(data) + from, count);
     framed = framed && ExtractFrames(state);
     waiting.bytes.append(reinterpret_cast<const char*>(data) + from, count);

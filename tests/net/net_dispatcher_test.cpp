@@ -29,10 +29,13 @@ class DispatcherTest : public NetStateTest {
     Cycle();
   }
   // The next request the server got, or null when none came within a short wait.
-  std::unique_ptr<UnpackedMessage> Request(int timeoutMs = 500) { return server_.NextUnpacked(timeoutMs); }
+  std::unique_ptr<UnpackedMessage> Request(int timeoutMs = 500) {
+    return server_.NextUnpacked(timeoutMs);
+  }
   bool NoRequest() { return Request(50) == nullptr; }
 
-  static NCB MakeNcb(uint8_t command, const char* name = "GLOA211        ", const char* callname = "GLOA210        ") {
+  static NCB MakeNcb(uint8_t command, const char* name = "GLOA211        ",
+                     const char* callname = "GLOA210        ") {
     NCB ncb{};
     ncb.command = command;
     std::memset(ncb.name, ' ', 16);
@@ -94,7 +97,8 @@ TEST_F(DispatcherTest, EachCommandSendsItsRequestAndSetsItsFields) {
       EXPECT_EQ(m->ncb.command, c.command);
       EXPECT_EQ(m->ncb.cmd_cplt, c.cmdCplt);
       const NcbImage image = MakeNcbImage(ncb);
-      const void* expectedPayload = c.payloadSize == kNcbImageSize ? static_cast<const void*>(image.data()) : ncb.name;
+      const void* expectedPayload =
+          c.payloadSize == kNcbImageSize ? static_cast<const void*>(image.data()) : ncb.name;
       EXPECT_EQ(std::memcmp(m->payload, expectedPayload, c.payloadSize), 0);
     }
     EXPECT_TRUE(NoRequest());
@@ -202,7 +206,8 @@ TEST_F(DispatcherTest, AddNameCompletesAtItsBudgetByTheServersAnswer) {
     int32_t answer;  // kind the control client records; 0: none
     uint8_t result;
   };
-  const Case cases[] = {{"granted", kKindNameGranted, kNrcOk}, {"refused", kKindNameRefused, kNrcNameInUse}};
+  const Case cases[] = {{"granted", kKindNameGranted, kNrcOk},
+                        {"refused", kKindNameRefused, kNrcNameInUse}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     clock_.Set(0);
@@ -400,7 +405,9 @@ TEST_F(DispatcherTest, SendOnADeadOrFailingSession) {
   FakePeer peer = OpenSession(ncb);
   peer.Close();
   // The first send may still land in the socket buffer; a closed peer fails within a few.
-  for (int i = 0; i < 50 && ncb.cmd_cplt != kNrcSessionClosed; ++i) CallNetbios(&ncb);
+  for (int i = 0; i < 50 && ncb.cmd_cplt != kNrcSessionClosed; ++i) {
+    CallNetbios(&ncb);
+  }
   EXPECT_EQ(ncb.cmd_cplt, kNrcSessionClosed);
   EXPECT_EQ(ncb.retcode, kNrcPending);
   EXPECT_FALSE(FindSession(&ncb)->IsAlive());
@@ -424,10 +431,14 @@ TEST_F(DispatcherTest, ReleaseCommandsForPeerCompletesOnlyPendingCommandsForThat
     ncbs[i] = MakeNcb(kNcbCall, "GLOA211        ", "");
     std::memcpy(ncbs[i].callname, cases[i].callname, 15);
     CallNetbios(&ncbs[i]);
-    if (cases[i].complete) CompleteNcb(&ncbs[i], kNrcOk);
+    if (cases[i].complete) {
+      CompleteNcb(&ncbs[i], kNrcOk);
+    }
   }
   ReleaseCommandsForPeer(std::string_view("GLOA212\0garbage!", 16));
-  for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(ncbs[i].cmd_cplt, cases[i].expected) << i;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(ncbs[i].cmd_cplt, cases[i].expected) << i;
+  }
   ReleaseCommandsForPeer(std::string_view("   \0", 4));  // an empty name releases nothing
   EXPECT_EQ(ncbs[2].cmd_cplt, kNrcPending);
 }

@@ -34,8 +34,8 @@ class MessageLogTest : public ::testing::Test {
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) {
       const std::size_t bar = line.find('|');
-      const bool stamped = bar != std::string::npos && bar > 0 &&
-                           line.find_first_not_of("0123456789") == bar;
+      const bool stamped =
+          bar != std::string::npos && bar > 0 && line.find_first_not_of("0123456789") == bar;
       EXPECT_TRUE(stamped) << line;
       lines.push_back(stamped ? line.substr(bar + 1) : line);
     }
@@ -104,7 +104,9 @@ TEST_F(MessageLogTest, ALongLogRotatesAtFiveMebibytesAndKeepsThreeOldFiles) {
   dir_.Write("net_messages_log1_4000.4.txt", "not ours\n");
   const std::string filler(1000, 'c');
   const int kLines = static_cast<int>(4 * kNetworkLogFileBytes / filler.size()) + 700;
-  for (int i = 0; i < kLines; ++i) NetworkLog("%07d %s\n", i, filler.c_str());
+  for (int i = 0; i < kLines; ++i) {
+    NetworkLog("%07d %s\n", i, filler.c_str());
+  }
   EXPECT_EQ(NetworkLogName(), "net_messages_log1_4000.txt");
 
   // Oldest file first; every line whole, and the numbers run on from file to file.
@@ -131,7 +133,9 @@ TEST_F(MessageLogTest, ALongLogRotatesAtFiveMebibytesAndKeepsThreeOldFiles) {
 TEST_F(MessageLogTest, TwoThreadsWriteWholeLines) {
   constexpr int kLinesPerThread = 400;
   auto writer = [](char tag) {
-    for (int i = 0; i < kLinesPerThread; ++i) NetworkLog("%c%s%d\n", tag, std::string(60, tag).c_str(), i);
+    for (int i = 0; i < kLinesPerThread; ++i) {
+      NetworkLog("%c%s%d\n", tag, std::string(60, tag).c_str(), i);
+    }
   };
   std::thread a(writer, 'a');
   std::thread b(writer, 'b');
@@ -140,8 +144,11 @@ TEST_F(MessageLogTest, TwoThreadsWriteWholeLines) {
   const std::vector<std::string> lines = LinesOf(kDefaultNetworkLogName);
   ASSERT_EQ(lines.size(), 2u * kLinesPerThread);
   std::set<std::string> expected;
-  for (char tag : {'a', 'b'})
-    for (int i = 0; i < kLinesPerThread; ++i) expected.insert(tag + std::string(60, tag) + std::to_string(i));
+  for (char tag : {'a', 'b'}) {
+    for (int i = 0; i < kLinesPerThread; ++i) {
+      expected.insert(tag + std::string(60, tag) + std::to_string(i));
+    }
+  }
   EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()), expected);
 }
 

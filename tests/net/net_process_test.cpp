@@ -27,7 +27,9 @@ struct Node {
   // The data port it printed, or -1.
   int32_t Port() {
     const std::optional<std::string> line = process.ReadLine(10000);
-    if (!line || line->rfind("PORT ", 0) != 0) return -1;
+    if (!line || line->rfind("PORT ", 0) != 0) {
+      return -1;
+    }
     return std::stoi(line->substr(5));
   }
   std::string Log(int32_t namedPort) const {
@@ -38,7 +40,9 @@ struct Node {
   ChildProcess process;
 };
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 // Sanitizers keep shadow memory for every byte the node touches (TSan several times over),
 // so a memory allowance grows with them.
@@ -60,7 +64,9 @@ long PeakResidentKib(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   for (std::string line; std::getline(status, line);) {
     long kib = -1;
-    if (std::sscanf(line.c_str(), "VmHWM: %ld kB", &kib) == 1) return kib;
+    if (std::sscanf(line.c_str(), "VmHWM: %ld kB", &kib) == 1) {
+      return kib;
+    }
   }
   return -1;
 }
@@ -85,8 +91,10 @@ TEST(NodeProcesses, TwoServersOnOnePortEachLogInTheirOwnFolder) {
   const std::string secondLog = second.Log(port);  // named after the configured port
   EXPECT_TRUE(Contains(firstLog, "|NetworkClass: ctrl listen on port " + portText + "\n"));
   EXPECT_FALSE(Contains(firstLog, "FATAL"));
-  EXPECT_TRUE(Contains(secondLog, "|NetworkClass: FATAL - cannot listen on control port " + portText));
-  EXPECT_TRUE(Contains(secondLog, "|PeerListen: using data port " + std::to_string(fallback) + "\n"));
+  EXPECT_TRUE(
+      Contains(secondLog, "|NetworkClass: FATAL - cannot listen on control port " + portText));
+  EXPECT_TRUE(
+      Contains(secondLog, "|PeerListen: using data port " + std::to_string(fallback) + "\n"));
   EXPECT_FALSE(Contains(secondLog, "ctrl listen"));
   for (const Node* node : {&first, &second}) {
     EXPECT_TRUE(Contains(ReadFileBytes(node->dir.path() / "net_messages_log1.txt"), "|NETFAULT: "));
@@ -131,11 +139,14 @@ TEST(NodeProcesses, WaitingConnectionsFloodedWithEmptyFramesStayCheap) {
     flooded += peers.back().SendWhatFits(flood);
   }
   // Nobody claims the hellos: every connection goes at its deadline, read by then.
-  for (FakePeer& peer : peers) EXPECT_TRUE(peer.WaitClosed(kFirstMessageDeadlineMs + 5000));
+  for (FakePeer& peer : peers) {
+    EXPECT_TRUE(peer.WaitClosed(kFirstMessageDeadlineMs + 5000));
+  }
   const long after = PeakResidentKib(node.process.pid());
-  std::printf("flooded %zu KiB in all; node peak resident %ld KiB before, %ld KiB after "
-              "(+%ld KiB)\n",
-              flooded / 1024, before, after, after - before);
+  std::printf(
+      "flooded %zu KiB in all; node peak resident %ld KiB before, %ld KiB after "
+      "(+%ld KiB)\n",
+      flooded / 1024, before, after, after - before);
   const long allowanceKib = (2 * static_cast<long>(flooded / 1024) + 4096) * kShadowFactor;
   EXPECT_LT(after - before, allowanceKib);
 }

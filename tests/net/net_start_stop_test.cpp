@@ -25,7 +25,9 @@ class StartStopTest : public NetStateTest {
   static bool WaitFor(const std::function<bool()>& done) {
     const uint64_t deadline = ProgramMillis() + 3000;
     while (!done()) {
-      if (ProgramMillis() >= deadline) return false;
+      if (ProgramMillis() >= deadline) {
+        return false;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
@@ -55,7 +57,8 @@ TEST_F(StartStopTest, NetThreadRunsTheCycleStepsUntilStopped) {
   EXPECT_GE(connects.load(), polls);  // no control connection: asked for in every cycle
   EXPECT_EQ(ctrlPolls.load(), polls);
   const std::string firstLog = ReadFileBytes(kDefaultNetworkLogName);
-  EXPECT_NE(firstLog.find("|NETFAULT: delay=0ms jitter=0ms stall=300ms every 10 messages\n"), std::string::npos);
+  EXPECT_NE(firstLog.find("|NETFAULT: delay=0ms jitter=0ms stall=300ms every 10 messages\n"),
+            std::string::npos);
   const std::string log = ReadFileBytes(NetworkLogName());
   EXPECT_NE(log.find("|NetThread: started\n"), std::string::npos);
   EXPECT_NE(log.find("|NetThread: stopped\n"), std::string::npos);
@@ -84,7 +87,8 @@ TEST_F(StartStopTest, StopCompletesWaitingCommandsAndLaterCallsCompleteAtOnce) {
   receive.buffer = buffer;
   receive.length = sizeof buffer;
   auto [engineEnd, peer] = FakePeer::Pair();
-  PutSession(&receive, std::make_shared<TcpSession>(std::move(engineEnd), "127.0.0.2", 4000, &receive));
+  PutSession(&receive,
+             std::make_shared<TcpSession>(std::move(engineEnd), "127.0.0.2", 4000, &receive));
   CallNetbios(&receive);
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(NcbCompletion(&receive), kNrcPending);  // a live session with nothing queued

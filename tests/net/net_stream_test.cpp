@@ -1,10 +1,10 @@
 // Framed sends and receives on real sockets: partial reads, floods, stalls and closes.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <cerrno>
 #include <functional>
 #include <string>
-#include <sys/socket.h>
 #include <thread>
 #include <vector>
 
@@ -20,7 +20,9 @@ bool ReceiveMessages(RecvState& state, Socket socket, std::size_t wanted) {
   const uint64_t deadline = ProgramMillis() + 5000;
   while (state.messages.size() < wanted && ProgramMillis() < deadline) {
     WaitReadable(socket, 50);
-    if (!TcpRecvBuf(state, socket)) return false;
+    if (!TcpRecvBuf(state, socket)) {
+      return false;
+    }
   }
   return state.messages.size() == wanted;
 }
@@ -32,7 +34,9 @@ TEST(TcpRecvBufStream, FramesArriveWholeAndInOrder) {
     sent.push_back(std::string(size, static_cast<char>('a' + sent.size())));
   }
   std::thread writer([&peer = peer, &sent] {
-    for (const std::string& m : sent) ASSERT_TRUE(peer.Send(m));
+    for (const std::string& m : sent) {
+      ASSERT_TRUE(peer.Send(m));
+    }
   });
   RecvState state;
   EXPECT_TRUE(ReceiveMessages(state, engine.get(), sent.size()));
@@ -46,7 +50,9 @@ TEST(TcpRecvBufStream, AFloodArrivesInBoundedPieces) {
   const std::string message(61509, 'f');
   constexpr std::size_t kCount = 18;  // a little over 1 MiB
   std::thread writer([&peer = peer, &message] {
-    for (std::size_t i = 0; i < kCount; ++i) ASSERT_TRUE(peer.Send(message));
+    for (std::size_t i = 0; i < kCount; ++i) {
+      ASSERT_TRUE(peer.Send(message));
+    }
   });
   RecvState state;
   std::size_t held = 0;  // bytes framed or waiting after the last call
@@ -100,9 +106,13 @@ class ScriptedOps final : public SendOps {
   ssize_t Send(Socket, const iovec* parts, int count) override {
     ++sends;
     std::size_t remaining = 0;
-    for (int i = 0; i < count; ++i) remaining += parts[i].iov_len;
+    for (int i = 0; i < count; ++i) {
+      remaining += parts[i].iov_len;
+    }
     const ssize_t result = send(remaining);
-    if (result > 0) written += static_cast<std::size_t>(result);
+    if (result > 0) {
+      written += static_cast<std::size_t>(result);
+    }
     return result;
   }
   int WaitWritable(Socket, int timeoutMs) override {
@@ -126,7 +136,8 @@ TEST(SendFrameLoop, ScriptedSendsAndWaits) {
   };
   const Case cases[] = {
       {"everything at once",
-       [](ScriptedOps& ops) { ops.send = [](std::size_t n) { return static_cast<ssize_t>(n); }; }, true, 0},
+       [](ScriptedOps& ops) { ops.send = [](std::size_t n) { return static_cast<ssize_t>(n); }; },
+       true, 0},
       {"100 timeouts without progress",
        [](ScriptedOps& ops) {
          ops.send = [](std::size_t) { return Fail(EAGAIN); };
@@ -136,12 +147,16 @@ TEST(SendFrameLoop, ScriptedSendsAndWaits) {
       {"one byte every 80 timeouts",
        [](ScriptedOps& ops) {
          auto timeouts = std::make_shared<int>(0);
-         ops.send = [timeouts](std::size_t) -> ssize_t { return *timeouts > 80 ? (*timeouts = 0, 1) : Fail(EWOULDBLOCK); };
+         ops.send = [timeouts](std::size_t) -> ssize_t {
+           return *timeouts > 80 ? (*timeouts = 0, 1) : Fail(EWOULDBLOCK);
+         };
          ops.wait = [timeouts] { return ++*timeouts > 80 ? 1 : 0; };
        },
        true, 81 * 14},
-      {"a hard error", [](ScriptedOps& ops) { ops.send = [](std::size_t) { return Fail(ECONNRESET); }; }, false, 0},
-      {"a count of 0", [](ScriptedOps& ops) { ops.send = [](std::size_t) -> ssize_t { return 0; }; }, false, 0},
+      {"a hard error",
+       [](ScriptedOps& ops) { ops.send = [](std::size_t) { return Fail(ECONNRESET); }; }, false, 0},
+      {"a count of 0",
+       [](ScriptedOps& ops) { ops.send = [](std::size_t) -> ssize_t { return 0; }; }, false, 0},
       {"a failing wait",
        [](ScriptedOps& ops) {
          ops.send = [](std::size_t) { return Fail(EINPROGRESS); };
@@ -151,7 +166,9 @@ TEST(SendFrameLoop, ScriptedSendsAndWaits) {
       {"interrupted sends are retried",
        [](ScriptedOps& ops) {
          auto calls = std::make_shared<int>(0);
-         ops.send = [calls](std::size_t n) { return ++*calls < 3 ? Fail(EINTR) : static_cast<ssize_t>(n); };
+         ops.send = [calls](std::size_t n) {
+           return ++*calls < 3 ? Fail(EINTR) : static_cast<ssize_t>(n);
+         };
        },
        true, 0},
   };

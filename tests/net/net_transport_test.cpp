@@ -1,12 +1,12 @@
 // The transport object on loopback: listening ports and their fall-backs, and the
 // classification of new connections by their first message.
+#include <sys/socket.h>
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
-#include <sys/socket.h>
 #include <thread>
 #include <vector>
 
@@ -19,7 +19,9 @@ namespace {
 
 std::string LogText() { return ReadFileBytes(NetworkLogName()); }
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 class TransportTest : public NetStateTest {
  protected:
@@ -36,7 +38,8 @@ TEST_F(TransportTest, AServerListensOnceAndNamesItsLogAfterThatPort) {
   EXPECT_EQ(server.DataListenSocket(), server.CtrlListenSocket());
   EXPECT_EQ(BoundPort(server.CtrlListenSocket()), port);
   EXPECT_EQ(NetworkLogName(), "net_messages_log1_" + std::to_string(port) + ".txt");
-  EXPECT_TRUE(Contains(LogText(), "NetworkClass: one port " + std::to_string(port) + " for control and data\n"));
+  EXPECT_TRUE(Contains(
+      LogText(), "NetworkClass: one port " + std::to_string(port) + " for control and data\n"));
 }
 
 TEST_F(TransportTest, ALocalClientOnTheControlPortTakesAnOsPortButKeepsItsLogName) {
@@ -50,7 +53,8 @@ TEST_F(TransportTest, ALocalClientOnTheControlPortTakesAnOsPortButKeepsItsLogNam
     EXPECT_NE(client.dataPort, port);
     EXPECT_EQ(BoundPort(client.DataListenSocket()), client.dataPort);
     EXPECT_EQ(NetworkLogName(), "net_messages_log1_" + std::to_string(port) + ".txt");
-    EXPECT_TRUE(Contains(LogText(), "PeerListen: using data port " + std::to_string(client.dataPort) + "\n"));
+    EXPECT_TRUE(Contains(LogText(),
+                         "PeerListen: using data port " + std::to_string(client.dataPort) + "\n"));
   }
 }
 
@@ -69,12 +73,14 @@ TEST_F(TransportTest, UnusablePortsFallBackAndMessagesAnnounceTheNewPort) {
       {"busy data port", false, busy, "PeerListen: data port %d unavailable (err=98)"},
       {"data port above 65,535", false, 70000, "PeerListen: data port %d unavailable (err=22)"},
       {"busy server port", true, busy, "NetworkClass: FATAL - cannot listen on control port %d"},
-      {"server port above 65,535", true, 70000, "NetworkClass: FATAL - cannot listen on control port %d"},
+      {"server port above 65,535", true, 70000,
+       "NetworkClass: FATAL - cannot listen on control port %d"},
       {"server port 0", true, 0, "NetworkClass: FATAL - cannot listen on control port %d"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto transport = std::make_unique<NetworkClass>(c.isServer, true, "127.0.0.1", c.port, c.isServer ? c.port : 1);
+    auto transport = std::make_unique<NetworkClass>(c.isServer, true, "127.0.0.1", c.port,
+                                                    c.isServer ? c.port : 1);
     char line[160];
     std::snprintf(line, sizeof line, c.expectedLine, c.port);
     EXPECT_TRUE(Contains(LogText(), line)) << LogText();
@@ -101,14 +107,18 @@ TEST_F(TransportTest, UnusablePortsFallBackAndMessagesAnnounceTheNewPort) {
 class ClassifyTest : public TransportTest {
  protected:
   ClassifyTest() : port_(FreeTcpPort()), transport_(true, true, "", port_, port_) {
-    ThreadSteps().acceptCtrl = [this](NetworkClass&, PendingConnection&& connection, const UnpackedMessage& first) {
+    ThreadSteps().acceptCtrl = [this](NetworkClass&, PendingConnection&& connection,
+                                      const UnpackedMessage& first) {
       ctrlTypes_.push_back(first.type);
       handedOver_.push_back(std::move(connection));
     };
-    ThreadSteps().acceptPeer = [this](NetworkClass&, PendingConnection& connection, const UnpackedMessage& hello) {
+    ThreadSteps().acceptPeer = [this](NetworkClass&, PendingConnection& connection,
+                                      const UnpackedMessage& hello) {
       ++peerOffers_;
       EXPECT_EQ(hello.type, MESS_DATA_HELLO);
-      if (!claimHello_) return false;
+      if (!claimHello_) {
+        return false;
+      }
       handedOver_.push_back(std::move(connection));
       return true;
     };
@@ -116,15 +126,21 @@ class ClassifyTest : public TransportTest {
 
   void Cycle() {
     transport_.Accept();
-    if (!acceptOnly_) transport_.ClassifyConnections();
+    if (!acceptOnly_) {
+      transport_.ClassifyConnections();
+    }
   }
   // Cycles (real time, at most 2 s) until done() holds.
   bool CycleUntil(const std::function<bool()>& done) {
     const uint64_t deadline = ProgramMillis() + 2000;
     for (;;) {
       Cycle();
-      if (done()) return true;
-      if (ProgramMillis() >= deadline) return false;
+      if (done()) {
+        return true;
+      }
+      if (ProgramMillis() >= deadline) {
+        return false;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
@@ -150,7 +166,8 @@ TEST_F(ClassifyTest, ControlTypesGoToTheControlServerWithTheirRemainingBytes) {
     ctrlTypes_.clear();
     handedOver_.clear();
     FakePeer peer = Connect();
-    ASSERT_TRUE(peer.SendBytes(FrameOf(PackTransportMessage(type, 1, 2)) + FrameOf(second) + "xyz"));
+    ASSERT_TRUE(
+        peer.SendBytes(FrameOf(PackTransportMessage(type, 1, 2)) + FrameOf(second) + "xyz"));
     ASSERT_TRUE(CycleUntil([this] { return !ctrlTypes_.empty(); }));
     EXPECT_EQ(ctrlTypes_, std::vector<int32_t>{type});
     ASSERT_EQ(handedOver_.size(), 1u);
@@ -179,7 +196,9 @@ TEST_F(ClassifyTest, AWaitingHelloKeepsOnlyItselfFramedAndHandsOnEveryByte) {
                                  const UnpackedMessage& hello) {
     EXPECT_EQ(hello.type, MESS_DATA_HELLO);
     heldWhileWaiting = std::max(heldWhileWaiting, connection.recv.messages.size());
-    if (++peerOffers_ < 3) return false;
+    if (++peerOffers_ < 3) {
+      return false;
+    }
     handedOver_.push_back(std::move(connection));
     return true;
   };
@@ -207,9 +226,8 @@ TEST_F(ClassifyTest, ABadLengthAfterAWholeFirstMessageClosesTheConnection) {
   const Case cases[] = {
       {"control message", FrameOf(PackTransportMessage(MESS_CLIENT_GET_IP, 1, 2)) + badLength},
       {"data hello", FrameOf(PackTransportMessage(MESS_DATA_HELLO, 0, 2)) + badLength + "more"},
-      {"after further frames",
-       FrameOf(PackTransportMessage(MESS_CLIENT_TESTADDNAME, 1, 2)) + heartbeat + heartbeat +
-           badLength},
+      {"after further frames", FrameOf(PackTransportMessage(MESS_CLIENT_TESTADDNAME, 1, 2)) +
+                                   heartbeat + heartbeat + badLength},
   };
   claimHello_ = true;
   for (const Case& c : cases) {
@@ -229,7 +247,9 @@ TEST_F(ClassifyTest, AHelloWaitsForItsListenerOneMessagePerCycle) {
   FakePeer peer = Connect();
   ASSERT_TRUE(peer.Send(PackTransportMessage(MESS_DATA_HELLO, 0, 5)));
   ASSERT_TRUE(CycleUntil([this] { return peerOffers_ > 0; }));
-  for (int i = 0; i < 5; ++i) Cycle();
+  for (int i = 0; i < 5; ++i) {
+    Cycle();
+  }
   EXPECT_EQ(peerOffers_, 6);  // once per cycle
   EXPECT_EQ(transport_.PendingConnectionCount(), 1u);
   claimHello_ = true;
@@ -244,7 +264,8 @@ TEST_F(ClassifyTest, UnclaimedHellosAndSilentConnectionsGoAtFiveSeconds) {
   FakePeer hello = Connect();
   FakePeer silent = Connect();
   ASSERT_TRUE(hello.Send(PackTransportMessage(MESS_DATA_HELLO, 0, 5)));
-  ASSERT_TRUE(CycleUntil([this] { return peerOffers_ > 0 && transport_.PendingConnectionCount() == 2; }));
+  ASSERT_TRUE(
+      CycleUntil([this] { return peerOffers_ > 0 && transport_.PendingConnectionCount() == 2; }));
   clock_.Set(4999);
   Cycle();
   EXPECT_EQ(transport_.PendingConnectionCount(), 2u);
@@ -254,8 +275,10 @@ TEST_F(ClassifyTest, UnclaimedHellosAndSilentConnectionsGoAtFiveSeconds) {
   EXPECT_TRUE(hello.WaitClosed());
   EXPECT_TRUE(silent.WaitClosed());
   const std::string log = LogText();
-  EXPECT_TRUE(Contains(log, "Accept: nobody claimed the data connection from 127.0.0.1 in 5000 ms, dropping it\n"));
-  EXPECT_TRUE(Contains(log, "Accept: connection from 127.0.0.1 said nothing in 5000 ms, dropping it\n"));
+  EXPECT_TRUE(Contains(
+      log, "Accept: nobody claimed the data connection from 127.0.0.1 in 5000 ms, dropping it\n"));
+  EXPECT_TRUE(
+      Contains(log, "Accept: connection from 127.0.0.1 said nothing in 5000 ms, dropping it\n"));
   EXPECT_TRUE(handedOver_.empty());
 }
 
@@ -267,9 +290,11 @@ TEST_F(ClassifyTest, ForeignOrBrokenFirstMessagesAreDroppedAtOnce) {
   };
   const Case cases[] = {
       {"roster", FrameOf(PackTransportMessage(MESS_SERVER_ROSTER, 0, 1)), "MESS_UNKNOWN"},
-      {"data before hello", FrameOf(PackTransportMessage(MESS_DIRECT_SEND, 0, 1)), "MESS_DIRECT_SEND"},
+      {"data before hello", FrameOf(PackTransportMessage(MESS_DIRECT_SEND, 0, 1)),
+       "MESS_DIRECT_SEND"},
       {"rejected message", FrameOf("too short"), "MESS_UNKNOWN"},
-      {"server answer", FrameOf(PackTransportMessage(MESS_SERVER_GIVE_IP, -1, 1)), "MESS_SERVER_GIVE_IP"},
+      {"server answer", FrameOf(PackTransportMessage(MESS_SERVER_GIVE_IP, -1, 1)),
+       "MESS_SERVER_GIVE_IP"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -340,7 +365,9 @@ TEST_F(ClassifyTest, AtMostSixtyFourConnectionsWaitAndTheOldestIdleOneMakesRoom)
     // cycles take in the rest.
     if (c.read) {
       ASSERT_TRUE(CycleUntil([&] { return peerOffers_ - offersBefore >= hellos; }));
-      for (int i = 0; i < 20; ++i) Cycle();
+      for (int i = 0; i < 20; ++i) {
+        Cycle();
+      }
     }
 
     FakePeer newcomer = Connect();

@@ -29,14 +29,19 @@ std::unique_ptr<UnpackedMessage> UnpackToHeap(std::string_view message) {
 std::string MessageClaiming(uint32_t payloadLength, std::size_t size) {
   std::string message = PackTransportMessage(MESS_DIRECT_SEND, 5, 4000);
   message.resize(size, '\0');
-  for (std::size_t i = kMessageHeaderSize; i < size; ++i) message[i] = static_cast<char>(i - kMessageHeaderSize + 1);
+  for (std::size_t i = kMessageHeaderSize; i < size; ++i) {
+    message[i] = static_cast<char>(i - kMessageHeaderSize + 1);
+  }
   std::memcpy(message.data(), &payloadLength, 4);
   return message;
 }
 
 bool AllZero(const uint8_t* bytes, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i)
-    if (bytes[i] != 0) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (bytes[i] != 0) {
+      return false;
+    }
+  }
   return true;
 }
 
@@ -62,7 +67,9 @@ TEST(WireUnpack, AcceptsOrRejectsByLengthRules) {
     EXPECT_EQ(m->senderDataPort, 4000);
     if (c.valid) {
       EXPECT_EQ(m->type, MESS_DIRECT_SEND);
-      for (uint32_t i = 0; i < c.payloadLength; ++i) ASSERT_EQ(m->payload[i], static_cast<uint8_t>(i + 1));
+      for (uint32_t i = 0; i < c.payloadLength; ++i) {
+        ASSERT_EQ(m->payload[i], static_cast<uint8_t>(i + 1));
+      }
       EXPECT_TRUE(AllZero(m->payload + c.payloadLength, kMaxPayloadLength - c.payloadLength));
     } else {
       EXPECT_EQ(m->type, MESS_REJECTED);
@@ -99,10 +106,14 @@ NCB SampleNcb() {
 std::vector<uint8_t> Bytes(std::initializer_list<int> head, const char* callname, const char* name,
                            std::initializer_list<int> tail) {
   std::vector<uint8_t> out;
-  for (int b : head) out.push_back(static_cast<uint8_t>(b));
+  for (int b : head) {
+    out.push_back(static_cast<uint8_t>(b));
+  }
   out.insert(out.end(), callname, callname + 16);
   out.insert(out.end(), name, name + 16);
-  for (int b : tail) out.push_back(static_cast<uint8_t>(b));
+  for (int b : tail) {
+    out.push_back(static_cast<uint8_t>(b));
+  }
   return out;
 }
 
@@ -115,8 +126,8 @@ TEST(WireNcbForms, PackNcbAndImageMatchHandWrittenBytes) {
   ASSERT_EQ(wire.size(), sizeof packed);
   EXPECT_EQ(std::memcmp(&packed, wire.data(), wire.size()), 0);
 
-  const auto image = Bytes({0x90, 0xFF, 0xE8, 0x03, 0, 0, 0, 0, 0, 0, 0, 0, 0x34, 0x12}, "GLOA210         ",
-                           "GLOA211        \0", {7, 9, 0xFF});
+  const auto image = Bytes({0x90, 0xFF, 0xE8, 0x03, 0, 0, 0, 0, 0, 0, 0, 0, 0x34, 0x12},
+                           "GLOA210         ", "GLOA211        \0", {7, 9, 0xFF});
   const NcbImage made = MakeNcbImage(ncb);
   ASSERT_EQ(image.size(), made.size());
   EXPECT_EQ(std::memcmp(made.data(), image.data(), image.size()), 0);
@@ -124,9 +135,11 @@ TEST(WireNcbForms, PackNcbAndImageMatchHandWrittenBytes) {
 
 TEST(WirePackMessage, HeaderFieldsAreLittleEndianAtTheirOffsets) {
   const char payload[3] = {'a', 'b', 'c'};
-  const std::string m = PackMessage(MESS_CLIENT_MESSAGE_CALL, PackNcb(SampleNcb()), 0x01020304, -10, payload, 3);
+  const std::string m =
+      PackMessage(MESS_CLIENT_MESSAGE_CALL, PackNcb(SampleNcb()), 0x01020304, -10, payload, 3);
   ASSERT_EQ(m.size(), 72u);
-  const std::vector<uint8_t> head = {3, 0, 0, 0, 8, 0, 0, 0, 4, 3, 2, 1, 0xF6, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0};
+  const std::vector<uint8_t> head = {3,    0,    0,    0,    8, 0, 0, 0, 4, 3, 2, 1,
+                                     0xF6, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0};
   EXPECT_EQ(std::memcmp(m.data(), head.data(), head.size()), 0);
   EXPECT_EQ(static_cast<uint8_t>(m[24]), 0x90);  // the WireNcb follows
   EXPECT_EQ(m.substr(69), "abc");
@@ -140,10 +153,13 @@ TEST(WirePackMessage, HeaderFieldsAreLittleEndianAtTheirOffsets) {
 TEST(WireTypeNames, UnnamedValuesAreUnknown) {
   EXPECT_STREQ(MessageTypeName(MESS_DIRECT_SEND), "MESS_DIRECT_SEND");
   EXPECT_STREQ(MessageTypeName(MESS_HEARTBEAT_ACK), "MESS_HEARTBEAT_ACK");
-  for (int32_t type : {16, 21, 22, -1, 0, 3, 23, 1 << 30}) EXPECT_STREQ(MessageTypeName(type), "MESS_UNKNOWN") << type;
+  for (int32_t type : {16, 21, 22, -1, 0, 3, 23, 1 << 30}) {
+    EXPECT_STREQ(MessageTypeName(type), "MESS_UNKNOWN") << type;
+  }
 }
 
-std::vector<std::string> FeedInPieces(const std::string& stream, const std::vector<std::size_t>& cuts) {
+std::vector<std::string> FeedInPieces(const std::string& stream,
+                                      const std::vector<std::size_t>& cuts) {
   RecvState state;
   std::size_t from = 0;
   for (std::size_t cut : cuts) {
@@ -163,12 +179,14 @@ TEST(Framer, AnySplitOfTheStreamGivesTheSameMessages) {
   const std::string stream = FrameOf(first) + FrameOf(second);
   const std::vector<std::string> expected = {first, second};
   const std::vector<std::vector<std::size_t>> splits = {
-      {},                                  // both frames in one read
-      {2, 40},                             // the first frame in three reads
+      {},       // both frames in one read
+      {2, 40},  // the first frame in three reads
       {4, 4 + first.size(), stream.size() - 1},
       {1, 2, 3, 5, 100, 200, 300},
   };
-  for (const auto& cuts : splits) EXPECT_EQ(FeedInPieces(stream, cuts), expected);
+  for (const auto& cuts : splits) {
+    EXPECT_EQ(FeedInPieces(stream, cuts), expected);
+  }
 }
 
 TEST(Framer, LengthLimitAndEmptyFrames) {
@@ -177,7 +195,8 @@ TEST(Framer, LengthLimitAndEmptyFrames) {
   EXPECT_TRUE(ExtractFrames(largest));
   ASSERT_EQ(largest.messages.size(), 1u);
   // Beyond 69 + payloadLength nothing matters to Unpack.
-  EXPECT_EQ(UnpackToHeap(largest.messages.front())->type, MESS_REJECTED);  // 'y' bytes claim a huge payload
+  EXPECT_EQ(UnpackToHeap(largest.messages.front())->type,
+            MESS_REJECTED);  // 'y' bytes claim a huge payload
 
   RecvState tooLong;
   tooLong.bytes = FrameOf(std::string(kMaxFrameLength + 1, 'y'));
@@ -210,8 +229,8 @@ TEST(Framer, AFirstMessageOnlyLeavesTheRestAsBytesButChecksEveryLength) {
        FrameOf(second) + "xy"},
       {"empty frames", FrameOf(first) + std::string(4000, '\0'), true, std::string(4000, '\0')},
       {"a bad length right after", FrameOf(first) + badLength + "rest", false, ""},
-      {"a bad length after more frames",
-       FrameOf(first) + FrameOf(second) + FrameOf("") + badLength, false, ""},
+      {"a bad length after more frames", FrameOf(first) + FrameOf(second) + FrameOf("") + badLength,
+       false, ""},
       {"the largest length, incomplete", FrameOf(first) + largestStart, true, largestStart},
   };
   for (const Case& c : cases) {
@@ -222,7 +241,9 @@ TEST(Framer, AFirstMessageOnlyLeavesTheRestAsBytesButChecksEveryLength) {
     ASSERT_EQ(state.messages.size(), 1u);
     EXPECT_EQ(state.messages.front(), first);
     EXPECT_EQ(state.bytes, c.rest);
-    if (!c.framed) continue;
+    if (!c.framed) {
+      continue;
+    }
     // A list that already holds its message takes no second one.
     EXPECT_TRUE(ExtractFrames(state, 1));
     EXPECT_EQ(state.bytes, c.rest);
@@ -237,10 +258,12 @@ TEST(Framer, AFirstMessageOnlyLeavesTheRestAsBytesButChecksEveryLength) {
 }
 
 TEST(HexPreviewText, ShowsAtMostSixteenBytes) {
-  const uint8_t bytes[17] = {'a', 'b', 'c', 0, 1, 127, 32, 126, 'x', 'y', 'z', 200, 'A', 'B', 'C', 'D', 'E'};
+  const uint8_t bytes[17] = {'a', 'b', 'c', 0,   1,   127, 32,  126, 'x',
+                             'y', 'z', 200, 'A', 'B', 'C', 'D', 'E'};
   EXPECT_EQ(HexPreview(bytes, 0), "");
   EXPECT_EQ(HexPreview(bytes, 3), "hex=[61 62 63 ] asc=[abc]");
-  EXPECT_EQ(HexPreview(bytes, 16), "hex=[61 62 63 00 01 7F 20 7E 78 79 7A C8 41 42 43 44 ] asc=[abc... ~xyz.ABCD]");
+  EXPECT_EQ(HexPreview(bytes, 16),
+            "hex=[61 62 63 00 01 7F 20 7E 78 79 7A C8 41 42 43 44 ] asc=[abc... ~xyz.ABCD]");
   EXPECT_EQ(HexPreview(bytes, 17),
             "hex=[61 62 63 00 01 7F 20 7E 78 79 7A C8 41 42 43 44 ...] asc=[abc... ~xyz.ABCD...]");
 }
@@ -262,7 +285,10 @@ TEST(RosterSlotCount, NamesAfterThePrefixGiveSlots) {
   const Case cases[] = {
       {"a member per slot", {"GLOA210", "GLOA213"}, 2, {1, 0, 0, 1, 0, 0, 0, 0}},
       {"leading zeros pass", {"GLOA2103"}, 1, {0, 0, 0, 1, 0, 0, 0, 0}},
-      {"slot 8 and letters are no slots", {"GLOA218", "GLOA21x3", "GLOA21"}, 0, {0, 0, 0, 0, 0, 0, 0, 0}},
+      {"slot 8 and letters are no slots",
+       {"GLOA218", "GLOA21x3", "GLOA21"},
+       0,
+       {0, 0, 0, 0, 0, 0, 0, 0}},
       {"one slot counts once", {"GLOA213", "GLOA2103", "GLOA213 "}, 1, {0, 0, 0, 1, 0, 0, 0, 0}},
       {"strangers", {"TESTER1", "GLOA221"}, 0, {0, 0, 0, 0, 0, 0, 0, 0}},
       {"a blank ends the name", {"GLOA21 3"}, 0, {0, 0, 0, 0, 0, 0, 0, 0}},
@@ -273,7 +299,9 @@ TEST(RosterSlotCount, NamesAfterThePrefixGiveSlots) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<RosterEntry> roster;
-    for (const char* name : c.names) roster.push_back(Member(name));
+    for (const char* name : c.names) {
+      roster.push_back(Member(name));
+    }
     uint8_t slots[8];
     std::memset(slots, 0xEE, sizeof slots);
     EXPECT_EQ(CountRosterSlots(roster, "GLOA21", slots), c.count);
@@ -300,10 +328,13 @@ TEST(SelfAddress, OnlyLoopbackNamesWithTheOwnPort) {
     uint32_t port;
     bool self;
   };
-  const Case cases[] = {{"127.0.0.1", 4000, true},  {"::1", 4000, true},        {"localhost", 4000, true},
-                        {"127.0.0.2", 4000, false}, {"127.0.0.1", 4001, false}, {"LOCALHOST", 4000, false},
+  const Case cases[] = {{"127.0.0.1", 4000, true},  {"::1", 4000, true},
+                        {"localhost", 4000, true},  {"127.0.0.2", 4000, false},
+                        {"127.0.0.1", 4001, false}, {"LOCALHOST", 4000, false},
                         {"127.0.0.1 ", 4000, false}};
-  for (const Case& c : cases) EXPECT_EQ(IsSelfAddress(c.address, c.port, 4000), c.self) << c.address << ":" << c.port;
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsSelfAddress(c.address, c.port, 4000), c.self) << c.address << ":" << c.port;
+  }
 }
 
 TEST(ConnectionNotices, DrainedInOrderAndCutAt127Characters) {
@@ -321,10 +352,14 @@ TEST(ConnectionNotices, DrainedInOrderAndCutAt127Characters) {
 
 TEST(ConnectionNotices, QueueIsBoundedAndAThrowingHandlerKeepsTheRest) {
   DrainConnectionNotices([](const std::string&) {});
-  for (std::size_t i = 0; i < kMaxQueuedNotices + 50; ++i) NotifyConnection(true, "127.0.0.1", static_cast<uint32_t>(i), false);
+  for (std::size_t i = 0; i < kMaxQueuedNotices + 50; ++i) {
+    NotifyConnection(true, "127.0.0.1", static_cast<uint32_t>(i), false);
+  }
   int calls = 0;
   EXPECT_THROW(DrainConnectionNotices([&calls](const std::string&) {
-                 if (++calls == 2) throw std::bad_function_call();
+                 if (++calls == 2) {
+                   throw std::bad_function_call();
+                 }
                }),
                std::bad_function_call);
   std::size_t rest = 0;
@@ -339,10 +374,14 @@ TEST(HeartbeatRule, ControlLinksProbeEverySecondDataLinksOncePerSilence) {
     HeartbeatVerdict data;
   };
   const Step steps[] = {
-      {999, HeartbeatVerdict::kQuiet, HeartbeatVerdict::kQuiet},  {1000, HeartbeatVerdict::kProbe, HeartbeatVerdict::kProbe},
-      {1500, HeartbeatVerdict::kQuiet, HeartbeatVerdict::kQuiet}, {2000, HeartbeatVerdict::kProbe, HeartbeatVerdict::kQuiet},
-      {2999, HeartbeatVerdict::kQuiet, HeartbeatVerdict::kQuiet}, {3000, HeartbeatVerdict::kProbe, HeartbeatVerdict::kQuiet},
-      {4999, HeartbeatVerdict::kProbe, HeartbeatVerdict::kQuiet}, {5000, HeartbeatVerdict::kGone, HeartbeatVerdict::kGone},
+      {999, HeartbeatVerdict::kQuiet, HeartbeatVerdict::kQuiet},
+      {1000, HeartbeatVerdict::kProbe, HeartbeatVerdict::kProbe},
+      {1500, HeartbeatVerdict::kQuiet, HeartbeatVerdict::kQuiet},
+      {2000, HeartbeatVerdict::kProbe, HeartbeatVerdict::kQuiet},
+      {2999, HeartbeatVerdict::kQuiet, HeartbeatVerdict::kQuiet},
+      {3000, HeartbeatVerdict::kProbe, HeartbeatVerdict::kQuiet},
+      {4999, HeartbeatVerdict::kProbe, HeartbeatVerdict::kQuiet},
+      {5000, HeartbeatVerdict::kGone, HeartbeatVerdict::kGone},
   };
   LinkTimes control;
   LinkTimes data;

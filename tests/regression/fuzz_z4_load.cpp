@@ -22,12 +22,17 @@ uint32_t HeaderField(const uint8_t* data, size_t offset) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size >= seqz::kZ4HeaderSize &&
-      (HeaderField(data, 16) > kMaxStreamClaim || HeaderField(data, 24) > kMaxStreamClaim))
+      (HeaderField(data, 16) > kMaxStreamClaim || HeaderField(data, 24) > kMaxStreamClaim)) {
     return 0;
+  }
   seqz::Z4Reader reader;
-  if (!reader.LoadBytes(data, size)) return 0;
+  if (!reader.LoadBytes(data, size)) {
+    return 0;
+  }
   for (uint32_t played = 0; played < kMaxFramesPlayed && reader.NextFrame(); ++played) {
   }
-  if (reader.Frame().size() != reader.FrameSize()) __builtin_trap();
+  if (reader.Frame().size() != reader.FrameSize()) {
+    __builtin_trap();
+  }
   return 0;
 }

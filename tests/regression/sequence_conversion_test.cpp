@@ -24,7 +24,8 @@ using Bytes = std::vector<uint8_t>;
 // A folder tree of sequence files; remembers the frames of every KVXSEQZ1 file it wrote.
 class SequenceTree {
  public:
-  std::string AddZ1(const std::string& relative, SyntheticStateFrames::Kind kind, uint32_t seed, int count) {
+  std::string AddZ1(const std::string& relative, SyntheticStateFrames::Kind kind, uint32_t seed,
+                    int count) {
     SyntheticStateFrames source(kind, seed);
     Z1Writer z1(source.FrameSize());
     std::vector<Bytes>& frames = frames_[relative];
@@ -43,22 +44,30 @@ class SequenceTree {
   }
 
   const fs::path& Root() const { return dir_.path(); }
-  std::string Path(const std::string& relative) const { return (dir_.path() / relative).generic_string(); }
+  std::string Path(const std::string& relative) const {
+    return (dir_.path() / relative).generic_string();
+  }
   bool Unchanged(const std::string& path) const { return ReadFileBytes(path) == before_.at(path); }
 
   // The file is KVXSEQZ4 now and holds the frames it was written with.
   bool ConvertedWithFrames(const std::string& relative) const {
     seqz::Z4Reader reader;
-    if (seqz::ProbeSequenceFormat(Path(relative)) != 4 || !reader.Load(Path(relative))) return false;
+    if (seqz::ProbeSequenceFormat(Path(relative)) != 4 || !reader.Load(Path(relative))) {
+      return false;
+    }
     for (const Bytes& frame : frames_.at(relative)) {
-      if (!reader.NextFrame() || reader.Frame() != frame) return false;
+      if (!reader.NextFrame() || reader.Frame() != frame) {
+        return false;
+      }
     }
     return !reader.NextFrame();
   }
 
   bool AnyTemporaryFile() const {
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(Root())) {
-      if (entry.is_regular_file() && entry.path().extension() == ".z4tmp") return true;
+      if (entry.is_regular_file() && entry.path().extension() == ".z4tmp") {
+        return true;
+      }
     }
     return false;
   }
@@ -78,12 +87,14 @@ std::string RunBatch(const SequenceTree& tree, int threads,
 
 std::string TotalsLine(int count, uint64_t before, uint64_t after) {
   char line[128];
-  std::snprintf(line, sizeof line, "\r  %d sequences: %.1f MB -> %.1f MB\n", count, double(before) / 1048576.0,
-                double(after) / 1048576.0);
+  std::snprintf(line, sizeof line, "\r  %d sequences: %.1f MB -> %.1f MB\n", count,
+                double(before) / 1048576.0, double(after) / 1048576.0);
   return line;
 }
 
-std::string NotConvertedLine(const std::string& path) { return "\r  NOT converted (kept as it was): " + path + "\n"; }
+std::string NotConvertedLine(const std::string& path) {
+  return "\r  NOT converted (kept as it was): " + path + "\n";
+}
 
 uint64_t SizeOf(const std::string& path) { return fs::file_size(path); }
 
@@ -91,32 +102,41 @@ TEST(SequenceConversion, ConvertsEveryZ1BinzOfTheTreeOnFourThreads) {
   SequenceTree tree;
   tree.AddZ1("level001/sequence-a.binz", SyntheticStateFrames::Kind::kGameState, 1, 40);
   tree.AddZ1("record001/level002/sequence-b.binz", SyntheticStateFrames::Kind::kMapPlanes, 2, 40);
-  tree.AddZ1("record001/level002/deeper/sequence-c.binz", SyntheticStateFrames::Kind::kGameState, 3, 5);
-  const std::string capitals = tree.AddZ1("level003/sequence-d.BINZ", SyntheticStateFrames::Kind::kMapPlanes, 4, 3);
+  tree.AddZ1("record001/level002/deeper/sequence-c.binz", SyntheticStateFrames::Kind::kGameState, 3,
+             5);
+  const std::string capitals =
+      tree.AddZ1("level003/sequence-d.BINZ", SyntheticStateFrames::Kind::kMapPlanes, 4, 3);
   Z4Builder z4;
   z4.frame_size = 8;
   const std::string already = tree.Put("level003/sequence-e.binz", z4.Bytes());
   Z1Writer over_limit(seqz::kMaxSequenceFrameSize + 1);
   const std::string damaged = tree.Put("level004/sequence-f.binz", over_limit.Bytes());
-  const std::string cut_header = tree.Put("level004/sequence-g.binz", Bytes{'K', 'V', 'X', 'S', 'E', 'Q', 'Z', '1', 1});
+  const std::string cut_header =
+      tree.Put("level004/sequence-g.binz", Bytes{'K', 'V', 'X', 'S', 'E', 'Q', 'Z', '1', 1});
   tree.Put("level004/notes.txt", Bytes{'h', 'i'});
 
-  const std::vector<std::string> listed = {tree.Path("level001/sequence-a.binz"),
-                                           tree.Path("record001/level002/sequence-b.binz"),
-                                           tree.Path("record001/level002/deeper/sequence-c.binz"), damaged, cut_header};
+  const std::vector<std::string> listed = {
+      tree.Path("level001/sequence-a.binz"), tree.Path("record001/level002/sequence-b.binz"),
+      tree.Path("record001/level002/deeper/sequence-c.binz"), damaged, cut_header};
   uint64_t before = 0;
-  for (const std::string& path : listed) before += SizeOf(path);
+  for (const std::string& path : listed) {
+    before += SizeOf(path);
+  }
 
   const std::string output = RunBatch(tree, 4);
 
   EXPECT_TRUE(tree.ConvertedWithFrames("level001/sequence-a.binz"));
   EXPECT_TRUE(tree.ConvertedWithFrames("record001/level002/sequence-b.binz"));
   EXPECT_TRUE(tree.ConvertedWithFrames("record001/level002/deeper/sequence-c.binz"));
-  for (const std::string& path : {capitals, already, damaged, cut_header}) EXPECT_TRUE(tree.Unchanged(path)) << path;
+  for (const std::string& path : {capitals, already, damaged, cut_header}) {
+    EXPECT_TRUE(tree.Unchanged(path)) << path;
+  }
   EXPECT_FALSE(tree.AnyTemporaryFile());
 
   uint64_t after = 0;
-  for (const std::string& path : listed) after += SizeOf(path);
+  for (const std::string& path : listed) {
+    after += SizeOf(path);
+  }
   EXPECT_EQ(output.rfind("Converting 5 sequences to KVXSEQZ4...\n", 0), 0u) << output;
   EXPECT_NE(output.find(NotConvertedLine(damaged)), std::string::npos) << output;
   EXPECT_NE(output.find(NotConvertedLine(cut_header)), std::string::npos) << output;
@@ -151,8 +171,10 @@ TEST(SequenceConversion, SingleFileFailuresKeepTheFileAndTheBatchGoesOn) {
          seqz::SequenceFileSystem files = seqz::SequenceFileSystem::Standard();
          const auto rename = files.rename;
          files.rename = [victim, rename](const fs::path& from, const fs::path& to) {
-           if (to.generic_string() == victim)
-             throw fs::filesystem_error("rename", from, to, std::make_error_code(std::errc::io_error));
+           if (to.generic_string() == victim) {
+             throw fs::filesystem_error("rename", from, to,
+                                        std::make_error_code(std::errc::io_error));
+           }
            rename(from, to);
          };
          return files;
@@ -163,8 +185,10 @@ TEST(SequenceConversion, SingleFileFailuresKeepTheFileAndTheBatchGoesOn) {
          seqz::SequenceFileSystem files = seqz::SequenceFileSystem::Standard();
          const auto file_size = files.file_size;
          files.file_size = [victim, file_size](const fs::path& path) {
-           if (path.generic_string() == victim)
-             throw fs::filesystem_error("file_size", path, std::make_error_code(std::errc::io_error));
+           if (path.generic_string() == victim) {
+             throw fs::filesystem_error("file_size", path,
+                                        std::make_error_code(std::errc::io_error));
+           }
            return file_size(path);
          };
          return files;
@@ -174,8 +198,10 @@ TEST(SequenceConversion, SingleFileFailuresKeepTheFileAndTheBatchGoesOn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SequenceTree tree;
-    const std::string victim = tree.AddZ1("a/victim.binz", SyntheticStateFrames::Kind::kMapPlanes, 8, 12);
-    const std::string good = tree.AddZ1("b/good.binz", SyntheticStateFrames::Kind::kMapPlanes, 9, 12);
+    const std::string victim =
+        tree.AddZ1("a/victim.binz", SyntheticStateFrames::Kind::kMapPlanes, 8, 12);
+    const std::string good =
+        tree.AddZ1("b/good.binz", SyntheticStateFrames::Kind::kMapPlanes, 9, 12);
     c.prepare(victim);
     const uint64_t victim_size = SizeOf(victim);
     const uint64_t good_before = SizeOf(good);
@@ -188,8 +214,9 @@ TEST(SequenceConversion, SingleFileFailuresKeepTheFileAndTheBatchGoesOn) {
     EXPECT_NE(output.find(NotConvertedLine(victim)), std::string::npos) << output;
     EXPECT_EQ(output.find(NotConvertedLine(good)), std::string::npos) << output;
     const uint64_t victim_counted = c.victim_counts_in_totals ? victim_size : 0;
-    EXPECT_NE(output.find(TotalsLine(2, good_before + victim_counted, SizeOf(good) + victim_counted)),
-              std::string::npos)
+    EXPECT_NE(
+        output.find(TotalsLine(2, good_before + victim_counted, SizeOf(good) + victim_counted)),
+        std::string::npos)
         << output;
   }
 }

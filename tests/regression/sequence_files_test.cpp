@@ -25,13 +25,17 @@ constexpr size_t kTestAddressSpace = size_t(512) << 20;
 std::vector<Bytes> AllFrames(seqz::Z4Reader& reader) {
   std::vector<Bytes> frames;
   reader.Reset();
-  while (reader.NextFrame()) frames.push_back(reader.Frame());
+  while (reader.NextFrame()) {
+    frames.push_back(reader.Frame());
+  }
   return frames;
 }
 
 // How a frame reader reaches frame n: back means Reset and replay.
 void SeekFrame(seqz::Z4Reader& reader, int64_t n) {
-  if (n < reader.CurrentFrame()) reader.Reset();
+  if (n < reader.CurrentFrame()) {
+    reader.Reset();
+  }
   while (reader.CurrentFrame() < n && reader.NextFrame()) {
   }
 }
@@ -100,18 +104,25 @@ struct FormatCase {
 
 std::function<void(Z1Writer&)> FramesOf(const std::vector<Bytes>& frames) {
   return [frames](Z1Writer& z1) {
-    for (const Bytes& frame : frames) z1.AddFrame(frame);
+    for (const Bytes& frame : frames) {
+      z1.AddFrame(frame);
+    }
   };
 }
 
-std::vector<Bytes> CountingFrames(size_t count, uint32_t frame_size, const std::vector<size_t>& change_frames) {
+std::vector<Bytes> CountingFrames(size_t count, uint32_t frame_size,
+                                  const std::vector<size_t>& change_frames) {
   std::vector<Bytes> frames;
   Bytes frame(frame_size, 0);
   for (size_t f = 0; f < count; ++f) {
     for (size_t c : change_frames) {
-      if (c == f) frame[0] = uint8_t(frame[0] + 1);
+      if (c == f) {
+        frame[0] = uint8_t(frame[0] + 1);
+      }
     }
-    if (frame_size > 1) frame[1] = uint8_t(f);  // a second position changing every frame
+    if (frame_size > 1) {
+      frame[1] = uint8_t(f);  // a second position changing every frame
+    }
     frames.push_back(frame);
   }
   return frames;
@@ -119,15 +130,23 @@ std::vector<Bytes> CountingFrames(size_t count, uint32_t frame_size, const std::
 
 std::vector<FormatCase> FormatCases() {
   std::vector<size_t> every_frame(200);
-  for (size_t i = 0; i < 200; ++i) every_frame[i] = i;
+  for (size_t i = 0; i < 200; ++i) {
+    every_frame[i] = i;
+  }
   const std::vector<Bytes> frames_0_1_5 = CountingFrames(7, 1, {0, 1, 5});
   const std::vector<Bytes> frames_200 = CountingFrames(200, 1, every_frame);
   const std::vector<Bytes> frames_255_256 = CountingFrames(300, 3, {255, 256});
   const std::vector<Bytes> truncated = {{1, 2, 3, 4}, {1, 9, 3, 4}};
   return {
       {"no records", 8, [](Z1Writer&) {}, {}},
-      {"changes in frames 0, 1 and 5", 1, FramesOf(frames_0_1_5), frames_0_1_5, {1, 1, 4}, {1, 1, 1}},
-      {"200 consecutive changes", 1, FramesOf(frames_200), frames_200, std::vector<uint32_t>(200, 1), Bytes(200, 1)},
+      {"changes in frames 0, 1 and 5",
+       1,
+       FramesOf(frames_0_1_5),
+       frames_0_1_5,
+       {1, 1, 4},
+       {1, 1, 1}},
+      {"200 consecutive changes", 1, FramesOf(frames_200), frames_200,
+       std::vector<uint32_t>(200, 1), Bytes(200, 1)},
       {"a run byte equal to the old value is a change",
        2,
        [](Z1Writer& z1) {
@@ -137,7 +156,8 @@ std::vector<FormatCase> FormatCases() {
        {{5, 0}, {5, 0}},
        {1, 1},
        {5, 0}},
-      {"changes in frames 255 and 256 lie in two windows", 3, FramesOf(frames_255_256), frames_255_256},
+      {"changes in frames 255 and 256 lie in two windows", 3, FramesOf(frames_255_256),
+       frames_255_256},
       {"a run past the frame end keeps only the bytes inside",
        4,
        [](Z1Writer& z1) {
@@ -238,8 +258,10 @@ TEST(SequenceFiles, HandBuiltZ4ReadsAsWritten) {
   const Bytes bytes = ValidZ4().Bytes();
   seqz::Z4Reader reader;
   ASSERT_TRUE(reader.LoadBytes(bytes.data(), bytes.size()));
-  const std::vector<Bytes> expected = {
-      {0, 5, 0, 0, 0, 0, 0, 0}, {0, 5, 0, 0, 9, 0, 0, 0}, {0, 11, 0, 0, 9, 0, 0, 0}, {0, 11, 0, 0, 9, 0, 0, 0}};
+  const std::vector<Bytes> expected = {{0, 5, 0, 0, 0, 0, 0, 0},
+                                       {0, 5, 0, 0, 9, 0, 0, 0},
+                                       {0, 11, 0, 0, 9, 0, 0, 0},
+                                       {0, 11, 0, 0, 9, 0, 0, 0}};
   EXPECT_EQ(AllFrames(reader), expected);
 }
 
@@ -251,9 +273,11 @@ TEST(SequenceFiles, DamagedZ4FailsToLoadWithoutBigAllocations) {
   const Bytes short_stream = seqz::SeqzEncodeTokens({{0, 1, 5}, {0, 1, 6}, {9, 4, 0}});
   const Case cases[] = {
       {"magic", [](Z4Builder& z4) { z4.magic = "KVXSEQZ1"; }},
-      {"frame size over the limit", [](Z4Builder& z4) { z4.frame_size = seqz::kMaxSequenceFrameSize + 1; }},
+      {"frame size over the limit",
+       [](Z4Builder& z4) { z4.frame_size = seqz::kMaxSequenceFrameSize + 1; }},
       {"more data than frames times size", [](Z4Builder& z4) { z4.frame_count = 0; }},
-      {"index larger than any index of this frame size", [](Z4Builder& z4) { z4.index_unpacked_field = 0xFFFFFFFFu; }},
+      {"index larger than any index of this frame size",
+       [](Z4Builder& z4) { z4.index_unpacked_field = 0xFFFFFFFFu; }},
       {"4 GiB of data claimed",
        [](Z4Builder& z4) {
          z4.frame_size = seqz::kMaxSequenceFrameSize;
@@ -313,7 +337,8 @@ TEST(SequenceFiles, DamagedZ4FailsToLoadWithoutBigAllocations) {
     const Bytes bytes = z4.Bytes();
     EXPECT_TRUE(RunUnderAddressSpaceLimit(kTestAddressSpace, [&] {
       seqz::Z4Reader reader;
-      return !reader.LoadBytes(bytes.data(), bytes.size()) && reader.FrameSize() == 0 && !reader.NextFrame();
+      return !reader.LoadBytes(bytes.data(), bytes.size()) && reader.FrameSize() == 0 &&
+             !reader.NextFrame();
     }));
   }
 }

@@ -32,7 +32,9 @@ Bytes UnpackExact(const Bytes& packed, size_t packed_size, uint32_t unpacked_siz
 Bytes RandomBytes(size_t size, uint32_t seed) {
   std::mt19937 rng(seed);
   Bytes bytes(size);
-  for (uint8_t& b : bytes) b = uint8_t(rng());
+  for (uint8_t& b : bytes) {
+    b = uint8_t(rng());
+  }
   return bytes;
 }
 
@@ -62,7 +64,9 @@ TEST(SeqzCodec, ParsesIntoExpectedTokens) {
   zeros_x_zeros.push_back('x');
   zeros_x_zeros.resize(10001, 0);
   std::vector<SeqzToken> fourteen_literals;
-  for (char c : std::string("abcdQbcdefghRa")) fourteen_literals.push_back(Lit(c));
+  for (char c : std::string("abcdQbcdefghRa")) {
+    fourteen_literals.push_back(Lit(c));
+  }
   std::vector<SeqzToken> lazy = fourteen_literals;
   lazy.push_back(Match(9, 7));
   lazy.push_back(Lit('S'));
@@ -73,8 +77,11 @@ TEST(SeqzCodec, ParsesIntoExpectedTokens) {
     std::vector<SeqzToken> tokens;
   };
   const Case cases[] = {
-      {"overlapping repeat", FromString("abcabcabcabc"), {Lit('a'), Lit('b'), Lit('c'), Match(3, 9)}},
-      {"lazy step prefers the longer match one byte on", FromString("abcdQbcdefghRabcdefghS"), lazy},
+      {"overlapping repeat",
+       FromString("abcabcabcabc"),
+       {Lit('a'), Lit('b'), Lit('c'), Match(3, 9)}},
+      {"lazy step prefers the longer match one byte on", FromString("abcdQbcdefghRabcdefghS"),
+       lazy},
       {"early stop above 4096, then the lazy step",
        zeros_x_zeros,
        {Lit(0), Match(1, 4999), Lit('x'), Lit(0), Match(1, 4999)}},
@@ -113,7 +120,9 @@ TEST(SeqzCodec, RepeatAtWindowDistanceIsNotMatched) {
   constexpr size_t kWindow = 4194304;
   Bytes input = RandomBytes(kWindow, 99);
   input.insert(input.end(), input.begin(), input.begin() + 100);
-  for (const SeqzToken& token : seqz::SeqzParse(input.data(), input.size())) ASSERT_LT(token.distance, kWindow);
+  for (const SeqzToken& token : seqz::SeqzParse(input.data(), input.size())) {
+    ASSERT_LT(token.distance, kWindow);
+  }
   const Bytes packed = Pack(input);
   EXPECT_EQ(UnpackExact(packed, packed.size(), uint32_t(input.size())), input);
 }
@@ -134,11 +143,14 @@ TEST(SeqzCodec, DamagedStreamsGiveAtMostTheUnpackedSize) {
     uint32_t unpacked_size;
   };
   std::vector<Case> cases = {
-      {"cut by 1", packed, packed.size() - 1, size},         {"cut by 2", packed, packed.size() - 2, size},
-      {"cut in half", packed, packed.size() / 2, size},      {"empty", packed, 0, size},
+      {"cut by 1", packed, packed.size() - 1, size},
+      {"cut by 2", packed, packed.size() - 2, size},
+      {"cut in half", packed, packed.size() / 2, size},
+      {"empty", packed, 0, size},
       {"stated larger", packed, packed.size(), size + 1000},
   };
-  for (size_t at : {size_t(0), size_t(3), packed.size() / 3, packed.size() / 2, packed.size() - 2}) {
+  for (size_t at :
+       {size_t(0), size_t(3), packed.size() / 3, packed.size() / 2, packed.size() - 2}) {
     Bytes flipped = packed;
     flipped[at] ^= 0x5A;
     cases.push_back({"flipped byte " + std::to_string(at), flipped, flipped.size(), size});
@@ -214,8 +226,9 @@ TEST(SeqzCodec, ClaimedHugeSizeReservesNoMoreThanItDecodes) {
   const Bytes result = UnpackExact(stream, stream.size(), 0xFFFFFFFFu);
   EXPECT_TRUE(result.empty());
   EXPECT_LE(result.capacity(), size_t(16) << 20);
-  EXPECT_TRUE(RunUnderAddressSpaceLimit(
-      size_t(512) << 20, [&] { return seqz::SeqzDecompress(stream.data(), stream.size(), 0xFFFFFFFFu).empty(); }));
+  EXPECT_TRUE(RunUnderAddressSpaceLimit(size_t(512) << 20, [&] {
+    return seqz::SeqzDecompress(stream.data(), stream.size(), 0xFFFFFFFFu).empty();
+  }));
 }
 
 }  // namespace

@@ -20,7 +20,9 @@ TEST(SeqzThreads, EightThreadsPackAndUnpackLikeOne) {
     inputs.push_back(input);
   }
   std::vector<Bytes> expected;
-  for (const Bytes& input : inputs) expected.push_back(seqz::SeqzCompress(input.data(), input.size()));
+  for (const Bytes& input : inputs) {
+    expected.push_back(seqz::SeqzCompress(input.data(), input.size()));
+  }
 
   std::vector<Bytes> packed(inputs.size());
   std::vector<Bytes> unpacked(inputs.size());
@@ -28,10 +30,13 @@ TEST(SeqzThreads, EightThreadsPackAndUnpackLikeOne) {
   for (size_t t = 0; t < inputs.size(); ++t) {
     threads.emplace_back([&, t] {
       packed[t] = seqz::SeqzCompress(inputs[t].data(), inputs[t].size());
-      unpacked[t] = seqz::SeqzDecompress(packed[t].data(), packed[t].size(), uint32_t(inputs[t].size()));
+      unpacked[t] =
+          seqz::SeqzDecompress(packed[t].data(), packed[t].size(), uint32_t(inputs[t].size()));
     });
   }
-  for (std::thread& thread : threads) thread.join();
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
   EXPECT_EQ(packed, expected);
   EXPECT_EQ(unpacked, inputs);
 }

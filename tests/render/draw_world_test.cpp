@@ -9,8 +9,8 @@
 
 #include "engine/render/game_render.h"
 #include "engine/shell/core/game_state.h"
-#include "engine/ui/ui.h"
 #include "engine/shell/core/map_planes.h"
+#include "engine/ui/ui.h"
 #include "tests/support/recording_world_pass.h"
 #include "tests/support/render_tables.h"
 #include "tests/support/render_world.h"
@@ -35,9 +35,15 @@ class DrawWorldTest : public ::testing::Test {
 
 // Where a pointer lies: "screen+N", "second+N" or "elsewhere".
 std::string Place(RenderWorld& world, const uint8_t* p) {
-  const auto inside = [p](const GuardedBuffer& b) { return p >= b.data() && p < b.data() + b.size(); };
-  if (inside(world.screen())) return "screen+" + std::to_string(p - world.screen().data());
-  if (inside(world.second())) return "second+" + std::to_string(p - world.second().data());
+  const auto inside = [p](const GuardedBuffer& b) {
+    return p >= b.data() && p < b.data() + b.size();
+  };
+  if (inside(world.screen())) {
+    return "screen+" + std::to_string(p - world.screen().data());
+  }
+  if (inside(world.second())) {
+    return "second+" + std::to_string(p - world.second().data());
+  }
   return "elsewhere";
 }
 
@@ -66,19 +72,47 @@ TEST_F(DrawWorldTest, ViewModes) {
   const ExpectedPass sizedView{0, 0, 0, "view", 0, 0, 0};
   const std::vector<ModeCase> cases = {
       {"side by side",
-       1, 1, 640, 480, true,
+       1,
+       1,
+       640,
+       480,
+       true,
        {{-kCs, -kSn, -5, "screen+0", 1280, 312, 200}, {kCs, kSn, 5, "screen+320", 1280, 312, 200}},
        {0, 0, 0, "screen+0", 640, 640, 480}},
-      {"side by side, combined output", 1, 2, 640, 480, false,
+      {"side by side, combined output",
+       1,
+       2,
+       640,
+       480,
+       false,
        {{-kCs, -kSn, -5, "screen+0", 1280, 312, 200}, {kCs, kSn, 5, "screen+320", 1280, 312, 200}},
        {0, 0, 0, "screen+0", 640, 640, 480}},
       {"side by side needs a stereo mode", 1, 0, 640, 480, true, {sizedView}, sizedView},
       {"side by side needs width 640", 1, 1, 800, 600, true, {sizedView}, sizedView},
-      {"side by side needs room for two rows per line", 1, 1, 640, 80, true, {sizedView}, sizedView},
-      {"two eye buffers", 0, 1, 800, 600, true,
-       {{kCs, kSn, 20, "view", 800, 0, 0}, {-kCs, -kSn, -20, "second+0", 800, 0, 0}}, sizedView},
-      {"two eye buffers without a second buffer", 0, 1, 640, 480, false,
-       {{kCs, kSn, 16, "view", 640, 0, 0}, {-kCs, -kSn, -16, "view", 640, 0, 0}}, sizedView},
+      {"side by side needs room for two rows per line",
+       1,
+       1,
+       640,
+       80,
+       true,
+       {sizedView},
+       sizedView},
+      {"two eye buffers",
+       0,
+       1,
+       800,
+       600,
+       true,
+       {{kCs, kSn, 20, "view", 800, 0, 0}, {-kCs, -kSn, -20, "second+0", 800, 0, 0}},
+       sizedView},
+      {"two eye buffers without a second buffer",
+       0,
+       1,
+       640,
+       480,
+       false,
+       {{kCs, kSn, 16, "view", 640, 0, 0}, {-kCs, -kSn, -16, "view", 640, 0, 0}},
+       sizedView},
       {"mono", 0, 0, 640, 480, true, {sizedView}, sizedView},
       {"combined output draws mono", 0, 2, 640, 480, true, {sizedView}, sizedView},
   };
@@ -94,7 +128,8 @@ TEST_F(DrawWorldTest, ViewModes) {
     Draw(*renderer);
 
     auto check = [&](const ExpectedPass& e, const ViewPortRecord& v) {
-      EXPECT_EQ(Place(world, v.ViewPointer), e.place == "view" ? Place(world, sized.ViewPointer) : e.place);
+      EXPECT_EQ(Place(world, v.ViewPointer),
+                e.place == "view" ? Place(world, sized.ViewPointer) : e.place);
       EXPECT_EQ(v.ViewPitch, e.pitch == 0 ? sized.ViewPitch : e.pitch);
       EXPECT_EQ(v.ViewWidth, e.width == 0 ? sized.ViewWidth : e.width);
       EXPECT_EQ(v.ViewHeight, e.height == 0 ? sized.ViewHeight : e.height);
@@ -137,7 +172,8 @@ std::vector<std::pair<int, int>> EyeDriftOnFlatGround(int32_t slopeX, int32_t sl
 
 TEST_F(DrawWorldTest, SlopesDecayWithArithmeticShifts) {
   const auto down = EyeDriftOnFlatGround(100, -100, 40);
-  const std::vector<std::pair<int, int>> start = {{87, -88}, {76, -77}, {66, -68}, {57, -60}, {49, -53}};
+  const std::vector<std::pair<int, int>> start = {
+      {87, -88}, {76, -77}, {66, -68}, {57, -60}, {49, -53}};
   EXPECT_EQ(std::vector(down.begin(), down.begin() + 5), start);
   // (0 - (-7)) >> 3 is 0 while (0 - 7) >> 3 is -1: the negative side never reaches 0.
   EXPECT_EQ(down.back(), std::make_pair(0, -7));
@@ -158,13 +194,13 @@ TEST_F(DrawWorldTest, SlopeSamplesFourCornersAroundTheNearestCell) {
   // One raised cell of height 10: in the top-left sample it pulls +20 >> 3 = 2 on both
   // axes, in a sample two cells further on an axis -20 >> 3 = -3 on that axis.
   const CornerCase cases[] = {
-      {0x0080, 0x0080, 0, 0, 2, 2},      {0x007F, 0x0080, 255, 0, 2, 2},   {0x007F, 0x0080, 1, 0, -3, 2},
-      {0xFF80, 0x0080, 1, 0, -3, 2},     {0x0080, 0x007F, 0, 1, 2, -3},    {0x0180, 0x0180, 3, 3, -3, -3},
-      {0x0180, 0x0180, 2, 2, 0, 0},      {0x017F, 0x017F, 2, 2, -3, -3},   {0xFFFF, 0xFFFF, 1, 1, -3, -3},
+      {0x0080, 0x0080, 0, 0, 2, 2},  {0x007F, 0x0080, 255, 0, 2, 2}, {0x007F, 0x0080, 1, 0, -3, 2},
+      {0xFF80, 0x0080, 1, 0, -3, 2}, {0x0080, 0x007F, 0, 1, 2, -3},  {0x0180, 0x0180, 3, 3, -3, -3},
+      {0x0180, 0x0180, 2, 2, 0, 0},  {0x017F, 0x017F, 2, 2, -3, -3}, {0xFFFF, 0xFFFF, 1, 1, -3, -3},
   };
   for (const CornerCase& c : cases) {
-    SCOPED_TRACE(::testing::Message() << std::hex << c.x << ", " << c.y << std::dec << ", raised " << c.raisedX
-                                      << ", " << c.raisedY);
+    SCOPED_TRACE(::testing::Message() << std::hex << c.x << ", " << c.y << std::dec << ", raised "
+                                      << c.raisedX << ", " << c.raisedY);
     RenderWorld world(16, 12);
     MapHeightPlane[c.raisedY * 256 + c.raisedX] = 10;
     auto renderer = std::make_unique<GameRenderOriginal>();
@@ -181,7 +217,9 @@ TEST_F(DrawWorldTest, SteepSlopesSaturate) {
   RenderWorld world(16, 12);
   MapHeightPlane[5 * 256 + 5] = 255;  // 2 x 255 far above the limit of 100
   auto renderer = std::make_unique<GameRenderOriginal>();
-  for (int i = 0; i < 60; ++i) renderer->DrawWorld(0x0580, 0x0580, 0, 128, 0, 0, 256);
+  for (int i = 0; i < 60; ++i) {
+    renderer->DrawWorld(0x0580, 0x0580, 0, 128, 0, 0, 256);
+  }
   EXPECT_EQ(renderer->Pass.SlopeX, 93);  // settles where (100 - s) >> 3 becomes 0
   EXPECT_EQ(renderer->Pass.SlopeY, 93);
 }
@@ -224,9 +262,13 @@ TEST_F(DrawWorldTest, FastWizardGetsTheSpeedGhost) {
       D41A0_0.array_0x2BDE[c.localSlot].MenuState_0x3DF_2BE4_12221 = c.menuState;
       D41A0_0.array_0x2BDE[c.localSlot].playerIndex_0x00a_2BE4_11240 = c.wizard;
     }
-    for (Thing& thing : D41A0_0.struct_0x6E8E) thing.word_0x82_130 = static_cast<uint16_t>(c.speed);
+    for (Thing& thing : D41A0_0.struct_0x6E8E) {
+      thing.word_0x82_130 = static_cast<uint16_t>(c.speed);
+    }
     uint8_t ghostModeDuringPass = 0xFF;
-    SetWorldPassPainter([&](const WorldPassCall&) { ghostModeDuringPass = D41A0_0.m_GameSettings.m_Display.xxxx_0x2191; });
+    SetWorldPassPainter([&](const WorldPassCall&) {
+      ghostModeDuringPass = D41A0_0.m_GameSettings.m_Display.xxxx_0x2191;
+    });
     Draw(*std::make_unique<GameRenderOriginal>());
     ASSERT_EQ(RecordedWorldPasses().size(), 1u);
     EXPECT_EQ(RecordedWorldPasses()[0].viewPort.ViewPointer == world.second().data(), c.ghost);
@@ -241,7 +283,9 @@ uint8_t NewPixel(uint32_t c, uint32_t r) { return static_cast<uint8_t>(c * 5 + r
 
 void PaintOldImage(RenderWorld& world) {
   for (uint32_t r = 0; r < world.height(); ++r) {
-    for (uint32_t c = 0; c < world.width(); ++c) world.At(c, r) = OldPixel(c, r);
+    for (uint32_t c = 0; c < world.width(); ++c) {
+      world.At(c, r) = OldPixel(c, r);
+    }
   }
 }
 
@@ -256,14 +300,20 @@ struct FilterCase {
 };
 
 const FilterCase kGhostCases[] = {
-    {10, 3, 1}, {10, 3, 2}, {5, 4, 1}, {5, 4, 2},
-    {16, 6, 1, {3, 1, 9, 4}}, {16, 6, 2, {3, 1, 9, 4}},
+    {10, 3, 1},
+    {10, 3, 2},
+    {5, 4, 1},
+    {5, 4, 2},
+    {16, 6, 1, {3, 1, 9, 4}},
+    {16, 6, 2, {3, 1, 9, 4}},
 };
 const FilterCase kSoftenCases[] = {{10, 3, 0}, {5, 4, 0}, {16, 6, 0, {3, 1, 9, 4}}};
 
 // Places the case's view in the world and returns it.
 ViewRect PlaceView(RenderWorld& world, const FilterCase& c) {
-  if (c.view.width == 0) return ViewRect{0, 0, c.width, c.height};
+  if (c.view.width == 0) {
+    return ViewRect{0, 0, c.width, c.height};
+  }
   world.SetView(c.view);
   return c.view;
 }
@@ -290,7 +340,9 @@ TEST_F(DrawWorldTest, GhostImageBlendsTheNewImageOverTheOld) {
     D41A0_0.m_GameSettings.str_0x2192.xxxx_0x2192 = 1;  // the ghost image leaves no soften pass
     SetWorldPassPainter([&](const WorldPassCall& call) {
       for (uint32_t r = 0; r < call.viewPort.ViewHeight; ++r) {
-        for (uint32_t col = 0; col < call.viewPort.ViewWidth; ++col) call.viewPort.Row(r)[col] = NewPixel(col, r);
+        for (uint32_t col = 0; col < call.viewPort.ViewWidth; ++col) {
+          call.viewPort.Row(r)[col] = NewPixel(col, r);
+        }
       }
     });
     Draw(*std::make_unique<GameRenderNG>());
@@ -307,8 +359,11 @@ TEST_F(DrawWorldTest, GhostImageBlendsTheNewImageOverTheOld) {
           const uint8_t fresh = NewPixel(vc, vr);
           // Kept: the ViewWidth & 3 tail is not blended; mode 1 swaps the first four pixels.
           expected = AsymmetricBlend(fresh, old);
-          if (vc >= (v.width & ~3u)) expected = old;
-          else if (c.ghostMode == 1 && vr == 0 && vc < 4) expected = AsymmetricBlend(old, fresh);
+          if (vc >= (v.width & ~3u)) {
+            expected = old;
+          } else if (c.ghostMode == 1 && vr == 0 && vc < 4) {
+            expected = AsymmetricBlend(old, fresh);
+          }
         }
         EXPECT_EQ(world.At(col, r), expected) << "column " << col << ", row " << r;
       }
@@ -332,8 +387,9 @@ TEST_F(DrawWorldTest, SoftenBlendsEachPixelWithItsBlockBeforeTheFilter) {
         // Every pixel of the view but its last row and column; the screen around it stays.
         if (r >= v.row && r + 1 < v.row + v.height && col >= v.column &&
             col + 1 < v.column + v.width) {
-          expected = AsymmetricBlend(AsymmetricBlend(OldPixel(col + 1, r + 1), OldPixel(col + 1, r)),
-                                     AsymmetricBlend(OldPixel(col, r + 1), OldPixel(col, r)));
+          expected =
+              AsymmetricBlend(AsymmetricBlend(OldPixel(col + 1, r + 1), OldPixel(col + 1, r)),
+                              AsymmetricBlend(OldPixel(col, r + 1), OldPixel(col, r)));
         }
         EXPECT_EQ(world.At(col, r), expected) << "column " << col << ", row " << r;
       }
@@ -370,7 +426,8 @@ TEST_F(DrawWorldTest, HdDrawsIntoItsOwnBuffers) {
   Draw(*original);
   ASSERT_EQ(RecordedWorldPasses().size(), 2u);
   EXPECT_EQ(RecordedWorldPasses()[0].viewPort.ViewPointer, hd->SecondBuffer);
-  EXPECT_EQ(RecordedWorldPasses()[1].viewPort.ViewPointer, world.screen().data() + ViewPort.ViewOffset);
+  EXPECT_EQ(RecordedWorldPasses()[1].viewPort.ViewPointer,
+            world.screen().data() + ViewPort.ViewOffset);
 }
 
 }  // namespace

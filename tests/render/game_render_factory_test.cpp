@@ -16,15 +16,23 @@
 namespace {
 
 const char* KindName(const GameRenderInterface& renderer) {
-  if (dynamic_cast<const GameRenderOriginal*>(&renderer)) return "Original";
-  if (dynamic_cast<const GameRenderNG*>(&renderer)) return "NG";
-  if (dynamic_cast<const GameRenderHD*>(&renderer)) return "HD";
+  if (dynamic_cast<const GameRenderOriginal*>(&renderer)) {
+    return "Original";
+  }
+  if (dynamic_cast<const GameRenderNG*>(&renderer)) {
+    return "NG";
+  }
+  if (dynamic_cast<const GameRenderHD*>(&renderer)) {
+    return "HD";
+  }
   return "?";
 }
 
 bool AnyLineContains(LogCaptureSink& sink, const std::string& text) {
   for (const std::string& line : sink.Lines()) {
-    if (line.find(text) != std::string::npos) return true;
+    if (line.find(text) != std::string::npos) {
+      return true;
+    }
   }
   return false;
 }
@@ -47,16 +55,26 @@ struct FactoryCase {
 
 TEST_F(ConfiguredRenderer, NameAndResolutionChooseTheClass) {
   const FactoryCase cases[] = {
-      {"", 640, 480, "Original", false},        {"", 641, 480, "HD", false},
-      {"", 640, 481, "HD", false},              {"", 1920, 1080, "HD", false},
-      {"NG", 640, 480, "NG", false},            {"NG", 641, 480, "HD", true},
-      {"NG", 640, 481, "HD", true},             {"NG", 1920, 1080, "HD", true},
-      {"Original", 640, 480, "Original", false}, {"Original", 641, 480, "HD", true},
-      {"Original", 640, 481, "HD", true},       {"Original", 1920, 1080, "HD", true},
-      {"original", 640, 480, "Original", false}, {"original", 641, 480, "HD", false},
-      {"original", 1920, 1080, "HD", false},    {"HD", 640, 480, "HD", false},
-      {"HD", 641, 480, "HD", false},            {"HD", 1920, 1080, "HD", false},
-      {"x", 640, 480, "Original", false},       {"x", 640, 481, "HD", false},
+      {"", 640, 480, "Original", false},
+      {"", 641, 480, "HD", false},
+      {"", 640, 481, "HD", false},
+      {"", 1920, 1080, "HD", false},
+      {"NG", 640, 480, "NG", false},
+      {"NG", 641, 480, "HD", true},
+      {"NG", 640, 481, "HD", true},
+      {"NG", 1920, 1080, "HD", true},
+      {"Original", 640, 480, "Original", false},
+      {"Original", 641, 480, "HD", true},
+      {"Original", 640, 481, "HD", true},
+      {"Original", 1920, 1080, "HD", true},
+      {"original", 640, 480, "Original", false},
+      {"original", 641, 480, "HD", false},
+      {"original", 1920, 1080, "HD", false},
+      {"HD", 640, 480, "HD", false},
+      {"HD", 641, 480, "HD", false},
+      {"HD", 1920, 1080, "HD", false},
+      {"x", 640, 480, "Original", false},
+      {"x", 640, 481, "HD", false},
       {"x", 1920, 1080, "HD", false},
   };
   for (const FactoryCase& c : cases) {
@@ -83,9 +101,9 @@ constexpr std::array<std::array<int, 10>, 4> kExpectedTerrainWindow = {{
 constexpr std::array<int32_t, 16> kExpectedUnrollTable = {0,  -15, -14, -13, -12, -11, -10, -9,
                                                           -8, -7,  -6,  -5,  -4,  -3,  -2,  -1};
 constexpr std::array<int, 60> kExpectedSpriteSelectTables = {
-    0, 0, 2, 3, 4, 5, 1, 0, 6, 7, 4, 5,                     // mode table, 2 rows of 6
-    0, 1, 1, 2, 2, 3, 3, 4, 4, 3, 3, 2, 2, 1, 1, 0,         // frame table
-    0, 0, 0, 1, 1, 1, 2, 2, 2, 2, 2, 1, 1, 1, 0, 0,         // frame table
+    0, 0, 2, 3, 4, 5, 1, 0, 6, 7, 4,  5,                    // mode table, 2 rows of 6
+    0, 1, 1, 2, 2, 3, 3, 4, 4, 3, 3,  2,  2,  1,  1,  0,    // frame table
+    0, 0, 0, 1, 1, 1, 2, 2, 2, 2, 2,  1,  1,  1,  0,  0,    // frame table
     3, 3, 3, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 12, 12, 12};  // direction remap
 
 template <class Renderer>
@@ -96,7 +114,9 @@ void ExpectFreshPassState(const Renderer& r) {
   EXPECT_EQ(r.Pass.SlopeX, 0);
   EXPECT_EQ(r.Pass.SlopeY, 0);
   EXPECT_EQ(r.Pass.PolygonTexture, nullptr);
-  EXPECT_EQ(r.Pass.ViewX + r.Pass.ViewY + r.Pass.ViewYaw + r.Pass.ShadowsOn + r.Pass.NotDayLevel + r.Pass.ThingPassFlag, 0);
+  EXPECT_EQ(r.Pass.ViewX + r.Pass.ViewY + r.Pass.ViewYaw + r.Pass.ShadowsOn + r.Pass.NotDayLevel +
+                r.Pass.ThingPassFlag,
+            0);
   for (std::size_t i = 0; i < kExpectedUnrollTable.size(); ++i) {
     EXPECT_EQ(r.UnrollTable[i], kExpectedUnrollTable[i]) << "UnrollTable[" << i << "]";
   }
@@ -111,18 +131,22 @@ void ExpectFreshClassic(const Classic& r) {
   ExpectFreshPassState(r);
   for (std::size_t q = 0; q < kExpectedTerrainWindow.size(); ++q) {
     const TerrainWindowRecord& w = r.TerrainWindow[q];
-    const std::array<int, 10> fields{w.startDx, w.startDy, w.tileDx,   w.tileDy,   w.thingDx,
-                                     w.thingDy, w.rowDx,   w.rowDy,    w.columnDx, w.columnDy};
+    const std::array<int, 10> fields{w.startDx, w.startDy, w.tileDx, w.tileDy,   w.thingDx,
+                                     w.thingDy, w.rowDx,   w.rowDy,  w.columnDx, w.columnDy};
     for (std::size_t i = 0; i < fields.size(); ++i) {
       EXPECT_EQ(fields[i], kExpectedTerrainWindow[q][i])
           << "TerrainWindow[" << q << "] field " << i;
     }
   }
   bool spansZero = true;
-  for (const SpanRecord& s : r.SpanTable.records) spansZero = spansZero && (s.xl | s.xr | s.u | s.v | s.shade) == 0;
+  for (const SpanRecord& s : r.SpanTable.records) {
+    spansZero = spansZero && (s.xl | s.xr | s.u | s.v | s.shade) == 0;
+  }
   EXPECT_TRUE(spansZero);
   bool scansZero = true;
-  for (const ScanRecord& s : r.ScanRecords) scansZero = scansZero && (s.Delta | s.Offset | s.StepsBefore) == 0;
+  for (const ScanRecord& s : r.ScanRecords) {
+    scansZero = scansZero && (s.Delta | s.Offset | s.StepsBefore) == 0;
+  }
   EXPECT_TRUE(scansZero);
 }
 
@@ -178,7 +202,9 @@ TEST_F(ConfiguredRenderer, ANewObjectStartsItsSlopesAgain) {
   MapHeightPlane[0x0505] = 40;  // a hill north-west of the view: the eye moves toward +x, +y
   ScopedWorldPassRecording recording;
   ActiveGameRender = CreateGameRender();
-  for (int frame = 0; frame < 3; ++frame) ActiveGameRender->DrawWorld(0x0580, 0x0580, 0, 128, 0, 0, 256);
+  for (int frame = 0; frame < 3; ++frame) {
+    ActiveGameRender->DrawWorld(0x0580, 0x0580, 0, 128, 0, 0, 256);
+  }
   ActiveGameRender = CreateGameRender();
   ActiveGameRender->DrawWorld(0x0580, 0x0580, 0, 128, 0, 0, 256);
   const std::vector<WorldPassCall>& calls = RecordedWorldPasses();

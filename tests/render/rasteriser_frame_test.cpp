@@ -16,18 +16,23 @@ constexpr uint8_t kFill = 0xEE;
 constexpr uint8_t kInk = 0x33;
 constexpr int32_t kOne = 65536;
 
-TriangleVertex V(int32_t x, int32_t y, int32_t u = 0, int32_t v = 0, int32_t shade = 0) { return {x, y, u, v, shade}; }
+TriangleVertex V(int32_t x, int32_t y, int32_t u = 0, int32_t v = 0, int32_t shade = 0) {
+  return {x, y, u, v, shade};
+}
 
 struct Frame {
   std::optional<SpanFrame> frame;
   std::vector<SpanRecord> records;
 };
 
-Frame BuildFrame(uint8_t kind, const TriangleVertex& a, const TriangleVertex& b, const TriangleVertex& c,
-                 uint16_t height = 12) {
-  std::vector<SpanRecord> table(64, SpanRecord{0x7E7E7E7E, 0x7E7E7E7E, 0x7E7E7E7E, 0x7E7E7E7E, 0x7E7E7E7E});
+Frame BuildFrame(uint8_t kind, const TriangleVertex& a, const TriangleVertex& b,
+                 const TriangleVertex& c, uint16_t height = 12) {
+  std::vector<SpanRecord> table(
+      64, SpanRecord{0x7E7E7E7E, 0x7E7E7E7E, 0x7E7E7E7E, 0x7E7E7E7E, 0x7E7E7E7E});
   Frame result{BuildSpanFrame(kind, a, b, c, height, table), {}};
-  if (result.frame) result.records.assign(table.begin(), table.begin() + result.frame->records);
+  if (result.frame) {
+    result.records.assign(table.begin(), table.begin() + result.frame->records);
+  }
   return result;
 }
 
@@ -36,7 +41,8 @@ class FrameMask : public ::testing::Test {
  protected:
   FrameMask() : texture_(65536, kInk), colours_(MakeAsymmetricColourTable()) {}
 
-  std::string Mask(uint8_t kind, const TriangleVertex& a, const TriangleVertex& b, const TriangleVertex& c) {
+  std::string Mask(uint8_t kind, const TriangleVertex& a, const TriangleVertex& b,
+                   const TriangleVertex& c) {
     RenderWorld world(16, 12, 40, kFill);
     PolygonState polygon{kind, 0, texture_.data(), colours_.get(), 32};
     std::vector<SpanRecord> table(12);
@@ -61,7 +67,8 @@ TEST_F(FrameMask, OnlyClockwiseTrianglesDraw) {
     EXPECT_NE(drawn, kEmpty);
     EXPECT_EQ(Mask(2, t[1], t[2], t[0]), drawn);
     EXPECT_EQ(Mask(2, t[2], t[0], t[1]), drawn);
-    for (const auto& reversed : {std::array{t[0], t[2], t[1]}, std::array{t[2], t[1], t[0]}, std::array{t[1], t[0], t[2]}}) {
+    for (const auto& reversed : {std::array{t[0], t[2], t[1]}, std::array{t[2], t[1], t[0]},
+                                 std::array{t[1], t[0], t[2]}}) {
       EXPECT_EQ(Mask(2, reversed[0], reversed[1], reversed[2]), kEmpty);
       EXPECT_FALSE(BuildFrame(2, reversed[0], reversed[1], reversed[2]).frame);
     }
@@ -70,36 +77,36 @@ TEST_F(FrameMask, OnlyClockwiseTrianglesDraw) {
 
 TEST_F(FrameMask, FlatTopDrawsItsTopRowAndNoBottomRow) {
   EXPECT_EQ(Mask(2, V(2, 2), V(10, 2), V(6, 8)), MaskOf({
-                                                    "................",
-                                                    "................",
-                                                    "..########......",
-                                                    "..#######.......",
-                                                    "...#####........",
-                                                    "...#####........",
-                                                    "....###.........",
-                                                    ".....#..........",
-                                                    "................",
-                                                    "................",
-                                                    "................",
-                                                    "................",
-                                                }));
+                                                     "................",
+                                                     "................",
+                                                     "..########......",
+                                                     "..#######.......",
+                                                     "...#####........",
+                                                     "...#####........",
+                                                     "....###.........",
+                                                     ".....#..........",
+                                                     "................",
+                                                     "................",
+                                                     "................",
+                                                     "................",
+                                                 }));
 }
 
 TEST_F(FrameMask, FlatBottomLeavesItsApexRowEmpty) {
   EXPECT_EQ(Mask(2, V(6, 2), V(10, 8), V(2, 8)), MaskOf({
-                                                    "................",
-                                                    "................",
-                                                    "................",
-                                                    ".....#..........",
-                                                    "....###.........",
-                                                    "....###.........",
-                                                    "...#####........",
-                                                    "..#######.......",
-                                                    "................",
-                                                    "................",
-                                                    "................",
-                                                    "................",
-                                                }));
+                                                     "................",
+                                                     "................",
+                                                     "................",
+                                                     ".....#..........",
+                                                     "....###.........",
+                                                     "....###.........",
+                                                     "...#####........",
+                                                     "..#######.......",
+                                                     "................",
+                                                     "................",
+                                                     "................",
+                                                     "................",
+                                                 }));
 }
 
 TEST_F(FrameMask, DegenerateTrianglesDrawNothing) {
@@ -110,7 +117,9 @@ TEST_F(FrameMask, DegenerateTrianglesDrawNothing) {
 
 std::vector<std::pair<int32_t, int32_t>> Edges(const std::vector<SpanRecord>& records) {
   std::vector<std::pair<int32_t, int32_t>> edges;
-  for (const SpanRecord& r : records) edges.emplace_back(r.xl, r.xr);
+  for (const SpanRecord& r : records) {
+    edges.emplace_back(r.xl, r.xr);
+  }
   return edges;
 }
 
@@ -176,11 +185,13 @@ TEST(RasteriserFrame, PerPixelSteps) {
   ASSERT_TRUE(flat.frame);
   EXPECT_EQ(flat.frame->dshade, kOne);
   // Three rows: the change across M's row divided by its width plus one.
-  const Frame wide = BuildFrame(5, V(10, 0, 0, 0, 10 * kOne), V(10, 20, 0, 0, 10 * kOne), V(0, 10, 0, 0, 0));
+  const Frame wide =
+      BuildFrame(5, V(10, 0, 0, 0, 10 * kOne), V(10, 20, 0, 0, 10 * kOne), V(0, 10, 0, 0, 0));
   ASSERT_TRUE(wide.frame);
   EXPECT_EQ(wide.frame->dshade, 59578);
   // A middle row of width 0: every pixel of a row shows the left edge's values.
-  const Frame thin = BuildFrame(5, V(0, 0, 0, 0, 0), V(0, 1, 50 * kOne, 9 * kOne, 7 * kOne), V(-1, 2, 3, 4, 5));
+  const Frame thin =
+      BuildFrame(5, V(0, 0, 0, 0, 0), V(0, 1, 50 * kOne, 9 * kOne, 7 * kOne), V(-1, 2, 3, 4, 5));
   ASSERT_TRUE(thin.frame);
   EXPECT_EQ(thin.frame->du, 0);
   EXPECT_EQ(thin.frame->dv, 0);
@@ -194,7 +205,9 @@ TEST(RasteriserFrame, ANegativeMiddleWidthStopsOnlyTheInterpolatingGroups) {
   const Frame xOnly = BuildFrame(0, a, b, c);
   ASSERT_TRUE(xOnly.frame);
   EXPECT_EQ(xOnly.frame->records, 12);
-  for (uint8_t kind : {1, 2, 5}) EXPECT_FALSE(BuildFrame(kind, a, b, c).frame) << "kind " << int{kind};
+  for (uint8_t kind : {1, 2, 5}) {
+    EXPECT_FALSE(BuildFrame(kind, a, b, c).frame) << "kind " << int{kind};
+  }
 }
 
 TEST(RasteriserFrame, OnlyTheGroupsFieldsAreWritten) {
@@ -224,15 +237,22 @@ TEST(RasteriserFrame, OnlyTheGroupsFieldsAreWritten) {
 // each pixel the texel column it read.
 class SpanWalk : public ::testing::Test {
  protected:
-  SpanWalk() : world_(16, 12, 40, kFill), texture_(MakeCodedTexture()), colours_(MakeAsymmetricColourTable()) {}
+  SpanWalk()
+      : world_(16, 12, 40, kFill),
+        texture_(MakeCodedTexture()),
+        colours_(MakeAsymmetricColourTable()) {}
 
   std::vector<int> Row(const SpanRecord& record, int32_t du) {
-    for (uint32_t c = 0; c < 16; ++c) world_.At(c, 3) = kFill;
+    for (uint32_t c = 0; c < 16; ++c) {
+      world_.At(c, 3) = kFill;
+    }
     PolygonState polygon{2, 0, texture_.get(), colours_.get(), 32};
     const SpanFrame frame{3, 1, du, 0, 0};
     DrawFrameWithVariant(RasterVariant::Original, polygon, frame, std::span(&record, 1));
     std::vector<int> row;
-    for (uint32_t c = 0; c < 16; ++c) row.push_back(world_.At(c, 3) == kFill ? -1 : world_.At(c, 3));
+    for (uint32_t c = 0; c < 16; ++c) {
+      row.push_back(world_.At(c, 3) == kFill ? -1 : world_.At(c, 3));
+    }
     return row;
   }
 
@@ -249,7 +269,8 @@ TEST_F(SpanWalk, ARowStartingLeftOfTheViewStartsAtColumnZeroWithItsValuesAdvance
 TEST_F(SpanWalk, ARightEndWithBit15SetReachesTheRightEdge) {
   EXPECT_EQ(Row({12 * kOne, static_cast<int32_t>(0x80000000u), 0, 0, 0}, kOne),
             (std::vector<int>{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 2, 3}));
-  EXPECT_EQ(Row({-1 * kOne, static_cast<int32_t>(0x80000000u), 0, 0, 0}, kOne), std::vector<int>(16, -1));
+  EXPECT_EQ(Row({-1 * kOne, static_cast<int32_t>(0x80000000u), 0, 0, 0}, kOne),
+            std::vector<int>(16, -1));
 }
 
 TEST_F(SpanWalk, FractionsOfTheEdgesAreDropped) {

@@ -23,7 +23,9 @@ TEST(RasteriserGuardBand, RandomScenariosStayInsideTheView) {
   int drawing = 0;
   for (int scenario = 0; scenario < 4000; ++scenario) {
     std::vector<uint8_t> bytes(400);
-    for (uint8_t& b : bytes) b = static_cast<uint8_t>(byte(random));
+    for (uint8_t& b : bytes) {
+      b = static_cast<uint8_t>(byte(random));
+    }
     std::size_t pixels = 0;
     const std::string damage = RunRasterGuardBand(bytes.data(), bytes.size(), &pixels);
     ASSERT_EQ(damage, "") << "scenario " << scenario;
@@ -59,8 +61,10 @@ TEST(RasteriserGuardBand, DivisionsThatTrappedIn1995GiveTruncatedQuotients) {
       const auto texture = MakeCodedTexture();
       std::vector<SpanRecord> table(12);
       for (RasterVariant variant : kRasterVariants) {
-        DrawWithVariant(variant, {kind, 0, texture.get(), colours.get(), 255}, table, t[0], t[1], t[2]);
-        DrawWithVariant(variant, {kind, 0, texture.get(), colours.get(), 255}, table, t[2], t[1], t[0]);
+        DrawWithVariant(variant, {kind, 0, texture.get(), colours.get(), 255}, table, t[0], t[1],
+                        t[2]);
+        DrawWithVariant(variant, {kind, 0, texture.get(), colours.get(), 255}, table, t[2], t[1],
+                        t[0]);
       }
       const ViewRect view = world.view();
       EXPECT_EQ(world.Damage(&view, nullptr, 0x5A), "");

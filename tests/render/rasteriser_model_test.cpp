@@ -19,12 +19,16 @@
 
 namespace {
 
-int32_t Cut(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
+int32_t Cut(int64_t v) {
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
+}
 int32_t Div(int64_t n, int64_t d) { return d == 0 ? 0 : Cut(n / d); }
 int32_t Sub(int32_t a, int32_t b) { return Cut(int64_t{a} - b); }
 int32_t Shift16(int32_t x) { return Cut(int64_t{x} * 65536); }
 // value + step x distance, wrapping like the engine's repeated 32-bit sums.
-int32_t At(int32_t value, int32_t step, int64_t distance) { return Cut(value + int64_t{step} * distance); }
+int32_t At(int32_t value, int32_t step, int64_t distance) {
+  return Cut(value + int64_t{step} * distance);
+}
 
 struct ModelView {
   uint8_t* pixels;
@@ -45,21 +49,44 @@ struct ModelPolygon {
 
 bool UsesUV(int kind) {
   switch (kind) {
-    case 0: case 1: case 4: case 14: case 15: case 16: case 17: return false;
-    default: return true;
+    case 0:
+    case 1:
+    case 4:
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+      return false;
+    default:
+      return true;
   }
 }
 bool UsesShade(int kind) {
   switch (kind) {
-    case 1: case 4: case 5: case 6: case 16: case 17: case 20: case 21: case 24: case 25: case 26: return true;
-    default: return false;
+    case 1:
+    case 4:
+    case 5:
+    case 6:
+    case 16:
+    case 17:
+    case 20:
+    case 21:
+    case 24:
+    case 25:
+    case 26:
+      return true;
+    default:
+      return false;
   }
 }
 
 // One interpolant (u, v or shade) of a vertex; 3 = x.
-int32_t Field(const TriangleVertex& p, int i) { return i == 0 ? p.u : i == 1 ? p.v : i == 2 ? p.shade : p.x; }
+int32_t Field(const TriangleVertex& p, int i) {
+  return i == 0 ? p.u : i == 1 ? p.v : i == 2 ? p.shade : p.x;
+}
 
-void ModelPixel(const ModelPolygon& poly, uint8_t& pixel, uint32_t u, uint32_t v, uint32_t s, bool& stop) {
+void ModelPixel(const ModelPolygon& poly, uint8_t& pixel, uint32_t u, uint32_t v, uint32_t s,
+                bool& stop) {
   const uint32_t c = (u >> 16) & 255, r = (v >> 16) & 255, level = (s >> 16) & 255;
   const uint32_t index = r * 256 + c;
   if (poly.hdBound && index > static_cast<uint32_t>(poly.blockSize) * 256) {
@@ -67,30 +94,66 @@ void ModelPixel(const ModelPolygon& poly, uint8_t& pixel, uint32_t u, uint32_t v
     return;
   }
   uint8_t t = poly.texture[index];
-  if (poly.kind == 26 && poly.waterRowZero && r >= 128) t = poly.texture[c];
+  if (poly.kind == 26 && poly.waterRowZero && r >= 128) {
+    t = poly.texture[c];
+  }
   auto shade = [&](uint32_t row, uint8_t col) { return poly.colours[row * 256 + col]; };
   auto blend = [&](uint8_t a, uint8_t b) { return poly.colours[(64 + a) * 256 + b]; };
   const uint8_t lit = shade(level, t);
   switch (poly.kind) {
-    case 2: pixel = t; break;
-    case 3: if (t) pixel = t; break;
-    case 7: case 11: pixel = shade(poly.colour, t); break;
-    case 8: if (t) pixel = shade(poly.colour, t); break;
-    case 5: pixel = lit; break;
-    case 6: if (t) pixel = lit; break;
-    case 20: pixel = blend(lit, pixel); break;
-    case 21: pixel = blend(pixel, lit); break;
-    case 24: if (t) pixel = blend(lit, pixel); break;
-    case 25: if (t) pixel = blend(pixel, lit); break;
-    case 26: pixel = t < 12 ? blend(pixel, lit) : lit; break;
-    default: break;
+    case 2:
+      pixel = t;
+      break;
+    case 3:
+      if (t) {
+        pixel = t;
+      }
+      break;
+    case 7:
+    case 11:
+      pixel = shade(poly.colour, t);
+      break;
+    case 8:
+      if (t) {
+        pixel = shade(poly.colour, t);
+      }
+      break;
+    case 5:
+      pixel = lit;
+      break;
+    case 6:
+      if (t) {
+        pixel = lit;
+      }
+      break;
+    case 20:
+      pixel = blend(lit, pixel);
+      break;
+    case 21:
+      pixel = blend(pixel, lit);
+      break;
+    case 24:
+      if (t) {
+        pixel = blend(lit, pixel);
+      }
+      break;
+    case 25:
+      if (t) {
+        pixel = blend(pixel, lit);
+      }
+      break;
+    case 26:
+      pixel = t < 12 ? blend(pixel, lit) : lit;
+      break;
+    default:
+      break;
   }
 }
 
 // The edges and interpolants of the triangle at any row, and its per-pixel steps.
 struct ModelTriangle {
   int32_t top = 0, bottom = 0;
-  std::array<int32_t, 3> d{};  // du, dv, dshade
+  std::array<int32_t, 3> d{};                            // du, dv, dshade
   std::function<std::array<int32_t, 5>(int32_t y)> row;  // xl, xr, u, v, shade
 };
 
@@ -98,12 +161,18 @@ std::optional<ModelTriangle> Classify(const TriangleVertex* v, int kind) {
   const bool fields[3] = {UsesUV(kind), UsesUV(kind), UsesShade(kind)};
   const bool anyField = fields[0] || fields[2];
   ModelTriangle m;
-  if (v[0].y == v[1].y && v[1].y == v[2].y) return std::nullopt;
+  if (v[0].y == v[1].y && v[1].y == v[2].y) {
+    return std::nullopt;
+  }
   for (int i = 0; i < 3; ++i) {
     const TriangleVertex p = v[i], q = v[(i + 1) % 3], o = v[(i + 2) % 3];
-    if (p.y != q.y) continue;
+    if (p.y != q.y) {
+      continue;
+    }
     const bool flatTop = o.y > p.y;
-    if (flatTop ? !(p.x < q.x) : !(p.x > q.x)) return std::nullopt;
+    if (flatTop ? !(p.x < q.x) : !(p.x > q.x)) {
+      return std::nullopt;
+    }
     // Flat top: left p, right q, apex o below. Flat bottom: apex o above, left q, right p.
     const TriangleVertex left = flatTop ? p : q, right = flatTop ? q : p;
     const TriangleVertex start = flatTop ? p : o;  // interpolants run from here toward the left end
@@ -113,20 +182,26 @@ std::optional<ModelTriangle> Classify(const TriangleVertex* v, int kind) {
     m.top = start.y;
     m.bottom = leftEnd.y;
     for (int f = 0; f < 3; ++f) {
-      if (fields[f]) m.d[f] = Div(Sub(Field(right, f), Field(left, f)), Sub(right.x, left.x));
+      if (fields[f]) {
+        m.d[f] = Div(Sub(Field(right, f), Field(left, f)), Sub(right.x, left.x));
+      }
     }
     m.row = [=](int32_t y) {
       const int64_t n = int64_t{y} - start.y;
       std::array<int32_t, 5> r{};
       r[0] = At(Shift16(leftStart.x), Div(Shift16(Sub(leftEnd.x, leftStart.x)), dy), n);
       r[1] = At(Shift16(rightStart.x), Div(Shift16(Sub(rightEnd.x, rightStart.x)), dy), n);
-      for (int f = 0; f < 3; ++f) r[2 + f] = At(Field(start, f), Div(Sub(Field(leftEnd, f), Field(start, f)), dy), n);
+      for (int f = 0; f < 3; ++f) {
+        r[2 + f] = At(Field(start, f), Div(Sub(Field(leftEnd, f), Field(start, f)), dy), n);
+      }
       return r;
     };
     return m;
   }
   int ti = 0;
-  for (int i = 1; i < 3; ++i) ti = v[i].y < v[ti].y ? i : ti;
+  for (int i = 1; i < 3; ++i) {
+    ti = v[i].y < v[ti].y ? i : ti;
+  }
   const TriangleVertex t = v[ti], n1 = v[(ti + 1) % 3], n2 = v[(ti + 2) % 3];
   const bool mRight = n1.y < n2.y;
   const TriangleVertex mid = mRight ? n1 : n2, bot = mRight ? n2 : n1;
@@ -134,18 +209,28 @@ std::optional<ModelTriangle> Classify(const TriangleVertex* v, int kind) {
   const int32_t sLong = Div(Shift16(Sub(bot.x, t.x)), dyT);
   const int32_t s1 = Div(Shift16(Sub(mid.x, t.x)), dy1);
   const int32_t s2 = Div(Shift16(Sub(bot.x, mid.x)), dy2);
-  if (mRight ? !(s1 > sLong) : !(sLong > s1)) return std::nullopt;
+  if (mRight ? !(s1 > sLong) : !(sLong > s1)) {
+    return std::nullopt;
+  }
   if (anyField) {
     int64_t w;
-    if (mRight) w = int64_t{Div(int64_t{Sub(t.x, bot.x)} * dy1, dyT)} + Sub(mid.x, t.x);
-    else w = int64_t{Div(int64_t{Sub(bot.x, t.x)} * dy1, dyT)} + Sub(t.x, mid.x);
-    if (w < 0) return std::nullopt;
+    if (mRight) {
+      w = int64_t{Div(int64_t{Sub(t.x, bot.x)} * dy1, dyT)} + Sub(mid.x, t.x);
+    } else {
+      w = int64_t{Div(int64_t{Sub(bot.x, t.x)} * dy1, dyT)} + Sub(t.x, mid.x);
+    }
+    if (w < 0) {
+      return std::nullopt;
+    }
     for (int f = 0; f < 3; ++f) {
-      if (!fields[f] || Cut(w) == 0) continue;
-      const int32_t across = mRight ? Cut(int64_t{Div(int64_t{Sub(Field(t, f), Field(bot, f))} * dy1, dyT)} +
-                                          Sub(Field(mid, f), Field(t, f)))
-                                    : Cut(int64_t{Div(int64_t{Sub(Field(bot, f), Field(t, f))} * dy1, dyT)} +
-                                          Sub(Field(t, f), Field(mid, f)));
+      if (!fields[f] || Cut(w) == 0) {
+        continue;
+      }
+      const int32_t across =
+          mRight ? Cut(int64_t{Div(int64_t{Sub(Field(t, f), Field(bot, f))} * dy1, dyT)} +
+                       Sub(Field(mid, f), Field(t, f)))
+                 : Cut(int64_t{Div(int64_t{Sub(Field(bot, f), Field(t, f))} * dy1, dyT)} +
+                       Sub(Field(t, f), Field(mid, f)));
       m.d[f] = Div(across, int64_t{Cut(Cut(w) + int64_t{1})});
     }
   }
@@ -154,7 +239,8 @@ std::optional<ModelTriangle> Classify(const TriangleVertex* v, int kind) {
   m.row = [=](int32_t y) {
     std::array<int32_t, 5> r{};
     const int32_t longX = At(Shift16(t.x), sLong, int64_t{y} - t.y);
-    const int32_t shortX = y < mid.y ? At(Shift16(t.x), s1, int64_t{y} - t.y) : At(Shift16(mid.x), s2, int64_t{y} - mid.y);
+    const int32_t shortX = y < mid.y ? At(Shift16(t.x), s1, int64_t{y} - t.y)
+                                     : At(Shift16(mid.x), s2, int64_t{y} - mid.y);
     r[0] = mRight ? longX : shortX;
     r[1] = mRight ? shortX : longX;
     for (int f = 0; f < 3; ++f) {
@@ -163,8 +249,9 @@ std::optional<ModelTriangle> Classify(const TriangleVertex* v, int kind) {
       } else {
         const int32_t step1 = Div(Sub(Field(mid, f), Field(t, f)), dy1);
         const int32_t step2 = Div(Sub(Field(bot, f), Field(mid, f)), dy2);
-        r[2 + f] = y < mid.y ? At(Field(t, f), step1, int64_t{y} - t.y)
-                             : At(At(Field(t, f), step1, int64_t{mid.y} - t.y), step2, int64_t{y} - mid.y);
+        r[2 + f] =
+            y < mid.y ? At(Field(t, f), step1, int64_t{y} - t.y)
+                      : At(At(Field(t, f), step1, int64_t{mid.y} - t.y), step2, int64_t{y} - mid.y);
       }
     }
     return r;
@@ -172,18 +259,21 @@ std::optional<ModelTriangle> Classify(const TriangleVertex* v, int kind) {
   return m;
 }
 
-void ModelDraw(const ModelPolygon& poly, const ModelView& view, const TriangleVertex& a, const TriangleVertex& b,
-               const TriangleVertex& c) {
+void ModelDraw(const ModelPolygon& poly, const ModelView& view, const TriangleVertex& a,
+               const TriangleVertex& b, const TriangleVertex& c) {
   const TriangleVertex v[3] = {a, b, c};
   const auto m = Classify(v, poly.kind);
-  if (!m || m->top >= view.height || (m->top < 0 && m->bottom <= 0)) return;
+  if (!m || m->top >= view.height || (m->top < 0 && m->bottom <= 0)) {
+    return;
+  }
   for (int32_t y = std::max(m->top, 0); y < std::min(m->bottom, view.height); ++y) {
     const auto r = m->row(y);
     const int x0 = static_cast<int16_t>(static_cast<uint32_t>(r[0]) >> 16);
     const int x1 = static_cast<int16_t>(static_cast<uint32_t>(r[1]) >> 16);
     int first, count;
     if (x0 >= 0) {
-      const int right = static_cast<uint16_t>(x1) > view.width ? view.width : static_cast<uint16_t>(x1);
+      const int right =
+          static_cast<uint16_t>(x1) > view.width ? view.width : static_cast<uint16_t>(x1);
       first = x0;
       count = static_cast<int16_t>(right - x0);
     } else {
@@ -194,8 +284,11 @@ void ModelDraw(const ModelPolygon& poly, const ModelView& view, const TriangleVe
     for (int i = 0; i < count; ++i) {
       const int64_t j = int64_t{first} + i - x0;  // pixel steps from the row's own left edge
       bool stop = false;
-      ModelPixel(poly, line[first + i], At(r[2], m->d[0], j), At(r[3], m->d[1], j), At(r[4], m->d[2], j), stop);
-      if (stop) break;
+      ModelPixel(poly, line[first + i], At(r[2], m->d[0], j), At(r[3], m->d[1], j),
+                 At(r[4], m->d[2], j), stop);
+      if (stop) {
+        break;
+      }
     }
   }
 }
@@ -214,30 +307,43 @@ TEST(RasteriserModel, EngineMatchesTheModelOnRandomTriangles) {
     const int kind = kBuiltKinds[i % std::size(kBuiltKinds)];
     const RasterVariant variant = kRasterVariants[(i / std::size(kBuiltKinds)) % 3];
     const uint8_t blockSize = std::array<uint8_t, 4>{16, 32, 128, 255}[i % 4];
-    const auto texture = MakeCodedTexture(variant == RasterVariant::HD ? blockSize * 256 + 1 : 65536);
+    const auto texture =
+        MakeCodedTexture(variant == RasterVariant::HD ? blockSize * 256 + 1 : 65536);
     auto& coordinate = i % 2 ? far : near;
     std::array<TriangleVertex, 3> t;
     for (TriangleVertex& p : t) {
-      p = {coordinate(random), coordinate(random), static_cast<int32_t>(any(random)), static_cast<int32_t>(any(random)),
-           static_cast<int32_t>(any(random))};
+      p = {coordinate(random), coordinate(random), static_cast<int32_t>(any(random)),
+           static_cast<int32_t>(any(random)), static_cast<int32_t>(any(random))};
     }
 
     RenderWorld world(114, 80, 40, 0);
-    for (uint32_t p = 0; p < 114 * 80; ++p) world.screen().data()[p] = static_cast<uint8_t>(any(random));
-    std::vector<uint8_t> expected(world.screen().data(), world.screen().data() + world.screen().size());
+    for (uint32_t p = 0; p < 114 * 80; ++p) {
+      world.screen().data()[p] = static_cast<uint8_t>(any(random));
+    }
+    std::vector<uint8_t> expected(world.screen().data(),
+                                  world.screen().data() + world.screen().size());
     world.SetView(rect);
-    const ModelPolygon poly{kind, static_cast<uint8_t>(i), texture.get(), colours.get(), variant == RasterVariant::HD,
-                            blockSize, variant != RasterVariant::HD};
-    ModelDraw(poly, {expected.data() + rect.row * 114 + rect.column, 114, 96, 64}, t[0], t[1], t[2]);
+    const ModelPolygon poly{kind,
+                            static_cast<uint8_t>(i),
+                            texture.get(),
+                            colours.get(),
+                            variant == RasterVariant::HD,
+                            blockSize,
+                            variant != RasterVariant::HD};
+    ModelDraw(poly, {expected.data() + rect.row * 114 + rect.column, 114, 96, 64}, t[0], t[1],
+              t[2]);
 
     drawn += std::memcmp(expected.data(), world.screen().data(), expected.size()) != 0;
     std::vector<SpanRecord> table(64);
-    DrawWithVariant(variant, {static_cast<uint8_t>(kind), static_cast<uint8_t>(i), texture.get(), colours.get(), blockSize},
+    DrawWithVariant(variant,
+                    {static_cast<uint8_t>(kind), static_cast<uint8_t>(i), texture.get(),
+                     colours.get(), blockSize},
                     table, t[0], t[1], t[2]);
     const bool same = std::memcmp(expected.data(), world.screen().data(), expected.size()) == 0;
     differences += !same;
-    EXPECT_TRUE(same) << "triangle " << i << " kind " << kind << " " << VariantName(variant) << ": (" << t[0].x << ", "
-                      << t[0].y << ") (" << t[1].x << ", " << t[1].y << ") (" << t[2].x << ", " << t[2].y << ")";
+    EXPECT_TRUE(same) << "triangle " << i << " kind " << kind << " " << VariantName(variant)
+                      << ": (" << t[0].x << ", " << t[0].y << ") (" << t[1].x << ", " << t[1].y
+                      << ") (" << t[2].x << ", " << t[2].y << ")";
   }
   EXPECT_GT(drawn, 1000);  // the model drew something in most cases, so they compare
 }

@@ -27,9 +27,12 @@ std::vector<uint8_t> Pixels(const RenderWorld& world) {
 
 // A random triangle around a 64 x 48 view, its u and v inside one 32 x 32 tile.
 std::array<TriangleVertex, 3> RandomTriangle(std::mt19937& random) {
-  std::uniform_int_distribution<int32_t> x(-20, 84), y(-20, 68), uv(0, 32 * 65536 - 1), shade(0, 255 * 65536);
+  std::uniform_int_distribution<int32_t> x(-20, 84), y(-20, 68), uv(0, 32 * 65536 - 1),
+      shade(0, 255 * 65536);
   std::array<TriangleVertex, 3> t;
-  for (TriangleVertex& v : t) v = {x(random), y(random), uv(random), uv(random), shade(random)};
+  for (TriangleVertex& v : t) {
+    v = {x(random), y(random), uv(random), uv(random), shade(random)};
+  }
   return t;
 }
 
@@ -62,7 +65,9 @@ std::set<uint32_t> RowsDrawn(RenderWorld& world) {
   std::set<uint32_t> rows;
   for (uint32_t r = 0; r < world.height(); ++r) {
     for (uint32_t c = 0; c < world.width(); ++c) {
-      if (world.At(c, r) != kFill) rows.insert(r);
+      if (world.At(c, r) != kFill) {
+        rows.insert(r);
+      }
     }
   }
   return rows;
@@ -72,7 +77,8 @@ TEST(RasteriserVariants, HdSharesDrawInterleavedRowsThatMakeTheWholeTriangle) {
   const auto colours = MakeAsymmetricColourTable();
   const auto texture = MakeCodedTexture();
   // A flat top: rows 3..28, none of them empty.
-  const TriangleVertex a{4, 3, 0, 0, 5 << 16}, b{40, 3, 20 << 16, 3 << 16, 60 << 16}, c{10, 29, 5 << 16, 30 << 16, 0};
+  const TriangleVertex a{4, 3, 0, 0, 5 << 16}, b{40, 3, 20 << 16, 3 << 16, 60 << 16},
+      c{10, 29, 5 << 16, 30 << 16, 0};
   for (uint8_t kind : {uint8_t{5}, uint8_t{20}}) {  // 20 blends with what is on the screen
     PolygonState polygon{kind, 0, texture.get(), colours.get(), 32};
     std::vector<uint8_t> whole;
@@ -85,12 +91,16 @@ TEST(RasteriserVariants, HdSharesDrawInterleavedRowsThatMakeTheWholeTriangle) {
     for (uint8_t count = 1; count <= 8; ++count) {
       std::vector<std::vector<SpanRecord>> tables(count, std::vector<SpanRecord>(32));
       for (uint8_t share = 0; share < count; ++share) {
-        SCOPED_TRACE(::testing::Message() << "kind " << int{kind} << ", share " << int{share} << " of " << int{count});
+        SCOPED_TRACE(::testing::Message()
+                     << "kind " << int{kind} << ", share " << int{share} << " of " << int{count});
         RenderWorld alone(48, 32, 40, kFill);
-        DrawWithVariant(RasterVariant::HD, polygon, tables[share], a, b, c, TriangleShare{share, count});
+        DrawWithVariant(RasterVariant::HD, polygon, tables[share], a, b, c,
+                        TriangleShare{share, count});
         std::set<uint32_t> expected;
         for (uint32_t k = 0; k < 26; ++k) {
-          if ((share + 1 + k) % count == 0) expected.insert(3 + k);
+          if ((share + 1 + k) % count == 0) {
+            expected.insert(3 + k);
+          }
         }
         EXPECT_EQ(RowsDrawn(alone), expected);
       }
@@ -111,7 +121,8 @@ TEST(RasteriserVariants, SharesOutsideTheRangeDrawNothing) {
   RenderWorld world(16, 12, 40, kFill);
   std::vector<SpanRecord> table(12);
   const PolygonState polygon{2, 0, texture.get(), colours.get(), 32};
-  for (TriangleShare share : {TriangleShare{0, 0}, TriangleShare{0, 9}, TriangleShare{3, 3}, TriangleShare{9, 2}}) {
+  for (TriangleShare share :
+       {TriangleShare{0, 0}, TriangleShare{0, 9}, TriangleShare{3, 3}, TriangleShare{9, 2}}) {
     DrawWithVariant(RasterVariant::HD, polygon, table, {1, 1}, {14, 5}, {3, 11}, share);
   }
   EXPECT_EQ(world.ScreenMask(kFill), MaskOf(std::vector<std::string>(12, "................")));
@@ -140,15 +151,19 @@ TEST(RasteriserVariants, BodiesMarkTheirRendererTestCases) {
     for (int kind = 0; kind <= 30; ++kind) {
       for (bool on : {false, true}) {
         for (const auto& t : triangles) {
-          SCOPED_TRACE(::testing::Message() << VariantName(variant) << " kind " << kind << (on ? " on" : " off"));
+          SCOPED_TRACE(::testing::Message()
+                       << VariantName(variant) << " kind " << kind << (on ? " on" : " off"));
           RenderWorld world(16, 12, 40, kFill);
           CommandLineOptions.test_renderers = on;
           CommandLineOptions.set_level = 3;
-          const PolygonState polygon{static_cast<uint8_t>(kind), 0, texture.get(), colours.get(), 32};
+          const PolygonState polygon{static_cast<uint8_t>(kind), 0, texture.get(), colours.get(),
+                                     32};
           DrawWithVariant(variant, polygon, table, t[0], t[1], t[2]);
           std::map<int32_t, bool> expected;
           const auto& cases = kMarkedCases.at(variant);
-          if (on && cases.contains(kind)) expected[cases.at(kind)] = true;
+          if (on && cases.contains(kind)) {
+            expected[cases.at(kind)] = true;
+          }
           EXPECT_EQ(RenderTestTable[3].RasterizerCases, expected);
         }
       }
@@ -164,10 +179,12 @@ TEST(RasteriserVariants, LevelsOutsideTheRenderTestTableMarkNothing) {
     RenderWorld world(16, 12, 40, kFill);
     CommandLineOptions.test_renderers = 1;
     CommandLineOptions.set_level = level;
-    DrawWithVariant(RasterVariant::Original, {26, 0, texture.get(), colours.get(), 32}, table, {1, 1}, {14, 5},
-                    {3, 11});
+    DrawWithVariant(RasterVariant::Original, {26, 0, texture.get(), colours.get(), 32}, table,
+                    {1, 1}, {14, 5}, {3, 11});
     EXPECT_NE(world.ScreenMask(kFill), MaskOf(std::vector<std::string>(12, "................")));
-    for (const RenderTestRecord& record : RenderTestTable) EXPECT_TRUE(record.RasterizerCases.empty());
+    for (const RenderTestRecord& record : RenderTestTable) {
+      EXPECT_TRUE(record.RasterizerCases.empty());
+    }
   }
 }
 

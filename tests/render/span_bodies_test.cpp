@@ -23,7 +23,9 @@ constexpr int32_t kOne = 65536;
 // the pixel keeps P.
 using PixelRule = std::function<std::optional<uint8_t>(uint8_t t, int level, uint8_t p)>;
 
-std::optional<uint8_t> Unless0(uint8_t t, uint8_t value) { return t == 0 ? std::nullopt : std::optional(value); }
+std::optional<uint8_t> Unless0(uint8_t t, uint8_t value) {
+  return t == 0 ? std::nullopt : std::optional(value);
+}
 
 const std::map<int, PixelRule>& BuiltKinds() {
   static const std::map<int, PixelRule> rules = {
@@ -34,10 +36,14 @@ const std::map<int, PixelRule>& BuiltKinds() {
       {11, [](uint8_t t, int, uint8_t) { return std::optional(AsymmetricShade(kFlatRow, t)); }},
       {5, [](uint8_t t, int l, uint8_t) { return std::optional(AsymmetricShade(l, t)); }},
       {6, [](uint8_t t, int l, uint8_t) { return Unless0(t, AsymmetricShade(l, t)); }},
-      {20, [](uint8_t t, int l, uint8_t p) { return std::optional(AsymmetricBlend(AsymmetricShade(l, t), p)); }},
-      {21, [](uint8_t t, int l, uint8_t p) { return std::optional(AsymmetricBlend(p, AsymmetricShade(l, t))); }},
-      {24, [](uint8_t t, int l, uint8_t p) { return Unless0(t, AsymmetricBlend(AsymmetricShade(l, t), p)); }},
-      {25, [](uint8_t t, int l, uint8_t p) { return Unless0(t, AsymmetricBlend(p, AsymmetricShade(l, t))); }},
+      {20, [](uint8_t t, int l,
+              uint8_t p) { return std::optional(AsymmetricBlend(AsymmetricShade(l, t), p)); }},
+      {21, [](uint8_t t, int l,
+              uint8_t p) { return std::optional(AsymmetricBlend(p, AsymmetricShade(l, t))); }},
+      {24, [](uint8_t t, int l,
+              uint8_t p) { return Unless0(t, AsymmetricBlend(AsymmetricShade(l, t), p)); }},
+      {25, [](uint8_t t, int l,
+              uint8_t p) { return Unless0(t, AsymmetricBlend(p, AsymmetricShade(l, t))); }},
       {26,
        [](uint8_t t, int l, uint8_t p) {
          const uint8_t lit = AsymmetricShade(l, t);
@@ -63,13 +69,17 @@ class SpanBodies : public ::testing::Test {
 
   std::vector<int> ScreenRow(uint32_t row = 0) {
     std::vector<int> pixels;
-    for (uint32_t c = 0; c < world_.width(); ++c) pixels.push_back(world_.At(c, row));
+    for (uint32_t c = 0; c < world_.width(); ++c) {
+      pixels.push_back(world_.At(c, row));
+    }
     return pixels;
   }
 
   void Reset() {
     for (uint32_t r = 0; r < world_.height(); ++r) {
-      for (uint32_t c = 0; c < world_.width(); ++c) world_.At(c, r) = kBackground;
+      for (uint32_t c = 0; c < world_.width(); ++c) {
+        world_.At(c, r) = kBackground;
+      }
     }
   }
 
@@ -82,12 +92,12 @@ TEST_F(SpanBodies, EachKindWritesItsPixel) {
     for (int kind = 0; kind <= 30; ++kind) {
       for (uint8_t texel : {0, 11, 12, 200}) {
         for (int level : {5, 70}) {
-          SCOPED_TRACE(::testing::Message() << VariantName(variant) << " kind " << kind << " texel " << int{texel}
-                                            << " level " << level);
+          SCOPED_TRACE(::testing::Message() << VariantName(variant) << " kind " << kind << " texel "
+                                            << int{texel} << " level " << level);
           Reset();
           const std::vector<uint8_t> texture(65536, texel);
-          DrawRow(variant, static_cast<uint8_t>(kind), texture.data(), 32, {1 * kOne, 2 * kOne, 0, 0, level * kOne},
-                  {});
+          DrawRow(variant, static_cast<uint8_t>(kind), texture.data(), 32,
+                  {1 * kOne, 2 * kOne, 0, 0, level * kOne}, {});
           const auto rule = BuiltKinds().find(kind);
           // The flat, texel-driven and translucent kinds have no body yet; kinds above
           // 26 have none at all.
@@ -111,11 +121,11 @@ struct StepCase {
 TEST_F(SpanBodies, TexelColumnsAreTheFloorOfUAndWrap) {
   const auto texture = MakeCodedTexture();  // row 0 holds its column numbers
   const StepCase cases[] = {
-      {5 * kOne + 12288, 98304, {5, 6, 8, 9, 11, 12}},           // 5.1875 by 1.5
-      {255 * kOne + 32768, kOne, {255, 0, 1, 2, 3, 4}},           // 255.5 by 1
-      {32768, -kOne, {0, 255, 254, 253, 252, 251}},                // 0.5 by -1
-      {98304, 32768, {1, 2, 2, 3, 3, 4}},                          // 1.5 by 0.5
-      {16384, -32768, {0, 255, 255, 254, 254, 253}},               // 0.25 by -0.5
+      {5 * kOne + 12288, 98304, {5, 6, 8, 9, 11, 12}},   // 5.1875 by 1.5
+      {255 * kOne + 32768, kOne, {255, 0, 1, 2, 3, 4}},  // 255.5 by 1
+      {32768, -kOne, {0, 255, 254, 253, 252, 251}},      // 0.5 by -1
+      {98304, 32768, {1, 2, 2, 3, 3, 4}},                // 1.5 by 0.5
+      {16384, -32768, {0, 255, 255, 254, 254, 253}},     // 0.25 by -0.5
   };
   for (RasterVariant variant : kRasterVariants) {
     for (const StepCase& c : cases) {
@@ -153,7 +163,8 @@ TEST_F(SpanBodies, HdEndsARowAtTheFirstTexelPastTheBlock) {
 
       // A texel row that wrapped below 0 to 255 ends the row at its first pixel.
       Reset();
-      DrawRow(RasterVariant::HD, kind, exact.get(), blockSize, {0, 6 * kOne, 0, -kOne / 2, 0}, steps);
+      DrawRow(RasterVariant::HD, kind, exact.get(), blockSize, {0, 6 * kOne, 0, -kOne / 2, 0},
+              steps);
       EXPECT_EQ(ScreenRow(), std::vector<int>(8, kBackground));
     }
   }
@@ -171,15 +182,21 @@ TEST(LongSpans, HdEndsALongRowAtTheFirstPixelPastTheBlock) {
   };
   // Rising past row 31 at pixel 21 (column 21 > 0); falling below row 0 (to row 255) at
   // pixel 37; never leaving the block.
-  for (const Case c : {Case{31 * kOne, kOne / 20, 21}, Case{kOne - 1, -kOne / 37 - 1, 37}, Case{kOne, 100, 60}}) {
+  for (const Case c :
+       {Case{31 * kOne, kOne / 20, 21}, Case{kOne - 1, -kOne / 37 - 1, 37}, Case{kOne, 100, 60}}) {
     SCOPED_TRACE(::testing::Message() << "v " << c.v << " dv " << c.dv);
     std::vector<int> rows[2];
     for (RasterVariant variant : {RasterVariant::Original, RasterVariant::HD}) {
-      for (uint32_t col = 0; col < 64; ++col) world.At(col, 0) = kBackground;
-      const PolygonState polygon{5, 0, variant == RasterVariant::HD ? exact.get() : full.get(), colours.get(), 32};
+      for (uint32_t col = 0; col < 64; ++col) {
+        world.At(col, 0) = kBackground;
+      }
+      const PolygonState polygon{5, 0, variant == RasterVariant::HD ? exact.get() : full.get(),
+                                 colours.get(), 32};
       const SpanRecord record{0, 60 * kOne, 0, c.v, 7 * kOne};
       DrawFrameWithVariant(variant, polygon, {0, 1, kOne, c.dv, 3000}, std::span(&record, 1));
-      for (uint32_t col = 0; col < 64; ++col) rows[variant == RasterVariant::HD].push_back(world.At(col, 0));
+      for (uint32_t col = 0; col < 64; ++col) {
+        rows[variant == RasterVariant::HD].push_back(world.At(col, 0));
+      }
     }
     std::vector<int> expected(rows[0].begin(), rows[0].begin() + c.drawn);
     expected.resize(64, kBackground);
@@ -194,14 +211,17 @@ TEST_F(SpanBodies, WaterReadsRowZeroForTexelRowsFrom128InThe1995Renderers) {
     for (int32_t v : {200 * kOne, -kOne / 2}) {
       SCOPED_TRACE(::testing::Message() << VariantName(variant) << " v " << v);
       Reset();
-      DrawRow(variant, 26, texture.get(), 255, {0, 6 * kOne, 7 * kOne, v, 3 * kOne}, {0, 0, kOne, 0, 0});
+      DrawRow(variant, 26, texture.get(), 255, {0, 6 * kOne, 7 * kOne, v, 3 * kOne},
+              {0, 0, kOne, 0, 0});
       const int row = (v >> 16) & 0xFF;
       std::vector<int> expected;
       if (variant == RasterVariant::HD && row == 255) {
         expected.assign(8, kBackground);  // past the block: the row ends at once
       } else {
         const int textureRow = variant == RasterVariant::HD ? row : 0;
-        for (int c = 7; c < 13; ++c) expected.push_back(*BuiltKinds().at(26)(CodedTexel(c, textureRow), 3, kBackground));
+        for (int c = 7; c < 13; ++c) {
+          expected.push_back(*BuiltKinds().at(26)(CodedTexel(c, textureRow), 3, kBackground));
+        }
         expected.insert(expected.end(), {kBackground, kBackground});
       }
       EXPECT_EQ(ScreenRow(), expected);
@@ -216,7 +236,9 @@ TEST_F(SpanBodies, ShadeStepsAcrossTheRowAndWraps) {
   DrawRow(RasterVariant::Original, 5, texture.data(), 32, {0, 6 * kOne, 0, 0, 254 * kOne + 32768},
           {0, 0, 0, 0, 32768});
   std::vector<int> expected;
-  for (int level : {254, 255, 255, 0, 0, 1}) expected.push_back(AsymmetricShade(level, 40));
+  for (int level : {254, 255, 255, 0, 0, 1}) {
+    expected.push_back(AsymmetricShade(level, 40));
+  }
   expected.insert(expected.end(), {kBackground, kBackground});
   EXPECT_EQ(ScreenRow(), expected);
 }

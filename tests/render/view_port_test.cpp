@@ -36,7 +36,9 @@ TEST(SetViewPortSize, PlacesTheView) {
   for (const ViewPortCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height << ", size " << int{c.size});
     RenderWorld world(c.width, c.height);
-    if (c.previous) SetViewPortSize(*c.previous);
+    if (c.previous) {
+      SetViewPortSize(*c.previous);
+    }
     SetViewPortSize(c.size);
     EXPECT_EQ(ViewPort.ViewOffset, c.offset);
     EXPECT_EQ(ViewPort.ViewPointer, world.screen().data() + c.offset);
@@ -47,7 +49,8 @@ TEST(SetViewPortSize, PlacesTheView) {
 }
 
 TEST(SetViewPortSize, NeverReachesPastTheScreen) {
-  const std::pair<uint32_t, uint32_t> screens[] = {{640, 480}, {320, 200}, {16, 12}, {1, 1}, {1920, 1080}, {101, 77}};
+  const std::pair<uint32_t, uint32_t> screens[] = {{640, 480}, {320, 200},   {16, 12},
+                                                   {1, 1},     {1920, 1080}, {101, 77}};
   for (auto [w, h] : screens) {
     RenderWorld world(w, h);
     for (int previous = 0; previous < 256; previous += 5) {

@@ -30,22 +30,70 @@ struct DiscoveryCase {
 
 TEST(ConfigDiscovery, CandidatesAndChoice) {
   const DiscoveryCase cases[] = {
-      {"explicit missing path beats a file beside the executable", Option::kMissingFile,
-       Home::kSet, false, true, {Where::kExplicit}, Where::kNone, Where::kExe},
-      {"explicit existing path", Option::kExistingFile, Home::kSet, true, true, {Where::kExplicit},
-       Where::kExplicit, Where::kHome},
-      {"home before the executable's folder", Option::kNone, Home::kSet, true, true,
-       {Where::kHome, Where::kExe}, Where::kHome, Where::kHome},
-      {"only beside the executable", Option::kNone, Home::kSet, false, true,
-       {Where::kHome, Where::kExe}, Where::kExe, Where::kExe},
-      {"HOME unset ignores the home file", Option::kNone, Home::kUnset, true, true,
-       {Where::kExe}, Where::kExe, Where::kExe},
-      {"HOME empty is as unset", Option::kNone, Home::kEmpty, true, false, {Where::kExe},
-       Where::kNone, Where::kExe},
-      {"none found: the configurator creates the home file", Option::kNone, Home::kSet, false,
-       false, {Where::kHome, Where::kExe}, Where::kNone, Where::kHome},
-      {"none found without HOME: beside the executable", Option::kNone, Home::kUnset, false,
-       false, {Where::kExe}, Where::kNone, Where::kExe},
+      {"explicit missing path beats a file beside the executable",
+       Option::kMissingFile,
+       Home::kSet,
+       false,
+       true,
+       {Where::kExplicit},
+       Where::kNone,
+       Where::kExe},
+      {"explicit existing path",
+       Option::kExistingFile,
+       Home::kSet,
+       true,
+       true,
+       {Where::kExplicit},
+       Where::kExplicit,
+       Where::kHome},
+      {"home before the executable's folder",
+       Option::kNone,
+       Home::kSet,
+       true,
+       true,
+       {Where::kHome, Where::kExe},
+       Where::kHome,
+       Where::kHome},
+      {"only beside the executable",
+       Option::kNone,
+       Home::kSet,
+       false,
+       true,
+       {Where::kHome, Where::kExe},
+       Where::kExe,
+       Where::kExe},
+      {"HOME unset ignores the home file",
+       Option::kNone,
+       Home::kUnset,
+       true,
+       true,
+       {Where::kExe},
+       Where::kExe,
+       Where::kExe},
+      {"HOME empty is as unset",
+       Option::kNone,
+       Home::kEmpty,
+       true,
+       false,
+       {Where::kExe},
+       Where::kNone,
+       Where::kExe},
+      {"none found: the configurator creates the home file",
+       Option::kNone,
+       Home::kSet,
+       false,
+       false,
+       {Where::kHome, Where::kExe},
+       Where::kNone,
+       Where::kHome},
+      {"none found without HOME: beside the executable",
+       Option::kNone,
+       Home::kUnset,
+       false,
+       false,
+       {Where::kExe},
+       Where::kNone,
+       Where::kExe},
   };
   for (const DiscoveryCase& c : cases) {
     SCOPED_TRACE(c.label);
@@ -53,18 +101,32 @@ TEST(ConfigDiscovery, CandidatesAndChoice) {
     const fs::path explicitFile = tree.Root() / "elsewhere" / "my.json";
     const auto path = [&](Where where) -> std::string {
       switch (where) {
-        case Where::kHome: return tree.HomeConfig().string();
-        case Where::kExe: return tree.ExeConfig().string();
-        case Where::kExplicit: return explicitFile.string();
-        case Where::kNone: break;
+        case Where::kHome:
+          return tree.HomeConfig().string();
+        case Where::kExe:
+          return tree.ExeConfig().string();
+        case Where::kExplicit:
+          return explicitFile.string();
+        case Where::kNone:
+          break;
       }
       return "";
     };
-    if (c.homeFile) tree.Dir().Write(TempHome::kHomeConfig, "{}");
-    if (c.exeFile) tree.Dir().Write(TempHome::kExeConfig, "{}");
-    if (c.option == Option::kExistingFile) tree.Dir().Write("elsewhere/my.json", "{}");
-    if (c.home == Home::kUnset) tree.UnsetHome();
-    if (c.home == Home::kEmpty) tree.SetHome("");
+    if (c.homeFile) {
+      tree.Dir().Write(TempHome::kHomeConfig, "{}");
+    }
+    if (c.exeFile) {
+      tree.Dir().Write(TempHome::kExeConfig, "{}");
+    }
+    if (c.option == Option::kExistingFile) {
+      tree.Dir().Write("elsewhere/my.json", "{}");
+    }
+    if (c.home == Home::kUnset) {
+      tree.UnsetHome();
+    }
+    if (c.home == Home::kEmpty) {
+      tree.SetHome("");
+    }
 
     std::vector<std::string> expected;
     for (const Where where : c.candidates) {

@@ -23,8 +23,8 @@ struct ReadCase {
 };
 
 // A document whose only profile is {"name": "p", "isActive": true, <members>}.
-ReadCase InProfile(const char* label, const std::string& members,
-                   std::function<void(S&)> expect, int errorId = 0) {
+ReadCase InProfile(const char* label, const std::string& members, std::function<void(S&)> expect,
+                   int errorId = 0) {
   return {label, R"({"settings": [{"name": "p", "isActive": true, )" + members + "}]}",
           [expect](S& s) {
             s.name = "p";
@@ -61,39 +61,41 @@ std::vector<ReadCase> ReadCases() {
       {"non-string name still selects", R"({"settings": [{"name": 5, "isActive": true}]})",
        Nothing},
       {"numeric isActive", R"({"settings": [{"name": "a", "isActive": 1}]})", Nothing, 302},
-      InProfile("texts", R"("version": "1.2", "launchArguments": "--level 3")", [](S& s) {
-        s.version = "1.2";
-        s.launchArguments = "--level 3";
-      }),
-      InProfile("empty graphics gives fallbacks", R"("graphics": {})", [](S& s) {
-        s.graphics.windowResWidth = 0;
-        s.graphics.windowResHeight = 0;
-        s.graphics.maintainAspectRatio = false;
-      }),
-      InProfile("non-object graphics gives fallbacks", R"("graphics": 7)", [](S& s) {
-        s.graphics.windowResWidth = 0;
-        s.graphics.windowResHeight = 0;
-        s.graphics.maintainAspectRatio = false;
-      }),
+      InProfile("texts", R"("version": "1.2", "launchArguments": "--level 3")",
+                [](S& s) {
+                  s.version = "1.2";
+                  s.launchArguments = "--level 3";
+                }),
+      InProfile("empty graphics gives fallbacks", R"("graphics": {})",
+                [](S& s) {
+                  s.graphics.windowResWidth = 0;
+                  s.graphics.windowResHeight = 0;
+                  s.graphics.maintainAspectRatio = false;
+                }),
+      InProfile("non-object graphics gives fallbacks", R"("graphics": 7)",
+                [](S& s) {
+                  s.graphics.windowResWidth = 0;
+                  s.graphics.windowResHeight = 0;
+                  s.graphics.maintainAspectRatio = false;
+                }),
       InProfile("sound section takes fallbacks, not defaults", R"("sound": {"hqSound": true})",
                 [](S& s) {
                   s.sound.oggMusic = false;
                   s.sound.fixSpeedSound = false;
                   s.sound.maxSimultaniousSounds = 0;
                 }),
-      InProfile("non-object sound", R"("sound": "loud")", [](S& s) {
-        s.sound.hqSound = false;
-        s.sound.oggMusic = false;
-        s.sound.fixSpeedSound = false;
-        s.sound.maxSimultaniousSounds = 0;
-      }),
+      InProfile("non-object sound", R"("sound": "loud")",
+                [](S& s) {
+                  s.sound.hqSound = false;
+                  s.sound.oggMusic = false;
+                  s.sound.fixSpeedSound = false;
+                  s.sound.maxSimultaniousSounds = 0;
+                }),
       InProfile("multiplayer mistyped keys",
                 R"("multiplayer": {"serverPort": true, "clientPort": "3031",
                                    "clientServerPort": 4294967297, "clientServerIp": 127,
                                    "recordPlayFile": "r.rec", "debug": 1})",
-                [](S& s) {
-                  s.multiplayer = {0, 0, 1, "", "r.rec", false};
-                }),
+                [](S& s) { s.multiplayer = {0, 0, 1, "", "r.rec", false}; }),
       InProfile("floating numbers cut toward zero",
                 R"("game": {"maxGameFps": 59.9, "skipIntro": true},
                    "graphics": {"displayIndex": -1.9, "windowResWidth": 2147483647.9,
@@ -150,7 +152,7 @@ std::vector<ReadCase> ReadCases() {
                   s.graphics.windowResWidth = 0;
                   s.graphics.windowResHeight = 0;
                   s.graphics.maintainAspectRatio = false;
-                  s.graphics.gameDetail = S::GameDetail{1280, 0, 0, true, "hr", false, "",
+                  s.graphics.gameDetail = S::GameDetail{1280,  0,  0,     true,  "hr",  false, "",
                                                         false, "", false, false, false, 3};
                 }),
       InProfile("floats outside the float range give 0",
@@ -158,15 +160,15 @@ std::vector<ReadCase> ReadCases() {
                    "mouseScaleY": -1e300, "spellLeft": 65537, "spellRight": -1,
                    "name": "m"}]})",
                 [](S& s) {
-                  s.controls.mouse = S::Mouse{"", false, false, 0.0f, 0.0f, false, 1, 65535,
-                                              0, 0, 0};
+                  s.controls.mouse =
+                      S::Mouse{"", false, false, 0.0f, 0.0f, false, 1, 65535, 0, 0, 0};
                 }),
       InProfile("float limits and integers as floats",
                 R"("controls": {"mouse": [{"isActive": true, "mouseScaleX": 3.4e38,
                    "mouseScaleY": 16777217}]})",
                 [](S& s) {
-                  s.controls.mouse = S::Mouse{"", false, false, 3.4e38f, 16777216.0f, false, 0,
-                                              0, 0, 0, 0};
+                  s.controls.mouse =
+                      S::Mouse{"", false, false, 3.4e38f, 16777216.0f, false, 0, 0, 0, 0, 0};
                 }),
       InProfile("second mouse object is the active one",
                 R"("controls": {"mouse": [{"isActive": false, "spellLeft": 7},
@@ -179,16 +181,14 @@ std::vector<ReadCase> ReadCases() {
                 R"("controls": {"mouse": [{"isActive": false, "spellLeft": 7}], "keyboard": [],
                                 "gamePad": null})",
                 Nothing),
-      InProfile("device isActive not boolean",
-                R"("controls": {"keyboard": [{"isActive": "yes"}]})", Nothing, 302),
+      InProfile("device isActive not boolean", R"("controls": {"keyboard": [{"isActive": "yes"}]})",
+                Nothing, 302),
       InProfile("non-object controls", R"("controls": 5)", Nothing),
       InProfile("key names are exact and strings only",
                 R"("controls": {"keyboard": {"only": {"isActive": true, "forward": "w",
                    "backwards": "W", "left": 26, "right": "LSHIFT", "map": "Left Shift",
                    "spellMenu": "KP_00", "spellMenuMark": ""}}})",
-                [](S& s) {
-                  s.controls.keyboard = S::Keyboard{"", 0, 26, 0, 225, 0, 176, 0};
-                }),
+                [](S& s) { s.controls.keyboard = S::Keyboard{"", 0, 26, 0, 225, 0, 176, 0}; }),
       InProfile("gamepad",
                 R"("controls": {"gamePad": [{"isActive": true, "name": "pad",
                    "buttonForward": 9, "buttonBackwards": 9, "axisLongNavDeadZone": 7000,
@@ -196,9 +196,9 @@ std::vector<ReadCase> ReadCases() {
                    "controllerId": 70000}]})",
                 [](S& s) {
                   S::GamePad pad{};
-                  for (auto* zero : {&pad.triggerDeadZone, &pad.hapticMaxGain,
-                                     &pad.axisLongDeadZone, &pad.axisTransDeadZone,
-                                     &pad.axisYawDeadZone, &pad.axisPitchDeadZone}) {
+                  for (auto* zero :
+                       {&pad.triggerDeadZone, &pad.hapticMaxGain, &pad.axisLongDeadZone,
+                        &pad.axisTransDeadZone, &pad.axisYawDeadZone, &pad.axisPitchDeadZone}) {
                     *zero = 0;
                   }
                   pad.name = "pad";

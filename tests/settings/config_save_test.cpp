@@ -128,9 +128,9 @@ TEST_F(SaveFixture, AStringThatIsNotUtf8Raises316BeforeWriting) {
 }
 
 TEST_F(SaveFixture, AReadOnlyFolderGivesFalse) {
-  fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec |
-                               fs::perms::group_read | fs::perms::group_exec |
-                               fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read |
+                               fs::perms::others_exec);
   // Root ignores folder permissions, so the save then runs as an unprivileged user.
   const bool privileged = ::geteuid() == 0;
   const int result = InChild([&] {

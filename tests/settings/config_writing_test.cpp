@@ -170,9 +170,7 @@ S RandomSettings(std::mt19937& random) {
   const auto number = [&] { return static_cast<std::int32_t>(random()); };
   const auto u16 = [&] { return static_cast<std::uint16_t>(random()); };
   const auto flag = [&] { return (random() & 1) != 0; };
-  const auto real = [&] {
-    return std::uniform_real_distribution<float>(-1e6f, 1e6f)(random);
-  };
+  const auto real = [&] { return std::uniform_real_distribution<float>(-1e6f, 1e6f)(random); };
   const auto text = [&] {
     static const char* const pieces[] = {"", "a", "Größe", "\t\"\\", "C:\\Games", "日本", " "};
     std::string out;
@@ -199,7 +197,11 @@ S RandomSettings(std::mt19937& random) {
   s.paths = {text(), text()};
   s.multiplayer = {number(), number(), number(), text(), text(), flag()};
   s.sound = {flag(), flag(), text(), flag(), flag(), flag(), number(), text()};
-  s.graphics = {number(), number(), number(), flag(), flag(),
+  s.graphics = {number(),
+                number(),
+                number(),
+                flag(),
+                flag(),
                 {number(), number(), number(), flag(), text(), flag(), text(), flag(), text(),
                  flag(), flag(), flag(), number()},
                 {flag(), real(), static_cast<std::int32_t>(random() % 256), flag()}};
@@ -208,19 +210,37 @@ S RandomSettings(std::mt19937& random) {
                       u16(), u16(),  u16(),  u16(),  u16()};
   s.controls.keyboard = {"", key(), key(), key(), key(), key(), key(), key()};
   S::GamePad& pad = s.controls.gamePad;
-  for (std::uint16_t* member :
-       {&pad.controllerId, &pad.buttonMiniMap, &pad.buttonSpell, &pad.buttonPauseMenu,
-        &pad.buttonEsc, &pad.buttonFireL, &pad.buttonFireR, &pad.buttonMenuSelect,
-        &pad.triggerDeadZone, &pad.hapticMaxGain, &pad.hatNav, &pad.hatMov, &pad.axisLong,
-        &pad.axisLongDeadZone, &pad.axisLongNavDeadZone, &pad.axisTrans, &pad.axisTransDeadZone,
-        &pad.axisTransNavDeadZone, &pad.axisNavNs, &pad.axisNavEw, &pad.axisFireR,
-        &pad.axisFireL, &pad.axisYaw, &pad.axisYawDeadZone, &pad.axisPitch,
-        &pad.axisPitchDeadZone}) {
+  for (std::uint16_t* member : {&pad.controllerId,
+                                &pad.buttonMiniMap,
+                                &pad.buttonSpell,
+                                &pad.buttonPauseMenu,
+                                &pad.buttonEsc,
+                                &pad.buttonFireL,
+                                &pad.buttonFireR,
+                                &pad.buttonMenuSelect,
+                                &pad.triggerDeadZone,
+                                &pad.hapticMaxGain,
+                                &pad.hatNav,
+                                &pad.hatMov,
+                                &pad.axisLong,
+                                &pad.axisLongDeadZone,
+                                &pad.axisLongNavDeadZone,
+                                &pad.axisTrans,
+                                &pad.axisTransDeadZone,
+                                &pad.axisTransNavDeadZone,
+                                &pad.axisNavNs,
+                                &pad.axisNavEw,
+                                &pad.axisFireR,
+                                &pad.axisFireL,
+                                &pad.axisYaw,
+                                &pad.axisYawDeadZone,
+                                &pad.axisPitch,
+                                &pad.axisPitchDeadZone}) {
     *member = u16();
   }
-  for (bool* member : {&pad.hapticEnabled, &pad.hatNavInv, &pad.hatMovInv, &pad.axisLongInv,
-                       &pad.axisTransInv, &pad.axisNavNsInv, &pad.axisNavEwInv, &pad.axisYawInv,
-                       &pad.axisPitchInv}) {
+  for (bool* member :
+       {&pad.hapticEnabled, &pad.hatNavInv, &pad.hatMovInv, &pad.axisLongInv, &pad.axisTransInv,
+        &pad.axisNavNsInv, &pad.axisNavEwInv, &pad.axisYawInv, &pad.axisPitchInv}) {
     *member = flag();
   }
   pad.axisYawSensitivity = zones();
@@ -320,9 +340,9 @@ TEST(NoActiveProfile, NullOrMissingSettingsBecomeAnArray) {
 }
 
 TEST(NoActiveProfile, ObjectFormOrScalarSettingsRaise305AndWriteNothing) {
-  for (const char* json : {R"({"settings": {"a": {"name": "a", "isActive": false}}})",
-                           R"({"settings": {}})", R"({"settings": 5})",
-                           R"({"settings": "text"})", R"({"settings": false})"}) {
+  for (const char* json :
+       {R"({"settings": {"a": {"name": "a", "isActive": false}}})", R"({"settings": {}})",
+        R"({"settings": 5})", R"({"settings": "text"})", R"({"settings": false})"}) {
     SCOPED_TRACE(json);
     Config config = ConfigWith(json);
     EXPECT_EQ(TypeErrorIdOf([&] { config.WriteSound({}); }), 305);

@@ -14,9 +14,8 @@ TEST(KeyNames, HasEveryDefinedScancodeAndNothingElse) {
   const KeyNameMap table = CreateKeyNameMap();
   EXPECT_EQ(table.size(), 213u);
   for (int code = -5; code < 300; ++code) {
-    const bool undefined = code < 0 || (code >= 1 && code <= 3) ||
-                           (code >= 130 && code <= 132) || (code >= 165 && code <= 175) ||
-                           code == 222 || code == 223 || code > 231;
+    const bool undefined = code < 0 || (code >= 1 && code <= 3) || (code >= 130 && code <= 132) ||
+                           (code >= 165 && code <= 175) || code == 222 || code == 223 || code > 231;
     EXPECT_EQ(table.count(code), undefined ? 0u : 1u) << "scancode " << code;
   }
   EXPECT_EQ(table.at(0), "");
@@ -25,14 +24,36 @@ TEST(KeyNames, HasEveryDefinedScancodeAndNothingElse) {
 TEST(KeyNames, NamesAreTheEnumeratorSuffixes) {
   const KeyNameMap table = CreateKeyNameMap();
   const std::pair<int, const char*> rows[] = {
-      {4, "A"},         {29, "Z"},          {30, "1"},          {38, "9"},
-      {39, "0"},        {40, "RETURN"},     {41, "ESCAPE"},     {42, "BACKSPACE"},
-      {43, "TAB"},      {44, "SPACE"},      {58, "F1"},         {69, "F12"},
-      {79, "RIGHT"},    {80, "LEFT"},       {81, "DOWN"},       {82, "UP"},
-      {83, "NUMLOCKCLEAR"}, {88, "KP_ENTER"}, {99, "KP_PERIOD"}, {134, "KP_EQUALSAS400"},
-      {158, "RETURN2"}, {176, "KP_00"},     {224, "LCTRL"},     {225, "LSHIFT"},
-      {226, "LALT"},    {227, "LGUI"},      {228, "RCTRL"},     {229, "RSHIFT"},
-      {230, "RALT"},    {231, "RGUI"},
+      {4, "A"},
+      {29, "Z"},
+      {30, "1"},
+      {38, "9"},
+      {39, "0"},
+      {40, "RETURN"},
+      {41, "ESCAPE"},
+      {42, "BACKSPACE"},
+      {43, "TAB"},
+      {44, "SPACE"},
+      {58, "F1"},
+      {69, "F12"},
+      {79, "RIGHT"},
+      {80, "LEFT"},
+      {81, "DOWN"},
+      {82, "UP"},
+      {83, "NUMLOCKCLEAR"},
+      {88, "KP_ENTER"},
+      {99, "KP_PERIOD"},
+      {134, "KP_EQUALSAS400"},
+      {158, "RETURN2"},
+      {176, "KP_00"},
+      {224, "LCTRL"},
+      {225, "LSHIFT"},
+      {226, "LALT"},
+      {227, "LGUI"},
+      {228, "RCTRL"},
+      {229, "RSHIFT"},
+      {230, "RALT"},
+      {231, "RGUI"},
   };
   for (const auto& [code, name] : rows) {
     EXPECT_EQ(KeyNameFromCode(table, code), name) << "scancode " << code;

@@ -28,7 +28,9 @@ using Settings = Config::Settings;
 class ConfigLoadingTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (!MainLogger) InitLogging(2);  // log.txt goes to cwd_
+    if (!MainLogger) {
+      InitLogging(2);  // log.txt goes to cwd_
+    }
     ResetGlobals();
     UseExeDirectory(home_);
   }
@@ -43,10 +45,13 @@ class ConfigLoadingTest : public testing::Test {
   }
 
   // $HOME/velkor/config.json with `settings` as its one active profile, then `raw` edits.
-  void WriteHomeConfig(const Settings& settings, const std::function<void(ConfigFileBuilder&)>& raw = {}) {
+  void WriteHomeConfig(const Settings& settings,
+                       const std::function<void(ConfigFileBuilder&)>& raw = {}) {
     ConfigFileBuilder builder;
     builder.Profile(settings);
-    if (raw) raw(builder);
+    if (raw) {
+      raw(builder);
+    }
     builder.WriteTo(home_.Dir(), TempHome::kHomeConfig);
   }
 
@@ -55,11 +60,13 @@ class ConfigLoadingTest : public testing::Test {
   TempHome home_;
 };
 
-bool HasLineStartingWith(LogCaptureSink& sink, const std::string& prefix, const std::string& suffix = "") {
+bool HasLineStartingWith(LogCaptureSink& sink, const std::string& prefix,
+                         const std::string& suffix = "") {
   for (const std::string& line : sink.Lines()) {
     if (line.rfind(prefix, 0) == 0 && line.size() >= suffix.size() &&
-        line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0)
+        line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0) {
       return true;
+    }
   }
   return false;
 }
@@ -85,13 +92,15 @@ struct DiscoveryCase {
 
 TEST_F(ConfigLoadingTest, DiscoveryTable) {
   const DiscoveryCase cases[] = {
-      {"explicit missing path, though beside the executable there is one", true, false, true, true, true,
-       Place::kNone},
+      {"explicit missing path, though beside the executable there is one", true, false, true, true,
+       true, Place::kNone},
       {"explicit existing path beats both", true, true, true, true, true, Place::kExplicit},
       {"home before the executable's folder", false, false, true, true, true, Place::kHome},
       {"only beside the executable", false, false, true, false, true, Place::kExe},
-      {"HOME unset: only the executable's folder is tried", false, false, false, true, true, Place::kExe},
-      {"HOME unset and nothing beside the executable", false, false, false, true, false, Place::kNone},
+      {"HOME unset: only the executable's folder is tried", false, false, false, true, true,
+       Place::kExe},
+      {"HOME unset and nothing beside the executable", false, false, false, true, false,
+       Place::kNone},
       {"none anywhere", false, false, true, false, false, Place::kNone},
   };
   for (const DiscoveryCase& c : cases) {
@@ -106,18 +115,36 @@ TEST_F(ConfigLoadingTest, DiscoveryTable) {
       settings.paths.gameFolder = name;
       ConfigFileBuilder().Profile(settings).WriteTo(tree.Dir(), relative);
     };
-    if (c.homeFile) write(TempHome::kHomeConfig, "home");
-    if (c.exeFile) write(TempHome::kExeConfig, "exe");
-    if (c.explicitFile) write("elsewhere/chosen.json", "explicit");
-    if (c.explicitOption) CommandLineOptions.config_file_path = explicitPath;
-    if (!c.homeSet) tree.UnsetHome();
+    if (c.homeFile) {
+      write(TempHome::kHomeConfig, "home");
+    }
+    if (c.exeFile) {
+      write(TempHome::kExeConfig, "exe");
+    }
+    if (c.explicitFile) {
+      write("elsewhere/chosen.json", "explicit");
+    }
+    if (c.explicitOption) {
+      CommandLineOptions.config_file_path = explicitPath;
+    }
+    if (!c.homeSet) {
+      tree.UnsetHome();
+    }
 
     const std::string found = FindConfigFile();
     switch (c.found) {
-      case Place::kNone: EXPECT_EQ(found, ""); break;
-      case Place::kHome: EXPECT_EQ(found, tree.HomeConfig().string()); break;
-      case Place::kExe: EXPECT_EQ(found, tree.ExeConfig().string()); break;
-      case Place::kExplicit: EXPECT_EQ(found, explicitPath); break;
+      case Place::kNone:
+        EXPECT_EQ(found, "");
+        break;
+      case Place::kHome:
+        EXPECT_EQ(found, tree.HomeConfig().string());
+        break;
+      case Place::kExe:
+        EXPECT_EQ(found, tree.ExeConfig().string());
+        break;
+      case Place::kExplicit:
+        EXPECT_EQ(found, explicitPath);
+        break;
     }
     if (c.found == Place::kNone) {
       try {
@@ -148,7 +175,8 @@ TEST_F(ConfigLoadingTest, DebugMessagesOptionSaysWhichFileOrThatNoneWasFound) {
   WriteHomeConfig(Settings{});
   testing::internal::CaptureStdout();
   LoadConfig();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Using Config File: " + home_.HomeConfig().string() + "\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Using Config File: " + home_.HomeConfig().string() + "\n");
 }
 
 TEST_F(ConfigLoadingTest, UnparsableFileLeavesTheSettingsDefaultsAndSaysSo) {
@@ -157,7 +185,8 @@ TEST_F(ConfigLoadingTest, UnparsableFileLeavesTheSettingsDefaultsAndSaysSo) {
   testing::internal::CaptureStdout();
   EXPECT_TRUE(LoadConfig());
   EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("JSON parse error: ", 0), 0u);
-  EXPECT_TRUE(HasLineStartingWith(capture.sink(), "config.json could not be read: [json.exception.parse_error",
+  EXPECT_TRUE(HasLineStartingWith(capture.sink(),
+                                  "config.json could not be read: [json.exception.parse_error",
                                   "; defaults apply"));
   // The settings model's defaults, not the process-start values, are what gets copied.
   EXPECT_EQ(ConfigGlobals.maxGameFps, 0);
@@ -170,7 +199,8 @@ TEST_F(ConfigLoadingTest, EmptyFileAlsoSaysDefaultsApply) {
   home_.Dir().Write(TempHome::kHomeConfig, "");
   ScopedLogCapture capture;
   EXPECT_TRUE(LoadConfig());
-  EXPECT_TRUE(HasLineStartingWith(capture.sink(), "config.json could not be read: ", "; defaults apply"));
+  EXPECT_TRUE(
+      HasLineStartingWith(capture.sink(), "config.json could not be read: ", "; defaults apply"));
 }
 
 TEST_F(ConfigLoadingTest, DocumentWithoutProfilesAppliesDefaultsQuietly) {
@@ -186,9 +216,10 @@ TEST_F(ConfigLoadingTest, JsonTypeErrorsOfTheReaderPropagate) {
     const char* text;
     int id;
   };
-  for (const Case& c : {Case{R"({"settings": [{"name": "a", "isActive": 1}]})", 302}, Case{"[1, 2]", 305},
-                        Case{R"({"settings": [{"name": "a", "isActive": true, "graphics": {"threading": 3}}]})",
-                             306}}) {
+  for (const Case& c :
+       {Case{R"({"settings": [{"name": "a", "isActive": 1}]})", 302}, Case{"[1, 2]", 305},
+        Case{R"({"settings": [{"name": "a", "isActive": true, "graphics": {"threading": 3}}]})",
+             306}}) {
     SCOPED_TRACE(c.text);
     home_.Dir().Write(TempHome::kHomeConfig, c.text);
     try {
@@ -249,7 +280,8 @@ std::function<void(Settings&)> GameScreen(int32_t width, int32_t height, int32_t
   };
 }
 
-std::function<void(const ConfigGlobalsRecord&)> ExpectScreen(int32_t width, int32_t height, int32_t scale) {
+std::function<void(const ConfigGlobalsRecord&)> ExpectScreen(int32_t width, int32_t height,
+                                                             int32_t scale) {
   return [=](const ConfigGlobalsRecord& c) {
     EXPECT_EQ(c.gameResWidth, width);
     EXPECT_EQ(c.gameResHeight, height);
@@ -267,25 +299,33 @@ void UseMenuAndFontFolders(Settings& s) {
 
 std::vector<GlobalsCase> GlobalsCases() {
   return {
-      {"a profile without paths names no folders", [](Settings& s) { s.paths.gameFolder = "X"; },
+      {"a profile without paths names no folders",
+       [](Settings& s) { s.paths.gameFolder = "X"; },
        [](const ConfigGlobalsRecord& c) {
          EXPECT_EQ(c.gameFolder, "");
          EXPECT_EQ(c.cdFolder, "");
        },
-       {}, [](ConfigFileBuilder& b) { b.Remove("/settings/0/paths"); }},
+       {},
+       [](ConfigFileBuilder& b) { b.Remove("/settings/0/paths"); }},
       {"window 800 x 400 is too low: 640 x 480", Window(800, 400), ExpectWindow(640, 480)},
       {"window 1920 x 1080 kept", Window(1920, 1080), ExpectWindow(1920, 1080)},
       {"game 300 x 600 is too narrow: 320 x 200", GameScreen(300, 600), ExpectScreen(320, 200, 1)},
-      {"game 3840 x 2160 fills the screen buffer exactly", GameScreen(3840, 2160, 6), ExpectScreen(3840, 2160, 6)},
-      {"game 7680 x 4320 overruns the screen buffer: 640 x 480", GameScreen(7680, 4320, 4),
-       ExpectScreen(640, 480, 1), {}, {}, "Game resolution 7680x4320 exceeds the screen buffer"},
+      {"game 3840 x 2160 fills the screen buffer exactly", GameScreen(3840, 2160, 6),
+       ExpectScreen(3840, 2160, 6)},
+      {"game 7680 x 4320 overruns the screen buffer: 640 x 480",
+       GameScreen(7680, 4320, 4),
+       ExpectScreen(640, 480, 1),
+       {},
+       {},
+       "Game resolution 7680x4320 exceeds the screen buffer"},
       {"UI scale 4 stays at 2560", GameScreen(2560, 1440, 4), ExpectScreen(2560, 1440, 4)},
       {"UI scale 4 becomes 3 at 1920", GameScreen(1920, 1080, 4), ExpectScreen(1920, 1080, 3)},
       {"UI scale 4 becomes 2 at 1280", GameScreen(1280, 720, 4), ExpectScreen(1280, 720, 2)},
       {"UI scale 0 becomes 1", GameScreen(1280, 720, 0), ExpectScreen(1280, 720, 1)},
       {"negative UI scale becomes 1", GameScreen(1280, 720, -7), ExpectScreen(1280, 720, 1)},
       {"UI scale 1 stays below 640", GameScreen(320, 200, 1), ExpectScreen(320, 200, 1)},
-      {"UI scale 12 at 7680 is capped at 8", GameScreen(7680, 1080, 12), ExpectScreen(7680, 1080, 8)},
+      {"UI scale 12 at 7680 is capped at 8", GameScreen(7680, 1080, 12),
+       ExpectScreen(7680, 1080, 8)},
       {"8 sound channels leave 10", [](Settings& s) { s.sound.maxSimultaniousSounds = 8; },
        [](const ConfigGlobalsRecord& c) {
          EXPECT_EQ(c.SoundChannelCount, 10);
@@ -326,12 +366,17 @@ std::vector<GlobalsCase> GlobalsCases() {
          EXPECT_STREQ(c.oggFolder, "");
          EXPECT_STREQ(c.speechFolder, "");
        },
-       {}, {}, "oggFolder is longer than 511 characters"},
-      {"viewDistanceScale 0 keeps the previous value", [](Settings& s) { s.graphics.gameDetail.viewDistanceScale = 0; },
+       {},
+       {},
+       "oggFolder is longer than 511 characters"},
+      {"viewDistanceScale 0 keeps the previous value",
+       [](Settings& s) { s.graphics.gameDetail.viewDistanceScale = 0; },
        [](const ConfigGlobalsRecord& c) { EXPECT_EQ(c.viewDistanceScale, 1); }},
-      {"viewDistanceScale 4 keeps the previous value", [](Settings& s) { s.graphics.gameDetail.viewDistanceScale = 4; },
+      {"viewDistanceScale 4 keeps the previous value",
+       [](Settings& s) { s.graphics.gameDetail.viewDistanceScale = 4; },
        [](const ConfigGlobalsRecord& c) { EXPECT_EQ(c.viewDistanceScale, 1); }},
-      {"viewDistanceScale 3 taken", [](Settings& s) { s.graphics.gameDetail.viewDistanceScale = 3; },
+      {"viewDistanceScale 3 taken",
+       [](Settings& s) { s.graphics.gameDetail.viewDistanceScale = 3; },
        [](const ConfigGlobalsRecord& c) { EXPECT_EQ(c.viewDistanceScale, 3); }},
       {"threading off: no render threads, core pinning untouched",
        [](Settings& s) {
@@ -374,7 +419,9 @@ std::vector<GlobalsCase> GlobalsCases() {
          EXPECT_EQ(g.axisFireL, 5);
          EXPECT_EQ(g.axisNavEw, 4);
          const uint8_t flags[8] = {3, 1, 0, 0, 0, 3, 1, 1};
-         for (int i = 0; i < 8; ++i) EXPECT_EQ(g.axisFlags[i], flags[i]) << "axis function " << i;
+         for (int i = 0; i < 8; ++i) {
+           EXPECT_EQ(g.axisFlags[i], flags[i]) << "axis function " << i;
+         }
          EXPECT_EQ(g.hatNav, 0);
          EXPECT_EQ(g.hatNavFlags, 3);
          EXPECT_EQ(g.hatMov, 1);
@@ -389,9 +436,13 @@ std::vector<GlobalsCase> GlobalsCases() {
          EXPECT_EQ(c.mouseScaleX, 1.0f);
          EXPECT_EQ(c.mouseScaleY, 1.0f);
        },
-       {}, {}, "mouseScaleX 0 is not a positive number"},
-      {"mouse scale beyond the float range reads as 0 and becomes 1", {},
-       [](const ConfigGlobalsRecord& c) { EXPECT_EQ(c.mouseScaleX, 1.0f); }, {},
+       {},
+       {},
+       "mouseScaleX 0 is not a positive number"},
+      {"mouse scale beyond the float range reads as 0 and becomes 1",
+       {},
+       [](const ConfigGlobalsRecord& c) { EXPECT_EQ(c.mouseScaleX, 1.0f); },
+       {},
        [](ConfigFileBuilder& b) { b.Set("/settings/0/controls/mouse/0/mouseScaleX", "1e300"); }},
       {"high-res folder not found: flags stay off, 32-pixel blocks",
        [](Settings& s) { UseHighRes(s, "graphics/high-res"); },
@@ -435,8 +486,7 @@ std::vector<GlobalsCase> GlobalsCases() {
          EXPECT_TRUE(c.extendedFonts);
        },
        {"menu", "fonts"}},
-      {"fixed menu and font folders asked for but absent",
-       UseMenuAndFontFolders,
+      {"fixed menu and font folders asked for but absent", UseMenuAndFontFolders,
        [](const ConfigGlobalsRecord& c) {
          EXPECT_FALSE(c.fixedMenuGraphics);
          EXPECT_FALSE(c.extendedFonts);
@@ -450,12 +500,18 @@ TEST_F(ConfigLoadingTest, CopyRulesTable) {
     ResetGlobals();
     TempHome home;
     UseExeDirectory(home);
-    for (const std::string& folder : c.foldersUnderHome) home.Dir().MakeDir("home/velkor/" + folder);
+    for (const std::string& folder : c.foldersUnderHome) {
+      home.Dir().MakeDir("home/velkor/" + folder);
+    }
     Settings settings;
-    if (c.edit) c.edit(settings);
+    if (c.edit) {
+      c.edit(settings);
+    }
     ConfigFileBuilder builder;
     builder.Profile(settings);
-    if (c.raw) c.raw(builder);
+    if (c.raw) {
+      c.raw(builder);
+    }
     builder.WriteTo(home.Dir(), TempHome::kHomeConfig);
 
     ScopedLogCapture capture;
@@ -545,16 +601,19 @@ TEST_F(ConfigLoadingTest, PlainCopiesLandInTheirMembers) {
   EXPECT_EQ(c.mouseScaleX, 1.5f);
   EXPECT_EQ(c.mouseScaleY, 0.25f);
   EXPECT_TRUE(c.disableLRButtonsMenuOpen);
-  EXPECT_EQ(std::vector<int32_t>(c.mouseButtons, c.mouseButtons + 5), (std::vector<int32_t>{11, 12, 13, 14, 15}));
+  EXPECT_EQ(std::vector<int32_t>(c.mouseButtons, c.mouseButtons + 5),
+            (std::vector<int32_t>{11, 12, 13, 14, 15}));
   EXPECT_EQ(std::vector<int32_t>(c.keyBindings, c.keyBindings + 7),
             (std::vector<int32_t>{26, 22, 4, 7, 16, 44, 225}));
   const GamepadConfigRecord& g = c.GamepadConfig;
   EXPECT_EQ(g.controllerId, 3);
-  EXPECT_EQ((std::vector<int>{g.buttonMiniMap, g.buttonSpell, g.buttonPauseMenu, g.buttonEsc, g.buttonFireL,
-                              g.buttonFireR, g.buttonMenuSelect, g.buttonForward, g.buttonBackwards}),
+  EXPECT_EQ((std::vector<int>{g.buttonMiniMap, g.buttonSpell, g.buttonPauseMenu, g.buttonEsc,
+                              g.buttonFireL, g.buttonFireR, g.buttonMenuSelect, g.buttonForward,
+                              g.buttonBackwards}),
             (std::vector<int>{21, 22, 23, 24, 25, 26, 27, 0, 0}));
-  EXPECT_EQ((std::vector<int>{g.triggerDeadZone, g.axisLongDeadZone, g.axisLongNavDeadZone, g.axisTransDeadZone,
-                              g.axisTransNavDeadZone, g.axisYawDeadZone, g.axisPitchDeadZone}),
+  EXPECT_EQ((std::vector<int>{g.triggerDeadZone, g.axisLongDeadZone, g.axisLongNavDeadZone,
+                              g.axisTransDeadZone, g.axisTransNavDeadZone, g.axisYawDeadZone,
+                              g.axisPitchDeadZone}),
             (std::vector<int>{31, 32, 33, 34, 35, 36, 37}));
   EXPECT_TRUE(g.hapticEnabled);
   EXPECT_EQ(g.hapticMaxGain, 60);

@@ -15,16 +15,17 @@
 #include <vector>
 
 #include "engine/shell/core/config_globals.h"
-#include "engine/shell/game_main.h"
 #include "engine/shell/core/game_state.h"
+#include "engine/shell/core/map_planes.h"
 #include "engine/shell/data/level_loader.h"
 #include "engine/shell/data/level_textures.h"
 #include "engine/shell/data/resource_table.h"
 #include "engine/shell/data/rnc.h"
-#include "engine/shell/core/map_planes.h"
+#include "engine/shell/game_main.h"
 #include "engine/world/ring_scan.h"
 #include "engine/world/terrain_generator.h"
 #include "settings/config.h"
+#include "tests/support/demo_canvas.h"
 #include "tests/support/demo_font.h"
 #include "tests/support/demo_levels.h"
 #include "tests/support/demo_palette.h"
@@ -32,7 +33,6 @@
 #include "tests/support/headless_game.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/search_dat_writer.h"
-#include "tests/support/demo_canvas.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -49,9 +49,12 @@ std::map<std::string, std::string> FilesUnder(const fs::path& dir) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(dir)) {
     const std::string relative = fs::relative(entry.path(), dir).generic_string();
-    if (entry.is_regular_file() && relative != "config.json")
+    if (entry.is_regular_file() && relative != "config.json") {
       files[relative] = ReadFileBytes(entry.path());
-    if (entry.is_directory()) files[relative + "/"] = "";
+    }
+    if (entry.is_directory()) {
+      files[relative + "/"] = "";
+    }
   }
   return files;
 }
@@ -62,7 +65,9 @@ Bytes Unpacked(const std::string& stored) {
   Bytes out(packed ? (std::size_t{bytes[4]} << 24 | bytes[5] << 16 | bytes[6] << 8 | bytes[7]) : 0);
   const int32_t size = RncUnpack(bytes.data(), bytes.size(), out.data(), out.size());
   EXPECT_GE(size, 0);
-  if (size == 0) return bytes;
+  if (size == 0) {
+    return bytes;
+  }
   out.resize(static_cast<std::size_t>(size));
   return out;
 }
@@ -80,7 +85,9 @@ SpriteImage DecodeSprite(const Bytes& dat, const Bytes& tab, int index) {
       if (control < 0) {
         x -= control;
       } else {
-        for (int i = 0; i < control; ++i) sprite.at(x++, y) = dat.at(at++);
+        for (int i = 0; i < control; ++i) {
+          sprite.at(x++, y) = dat.at(at++);
+        }
       }
       EXPECT_LE(x, sprite.width);
     }
@@ -178,7 +185,9 @@ TEST_F(DemoTreeTest, AFolderThatIsNoDemoTreeIsRefusedAndLeftAsItWas) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir scratch;
-    for (const auto& [path, bytes] : c.files) scratch.Write("dir/" + path, bytes);
+    for (const auto& [path, bytes] : c.files) {
+      scratch.Write("dir/" + path, bytes);
+    }
     const auto before = FilesUnder(scratch.path());
     const DemoWriteReport report = Write(scratch.path() / "dir");
     EXPECT_EQ(report.result, DemoWriteResult::Refused);
@@ -377,7 +386,9 @@ TEST(DemoPaletteTest, ShadeAndBlendRowsFollowThePalette) {
   // By day no two colours are alike.
   const Bytes day = DemoPalette(DemoLight::Day);
   std::set<Bytes> colours;
-  for (int i = 0; i < 256; ++i) colours.insert({day[3 * i], day[3 * i + 1], day[3 * i + 2]});
+  for (int i = 0; i < 256; ++i) {
+    colours.insert({day[3 * i], day[3 * i + 1], day[3 * i + 2]});
+  }
   EXPECT_EQ(colours.size(), 256u);
 }
 

@@ -12,11 +12,12 @@
 
 namespace {
 
-
 std::string ReadAll(FILE* f) {
   std::string bytes;
   char buf[256];
-  while (size_t n = std::fread(buf, 1, sizeof buf, f)) bytes.append(buf, n);
+  while (size_t n = std::fread(buf, 1, sizeof buf, f)) {
+    bytes.append(buf, n);
+  }
   return bytes;
 }
 
@@ -103,7 +104,9 @@ TEST(FileLayer, ListingsAreSortedSkipDotNamesAndStopAt300) {
   TempDir dir;
   EXPECT_EQ(ListDirectory(dir.str().c_str()).count, 0);
   EXPECT_EQ(ListDirectory((dir.str() + "/none").c_str()).count, 0);
-  for (int i = 301; i >= 0; --i) dir.Write("f" + std::to_string(1000 + i), "");
+  for (int i = 301; i >= 0; --i) {
+    dir.Write("f" + std::to_string(1000 + i), "");
+  }
   dir.Write(".hidden", "");
   auto listing = std::make_unique<DirectoryListing>(ListDirectory(dir.str().c_str()));
   ASSERT_EQ(listing->count, 300);
@@ -136,14 +139,30 @@ TEST(FileLayer, DosWildcardsMatchTheDosWay) {
     bool match;
   };
   const Case cases[] = {
-      {"*.*", "README", true},         {"*.*", "SAVE1.GAM", true},       {"*.*", ".hidden", true},
-      {"*", "SAVE1.GAM", true},        {"*.GAM", "save1.gam", true},     {"*.GAM", "SAVE1.GAMX", false},
-      {"SAVE?.GAM", "SAVE1.GAM", true}, {"SAVE?.GAM", "SAVE.GAM", true},  {"SAVE?.GAM", "SAVE12.GAM", false},
-      {"SAVE??.GAM", "SAVE1.GAM", true}, {"FILE?", "FILE", true},        {"FILE?", "FILE.X", false},
-      {"?", ".", false},               {"A?B", "A.B", false},            {"A?B", "AXB", true},
-      {"[A].DAT", "[a].dat", true},    {"[AB].DAT", "A.DAT", false},     {"LEVEL]", "level]", true},
-      {"MAP*.DAT", "MAP.DAT", true},   {"MAP*.DAT", "MAP12.DAT", true},  {"MAP*.DAT", "MAP12.TAB", false},
-      {"*1*", "SAVE1.GAM", true},      {"", "", true},                   {"", "A", false},
+      {"*.*", "README", true},
+      {"*.*", "SAVE1.GAM", true},
+      {"*.*", ".hidden", true},
+      {"*", "SAVE1.GAM", true},
+      {"*.GAM", "save1.gam", true},
+      {"*.GAM", "SAVE1.GAMX", false},
+      {"SAVE?.GAM", "SAVE1.GAM", true},
+      {"SAVE?.GAM", "SAVE.GAM", true},
+      {"SAVE?.GAM", "SAVE12.GAM", false},
+      {"SAVE??.GAM", "SAVE1.GAM", true},
+      {"FILE?", "FILE", true},
+      {"FILE?", "FILE.X", false},
+      {"?", ".", false},
+      {"A?B", "A.B", false},
+      {"A?B", "AXB", true},
+      {"[A].DAT", "[a].dat", true},
+      {"[AB].DAT", "A.DAT", false},
+      {"LEVEL]", "level]", true},
+      {"MAP*.DAT", "MAP.DAT", true},
+      {"MAP*.DAT", "MAP12.DAT", true},
+      {"MAP*.DAT", "MAP12.TAB", false},
+      {"*1*", "SAVE1.GAM", true},
+      {"", "", true},
+      {"", "A", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DosWildcardMatch(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
@@ -155,7 +174,8 @@ TEST(DataPathSearch, HomeBeforeExeFolderAndNoRootPaths) {
   ScopedEnv home("HOME", tree.home().c_str());
   EXPECT_EQ(FindDataFile("GLOAMRE"), tree.root() + "/GLOAMRE");
   EXPECT_EQ(FindDataFile("/absolute/that/does/not/exist"), "/absolute/that/does/not/exist");
-  EXPECT_EQ(FindDataFileIn("GLOAMRE", "CDATA", "TMAPS0-0.DAT"), tree.root() + "/GLOAMRE/CDATA/TMAPS0-0.DAT");
+  EXPECT_EQ(FindDataFileIn("GLOAMRE", "CDATA", "TMAPS0-0.DAT"),
+            tree.root() + "/GLOAMRE/CDATA/TMAPS0-0.DAT");
   // A folder that is not found gives failure, never a path at the file-system root.
   EXPECT_EQ(FindDataFile("NOSUCHFOLDER"), "");
   EXPECT_EQ(FindDataFileIn("NOSUCHFOLDER", "CDATA", "X"), "");

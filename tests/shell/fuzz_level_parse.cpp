@@ -9,14 +9,16 @@
 #include <span>
 #include <vector>
 
-#include "engine/shell/data/level_loader.h"
 #include "engine/shell/core/logging.h"
+#include "engine/shell/data/level_loader.h"
 #include "engine/shell/data/resource_table.h"
 
 namespace {
 
 void Require(bool condition) {
-  if (!condition) std::abort();
+  if (!condition) {
+    std::abort();
+  }
 }
 
 struct Input {
@@ -25,7 +27,9 @@ struct Input {
 
   uint16_t TakeU16() {
     uint16_t value = 0;
-    for (int i = 0; i < 2 && size > 0; ++i, ++data, --size) value = static_cast<uint16_t>(value | *data << (8 * i));
+    for (int i = 0; i < 2 && size > 0; ++i, ++data, --size) {
+      value = static_cast<uint16_t>(value | *data << (8 * i));
+    }
     return value;
   }
   std::span<const uint8_t> Take(size_t length) {
@@ -47,24 +51,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)quiet;
   Input input{data, size};
   const auto level = static_cast<int16_t>(input.TakeU16());
-  const std::span<const uint8_t> tab = input.Take(std::min<size_t>(input.TakeU16(), kLevelsTabBytes));
+  const std::span<const uint8_t> tab =
+      input.Take(std::min<size_t>(input.TakeU16(), kLevelsTabBytes));
   const std::span<const uint8_t> user = input.Take(input.TakeU16());
   const std::span<const uint8_t> dat = input.Take(input.size);
 
   std::vector<uint8_t> scratch(kBackScreenBytes, 0xA5);
   std::memcpy(scratch.data(), tab.data(), tab.size());
   const LevelDatReader reader{dat.size(), [dat](uint64_t offset, size_t length, uint8_t* into) {
-                                if (offset > dat.size() || length > dat.size() - offset) return false;
+                                if (offset > dat.size() || length > dat.size() - offset) {
+                                  return false;
+                                }
                                 std::memcpy(into, dat.data() + offset, length);
                                 return true;
                               }};
   LevelRecord record;
   std::memset(&record, 0x5A, sizeof record);
   const LevelRecord before = record;
-  const LevelBlockResult result =
-      ReadLevelBlock(level, std::span<const uint8_t>(scratch.data(), tab.size()), reader, scratch, record);
-  if (result != LevelBlockResult::Loaded) Require(std::memcmp(&record, &before, sizeof record) == 0);
-  if (result == LevelBlockResult::Loaded) Require(record.MapType <= 2);
+  const LevelBlockResult result = ReadLevelBlock(
+      level, std::span<const uint8_t>(scratch.data(), tab.size()), reader, scratch, record);
+  if (result != LevelBlockResult::Loaded) {
+    Require(std::memcmp(&record, &before, sizeof record) == 0);
+  }
+  if (result == LevelBlockResult::Loaded) {
+    Require(record.MapType <= 2);
+  }
 
   const UserLevelLayout layout = UserLevelLayoutOfSize(user.size());
   if (layout != UserLevelLayout::Refused) {

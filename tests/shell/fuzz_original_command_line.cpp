@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/shell/core/logging.h"
-#include "engine/shell/original_command_line.h"
 #include "engine/shell/core/process_exit.h"
+#include "engine/shell/original_command_line.h"
 #include "engine/shell/shell_services.h"
 
 namespace {
@@ -38,14 +38,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
+  for (std::string& word : words) {
+    argv.push_back(word.data());
+  }
   argv.push_back(nullptr);
   try {
     ParseOriginalCommandLine(static_cast<int>(words.size()), argv.data());
   } catch (const ExitRequested&) {
   }
   const NetworkSettingsRecord& net = NetworkSettings;
-  if (std::memchr(net.serverAddress, 0, sizeof net.serverAddress) == nullptr) __builtin_trap();
-  if (!PortInRange(net.controlPort) || !PortInRange(net.dataPort)) __builtin_trap();
+  if (std::memchr(net.serverAddress, 0, sizeof net.serverAddress) == nullptr) {
+    __builtin_trap();
+  }
+  if (!PortInRange(net.controlPort) || !PortInRange(net.dataPort)) {
+    __builtin_trap();
+  }
   return 0;
 }

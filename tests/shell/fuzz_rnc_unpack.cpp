@@ -14,7 +14,9 @@ namespace {
 constexpr uint32_t kMaxUnpackedSize = 1u << 18;
 
 void PutBigEndian(uint8_t* at, uint32_t value, int size) {
-  for (int i = 0; i < size; ++i) at[i] = static_cast<uint8_t>(value >> (8 * (size - 1 - i)));
+  for (int i = 0; i < size; ++i) {
+    at[i] = static_cast<uint8_t>(value >> (8 * (size - 1 - i)));
+  }
 }
 
 uint32_t GetBigEndian32(const uint8_t* at) {
@@ -22,7 +24,9 @@ uint32_t GetBigEndian32(const uint8_t* at) {
 }
 
 void Require(bool condition) {
-  if (!condition) std::abort();
+  if (!condition) {
+    std::abort();
+  }
 }
 
 // Bytes too short for a header, or too long for the limit, only meet the header checks.
@@ -63,6 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     result = RncUnpack(block.data(), block.size(), again.data(), again.size());
     Require(result == static_cast<int32_t>(unpackedSize) && again == dst);
   }
-  if (result > 0) CheckInPlace(block, dst);
+  if (result > 0) {
+    CheckInPlace(block, dst);
+  }
   return 0;
 }

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/net/net.h"
+#include "engine/platform/game_ticks.h"
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/config_globals.h"
 #include "engine/shell/core/file_layer.h"
-#include "engine/shell/game_main.h"
-#include "engine/platform/game_ticks.h"
 #include "engine/shell/core/logging.h"
 #include "engine/shell/core/pending.h"
-#include "engine/net/net.h"
+#include "engine/shell/game_main.h"
 #include "engine/shell/shell_services.h"
 #include "regression/harness.h"
 #include "tests/support/fake_peer.h"
@@ -145,7 +145,9 @@ TEST_F(GameMainTest, NetworkServerStartsProbesAndStops) {
     CallNetbios(&probe);
     transportUp = probe.retcode == kNrcInvalidCommand;
     blocksReady = NetNcbsReady == 1 && NetworkBlocks.staging[1] != nullptr;
-    for (NCB* ncb : NetworkBlocks.slotNcbs) blocksReady = blocksReady && ncb != nullptr;
+    for (NCB* ncb : NetworkBlocks.slotNcbs) {
+      blocksReady = blocksReady && ncb != nullptr;
+    }
   });
   EXPECT_EQ(Run({"--network", "server", std::to_string(FreeTcpPort())}), 0);
   EXPECT_TRUE(transportUp);
@@ -218,8 +220,9 @@ TEST_F(GameMainTest, StartupWritesDefaultDriverFilesOnlyWhenMissing) {
   tree.Write("GLOAMRE/SOUND/MDI.INI", "mine");
   ScopedEnv home("HOME", tree.home().c_str());
   EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(ReadFileBytes(tree.root() + "/GLOAMRE/SOUND/DIG.INI"),
-            "DEVICE\t\tNone\r\nDRIVER\t\tNone\r\nIO_ADDR\t\t-1\r\nIRQ\t\t-1\r\nDMA_8_BIT\t\t-1\r\nDMA_16_BIT\t\t-1\r\n");
+  EXPECT_EQ(
+      ReadFileBytes(tree.root() + "/GLOAMRE/SOUND/DIG.INI"),
+      "DEVICE\t\tNone\r\nDRIVER\t\tNone\r\nIO_ADDR\t\t-1\r\nIRQ\t\t-1\r\nDMA_8_BIT\t\t-1\r\nDMA_16_BIT\t\t-1\r\n");
   EXPECT_EQ(ReadFileBytes(tree.root() + "/GLOAMRE/SOUND/MDI.INI"), "mine");
 }
 
@@ -261,8 +264,12 @@ TEST_F(CopyDataFilePairTest, ResultCodes) {
 TEST_F(CopyDataFilePairTest, FilesLargerThanTheFileBufferCopyWhole) {
   std::string tab(1500001, '\0');
   std::string dat(200003, '\0');
-  for (size_t i = 0; i < tab.size(); ++i) tab[i] = static_cast<char>(i * 7);
-  for (size_t i = 0; i < dat.size(); ++i) dat[i] = static_cast<char>(i * 13);
+  for (size_t i = 0; i < tab.size(); ++i) {
+    tab[i] = static_cast<char>(i * 7);
+  }
+  for (size_t i = 0; i < dat.size(); ++i) {
+    dat[i] = static_cast<char>(i * 13);
+  }
   const std::string src = dir_.str() + "/src";
   dir_.Write("src/BIG.TAB", tab);
   dir_.Write("src/BIG.DAT", dat);

@@ -38,9 +38,9 @@ const std::vector<RecordLayout> kRecords = [] {
   std::vector<RecordLayout> records;
 #define VELKOR_RECORD(Record, packedSize, memorySize) \
   records.push_back({#Record, {}, packedSize, memorySize, sizeof(Record)});
-#define VELKOR_FIELD(Record, member, packedOffset, packedWidth, memoryOffset)                   \
-  records.back().rows.push_back(LayoutRow{#member, packedOffset, packedWidth, memoryOffset,     \
-                                          offsetof(Record, member),                           \
+#define VELKOR_FIELD(Record, member, packedOffset, packedWidth, memoryOffset)               \
+  records.back().rows.push_back(LayoutRow{#member, packedOffset, packedWidth, memoryOffset, \
+                                          offsetof(Record, member),                         \
                                           sizeof(std::declval<Record&>().member)});
 #define VELKOR_OFFSET(Record, member, memoryOffset)
 #include "engine/shell/core/game_state_fields.inc"
@@ -111,7 +111,9 @@ const GrowingMember kGrowingMembers[] = {
 
 bool Grows(std::string_view record, std::string_view member) {
   for (const GrowingMember& growing : kGrowingMembers) {
-    if (record == growing.record && member == growing.member) return true;
+    if (record == growing.record && member == growing.member) {
+      return true;
+    }
   }
   return false;
 }
@@ -148,7 +150,9 @@ TEST(GameStateLayout, GrowingMembersGrowByTheirElements) {
   for (const Case& c : cases) {
     const LayoutRow* found = nullptr;
     for (const LayoutRow& row : kGameStateRows) {
-      if (std::string_view(row.member) == c.member) found = &row;
+      if (std::string_view(row.member) == c.member) {
+        found = &row;
+      }
     }
     ASSERT_NE(found, nullptr) << c.member;
     EXPECT_EQ(found->packedWidth, c.count * c.packedElement) << c.member;

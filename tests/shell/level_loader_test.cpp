@@ -13,9 +13,9 @@
 
 #include "engine/actors/actors.h"
 #include "engine/platform/platform.h"
-#include "engine/shell/core/pending.h"
 #include "engine/shell/core/config_globals.h"
 #include "engine/shell/core/game_state.h"
+#include "engine/shell/core/pending.h"
 #include "engine/shell/data/level_loader.h"
 #include "engine/shell/data/resource_table.h"
 #include "engine/ui/ui.h"
@@ -55,7 +55,9 @@ Bytes Expected(const LevelRecordBuilder& level, const Bytes& before) {
     std::copy(before.begin() + tail, before.begin() + tail + 4, expected.begin() + tail);
   }
   uint8_t& mapType = expected[LevelRecordBuilder::kMapTypeOffset];
-  if (mapType != 1 && mapType != 2) mapType = 0;
+  if (mapType != 1 && mapType != 2) {
+    mapType = 0;
+  }
   return expected;
 }
 
@@ -67,7 +69,8 @@ LevelRecordBuilder PatternLevel(uint32_t seed, uint16_t id, uint8_t mapType = 0)
 
 bool LogHas(LogCaptureSink& sink, const std::string& part) {
   const auto lines = sink.Lines();
-  return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(part) != std::string::npos; });
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const std::string& line) { return line.find(part) != std::string::npos; });
 }
 
 class LevelLoadTest : public testing::Test {
@@ -114,9 +117,10 @@ class LevelLoadTest : public testing::Test {
 
 TEST_F(LevelLoadTest, ConversionWidensTheLevelOrdersAndNormalisesTheMapType) {
   LevelRecordBuilder level = PatternLevel(1, 77);
-  for (std::size_t i = 0; i < LevelRecordBuilder::kLevelOrderCount; ++i)
-    level.LevelOrder(i, static_cast<uint8_t>(i + 1), static_cast<uint8_t>(i), static_cast<uint16_t>(100 + i),
-                     0x01020304u * static_cast<uint32_t>(i + 1));
+  for (std::size_t i = 0; i < LevelRecordBuilder::kLevelOrderCount; ++i) {
+    level.LevelOrder(i, static_cast<uint8_t>(i + 1), static_cast<uint8_t>(i),
+                     static_cast<uint16_t>(100 + i), 0x01020304u * static_cast<uint32_t>(i + 1));
+  }
   const struct {
     uint8_t stored;
     uint8_t inMemory;
@@ -137,7 +141,8 @@ TEST_F(LevelLoadTest, PlainAndPackedRecordsLoad) {
   LevelsArchiveWriter archive;
   std::vector<LevelRecordBuilder> levels;
   for (int method : {0, 1, 2}) {
-    levels.push_back(PatternLevel(10 + method, static_cast<uint16_t>(500 + method), static_cast<uint8_t>(method)));
+    levels.push_back(PatternLevel(10 + method, static_cast<uint16_t>(500 + method),
+                                  static_cast<uint8_t>(method)));
     archive.AddRecord(levels.back().Stored(), method);
   }
   archive.WriteTo(CdLevels());
@@ -147,8 +152,9 @@ TEST_F(LevelLoadTest, PlainAndPackedRecordsLoad) {
     ASSERT_TRUE(Load(n));
     EXPECT_EQ(RecordBytes(record()), Expected(levels[n], before));
     EXPECT_EQ(+D41A0_0.dword_0x4, 500u + n);
-    EXPECT_TRUE(std::all_of(BackScreen, BackScreen + kStoredLevelRecordBytes, [](uint8_t b) { return b == 0; }))
-        << "kept: the scratch's record bytes are zeroed";
+    EXPECT_TRUE(std::all_of(BackScreen, BackScreen + kStoredLevelRecordBytes, [](uint8_t b) {
+      return b == 0;
+    })) << "kept: the scratch's record bytes are zeroed";
   }
 }
 
@@ -193,22 +199,54 @@ TEST_F(LevelLoadTest, BadArchivesFailAndLeaveTheRecord) {
     const char* logged;
   };
   const std::vector<Case> cases = {
-      {"block of no bytes", [&](auto& a) { a.AddRecord(stored, 1); a.AddRecord(stored, 1); a.Offset(1, 0); }, 0,
-       "level 0"},
-      {"end before start", [&](auto& a) { a.AddRecord(stored, 1); a.AddRecord(stored, 1); a.Offset(0, 5000); }, 0,
-       "offsets 5000 to"},
-      {"end past the file", [&](auto& a) { a.AddRecord(stored, 2); a.Offset(1, 60000); }, 0, "to 60000"},
-      {"last level cut short", [&](auto& a) { a.AddRecord(stored, 0); a.TableEntries(1); a.CutDatTo(20000); }, 0,
-       "less than a level record"},
-      {"start past the file", [&](auto& a) { a.AddRecord(packed, 0); a.Offset(0, 900000); a.TableEntries(1); }, 0,
-       "offsets 900000"},
+      {"block of no bytes",
+       [&](auto& a) {
+         a.AddRecord(stored, 1);
+         a.AddRecord(stored, 1);
+         a.Offset(1, 0);
+       },
+       0, "level 0"},
+      {"end before start",
+       [&](auto& a) {
+         a.AddRecord(stored, 1);
+         a.AddRecord(stored, 1);
+         a.Offset(0, 5000);
+       },
+       0, "offsets 5000 to"},
+      {"end past the file",
+       [&](auto& a) {
+         a.AddRecord(stored, 2);
+         a.Offset(1, 60000);
+       },
+       0, "to 60000"},
+      {"last level cut short",
+       [&](auto& a) {
+         a.AddRecord(stored, 0);
+         a.TableEntries(1);
+         a.CutDatTo(20000);
+       },
+       0, "less than a level record"},
+      {"start past the file",
+       [&](auto& a) {
+         a.AddRecord(packed, 0);
+         a.Offset(0, 900000);
+         a.TableEntries(1);
+       },
+       0, "offsets 900000"},
       {"more than the scratch holds",
-       [&](auto& a) { Bytes big = stored; big.resize(kBackScreenBytes + 1); a.AddBlock(big); }, 0, "level 0"},
-      {"no entry for the level", [&](auto& a) { a.AddRecord(stored, 1); }, 5, "no entry for level 5"},
-      {"plain block one byte short", [&](auto& a) { a.AddBlock(Bytes(stored.begin(), stored.end() - 1)); }, 0,
-       "26115 bytes"},
-      {"packed block unpacking short", [&](auto& a) { a.AddBlock(RncPack(2, Bytes(stored.begin(), stored.begin() + 20000))); },
-       0, "20000 bytes"},
+       [&](auto& a) {
+         Bytes big = stored;
+         big.resize(kBackScreenBytes + 1);
+         a.AddBlock(big);
+       },
+       0, "level 0"},
+      {"no entry for the level", [&](auto& a) { a.AddRecord(stored, 1); }, 5,
+       "no entry for level 5"},
+      {"plain block one byte short",
+       [&](auto& a) { a.AddBlock(Bytes(stored.begin(), stored.end() - 1)); }, 0, "26115 bytes"},
+      {"packed block unpacking short",
+       [&](auto& a) { a.AddBlock(RncPack(2, Bytes(stored.begin(), stored.begin() + 20000))); }, 0,
+       "20000 bytes"},
       {"damaged packed block", [&](auto& a) { a.AddBlock(RncPack(1, stored, flip)); }, 0,
        "ERROR decompressing LEVELS.DAT\n"},
       {"negative level", [&](auto& a) { a.AddRecord(stored, 1); }, -56, "Level -56"},
@@ -279,9 +317,10 @@ TEST_F(LevelLoadTest, UserLevelsAreReadByTheirSize) {
   archive.WriteTo(CdLevels());
 
   LevelRecordBuilder user = PatternLevel(61, 610);
-  for (std::size_t i = 0; i < LevelRecordBuilder::kLevelOrderCount; ++i)
-    user.LevelOrder(i, static_cast<uint8_t>(3 + i), 0, static_cast<uint16_t>(i), 1000 + static_cast<uint32_t>(i),
-                    0xA0A0A0A0u);
+  for (std::size_t i = 0; i < LevelRecordBuilder::kLevelOrderCount; ++i) {
+    user.LevelOrder(i, static_cast<uint8_t>(3 + i), 0, static_cast<uint16_t>(i),
+                    1000 + static_cast<uint32_t>(i), 0xA0A0A0A0u);
+  }
   const Bytes editorImage = user.MapType(9).EditorImage();
   const Bytes stored = user.MapType(1).Stored();
   struct Case {
@@ -296,7 +335,13 @@ TEST_F(LevelLoadTest, UserLevelsAreReadByTheirSize) {
       {"editor image", editorImage, true, true, nullptr},
       {"empty", {}, true, false, "0 bytes"},
       {"one byte short", Bytes(stored.begin(), stored.end() - 1), true, false, "26115 bytes"},
-      {"one byte long", [&] { Bytes b = stored; b.push_back(0); return b; }(), true, false, "26117 bytes"},
+      {"one byte long",
+       [&] {
+         Bytes b = stored;
+         b.push_back(0);
+         return b;
+       }(),
+       true, false, "26117 bytes"},
       {"30,000 bytes", RandomBytes(30000, 62), true, false, "30000 bytes"},
       {"missing", {}, false, false, "does not open"},
   };
@@ -304,7 +349,8 @@ TEST_F(LevelLoadTest, UserLevelsAreReadByTheirSize) {
     SCOPED_TRACE(c.name);
     ScopedLogCapture log;
     TempDir folder;
-    const std::string path = c.write ? folder.Write("user-level1.kvx", c.file) : folder.str() + "/none.kvx";
+    const std::string path =
+        c.write ? folder.Write("user-level1.kvx", c.file) : folder.str() + "/none.kvx";
     const Bytes before = RecordBytes(record());
     ASSERT_TRUE(Load(0, path));
     if (c.fromUser) {
@@ -362,7 +408,8 @@ TEST_F(LevelLoadTest, MapTypeSetsTheLevelGlobals) {
     EXPECT_EQ(SpellDefinitionTable[19][20] | SpellDefinitionTable[19][21] << 8, c.kind19Value);
     EXPECT_EQ(SpellDefinitionTable[19][24], c.spellByte);
     EXPECT_EQ(gSpellFlagResets, 1);
-    EXPECT_EQ(gKind4ByteAtReset, c.spellByte) << "the spell flags are reset after the entries change";
+    EXPECT_EQ(gKind4ByteAtReset, c.spellByte)
+        << "the spell flags are reset after the entries change";
     EXPECT_EQ(+D41A0_0.byte_0x36E0B, 0xFC);
     EXPECT_EQ(+D41A0_0.byte_0x36E02, 1);
     EXPECT_EQ(D41A0_0.word_0x36DFC | D41A0_0.word_0x36DFE, 0);

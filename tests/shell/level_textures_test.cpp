@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/game_main.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/data/level_textures.h"
 #include "engine/shell/data/resource_table.h"
+#include "engine/shell/game_main.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/resource_tree.h"
 #include "tests/support/sample_bytes.h"
@@ -46,7 +46,8 @@ TEST(LevelTextureNames, FollowMapTypeBlockSizeAndNightSet) {
       {3, 32, 0, nullptr, nullptr, nullptr},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << int{c.mapType} << " / " << int{c.blockSize} << " / " << int{c.flags});
+    SCOPED_TRACE(testing::Message()
+                 << int{c.mapType} << " / " << int{c.blockSize} << " / " << int{c.flags});
     const LevelTextureFiles files = LevelTextureFilesFor(c.mapType, c.blockSize, c.flags);
     EXPECT_EQ(Name(files.blocks), Name(c.blocks));
     EXPECT_EQ(Name(files.sky), Name(c.sky));
@@ -87,7 +88,9 @@ class LevelTextureLoadTest : public testing::Test {
     BlockSize = 32;
   }
 
-  static bool Holds(const uint8_t* buffer, const Bytes& bytes) { return std::equal(bytes.begin(), bytes.end(), buffer); }
+  static bool Holds(const uint8_t* buffer, const Bytes& bytes) {
+    return std::equal(bytes.begin(), bytes.end(), buffer);
+  }
 
   TempDir cd_;
   TempDir highRes_;
@@ -133,9 +136,10 @@ TEST_F(LevelTextureLoadTest, MissingOrOversizedFilesLeaveTheirBuffers) {
   EXPECT_EQ(TmapTab[0], 0x22);
   EXPECT_EQ(sky_[0], 0x44) << "caves load no sky";
   const auto lines = log.sink().Lines();
-  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                          [](const std::string& l) { return l.find("not loaded") != std::string::npos; }),
-            2);
+  EXPECT_EQ(
+      std::count_if(lines.begin(), lines.end(),
+                    [](const std::string& l) { return l.find("not loaded") != std::string::npos; }),
+      2);
 
   BlockSize = 128;
   highResTree_.Write("skyd1024.data", Bytes(ProcessBuffersRecord::kLargeScratchBytes + 1, 0x55));
@@ -152,7 +156,8 @@ TEST_F(LevelTextureLoadTest, ColourTablesAndBackgroundColourPerMapType) {
     uint8_t mapType;
     const char* file;
     uint8_t background;
-  } cases[] = {{0, "DATA/TABLESD.DAT", 254}, {1, "DATA/TABLESN.DAT", 0}, {2, "DATA/TABLESC.DAT", 254}};
+  } cases[] = {
+      {0, "DATA/TABLESD.DAT", 254}, {1, "DATA/TABLESN.DAT", 0}, {2, "DATA/TABLESC.DAT", 254}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     const Bytes table = ResourceTree::ContentFor(c.file, kColourLookupBlockBytes);

@@ -23,11 +23,27 @@ TEST_F(LoggingTest, LevelWords) {
     const char* word;
     int level;
   };
-  for (const Case& c : {Case{"Trace", 0}, {"trace", 0}, {"Debug", 1}, {"debug", 1}, {"Info", 2}, {"info", 2},
-                        {"Warn", 3}, {"warn", 3}, {"Warning", 3}, {"warning", 3}, {"Error", 4}, {"error", 4},
-                        {"Critcal", 5}, {"critcal", 5}, {"Critical", 5}, {"critical", 5}, {"", 2},
-                        {"INFO", 2}, {"verbose", 2}})
+  for (const Case& c : {Case{"Trace", 0},
+                        {"trace", 0},
+                        {"Debug", 1},
+                        {"debug", 1},
+                        {"Info", 2},
+                        {"info", 2},
+                        {"Warn", 3},
+                        {"warn", 3},
+                        {"Warning", 3},
+                        {"warning", 3},
+                        {"Error", 4},
+                        {"error", 4},
+                        {"Critcal", 5},
+                        {"critcal", 5},
+                        {"Critical", 5},
+                        {"critical", 5},
+                        {"", 2},
+                        {"INFO", 2},
+                        {"verbose", 2}}) {
     EXPECT_EQ(LogLevelFromName(c.word), c.level) << c.word;
+  }
 }
 
 TEST_F(LoggingTest, FileGetsInfoAtOnceWithItsPattern) {
@@ -76,14 +92,17 @@ TEST_F(LoggingTest, RotatesAtFiveMebibytesKeepingThreeFiles) {
   InitLogging(2);
   MainLogger->sinks()[0]->set_level(spdlog::level::off);  // keep 22 MB off the console
   const std::string line(1000, 'r');
-  for (int i = 0; i < 22000; ++i) MainLogger->info("{}", line);  // ~22 MB: more than 4 files' worth
+  for (int i = 0; i < 22000; ++i) {
+    MainLogger->info("{}", line);  // ~22 MB: more than 4 files' worth
+  }
   MainLogger->flush();
   namespace fs = std::filesystem;
   EXPECT_TRUE(fs::exists(dir_.path() / "log.1.txt"));
   EXPECT_TRUE(fs::exists(dir_.path() / "log.3.txt"));
   EXPECT_FALSE(fs::exists(dir_.path() / "log.4.txt"));
-  for (const char* name : {"log.txt", "log.1.txt", "log.2.txt", "log.3.txt"})
+  for (const char* name : {"log.txt", "log.1.txt", "log.2.txt", "log.3.txt"}) {
     EXPECT_LE(fs::file_size(dir_.path() / name), logging_detail::kMaxLogFileBytes) << name;
+  }
 }
 
 TEST_F(LoggingTest, LogBeforeInitNeverDereferencesNull) {

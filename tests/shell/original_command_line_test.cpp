@@ -9,14 +9,13 @@
 
 #include "engine/platform/platform.h"
 #include "engine/shell/core/command_line_options.h"
-#include "engine/shell/game_main.h"
+#include "engine/shell/core/debug_text.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/logging.h"
-#include "engine/shell/original_command_line.h"
-#include "engine/shell/core/debug_text.h"
 #include "engine/shell/core/pending.h"
-#include "engine/platform/platform.h"
 #include "engine/shell/core/shell_globals.h"
+#include "engine/shell/game_main.h"
+#include "engine/shell/original_command_line.h"
 #include "engine/shell/shell_services.h"
 #include "engine/ui/ui.h"
 #include "tests/support/log_capture.h"
@@ -45,12 +44,15 @@ class OriginalWordsTest : public testing::Test {
     ++gCdProbes;
     return gCdAudioPresent;
   }};
-  ScopedPendingFake<&PrintStartupBanner> bannerFake_{[] { std::fprintf(stderr, "startup banner\n"); }};
+  ScopedPendingFake<&PrintStartupBanner> bannerFake_{
+      [] { std::fprintf(stderr, "startup banner\n"); }};
   DebugTextOutput previousOutput_ = SetDebugTextOutput(&RecordScreenText);
   ~OriginalWordsTest() override { SetDebugTextOutput(previousOutput_); }
 
   void SetUp() override {
-    if (!MainLogger) InitLogging(2);  // log.txt goes to cwd_
+    if (!MainLogger) {
+      InitLogging(2);  // log.txt goes to cwd_
+    }
     gControlModes.clear();
     gCdProbes = 0;
     gCdAudioPresent = false;
@@ -72,7 +74,9 @@ class OriginalWordsTest : public testing::Test {
     std::vector<std::string> storage = {"velkor"};
     storage.insert(storage.end(), args.begin(), args.end());
     std::vector<char*> argv;
-    for (std::string& arg : storage) argv.push_back(arg.data());
+    for (std::string& arg : storage) {
+      argv.push_back(arg.data());
+    }
     argv.push_back(nullptr);
     ParseOriginalCommandLine(static_cast<int>(storage.size()), argv.data());
   }
@@ -83,9 +87,9 @@ class OriginalWordsTest : public testing::Test {
 
 struct LevelCase {
   std::vector<std::string> args;
-  int16_t level;        // CurrentLevelNumber after the walk
-  bool levelGiven;      // bit 0x80 of byte 2
-  uint8_t selection;    // the level-selection byte
+  int16_t level;      // CurrentLevelNumber after the walk
+  bool levelGiven;    // bit 0x80 of byte 2
+  uint8_t selection;  // the level-selection byte
 };
 
 TEST_F(OriginalWordsTest, LevelWordSpellingsAndValues) {
@@ -132,23 +136,88 @@ std::vector<NetworkCase> NetworkCases() {
   const std::string address300(300, 'b');
   return {
       {"server", {"server", "3030"}, 1, 1, "127.0.0.1", 3030, 3030},
-      {"server port above the TCP range", {"SERVER", "70000"}, 1, 1, "127.0.0.1", 65535, 65535,
+      {"server port above the TCP range",
+       {"SERVER", "70000"},
+       1,
+       1,
+       "127.0.0.1",
+       65535,
+       65535,
        "Port 70000 is outside 0..65535"},
-      {"server after a client address", {"client", "10.1.1.1", "1", "2", "server", "9"}, 1, 1, "127.0.0.1", 9, 9},
-      {"client with a negative first port", {"client", "10.0.0.2", "-5", "2000"}, 0, 1, "10.0.0.2", 0, 2000,
+      {"server after a client address",
+       {"client", "10.1.1.1", "1", "2", "server", "9"},
+       1,
+       1,
+       "127.0.0.1",
+       9,
+       9},
+      {"client with a negative first port",
+       {"client", "10.0.0.2", "-5", "2000"},
+       0,
+       1,
+       "10.0.0.2",
+       0,
+       2000,
        "Port -5 is outside 0..65535"},
-      {"client with a 255-character address", {"/client", address255, "1", "2"}, 0, 1, address255, 1, 2},
-      {"client with a 300-character address is refused", {"client", address300, "1", "2"}, 0, 0,
-       "127.0.0.1", 0, 0, "The server address of \"client\" is longer than 255 characters"},
-      {"client without its second port", {"client", "10.0.0.2", "1"}, 0, 0, "127.0.0.1", 0, 0,
+      {"client with a 255-character address",
+       {"/client", address255, "1", "2"},
+       0,
+       1,
+       address255,
+       1,
+       2},
+      {"client with a 300-character address is refused",
+       {"client", address300, "1", "2"},
+       0,
+       0,
+       "127.0.0.1",
+       0,
+       0,
+       "The server address of \"client\" is longer than 255 characters"},
+      {"client without its second port",
+       {"client", "10.0.0.2", "1"},
+       0,
+       0,
+       "127.0.0.1",
+       0,
+       0,
        "Command word \"client\" needs 3 value(s) after it"},
-      {"server without its port", {"server"}, 0, 0, "127.0.0.1", 0, 0, "Command word \"server\" needs 1"},
-      {"the value of --record_file is no word", {"--record_file", "server", "5"}, 0, 0, "127.0.0.1", 0, 0},
-      {"a word after an option's value still counts", {"--record_file", "x", "server", "5"}, 1, 1, "127.0.0.1", 5,
+      {"server without its port",
+       {"server"},
+       0,
+       0,
+       "127.0.0.1",
+       0,
+       0,
+       "Command word \"server\" needs 1"},
+      {"the value of --record_file is no word",
+       {"--record_file", "server", "5"},
+       0,
+       0,
+       "127.0.0.1",
+       0,
+       0},
+      {"a word after an option's value still counts",
+       {"--record_file", "x", "server", "5"},
+       1,
+       1,
+       "127.0.0.1",
+       5,
        5},
-      {"an option value stays one when a word took its option", {"harddrive", "--play_file", "server", "7"}, 0, 0,
-       "127.0.0.1", 0, 0},
-      {"an option that takes no value hides nothing", {"--network", "server", "4"}, 1, 1, "127.0.0.1", 4, 4},
+      {"an option value stays one when a word took its option",
+       {"harddrive", "--play_file", "server", "7"},
+       0,
+       0,
+       "127.0.0.1",
+       0,
+       0},
+      {"an option that takes no value hides nothing",
+       {"--network", "server", "4"},
+       1,
+       1,
+       "127.0.0.1",
+       4,
+       4},
   };
 }
 
@@ -166,7 +235,9 @@ TEST_F(OriginalWordsTest, NetworkWords) {
     EXPECT_EQ(NetworkSettings.dataPort, c.dataPort);
     if (c.logStart) {
       bool logged = false;
-      for (const std::string& line : capture.sink().Lines()) logged = logged || line.rfind(c.logStart, 0) == 0;
+      for (const std::string& line : capture.sink().Lines()) {
+        logged = logged || line.rfind(c.logStart, 0) == 0;
+      }
       EXPECT_TRUE(logged) << c.logStart;
     }
   }
@@ -195,8 +266,9 @@ TEST_F(OriginalWordsTest, CdTracksAreProbedUnlessNocd) {
     int probes;
     bool cdBit;
   };
-  for (const Case& c : {Case{{}, true, 1, true}, Case{{}, false, 1, false}, Case{{"level", "1"}, true, 1, true},
-                        Case{{"nocd"}, true, 0, false}, Case{{"-NOCD", "level", "1"}, true, 0, false}}) {
+  for (const Case& c :
+       {Case{{}, true, 1, true}, Case{{}, false, 1, false}, Case{{"level", "1"}, true, 1, true},
+        Case{{"nocd"}, true, 0, false}, Case{{"-NOCD", "level", "1"}, true, 0, false}}) {
     SCOPED_TRACE(testing::PrintToString(c.args));
     SetUp();
     gCdAudioPresent = c.present;
@@ -212,15 +284,17 @@ TEST_F(OriginalWordsTest, ModeWordsSetTheirBitsAndKeepTheOthers) {
     int byte;
     uint8_t bit;
   };
-  for (const Case& c : {Case{"spellsedit", 2, 0x10}, Case{"showversion", 3, 0x08}, Case{"langcheck", 3, 0x10},
-                        Case{"music2", 3, 0x40}, Case{"network", -1, 0}, Case{"editor", -1, 0},
-                        Case{"detectoff", -1, 0}}) {
+  for (const Case& c : {Case{"spellsedit", 2, 0x10}, Case{"showversion", 3, 0x08},
+                        Case{"langcheck", 3, 0x10}, Case{"music2", 3, 0x40}, Case{"network", -1, 0},
+                        Case{"editor", -1, 0}, Case{"detectoff", -1, 0}}) {
     SCOPED_TRACE(c.word);
     SetUp();
     const uint8_t before[4] = {0x01, 0x02, 0x04, 0x81};
     std::memcpy(GameModeFlags, before, sizeof before);
     Parse({c.word});
-    for (int b = 0; b < 4; ++b) EXPECT_EQ(GameModeFlags[b], before[b] | (b == c.byte ? c.bit : 0)) << "byte " << b;
+    for (int b = 0; b < 4; ++b) {
+      EXPECT_EQ(GameModeFlags[b], before[b] | (b == c.byte ? c.bit : 0)) << "byte " << b;
+    }
   }
 }
 
@@ -230,9 +304,9 @@ TEST_F(OriginalWordsTest, CcClearsItsBitWhenTheLowByteIsNotZero) {
     bool cleared;
   };
   for (const Case& c : {Case{{}, false}, Case{{"cc", "1"}, true}, Case{{"cc", "0"}, false},
-                        Case{{"cc", "256"}, false}, Case{{"cc", "257"}, true}, Case{{"cc", "x"}, false},
-                        Case{{"cc", "0", "cc", "3"}, true}, Case{{"cc", "3", "cc", "0"}, false},
-                        Case{{"cc"}, false}}) {
+                        Case{{"cc", "256"}, false}, Case{{"cc", "257"}, true},
+                        Case{{"cc", "x"}, false}, Case{{"cc", "0", "cc", "3"}, true},
+                        Case{{"cc", "3", "cc", "0"}, false}, Case{{"cc"}, false}}) {
     SCOPED_TRACE(testing::PrintToString(c.args));
     SetUp();
     GameModeFlags[3] = 0xFF;
@@ -244,8 +318,8 @@ TEST_F(OriginalWordsTest, CcClearsItsBitWhenTheLowByteIsNotZero) {
 
 // The harness runs the game many times in one process: a parse sees only its own words.
 TEST_F(OriginalWordsTest, AParseForgetsTheWordsOfTheParseBefore) {
-  Parse({"server", "5000", "level", "3", "reglevel", "4", "skipscreens", "extern", "99", "showversion",
-         "langcheck", "music2", "spellsedit"});
+  Parse({"server", "5000", "level", "3", "reglevel", "4", "skipscreens", "extern", "99",
+         "showversion", "langcheck", "music2", "spellsedit"});
   ASSERT_EQ(NetServerFlag, 1);
   Parse({});
   EXPECT_EQ(NetServerFlag, 0);
@@ -266,8 +340,9 @@ TEST_F(OriginalWordsTest, ExternalControllers) {
     std::vector<std::string> args;
     std::vector<int> modes;
   };
-  for (const Case& c : {Case{{}, {7}}, Case{{"VFX1"}, {7, 2}}, Case{{"/vfx1", "vio", "1", "2"}, {7, 2, 1}},
-                        Case{{"extern", "5"}, {7, 6}}, Case{{"vio", "1"}, {7}}}) {
+  for (const Case& c :
+       {Case{{}, {7}}, Case{{"VFX1"}, {7, 2}}, Case{{"/vfx1", "vio", "1", "2"}, {7, 2, 1}},
+        Case{{"extern", "5"}, {7, 6}}, Case{{"vio", "1"}, {7}}}) {
     SCOPED_TRACE(testing::PrintToString(c.args));
     SetUp();
     Parse(c.args);
@@ -301,7 +376,8 @@ TEST_F(OriginalWordsTest, SkipScreensAndRegLevel) {
 }
 
 TEST_F(OriginalWordsTest, OverlongAndOddArgumentsAreHarmless) {
-  Parse({std::string(5000, 'x'), "-" + std::string(600, 'L'), "/", "-", "", "level", std::string(600, '7')});
+  Parse({std::string(5000, 'x'), "-" + std::string(600, 'L'), "/", "-", "", "level",
+         std::string(600, '7')});
   EXPECT_EQ(CurrentLevelNumber, -1);  // 77...7 saturates at INT32_MAX, whose low byte is 0xFF
   EXPECT_EQ(gControlModes, std::vector<int>{7});
 }

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/data/resource_table.h"
 #include "engine/shell/core/debug_text.h"
 #include "engine/shell/core/pending.h"
+#include "engine/shell/data/resource_table.h"
 #include "engine/ui/ui.h"
 #include "regression/harness.h"
 #include "tests/support/log_capture.h"
@@ -31,12 +31,14 @@ void RecordDebugText(const char* text) { gDebugText.emplace_back(text); }
 
 bool LogHas(LogCaptureSink& sink, const std::string& part) {
   const auto lines = sink.Lines();
-  return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(part) != std::string::npos; });
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const std::string& line) { return line.find(part) != std::string::npos; });
 }
 
 class ResourceTest : public testing::Test {
  protected:
-  ScopedPendingFake<&SetPalette> paletteFake_{[](const uint8_t* palette) { gPalettesSet.push_back(palette); }};
+  ScopedPendingFake<&SetPalette> paletteFake_{
+      [](const uint8_t* palette) { gPalettesSet.push_back(palette); }};
   DebugTextOutput previousOutput_ = SetDebugTextOutput(&RecordDebugText);
   ~ResourceTest() override { SetDebugTextOutput(previousOutput_); }
 
@@ -64,11 +66,11 @@ class ResourceTest : public testing::Test {
 
 struct PackedFileCase {
   const char* name;
-  std::vector<uint8_t> data;   // what the file unpacks to
-  int method;                  // 0 plain
+  std::vector<uint8_t> data;  // what the file unpacks to
+  int method;                 // 0 plain
   RncPackOptions options;
-  std::size_t capacitySlack;   // capacity = max(file, data) + slack
-  int32_t expected;            // kData: the data's size
+  std::size_t capacitySlack;  // capacity = max(file, data) + slack
+  int32_t expected;           // kData: the data's size
 };
 constexpr int32_t kData = 1 << 30;
 
@@ -94,14 +96,16 @@ TEST_F(ResourceTest, LoadPackedFileUnpacksIntoABufferOfKnownCapacity) {
     const std::vector<uint8_t> file = c.method ? RncPack(c.method, c.data, c.options) : c.data;
     tree_.Write("DATA/FILE.DAT", file);
     std::vector<uint8_t> buffer(std::max(file.size(), c.data.size()) + c.capacitySlack, 0xCD);
-    const int32_t result = LoadPackedFile(Path("DATA/FILE.DAT").c_str(), buffer.data(), buffer.size());
+    const int32_t result =
+        LoadPackedFile(Path("DATA/FILE.DAT").c_str(), buffer.data(), buffer.size());
     if (c.expected == kData) {
       EXPECT_EQ(result, static_cast<int32_t>(c.data.size()));
       EXPECT_TRUE(std::equal(c.data.begin(), c.data.end(), buffer.begin()));
     } else {
       EXPECT_EQ(result, c.expected);
       EXPECT_TRUE(LogHas(log_.sink(), "ERROR decompressing"));
-      EXPECT_TRUE(std::equal(file.begin(), file.end(), buffer.begin())) << "kept: the raw file stays";
+      EXPECT_TRUE(std::equal(file.begin(), file.end(), buffer.begin()))
+          << "kept: the raw file stays";
     }
   }
 }
@@ -165,8 +169,10 @@ TEST_F(ResourceTest, StartupGroupLoadsPlainAndPackedFilesAndAllocations) {
     SCOPED_TRACE(method);
     tree_.WriteAll(kStartupGroupFiles, 3000, method);
     EXPECT_FALSE(LoadResourceTable(kResourceGroupStartup));
-    EXPECT_EQ(std::vector<uint8_t>(Font0Index, Font0IndexEnd), ResourceTree::ContentFor("DATA/FONT0.TAB", 3000));
-    EXPECT_EQ(std::vector<uint8_t>(TmapTab, TmapTab + 3000), ResourceTree::ContentFor("DATA/TMAPS0-0.TAB", 3000));
+    EXPECT_EQ(std::vector<uint8_t>(Font0Index, Font0IndexEnd),
+              ResourceTree::ContentFor("DATA/FONT0.TAB", 3000));
+    EXPECT_EQ(std::vector<uint8_t>(TmapTab, TmapTab + 3000),
+              ResourceTree::ContentFor("DATA/TMAPS0-0.TAB", 3000));
     ASSERT_NE(SearchData, nullptr);
     EXPECT_EQ(SearchDataEnd - SearchData, 4096);
     EXPECT_TRUE(std::all_of(SearchData, SearchDataEnd, [](uint8_t b) { return b == 0; }));
@@ -195,7 +201,8 @@ TEST_F(ResourceTest, FailedEntryIsReportedWithoutPaletteBeforeTheScreensGroup) {
   EXPECT_TRUE(LoadResourceTable(kResourceGroupStartup));
   EXPECT_TRUE(gPalettesSet.empty());
   const std::vector<std::string> expected = {"ERROR: File palette.\n", "Press return to continue\n",
-                                             "ERROR: File palette.\n", "Press return to continue\n"};
+                                             "ERROR: File palette.\n",
+                                             "Press return to continue\n"};
   EXPECT_EQ(gDebugText, expected);
   EXPECT_TRUE(LogHas(log_.sink(), Path("DATA/FONT1.DAT")));
   EXPECT_TRUE(LogHas(log_.sink(), Path("DATA/POINTERS.TAB")));
@@ -217,9 +224,11 @@ TEST_F(ResourceTest, PackedDataModeGivesMissingAndEmptyFilesABlankBuffer) {
   EXPECT_FALSE(LoadResourceTable(kResourceGroupBuildings));
   for (uint8_t* buffer : {BuildingSpritesData, BuildingSpritesIndex}) {
     EXPECT_EQ(ResourceBufferCapacity(buffer), kBlankResourceBytes);
-    EXPECT_TRUE(std::all_of(buffer, buffer + kBlankResourceBytes, [](uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(
+        std::all_of(buffer, buffer + kBlankResourceBytes, [](uint8_t b) { return b == 0; }));
   }
-  EXPECT_EQ(BuildingSpritesIndexEnd - BuildingSpritesIndex, static_cast<std::ptrdiff_t>(kBlankResourceEndOffset));
+  EXPECT_EQ(BuildingSpritesIndexEnd - BuildingSpritesIndex,
+            static_cast<std::ptrdiff_t>(kBlankResourceEndOffset));
   EXPECT_TRUE(gDebugText.empty());
 }
 

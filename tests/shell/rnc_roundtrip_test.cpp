@@ -84,7 +84,8 @@ std::vector<RoundTripCase> RoundTripCases() {
       // Sub-blocks of a few bytes: a block reaches the full count of 65,535.
       {"ShortRepeatsEverywhere", RandomBytes(500000, 14, 4), {}},
       {"LongWindowedText", RepetitiveBytes(200000, 4), {}},
-      {"BlocksAndChunksWithEmptyOnes", RepetitiveBytes(20000, 5),
+      {"BlocksAndChunksWithEmptyOnes",
+       RepetitiveBytes(20000, 5),
        {.blockSize = 3000, .emptyBlocksBefore = {0, 3, 3}}},
       {"OneByteBlocks", RepetitiveBytes(300, 6), {.blockSize = 1}},
       {"EveryMethod2Command", RncCommandTourBytes(7), {.commandTour = true}, {2}},
@@ -92,8 +93,10 @@ std::vector<RoundTripCase> RoundTripCases() {
       {"SingleLiteralCommands", RepetitiveBytes(5000, 9), {.literalRuns = false}, {2}},
       // 31 entries announced, of which only 16 are read.
       {"OversizedTables", RepetitiveBytes(5000, 10), {.minTableEntries = {31, 17, 16}}, {1}},
-      {"RunOnWordBoundary", {'A', 'B', 'C', 'D', 'C', 'D', 'C', 'D'},
-       {.minTableEntries = {0, 4, 0}}, {1}},
+      {"RunOnWordBoundary",
+       {'A', 'B', 'C', 'D', 'C', 'D', 'C', 'D'},
+       {.minTableEntries = {0, 4, 0}},
+       {1}},
       {"ChunkEndBitIgnored", RepetitiveBytes(5000, 11), {.blockSize = 1000, .chunkEndBit = 1}, {2}},
       {"MethodInTheLowTwoBits", RepetitiveBytes(5000, 12), {.methodByte = 0xFD}, {1}},
       {"MethodInTheLowTwoBits", RepetitiveBytes(5000, 12), {.methodByte = 0xFE}, {2}},
@@ -132,11 +135,16 @@ TEST(RncRoundTripTest, RandomLayoutsOverManySeeds) {
     const Bytes data = RepetitiveBytes(1 + random() % 40000, seed);
     RncPackOptions options;
     options.blockSize = random() % 2 ? 0 : 1 + random() % 6000;
-    const size_t blocks = options.blockSize ? (data.size() + options.blockSize - 1) / options.blockSize : 1;
-    for (uint32_t n = random() % 3; n > 0; --n) options.emptyBlocksBefore.push_back(random() % blocks);
+    const size_t blocks =
+        options.blockSize ? (data.size() + options.blockSize - 1) / options.blockSize : 1;
+    for (uint32_t n = random() % 3; n > 0; --n) {
+      options.emptyBlocksBefore.push_back(random() % blocks);
+    }
     options.literalRuns = random() % 4 != 0;
     options.matches = random() % 8 != 0;
-    for (uint8_t& entries : options.minTableEntries) entries = uint8_t(random() % 4 ? 0 : random() % 32);
+    for (uint8_t& entries : options.minTableEntries) {
+      entries = uint8_t(random() % 4 ? 0 : random() % 32);
+    }
     const int method = 1 + int(seed % 2);
     SCOPED_TRACE("seed " + std::to_string(seed) + ", method " + std::to_string(method));
     ExpectRoundTrip(method, data, options);
@@ -159,7 +167,11 @@ struct DamageCase {
 
 const std::vector<DamageCase> kDamageCases = {
     {"FlippedBit", {1, 2}, {.flipPackedBit = 37}, 0, kRncPackedCrcMismatch, Destination::Untouched},
-    {"BadUnpackedCrc", {1, 2}, {.badUnpackedCrc = true}, 0, kRncUnpackedCrcMismatch,
+    {"BadUnpackedCrc",
+     {1, 2},
+     {.badUnpackedCrc = true},
+     0,
+     kRncUnpackedCrcMismatch,
      Destination::HoldsData},
     {"ShortSource", {1, 2}, {.truncateBy = 1}, 0, kRncSourceTooShort, Destination::Untouched},
     {"SmallDestination", {1, 2}, {}, 1, kRncDestinationTooSmall, Destination::Untouched},
@@ -168,24 +180,60 @@ const std::vector<DamageCase> kDamageCases = {
     {"BothFlagBits", {1, 2}, {.flagBits = 3}, 0, kRncFirstFlagSet, Destination::Untouched},
     {"Method0", {1, 2}, {.methodByte = 0}, 0, kRncUnknownMethod, Destination::Untouched},
     {"Method3", {1, 2}, {.methodByte = 3}, 0, kRncUnknownMethod, Destination::Untouched},
-    {"Method0WithHighBits", {1, 2}, {.methodByte = 0xFC}, 0, kRncUnknownMethod,
+    {"Method0WithHighBits",
+     {1, 2},
+     {.methodByte = 0xFC},
+     0,
+     kRncUnknownMethod,
      Destination::Untouched},
-    {"NoMatchingCode", {1}, {.fault = RncStreamFault::NoMatchingCode}, 0, kRncDamagedStream,
+    {"NoMatchingCode",
+     {1},
+     {.fault = RncStreamFault::NoMatchingCode},
+     0,
+     kRncDamagedStream,
      Destination::Unspecified},
-    {"EmptyTableUsed", {1}, {.fault = RncStreamFault::EmptyTableUsed}, 0, kRncDamagedStream,
+    {"EmptyTableUsed",
+     {1},
+     {.fault = RncStreamFault::EmptyTableUsed},
+     0,
+     kRncDamagedStream,
      Destination::Unspecified},
-    {"DistanceBeforeData", {1, 2}, {.fault = RncStreamFault::DistanceBeforeData}, 0,
-     kRncDamagedStream, Destination::Unspecified},
-    {"ReadPastEnd", {1, 2}, {.fault = RncStreamFault::ReadPastEnd}, 0, kRncDamagedStream,
+    {"DistanceBeforeData",
+     {1, 2},
+     {.fault = RncStreamFault::DistanceBeforeData},
+     0,
+     kRncDamagedStream,
      Destination::Unspecified},
-    {"ReadPastEndInLiterals", {1}, {.matches = false, .fault = RncStreamFault::ReadPastEnd}, 0,
-     kRncDamagedStream, Destination::Unspecified},
-    {"OutputPastEnd", {1, 2}, {.fault = RncStreamFault::OutputPastEnd}, 0, kRncDamagedStream,
+    {"ReadPastEnd",
+     {1, 2},
+     {.fault = RncStreamFault::ReadPastEnd},
+     0,
+     kRncDamagedStream,
      Destination::Unspecified},
-    {"OutputPastEndInALaterBlock", {1, 2}, {.blockSize = 700, .fault = RncStreamFault::OutputPastEnd},
-     0, kRncDamagedStream, Destination::Unspecified},
-    {"ReadPastEndInALaterBlock", {1, 2}, {.blockSize = 700, .fault = RncStreamFault::ReadPastEnd},
-     0, kRncDamagedStream, Destination::Unspecified},
+    {"ReadPastEndInLiterals",
+     {1},
+     {.matches = false, .fault = RncStreamFault::ReadPastEnd},
+     0,
+     kRncDamagedStream,
+     Destination::Unspecified},
+    {"OutputPastEnd",
+     {1, 2},
+     {.fault = RncStreamFault::OutputPastEnd},
+     0,
+     kRncDamagedStream,
+     Destination::Unspecified},
+    {"OutputPastEndInALaterBlock",
+     {1, 2},
+     {.blockSize = 700, .fault = RncStreamFault::OutputPastEnd},
+     0,
+     kRncDamagedStream,
+     Destination::Unspecified},
+    {"ReadPastEndInALaterBlock",
+     {1, 2},
+     {.blockSize = 700, .fault = RncStreamFault::ReadPastEnd},
+     0,
+     kRncDamagedStream,
+     Destination::Unspecified},
 };
 
 TEST(RncRoundTripTest, DamageGivesTheDecodersErrorCodes) {

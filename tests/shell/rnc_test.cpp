@@ -27,12 +27,16 @@ std::string AsText(const Bytes& bytes) { return std::string(bytes.begin(), bytes
 Bytes RandomBytes(size_t count, uint32_t seed) {
   std::mt19937 random(seed);
   Bytes bytes(count);
-  for (auto& b : bytes) b = static_cast<uint8_t>(random());
+  for (auto& b : bytes) {
+    b = static_cast<uint8_t>(random());
+  }
   return bytes;
 }
 
 void PutBigEndian(Bytes& block, size_t at, uint32_t value, int size) {
-  for (int i = 0; i < size; ++i) block[at + i] = static_cast<uint8_t>(value >> (8 * (size - 1 - i)));
+  for (int i = 0; i < size; ++i) {
+    block[at + i] = static_cast<uint8_t>(value >> (8 * (size - 1 - i)));
+  }
 }
 
 uint16_t Crc(const Bytes& bytes) { return RncCrc16(bytes.data(), bytes.size()); }
@@ -110,12 +114,16 @@ class Method1Stream {
  public:
   // A code in reading order, e.g. "110".
   Method1Stream& Code(std::string_view bits) {
-    for (char c : bits) Bit(c == '1');
+    for (char c : bits) {
+      Bit(c == '1');
+    }
     return *this;
   }
   // n bits, bit 0 of the value first.
   Method1Stream& Bits(uint32_t value, int n) {
-    for (int i = 0; i < n; ++i) Bit((value >> i) & 1);
+    for (int i = 0; i < n; ++i) {
+      Bit((value >> i) & 1);
+    }
     return *this;
   }
   Method1Stream& Literals(const Bytes& literals) {
@@ -132,7 +140,9 @@ class Method1Stream {
       bytes.resize(bytes.size() + 2);
       used_ = 0;
     }
-    if (set) bytes[word_ + used_ / 8] |= static_cast<uint8_t>(1 << (used_ % 8));
+    if (set) {
+      bytes[word_ + used_ / 8] |= static_cast<uint8_t>(1 << (used_ % 8));
+    }
     ++used_;
   }
   size_t word_ = 0;
@@ -150,7 +160,9 @@ struct HandTable {
     HandTable table{countField, std::vector<uint32_t>(16, 4), {}};
     for (int i = 0; i < 16; ++i) {
       std::string code;
-      for (int bit = 3; bit >= 0; --bit) code += ((i >> bit) & 1) ? '1' : '0';
+      for (int bit = 3; bit >= 0; --bit) {
+        code += ((i >> bit) & 1) ? '1' : '0';
+      }
       table.codes.push_back(code);
     }
     return table;
@@ -175,7 +187,9 @@ class Method1Script {
              uint32_t subBlocks) {
     for (const HandTable* table : {&runs, &distances, &lengths}) {
       stream.Bits(table->countField, 5);
-      for (uint32_t length : table->lengths) stream.Bits(length, 4);
+      for (uint32_t length : table->lengths) {
+        stream.Bits(length, 4);
+      }
     }
     runs_ = runs;
     distances_ = distances;
@@ -190,7 +204,9 @@ class Method1Script {
   void Match(size_t distance, size_t length) {
     Value(distances_, static_cast<uint32_t>(distance - 1));
     Value(lengths_, static_cast<uint32_t>(length - 2));
-    for (size_t i = 0; i < length; ++i) expected.push_back(expected[expected.size() - distance]);
+    for (size_t i = 0; i < length; ++i) {
+      expected.push_back(expected[expected.size() - distance]);
+    }
   }
   Bytes MakeBlock() const { return ::MakeBlock(1, stream.bytes, expected); }
 
@@ -202,7 +218,9 @@ class Method1Script {
   void Value(const HandTable& table, uint32_t value) {
     const int index = static_cast<int>(std::bit_width(value));
     stream.Code(table.codes[index]);
-    if (index >= 2) stream.Bits(value - (uint32_t{1} << (index - 1)), index - 1);
+    if (index >= 2) {
+      stream.Bits(value - (uint32_t{1} << (index - 1)), index - 1);
+    }
   }
   HandTable runs_, distances_, lengths_;
 };
@@ -214,11 +232,15 @@ class Method1Script {
 class Method2Stream {
  public:
   Method2Stream& Code(std::string_view bits) {
-    for (char c : bits) Bit(c == '1');
+    for (char c : bits) {
+      Bit(c == '1');
+    }
     return *this;
   }
   Method2Stream& Bits(uint32_t value, int n) {
-    for (int i = n - 1; i >= 0; --i) Bit((value >> i) & 1);
+    for (int i = n - 1; i >= 0; --i) {
+      Bit((value >> i) & 1);
+    }
     return *this;
   }
   Method2Stream& Byte(uint32_t value) {
@@ -235,7 +257,9 @@ class Method2Stream {
       bytes.push_back(0);
       used_ = 0;
     }
-    if (set) bytes[at_] |= static_cast<uint8_t>(0x80 >> used_);
+    if (set) {
+      bytes[at_] |= static_cast<uint8_t>(0x80 >> used_);
+    }
     ++used_;
   }
   size_t at_ = 0;
@@ -253,8 +277,11 @@ class Method2Script {
   }
   // 12 + 4n bytes, n = 0..15.
   void LiteralRun(const Bytes& literals) {
-    stream.Code("10").Code("11").Code("1").Bits(static_cast<uint32_t>((literals.size() - 12) / 4), 4);
-    for (uint8_t b : literals) stream.Byte(b);
+    stream.Code("10").Code("11").Code("1").Bits(static_cast<uint32_t>((literals.size() - 12) / 4),
+                                                4);
+    for (uint8_t b : literals) {
+      stream.Byte(b);
+    }
     expected.insert(expected.end(), literals.begin(), literals.end());
   }
   // Lengths 2 (distance up to 256) and 3 to 263, distance 1 to 4,096.
@@ -275,7 +302,9 @@ class Method2Script {
       stream.Code("1111").Byte(static_cast<uint32_t>(length - 8));
       Distance(distance);
     }
-    for (size_t i = 0; i < length; ++i) expected.push_back(expected[expected.size() - distance]);
+    for (size_t i = 0; i < length; ++i) {
+      expected.push_back(expected[expected.size() - distance]);
+    }
   }
   void EndChunk() { stream.Code("1111").Byte(0).Code("0"); }
   Bytes MakeBlock() const { return ::MakeBlock(2, stream.bytes, expected); }
@@ -309,7 +338,9 @@ uint16_t BitwiseCrc16(const uint8_t* data, size_t size) {
   uint32_t crc = 0;
   for (size_t i = 0; i < size; ++i) {
     crc ^= data[i];
-    for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+    for (int bit = 0; bit < 8; ++bit) {
+      crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+    }
   }
   return static_cast<uint16_t>(crc);
 }
@@ -378,7 +409,9 @@ TEST(RncMethod1, BlocksWithoutSubBlocksAndOverlongCountsReadOnSixteenEntries) {
 }
 
 // The largest value an index stands for: all of its extra bits set.
-size_t TopValue(int index) { return index < 2 ? static_cast<size_t>(index) : (size_t{2} << (index - 1)) - 1; }
+size_t TopValue(int index) {
+  return index < 2 ? static_cast<size_t>(index) : (size_t{2} << (index - 1)) - 1;
+}
 
 TEST(RncMethod1, CodesLongerThanTheLookUpAndEveryValueIndex) {
   Method1Script script;
@@ -401,10 +434,10 @@ TEST(RncMethod1, CollidingCodesDecodeToTheFirstEntryInIndexOrder) {
   Method1Script script;
   script.Block(runs, HandTable::Flat(), HandTable::Flat(), 3);
   script.stream.Code("1").Bits(0, 1).Literals(AsBytes("ab"));  // entry 2: run 2
-  script.stream.Code("0001").Code("0000");                      // distance 2, length 2
-  script.stream.Code("00");                                     // entry 0, not entry 1: run 0
-  script.stream.Code("0000").Code("0000");                      // distance 1, length 2
-  script.stream.Code("01").Literals(AsBytes("z"));              // entry 1 takes one bit: run 1
+  script.stream.Code("0001").Code("0000");                     // distance 2, length 2
+  script.stream.Code("00");                                    // entry 0, not entry 1: run 0
+  script.stream.Code("0000").Code("0000");                     // distance 1, length 2
+  script.stream.Code("01").Literals(AsBytes("z"));             // entry 1 takes one bit: run 1
   const Bytes expected = AsBytes("ababbbz");
   ExpectDecodes(MakeBlock(1, script.stream.bytes, expected), expected);
 }
@@ -430,12 +463,16 @@ TEST(RncMethod2, EveryCommandAndDistanceForm) {
   script.LiteralRun(Bytes(literals.begin(), literals.begin() + 72));  // n = 15
   script.Match(2, 1);
   script.Match(2, 73);
-  for (size_t length = 3; length <= 9; ++length) script.Match(length, length - 1);
+  for (size_t length = 3; length <= 9; ++length) {
+    script.Match(length, length - 1);
+  }
   script.Match(263, 50);  // m = 255
   script.EndChunk();      // a chunk ends; the next one follows
   script.LiteralRun(Bytes(literals.begin() + 72, literals.begin() + 84));  // n = 0
   // Enough data for the high part of every distance, 0 to 15.
-  while (script.expected.size() < 4096) script.Match(263, 300);
+  while (script.expected.size() < 4096) {
+    script.Match(263, 300);
+  }
   for (size_t high = 0; high < 16; ++high) {
     script.Match(4 + high % 5, high * 256 + 1 + high * 13 % 256);
     script.Literal(static_cast<uint8_t>(high));
@@ -531,7 +568,9 @@ Bytes WithMethod1DistanceBeforeTheData() {
 // Blocks of 0 sub-blocks until the data run out.
 Bytes WithOnlyEmptyBlocks() {
   Method1Script script;
-  for (int i = 0; i < 3; ++i) script.Block(HandTable::Flat(), HandTable::Flat(), HandTable::Flat(), 0);
+  for (int i = 0; i < 3; ++i) {
+    script.Block(HandTable::Flat(), HandTable::Flat(), HandTable::Flat(), 0);
+  }
   return MakeBlock(1, script.stream.bytes, AsBytes("a"));
 }
 
@@ -545,7 +584,8 @@ std::vector<ErrorCase> ErrorCases() {
        6, kRncPackedTooLarge},
       {"header cut short", Bytes(kVectorB.begin(), kVectorB.begin() + 17), 6, kRncSourceTooShort},
       {"signature only", AsBytes("RNC"), 6, kRncSourceTooShort},
-      {"packed bytes cut short", Bytes(kVectorB.begin(), kVectorB.end() - 1), 6, kRncSourceTooShort},
+      {"packed bytes cut short", Bytes(kVectorB.begin(), kVectorB.end() - 1), 6,
+       kRncSourceTooShort},
       {"method 0", Edited(kVectorB, [](Bytes& b) { SetMethodByte(b, 0); }), 6, kRncUnknownMethod},
       {"method 3", Edited(kVectorA, [](Bytes& b) { SetMethodByte(b, 3); }), 5, kRncUnknownMethod},
       {"destination one byte short", kVectorB, 5, kRncDestinationTooSmall},
@@ -609,8 +649,8 @@ TEST(RncErrors, ChecksRunInTheirOrder) {
     SetPackedSize(b, 589825);
     SetMethodByte(b, 0);
   });
-  const Bytes shortMethod3 = Edited(Bytes(kVectorB.begin(), kVectorB.end() - 1),
-                                    [](Bytes& b) { SetMethodByte(b, 3); });
+  const Bytes shortMethod3 =
+      Edited(Bytes(kVectorB.begin(), kVectorB.end() - 1), [](Bytes& b) { SetMethodByte(b, 3); });
   const Bytes method0WrongCrc = Edited(kVectorB, [](Bytes& b) {
     SetMethodByte(b, 0);
     b[25] ^= 1;
@@ -650,7 +690,8 @@ TEST(RncUnpack, DestinationInsideTheSourceBlock) {
     SCOPED_TRACE(offset);
     Bytes buffer(std::max(block.size(), offset + 8), kFill);
     std::copy(block.begin(), block.end(), buffer.begin());
-    ASSERT_EQ(RncUnpack(buffer.data(), block.size(), buffer.data() + offset, buffer.size() - offset), 8);
+    ASSERT_EQ(
+        RncUnpack(buffer.data(), block.size(), buffer.data() + offset, buffer.size() - offset), 8);
     EXPECT_EQ(AsText(Bytes(buffer.begin() + offset, buffer.begin() + offset + 8)), "ABCDCDCD");
   }
 }

@@ -7,8 +7,8 @@
 
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/config_globals.h"
-#include "engine/shell/core/process_state.h"
 #include "engine/shell/core/game_state.h"
+#include "engine/shell/core/process_state.h"
 #include "engine/shell/data/save_slot_check.h"
 #include "regression/harness.h"
 #include "tests/support/save_slot_writer.h"

@@ -23,21 +23,34 @@ namespace {
 const void* Slot(const SpriteSetEntry* entries, int k) {
   const SpriteSetEntry& e = entries[k / 4];
   switch (k % 4) {
-    case 0: return e.tabBegin;
-    case 1: return e.tabEnd;
-    case 2: return e.datBase;
-    default: return e.descriptors;
+    case 0:
+      return e.tabBegin;
+    case 1:
+      return e.tabEnd;
+    case 2:
+      return e.datBase;
+    default:
+      return e.descriptors;
   }
 }
 
 bool SubTableCopiesItsSlots() {
   // Slots 4-11 into 0-7, 24-27 into 8-11, 8-11 into 12-15.
   int source[16];
-  for (int k = 0; k < 8; ++k) source[k] = 4 + k;
-  for (int k = 0; k < 4; ++k) source[8 + k] = 24 + k;
-  for (int k = 0; k < 4; ++k) source[12 + k] = 8 + k;
-  for (int k = 0; k < 16; ++k)
-    if (Slot(SpriteSetSubTable, k) != Slot(SpriteSetTable, source[k])) return false;
+  for (int k = 0; k < 8; ++k) {
+    source[k] = 4 + k;
+  }
+  for (int k = 0; k < 4; ++k) {
+    source[8 + k] = 24 + k;
+  }
+  for (int k = 0; k < 4; ++k) {
+    source[12 + k] = 8 + k;
+  }
+  for (int k = 0; k < 16; ++k) {
+    if (Slot(SpriteSetSubTable, k) != Slot(SpriteSetTable, source[k])) {
+      return false;
+    }
+  }
   return true;
 }
 
@@ -58,7 +71,9 @@ bool SpriteListsAreClosed() {
   for (int i = 0; i < kSpriteSetEntries; ++i) {
     const SpriteSetEntry& e = SpriteSetTable[i];
     if (sets[i][0] == nullptr) {
-      if (e.tabBegin != &SpriteListEnd) return false;
+      if (e.tabBegin != &SpriteListEnd) {
+        return false;
+      }
     } else if (e.tabBegin != sets[i][0] || e.tabEnd != sets[i][1] || e.datBase != sets[i][2] ||
                e.descriptors == nullptr || *e.descriptors == nullptr) {
       return false;
@@ -72,16 +87,24 @@ bool TmapSlotsStartMarked() {
     int32_t first;
     std::memcpy(&first, &slot, sizeof first);
     const auto* bytes = reinterpret_cast<const uint8_t*>(&slot);
-    if (first != -1) return false;
-    for (std::size_t i = sizeof first; i < sizeof slot; ++i)
-      if (bytes[i] != 0) return false;
+    if (first != -1) {
+      return false;
+    }
+    for (std::size_t i = sizeof first; i < sizeof slot; ++i) {
+      if (bytes[i] != 0) {
+        return false;
+      }
+    }
   }
   return true;
 }
 
 bool TmapOverridesEmpty() {
-  for (const std::vector<uint8_t>& tmap : TmapVectorTable)
-    if (!tmap.empty()) return false;
+  for (const std::vector<uint8_t>& tmap : TmapVectorTable) {
+    if (!tmap.empty()) {
+      return false;
+    }
+  }
   return true;
 }
 
@@ -107,12 +130,15 @@ bool RenderTestRecordsStartAsScripted() {
       {Cases{{10, false}, {11, false}}, 1, 0, 240, 0, 0},
   };
   auto same = [](const RenderTestRecord& a, const RenderTestRecord& b) {
-    return a.RasterizerCases == b.RasterizerCases && a.Frames == b.Frames && a.PointerX == b.PointerX &&
-           a.PointerY == b.PointerY && a.FlatShading == b.FlatShading && a.Differences == b.Differences;
+    return a.RasterizerCases == b.RasterizerCases && a.Frames == b.Frames &&
+           a.PointerX == b.PointerX && a.PointerY == b.PointerY && a.FlatShading == b.FlatShading &&
+           a.Differences == b.Differences;
   };
   for (int level = 0; level < kRenderTestLevels; ++level) {
     const RenderTestRecord rest{Cases{}, 1, 0, 240, 0, 0};
-    if (!same(RenderTestTable[level], level < 4 ? expected[level] : rest)) return false;
+    if (!same(RenderTestTable[level], level < 4 ? expected[level] : rest)) {
+      return false;
+    }
   }
   return true;
 }
@@ -122,12 +148,17 @@ TEST(StaticDefaults, ProcessStartValues) {
   const DefaultCase cases[] = {
       {"ConfigGlobals.gameFolder", [&] { return c.gameFolder == "GLOAMRE"; }},
       {"ConfigGlobals.cdFolder", [&] { return c.cdFolder == "CD_Files"; }},
-      {"ConfigGlobals.highResGraphicsFolder", [&] { return c.highResGraphicsFolder == "graphics/high-res"; }},
-      {"ConfigGlobals.fixedMenuGraphicsFolder", [&] { return c.fixedMenuGraphicsFolder == "graphics/fixed/menu"; }},
-      {"ConfigGlobals.extendedFontsFolder", [&] { return c.extendedFontsFolder == "graphics/fixed/fonts"; }},
-      {"ConfigGlobals.fixedTmapsFolder", [&] { return c.fixedTmapsFolder == "graphics/fixed/tmaps"; }},
+      {"ConfigGlobals.highResGraphicsFolder",
+       [&] { return c.highResGraphicsFolder == "graphics/high-res"; }},
+      {"ConfigGlobals.fixedMenuGraphicsFolder",
+       [&] { return c.fixedMenuGraphicsFolder == "graphics/fixed/menu"; }},
+      {"ConfigGlobals.extendedFontsFolder",
+       [&] { return c.extendedFontsFolder == "graphics/fixed/fonts"; }},
+      {"ConfigGlobals.fixedTmapsFolder",
+       [&] { return c.fixedTmapsFolder == "graphics/fixed/tmaps"; }},
       {"ConfigGlobals.RendererChoice", [&] { return c.RendererChoice.empty(); }},
-      {"ConfigGlobals.DangerLayerChannel (set by LoadConfig)", [&] { return c.DangerLayerChannel == 0; }},
+      {"ConfigGlobals.DangerLayerChannel (set by LoadConfig)",
+       [&] { return c.DangerLayerChannel == 0; }},
       {"GamepadConfig zone lists",
        [&] { return c.GamepadConfig.yawZones.empty() && c.GamepadConfig.pitchZones.empty(); }},
       {"GtlFilePrefix", [] { return GtlFilePrefix == "SAMPLE"; }},
@@ -146,10 +177,13 @@ TEST(StaticDefaults, ProcessStartValues) {
          return o.config_file_path.empty() && o.custom_level.empty() && o.record_file.empty() &&
                 o.play_file.empty();
        }},
-      {"RegressionTestFolder and PackedDataFile", [] { return RegressionTestFolder.empty() && PackedDataFile.empty(); }},
+      {"RegressionTestFolder and PackedDataFile",
+       [] { return RegressionTestFolder.empty() && PackedDataFile.empty(); }},
       {"RenderTestTable", RenderTestRecordsStartAsScripted},
   };
-  for (const DefaultCase& d : cases) EXPECT_TRUE(d.holds()) << d.global;
+  for (const DefaultCase& d : cases) {
+    EXPECT_TRUE(d.holds()) << d.global;
+  }
 }
 
 }  // namespace

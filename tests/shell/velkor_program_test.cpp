@@ -30,7 +30,9 @@ TEST(VelkorProgram, UnusableOptionsEndWithCode1NamingTheOption) {
     ChildProcess velkor(VELKOR_PROGRAM_PATH, c.args, work.str(), ChildProcess::Stderr::IntoOutput);
     ASSERT_TRUE(velkor.started());
     std::string output;
-    while (auto line = velkor.ReadLine()) output += *line + "\n";
+    while (auto line = velkor.ReadLine()) {
+      output += *line + "\n";
+    }
     EXPECT_EQ(velkor.Wait(), 1);
     EXPECT_NE(output.find(c.expectedText), std::string::npos) << output;
     EXPECT_EQ(output.find("Initializing logger"), std::string::npos) << "the game did not start";

@@ -7,7 +7,8 @@
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define VELKOR_SANITIZER_SHADOW 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
 #define VELKOR_SANITIZER_SHADOW 1
 #endif
 #endif
@@ -21,12 +22,18 @@ bool AddressSpaceLimitApplies() {
 }
 
 bool RunUnderAddressSpaceLimit(size_t bytes, const std::function<bool()>& body) {
-  if (!AddressSpaceLimitApplies()) return body();
+  if (!AddressSpaceLimitApplies()) {
+    return body();
+  }
   const pid_t child = ::fork();
-  if (child < 0) return false;
+  if (child < 0) {
+    return false;
+  }
   if (child == 0) {
     const rlimit limit{bytes, bytes};
-    if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(2);
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) {
+      ::_exit(2);
+    }
     bool ok = false;
     try {
       ok = body();
@@ -36,6 +43,8 @@ bool RunUnderAddressSpaceLimit(size_t bytes, const std::function<bool()>& body) 
     ::_exit(ok ? 0 : 1);
   }
   int status = 0;
-  if (::waitpid(child, &status, 0) != child) return false;
+  if (::waitpid(child, &status, 0) != child) {
+    return false;
+  }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

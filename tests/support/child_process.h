@@ -2,16 +2,16 @@
 // A child program started by a test (posix_spawn) in a working folder of the test's
 // choosing, with its standard input and output on pipes. Every wait is bounded; the
 // destructor ends the child (this child only, by its id) if it is still running.
+#include <sys/types.h>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 class ChildProcess {
  public:
   enum class Stderr { Inherited, IntoOutput };
-  ChildProcess(const std::string& program, const std::vector<std::string>& args, const std::string& workDir,
-               Stderr stderrTo = Stderr::Inherited);
+  ChildProcess(const std::string& program, const std::vector<std::string>& args,
+               const std::string& workDir, Stderr stderrTo = Stderr::Inherited);
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -23,7 +23,7 @@ class ChildProcess {
   // Writes text and a line end to its standard input; false when it is gone (no SIGPIPE).
   bool WriteLine(const std::string& text);
   void CloseStdin();
-  void Kill();  // SIGKILL
+  void Kill();              // SIGKILL
   void Signal(int signal);  // this child only, while it runs
   // The exit status (or 128 + signal), none when it is still running after timeoutMs.
   std::optional<int> Wait(int timeoutMs = 5000);

@@ -114,8 +114,9 @@ GlyphTable BuildGlyphs() {
     for (int row = 0; row < kDemoGlyphHeight; ++row) {
       uint8_t bits = 0;
       for (int column = 0; column < kDemoGlyphWidth; ++column) {
-        if (art[row * (kDemoGlyphWidth + 1) + column] == '#')
+        if (art[row * (kDemoGlyphWidth + 1) + column] == '#') {
           bits |= static_cast<uint8_t>(0x10 >> column);
+        }
       }
       glyphs[c][row] = bits;
     }
@@ -129,7 +130,9 @@ const GlyphTable& Glyphs() {
 }
 
 bool Dot(unsigned char c, int column, int row) {
-  if (column < 0 || row < 0 || column >= kDemoGlyphWidth || row >= kDemoGlyphHeight) return false;
+  if (column < 0 || row < 0 || column >= kDemoGlyphWidth || row >= kDemoGlyphHeight) {
+    return false;
+  }
   return (DemoGlyphRows(c)[row] & (0x10 >> column)) != 0;
 }
 
@@ -157,7 +160,9 @@ SpriteImage GlyphSprite(unsigned char c, const DemoFontStyle& style) {
         const bool edge = style.outline ? (inGlyph(x - 1, y) || inGlyph(x + 1, y) ||
                                            inGlyph(x, y - 1) || inGlyph(x, y + 1))
                                         : inGlyph(x - 1, y - 1);
-        if (edge) sprite.at(x, y) = style.edgeColour;
+        if (edge) {
+          sprite.at(x, y) = style.edgeColour;
+        }
       }
     }
   }
@@ -182,9 +187,12 @@ int DrawDemoText(SpriteImage& sprite, int x, int y, const char* text, int scale,
     for (int row = 0; row < kDemoGlyphHeight * scale; ++row) {
       for (int column = 0; column < kDemoGlyphWidth * scale; ++column) {
         const int px = x + column, py = y + row;
-        if (px < 0 || py < 0 || px >= sprite.width || py >= sprite.height) continue;
-        if (Dot(static_cast<unsigned char>(*p), column / scale, row / scale))
+        if (px < 0 || py < 0 || px >= sprite.width || py >= sprite.height) {
+          continue;
+        }
+        if (Dot(static_cast<unsigned char>(*p), column / scale, row / scale)) {
           sprite.at(px, py) = colour;
+        }
       }
     }
     x += (kDemoGlyphWidth + 1) * scale;

@@ -29,7 +29,8 @@ std::vector<uint8_t> DemoLevelRecord(const DemoLevel& level, uint16_t number) {
 LevelsArchiveWriter DemoLevelsArchive() {
   LevelsArchiveWriter archive;
   uint16_t number = 0;
-  for (const DemoLevel& level : DemoLevels())
+  for (const DemoLevel& level : DemoLevels()) {
     archive.AddRecord(DemoLevelRecord(level, number++), 1);
+  }
   return archive;
 }

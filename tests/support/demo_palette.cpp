@@ -38,8 +38,10 @@ int Clamp255(int v) { return std::clamp(v, 0, 255); }
 
 Rgb Lit(Rgb c, DemoLight light) {
   switch (light) {
-    case DemoLight::Day: return c;
-    case DemoLight::Night: return {c.r * 35 / 100, c.g * 38 / 100, Clamp255(c.b * 45 / 100 + 20)};
+    case DemoLight::Day:
+      return c;
+    case DemoLight::Night:
+      return {c.r * 35 / 100, c.g * 38 / 100, Clamp255(c.b * 45 / 100 + 20)};
     case DemoLight::Frost:
       return {Clamp255(c.r * 40 / 100 + 10), Clamp255(c.g * 45 / 100 + 16),
               Clamp255(c.b * 55 / 100 + 36)};
@@ -50,8 +52,12 @@ Rgb Lit(Rgb c, DemoLight light) {
 }
 
 Rgb PaletteRgb(int index, DemoLight light) {
-  if (index == kDemoWhite) return Lit({255, 255, 255}, light);
-  if (index == kDemoHazeColour) return Lit({190, 208, 228}, light);
+  if (index == kDemoWhite) {
+    return Lit({255, 255, 255}, light);
+  }
+  if (index == kDemoHazeColour) {
+    return Lit({190, 208, 228}, light);
+  }
   const RampEnds& ramp = kRamps[index / 16];
   const int k = index % 16;
   // Every ramp spans at least 120 steps in one channel, so its 16 shades stay apart in 6 bits.
@@ -75,7 +81,9 @@ class NearestColour {
   uint8_t operator()(Rgb c) {
     const int r = std::clamp(c.r, 0, 63), g = std::clamp(c.g, 0, 63), b = std::clamp(c.b, 0, 63);
     int16_t& slot = memo_[(r << 12) | (g << 6) | b];
-    if (slot < 0) slot = Search(r, g, b);
+    if (slot < 0) {
+      slot = Search(r, g, b);
+    }
     return static_cast<uint8_t>(slot);
   }
 
@@ -126,7 +134,9 @@ std::vector<uint8_t> DemoColourTable(DemoLight light) {
     const int brightness = s * 256 / 40;            // 256 = the colour itself
     const int clear = std::min(s * 256 / 24, 256);  // 0 = all fog
     for (int p = 0; p < 256; ++p) {
-      if (p == 0) continue;
+      if (p == 0) {
+        continue;
+      }
       const Rgb c = Entry6(palette, p);
       auto channel = [&](int value, int fogValue) {
         const int lit = value * brightness / 256;

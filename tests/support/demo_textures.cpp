@@ -35,30 +35,41 @@ uint8_t MaterialTexel(Material material, int x, int y, int size, DemoBlockStyle 
     case kForest:
       return n > 225 ? DemoColour(DemoRamp::Earth, 6)
                      : DemoColour(DemoRamp::Forest, 6 + smooth / 40);
-    case kEarth: return DemoColour(DemoRamp::Earth, 6 + smooth / 50 + (n > 230 ? 2 : 0));
+    case kEarth:
+      return DemoColour(DemoRamp::Earth, 6 + smooth / 50 + (n > 230 ? 2 : 0));
     case kSand: {
       const int ripple = (y + smooth / 32) % 4 == 0 ? -2 : 0;
       return DemoColour(DemoRamp::Sand, 10 + ripple + (n > 235 ? 1 : 0));
     }
     case kGrass: {
-      if (style == DemoBlockStyle::Frost && n > 150) return DemoColour(DemoRamp::Snow, 9 + n % 4);
+      if (style == DemoBlockStyle::Frost && n > 150) {
+        return DemoColour(DemoRamp::Snow, 9 + n % 4);
+      }
       const int blade = n > 200 ? 3 : n < 30 ? -2 : 0;
       return DemoColour(cave ? DemoRamp::Forest : DemoRamp::Grass, 7 + smooth / 60 + blade);
     }
-    case kSnow: return DemoColour(DemoRamp::Snow, 11 + smooth / 80 + (n > 245 ? 2 : 0));
+    case kSnow:
+      return DemoColour(DemoRamp::Snow, 11 + smooth / 80 + (n > 245 ? 2 : 0));
   }
   return 0;
 }
 
 Material MaterialOfKind(int kind) {
   switch (kind) {
-    case 0: return kWater;
-    case 2: return kForest;
-    case 3: return kEarth;
-    case 4: return kSand;
-    case 5: return kGrass;
-    case 6: return kSnow;
-    default: return kRock;
+    case 0:
+      return kWater;
+    case 2:
+      return kForest;
+    case 3:
+      return kEarth;
+    case 4:
+      return kSand;
+    case 5:
+      return kGrass;
+    case 6:
+      return kSnow;
+    default:
+      return kRock;
   }
 }
 
@@ -69,7 +80,9 @@ void DrawBlock(uint8_t* sheet, int tile, int size, DemoBlockStyle style) {
   uint8_t* origin = sheet + (tile / perRow) * size * kSheetWidth + (tile % perRow) * size;
   int corners[4] = {1, 1, 1, 1};  // top-left, top-right, bottom-right, bottom-left
   if (tile < kTilePatternRows && TilePatternTable[tile][0] >= 0) {
-    for (int i = 0; i < 4; ++i) corners[i] = TilePatternTable[tile][i];
+    for (int i = 0; i < 4; ++i) {
+      corners[i] = TilePatternTable[tile][i];
+    }
   }
   const uint32_t seed = 0x51EDu + static_cast<uint32_t>(style) * 977u;
   for (int y = 0; y < size; ++y) {
@@ -118,7 +131,9 @@ uint8_t DemoSmoothNoise(int x, int y, int cell, int period, uint32_t seed) {
 std::vector<uint8_t> DemoBlockSheet(int blockSize, DemoBlockStyle style) {
   const int blocks = 256;
   std::vector<uint8_t> sheet(static_cast<std::size_t>(blocks) * blockSize * blockSize);
-  for (int tile = 0; tile < blocks; ++tile) DrawBlock(sheet.data(), tile, blockSize, style);
+  for (int tile = 0; tile < blocks; ++tile) {
+    DrawBlock(sheet.data(), tile, blockSize, style);
+  }
   return sheet;
 }
 
@@ -129,7 +144,9 @@ template <typename Texel>
 std::vector<uint8_t> SkyImage(Texel texel) {
   std::vector<uint8_t> sky(kSkySide * kSkySide);
   for (int y = 0; y < kSkySide; ++y) {
-    for (int x = 0; x < kSkySide; ++x) sky[y * kSkySide + x] = texel(x, y);
+    for (int x = 0; x < kSkySide; ++x) {
+      sky[y * kSkySide + x] = texel(x, y);
+    }
   }
   return sky;
 }
@@ -150,7 +167,9 @@ std::vector<uint8_t> DemoNightSky() {
   return SkyImage([](int x, int y) {
     const int haze = DemoSmoothNoise(x, y, 64, kSkySide, 21);
     const int star = DemoNoise(x, y, 22);
-    if (star > 252) return star == 255 ? kDemoWhite : DemoColour(DemoRamp::Gold, 12);
+    if (star > 252) {
+      return star == 255 ? kDemoWhite : DemoColour(DemoRamp::Gold, 12);
+    }
     return DemoColour(DemoRamp::Sky, 1 + haze / 100);
   });
 }

@@ -18,8 +18,9 @@ struct Canvas {
 
   Canvas(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w) * h, 0) {}
   void Set(int x, int y, uint8_t c) {
-    if (x >= 0 && y >= 0 && x < width && y < height)
+    if (x >= 0 && y >= 0 && x < width && y < height) {
       pixels[static_cast<std::size_t>(y) * width + x] = c;
+    }
   }
   uint8_t Get(int x, int y) const {
     return x >= 0 && y >= 0 && x < width && y < height
@@ -31,7 +32,9 @@ struct Canvas {
             const std::function<uint8_t(int, int)>& colour) {
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
-        if (inside(x + 0.5, y + 0.5)) Set(x, y, colour(x, y));
+        if (inside(x + 0.5, y + 0.5)) {
+          Set(x, y, colour(x, y));
+        }
       }
     }
   }
@@ -50,7 +53,9 @@ struct Canvas {
   }
   void Rect(int x0, int y0, int x1, int y1, uint8_t colour) {
     for (int y = y0; y < y1; ++y) {
-      for (int x = x0; x < x1; ++x) Set(x, y, colour);
+      for (int x = x0; x < x1; ++x) {
+        Set(x, y, colour);
+      }
     }
   }
   // A one-pixel dark edge around everything drawn, so the silhouette reads on any ground.
@@ -58,7 +63,9 @@ struct Canvas {
     std::vector<uint8_t> edge = pixels;
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
-        if (Get(x, y)) continue;
+        if (Get(x, y)) {
+          continue;
+        }
         if (Get(x - 1, y) || Get(x + 1, y) || Get(x, y - 1) || Get(x, y + 1)) {
           edge[static_cast<std::size_t>(y) * width + x] = colour;
         }
@@ -177,16 +184,34 @@ Canvas DemoTmapPicture(int index) {
   Canvas c(width, height);
   const uint32_t seed = static_cast<uint32_t>(index) * 31u;
   switch (category) {
-    case 0: DrawConifer(c, seed); break;
-    case 1: DrawRoundTree(c, seed); break;
-    case 2: DrawRock(c, seed); break;
-    case 3: DrawCreature(c, seed, index / 8); break;
-    case 4: DrawHouse(c, seed); break;
-    case 5: DrawFire(c, seed); break;
-    case 6: DrawShadow(c); break;
-    default: DrawCrystal(c, seed, (index / 8) % 2 == 0); break;
+    case 0:
+      DrawConifer(c, seed);
+      break;
+    case 1:
+      DrawRoundTree(c, seed);
+      break;
+    case 2:
+      DrawRock(c, seed);
+      break;
+    case 3:
+      DrawCreature(c, seed, index / 8);
+      break;
+    case 4:
+      DrawHouse(c, seed);
+      break;
+    case 5:
+      DrawFire(c, seed);
+      break;
+    case 6:
+      DrawShadow(c);
+      break;
+    default:
+      DrawCrystal(c, seed, (index / 8) % 2 == 0);
+      break;
   }
-  if (category != 6) c.Outline(kOutline);
+  if (category != 6) {
+    c.Outline(kOutline);
+  }
   return c;
 }
 
@@ -298,7 +323,9 @@ SpriteSetWriter DemoWebSprites(int size) {
         const double along = dx * std::cos(angle) + dy * std::sin(angle);
         const double r = std::hypot(dx, dy);
         const bool thread = std::abs(along) < 0.7 || std::abs(std::fmod(r, size / 4.0)) < 0.6;
-        if (thread && r < size / 2.0) web.at(x, y) = DemoColour(DemoRamp::Grey, 12 + i % 4);
+        if (thread && r < size / 2.0) {
+          web.at(x, y) = DemoColour(DemoRamp::Grey, 12 + i % 4);
+        }
       }
     }
     set.AddBitmap(ToBitmap(web));

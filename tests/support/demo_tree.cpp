@@ -45,7 +45,9 @@ class TreeBuilder {
 
   DemoTreeContent Finish() {
     DemoTreeContent content;
-    for (auto& [path, bytes] : files_) content.files.push_back({path, std::move(bytes)});
+    for (auto& [path, bytes] : files_) {
+      content.files.push_back({path, std::move(bytes)});
+    }
     std::sort(folders_.begin(), folders_.end());
     content.folders = std::move(folders_);
     return content;
@@ -122,7 +124,9 @@ void AddPalettesAndTables(TreeBuilder& tree) {
   };
   for (const Light& light : lights) {
     tree.Packed(std::string("CD_Files/DATA/") + light.palette + ".DAT", DemoPalette(light.light));
-    if (!light.tables) continue;
+    if (!light.tables) {
+      continue;
+    }
     const Bytes table = DemoColourTable(light.light);
     tree.Packed(std::string("CD_Files/DATA/") + light.tables + ".DAT", table);
     tree.Packed(std::string("CD_Files/DATA/") + light.colours + ".DAT", table);
@@ -173,8 +177,9 @@ void AddGameFolder(TreeBuilder& tree) {
   tree.Plain("GLOAMRE/CDATA/VERSION.DAT", {'<', 0, 0, 0});  // the installation is complete
   tree.Plain("GLOAMRE/SOUND/DIG.INI", TextBytes(kDriverIniText));
   tree.Plain("GLOAMRE/SOUND/MDI.INI", TextBytes(kDriverIniText));
-  for (const char* folder : {"GLOAMRE/SAVE", "GLOAMRE/LANGUAGE", "GLOAMRE/SHOTS"})
+  for (const char* folder : {"GLOAMRE/SAVE", "GLOAMRE/LANGUAGE", "GLOAMRE/SHOTS"}) {
     tree.Folder(folder);
+  }
 }
 
 // --- Writing -------------------------------------------------------------------------------
@@ -182,7 +187,9 @@ void AddGameFolder(TreeBuilder& tree) {
 struct Fnv64 {
   uint64_t value = 0xCBF29CE484222325ull;
   void Add(const uint8_t* bytes, std::size_t size) {
-    for (std::size_t i = 0; i < size; ++i) value = (value ^ bytes[i]) * 0x100000001B3ull;
+    for (std::size_t i = 0; i < size; ++i) {
+      value = (value ^ bytes[i]) * 0x100000001B3ull;
+    }
   }
   void Add(const std::string& text) {
     Add(reinterpret_cast<const uint8_t*>(text.c_str()), text.size() + 1);
@@ -207,7 +214,9 @@ std::string MarkerText(const std::string& hash) {
 
 bool IsDemoTree(const fs::path& dir) {
   std::error_code ec;
-  if (!fs::is_regular_file(fs::symlink_status(dir / kDemoMarkerName, ec))) return false;
+  if (!fs::is_regular_file(fs::symlink_status(dir / kDemoMarkerName, ec))) {
+    return false;
+  }
   return ReadText(dir / kDemoMarkerName).rfind(std::string(kMarkerTitle) + "\n", 0) == 0;
 }
 
@@ -220,7 +229,9 @@ bool IsEmptyFolder(const fs::path& dir) {
 // folder there (writing would follow the link or fail); empty when there is none.
 std::string BlockedPath(const fs::path& dir, const DemoTreeContent& content) {
   std::vector<std::string> paths = content.folders;
-  for (const DemoTreeFile& file : content.files) paths.push_back(file.path);
+  for (const DemoTreeFile& file : content.files) {
+    paths.push_back(file.path);
+  }
   paths.push_back("config.json");
   for (const std::string& relative : paths) {
     fs::path walked = dir;
@@ -228,29 +239,42 @@ std::string BlockedPath(const fs::path& dir, const DemoTreeContent& content) {
       walked /= part;
       std::error_code ec;
       const fs::file_status status = fs::symlink_status(walked, ec);
-      if (fs::is_symlink(status)) return walked.string();
-      if (!fs::exists(status)) break;
+      if (fs::is_symlink(status)) {
+        return walked.string();
+      }
+      if (!fs::exists(status)) {
+        break;
+      }
     }
     std::error_code ec;
     const bool isFile = relative == "config.json" ||
                         std::any_of(content.files.begin(), content.files.end(),
                                     [&](const DemoTreeFile& f) { return f.path == relative; });
-    if (isFile && fs::is_directory(fs::symlink_status(dir / relative, ec)))
+    if (isFile && fs::is_directory(fs::symlink_status(dir / relative, ec))) {
       return (dir / relative).string();
+    }
   }
   return {};
 }
 
 bool UpToDate(const fs::path& dir, const DemoTreeContent& content, const std::string& hash) {
-  if (ReadText(dir / kDemoMarkerName) != MarkerText(hash)) return false;
-  if (ReadText(dir / "config.json") != DemoConfigJson(dir)) return false;
+  if (ReadText(dir / kDemoMarkerName) != MarkerText(hash)) {
+    return false;
+  }
+  if (ReadText(dir / "config.json") != DemoConfigJson(dir)) {
+    return false;
+  }
   for (const std::string& folder : content.folders) {
     std::error_code ec;
-    if (!fs::is_directory(dir / folder, ec)) return false;
+    if (!fs::is_directory(dir / folder, ec)) {
+      return false;
+    }
   }
   for (const DemoTreeFile& file : content.files) {
     std::error_code ec;
-    if (fs::file_size(dir / file.path, ec) != file.bytes.size() || ec) return false;
+    if (fs::file_size(dir / file.path, ec) != file.bytes.size() || ec) {
+      return false;
+    }
   }
   return true;
 }
@@ -274,7 +298,9 @@ DemoTreeContent BuildDemoTree() {
 
 std::string DemoTreeHash(const DemoTreeContent& content) {
   Fnv64 hash;
-  for (const std::string& folder : content.folders) hash.Add(folder);
+  for (const std::string& folder : content.folders) {
+    hash.Add(folder);
+  }
   for (const DemoTreeFile& file : content.files) {
     hash.Add(file.path);
     hash.Add(std::to_string(file.bytes.size()));
@@ -317,20 +343,24 @@ DemoWriteReport WriteDemoTree(const fs::path& given, const DemoTreeContent& cont
     return {DemoWriteResult::Refused, blocked + " is a link or a folder; nothing written"};
   }
   fs::create_directories(dir, ec);
-  if (ec) return {DemoWriteResult::Failed, "cannot create " + dir.string() + ": " + ec.message()};
+  if (ec) {
+    return {DemoWriteResult::Failed, "cannot create " + dir.string() + ": " + ec.message()};
+  }
   // The marker goes first, so a write cut short still leaves a folder this tool may rewrite.
   const std::string pending = MarkerText("pending");
   bool ok = WriteBytes(dir / kDemoMarkerName, pending.data(), pending.size());
-  for (const std::string& folder : content.folders)
+  for (const std::string& folder : content.folders) {
     ok = fs::create_directories(dir / folder, ec) || !ec ? ok : false;
+  }
   for (const DemoTreeFile& file : content.files) {
     fs::create_directories((dir / file.path).parent_path(), ec);
     ok = WriteBytes(dir / file.path, file.bytes.data(), file.bytes.size()) && ok;
   }
   const std::string config = DemoConfigJson(dir);
   ok = WriteBytes(dir / "config.json", config.data(), config.size()) && ok;
-  if (!ok)
+  if (!ok) {
     return {DemoWriteResult::Failed, "writing the demo tree into " + dir.string() + " failed"};
+  }
   const std::string marker = MarkerText(hash);
   if (!WriteBytes(dir / kDemoMarkerName, marker.data(), marker.size())) {
     return {DemoWriteResult::Failed, "writing " + (dir / kDemoMarkerName).string() + " failed"};

@@ -1,19 +1,23 @@
 #include "tests/support/fake_peer.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <cerrno>
 
 #include "engine/shell/core/program_clock.h"
 
 FakePeer::FakePeer(OwnedSocket socket) : socket_(std::move(socket)) {
-  if (socket_.valid()) SetNonBlocking(socket_.get());
+  if (socket_.valid()) {
+    SetNonBlocking(socket_.get());
+  }
 }
 
 FakePeer FakePeer::Connect(int32_t port, const std::string& address) {
   OwnedSocket socket = OpenTcpSocket();
-  if (!socket.valid() || !ConnectIpv4(socket.get(), address, port)) return FakePeer();
+  if (!socket.valid() || !ConnectIpv4(socket.get(), address, port)) {
+    return FakePeer();
+  }
   SetNoDelay(socket.get());
   return FakePeer(std::move(socket));
 }
@@ -34,7 +38,9 @@ FakePeer FakePeer::ConnectFrom(const std::string& source, int32_t port,
 
 std::pair<OwnedSocket, FakePeer> FakePeer::Pair() {
   int fds[2] = {kInvalidSocket, kInvalidSocket};
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return {};
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
+    return {};
+  }
   OwnedSocket engineEnd(fds[0]);
   SetNonBlocking(engineEnd.get());
   return {std::move(engineEnd), FakePeer(OwnedSocket(fds[1]))};
@@ -47,9 +53,13 @@ bool FakePeer::SendBytes(std::string_view bytes) {
   const uint64_t deadline = ProgramMillis() + 5000;
   while (sent < bytes.size() && ProgramMillis() < deadline) {
     const ssize_t n = ::send(socket_.get(), bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-    if (n > 0) sent += static_cast<std::size_t>(n);
-    else if (n < 0 && IsWouldBlock(errno)) WaitWritable(socket_.get(), 50);
-    else return false;
+    if (n > 0) {
+      sent += static_cast<std::size_t>(n);
+    } else if (n < 0 && IsWouldBlock(errno)) {
+      WaitWritable(socket_.get(), 50);
+    } else {
+      return false;
+    }
   }
   return sent == bytes.size();
 }
@@ -58,16 +68,24 @@ std::size_t FakePeer::SendWhatFits(std::string_view bytes) {
   std::size_t sent = 0;
   while (sent < bytes.size()) {
     const ssize_t n = ::send(socket_.get(), bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-    if (n > 0) sent += static_cast<std::size_t>(n);
-    else if (n < 0 && errno == EINTR) continue;
-    else break;
+    if (n > 0) {
+      sent += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;
+    }
   }
   return sent;
 }
 
 bool FakePeer::Pump(int timeoutMs) {
-  if (closed_) return false;
-  if (WaitReadable(socket_.get(), timeoutMs) <= 0) return true;
+  if (closed_) {
+    return false;
+  }
+  if (WaitReadable(socket_.get(), timeoutMs) <= 0) {
+    return true;
+  }
   if (!TcpRecvBuf(recv_, socket_.get())) {
     closed_ = true;
     ExtractFrames(recv_);  // what came with the close still counts for the peer
@@ -85,14 +103,18 @@ std::optional<std::string> FakePeer::NextMessage(int timeoutMs) {
       return message;
     }
     const uint64_t now = ProgramMillis();
-    if (closed_ || now >= deadline) return std::nullopt;
+    if (closed_ || now >= deadline) {
+      return std::nullopt;
+    }
     Pump(static_cast<int>(deadline - now));
   }
 }
 
 std::unique_ptr<UnpackedMessage> FakePeer::NextUnpacked(int timeoutMs) {
   const std::optional<std::string> message = NextMessage(timeoutMs);
-  if (!message) return nullptr;
+  if (!message) {
+    return nullptr;
+  }
   auto unpacked = std::make_unique<UnpackedMessage>();
   Unpack(*message, *unpacked);
   return unpacked;
@@ -102,7 +124,9 @@ bool FakePeer::WaitClosed(int timeoutMs) {
   const uint64_t deadline = ProgramMillis() + static_cast<uint64_t>(timeoutMs);
   while (!closed_) {
     const uint64_t now = ProgramMillis();
-    if (now >= deadline) return false;
+    if (now >= deadline) {
+      return false;
+    }
     Pump(static_cast<int>(deadline - now));
     recv_.messages.clear();
   }
@@ -122,9 +146,11 @@ OwnedSocket ListenOnLoopback(int32_t port) {
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   addr.sin_port = htons(static_cast<uint16_t>(port));
-  if (!socket.valid() || ::bind(socket.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::listen(socket.get(), 16) != 0)
+  if (!socket.valid() ||
+      ::bind(socket.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::listen(socket.get(), 16) != 0) {
     return OwnedSocket();
+  }
   return socket;
 }
 

@@ -28,8 +28,8 @@ class FakePeer {
   bool valid() const { return socket_.valid(); }
   Socket fd() const { return socket_.get(); }
 
-  bool Send(std::string_view message);      // one frame
-  bool SendBytes(std::string_view bytes);   // raw bytes, no framing
+  bool Send(std::string_view message);     // one frame
+  bool SendBytes(std::string_view bytes);  // raw bytes, no framing
   // Raw bytes until the connection would block: how many it took (a flood that does not
   // wait for the engine to read).
   std::size_t SendWhatFits(std::string_view bytes);

@@ -11,14 +11,17 @@ namespace {
 // Every file of the resource table's groups, with synthetic content (SEARCH.DAT is written
 // as the ring table it is).
 const char* const kResourceFiles[] = {
-    "FONT0.DAT",   "FONT0.TAB",   "FONT1.DAT",   "FONT1.TAB",    "TMAPS0-0.TAB", "POINTERS.DAT",
-    "POINTERS.TAB", "BUILD0-0.DAT", "BUILD0-0.TAB", "ETEXT.DAT",   "FTEXT.DAT",    "GTEXT.DAT",
-    "ITEXT.DAT",   "BLOCK16.DAT", "BLOCK32.DAT", "PALD-0.DAT",   "MSPRD0-0.DAT", "MSPRD0-0.TAB",
-    "HSPRD0-0.DAT", "HSPRD0-0.TAB", "HFONT3.DAT",  "HFONT3.TAB",  "CLRD-0.DAT",   "SPELLS.DAT"};
+    "FONT0.DAT",    "FONT0.TAB",    "FONT1.DAT",    "FONT1.TAB",  "TMAPS0-0.TAB", "POINTERS.DAT",
+    "POINTERS.TAB", "BUILD0-0.DAT", "BUILD0-0.TAB", "ETEXT.DAT",  "FTEXT.DAT",    "GTEXT.DAT",
+    "ITEXT.DAT",    "BLOCK16.DAT",  "BLOCK32.DAT",  "PALD-0.DAT", "MSPRD0-0.DAT", "MSPRD0-0.TAB",
+    "HSPRD0-0.DAT", "HSPRD0-0.TAB", "HFONT3.DAT",   "HFONT3.TAB", "CLRD-0.DAT",   "SPELLS.DAT"};
 constexpr std::size_t kResourceFileBytes = 2080;  // enough for the 2,080-byte spell table
 
 std::string Cased(std::string name, bool lower) {
-  if (lower) std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (lower) {
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+  }
   return name;
 }
 }  // namespace
@@ -34,7 +37,9 @@ GameTree::GameTree(const GameTreeOptions& options) {
   }
   if (options.gameFolder) {
     dir_.MakeDir("velkor/" + Cased("GLOAMRE", lower));
-    if (options.dataMarker) dir_.Write("velkor/" + Cased("GLOAMRE/CDATA/TMAPS0-0.DAT", lower), std::string(16, '\0'));
+    if (options.dataMarker) {
+      dir_.Write("velkor/" + Cased("GLOAMRE/CDATA/TMAPS0-0.DAT", lower), std::string(16, '\0'));
+    }
   }
   if (options.cdFolder) {
     dir_.MakeDir("velkor/" + Cased("CD_Files/DATA", lower));

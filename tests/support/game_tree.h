@@ -7,12 +7,12 @@
 #include "tests/support/temp_dir.h"
 
 struct GameTreeOptions {
-  bool gameFolder = true;         // GLOAMRE exists
-  bool dataMarker = true;         // GLOAMRE/CDATA/TMAPS0-0.DAT exists
-  bool cdFolder = true;           // CD_Files/DATA exists
-  bool lowerCaseNames = false;    // write every name in lower case, as a CD copy may be
-  bool resourceFiles = true;      // CD_Files/DATA holds every file the resource table loads
-  bool configFile = true;         // velkor/config.json: one active profile naming both folders
+  bool gameFolder = true;       // GLOAMRE exists
+  bool dataMarker = true;       // GLOAMRE/CDATA/TMAPS0-0.DAT exists
+  bool cdFolder = true;         // CD_Files/DATA exists
+  bool lowerCaseNames = false;  // write every name in lower case, as a CD copy may be
+  bool resourceFiles = true;    // CD_Files/DATA holds every file the resource table loads
+  bool configFile = true;       // velkor/config.json: one active profile naming both folders
 };
 
 class GameTree {

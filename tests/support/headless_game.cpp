@@ -1,17 +1,19 @@
 #include "tests/support/headless_game.h"
 
+#include "engine/platform/platform.h"
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/config_globals.h"
-#include "engine/shell/game_main.h"
 #include "engine/shell/core/logging.h"
-#include "engine/platform/platform.h"
+#include "engine/shell/game_main.h"
 #include "tests/support/bmp_writer.h"
 #include "tests/support/platform_session.h"
 
 namespace {
 std::vector<char*> ArgvOf(std::vector<std::string>& args) {
   std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
+  for (auto& a : args) {
+    argv.push_back(a.data());
+  }
   return argv;
 }
 }  // namespace

@@ -7,14 +7,20 @@
 LevelRecordBuilder::LevelRecordBuilder() : head_(kLevelOrdersOffset, 0) {}
 
 void LevelRecordBuilder::Put(std::size_t offset, uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) head_.at(offset + i) = static_cast<uint8_t>(value >> (8 * i));
+  for (int i = 0; i < bytes; ++i) {
+    head_.at(offset + i) = static_cast<uint8_t>(value >> (8 * i));
+  }
 }
 
 LevelRecordBuilder& LevelRecordBuilder::FillPattern(uint32_t seed) {
   std::mt19937 random(seed);
-  for (uint8_t& byte : head_) byte = static_cast<uint8_t>(random());
+  for (uint8_t& byte : head_) {
+    byte = static_cast<uint8_t>(random());
+  }
   for (auto& order : orders_) {
-    for (uint8_t& byte : order) byte = static_cast<uint8_t>(random());
+    for (uint8_t& byte : order) {
+      byte = static_cast<uint8_t>(random());
+    }
   }
   return MapType(0);
 }
@@ -70,8 +76,8 @@ LevelRecordBuilder& LevelRecordBuilder::Terrain(const TerrainParams& params) {
   return *this;
 }
 
-LevelRecordBuilder& LevelRecordBuilder::Entry(std::size_t index, uint16_t type, uint16_t subtype, uint16_t x,
-                                              uint16_t y) {
+LevelRecordBuilder& LevelRecordBuilder::Entry(std::size_t index, uint16_t type, uint16_t subtype,
+                                              uint16_t x, uint16_t y) {
   const std::size_t at = kEntriesOffset + kEntryBytes * index;
   Put(at, type, 2);
   Put(at + 2, subtype, 2);
@@ -80,23 +86,33 @@ LevelRecordBuilder& LevelRecordBuilder::Entry(std::size_t index, uint16_t type, 
   return *this;
 }
 
-LevelRecordBuilder& LevelRecordBuilder::LevelOrder(std::size_t index, uint8_t kind, uint8_t next, uint16_t subject,
-                                                   uint32_t value, uint32_t editorTail) {
+LevelRecordBuilder& LevelRecordBuilder::LevelOrder(std::size_t index, uint8_t kind, uint8_t next,
+                                                   uint16_t subject, uint32_t value,
+                                                   uint32_t editorTail) {
   auto& order = orders_.at(index);
-  const uint64_t low = uint64_t{kind} | uint64_t{next} << 8 | uint64_t{subject} << 16 | uint64_t{value} << 32;
-  for (int i = 0; i < 8; ++i) order[i] = static_cast<uint8_t>(low >> (8 * i));
-  for (int i = 0; i < 4; ++i) order[8 + i] = static_cast<uint8_t>(editorTail >> (8 * i));
+  const uint64_t low =
+      uint64_t{kind} | uint64_t{next} << 8 | uint64_t{subject} << 16 | uint64_t{value} << 32;
+  for (int i = 0; i < 8; ++i) {
+    order[i] = static_cast<uint8_t>(low >> (8 * i));
+  }
+  for (int i = 0; i < 4; ++i) {
+    order[8 + i] = static_cast<uint8_t>(editorTail >> (8 * i));
+  }
   return *this;
 }
 
 std::vector<uint8_t> LevelRecordBuilder::Stored() const {
   std::vector<uint8_t> bytes = head_;
-  for (const auto& order : orders_) bytes.insert(bytes.end(), order.begin(), order.begin() + 8);
+  for (const auto& order : orders_) {
+    bytes.insert(bytes.end(), order.begin(), order.begin() + 8);
+  }
   return bytes;
 }
 
 std::vector<uint8_t> LevelRecordBuilder::EditorImage() const {
   std::vector<uint8_t> bytes = head_;
-  for (const auto& order : orders_) bytes.insert(bytes.end(), order.begin(), order.end());
+  for (const auto& order : orders_) {
+    bytes.insert(bytes.end(), order.begin(), order.end());
+  }
   return bytes;
 }

@@ -25,20 +25,21 @@ class LevelRecordBuilder {
   // Every byte, level-order tails included, from `seed`, so a misplaced byte shows; the
   // map type is then set to 0.
   LevelRecordBuilder& FillPattern(uint32_t seed);
-  LevelRecordBuilder& LevelId(uint16_t id);          // offset 2
-  LevelRecordBuilder& Flags(uint8_t flags);          // 4 (bit 1: second night texture set)
-  LevelRecordBuilder& CaveCeiling(uint8_t height);   // 5
-  LevelRecordBuilder& MapType(uint8_t type);         // 6
-  LevelRecordBuilder& Players(uint16_t count);       // 9
-  LevelRecordBuilder& Seed(uint16_t seed);           // 23
-  LevelRecordBuilder& Rivers(int32_t rivers);        // 39
+  LevelRecordBuilder& LevelId(uint16_t id);         // offset 2
+  LevelRecordBuilder& Flags(uint8_t flags);         // 4 (bit 1: second night texture set)
+  LevelRecordBuilder& CaveCeiling(uint8_t height);  // 5
+  LevelRecordBuilder& MapType(uint8_t type);        // 6
+  LevelRecordBuilder& Players(uint16_t count);      // 9
+  LevelRecordBuilder& Seed(uint16_t seed);          // 23
+  LevelRecordBuilder& Rivers(int32_t rivers);       // 39
   // The twelve terrain parameters, each at the width the generator reads (23 to 67).
   LevelRecordBuilder& Terrain(const TerrainParams& params);
   // A LevelThingEntry (1,091 + 20 x index): class, model, x, y.
-  LevelRecordBuilder& Entry(std::size_t index, uint16_t type, uint16_t subtype, uint16_t x, uint16_t y);
+  LevelRecordBuilder& Entry(std::size_t index, uint16_t type, uint16_t subtype, uint16_t x,
+                            uint16_t y);
   // Level order `index`: its stored 8 bytes, and the 4 bytes only the editor image holds.
-  LevelRecordBuilder& LevelOrder(std::size_t index, uint8_t kind, uint8_t next, uint16_t subject, uint32_t value,
-                                 uint32_t editorTail = 0);
+  LevelRecordBuilder& LevelOrder(std::size_t index, uint8_t kind, uint8_t next, uint16_t subject,
+                                 uint32_t value, uint32_t editorTail = 0);
 
   std::vector<uint8_t> Stored() const;
   std::vector<uint8_t> EditorImage() const;

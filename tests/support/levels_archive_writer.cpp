@@ -9,7 +9,8 @@
 namespace {
 void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 }  // namespace
 
@@ -20,8 +21,12 @@ int LevelsArchiveWriter::AddBlock(const std::vector<uint8_t>& block) {
 }
 
 int LevelsArchiveWriter::AddRecord(const std::vector<uint8_t>& stored, int method) {
-  if (method == 0) return AddBlock(stored);
-  if (method != 1 && method != 2) throw std::invalid_argument("LevelsArchiveWriter: method 0, 1 or 2");
+  if (method == 0) {
+    return AddBlock(stored);
+  }
+  if (method != 1 && method != 2) {
+    throw std::invalid_argument("LevelsArchiveWriter: method 0, 1 or 2");
+  }
   return AddBlock(RncPack(method, stored));
 }
 
@@ -45,8 +50,12 @@ std::vector<uint8_t> LevelsArchiveWriter::Tab() const {
   std::vector<uint8_t> tab;
   for (std::size_t i = 0; i < entries; ++i) {
     uint32_t value = i < starts_.size() ? starts_[i] : static_cast<uint32_t>(dat_.size());
-    if (auto it = overrides_.find(i); it != overrides_.end()) value = it->second;
-    for (int b = 0; b < 4; ++b) tab.push_back(static_cast<uint8_t>(value >> (8 * b)));
+    if (auto it = overrides_.find(i); it != overrides_.end()) {
+      value = it->second;
+    }
+    for (int b = 0; b < 4; ++b) {
+      tab.push_back(static_cast<uint8_t>(value >> (8 * b)));
+    }
   }
   return tab;
 }
@@ -58,6 +67,10 @@ std::vector<uint8_t> LevelsArchiveWriter::Dat() const {
 
 void LevelsArchiveWriter::WriteTo(const std::filesystem::path& folder, bool tab, bool dat) const {
   std::filesystem::create_directories(folder);
-  if (tab) WriteFile(folder / "LEVELS.TAB", Tab());
-  if (dat) WriteFile(folder / "LEVELS.DAT", Dat());
+  if (tab) {
+    WriteFile(folder / "LEVELS.TAB", Tab());
+  }
+  if (dat) {
+    WriteFile(folder / "LEVELS.DAT", Dat());
+  }
 }

@@ -13,7 +13,9 @@ std::vector<std::string> LogCaptureSink::LinesAtOrAbove(spdlog::level::level_enu
   std::lock_guard lock(mutex_);
   std::vector<std::string> found;
   for (std::size_t i = 0; i < lines_.size(); ++i) {
-    if (levels_[i] >= level) found.push_back(lines_[i]);
+    if (levels_[i] >= level) {
+      found.push_back(lines_[i]);
+    }
   }
   return found;
 }

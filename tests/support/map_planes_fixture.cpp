@@ -29,7 +29,9 @@ uint64_t TerrainStateHash() {
   hash = HashBytes(MapTerrainPlane, kMapCells, hash);
   hash = HashBytes(MapTilePlane, kMapCells, hash);
   hash = HashBytes(MapShadePlane, kMapCells, hash);
-  if (MapLimitPlane) hash = HashBytes(MapLimitPlane, kMapCells, hash);
+  if (MapLimitPlane) {
+    hash = HashBytes(MapLimitPlane, kMapCells, hash);
+  }
   hash = HashBytes(MapThingIndexPlane, sizeof MapThingIndexPlane, hash);
   hash = HashBytes(&MapGenState, sizeof MapGenState, hash);
   return HashBytes(&D41A0_0.dword_0x8, sizeof D41A0_0.dword_0x8, hash);
@@ -45,11 +47,14 @@ void FillTerrainState(uint8_t value) {
 
 uint8_t& PlaneCell(uint8_t* plane, int x, int y) { return plane[CellIndex(x, y)]; }
 
-void PaintGrid(uint8_t* plane, int x, int y, std::initializer_list<std::initializer_list<int>> rows) {
+void PaintGrid(uint8_t* plane, int x, int y,
+               std::initializer_list<std::initializer_list<int>> rows) {
   int dy = 0;
   for (const auto& row : rows) {
     int dx = 0;
-    for (int value : row) PlaneCell(plane, x + dx++, y + dy) = static_cast<uint8_t>(value);
+    for (int value : row) {
+      PlaneCell(plane, x + dx++, y + dy) = static_cast<uint8_t>(value);
+    }
     ++dy;
   }
 }
@@ -57,7 +62,9 @@ void PaintGrid(uint8_t* plane, int x, int y, std::initializer_list<std::initiali
 std::vector<uint8_t> ReadWindow(const uint8_t* plane, int x, int y, int width, int height) {
   std::vector<uint8_t> window;
   for (int dy = 0; dy < height; ++dy) {
-    for (int dx = 0; dx < width; ++dx) window.push_back(plane[CellIndex(x + dx, y + dy)]);
+    for (int dx = 0; dx < width; ++dx) {
+      window.push_back(plane[CellIndex(x + dx, y + dy)]);
+    }
   }
   return window;
 }
@@ -70,13 +77,18 @@ std::string CellText(int cell) {
 
 bool TileFitsCorners(int cell) {
   int kinds[4];
-  for (int i = 0; i < 4; ++i)
+  for (int i = 0; i < 4; ++i) {
     kinds[i] = TerrainKind(MapTerrainPlane[CellStep(cell, kCellCorners[i].dx, kCellCorners[i].dy)]);
+  }
   const TileSlot& slot = TileSlotFor(kinds[0], kinds[1], kinds[2], kinds[3]);
-  if (slot.count == 0) return MapTilePlane[cell] == kNoFittingTile.tileType;
+  if (slot.count == 0) {
+    return MapTilePlane[cell] == kNoFittingTile.tileType;
+  }
   const uint8_t orientation = MapTerrainPlane[cell] & kTerrainOrientationMask;
   for (int i = 0; i < slot.count; ++i) {
-    if (slot.tileTypes[i] == MapTilePlane[cell] && slot.orientations[i] == orientation) return true;
+    if (slot.tileTypes[i] == MapTilePlane[cell] && slot.orientations[i] == orientation) {
+      return true;
+    }
   }
   return false;
 }
@@ -91,11 +103,18 @@ bool LimitFlagAgrees(int cell) {
 
 std::string GeneratedMapFault(bool caveLevel) {
   for (int cell = 0; cell < kMapCells; ++cell) {
-    if (MapThingIndexPlane[cell] != 0) return "work plane not cleared at " + CellText(cell);
-    if (TerrainKind(MapTerrainPlane[cell]) == 7) return "kind 7 at " + CellText(cell);
-    if (!TileFitsCorners(cell))
+    if (MapThingIndexPlane[cell] != 0) {
+      return "work plane not cleared at " + CellText(cell);
+    }
+    if (TerrainKind(MapTerrainPlane[cell]) == 7) {
+      return "kind 7 at " + CellText(cell);
+    }
+    if (!TileFitsCorners(cell)) {
       return "tile " + std::to_string(MapTilePlane[cell]) + " does not fit " + CellText(cell);
-    if (caveLevel && !LimitFlagAgrees(cell)) return "limit flag disagrees at " + CellText(cell);
+    }
+    if (caveLevel && !LimitFlagAgrees(cell)) {
+      return "limit flag disagrees at " + CellText(cell);
+    }
   }
   return "";
 }

@@ -38,7 +38,8 @@ void FillTerrainState(uint8_t value);
 uint8_t& PlaneCell(uint8_t* plane, int x, int y);
 
 // Writes rows of values into `plane` with the first row's first value at (x, y), wrapping.
-void PaintGrid(uint8_t* plane, int x, int y, std::initializer_list<std::initializer_list<int>> rows);
+void PaintGrid(uint8_t* plane, int x, int y,
+               std::initializer_list<std::initializer_list<int>> rows);
 
 // Reads a `width` x `height` window of `plane` from (x, y), wrapping, row by row.
 std::vector<uint8_t> ReadWindow(const uint8_t* plane, int x, int y, int width, int height);

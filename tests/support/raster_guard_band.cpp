@@ -19,7 +19,9 @@ class ByteReader {
   uint8_t U8() { return position_ < size_ ? data_[position_++] : 0; }
   uint32_t U32() {
     uint32_t value = 0;
-    for (int i = 0; i < 4; ++i) value = value << 8 | U8();
+    for (int i = 0; i < 4; ++i) {
+      value = value << 8 | U8();
+    }
     return value;
   }
   int32_t Between(int32_t low, int32_t high) {  // inclusive, high - low < 2^32
@@ -41,11 +43,16 @@ int32_t Coordinate(ByteReader& in, uint8_t reach, int32_t nearRange) {
   constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
   constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
   switch (reach) {
-    case 0: return in.Between(-nearRange, 2 * nearRange);
-    case 1: return in.Between(-40000, 40000);
-    case 2: return static_cast<int32_t>(in.U32());
-    case 3: return kMax - in.Between(0, 70000);
-    default: return kMin + in.Between(0, 70000);
+    case 0:
+      return in.Between(-nearRange, 2 * nearRange);
+    case 1:
+      return in.Between(-40000, 40000);
+    case 2:
+      return static_cast<int32_t>(in.U32());
+    case 3:
+      return kMax - in.Between(0, 70000);
+    default:
+      return kMin + in.Between(0, 70000);
   }
 }
 
@@ -87,7 +94,9 @@ std::string RunRasterGuardBand(const uint8_t* data, std::size_t size, std::size_
   // the view's size at its first byte.
   const bool intoSecond = in.U8() % 4 == 0;
   const ViewRect secondRect{0, 0, rect.width, rect.height};
-  if (intoSecond) ViewPort.ViewPointer = world.second().data();
+  if (intoSecond) {
+    ViewPort.ViewPointer = world.second().data();
+  }
   CommandLineOptions.test_renderers = in.U8() % 2;
   CommandLineOptions.set_level = static_cast<int16_t>(in.Between(-2, 30));
 
@@ -102,11 +111,13 @@ std::string RunRasterGuardBand(const uint8_t* data, std::size_t size, std::size_
     PolygonState polygon;
     // Any kind 0..30, mostly those with a body.
     constexpr uint8_t kDrawingKinds[] = {2, 3, 5, 6, 7, 8, 11, 20, 21, 24, 25, 26};
-    polygon.kind = in.U8() % 3 == 0 ? in.U8() % 31 : kDrawingKinds[in.U8() % std::size(kDrawingKinds)];
+    polygon.kind =
+        in.U8() % 3 == 0 ? in.U8() % 31 : kDrawingKinds[in.U8() % std::size(kDrawingKinds)];
     polygon.colour = in.U8();
     polygon.colourTable = colours.get();
     polygon.blockSize = in.U8();
-    const std::size_t textureBytes = variant == RasterVariant::HD ? std::size_t{polygon.blockSize} * 256 + 1 : 65536;
+    const std::size_t textureBytes =
+        variant == RasterVariant::HD ? std::size_t{polygon.blockSize} * 256 + 1 : 65536;
     const auto texture = MakeCodedTexture(textureBytes);
     polygon.texture = texture.get();
     const bool nearTriangle = in.U8() % 2 == 0;

@@ -11,4 +11,5 @@
 // "" when nothing outside the view changed and no canary was hit, else what was found.
 // Reads past an exact block show as sanitizer reports. `pixelsChanged`, when given, gets
 // the number of view pixels the scenario changed (so a test can tell it drew at all).
-std::string RunRasterGuardBand(const uint8_t* data, std::size_t size, std::size_t* pixelsChanged = nullptr);
+std::string RunRasterGuardBand(const uint8_t* data, std::size_t size,
+                               std::size_t* pixelsChanged = nullptr);

@@ -40,4 +40,6 @@ void ClearWorldPasses() {
   Painter() = nullptr;
 }
 
-void SetWorldPassPainter(std::function<void(const WorldPassCall&)> painter) { Painter() = std::move(painter); }
+void SetWorldPassPainter(std::function<void(const WorldPassCall&)> painter) {
+  Painter() = std::move(painter);
+}

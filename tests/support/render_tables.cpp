@@ -1,7 +1,9 @@
 #include "tests/support/render_tables.h"
 
 uint8_t AsymmetricShade(int level, int colour) {
-  if (level >= 64) return AsymmetricBlend(level - 64, colour);
+  if (level >= 64) {
+    return AsymmetricBlend(level - 64, colour);
+  }
   return static_cast<uint8_t>(colour + 7 * level);
 }
 
@@ -9,7 +11,9 @@ uint8_t AsymmetricBlend(int a, int b) { return static_cast<uint8_t>(3 * a + b + 
 
 void FillAsymmetricColourTable(uint8_t* table) {
   for (int row = 0; row < 320; ++row) {
-    for (int column = 0; column < 256; ++column) table[row * 256 + column] = AsymmetricShade(row, column);
+    for (int column = 0; column < 256; ++column) {
+      table[row * 256 + column] = AsymmetricShade(row, column);
+    }
   }
 }
 
@@ -23,6 +27,8 @@ uint8_t CodedTexel(int column, int row) { return static_cast<uint8_t>(column + 1
 
 std::unique_ptr<uint8_t[]> MakeCodedTexture(std::size_t bytes) {
   auto texture = std::make_unique_for_overwrite<uint8_t[]>(bytes);
-  for (std::size_t i = 0; i < bytes; ++i) texture[i] = CodedTexel(static_cast<int>(i % 256), static_cast<int>(i / 256));
+  for (std::size_t i = 0; i < bytes; ++i) {
+    texture[i] = CodedTexel(static_cast<int>(i % 256), static_cast<int>(i / 256));
+  }
   return texture;
 }

@@ -73,7 +73,8 @@ class RenderWorld {
  private:
   uint32_t width_;
   uint32_t height_;
-  std::string BufferDamage(const char* name, const GuardedBuffer& buffer, const ViewRect* view, uint8_t fill) const;
+  std::string BufferDamage(const char* name, const GuardedBuffer& buffer, const ViewRect* view,
+                           uint8_t fill) const;
   GuardedBuffer screen_;
   GuardedBuffer second_;
 };

@@ -10,8 +10,8 @@
 
 // The files of the resource groups the start-up loads (names relative to the CD folder).
 inline const std::vector<std::string> kStartupGroupFiles = {
-    "DATA/FONT0.DAT", "DATA/FONT0.TAB", "DATA/FONT1.DAT", "DATA/FONT1.TAB", "DATA/TMAPS0-0.TAB",
-    "DATA/POINTERS.DAT", "DATA/POINTERS.TAB"};
+    "DATA/FONT0.DAT",    "DATA/FONT0.TAB",    "DATA/FONT1.DAT",   "DATA/FONT1.TAB",
+    "DATA/TMAPS0-0.TAB", "DATA/POINTERS.DAT", "DATA/POINTERS.TAB"};
 inline const std::vector<std::string> kScreensGroupFiles = {"DATA/PALD-0.DAT"};
 
 class ResourceTree {
@@ -23,7 +23,8 @@ class ResourceTree {
   static std::vector<uint8_t> ContentFor(const std::string& name, std::size_t size);
 
   // Writes <root>/<name> (folders created): method 0 plain, 1 or 2 RNC-packed. The path.
-  std::string Write(const std::string& name, const std::vector<uint8_t>& bytes, int method = 0) const;
+  std::string Write(const std::string& name, const std::vector<uint8_t>& bytes,
+                    int method = 0) const;
   // Writes ContentFor(name, size) for each name.
   void WriteAll(const std::vector<std::string>& names, std::size_t size, int method = 0) const;
 

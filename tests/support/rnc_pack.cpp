@@ -43,12 +43,17 @@ const MethodLimits& LimitsOf(int method) { return method == 1 ? kMethod1Limits :
 class MatchFinder {
  public:
   MatchFinder(std::span<const uint8_t> data, int method)
-      : data_(data), method_(method), limits_(LimitsOf(method)), head_(65536, kNone),
+      : data_(data),
+        method_(method),
+        limits_(LimitsOf(method)),
+        head_(65536, kNone),
         previous_(data.size(), kNone) {}
 
   // Makes `pos` a candidate for later positions; called for every position, in order.
   void Add(size_t pos) {
-    if (pos + 1 >= data_.size()) return;
+    if (pos + 1 >= data_.size()) {
+      return;
+    }
     previous_[pos] = head_[KeyAt(pos)];
     head_[KeyAt(pos)] = pos;
   }
@@ -56,18 +61,30 @@ class MatchFinder {
   // The longest match for the bytes at `pos` that ends by `end`; the nearest of equals.
   Step Longest(size_t pos, size_t end) const {
     Step best;
-    if (pos + 2 > end) return best;
+    if (pos + 2 > end) {
+      return best;
+    }
     const size_t cap = std::min<size_t>(limits_.maxLength, end - pos);
     int candidatesLeft = kMaxCandidates;
     for (size_t from = head_[KeyAt(pos)]; from != kNone && candidatesLeft-- > 0;
          from = previous_[from]) {
       const size_t distance = pos - from;
-      if (distance > limits_.maxDistance) break;
+      if (distance > limits_.maxDistance) {
+        break;
+      }
       size_t length = 2;
-      while (length < cap && data_[from + length] == data_[pos + length]) ++length;
-      if (method_ == 2 && length == 2 && distance > kShortMatchReach) continue;
-      if (length > best.length) best = {0, uint32_t(distance), uint32_t(length)};
-      if (length == cap) break;
+      while (length < cap && data_[from + length] == data_[pos + length]) {
+        ++length;
+      }
+      if (method_ == 2 && length == 2 && distance > kShortMatchReach) {
+        continue;
+      }
+      if (length > best.length) {
+        best = {0, uint32_t(distance), uint32_t(length)};
+      }
+      if (length == cap) {
+        break;
+      }
     }
     return best;
   }
@@ -93,11 +110,15 @@ const std::vector<Step>& CommandTour() {
     std::vector<Step> steps;
     steps.push_back({4096, 0, 0});  // history, so that the largest distance can be reached
     steps.push_back({1, 0, 0});     // a single literal
-    for (uint32_t n = 0; n < 16; ++n) steps.push_back({12 + 4 * n, 0, 0});  // every run length
+    for (uint32_t n = 0; n < 16; ++n) {
+      steps.push_back({12 + 4 * n, 0, 0});  // every run length
+    }
     steps.push_back({0, 1, 2});                 // "110", distance byte 0
     steps.push_back({0, kShortMatchReach, 2});  // "110", distance byte 255
     // Every distance prefix h = 0..15; h = 15 with byte 255 is the largest distance, 4,096.
-    for (uint32_t h = 0; h < 16; ++h) steps.push_back({0, h * 256 + 1 + 17 * h, 3});
+    for (uint32_t h = 0; h < 16; ++h) {
+      steps.push_back({0, h * 256 + 1 + 17 * h, 3});
+    }
     // "10a0" (4, 5), "10a1c" (6, 7, 8), "1111 m" (9, 10, 263).
     for (uint32_t length : {4u, 5u, 6u, 7u, 8u, 9u, 10u, 263u}) {
       steps.push_back({0, 1 + 13 * length, length});
@@ -108,9 +129,13 @@ const std::vector<Step>& CommandTour() {
 }
 
 bool Repeats(std::span<const uint8_t> data, size_t pos, const Step& match) {
-  if (match.distance > pos) return false;
+  if (match.distance > pos) {
+    return false;
+  }
   for (size_t i = 0; i < match.length; ++i) {
-    if (data[pos + i] != data[pos + i - match.distance]) return false;
+    if (data[pos + i] != data[pos + i - match.distance]) {
+      return false;
+    }
   }
   return true;
 }
@@ -122,13 +147,19 @@ class Parser {
  public:
   Parser(std::span<const uint8_t> data, int method, const RncPackOptions& options)
       : data_(data), limits_(LimitsOf(method)), options_(options), finder_(data, method) {
-    if (options.commandTour) tour_ = &CommandTour();
+    if (options.commandTour) {
+      tour_ = &CommandTour();
+    }
   }
 
   std::vector<Group> Run() {
     std::vector<Group> groups;
-    while (pos_ < data_.size()) groups.push_back(NextGroup());
-    if (tour_ && tourNext_ < tour_->size()) Refuse("the data does not hold the command tour");
+    while (pos_ < data_.size()) {
+      groups.push_back(NextGroup());
+    }
+    if (tour_ && tourNext_ < tour_->size()) {
+      Refuse("the data does not hold the command tour");
+    }
     return groups;
   }
 
@@ -141,7 +172,9 @@ class Parser {
     Group group;
     size_t runStart = pos_;
     while (true) {
-      if (TakeTourStep(group, runStart, end)) continue;
+      if (TakeTourStep(group, runStart, end)) {
+        continue;
+      }
       const bool roomForMatch = group.size() + 1 < limits_.maxSteps;
       Step match = options_.matches && roomForMatch ? finder_.Longest(pos_, end) : Step{};
       if (match.length > 0) {
@@ -161,11 +194,19 @@ class Parser {
   // The next tour step, when it fits here. Literals gathered before it stay a step of their
   // own, so that the tour's literal runs keep their exact lengths.
   bool TakeTourStep(Group& group, size_t& runStart, size_t end) {
-    if (!tour_ || tourNext_ == tour_->size()) return false;
+    if (!tour_ || tourNext_ == tour_->size()) {
+      return false;
+    }
     const Step& step = (*tour_)[tourNext_];
-    if (pos_ + step.literals + step.length > end) return false;
-    if (step.length > 0 && !Repeats(data_, pos_, step)) return false;
-    if (pos_ > runStart) group.push_back({pos_ - runStart, 0, 0});
+    if (pos_ + step.literals + step.length > end) {
+      return false;
+    }
+    if (step.length > 0 && !Repeats(data_, pos_, step)) {
+      return false;
+    }
+    if (pos_ > runStart) {
+      group.push_back({pos_ - runStart, 0, 0});
+    }
     group.push_back(step);
     Advance(step.literals + step.length);
     runStart = pos_;
@@ -174,7 +215,9 @@ class Parser {
   }
 
   void Advance(size_t count) {
-    for (; count > 0; --count) finder_.Add(pos_++);
+    for (; count > 0; --count) {
+      finder_.Add(pos_++);
+    }
   }
 
   std::span<const uint8_t> data_;
@@ -190,7 +233,9 @@ void InsertEmptyGroups(std::vector<Group>& groups, std::vector<size_t> before) {
   std::sort(before.rbegin(), before.rend());  // back to front keeps the indices valid
   for (size_t index : before) {
     // One after the last would never be read: the decoder stops once the data is complete.
-    if (index >= groups.size()) Refuse("an empty block must come before a data block");
+    if (index >= groups.size()) {
+      Refuse("an empty block must come before a data block");
+    }
     groups.insert(groups.begin() + std::ptrdiff_t(index), Group{});
   }
 }
@@ -203,11 +248,15 @@ void MoveFirstMatchBeforeData(std::vector<Group>& groups, int method) {
   for (Group& group : groups) {
     for (Step& step : group) {
       produced += step.literals;
-      if (step.length == 0) continue;
+      if (step.length == 0) {
+        continue;
+      }
       const size_t distance = produced + 1;
-      const size_t reach = step.length == 2 && method == 2 ? kShortMatchReach
-                                                           : LimitsOf(method).maxDistance;
-      if (distance > reach) Refuse("the first match comes too late to reach before the data");
+      const size_t reach =
+          step.length == 2 && method == 2 ? kShortMatchReach : LimitsOf(method).maxDistance;
+      if (distance > reach) {
+        Refuse("the first match comes too late to reach before the data");
+      }
       step.distance = uint32_t(distance);
       return;
     }
@@ -217,10 +266,14 @@ void MoveFirstMatchBeforeData(std::vector<Group>& groups, int method) {
 
 // The extra literal is the byte just past the end of `source`, which the caller provides.
 void AddLiteralToLastGroup(std::vector<Group>& groups, int method) {
-  if (groups.empty()) groups.emplace_back();
+  if (groups.empty()) {
+    groups.emplace_back();
+  }
   Group& last = groups.back();
   if (method == 1 && !last.empty()) {
-    if (last.back().literals == kMethod1Limits.maxRun) Refuse("the last run is full");
+    if (last.back().literals == kMethod1Limits.maxRun) {
+      Refuse("the last run is full");
+    }
     ++last.back().literals;  // a method-1 block ends with a run, which takes the byte
   } else {
     last.push_back({1, 0, 0});
@@ -244,14 +297,18 @@ class WordBitWriter {
         used_ = 0;
         lastUnit_ = 2;
       }
-      if ((value >> i) & 1) out_[word_ + used_ / 8] |= uint8_t(1u << (used_ % 8));
+      if ((value >> i) & 1) {
+        out_[word_ + used_ / 8] |= uint8_t(1u << (used_ % 8));
+      }
       ++used_;
     }
   }
 
   void Bytes(std::span<const uint8_t> bytes) {
     out_.insert(out_.end(), bytes.begin(), bytes.end());
-    if (!bytes.empty()) lastUnit_ = 1;
+    if (!bytes.empty()) {
+      lastUnit_ = 1;
+    }
   }
 
   size_t LastUnitSize() const { return lastUnit_; }
@@ -271,7 +328,7 @@ using EntryCounts = std::array<size_t, kTableEntries>;
 int EntryOf(uint32_t value) { return value < 2 ? int(value) : std::bit_width(value); }
 
 struct CodeTable {
-  uint8_t entryCount = 0;                    // as written; the decoder reads min(count, 16)
+  uint8_t entryCount = 0;                        // as written; the decoder reads min(count, 16)
   std::array<uint8_t, kTableEntries> lengths{};  // 0: the entry has no code
   std::array<uint32_t, kTableEntries> codes{};   // most significant bit first
 };
@@ -286,17 +343,23 @@ std::array<uint8_t, kTableEntries> HuffmanLengths(const EntryCounts& counts) {
   std::array<int, kTableEntries> leafOf;
   leafOf.fill(-1);
   for (int i = 0; i < kTableEntries; ++i) {
-    if (counts[i] == 0) continue;
+    if (counts[i] == 0) {
+      continue;
+    }
     leafOf[i] = int(nodes.size());
     nodes.push_back({counts[i]});
   }
   std::array<uint8_t, kTableEntries> lengths{};
   if (nodes.size() == 1) {
-    for (int i = 0; i < kTableEntries; ++i) lengths[i] = leafOf[i] >= 0 ? 1 : 0;
+    for (int i = 0; i < kTableEntries; ++i) {
+      lengths[i] = leafOf[i] >= 0 ? 1 : 0;
+    }
     return lengths;
   }
   std::vector<int> open(nodes.size());
-  for (size_t i = 0; i < open.size(); ++i) open[i] = int(i);
+  for (size_t i = 0; i < open.size(); ++i) {
+    open[i] = int(i);
+  }
   while (open.size() > 1) {
     std::sort(open.begin(), open.end(), [&](int a, int b) {
       return nodes[a].weight != nodes[b].weight ? nodes[a].weight < nodes[b].weight : a < b;
@@ -320,7 +383,9 @@ void AssignCodes(CodeTable& table) {
   uint64_t next = 0;  // in units of 2^-32 of the code space
   for (int length = 1; length < 16; ++length) {
     for (int i = 0; i < kTableEntries; ++i) {
-      if (table.lengths[i] != length) continue;
+      if (table.lengths[i] != length) {
+        continue;
+      }
       table.codes[i] = uint32_t(next >> (32 - length));
       next += uint64_t(1) << (32 - length);
     }
@@ -331,7 +396,9 @@ CodeTable BuildTable(const EntryCounts& counts, uint8_t minEntries) {
   CodeTable table;
   table.lengths = HuffmanLengths(counts);
   for (int i = 0; i < kTableEntries; ++i) {
-    if (counts[i] > 0) table.entryCount = uint8_t(i + 1);
+    if (counts[i] > 0) {
+      table.entryCount = uint8_t(i + 1);
+    }
   }
   table.entryCount = std::max(table.entryCount, minEntries);
   AssignCodes(table);
@@ -359,8 +426,12 @@ void WriteValue(WordBitWriter& out, const CodeTable& table, uint32_t value) {
   const int length = table.lengths[entry];
   // The decoder compares against the bits in reading order, so the code goes out from its
   // most significant bit.
-  for (int bit = length - 1; bit >= 0; --bit) out.Bits(table.codes[entry] >> bit, 1);
-  if (entry >= 2) out.Bits(value - (1u << (entry - 1)), entry - 1);
+  for (int bit = length - 1; bit >= 0; --bit) {
+    out.Bits(table.codes[entry] >> bit, 1);
+  }
+  if (entry >= 2) {
+    out.Bits(value - (1u << (entry - 1)), entry - 1);
+  }
 }
 
 class Method1Writer {
@@ -372,9 +443,13 @@ class Method1Writer {
     bits_.Bits(options_.flagBits & 1, 1);
     bits_.Bits(options_.flagBits >> 1 & 1, 1);
     for (const Group& block : blocks) {
-      if (!WriteBlock(block)) return std::move(out_);
+      if (!WriteBlock(block)) {
+        return std::move(out_);
+      }
     }
-    if (TableFaultPending()) Refuse("the data has no match to damage");
+    if (TableFaultPending()) {
+      Refuse("the data has no match to damage");
+    }
     return std::move(out_);
   }
 
@@ -391,7 +466,9 @@ class Method1Writer {
     EntryCounts runs{}, distances{}, lengths{};
     for (size_t k = 0; k < block.size(); ++k) {
       ++runs[EntryOf(uint32_t(block[k].literals))];
-      if (k + 1 == block.size()) break;  // the last sub-block is a run only
+      if (k + 1 == block.size()) {
+        break;  // the last sub-block is a run only
+      }
       ++distances[EntryOf(block[k].distance - 1)];
       ++lengths[EntryOf(block[k].length - 2)];
     }
@@ -400,8 +477,8 @@ class Method1Writer {
     const CodeTable lengthTable = BuildTable(lengths, options_.minTableEntries[2]);
     const bool faultHere = TableFaultPending() && block.size() > 1;
     if (faultHere) {
-      distanceTable = options_.fault == RncStreamFault::NoMatchingCode ? ValueZeroOnlyTable()
-                                                                        : CodeTable{};
+      distanceTable =
+          options_.fault == RncStreamFault::NoMatchingCode ? ValueZeroOnlyTable() : CodeTable{};
     }
     WriteTable(bits_, runTable);
     WriteTable(bits_, distanceTable);
@@ -412,7 +489,9 @@ class Method1Writer {
       WriteValue(bits_, runTable, uint32_t(step.literals));
       bits_.Bytes(source_.subspan(pos_, step.literals));
       pos_ += step.literals;
-      if (k + 1 == block.size()) break;
+      if (k + 1 == block.size()) {
+        break;
+      }
       if (faultHere) {
         WriteUndecodableDistance();
         return false;
@@ -425,7 +504,9 @@ class Method1Writer {
   }
 
   void WriteUndecodableDistance() {
-    if (options_.fault == RncStreamFault::NoMatchingCode) bits_.Bits(1, 1);
+    if (options_.fault == RncStreamFault::NoMatchingCode) {
+      bits_.Bits(1, 1);
+    }
     bits_.Bits(0, 16);  // keeps the decoder's look-ahead inside the stream
     tableFaultDone_ = true;
   }
@@ -454,13 +535,17 @@ class ByteBitWriter {
         out_.push_back(0);
         used_ = 0;
       }
-      if ((value >> bit) & 1) out_[byte_] |= uint8_t(0x80u >> used_);
+      if ((value >> bit) & 1) {
+        out_[byte_] |= uint8_t(0x80u >> used_);
+      }
       ++used_;
     }
   }
 
   void Byte(uint32_t value) { out_.push_back(uint8_t(value)); }
-  void Bytes(std::span<const uint8_t> bytes) { out_.insert(out_.end(), bytes.begin(), bytes.end()); }
+  void Bytes(std::span<const uint8_t> bytes) {
+    out_.insert(out_.end(), bytes.begin(), bytes.end());
+  }
 
  private:
   std::vector<uint8_t>& out_;
@@ -537,8 +622,7 @@ void WriteMatch(ByteBitWriter& out, uint32_t length, uint32_t distance) {
   WriteDistance(out, distance);
 }
 
-std::vector<uint8_t> WriteMethod2(std::span<const uint8_t> source,
-                                  const std::vector<Group>& chunks,
+std::vector<uint8_t> WriteMethod2(std::span<const uint8_t> source, const std::vector<Group>& chunks,
                                   const RncPackOptions& options) {
   std::vector<uint8_t> out;
   ByteBitWriter bits(out);
@@ -549,7 +633,9 @@ std::vector<uint8_t> WriteMethod2(std::span<const uint8_t> source,
     for (const Step& step : chunk) {
       WriteLiterals(bits, source.subspan(pos, step.literals), options.literalRuns);
       pos += step.literals;
-      if (step.length == 0) continue;
+      if (step.length == 0) {
+        continue;
+      }
       WriteMatch(bits, step.length, step.distance);
       pos += step.length;
     }
@@ -564,17 +650,27 @@ std::vector<uint8_t> WriteMethod2(std::span<const uint8_t> source,
 // The block.
 
 void PutBigEndian(std::vector<uint8_t>& out, size_t at, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out[at + i] = uint8_t(value >> (8 * (bytes - 1 - i)));
+  for (int i = 0; i < bytes; ++i) {
+    out[at + i] = uint8_t(value >> (8 * (bytes - 1 - i)));
+  }
 }
 
 void CheckOptions(int method, const RncPackOptions& options) {
-  if (method != 1 && method != 2) Refuse("method must be 1 or 2");
+  if (method != 1 && method != 2) {
+    Refuse("method must be 1 or 2");
+  }
   const bool tableFault = options.fault == RncStreamFault::NoMatchingCode ||
                           options.fault == RncStreamFault::EmptyTableUsed;
-  if (method == 2 && tableFault) Refuse("method 2 has no code tables");
-  if (method == 1 && options.commandTour) Refuse("the command tour is a method-2 stream");
+  if (method == 2 && tableFault) {
+    Refuse("method 2 has no code tables");
+  }
+  if (method == 1 && options.commandTour) {
+    Refuse("the command tour is a method-2 stream");
+  }
   for (uint8_t entries : options.minTableEntries) {
-    if (entries > 31) Refuse("a table holds at most 31 entries");
+    if (entries > 31) {
+      Refuse("a table holds at most 31 entries");
+    }
   }
 }
 
@@ -583,7 +679,9 @@ std::vector<uint8_t> PackedStream(int method, std::span<const uint8_t> bytes,
                                   const RncPackOptions& options) {
   std::vector<Group> groups = Parser(bytes, method, options).Run();
   std::vector<uint8_t> source(bytes.begin(), bytes.end());
-  if (options.fault == RncStreamFault::DistanceBeforeData) MoveFirstMatchBeforeData(groups, method);
+  if (options.fault == RncStreamFault::DistanceBeforeData) {
+    MoveFirstMatchBeforeData(groups, method);
+  }
   if (options.fault == RncStreamFault::OutputPastEnd) {
     AddLiteralToLastGroup(groups, method);
     source.push_back(0xA5);
@@ -600,7 +698,9 @@ std::vector<uint8_t> PackedStream(int method, std::span<const uint8_t> bytes,
     packed = WriteMethod2(source, groups, options);
   }
   if (options.fault == RncStreamFault::ReadPastEnd) {
-    if (packed.size() < lastUnit) Refuse("the stream is empty");
+    if (packed.size() < lastUnit) {
+      Refuse("the stream is empty");
+    }
     packed.resize(packed.size() - lastUnit);
   }
   return packed;
@@ -642,10 +742,14 @@ std::vector<uint8_t> RncPack(int method, std::span<const uint8_t> bytes,
 
   if (options.flipPackedBit) {
     const size_t byte = kRncPackerHeaderSize + *options.flipPackedBit / 8;
-    if (byte >= block.size()) Refuse("the bit to flip lies past the stream");
+    if (byte >= block.size()) {
+      Refuse("the bit to flip lies past the stream");
+    }
     block[byte] ^= uint8_t(1u << (*options.flipPackedBit % 8));
   }
-  if (options.truncateBy > block.size()) Refuse("cut longer than the block");
+  if (options.truncateBy > block.size()) {
+    Refuse("cut longer than the block");
+  }
   block.resize(block.size() - options.truncateBy);
   return block;
 }
@@ -654,8 +758,12 @@ std::vector<uint8_t> RncCommandTourBytes(uint32_t seed) {
   std::mt19937 random(seed);
   std::vector<uint8_t> data;
   for (const Step& step : CommandTour()) {
-    for (size_t i = 0; i < step.literals; ++i) data.push_back(uint8_t(random()));
-    for (size_t i = 0; i < step.length; ++i) data.push_back(data[data.size() - step.distance]);
+    for (size_t i = 0; i < step.literals; ++i) {
+      data.push_back(uint8_t(random()));
+    }
+    for (size_t i = 0; i < step.length; ++i) {
+      data.push_back(data[data.size() - step.distance]);
+    }
   }
   return data;
 }

@@ -6,14 +6,18 @@
 std::vector<uint8_t> RandomBytes(size_t size, uint32_t seed, uint32_t symbols) {
   std::mt19937 random(seed);
   std::vector<uint8_t> bytes(size);
-  for (uint8_t& byte : bytes) byte = uint8_t(random() % symbols);
+  for (uint8_t& byte : bytes) {
+    byte = uint8_t(random() % symbols);
+  }
   return bytes;
 }
 
 std::vector<uint8_t> PeriodicBytes(size_t period, size_t copies, uint32_t seed) {
   const std::vector<uint8_t> once = RandomBytes(period, seed);
   std::vector<uint8_t> bytes;
-  for (size_t i = 0; i < copies; ++i) bytes.insert(bytes.end(), once.begin(), once.end());
+  for (size_t i = 0; i < copies; ++i) {
+    bytes.insert(bytes.end(), once.begin(), once.end());
+  }
   return bytes;
 }
 
@@ -26,7 +30,9 @@ std::vector<uint8_t> RepetitiveBytes(size_t size, uint32_t seed) {
       continue;
     }
     const size_t distance = 1 + random() % std::min<size_t>(bytes.size(), 5000);
-    for (size_t n = 2 + random() % 40; n > 0; --n) bytes.push_back(bytes[bytes.size() - distance]);
+    for (size_t n = 2 + random() % 40; n > 0; --n) {
+      bytes.push_back(bytes[bytes.size() - distance]);
+    }
   }
   bytes.resize(size);
   return bytes;

@@ -16,7 +16,9 @@ int SquareRing(int dx, int dy) { return std::max(std::abs(dx), std::abs(dy)); }
 int CircularRing(int dx, int dy) {
   const int squared = dx * dx + dy * dy;
   int ring = 0;
-  while ((ring + 1) * (ring + 1) <= squared) ++ring;
+  while ((ring + 1) * (ring + 1) <= squared) {
+    ++ring;
+  }
   return ring;
 }
 

@@ -5,7 +5,9 @@
 
 namespace {
 void PutLe32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  for (int i = 0; i < 4; ++i) {
+    out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  }
 }
 }  // namespace
 
@@ -18,13 +20,16 @@ std::vector<uint8_t> SpriteSetWriter::Encode(const SpriteBitmap& bitmap) {
       int n = 0;
       const int most = clear ? 128 : 127;
       while (x + n < bitmap.width && n < most &&
-             (bitmap.at(x + n, y) == SpriteBitmap::kClear) == clear)
+             (bitmap.at(x + n, y) == SpriteBitmap::kClear) == clear) {
         ++n;
+      }
       if (clear) {
         out.push_back(static_cast<uint8_t>(-n));
       } else {
         out.push_back(static_cast<uint8_t>(n));
-        for (int i = 0; i < n; ++i) out.push_back(static_cast<uint8_t>(bitmap.at(x + i, y)));
+        for (int i = 0; i < n; ++i) {
+          out.push_back(static_cast<uint8_t>(bitmap.at(x + i, y)));
+        }
       }
       x += n;
     }
@@ -90,21 +95,26 @@ SpriteBitmap FontWriter::Glyph(int c, int height) {
   SpriteBitmap glyph{
       width, height,
       std::vector<int>(std::size_t(width * height), SpriteSetWriter::IndexColour(c))};
-  for (int y = 0; y < height; ++y)
+  for (int y = 0; y < height; ++y) {
     glyph.pixels[std::size_t(y * width + width / 2)] = SpriteBitmap::kClear;
+  }
   return glyph;
 }
 
 SpriteSetWriter FontWriter::ResourceFont(int height, int last) {
   SpriteSetWriter font;
   font.AddEntry(0, 0, 0);  // sprite 0 has no character
-  for (int c = 0; c <= last; ++c) font.AddBitmap(Glyph(c, height));
+  for (int c = 0; c <= last; ++c) {
+    font.AddBitmap(Glyph(c, height));
+  }
   return font;
 }
 
 SpriteSetWriter FontWriter::MenuFont(int height, int last) {
   SpriteSetWriter font;
-  for (int c = 0; c <= last; ++c) font.AddBitmap(Glyph(c, height));
+  for (int c = 0; c <= last; ++c) {
+    font.AddBitmap(Glyph(c, height));
+  }
   return font;
 }
 

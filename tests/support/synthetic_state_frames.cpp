@@ -16,10 +16,11 @@ constexpr uint32_t kBurstChance = 40;  // one frame in about this many
 }  // namespace
 
 SyntheticStateFrames::SyntheticStateFrames(Kind kind, uint32_t seed) : kind_(kind), seed_(seed) {
-  if (kind_ == Kind::kGameState)
+  if (kind_ == Kind::kGameState) {
     FillInitialGameState();
-  else
+  } else {
     FillInitialMapPlanes();
+  }
 }
 
 // The game's own generator.
@@ -46,12 +47,14 @@ void SyntheticStateFrames::FillInitialGameState() {
   frame_.assign(kGameStateFrameSize, 0);
   for (uint32_t i = 0; i < kThingCount / 2; ++i) {
     const uint32_t thing = kThingsOffset + (1 + i) * kThingSize;
-    for (uint32_t b = 0; b < 40; ++b) frame_[thing + b] = uint8_t(Random());
+    for (uint32_t b = 0; b < 40; ++b) {
+      frame_[thing + b] = uint8_t(Random());
+    }
   }
   for (uint32_t i = 0; i < kMovingThings; ++i) {
     const uint32_t index = 1 + Random() % (kThingCount - 1);
-    things_.push_back(
-        {kThingsOffset + index * kThingSize, int16_t(int(Random() % 9) - 4), int16_t(int(Random() % 9) - 4)});
+    things_.push_back({kThingsOffset + index * kThingSize, int16_t(int(Random() % 9) - 4),
+                       int16_t(int(Random() % 9) - 4)});
   }
 }
 
@@ -71,12 +74,18 @@ void SyntheticStateFrames::StepGameState() {
   for (MovingThing& thing : things_) {
     Store16(thing.offset + 8, uint16_t(Load16(thing.offset + 8) + thing.dx));
     Store16(thing.offset + 10, uint16_t(Load16(thing.offset + 10) + thing.dy));
-    if (Random() % 4 == 0) frame_[thing.offset + 16] = uint8_t(Random());  // heading
-    if (Random() % 16 == 0) thing.dx = int16_t(int(Random() % 9) - 4);
+    if (Random() % 4 == 0) {
+      frame_[thing.offset + 16] = uint8_t(Random());  // heading
+    }
+    if (Random() % 16 == 0) {
+      thing.dx = int16_t(int(Random() % 9) - 4);
+    }
   }
   if (Random() % kBurstChance == 0) {
     const uint32_t player = kPlayersOffset + (Random() % 8) * kPlayerRecordSize;
-    for (uint32_t b = 0; b < kPlayerRecordSize; b += 1 + Random() % 3) frame_[player + b] = uint8_t(Random());
+    for (uint32_t b = 0; b < kPlayerRecordSize; b += 1 + Random() % 3) {
+      frame_[player + b] = uint8_t(Random());
+    }
   }
 }
 
@@ -90,10 +99,11 @@ void SyntheticStateFrames::StepMapPlanes() {
 
 const std::vector<uint8_t>& SyntheticStateFrames::Next() {
   if (started_) {
-    if (kind_ == Kind::kGameState)
+    if (kind_ == Kind::kGameState) {
       StepGameState();
-    else
+    } else {
       StepMapPlanes();
+    }
   }
   started_ = true;
   return frame_;

@@ -14,7 +14,9 @@ TempDir::TempDir() {
   const fs::path base = fs::temp_directory_path();
   for (;;) {
     path_ = base / ("velkor-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    if (fs::create_directory(path_)) break;
+    if (fs::create_directory(path_)) {
+      break;
+    }
   }
 }
 
@@ -52,17 +54,19 @@ ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
     had_ = true;
     old_ = old;
   }
-  if (value)
+  if (value) {
     ::setenv(name, value, 1);
-  else
+  } else {
     ::unsetenv(name);
+  }
 }
 
 ScopedEnv::~ScopedEnv() {
-  if (had_)
+  if (had_) {
     ::setenv(name_.c_str(), old_.c_str(), 1);
-  else
+  } else {
     ::unsetenv(name_.c_str());
+  }
 }
 
 ScopedCwd::ScopedCwd(const fs::path& dir) : old_(fs::current_path()) { fs::current_path(dir); }

@@ -28,7 +28,8 @@ void WriteTerrainParams(LevelRecord& record, const TerrainParams& params, uint8_
   record.terrainGenParams = slots;
 }
 
-std::unique_ptr<LevelRecord> MakeTerrainLevelRecord(const TerrainLevel& level, uint8_t carriedFill) {
+std::unique_ptr<LevelRecord> MakeTerrainLevelRecord(const TerrainLevel& level,
+                                                    uint8_t carriedFill) {
   auto record = std::make_unique<LevelRecord>();
   std::memset(record.get(), 0, sizeof *record);
   WriteTerrainParams(*record, level.params, carriedFill);

@@ -34,8 +34,8 @@ struct TerrainLevel {
 };
 
 // About a quarter water, every terrain kind present, a few rivers.
-inline constexpr TerrainLevel kTypicalDayTerrain{"typical_day",
-                                                 {0x1234, 0x8080, 1000, 30, 20, 40, 120, 6, 60, 8, 24, 10}};
+inline constexpr TerrainLevel kTypicalDayTerrain{
+    "typical_day", {0x1234, 0x8080, 1000, 30, 20, 40, 120, 6, 60, 8, 24, 10}};
 // Rough night land with many cells that no tile pattern fits.
 inline constexpr TerrainLevel kRoughNightTerrain{
     "rough_night", {0xBEEF, 0x10F0, 1500, 200, 60, 20, 100, 4, 80, 12, 16, 6}, 1};
@@ -45,7 +45,9 @@ inline constexpr TerrainLevel kCaveTerrain{
 inline constexpr TerrainLevel kManyRiversTerrain{
     "many_rivers", {0x1234, 0x8080, 1000, 30, INT32_MAX, 0, 120, 6, 60, 8, 24, 10}};
 // A fractal whose largest value is 0: height 0 everywhere.
-inline constexpr TerrainLevel kAllWaterTerrain{"all_water", {0, 0, 0, 0, 20, 40, 120, 6, 60, 8, 24, 10}};
+inline constexpr TerrainLevel kAllWaterTerrain{"all_water",
+                                               {0, 0, 0, 0, 20, 40, 120, 6, 60, 8, 24, 10}};
 
 void WriteTerrainParams(LevelRecord& record, const TerrainParams& params, uint8_t carriedFill = 0);
-std::unique_ptr<LevelRecord> MakeTerrainLevelRecord(const TerrainLevel& level, uint8_t carriedFill = 0);
+std::unique_ptr<LevelRecord> MakeTerrainLevelRecord(const TerrainLevel& level,
+                                                    uint8_t carriedFill = 0);

@@ -238,12 +238,24 @@ WorldPassCase DecodeWorldPassCase(const uint8_t* data, std::size_t size) {
     const uint16_t cell = word(i);
     const uint8_t value = data[i + 3];
     switch (data[i + 2] % 6) {
-      case 0: MapHeightPlane[cell] = value; break;
-      case 1: MapTerrainPlane[cell] = value; break;
-      case 2: MapTilePlane[cell] = value; break;
-      case 3: MapShadePlane[cell] = value; break;
-      case 4: MapLimitPlane[cell] = value; break;
-      default: MapThingIndexPlane[cell] = static_cast<uint16_t>(value * 5); break;
+      case 0:
+        MapHeightPlane[cell] = value;
+        break;
+      case 1:
+        MapTerrainPlane[cell] = value;
+        break;
+      case 2:
+        MapTilePlane[cell] = value;
+        break;
+      case 3:
+        MapShadePlane[cell] = value;
+        break;
+      case 4:
+        MapLimitPlane[cell] = value;
+        break;
+      default:
+        MapThingIndexPlane[cell] = static_cast<uint16_t>(value * 5);
+        break;
     }
   }
   return c;

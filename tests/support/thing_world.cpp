@@ -5,9 +5,9 @@
 
 #include <fmt/format.h>
 
-#include "engine/shell/data/level_loader.h"
 #include "engine/shell/core/map_cells.h"
 #include "engine/shell/core/map_planes.h"
+#include "engine/shell/data/level_loader.h"
 #include "engine/world/ring_scan.h"
 #include "engine/world/thing_table.h"
 #include "engine/world/tile_patterns.h"
@@ -27,22 +27,26 @@ int IndexOfStackEntry(const Thing* thing) { return thing ? ThingIndex(thing) : -
 std::string CheckCellList(int cell, std::vector<int>& cellOfThing) {
   uint16_t previous = 0;
   for (uint16_t index = MapThingIndexPlane[cell]; index != 0;) {
-    if (index >= kThingCount) return fmt::format("cell {} lists thing {}, outside the table", cell, index);
+    if (index >= kThingCount) {
+      return fmt::format("cell {} lists thing {}, outside the table", cell, index);
+    }
     if (cellOfThing[index] != kNoCell) {
-      return fmt::format("thing {} is met twice, in cell {} and cell {}", index, cellOfThing[index], cell);
+      return fmt::format("thing {} is met twice, in cell {} and cell {}", index, cellOfThing[index],
+                         cell);
     }
     cellOfThing[index] = cell;
     const Thing& thing = ThingAt(index);
     if (!(thing.struct_byte_0xc_12_15 & kThingInCell)) {
-      return fmt::format("thing {} is in the list of cell {} without the in-cell flag", index, cell);
-    }
-    if (PositionCell(thing.array_0x4C_76) != cell) {
-      return fmt::format("thing {} stands in cell {} but is listed in cell {}", index, PositionCell(thing.array_0x4C_76),
+      return fmt::format("thing {} is in the list of cell {} without the in-cell flag", index,
                          cell);
     }
+    if (PositionCell(thing.array_0x4C_76) != cell) {
+      return fmt::format("thing {} stands in cell {} but is listed in cell {}", index,
+                         PositionCell(thing.array_0x4C_76), cell);
+    }
     if (thing.word_0x18_24_next_entity != previous) {
-      return fmt::format("thing {} in cell {} links back to {}, not {}", index, cell, +thing.word_0x18_24_next_entity,
-                         previous);
+      return fmt::format("thing {} in cell {} links back to {}, not {}", index, cell,
+                         +thing.word_0x18_24_next_entity, previous);
     }
     previous = index;
     index = thing.word_0x16_22;
@@ -56,10 +60,14 @@ std::string CheckCellLists(std::vector<int>& cellOfThing) {
   constexpr int kBlockCells = 512;
   static const uint16_t kEmptyBlock[kBlockCells] = {};
   for (int block = 0; block < kMapCells; block += kBlockCells) {
-    if (std::memcmp(&MapThingIndexPlane[block], kEmptyBlock, sizeof kEmptyBlock) == 0) continue;
+    if (std::memcmp(&MapThingIndexPlane[block], kEmptyBlock, sizeof kEmptyBlock) == 0) {
+      continue;
+    }
     for (int cell = block; cell < block + kBlockCells; ++cell) {
       std::string problem = CheckCellList(cell, cellOfThing);
-      if (!problem.empty()) return problem;
+      if (!problem.empty()) {
+        return problem;
+      }
     }
   }
   for (int index = 0; index < static_cast<int>(kThingCount); ++index) {
@@ -74,23 +82,33 @@ std::string CheckCellLists(std::vector<int>& cellOfThing) {
 // it would be misaligned): things 1..999, each once, each passing `fits`.
 template <typename Fits>
 std::string CheckThingStack(const char* name, const void* packedEntries, int32_t top, Fits fits) {
-  if (top < -1 || top >= static_cast<int32_t>(kThingCount) - 1) return fmt::format("{} top index {}", name, top);
+  if (top < -1 || top >= static_cast<int32_t>(kThingCount) - 1) {
+    return fmt::format("{} top index {}", name, top);
+  }
   std::vector<const Thing*> entries(kThingCount);
   std::memcpy(entries.data(), packedEntries, kThingCount * sizeof(Thing*));
   std::vector<bool> seen(kThingCount);
   for (int32_t i = 0; i <= top; ++i) {
     const int index = IndexOfStackEntry(entries[i]);
-    if (index < 1 || index >= static_cast<int>(kThingCount)) return fmt::format("{} entry {} is thing {}", name, i, index);
-    if (seen[index]) return fmt::format("{} holds thing {} twice", name, index);
+    if (index < 1 || index >= static_cast<int>(kThingCount)) {
+      return fmt::format("{} entry {} is thing {}", name, i, index);
+    }
+    if (seen[index]) {
+      return fmt::format("{} holds thing {} twice", name, index);
+    }
     seen[index] = true;
-    if (!fits(ThingAt(index))) return fmt::format("{} entry {} (thing {}) does not belong there", name, i, index);
+    if (!fits(ThingAt(index))) {
+      return fmt::format("{} entry {} (thing {}) does not belong there", name, i, index);
+    }
   }
   return "";
 }
 
 uint64_t HashBytes(uint64_t hash, const void* data, std::size_t size) {
   const auto* bytes = static_cast<const uint8_t*>(data);
-  for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+  for (std::size_t i = 0; i < size; ++i) {
+    hash = (hash ^ bytes[i]) * 1099511628211ull;
+  }
   return hash;
 }
 
@@ -98,11 +116,17 @@ uint64_t HashBytes(uint64_t hash, const void* data, std::size_t size) {
 
 ThingWorld::ThingWorld(LevelKind kind, uint8_t caveCeiling)
     : limitPlane_(kMapCells), savedLimitPlane_(MapLimitPlane) {
-  if (worldExists) throw std::logic_error("one ThingWorld at a time");
+  if (worldExists) {
+    throw std::logic_error("one ThingWorld at a time");
+  }
   worldExists = true;
   std::memset(&D41A0_0, 0, sizeof D41A0_0);
-  for (std::size_t i = 0; i <= kThingCount; ++i) ThingPointerTable[i] = D41A0_0.struct_0x6E8E + i;
-  for (uint8_t* plane : {MapHeightPlane, MapTerrainPlane, MapTilePlane, MapShadePlane}) std::memset(plane, 0, kMapCells);
+  for (std::size_t i = 0; i <= kThingCount; ++i) {
+    ThingPointerTable[i] = D41A0_0.struct_0x6E8E + i;
+  }
+  for (uint8_t* plane : {MapHeightPlane, MapTerrainPlane, MapTilePlane, MapShadePlane}) {
+    std::memset(plane, 0, kMapCells);
+  }
   std::memset(MapThingIndexPlane, 0, sizeof MapThingIndexPlane);
   std::memset(&MapGenState, 0, sizeof MapGenState);
   MapLimitPlane = limitPlane_.data();
@@ -126,7 +150,9 @@ ThingWorld::~ThingWorld() {
 
 Thing* ThingWorld::Spawn(uint8_t thingClass, uint8_t model, uint8_t state, Axis3D position) {
   Thing* thing = AllocThing();
-  if (!thing) return nullptr;
+  if (!thing) {
+    return nullptr;
+  }
   thing->type_0x3F_63 = thingClass;
   thing->subtype_0x40_64 = model;
   thing->byte_0x45_69 = state;
@@ -140,13 +166,18 @@ void ThingWorld::FillTerrain(uint8_t height, uint8_t kind, uint8_t tile) {
   std::memset(MapTilePlane, tile, kMapCells);
 }
 
-void ThingWorld::SetHeight(int x, int y, uint8_t height) { MapHeightPlane[CellIndex(x, y)] = height; }
+void ThingWorld::SetHeight(int x, int y, uint8_t height) {
+  MapHeightPlane[CellIndex(x, y)] = height;
+}
 
-void ThingWorld::PaintHeights(int x, int y, std::initializer_list<std::initializer_list<int>> rows) {
+void ThingWorld::PaintHeights(int x, int y,
+                              std::initializer_list<std::initializer_list<int>> rows) {
   int row = 0;
   for (const auto& heights : rows) {
     int column = 0;
-    for (int height : heights) SetHeight(x + column++, y + row, static_cast<uint8_t>(height));
+    for (int height : heights) {
+      SetHeight(x + column++, y + row, static_cast<uint8_t>(height));
+    }
     ++row;
   }
 }
@@ -168,12 +199,14 @@ std::string ThingWorld::CheckInvariants() const {
   std::vector<int> cellOfThing(kThingCount, kNoCell);
   std::string problem = CheckCellLists(cellOfThing);
   if (problem.empty()) {
-    problem = CheckThingStack("the free-thing stack", static_cast<const void*>(D41A0_0.pointers_0x246), D41A0_0.dword_0x35,
+    problem = CheckThingStack("the free-thing stack",
+                              static_cast<const void*>(D41A0_0.pointers_0x246), D41A0_0.dword_0x35,
                               [](const Thing& thing) { return thing.type_0x3F_63 == 0; });
   }
   if (problem.empty()) {
-    problem = CheckThingStack("the expendable list", static_cast<const void*>(D41A0_0.dword_0x11EA), D41A0_0.dword_0x11e6,
-                              [](const Thing& thing) { return (thing.struct_byte_0xc_12_15 & kThingExpendable) != 0; });
+    problem = CheckThingStack(
+        "the expendable list", static_cast<const void*>(D41A0_0.dword_0x11EA), D41A0_0.dword_0x11e6,
+        [](const Thing& thing) { return (thing.struct_byte_0xc_12_15 & kThingExpendable) != 0; });
   }
   return problem;
 }
@@ -181,8 +214,11 @@ std::string ThingWorld::CheckInvariants() const {
 uint64_t ThingWorld::StateHash() const {
   uint64_t hash = 14695981039346656037ull;
   hash = HashBytes(hash, &D41A0_0, sizeof D41A0_0);
-  const uint8_t* const planes[] = {MapHeightPlane, MapTerrainPlane, MapTilePlane, MapShadePlane, MapLimitPlane};
-  for (const uint8_t* plane : planes) hash = HashBytes(hash, plane, kMapCells);
+  const uint8_t* const planes[] = {MapHeightPlane, MapTerrainPlane, MapTilePlane, MapShadePlane,
+                                   MapLimitPlane};
+  for (const uint8_t* plane : planes) {
+    hash = HashBytes(hash, plane, kMapCells);
+  }
   hash = HashBytes(hash, MapThingIndexPlane, sizeof MapThingIndexPlane);
   return HashBytes(hash, &MapGenState, sizeof MapGenState);
 }

@@ -15,7 +15,6 @@
 
 enum class LevelKind { Day, Night, Cave };
 
-
 class ThingWorld {
  public:
   explicit ThingWorld(LevelKind kind = LevelKind::Day, uint8_t caveCeiling = 200);

@@ -11,7 +11,9 @@
 namespace {
 
 void PutLittle(std::vector<uint8_t>& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+  for (int i = 0; i < bytes; ++i) {
+    out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+  }
 }
 
 }  // namespace
@@ -35,7 +37,9 @@ int TmapSetWriter::Add(const TmapImage& image, uint16_t group, int method) {
     // The cache reads a tmap packed into a block sized for its unpacked bytes, so a packed
     // form larger than the plain one could not be read.
     std::vector<uint8_t> packed = RncPack(method, plain);
-    if (packed.size() <= plain.size()) stored = std::move(packed);
+    if (packed.size() <= plain.size()) {
+      stored = std::move(packed);
+    }
   }
   sizes_.push_back(static_cast<uint32_t>(plain.size()));
   offsets_.push_back(static_cast<uint32_t>(dat_.size()));
@@ -79,9 +83,9 @@ TmapSetWriter GroupedTmapSet(const std::vector<int>& groupStarts, int method,
     if (std::find(groupStarts.begin(), groupStarts.end(), i) != groupStarts.end()) {
       group = static_cast<uint16_t>(i);
     }
-    const TmapImage tmap = image ? image(i)
-                                 : PatternTmap(i, static_cast<uint16_t>(2 + i % 5),
-                                               static_cast<uint16_t>(2 + i % 3));
+    const TmapImage tmap =
+        image ? image(i)
+              : PatternTmap(i, static_cast<uint16_t>(2 + i % 5), static_cast<uint16_t>(2 + i % 3));
     writer.Add(tmap, group, method);
   }
   return writer;

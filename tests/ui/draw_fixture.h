@@ -33,7 +33,9 @@ struct CodedSprite {
 inline SpriteBitmap Gradient(int width, int height) {
   SpriteBitmap b{width, height, std::vector<int>(std::size_t(width * height))};
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) b.pixels[std::size_t(y * width + x)] = 1 + (x + 7 * y) % 200;
+    for (int x = 0; x < width; ++x) {
+      b.pixels[std::size_t(y * width + x)] = 1 + (x + 7 * y) % 200;
+    }
   }
   return b;
 }

@@ -12,7 +12,9 @@ class Fills : public UiTest {};
 std::vector<int> Painted(const GuardedTarget& screen, uint8_t colour) {
   std::vector<int> at;
   for (std::size_t i = 0; i < screen.size(); ++i) {
-    if (screen.pixels()[i] == colour) at.push_back(int(i));
+    if (screen.pixels()[i] == colour) {
+      at.push_back(int(i));
+    }
   }
   return at;
 }
@@ -20,7 +22,9 @@ std::vector<int> Painted(const GuardedTarget& screen, uint8_t colour) {
 std::vector<int> Rect(int pitch, int x, int y, int w, int h) {
   std::vector<int> at;
   for (int r = 0; r < h; ++r) {
-    for (int c = 0; c < w; ++c) at.push_back((y + r) * pitch + x + c);
+    for (int c = 0; c < w; ++c) {
+      at.push_back((y + r) * pitch + x + c);
+    }
   }
   return at;
 }
@@ -87,17 +91,22 @@ TEST_F(Fills, PlayerColourRows) {
   for (const bool multi : {false, true}) {
     GameModeFlags[0] = multi ? 0x10 : 0;
     for (uint8_t colour = 0; colour <= 8; ++colour) {
-      for (auto& record : D41A0_0.array_0x2BDE)
+      for (auto& record : D41A0_0.array_0x2BDE) {
         record.dword_0x3E6_2BE4_12228.byte_0x1C0_448 = colour;
+      }
       for (const uint8_t slot : {uint8_t{0}, uint8_t{7}, uint8_t{8}, uint8_t{255}}) {
         uint8_t expected = slot;
-        if (multi) expected = slot > 7 ? 0 : (colour < 8 ? kRows[colour] : slot);
+        if (multi) {
+          expected = slot > 7 ? 0 : (colour < 8 ? kRows[colour] : slot);
+        }
         EXPECT_EQ(PlayerColourRow(slot), expected)
             << multi << " " << int(colour) << " " << int(slot);
       }
     }
   }
-  for (auto& record : D41A0_0.array_0x2BDE) record.dword_0x3E6_2BE4_12228.byte_0x1C0_448 = 0;
+  for (auto& record : D41A0_0.array_0x2BDE) {
+    record.dword_0x3E6_2BE4_12228.byte_0x1C0_448 = 0;
+  }
 }
 
 // ---- The pointer ----
@@ -193,7 +202,9 @@ TEST_F(LineFills, VerticalAndHorizontalRunsFromTheClipTop) {
   SetDrawWindow(10, 20, 600, 400, 600, 400);
   FillClippedLine(50, 50, 100, 9);  // vertical: rows 20 .. 99, pitch ClipRight
   std::vector<int> expected;
-  for (int r = 20; r < 100; ++r) expected.push_back(r * 600 + 50);
+  for (int r = 20; r < 100; ++r) {
+    expected.push_back(r * 600 + 50);
+  }
   EXPECT_EQ(Painted(screen.target, 9), expected);
   FillClippedLine(50, 50, 10, 8);  // ends above the clip top: nothing
   EXPECT_TRUE(Painted(screen.target, 8).empty());
@@ -213,7 +224,9 @@ TEST_F(LineFills, LowResolutionHalvesWithDoubledClips) {
   SetDrawWindow(0, 5, 320, 200, 320, 200);
   FillClippedLineLowRes(101, 101, 31, 9);  // top 10: (31 - 10) / 2 = 10 rows from row 5
   std::vector<int> expected;
-  for (int r = 0; r < 10; ++r) expected.push_back((5 + r) * 320 + 50);
+  for (int r = 0; r < 10; ++r) {
+    expected.push_back((5 + r) * 320 + 50);
+  }
   EXPECT_EQ(Painted(screen.target, 9), expected);
   FillClippedLineLowRes(11, 20, 31, 8);  // (20 - 11) / 2 = 4 bytes at 5
   EXPECT_EQ(Painted(screen.target, 8), Rect(320, 5, 5, 4, 1));

@@ -92,9 +92,13 @@ TEST_F(Present, AMessageLivesFourHundredPresents) {
   EXPECT_EQ(drawn, 399);
   // Order is kept when an older message goes.
   AddScreenMessage("a");
-  for (int i = 0; i < 10; ++i) DrawScreenMessages();
+  for (int i = 0; i < 10; ++i) {
+    DrawScreenMessages();
+  }
   AddScreenMessage("b");
-  for (int i = 0; i < 389; ++i) DrawScreenMessages();
+  for (int i = 0; i < 389; ++i) {
+    DrawScreenMessages();
+  }
   calls_.clear();
   DrawScreenMessages();
   EXPECT_EQ(calls_, (std::vector<std::string>{"text b"}));
@@ -104,7 +108,9 @@ TEST_F(Present, MessagesAddedFromAnotherThreadWhileMainAges) {
   InstalledScreen screen(64, 64);
   std::atomic<bool> done{false};
   std::thread bus([&] {
-    for (int i = 0; i < 2000; ++i) AddScreenMessage("m" + std::to_string(i));
+    for (int i = 0; i < 2000; ++i) {
+      AddScreenMessage("m" + std::to_string(i));
+    }
     done = true;
   });
   while (!done) {
@@ -112,7 +118,9 @@ TEST_F(Present, MessagesAddedFromAnotherThreadWhileMainAges) {
   }
   bus.join();
   EXPECT_LE(ScreenMessageCount(), 2000u);
-  for (int i = 0; i < 400; ++i) DrawScreenMessages();
+  for (int i = 0; i < 400; ++i) {
+    DrawScreenMessages();
+  }
   EXPECT_EQ(ScreenMessageCount(), 0u);
 }
 
@@ -122,7 +130,9 @@ TEST_F(Present, PaletteTimerOnlyCountsAndMainRunsTheSteps) {
   ScopedPendingFake<&UpdateLevelPalette> palette([&] { steps.fetch_add(1); });
   std::atomic<bool> stop{false};
   std::thread timer([&] {
-    for (uint32_t i = 0; i < 500; ++i) EXPECT_EQ(PaletteTimerCallback(20 + i), 20 + i);
+    for (uint32_t i = 0; i < 500; ++i) {
+      EXPECT_EQ(PaletteTimerCallback(20 + i), 20 + i);
+    }
     stop = true;
   });
   const CodedSprite sprite(Gradient(8, 8));

@@ -18,9 +18,15 @@ std::array<int, 4> Drawn(const GuardedTarget& screen, uint8_t back = kBack) {
   std::array<int, 4> box{-1, -1, -1, -1};
   for (int y = 0; y < screen.height(); ++y) {
     for (int x = 0; x < screen.width(); ++x) {
-      if (screen.at(x, y) == back) continue;
-      if (box[0] < 0 || x < box[0]) box[0] = x;
-      if (box[1] < 0) box[1] = y;
+      if (screen.at(x, y) == back) {
+        continue;
+      }
+      if (box[0] < 0 || x < box[0]) {
+        box[0] = x;
+      }
+      if (box[1] < 0) {
+        box[1] = y;
+      }
       box[2] = std::max(box[2], x);
       box[3] = y;
     }
@@ -143,8 +149,9 @@ TEST_F(SpriteBlit, DamagedRowsNeitherWrapNorReadPastTheData) {
 TEST_F(SpriteBlit, TranslucentReadsDestinationThenSpriteColour) {
   InstalledScreen screen(64, 32, 10);
   for (int d = 0; d < 256; ++d) {
-    for (int p = 0; p < 256; ++p)
+    for (int p = 0; p < 256; ++p) {
       ColourLookupBlock[64 * 256 + d * 256 + p] = uint8_t(d * 3 + p * 5 + 1);
+    }
   }
   const CodedSprite sprite({2, 20, 30, 0xFF, 1, 40, 0}, 4, 1);
   DrawSpriteTranslucent(2, 3, sprite.descriptor, 2);
@@ -213,7 +220,9 @@ struct Window {
 void ModelBlit(std::vector<uint8_t>& frame, int frameWidth, int frameHeight, const Window& win,
                const SpriteBitmap& bitmap, const SpriteDescriptor& d, int x, int y, int scale,
                bool glyph, uint8_t colour, bool lowRes) {
-  if (d.height == 0 || scale == 0) return;
+  if (d.height == 0 || scale == 0) {
+    return;
+  }
   int64_t w = d.width, h = d.height, top = uint16_t(y), left = x;
   if (lowRes) {
     w /= 2;
@@ -223,14 +232,20 @@ void ModelBlit(std::vector<uint8_t>& frame, int frameWidth, int frameHeight, con
   }
   int64_t rows = h;
   if (top + h >= win.targetHeight) {
-    if (top >= win.targetHeight) return;
+    if (top >= win.targetHeight) {
+      return;
+    }
     rows = win.targetHeight - top;
   }
-  if (left < 0) return;
+  if (left < 0) {
+    return;
+  }
   int s = scale;
   int64_t colLimit = win.targetWidth, lineLimit = win.targetHeight;
   if (left + w >= win.targetWidth) {
-    if (glyph || left > win.right) return;
+    if (glyph || left > win.right) {
+      return;
+    }
     s = 1;
     colLimit = win.right;
   }
@@ -238,16 +253,23 @@ void ModelBlit(std::vector<uint8_t>& frame, int frameWidth, int frameHeight, con
   for (int64_t r = 0; r < std::min<int64_t>(rows, bitmap.height); ++r) {
     for (int k = 0; k < s; ++k) {
       const int64_t line = top + r * s + k;
-      if (line >= lineLimit || (s == 1 && r >= rows)) continue;
+      if (line >= lineLimit || (s == 1 && r >= rows)) {
+        continue;
+      }
       for (int c = 0; c < bitmap.width; ++c) {
         const int pixel = bitmap.at(c, int(r));
-        if (pixel == SpriteBitmap::kClear) continue;
+        if (pixel == SpriteBitmap::kClear) {
+          continue;
+        }
         for (int j = 0; j < s; ++j) {
           const int64_t col = left + int64_t{c} * s + j;
-          if (col >= colLimit) continue;
+          if (col >= colLimit) {
+            continue;
+          }
           const int64_t at = (win.top + line) * frameWidth + win.left + col;
-          if (at >= 0 && at < int64_t(frameWidth) * frameHeight)
+          if (at >= 0 && at < int64_t(frameWidth) * frameHeight) {
             frame[std::size_t(at)] = glyph ? colour : uint8_t(pixel);
+          }
         }
       }
     }

@@ -33,7 +33,9 @@ struct OwnedSet {
            bool withTab = true, uint32_t capacity = kSpriteSetCapacity)
       : tab(std::move(tabBytes)), dat(std::move(datBytesIn)), array(capacity) {
     // Stale descriptors, so a test sees what the expansion leaves.
-    for (auto& d : array) d = {reinterpret_cast<uint8_t*>(&array), 99, 99, 99, 99};
+    for (auto& d : array) {
+      d = {reinterpret_cast<uint8_t*>(&array), 99, 99, 99, 99};
+    }
     if (withTab) {
       tabBegin = tab.data();
       tabEnd = tab.data() + tab.size();
@@ -214,7 +216,9 @@ class SpriteSetLoading : public UiTest {
   // A set of `count` sprites of `side` pixels, each coded in its index colour.
   static SpriteSetWriter Sized(int count, int side) {
     SpriteSetWriter w;
-    for (int i = 0; i < count; ++i) w.AddBitmap(SpriteSetWriter::IndexBitmap(i, side, side));
+    for (int i = 0; i < count; ++i) {
+      w.AddBitmap(SpriteSetWriter::IndexBitmap(i, side, side));
+    }
     return w;
   }
   // Every sprite file of the map type: low sets of 3 sprites of 5 px, high sets of 4 of 9,
@@ -231,7 +235,9 @@ class SpriteSetLoading : public UiTest {
   }
   static std::size_t Count(const SpriteDescriptor* array, uint32_t capacity) {
     std::size_t n = 0;
-    while (n < capacity && array[n].data != nullptr) ++n;
+    while (n < capacity && array[n].data != nullptr) {
+      ++n;
+    }
     return n;
   }
 };

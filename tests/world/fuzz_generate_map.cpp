@@ -14,7 +14,9 @@
 namespace {
 
 void Require(bool condition) {
-  if (!condition) std::abort();
+  if (!condition) {
+    std::abort();
+  }
 }
 
 }  // namespace

@@ -16,18 +16,28 @@ uint8_t visits[kMapCells];
 
 void RunScan(int8_t first, int8_t last, uint8_t centreX, uint8_t centreY) {
   const int slot = BeginRingScan(first, last);
-  if (slot == 0) return;
-  if (slot < 1 || slot >= kRingScanSlots) std::abort();
+  if (slot == 0) {
+    return;
+  }
+  if (slot < 1 || slot >= kRingScanSlots) {
+    std::abort();
+  }
   const bool leaveRunning = centreX & 1;
   RingOffsetEntry offset;
   int steps = 0;
   while (StepRingScan(slot, offset)) {
     const int cell = RingScanCell(centreX, centreY, offset);
-    if (cell < 0 || cell >= kMapCells) std::abort();
+    if (cell < 0 || cell >= kMapCells) {
+      std::abort();
+    }
     ++visits[cell];
     // A grid has 1,024 cells: a scan that visits more entries than that does not end.
-    if (++steps > static_cast<int>(kSearchDatBytes)) std::abort();
-    if (leaveRunning && steps > 16) return;
+    if (++steps > static_cast<int>(kSearchDatBytes)) {
+      std::abort();
+    }
+    if (leaveRunning && steps > 16) {
+      return;
+    }
   }
 }
 
@@ -39,16 +49,25 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (!BuildRingOffsetTable(data, size)) return 0;
+  if (!BuildRingOffsetTable(data, size)) {
+    return 0;
+  }
   int listed = 0;
   for (const RingRecord& ring : RingOffsetTable) {
-    if (ring.count < 0) std::abort();
+    if (ring.count < 0) {
+      std::abort();
+    }
     listed += ring.count;
   }
-  if (listed < 1 || listed > static_cast<int>(kSearchDatBytes)) std::abort();
-  for (size_t at = kSearchDatBytes; at + 4 <= size; at += 4) {
-    RunScan(static_cast<int8_t>(data[at]), static_cast<int8_t>(data[at + 1]), data[at + 2], data[at + 3]);
+  if (listed < 1 || listed > static_cast<int>(kSearchDatBytes)) {
+    std::abort();
   }
-  for (int slot = 1; slot < kRingScanSlots; ++slot) EndRingScan(slot);
+  for (size_t at = kSearchDatBytes; at + 4 <= size; at += 4) {
+    RunScan(static_cast<int8_t>(data[at]), static_cast<int8_t>(data[at + 1]), data[at + 2],
+            data[at + 3]);
+  }
+  for (int slot = 1; slot < kRingScanSlots; ++slot) {
+    EndRingScan(slot);
+  }
   return 0;
 }

@@ -38,7 +38,9 @@ TEST_F(GenerateMapTest, EqualParametersGiveEqualStateWhateverThePlanesHeldBefore
     EXPECT_EQ(GeneratedMapFault(level->caveLevel), "");
 
     FillTerrainState(0xC3);
-    if (level->caveLevel) std::memset(MapLimitPlane, 0xC3, kMapCells);
+    if (level->caveLevel) {
+      std::memset(MapLimitPlane, 0xC3, kMapCells);
+    }
     EXPECT_EQ(Generate(*level), first);
   }
 }
@@ -88,7 +90,9 @@ TEST_F(GenerateMapTest, GoldenHashes) {
 
 TEST_F(GenerateMapTest, ALargestFractalValueOfZeroGivesOpenWaterEverywhere) {
   Generate(kAllWaterTerrain);
-  const auto all = [](const uint8_t* plane, auto test) { return std::all_of(plane, plane + kMapCells, test); };
+  const auto all = [](const uint8_t* plane, auto test) {
+    return std::all_of(plane, plane + kMapCells, test);
+  };
   EXPECT_TRUE(all(MapHeightPlane, [](uint8_t h) { return h == 0; }));
   EXPECT_TRUE(all(MapTilePlane, [](uint8_t p) { return p == 0; }));
   EXPECT_TRUE(all(MapTerrainPlane, [](uint8_t t) { return (t & 0x0F) == 0x08; }));  // water, open
@@ -142,10 +146,11 @@ TEST_F(GenerateMapTest, ExtremeParametersKeepEveryInvariant) {
       {0x8000, 0x7F7F, 0x4000, 0x4000, 3, 1, 1, 0x8000, 128, 128, 128, 128},
   };
   for (const TerrainParams& params : extremes) {
-    for (const auto& [mapType, cave, ceiling] : {std::tuple{0, false, 0}, std::tuple{1, false, 255},
-                                                 std::tuple{2, true, 0}, std::tuple{2, true, 255}}) {
-      SCOPED_TRACE(testing::Message() << "seed " << params.seed << " map type " << mapType << " ceiling "
-                                      << ceiling);
+    for (const auto& [mapType, cave, ceiling] :
+         {std::tuple{0, false, 0}, std::tuple{1, false, 255}, std::tuple{2, true, 0},
+          std::tuple{2, true, 255}}) {
+      SCOPED_TRACE(testing::Message()
+                   << "seed " << params.seed << " map type " << mapType << " ceiling " << ceiling);
       const TerrainLevel level{"extreme", params, static_cast<uint8_t>(mapType), cave,
                                static_cast<uint8_t>(ceiling)};
       Generate(level);

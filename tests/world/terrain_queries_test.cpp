@@ -28,7 +28,9 @@ class PlaneWatch {
   CellSet Changed() const {
     CellSet cells;
     for (int cell = 0; cell < kMapCells; ++cell) {
-      if (plane_[cell] != before_[cell]) cells.insert({CellX(cell), CellY(cell)});
+      if (plane_[cell] != before_[cell]) {
+        cells.insert({CellX(cell), CellY(cell)});
+      }
     }
     return cells;
   }
@@ -41,7 +43,9 @@ class PlaneWatch {
 CellSet Rect(int x0, int y0, int x1, int y1) {
   CellSet cells;
   for (int y = y0; y <= y1; ++y) {
-    for (int x = x0; x <= x1; ++x) cells.insert({x & 255, y & 255});
+    for (int x = x0; x <= x1; ++x) {
+      cells.insert({x & 255, y & 255});
+    }
   }
   return cells;
 }
@@ -73,7 +77,9 @@ const HeightCase kHeightCases[] = {
 void PaintHeightCorners(uint8_t* plane) {
   const int rows[2][3] = {{10, 20, 40}, {30, 50, 60}};
   for (int j = 0; j < 2; ++j) {
-    for (int i = 0; i < 3; ++i) plane[CellIndex(10 + i, 10 + j)] = static_cast<uint8_t>(rows[j][i]);
+    for (int i = 0; i < 3; ++i) {
+      plane[CellIndex(10 + i, 10 + j)] = static_cast<uint8_t>(rows[j][i]);
+    }
   }
   plane[CellIndex(255, 255)] = 8;
   plane[CellIndex(0, 255)] = 16;
@@ -94,21 +100,28 @@ TEST_P(InterpolatedHeights, GroundAndCeilingByTheCellsDiagonal) {
 void PrintTo(const HeightCase& c, std::ostream* out) { *out << c.name; }
 
 INSTANTIATE_TEST_SUITE_P(Cases, InterpolatedHeights, testing::ValuesIn(kHeightCases),
-                         [](const testing::TestParamInfo<HeightCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<HeightCase>& info) {
+                           return info.param.name;
+                         });
 
 // The four triangle forms as written for the 1995 code, one branch each.
 int TriangleFormHeight(int h00, int h10, int h01, int h11, bool oddCell, int fx, int fy) {
   if (oddCell) {
-    if (fx + fy >= 256) return h01 * 32 + (((h10 - h11) * (255 - fy) + (h11 - h01) * fx) >> 3);
+    if (fx + fy >= 256) {
+      return h01 * 32 + (((h10 - h11) * (255 - fy) + (h11 - h01) * fx) >> 3);
+    }
     return h00 * 32 + (((h01 - h00) * fy + (h10 - h00) * fx) >> 3);
   }
-  if (fy < fx) return h00 * 32 + (((h10 - h00) * fx + (h11 - h10) * fy) >> 3);
+  if (fy < fx) {
+    return h00 * 32 + (((h10 - h00) * fx + (h11 - h10) * fy) >> 3);
+  }
   return h00 * 32 + (((h01 - h00) * fy + (h11 - h01) * fx) >> 3);
 }
 
 TEST(TerrainHeightAt, EveryPositionOfAnEvenAndAnOddCellMatchesItsTriangleForm) {
   ThingWorld world;
-  const int cornerSets[][4] = {{10, 20, 30, 50}, {200, 0, 0, 255}, {0, 255, 255, 0}, {7, 7, 7, 7}, {90, 3, 140, 61}};
+  const int cornerSets[][4] = {
+      {10, 20, 30, 50}, {200, 0, 0, 255}, {0, 255, 255, 0}, {7, 7, 7, 7}, {90, 3, 140, 61}};
   for (const auto& corners : cornerSets) {
     for (int column : {254, 255}) {  // (254, 0) even, (255, 0) odd and wrapping to column 0
       world.SetHeight(column, 0, static_cast<uint8_t>(corners[0]));
@@ -117,7 +130,8 @@ TEST(TerrainHeightAt, EveryPositionOfAnEvenAndAnOddCellMatchesItsTriangleForm) {
       world.SetHeight(column + 1, 1, static_cast<uint8_t>(corners[3]));
       for (int fy = 0; fy < 256; ++fy) {
         for (int fx = 0; fx < 256; ++fx) {
-          const int expected = TriangleFormHeight(corners[0], corners[1], corners[2], corners[3], column & 1, fx, fy);
+          const int expected = TriangleFormHeight(corners[0], corners[1], corners[2], corners[3],
+                                                  column & 1, fx, fy);
           ASSERT_EQ(TerrainHeightAt(Position(column, fx), static_cast<uint16_t>(fy)), expected)
               << column << ": " << fx << ", " << fy;
         }
@@ -127,13 +141,14 @@ TEST(TerrainHeightAt, EveryPositionOfAnEvenAndAnOddCellMatchesItsTriangleForm) {
 }
 
 TEST(CellTileMoveMask, MovementClassOfEachKindOfTile) {
-  const std::pair<int, uint32_t> cases[] = {{0, 1},         {5, 32},       {6, 0x800000},  {7, 0x800000},
-                                            {8, 0x100},     {9, 0x200},    {10, 0x100000}, {12, 0x400000},
-                                            {13, 0},        {14, 0},       {15, 0x400},    {20, 0x400},
-                                            {21, 0x20000},  {23, 0x40000}, {24, 0x20000},  {25, 0x80000},
-                                            {26, 0x10000},  {27, 0x80000}, {28, 0x400},    {34, 0x400},
-                                            {35, 0x800000}, {255, 0x800000}};
-  for (const auto& [tile, mask] : cases) EXPECT_EQ(CellTileMoveMask(static_cast<uint8_t>(tile)), mask) << tile;
+  const std::pair<int, uint32_t> cases[] = {
+      {0, 1},         {5, 32},        {6, 0x800000},  {7, 0x800000},  {8, 0x100},    {9, 0x200},
+      {10, 0x100000}, {12, 0x400000}, {13, 0},        {14, 0},        {15, 0x400},   {20, 0x400},
+      {21, 0x20000},  {23, 0x40000},  {24, 0x20000},  {25, 0x80000},  {26, 0x10000}, {27, 0x80000},
+      {28, 0x400},    {34, 0x400},    {35, 0x800000}, {255, 0x800000}};
+  for (const auto& [tile, mask] : cases) {
+    EXPECT_EQ(CellTileMoveMask(static_cast<uint8_t>(tile)), mask) << tile;
+  }
 }
 
 // --- Height edits -----------------------------------------------------------------------
@@ -145,23 +160,33 @@ struct AdjustCase {
   int x, y;
   int16_t delta;
   bool protect;
-  int height;        // afterwards
-  int kindBits;      // terrain bits 0-3 afterwards
+  int height;    // afterwards
+  int kindBits;  // terrain bits 0-3 afterwards
   bool result;
-  int limit = -1;    // afterwards, when not -1
+  int limit = -1;  // afterwards, when not -1
 };
 
 // Land of kind 4 at height 100 with ceiling 200, tiles 0.
 void Plain(ThingWorld& world) {
   world.FillTerrain(100, 4);
-  for (int cell = 0; cell < kMapCells; ++cell) MapLimitPlane[cell] = 200;
+  for (int cell = 0; cell < kMapCells; ++cell) {
+    MapLimitPlane[cell] = 200;
+  }
 }
 
 const AdjustCase kAdjustCases[] = {
-    {"RaiseClampsAt200", LevelKind::Day, [](ThingWorld& w) { Plain(w); w.SetHeight(5, 5, 195); }, 5, 5, 10, false,
-     200, 1, false},
-    {"LowerToZeroMakesWater", LevelKind::Day, [](ThingWorld& w) { Plain(w); w.SetHeight(5, 5, 3); }, 5, 5, -10, false,
-     0, 0, false},
+    {"RaiseClampsAt200", LevelKind::Day,
+     [](ThingWorld& w) {
+       Plain(w);
+       w.SetHeight(5, 5, 195);
+     },
+     5, 5, 10, false, 200, 1, false},
+    {"LowerToZeroMakesWater", LevelKind::Day,
+     [](ThingWorld& w) {
+       Plain(w);
+       w.SetHeight(5, 5, 3);
+     },
+     5, 5, -10, false, 0, 0, false},
     {"LowerToZeroBesideKind3StaysLand", LevelKind::Day,
      [](ThingWorld& w) {
        Plain(w);
@@ -176,16 +201,28 @@ const AdjustCase kAdjustCases[] = {
        w.SetKind(4, 5, 5);
      },
      5, 5, -10, false, 0, 4, false},
-    {"ClampAtCellZeroIsReported", LevelKind::Day, [](ThingWorld& w) { Plain(w); w.SetHeight(0, 0, 195); }, 0, 0, 10,
-     false, 200, 1, true},
-    {"ClampElsewhereIsNot", LevelKind::Day, [](ThingWorld& w) { Plain(w); w.SetHeight(1, 0, 195); }, 1, 0, 10, false,
-     200, 1, false},
-    {"WrappedCoordinatesReachCellZero", LevelKind::Day, [](ThingWorld& w) { Plain(w); }, 256, -256, -32767, false, 0,
-     0, true},
-    {"CaveCeilingMovesAgainstTheGround", LevelKind::Cave, [](ThingWorld& w) { Plain(w); }, 5, 5, 10, false, 110, 1,
-     false, 190},
-    {"CaveCeilingCutTo8Bits", LevelKind::Cave, [](ThingWorld& w) { Plain(w); MapLimitPlane[CellIndex(5, 5)] = 5; }, 5,
-     5, 10, false, 110, 1, false, 251},
+    {"ClampAtCellZeroIsReported", LevelKind::Day,
+     [](ThingWorld& w) {
+       Plain(w);
+       w.SetHeight(0, 0, 195);
+     },
+     0, 0, 10, false, 200, 1, true},
+    {"ClampElsewhereIsNot", LevelKind::Day,
+     [](ThingWorld& w) {
+       Plain(w);
+       w.SetHeight(1, 0, 195);
+     },
+     1, 0, 10, false, 200, 1, false},
+    {"WrappedCoordinatesReachCellZero", LevelKind::Day, [](ThingWorld& w) { Plain(w); }, 256, -256,
+     -32767, false, 0, 0, true},
+    {"CaveCeilingMovesAgainstTheGround", LevelKind::Cave, [](ThingWorld& w) { Plain(w); }, 5, 5, 10,
+     false, 110, 1, false, 190},
+    {"CaveCeilingCutTo8Bits", LevelKind::Cave,
+     [](ThingWorld& w) {
+       Plain(w);
+       MapLimitPlane[CellIndex(5, 5)] = 5;
+     },
+     5, 5, 10, false, 110, 1, false, 251},
     {"CaveCeilingCappedAt255", LevelKind::Cave,
      [](ThingWorld& w) {
        Plain(w);
@@ -215,7 +252,9 @@ TEST_P(AdjustCellHeightCases, HeightKindAndResult) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AdjustCellHeightCases, testing::ValuesIn(kAdjustCases),
-                         [](const testing::TestParamInfo<AdjustCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<AdjustCase>& info) {
+                           return info.param.name;
+                         });
 
 TEST(AdjustCellHeight, ProtectedBuiltOnCellChangesNothing) {
   ThingWorld world;
@@ -282,11 +321,15 @@ TEST(AdjustHeightsAroundThing, WithoutAFreeScanSlotNothingHappens) {
   ThingWorld world;
   Plain(world);
   Thing* thing = world.Spawn(10, 0, 0, {Position(50, 0), Position(50, 0), 0});
-  for (int slot = 1; slot < kRingScanSlots; ++slot) ASSERT_EQ(BeginRingScan(0, 3), slot);
+  for (int slot = 1; slot < kRingScanSlots; ++slot) {
+    ASSERT_EQ(BeginRingScan(0, 3), slot);
+  }
   const uint64_t before = world.StateHash();
   EXPECT_FALSE(AdjustHeightsAroundThing(thing, 3, 5, false));
   EXPECT_EQ(world.StateHash(), before);
-  for (int slot = 1; slot < kRingScanSlots; ++slot) EndRingScan(slot);
+  for (int slot = 1; slot < kRingScanSlots; ++slot) {
+    EndRingScan(slot);
+  }
 }
 
 // --- Re-tiling by plane differences -----------------------------------------------------
@@ -304,8 +347,23 @@ const ReTileCase kReTileCases[] = {
     {"OneCell", false, {}, 10, 10, 10, 10, Rect(9, 9, 10, 10), Rect(9, 9, 11, 11)},
     {"Rectangle", false, {}, 10, 10, 12, 11, Rect(9, 9, 12, 11), Rect(9, 9, 13, 12)},
     {"CornerWraps", false, {}, 0, 0, 0, 0, Rect(-1, -1, 0, 0), Rect(-1, -1, 1, 1)},
-    {"BuiltOnCellIsRetiledByThePlainForm", false, {{10, 10}}, 10, 10, 10, 10, Rect(9, 9, 10, 10), Rect(9, 9, 11, 11)},
-    {"BuiltOnCellsKeepTheirTiles", true, {{10, 10}, {9, 9}}, 10, 10, 10, 10, CellSet{{10, 9}, {9, 10}},
+    {"BuiltOnCellIsRetiledByThePlainForm",
+     false,
+     {{10, 10}},
+     10,
+     10,
+     10,
+     10,
+     Rect(9, 9, 10, 10),
+     Rect(9, 9, 11, 11)},
+    {"BuiltOnCellsKeepTheirTiles",
+     true,
+     {{10, 10}, {9, 9}},
+     10,
+     10,
+     10,
+     10,
+     CellSet{{10, 9}, {9, 10}},
      Rect(9, 9, 11, 11)},
 };
 
@@ -319,37 +377,50 @@ TEST_P(ReTileRectCases, ExactlyTheDocumentedCellsChange) {
   const ReTileCase& c = GetParam();
   ThingWorld world;
   world.FillTerrain(60, 4);
-  for (const auto& [x, y] : c.builtOn) MapTerrainPlane[CellIndex(x, y)] |= kTerrainBuiltOn;
+  for (const auto& [x, y] : c.builtOn) {
+    MapTerrainPlane[CellIndex(x, y)] |= kTerrainBuiltOn;
+  }
   MapGenState.GeneratorLcg = 4321;
   PlaneWatch tiles(MapTilePlane), shades(MapShadePlane);
   const int first = CellIndex(c.firstX, c.firstY), last = CellIndex(c.lastX, c.lastY);
-  if (c.protectedForm) ReTileRectProtected(first, last);
-  else ReTileRect(first, last);
+  if (c.protectedForm) {
+    ReTileRectProtected(first, last);
+  } else {
+    ReTileRect(first, last);
+  }
   EXPECT_EQ(tiles.Changed(), c.tiles);
   EXPECT_EQ(shades.Changed(), c.shades);
   uint16_t state = 4321;
   // Row order of the re-tiled cells: rows from firstY - 1, columns from firstX - 1.
   for (int y = c.firstY - 1; y <= c.lastY; ++y) {
     for (int x = c.firstX - 1; x <= c.lastX; ++x) {
-      if (!c.tiles.count({x & 255, y & 255})) continue;
+      if (!c.tiles.count({x & 255, y & 255})) {
+        continue;
+      }
       state = NextGeneratorState(state);
       EXPECT_EQ(world.Tile(x, y), 4);
       EXPECT_EQ(world.Terrain(x, y) & kTerrainOrientationMask, state % 7 * 16) << x << ", " << y;
     }
   }
   EXPECT_EQ(MapGenState.GeneratorLcg, state);
-  for (const auto& [x, y] : c.shades) EXPECT_EQ(world.Shade(x, y), 32);
+  for (const auto& [x, y] : c.shades) {
+    EXPECT_EQ(world.Shade(x, y), 32);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReTileRectCases, testing::ValuesIn(kReTileCases),
-                         [](const testing::TestParamInfo<ReTileCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<ReTileCase>& info) {
+                           return info.param.name;
+                         });
 
 TEST(ReTileRect, CaveShadeLimitFlagAndTableTiles) {
   ThingWorld world(LevelKind::Cave);
   world.FillTerrain(60, 4);
-  for (int cell = 0; cell < kMapCells; ++cell) MapLimitPlane[cell] = 100;
-  world.SetKind(21, 20, 6);  // corners (4, 6, 4, 4) of cell (20, 20): a table tile above 8
-  world.SetLimit(21, 21, 30);  // the ground reaches this ceiling
+  for (int cell = 0; cell < kMapCells; ++cell) {
+    MapLimitPlane[cell] = 100;
+  }
+  world.SetKind(21, 20, 6);     // corners (4, 6, 4, 4) of cell (20, 20): a table tile above 8
+  world.SetLimit(21, 21, 30);   // the ground reaches this ceiling
   world.SetHeight(20, 20, 62);  // (21, 21) slopes down by 2 toward the south-east
   ReTileRect(CellIndex(21, 21), CellIndex(21, 21));
   const TileChoice fitting = FirstTileFor(4, 6, 4, 4);
@@ -365,7 +436,9 @@ TEST(ReTileRect, CaveShadeLimitFlagAndTableTiles) {
 TEST(MarkGridPointTiles, TileEightAroundTheCornerThenShadeAndFlag) {
   ThingWorld world;
   world.FillTerrain(60, 4);
-  for (const auto& [x, y] : Rect(0, 0, 2, 2)) MapTerrainPlane[CellIndex(x, y)] |= kTerrainLimitFlag;
+  for (const auto& [x, y] : Rect(0, 0, 2, 2)) {
+    MapTerrainPlane[CellIndex(x, y)] |= kTerrainLimitFlag;
+  }
   PlaneWatch tiles(MapTilePlane), shades(MapShadePlane);
   MarkGridPointTiles(CellIndex(0, 0));
   EXPECT_EQ(tiles.Changed(), Rect(-1, -1, 0, 0));
@@ -380,7 +453,9 @@ TEST(MarkGridPointTiles, TileEightAroundTheCornerThenShadeAndFlag) {
 TEST(RoughenLimitRect, EveryCallRestartsTheNoiseAndSkipsFlaggedCells) {
   ThingWorld world(LevelKind::Cave);
   world.FillTerrain(10, 4);
-  for (int cell = 0; cell < kMapCells; ++cell) MapLimitPlane[cell] = 100;
+  for (int cell = 0; cell < kMapCells; ++cell) {
+    MapLimitPlane[cell] = 100;
+  }
   MapTerrainPlane[CellIndex(41, 40)] |= kTerrainLimitFlag;
   RoughenLimitRect(10, 10, 2, 3);
   RoughenLimitRect(40, 40, 2, 3);
@@ -388,7 +463,9 @@ TEST(RoughenLimitRect, EveryCallRestartsTheNoiseAndSkipsFlaggedCells) {
   for (int y = 0; y < 2; ++y) {
     for (int x = 0; x < 3; ++x) {
       first.push_back(world.Limit(10 + x, 10 + y) - 100);
-      if (!(x == 1 && y == 0)) second.push_back(world.Limit(40 + x, 40 + y) - 100);
+      if (!(x == 1 && y == 0)) {
+        second.push_back(world.Limit(40 + x, 40 + y) - 100);
+      }
     }
   }
   first.pop_back();  // the flagged cell draws nothing, so the second rectangle is one draw short
@@ -412,11 +489,26 @@ struct SmoothCase {
 
 const SmoothCase kSmoothCases[] = {
     {"BumpIsEvened", CellIndex(10, 10), {{CellIndex(10, 10), 90}}, {}, (90 + 8 * 9) / 9},
-    {"WestFeatureTileStopsIt", CellIndex(10, 10), {{CellIndex(10, 10), 90}}, {CellIndex(9, 10)}, 90},
-    {"NorthFeatureTileStopsIt", CellIndex(10, 10), {{CellIndex(10, 10), 90}}, {CellIndex(10, 9)}, 90},
-    {"EastFeatureTileIsLeftOutOfTheMean", CellIndex(10, 10), {{CellIndex(10, 10), 90}, {CellIndex(11, 10), 200}},
-     {CellIndex(11, 10)}, (90 + 7 * 9) / 8},
-    {"FeatureTileOnTheCellStopsIt", CellIndex(10, 10), {{CellIndex(10, 10), 90}}, {CellIndex(10, 10)}, 90},
+    {"WestFeatureTileStopsIt",
+     CellIndex(10, 10),
+     {{CellIndex(10, 10), 90}},
+     {CellIndex(9, 10)},
+     90},
+    {"NorthFeatureTileStopsIt",
+     CellIndex(10, 10),
+     {{CellIndex(10, 10), 90}},
+     {CellIndex(10, 9)},
+     90},
+    {"EastFeatureTileIsLeftOutOfTheMean",
+     CellIndex(10, 10),
+     {{CellIndex(10, 10), 90}, {CellIndex(11, 10), 200}},
+     {CellIndex(11, 10)},
+     (90 + 7 * 9) / 8},
+    {"FeatureTileOnTheCellStopsIt",
+     CellIndex(10, 10),
+     {{CellIndex(10, 10), 90}},
+     {CellIndex(10, 10)},
+     90},
     // Index 0: the cells before it are not tested and are the far end of the plane.
     {"IndexZero", 0, {{0, 90}, {65535, 200}}, {65535}, (90 + 7 * 9) / 8},
     // Index 255: its neighbours by index are 0 (not (0, 255)), 256 and 512 (rows 1 and 2).
@@ -434,8 +526,12 @@ TEST_P(SmoothCellCases, MeanOfTheNonFeatureNeighbourhood) {
   const SmoothCase& c = GetParam();
   ThingWorld world;
   world.FillTerrain(9, 4);
-  for (const auto& [cell, height] : c.heights) MapHeightPlane[cell] = static_cast<uint8_t>(height);
-  for (int cell : c.featureCells) MapTilePlane[cell] = 20;
+  for (const auto& [cell, height] : c.heights) {
+    MapHeightPlane[cell] = static_cast<uint8_t>(height);
+  }
+  for (int cell : c.featureCells) {
+    MapTilePlane[cell] = 20;
+  }
   PlaneWatch heights(MapHeightPlane);
   SmoothCellToNeighbours(c.cell);
   EXPECT_EQ(MapHeightPlane[c.cell], c.height);
@@ -445,12 +541,16 @@ TEST_P(SmoothCellCases, MeanOfTheNonFeatureNeighbourhood) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SmoothCellCases, testing::ValuesIn(kSmoothCases),
-                         [](const testing::TestParamInfo<SmoothCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<SmoothCase>& info) {
+                           return info.param.name;
+                         });
 
 TEST(SmoothFrame, TouchesOnlyTheFrameAroundTheSquare) {
   ThingWorld world;
   world.FillTerrain(9, 4);
-  for (int cell = 0; cell < kMapCells; ++cell) MapHeightPlane[cell] = static_cast<uint8_t>(9 + (cell * 7919) % 50);
+  for (int cell = 0; cell < kMapCells; ++cell) {
+    MapHeightPlane[cell] = static_cast<uint8_t>(9 + (cell * 7919) % 50);
+  }
   PlaneWatch heights(MapHeightPlane);
   SmoothFrame(20, 30, 2, 3, 1);  // strips two cells thick left, right, above and below
   CellSet frame = Rect(16, 28, 17, 31);
@@ -459,7 +559,9 @@ TEST(SmoothFrame, TouchesOnlyTheFrameAroundTheSquare) {
   frame.merge(Rect(16, 32, 23, 33));
   const CellSet changed = heights.Changed();
   EXPECT_FALSE(changed.empty());
-  for (const auto& cell : changed) EXPECT_TRUE(frame.count(cell)) << cell.first << ", " << cell.second;
+  for (const auto& cell : changed) {
+    EXPECT_TRUE(frame.count(cell)) << cell.first << ", " << cell.second;
+  }
 }
 
 // --- Borders ----------------------------------------------------------------------------
@@ -477,7 +579,9 @@ TEST(RectBorder, EmptyRectangleAndBordersAcrossTheEdge) {
   world.SetHeight(1, 0, 240);  // right column
   world.SetHeight(255, 0, 250);
   EXPECT_EQ(RectBorderMax(254, 254, 3, 3, MapHeightPlane), 240);
-  for (int cell = 0; cell < kMapCells; ++cell) MapLimitPlane[cell] = 77;
+  for (int cell = 0; cell < kMapCells; ++cell) {
+    MapLimitPlane[cell] = 77;
+  }
   EXPECT_EQ(RectBorderMax(254, 254, 3, 3, MapLimitPlane), 77);
 }
 
@@ -515,12 +619,12 @@ struct PaintCase {
 // Level land at 50 with the east corner 20 higher: slope code 1.
 const PaintCase kPaintCases[] = {
     {"Code16OnTile11KeepsIt", 10, 10, 16, 11, 11, 0},
-    {"Code16", 10, 10, 16, 0, 26, 80},            // pair 5
-    {"Code18EvenCell", 10, 10, 18, 0, 24, 80},    // pair 45
-    {"Code18OddCell", 11, 10, 18, 0, 23, 80},     // pair 53
-    {"Code19EvenCell", 10, 10, 19, 0, 23, 80},    // pair 53
-    {"Code19OddCell", 11, 10, 19, 0, 25, 80},     // pair 61
-    {"Code12", 10, 10, 12, 0, 32, 80},            // pair 68 + 32 + 1 (not flat)
+    {"Code16", 10, 10, 16, 0, 26, 80},          // pair 5
+    {"Code18EvenCell", 10, 10, 18, 0, 24, 80},  // pair 45
+    {"Code18OddCell", 11, 10, 18, 0, 23, 80},   // pair 53
+    {"Code19EvenCell", 10, 10, 19, 0, 23, 80},  // pair 53
+    {"Code19OddCell", 11, 10, 19, 0, 25, 80},   // pair 61
+    {"Code12", 10, 10, 12, 0, 32, 80},          // pair 68 + 32 + 1 (not flat)
     {"Code8", 10, 10, 8, 0, 8, 0},
     {"Code15", 10, 10, 15, 0, 11, 0},
     {"Code23LeavesTheTile", 10, 10, 23, 5, 5, 0},
@@ -537,16 +641,22 @@ TEST_P(PaintFeatureTileCases, TileOrientationAndBuiltOnMark) {
   world.FillTerrain(50, 4);
   world.SetHeight(c.x + 1, c.y, 70);
   world.SetTile(c.x, c.y, static_cast<uint8_t>(c.tileBefore));
-  for (const auto& [x, y] : Rect(c.x, c.y, c.x + 1, c.y + 1)) MapTerrainPlane[CellIndex(x, y)] |= kTerrainLimitFlag;
+  for (const auto& [x, y] : Rect(c.x, c.y, c.x + 1, c.y + 1)) {
+    MapTerrainPlane[CellIndex(x, y)] |= kTerrainLimitFlag;
+  }
   PaintFeatureTile(0, CellIndex(c.x, c.y), c.code, 0);
   EXPECT_EQ(world.Tile(c.x, c.y), c.tile);
   EXPECT_EQ(world.Terrain(c.x, c.y) & kTerrainOrientationMask, c.orientation);
   EXPECT_TRUE(world.Terrain(c.x, c.y) & kTerrainBuiltOn);
-  for (const auto& [x, y] : Rect(c.x, c.y, c.x + 1, c.y + 1)) EXPECT_FALSE(world.Terrain(x, y) & kTerrainLimitFlag);
+  for (const auto& [x, y] : Rect(c.x, c.y, c.x + 1, c.y + 1)) {
+    EXPECT_FALSE(world.Terrain(x, y) & kTerrainLimitFlag);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PaintFeatureTileCases, testing::ValuesIn(kPaintCases),
-                         [](const testing::TestParamInfo<PaintCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<PaintCase>& info) {
+                           return info.param.name;
+                         });
 
 TEST(PaintFeatureTile, KindCodesReTileWithoutMarkingTheCell) {
   ThingWorld world;
@@ -563,13 +673,17 @@ TEST(PaintFeatureTile, Kind7CornersFitNoPattern) {
   ThingWorld world;
   world.FillTerrain(50, 4);
   PaintFeatureTile(0, CellIndex(10, 10), 7, 0);
-  for (const auto& [x, y] : Rect(9, 9, 10, 10)) EXPECT_EQ(world.Tile(x, y), 1) << x << ", " << y;
+  for (const auto& [x, y] : Rect(9, 9, 10, 10)) {
+    EXPECT_EQ(world.Tile(x, y), 1) << x << ", " << y;
+  }
 }
 
 TEST(PaintFeatureTile, CaveLevelsApplyTheLimitRuleToTheFourCorners) {
   ThingWorld world(LevelKind::Cave);
   world.FillTerrain(50, 4);
-  for (int cell = 0; cell < kMapCells; ++cell) MapLimitPlane[cell] = 40;  // below the ground
+  for (int cell = 0; cell < kMapCells; ++cell) {
+    MapLimitPlane[cell] = 40;  // below the ground
+  }
   PaintFeatureTile(0, CellIndex(10, 10), 8, 0);
   for (const auto& [x, y] : Rect(10, 10, 11, 11)) {
     EXPECT_TRUE(world.Terrain(x, y) & kTerrainLimitFlag);
@@ -599,7 +713,8 @@ TEST(TerrainEditsUnderSanitizers, EdgeCellsLargeSizesAndDeltasAndHighKinds) {
     ThingWorld world(level);
     for (int cell = 0; cell < kMapCells; ++cell) {
       MapHeightPlane[cell] = static_cast<uint8_t>(cell * 37);
-      MapTerrainPlane[cell] = static_cast<uint8_t>(cell * 13);  // every kind, 7 included, and every flag
+      MapTerrainPlane[cell] =
+          static_cast<uint8_t>(cell * 13);  // every kind, 7 included, and every flag
       MapTilePlane[cell] = static_cast<uint8_t>(cell * 101);
       MapLimitPlane[cell] = static_cast<uint8_t>(cell * 29);
     }
@@ -630,14 +745,22 @@ TEST(TerrainEditsUnderSanitizers, EdgeCellsLargeSizesAndDeltasAndHighKinds) {
       MarkGridPointTiles(first);
       SmoothCellToNeighbours(first);
       TileEightSlopeCheck(first);
-      for (int code = 0; code < 256; code += 3) PaintFeatureTile(code & 7, first, static_cast<uint8_t>(code), code);
-      for (int kind : {-1, 0, 7, 8, 200, 0x7FFFFFFF}) ClassifyCellCorners(kind, first, kind);
+      for (int code = 0; code < 256; code += 3) {
+        PaintFeatureTile(code & 7, first, static_cast<uint8_t>(code), code);
+      }
+      for (int kind : {-1, 0, 7, 8, 200, 0x7FFFFFFF}) {
+        ClassifyCellCorners(kind, first, kind);
+      }
     }
-    for (int tile = 0; tile < 256; ++tile) CellTileMoveMask(static_cast<uint8_t>(tile));
+    for (int tile = 0; tile < 256; ++tile) {
+      CellTileMoveMask(static_cast<uint8_t>(tile));
+    }
     Thing* thing = world.Spawn(10, 0, 0, {65535, 65535, 65535});
     for (uint16_t size : {0, 255, 256 * 31, 65535}) {
       thing->array_0x52_82.pitch = size;
-      for (int rings : {-1, 0, 31, 1000}) AdjustHeightsAroundThing(thing, rings, 32767, false);
+      for (int rings : {-1, 0, 31, 1000}) {
+        AdjustHeightsAroundThing(thing, rings, 32767, false);
+      }
     }
   }
 }

@@ -27,7 +27,9 @@ using Rows = std::initializer_list<std::initializer_list<int>>;
 std::vector<uint8_t> Flatten(Rows rows) {
   std::vector<uint8_t> bytes;
   for (const auto& row : rows) {
-    for (int value : row) bytes.push_back(static_cast<uint8_t>(value));
+    for (int value : row) {
+      bytes.push_back(static_cast<uint8_t>(value));
+    }
   }
   return bytes;
 }
@@ -142,9 +144,11 @@ TEST_F(TerrainStep, NormaliseScalesByTheLargestValueWithThirtyTwoBitWrap) {
     std::memset(MapHeightPlane, 77, kMapCells);
     std::copy(std::begin(c.work), std::end(c.work), WorkPlane());
     NormaliseHeights();
-    for (int cell = 0; cell < 3; ++cell) EXPECT_EQ(MapHeightPlane[cell], c.heights[cell]) << cell;
-    EXPECT_TRUE(
-        std::all_of(MapHeightPlane + 3, MapHeightPlane + kMapCells, [](uint8_t h) { return h == 0; }));
+    for (int cell = 0; cell < 3; ++cell) {
+      EXPECT_EQ(MapHeightPlane[cell], c.heights[cell]) << cell;
+    }
+    EXPECT_TRUE(std::all_of(MapHeightPlane + 3, MapHeightPlane + kMapCells,
+                            [](uint8_t h) { return h == 0; }));
     EXPECT_TRUE(WorkPlaneIsClear());
   }
 }
@@ -167,7 +171,9 @@ void PaintRiverBasin(int sx, int sy) {
   std::memset(MapTerrainPlane, 5, kMapCells);
   for (int dy = -2; dy <= 2; ++dy) {
     for (int dx = -2; dx <= 2; ++dx) {
-      if (std::max(std::abs(dx), std::abs(dy)) == 2) H(sx + dx, sy + dy) = T(sx + dx, sy + dy) = 0;
+      if (std::max(std::abs(dx), std::abs(dy)) == 2) {
+        H(sx + dx, sy + dy) = T(sx + dx, sy + dy) = 0;
+      }
     }
   }
   H(sx, sy) = 50;
@@ -177,7 +183,8 @@ TEST_F(TerrainStep, RiverTakesTheFirstOfTiedNeighboursInCompassOrder) {
   for (const auto& [sx, sy] : {std::pair{128, 7}, std::pair{0, 0}, std::pair{255, 255}}) {
     for (int first = 0; first < 8; ++first) {
       for (int second = first + 1; second < 8; ++second) {
-        SCOPED_TRACE(testing::Message() << "start " << sx << "," << sy << " tie " << first << "," << second);
+        SCOPED_TRACE(testing::Message()
+                     << "start " << sx << "," << sy << " tie " << first << "," << second);
         PaintRiverBasin(sx, sy);
         const CellOffset a = kCompassNeighbours[first], b = kCompassNeighbours[second];
         H(sx + a.dx, sy + a.dy) = 20;
@@ -219,14 +226,17 @@ TEST_F(TerrainStep, PlaceRiversMarksLandAndWaterAndPlacesNoRiverForCountsBelowOn
     EXPECT_EQ(T(5, 5), 5);
     EXPECT_EQ(T(6, 5), 0);
     EXPECT_EQ(MapGenState.GeneratorLcg, 0x4242);
-    EXPECT_TRUE(std::all_of(MapTilePlane, MapTilePlane + kMapCells, [](uint8_t p) { return p == 255; }));
+    EXPECT_TRUE(
+        std::all_of(MapTilePlane, MapTilePlane + kMapCells, [](uint8_t p) { return p == 255; }));
   }
 }
 
 TEST_F(TerrainStep, ARiverThatFindsNoSourceInAThousandTriesEndsAllRivers) {
   Ground(10, 0);  // nothing is higher than LRIVER 10...
   std::vector<uint16_t> states{321};
-  while (states.size() <= 1500) states.push_back(NextGeneratorState(states.back()));
+  while (states.size() <= 1500) {
+    states.push_back(NextGeneratorState(states.back()));
+  }
   const int source = states[500] % 65535;
   MapHeightPlane[source] = 50;  // ...but the 500th try
   PlaceRivers(321, 5, 10);
@@ -245,8 +255,9 @@ TEST_F(TerrainStep, RiverSourcesAreTheStateModulo65535) {
 
 TEST_F(TerrainStep, RiverSourcesFollowTheSeed) {
   const auto riversFrom = [](uint16_t seed) {
-    for (int cell = 0; cell < kMapCells; ++cell)
+    for (int cell = 0; cell < kMapCells; ++cell) {
       MapHeightPlane[cell] = static_cast<uint8_t>((CellX(cell) * 7 + CellY(cell) * 13) % 150 + 1);
+    }
     PlaceRivers(seed, 8, 40);
     return std::vector<uint8_t>(MapTerrainPlane, MapTerrainPlane + kMapCells);
   };
@@ -326,7 +337,9 @@ TEST_F(TerrainStep, MarkLowReliefCellsComparesTheEdgeNeighbourSpanWithSnLin) {
 
 TEST_F(TerrainStep, MarkLowReliefCellsTurnsKind3NextToKind5IntoKind4UnlessKind2IsThere) {
   // A checkerboard of 0 and 100 keeps every cell's span at 100, so the first rule changes nothing.
-  for (int cell = 0; cell < kMapCells; ++cell) MapHeightPlane[cell] = ((CellX(cell) + CellY(cell)) & 1) * 100;
+  for (int cell = 0; cell < kMapCells; ++cell) {
+    MapHeightPlane[cell] = ((CellX(cell) + CellY(cell)) & 1) * 100;
+  }
   std::memset(MapTerrainPlane, 1, kMapCells);
   PaintGrid(MapTerrainPlane, 10, 10, {{3, 1}, {1, 5}});
   PaintGrid(MapTerrainPlane, 20, 10, {{3, 2}, {1, 5}});  // the only block with 3 and 5 holds a 2
@@ -354,14 +367,17 @@ TEST_F(TerrainStep, MarkLowFlatsNeedsTheBoxBelowSnFltAndItsSpanWithinBhLin) {
     int base, corner;
     uint8_t centreTerrain, expected;
   } const cases[] = {
-      {"flat and low", 50, 50, 3, 5}, {"highest 59", 55, 59, 3, 5}, {"highest 60", 55, 60, 3, 3},
-      {"span 8", 50, 58, 3, 5},       {"span 9", 50, 59, 3, 3},     {"water stays water", 50, 50, 0, 0},
+      {"flat and low", 50, 50, 3, 5}, {"highest 59", 55, 59, 3, 5},
+      {"highest 60", 55, 60, 3, 3},   {"span 8", 50, 58, 3, 5},
+      {"span 9", 50, 59, 3, 3},       {"water stays water", 50, 50, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Ground(100, 1);
     for (int dy = -1; dy <= 1; ++dy) {
-      for (int dx = -1; dx <= 1; ++dx) H(10 + dx, 10 + dy) = static_cast<uint8_t>(c.base);
+      for (int dx = -1; dx <= 1; ++dx) {
+        H(10 + dx, 10 + dy) = static_cast<uint8_t>(c.base);
+      }
     }
     H(9, 9) = static_cast<uint8_t>(c.corner);  // a diagonal neighbour
     T(10, 10) = c.centreTerrain;
@@ -409,10 +425,13 @@ TEST_F(TerrainStep, RefineLowFlatsTurnsKind5SurroundedByKinds5And2IntoKind2) {
         T(10 + dx, 10 + dy) = 5;
       }
     }
-    if (kind4Inside) T(10, 10) = 4;
+    if (kind4Inside) {
+      T(10, 10) = 4;
+    }
     RefineLowFlats(60, 8);
     // Only the inner 3 x 3 has a low box; cells turned 2 earlier still count for later ones.
-    std::vector<uint8_t> expected{5, 5, 5, 5, 5, 5, 2, 2, 2, 5, 5, 2, 2, 2, 5, 5, 2, 2, 2, 5, 5, 5, 5, 5, 5};
+    std::vector<uint8_t> expected{5, 5, 5, 5, 5, 5, 2, 2, 2, 5, 5, 2, 2,
+                                  2, 5, 5, 2, 2, 2, 5, 5, 5, 5, 5, 5};
     if (kind4Inside) {
       expected[0] = 4;
       expected[6] = 5;  // (11, 11) sees the 4
@@ -488,7 +507,9 @@ TEST_F(TerrainStep, UnifyCellKindsGivesACellTheKindAllAroundIt) {
     SCOPED_TRACE(c.what);
     Ground(50, 3);
     T(c.x, c.y) = c.centre;
-    if (c.odd.dx != 0 || c.odd.dy != 0) T(c.x + c.odd.dx, c.y + c.odd.dy) = c.oddKind;
+    if (c.odd.dx != 0 || c.odd.dy != 0) {
+      T(c.x + c.odd.dx, c.y + c.odd.dy) = c.oddKind;
+    }
     UnifyCellKinds();
     EXPECT_EQ(T(c.x, c.y), c.expected);
   }
@@ -527,8 +548,10 @@ TEST_F(TerrainStep, SmoothCellHeightThresholds) {
       Ground(0, 5);
       H(x, y) = static_cast<uint8_t>(c.height);
       T(x, y) = c.terrain;
-      for (int i = 0; i < 8; ++i)
-        H(x + kCompassNeighbours[i].dx, y + kCompassNeighbours[i].dy) = static_cast<uint8_t>(c.neighbours[i]);
+      for (int i = 0; i < 8; ++i) {
+        H(x + kCompassNeighbours[i].dx, y + kCompassNeighbours[i].dy) =
+            static_cast<uint8_t>(c.neighbours[i]);
+      }
       EXPECT_EQ(SmoothCellHeight(CellIndex(x, y)), c.expected);
       EXPECT_EQ(H(x, y), c.height);
     }
@@ -545,7 +568,8 @@ TEST_F(TerrainStep, SmoothAllHeightsSeesTheNewHeightsOfEarlierCells) {
   // mean 40, halfway (45 + 40) >> 1 = 42.
   EXPECT_EQ(H(10, 10), 40);
   EXPECT_EQ(H(11, 10), 42);
-  EXPECT_TRUE(std::all_of(MapTilePlane, MapTilePlane + kMapCells, [](uint8_t p) { return p == 0; }));
+  EXPECT_TRUE(
+      std::all_of(MapTilePlane, MapTilePlane + kMapCells, [](uint8_t p) { return p == 0; }));
 }
 
 TEST_F(TerrainStep, SmoothAllHeightsIsSmoothCellHeightOfEveryCellInIndexOrder) {
@@ -556,7 +580,9 @@ TEST_F(TerrainStep, SmoothAllHeightsIsSmoothCellHeightOfEveryCellInIndexOrder) {
   }
   const std::vector<uint8_t> terrain(MapTerrainPlane, MapTerrainPlane + kMapCells);
   const std::vector<uint8_t> heights(MapHeightPlane, MapHeightPlane + kMapCells);
-  for (int cell = 0; cell < kMapCells; ++cell) MapHeightPlane[cell] = SmoothCellHeight(cell);
+  for (int cell = 0; cell < kMapCells; ++cell) {
+    MapHeightPlane[cell] = SmoothCellHeight(cell);
+  }
   const std::vector<uint8_t> oneByOne(MapHeightPlane, MapHeightPlane + kMapCells);
 
   std::copy(heights.begin(), heights.end(), MapHeightPlane);
@@ -573,9 +599,19 @@ TEST_F(TerrainStep, FixWaterEdgesSinksCornerSquaresWhereKind4MeetsWaterAtZero) {
   } const cases[] = {
       {"kind 4 and water at 0", 10, 10, {{1, 4}, {1, 0}}, {{30, 20}, {25, 0}}, {{0, 0}, {0, 0}}},
       {"the cell itself at 0", 10, 10, {{1, 4}, {1, 0}}, {{0, 20}, {25, 10}}, {{0, 0}, {0, 0}}},
-      {"whatever land the rest is", 10, 10, {{5, 4}, {2, 0}}, {{30, 20}, {25, 0}}, {{0, 0}, {0, 0}}},
+      {"whatever land the rest is",
+       10,
+       10,
+       {{5, 4}, {2, 0}},
+       {{30, 20}, {25, 0}},
+       {{0, 0}, {0, 0}}},
       {"water above 0", 10, 10, {{1, 4}, {1, 0}}, {{30, 20}, {25, 10}}, {{30, 20}, {25, 10}}},
-      {"kind 4 only in the cell itself", 10, 10, {{4, 1}, {1, 0}}, {{30, 20}, {25, 0}}, {{30, 20}, {25, 0}}},
+      {"kind 4 only in the cell itself",
+       10,
+       10,
+       {{4, 1}, {1, 0}},
+       {{30, 20}, {25, 0}},
+       {{30, 20}, {25, 0}}},
       {"across both seams", 255, 255, {{1, 4}, {1, 0}}, {{30, 20}, {25, 0}}, {{0, 0}, {0, 0}}},
   };
   for (const Case& c : cases) {
@@ -612,7 +648,9 @@ TEST_F(TerrainStep, CaveCeilingsFollowTheCeilingTheNoiseAndTheFlagRule) {
     SCOPED_TRACE(static_cast<int>(c.ceiling));
     Ground(255, 0x75);
     std::memset(MapLimitPlane, 0x5A, kMapCells);
-    for (int i = 0; i < 4; ++i) H(1 + i, 0) = c.heights[i];
+    for (int i = 0; i < 4; ++i) {
+      H(1 + i, 0) = c.heights[i];
+    }
     BuildLimitPlane(true, c.ceiling);
     for (int i = 0; i < 4; ++i) {
       EXPECT_EQ(L(1 + i, 0), c.limits[i]) << i;
@@ -632,13 +670,16 @@ TEST_F(TerrainStep, OutsideCavesTheLimitPlaneIsLeftAndOpenWaterIsMarked) {
   P(255, 255) = 3;
   T(100, 100) = 0x35;  // other terrain bits stay
   BuildLimitPlane(false, 200);
-  EXPECT_TRUE(std::all_of(MapLimitPlane, MapLimitPlane + kMapCells, [](uint8_t l) { return l == 0x5A; }));
+  EXPECT_TRUE(
+      std::all_of(MapLimitPlane, MapLimitPlane + kMapCells, [](uint8_t l) { return l == 0x5A; }));
   for (const auto& [x, y] :
        {std::pair{9, 9}, std::pair{10, 10}, std::pair{11, 11}, std::pair{20, 20}, std::pair{21, 20},
-        std::pair{20, 21}, std::pair{21, 21}, std::pair{0, 0}, std::pair{255, 0}, std::pair{0, 255}}) {
+        std::pair{20, 21}, std::pair{21, 21}, std::pair{0, 0}, std::pair{255, 0},
+        std::pair{0, 255}}) {
     EXPECT_EQ(T(x, y) & 0x08, 0) << x << "," << y;
   }
-  for (const auto& [x, y] : {std::pair{12, 12}, std::pair{19, 19}, std::pair{22, 20}, std::pair{1, 1}}) {
+  for (const auto& [x, y] :
+       {std::pair{12, 12}, std::pair{19, 19}, std::pair{22, 20}, std::pair{1, 1}}) {
     EXPECT_EQ(T(x, y), 0x08) << x << "," << y;
   }
   EXPECT_EQ(T(100, 100), 0x3D);
@@ -700,8 +741,9 @@ TEST_F(TerrainStep, PassesSeeTheSameNeighbourhoodAcrossTheSeams) {
       {"SmoothCellHeight", 120, 1, 100,
        [](int x, int y) {
          for (int dy = -6; dy <= 6; ++dy) {
-           for (int dx = -6; dx <= 6; ++dx)
+           for (int dx = -6; dx <= 6; ++dx) {
              PlaneCell(MapShadePlane, x + dx, y + dy) = SmoothCellHeight(CellIndex(x + dx, y + dy));
+           }
          }
        }},
   };

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "engine/actors/thing_types.h"
-#include "engine/shell/core/process_exit.h"
 #include "engine/shell/core/map_cells.h"
 #include "engine/shell/core/map_planes.h"
+#include "engine/shell/core/process_exit.h"
 #include "engine/world/thing_table.h"
 #include "regression/harness.h"
 #include "tests/support/thing_world.h"
@@ -22,7 +22,8 @@
 namespace {
 
 constexpr Axis3D At(int cellX, int cellY, int fraction = 0x40) {
-  return {static_cast<uint16_t>(cellX * 256 + fraction), static_cast<uint16_t>(cellY * 256 + fraction), 0};
+  return {static_cast<uint16_t>(cellX * 256 + fraction),
+          static_cast<uint16_t>(cellY * 256 + fraction), 0};
 }
 
 std::vector<int> CellList(int cell) {
@@ -36,13 +37,17 @@ std::vector<int> CellList(int cell) {
 
 std::vector<int> ExpendableIndexes() {
   std::vector<int> list;
-  for (int i = 0; i <= D41A0_0.dword_0x11e6; ++i) list.push_back(ThingIndex(D41A0_0.dword_0x11EA[i]));
+  for (int i = 0; i <= D41A0_0.dword_0x11e6; ++i) {
+    list.push_back(ThingIndex(D41A0_0.dword_0x11EA[i]));
+  }
   return list;
 }
 
 // Every thing 1..999 live as a class-5 thing, one per cell along row 7.
 void FillTable(ThingWorld& world) {
-  for (int i = 1; i < static_cast<int>(kThingCount); ++i) ASSERT_NE(world.Spawn(5, 0, 0, At(i % 256, 7 + i / 256)), nullptr);
+  for (int i = 1; i < static_cast<int>(kThingCount); ++i) {
+    ASSERT_NE(world.Spawn(5, 0, 0, At(i % 256, 7 + i / 256)), nullptr);
+  }
 }
 
 // --- Scripted cases ---------------------------------------------------------------------
@@ -89,24 +94,36 @@ void FullTableGivesNullAndChangesNothing(ThingWorld& world) {
 
 void ExpendableIsTakenOverLowestFirst(ThingWorld& world) {
   FillTable(world);
-  for (int index : {5, 9, 12}) ThingAt(index).struct_byte_0xc_12_15 |= kThingExpendable;
+  for (int index : {5, 9, 12}) {
+    ThingAt(index).struct_byte_0xc_12_15 |= kThingExpendable;
+  }
   RebuildThingFreeLists();  // the caller keeps the list
   EXPECT_EQ(ExpendableIndexes(), (std::vector<int>{12, 9, 5}));
-  for (Thing*& head : CreatureKindLists) head = &ThingAt(1);
-  for (Thing*& head : TurnThingLists) head = &ThingAt(2);
+  for (Thing*& head : CreatureKindLists) {
+    head = &ThingAt(1);
+  }
+  for (Thing*& head : TurnThingLists) {
+    head = &ThingAt(2);
+  }
   const int oldCell = PositionCell(ThingAt(5).array_0x4C_76);
   Thing* thing = AllocThing();
   ASSERT_EQ(ThingIndex(thing), 5);
   EXPECT_EQ(+thing->struct_byte_0xc_12_15, 8u);  // a new thing, not linked
   EXPECT_EQ(CellList(oldCell), std::vector<int>{});
-  for (Thing* head : CreatureKindLists) EXPECT_EQ(head, nullptr);
-  for (Thing* head : TurnThingLists) EXPECT_EQ(head, nullptr);
+  for (Thing* head : CreatureKindLists) {
+    EXPECT_EQ(head, nullptr);
+  }
+  for (Thing* head : TurnThingLists) {
+    EXPECT_EQ(head, nullptr);
+  }
   EXPECT_EQ(ExpendableIndexes(), (std::vector<int>{12, 9}));
 }
 
 void FreeInTheMiddleOfTheListMovesTheLastEntryThere(ThingWorld& world) {
   FillTable(world);
-  for (int index : {5, 9, 12}) ThingAt(index).struct_byte_0xc_12_15 |= kThingExpendable;
+  for (int index : {5, 9, 12}) {
+    ThingAt(index).struct_byte_0xc_12_15 |= kThingExpendable;
+  }
   RebuildThingFreeLists();
   FreeThing(&ThingAt(9));
   EXPECT_EQ(ExpendableIndexes(), (std::vector<int>{12, 5}));
@@ -154,7 +171,9 @@ void DoubleFreeAndThingZeroChangeNothing(ThingWorld& world) {
 }
 
 void RebuildFreesTheDeadAndStacksLowestOnTop(ThingWorld& world) {
-  for (int i = 0; i < 6; ++i) world.Spawn(5, 0, 0, At(i, 0));
+  for (int i = 0; i < 6; ++i) {
+    world.Spawn(5, 0, 0, At(i, 0));
+  }
   ThingAt(2).struct_byte_0xc_12_15 |= kThingDead;
   ThingAt(4).struct_byte_0xc_12_15 |= kThingDead;
   RebuildThingFreeLists();
@@ -179,7 +198,8 @@ const ScriptedCase kScriptedCases[] = {
     {"RefillHandsOutAscendingWithDefaults", RefillHandsOutAscendingWithDefaults},
     {"FullTableGivesNullAndChangesNothing", FullTableGivesNullAndChangesNothing},
     {"ExpendableIsTakenOverLowestFirst", ExpendableIsTakenOverLowestFirst},
-    {"FreeInTheMiddleOfTheListMovesTheLastEntryThere", FreeInTheMiddleOfTheListMovesTheLastEntryThere},
+    {"FreeInTheMiddleOfTheListMovesTheLastEntryThere",
+     FreeInTheMiddleOfTheListMovesTheLastEntryThere},
     {"TwoThingsInOneCellThenUnlinkHeadAndOnly", TwoThingsInOneCellThenUnlinkHeadAndOnly},
     {"RelinkOfALinkedThingChangesNothing", RelinkOfALinkedThingChangesNothing},
     {"DoubleFreeAndThingZeroChangeNothing", DoubleFreeAndThingZeroChangeNothing},
@@ -200,7 +220,9 @@ TEST_P(ThingTableScript, Runs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ThingTableScript, testing::ValuesIn(kScriptedCases),
-                         [](const testing::TestParamInfo<ScriptedCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<ScriptedCase>& info) {
+                           return info.param.name;
+                         });
 
 // --- The fixture's checker and hooks: a checker that misses a fault proves nothing -------
 
@@ -211,13 +233,17 @@ struct Corruption {
 };
 
 const Corruption kCorruptions[] = {
-    {"FlaggedButUnlisted", [] { ThingAt(3).struct_byte_0xc_12_15 |= kThingInCell; }, "in no cell list"},
-    {"ListedWithoutFlag", [] { ThingAt(1).struct_byte_0xc_12_15 &= ~kThingInCell; }, "without the in-cell flag"},
+    {"FlaggedButUnlisted", [] { ThingAt(3).struct_byte_0xc_12_15 |= kThingInCell; },
+     "in no cell list"},
+    {"ListedWithoutFlag", [] { ThingAt(1).struct_byte_0xc_12_15 &= ~kThingInCell; },
+     "without the in-cell flag"},
     {"WrongBackLink", [] { ThingAt(1).word_0x18_24_next_entity = 7; }, "links back"},
     {"ListedInAnotherCell", [] { ThingAt(2).array_0x4C_76 = At(9, 9); }, "but is listed in cell"},
     {"ListCycle", [] { ThingAt(1).word_0x16_22 = 2; }, "met twice"},
-    {"LiveThingOnTheStack", [] { D41A0_0.pointers_0x246[D41A0_0.dword_0x35] = &ThingAt(1); }, "does not belong"},
-    {"ThingZeroOnTheStack", [] { D41A0_0.pointers_0x246[D41A0_0.dword_0x35] = &ThingAt(0); }, "is thing 0"},
+    {"LiveThingOnTheStack", [] { D41A0_0.pointers_0x246[D41A0_0.dword_0x35] = &ThingAt(1); },
+     "does not belong"},
+    {"ThingZeroOnTheStack", [] { D41A0_0.pointers_0x246[D41A0_0.dword_0x35] = &ThingAt(0); },
+     "is thing 0"},
     {"StackedTwice", [] { D41A0_0.pointers_0x246[0] = D41A0_0.pointers_0x246[1]; }, "twice"},
     {"StackTopTooHigh", [] { D41A0_0.dword_0x35 = 999; }, "top index"},
     {"ExpendableWithoutFlag",
@@ -238,11 +264,14 @@ TEST_P(InvariantChecker, NamesTheBrokenInvariant) {
   world.Spawn(5, 0, 0, At(4, 4));
   ASSERT_EQ(world.CheckInvariants(), "");
   GetParam().apply();
-  EXPECT_NE(world.CheckInvariants().find(GetParam().message), std::string::npos) << world.CheckInvariants();
+  EXPECT_NE(world.CheckInvariants().find(GetParam().message), std::string::npos)
+      << world.CheckInvariants();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, InvariantChecker, testing::ValuesIn(kCorruptions),
-                         [](const testing::TestParamInfo<Corruption>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<Corruption>& info) {
+                           return info.param.name;
+                         });
 
 TEST(ThingWorldFixture, FatalStopsAndWaitsAreRecordedNotCarriedOut) {
   ThingWorld world;
@@ -270,7 +299,9 @@ struct ModelThing {
 class ThingTableModel {
  public:
   ThingTableModel() {
-    for (int i = kThingCount - 1; i >= 1; --i) stack_.push_back(i);
+    for (int i = kThingCount - 1; i >= 1; --i) {
+      stack_.push_back(i);
+    }
   }
 
   int Alloc() {
@@ -290,7 +321,9 @@ class ThingTableModel {
   }
 
   void Free(int index) {
-    if (index == 0 || !things_[index].live) return;
+    if (index == 0 || !things_[index].live) {
+      return;
+    }
     Unlink(index);
     if (things_[index].expendable) {
       auto found = std::find(expendables_.begin(), expendables_.end(), index);
@@ -304,14 +337,18 @@ class ThingTableModel {
   }
 
   void Link(int index, int cell) {
-    if (things_[index].linked) return;
+    if (things_[index].linked) {
+      return;
+    }
     things_[index].linked = true;
     things_[index].cell = cell;
     cells_[cell].push_front(index);
   }
 
   void Unlink(int index) {
-    if (!things_[index].linked) return;
+    if (!things_[index].linked) {
+      return;
+    }
     auto& list = cells_[things_[index].cell];
     list.erase(std::find(list.begin(), list.end(), index));
     things_[index].linked = false;
@@ -319,13 +356,18 @@ class ThingTableModel {
 
   void Rebuild(bool keepExpendables) {
     for (int i = 1; i < static_cast<int>(kThingCount); ++i) {
-      if (things_[i].live && things_[i].dead) Free(i);
+      if (things_[i].live && things_[i].dead) {
+        Free(i);
+      }
     }
     stack_.clear();
     expendables_.clear();
     for (int i = kThingCount - 1; i >= 1; --i) {
-      if (!things_[i].live) stack_.push_back(i);
-      else if (things_[i].expendable && keepExpendables) expendables_.push_back(i);
+      if (!things_[i].live) {
+        stack_.push_back(i);
+      } else if (things_[i].expendable && keepExpendables) {
+        expendables_.push_back(i);
+      }
     }
   }
 
@@ -343,15 +385,25 @@ class ThingTableModel {
 
 std::string CompareWithModel(ThingTableModel& model) {
   std::vector<int> stack;
-  for (int i = 0; i <= D41A0_0.dword_0x35; ++i) stack.push_back(ThingIndex(D41A0_0.pointers_0x246[i]));
-  if (stack != model.stack()) return "the free stack differs";
+  for (int i = 0; i <= D41A0_0.dword_0x35; ++i) {
+    stack.push_back(ThingIndex(D41A0_0.pointers_0x246[i]));
+  }
+  if (stack != model.stack()) {
+    return "the free stack differs";
+  }
   std::vector<int> expendables = ExpendableIndexes();
-  if (expendables != model.expendables()) return "the expendable list differs";
+  if (expendables != model.expendables()) {
+    return "the expendable list differs";
+  }
   for (const auto& [cell, list] : model.cells()) {
-    if (CellList(cell) != std::vector<int>(list.begin(), list.end())) return "the list of cell " + std::to_string(cell) + " differs";
+    if (CellList(cell) != std::vector<int>(list.begin(), list.end())) {
+      return "the list of cell " + std::to_string(cell) + " differs";
+    }
   }
   for (int i = 1; i < static_cast<int>(kThingCount); ++i) {
-    if ((ThingAt(i).type_0x3F_63 != 0) != model.thing(i).live) return "thing " + std::to_string(i) + " liveness differs";
+    if ((ThingAt(i).type_0x3F_63 != 0) != model.thing(i).live) {
+      return "thing " + std::to_string(i) + " liveness differs";
+    }
   }
   return "";
 }
@@ -361,7 +413,8 @@ constexpr int kCells[] = {0, 255, 65280, 65535, 0x1234, 0x1235};
 
 Axis3D RandomPositionIn(std::mt19937& random, int cell) {
   return {static_cast<uint16_t>((cell & 255) << 8 | (random() & 255)),
-          static_cast<uint16_t>((cell >> 8) << 8 | (random() & 255)), static_cast<uint16_t>(random())};
+          static_cast<uint16_t>((cell >> 8) << 8 | (random() & 255)),
+          static_cast<uint16_t>(random())};
 }
 
 // Runs `steps` random operations with the invariant checker after each; the final hash.
@@ -372,7 +425,9 @@ uint64_t RunRandomOperations(uint32_t seed, int steps) {
   int allocWeight = 6;
   for (int step = 0; step < steps; ++step) {
     // Phases that fill the table and phases that empty it, so the stack runs dry often.
-    if (step % 2000 == 0) allocWeight = 2 + random() % 9;
+    if (step % 2000 == 0) {
+      allocWeight = 2 + random() % 9;
+    }
     const int anyThing = random() % kThingCount;
     const int operation = random() % 20;
     SCOPED_TRACE("step " + std::to_string(step) + " operation " + std::to_string(operation));
@@ -408,7 +463,8 @@ uint64_t RunRandomOperations(uint32_t seed, int steps) {
       if (anyThing != 0 && model.thing(anyThing).live) {
         const int cell = kCells[random() % std::size(kCells)];
         const Axis3D position = RandomPositionIn(random, cell);
-        const bool move = operation < 16;  // a mover unlinks first; a plain link may meet a linked thing
+        const bool move =
+            operation < 16;  // a mover unlinks first; a plain link may meet a linked thing
         if (move) {
           UnlinkThingFromCell(&ThingAt(anyThing));
           model.Unlink(anyThing);
@@ -424,7 +480,9 @@ uint64_t RunRandomOperations(uint32_t seed, int steps) {
     } else if (random() % 8 == 0) {
       const bool keep = random() % 2;
       RebuildThingFreeLists();
-      if (!keep) D41A0_0.dword_0x11e6 = -1;
+      if (!keep) {
+        D41A0_0.dword_0x11e6 = -1;
+      }
       model.Rebuild(keep);
     }
     const std::string problem = world.CheckInvariants();

@@ -41,10 +41,12 @@ TEST(TileSlots, APatternLiesOnACellInEightTurns) {
 TEST(TileSlots, SymmetricPatternsFillTheirSlotInTurnOrder) {
   const TileSlot& uniform = TileSlotFor(1, 1, 1, 1);
   ASSERT_EQ(uniform.count, 8);
-  EXPECT_TRUE(std::all_of(uniform.tileTypes, uniform.tileTypes + 8, [](uint8_t t) { return t == 1; }));
+  EXPECT_TRUE(
+      std::all_of(uniform.tileTypes, uniform.tileTypes + 8, [](uint8_t t) { return t == 1; }));
   EXPECT_TRUE(std::equal(kEightTurns, kEightTurns + 8, uniform.orientations));
 
-  // Row 38 (1, 0, 1, 0) lands on itself in the turns 0, 48, 112, 64 and on (0, 1, 0, 1) in the others.
+  // Row 38 (1, 0, 1, 0) lands on itself in the turns 0, 48, 112, 64 and on (0, 1, 0, 1) in the
+  // others.
   const TileSlot& stripes = TileSlotFor(1, 0, 1, 0);
   ASSERT_EQ(stripes.count, 4);
   EXPECT_EQ(std::vector<uint8_t>(stripes.orientations, stripes.orientations + 4),
@@ -57,7 +59,9 @@ TEST(TileSlots, SymmetricPatternsFillTheirSlotInTurnOrder) {
 
 TEST(TileSlots, ASlotKeepsItsFirstTwelveTiles) {
   TileSlot slot{};
-  for (uint8_t tile = 0; tile < 13; ++tile) slot.Append(tile, static_cast<uint8_t>(tile % 8 * 16));
+  for (uint8_t tile = 0; tile < 13; ++tile) {
+    slot.Append(tile, static_cast<uint8_t>(tile % 8 * 16));
+  }
   EXPECT_EQ(slot.count, 12);
   EXPECT_EQ(slot.tileTypes[11], 11);
   EXPECT_EQ(slot.orientations[11], 48);
@@ -76,8 +80,9 @@ TEST(FirstTileTable, HoldsEachSlotsFirstTileWhereSaveGamesKeepIt) {
     int a, b, c, d;
     uint8_t tile, orientation;
   } const entries[] = {
-      {6, 0, 1, 4, 35, 0}, {0, 6, 4, 1, 35, 16}, {6, 4, 1, 0, 35, 64}, {1, 1, 1, 1, 1, 0},  {6, 6, 6, 6, 6, 0},
-      {1, 1, 0, 0, 36, 0}, {1, 0, 1, 0, 38, 0},  {0, 1, 0, 1, 38, 16}, {0, 0, 0, 2, 1, 0},
+      {6, 0, 1, 4, 35, 0}, {0, 6, 4, 1, 35, 16}, {6, 4, 1, 0, 35, 64},
+      {1, 1, 1, 1, 1, 0},  {6, 6, 6, 6, 6, 0},   {1, 1, 0, 0, 36, 0},
+      {1, 0, 1, 0, 38, 0}, {0, 1, 0, 1, 38, 16}, {0, 0, 0, 2, 1, 0},
   };
   const auto* bytes = reinterpret_cast<const uint8_t*>(&MapGenState);
   for (const Entry& e : entries) {
@@ -136,7 +141,9 @@ TEST_F(ChooseTiles, TheDrawPicksStateModCountPlusOneWithTheLastFoldedOntoTheFirs
   for (int k = 0; k <= 8; ++k) {
     SCOPED_TRACE(k);
     uint16_t before = 0;
-    while (NextGeneratorState(before) % 9 != k) ++before;
+    while (NextGeneratorState(before) % 9 != k) {
+      ++before;
+    }
     OnlyCellToTile(10, 10);
     T(10, 10) = 0x08;  // bits above the kind give way to the orientation
     MapGenState.GeneratorLcg = before;

@@ -11,22 +11,27 @@ uint8_t GameModeFlags[4] = {};
 std::vector<std::string> CommandLineOptionVector;
 
 BadOptionValue::BadOptionValue(const std::string& option, const std::string& value)
-    : std::invalid_argument("invalid stoi argument: option " + option + " has the value \"" + value +
-                            "\", which is not a number"),
+    : std::invalid_argument("invalid stoi argument: option " + option + " has the value \"" +
+                            value + "\", which is not a number"),
       option_(option) {}
 
 MissingOptionValue::MissingOptionValue(const std::string& option)
     : std::invalid_argument("option " + option + " needs a value"), option_(option) {}
 
 OptionValueOutOfRange::OptionValueOutOfRange(const std::string& option, const std::string& value)
-    : std::out_of_range("stoi argument out of range: option " + option + " has the value \"" + value + "\""),
+    : std::out_of_range("stoi argument out of range: option " + option + " has the value \"" +
+                        value + "\""),
       option_(option) {}
 
 int32_t AtoiSaturated(const char* text) {
   errno = 0;
   const long long value = std::strtoll(text, nullptr, 10);
-  if (value > INT32_MAX) return INT32_MAX;
-  if (value < INT32_MIN) return INT32_MIN;
+  if (value > INT32_MAX) {
+    return INT32_MAX;
+  }
+  if (value < INT32_MIN) {
+    return INT32_MIN;
+  }
   return static_cast<int32_t>(value);
 }
 
@@ -37,7 +42,17 @@ using FlagMember = uint8_t Options::*;
 using IntMember = int32_t Options::*;
 using StringMember = std::string Options::*;
 
-enum class Kind { SetFlag, ClearFlag, Atoi, Stoi, String, Mode, TestRegressions, SetLevel, MaxSteps };
+enum class Kind {
+  SetFlag,
+  ClearFlag,
+  Atoi,
+  Stoi,
+  String,
+  Mode,
+  TestRegressions,
+  SetLevel,
+  MaxSteps
+};
 
 struct OptionWord {
   std::string_view word;
@@ -51,7 +66,9 @@ constexpr OptionWord Flag(std::string_view w, FlagMember m) { return {w, Kind::S
 constexpr OptionWord Clear(std::string_view w, FlagMember m) { return {w, Kind::ClearFlag, m}; }
 constexpr OptionWord Atoi(std::string_view w, IntMember m) { return {w, Kind::Atoi, nullptr, m}; }
 constexpr OptionWord Stoi(std::string_view w, IntMember m) { return {w, Kind::Stoi, nullptr, m}; }
-constexpr OptionWord Text(std::string_view w, StringMember m) { return {w, Kind::String, nullptr, nullptr, m}; }
+constexpr OptionWord Text(std::string_view w, StringMember m) {
+  return {w, Kind::String, nullptr, nullptr, m};
+}
 constexpr OptionWord Mode(std::string_view w, FlagMember m) { return {w, Kind::Mode, m}; }
 
 // In the order in which an argument is compared; the first match acts.
@@ -150,12 +167,13 @@ void ApplyModeGroup(FlagMember mode) {
         o.text_output_to_console = 1;
     o.debugafterload = o.hide_graphics = 0;
   } else if (mode == &Options::mode_playing_game) {
-    o.detect_dword_a = o.auto_change_res = o.interval_save = o.fix_flyasistant = o.load_edited_level =
-        o.debugafterload = o.text_output_to_console = o.show_debug_messages1 = 1;
+    o.detect_dword_a = o.auto_change_res = o.interval_save = o.fix_flyasistant =
+        o.load_edited_level = o.debugafterload = o.text_output_to_console = o.show_debug_messages1 =
+            1;
     o.hide_graphics = 0;
   } else if (mode == &Options::mode_debug_onstart) {
-    o.detect_dword_a = o.copy_skip_config = o.test_regression = o.fix_mouse = o.mouse_off2 = o.off_pause_5 =
-        o.debugafterload = 1;
+    o.detect_dword_a = o.copy_skip_config = o.test_regression = o.fix_mouse = o.mouse_off2 =
+        o.off_pause_5 = o.debugafterload = 1;
     o.hide_graphics = 0;
   } else if (mode == &Options::network) {
     o.auto_change_res = 1;
@@ -166,13 +184,18 @@ void ApplyModeGroup(FlagMember mode) {
 void ApplyTestRegressionsMode(int32_t value) {
   Options& o = CommandLineOptions;
   const uint16_t mode = static_cast<uint16_t>(value);
-  if (mode > 3) return;
+  if (mode > 3) {
+    return;
+  }
   if (mode == 0) {
     o.mode_test_regressions = 0;
-    o.no_show_new_procedures = o.off_pause_5 = o.detect_dword_a = o.test_regression = o.hide_graphics = 1;
+    o.no_show_new_procedures = o.off_pause_5 = o.detect_dword_a = o.test_regression =
+        o.hide_graphics = 1;
   } else {
     o.mode_test_regressions = mode;
-    if (mode != 2) o.debugafterload = 1;
+    if (mode != 2) {
+      o.debugafterload = 1;
+    }
     o.off_pause_5 = o.debug_sequences2 = o.detect_dword_a = o.disable_graphics_enhance =
         o.kill_move_and_rotation = 1;
     o.hide_graphics = 0;
@@ -183,25 +206,46 @@ void ApplyTestRegressionsMode(int32_t value) {
 void ApplyOption(const OptionWord& option, const std::string* value) {
   Options& o = CommandLineOptions;
   switch (option.kind) {
-    case Kind::SetFlag: o.*option.flag = 1; break;
-    case Kind::ClearFlag: o.*option.flag = 0; break;
-    case Kind::Mode: ApplyModeGroup(option.flag); break;
-    case Kind::Atoi: o.*option.number = AtoiSaturated(value->c_str()); break;
-    case Kind::Stoi: o.*option.number = StoiOf(option.word, *value); break;
-    case Kind::String: o.*option.text = *value; break;
-    case Kind::TestRegressions: ApplyTestRegressionsMode(StoiOf(option.word, *value)); break;
-    case Kind::SetLevel: o.set_level = static_cast<int16_t>(StoiOf(option.word, *value)); break;
+    case Kind::SetFlag:
+      o.*option.flag = 1;
+      break;
+    case Kind::ClearFlag:
+      o.*option.flag = 0;
+      break;
+    case Kind::Mode:
+      ApplyModeGroup(option.flag);
+      break;
+    case Kind::Atoi:
+      o.*option.number = AtoiSaturated(value->c_str());
+      break;
+    case Kind::Stoi:
+      o.*option.number = StoiOf(option.word, *value);
+      break;
+    case Kind::String:
+      o.*option.text = *value;
+      break;
+    case Kind::TestRegressions:
+      ApplyTestRegressionsMode(StoiOf(option.word, *value));
+      break;
+    case Kind::SetLevel:
+      o.set_level = static_cast<int16_t>(StoiOf(option.word, *value));
+      break;
     case Kind::MaxSteps: {
       const int32_t steps = StoiOf(option.word, *value);
-      if (steps >= 0) o.set_max_regressions_steps = steps;
+      if (steps >= 0) {
+        o.set_max_regressions_steps = steps;
+      }
       break;
     }
   }
 }
 
 const OptionWord* FindOptionWord(const std::string& word) {
-  for (const auto& option : kOptionWords)
-    if (option.word == word) return &option;
+  for (const auto& option : kOptionWords) {
+    if (option.word == word) {
+      return &option;
+    }
+  }
   return nullptr;
 }
 
@@ -215,14 +259,16 @@ bool OptionTakesValue(const std::string& word) {
 void ParseCommandLineOptions(int argc, char** argv) {
   CommandLineOptions = CommandLineOptionSet{};
   CommandLineOptionVector.clear();
-  for (int i = 1; i < argc; ++i) CommandLineOptionVector.emplace_back(argv[i] ? argv[i] : "");
+  for (int i = 1; i < argc; ++i) {
+    CommandLineOptionVector.emplace_back(argv[i] ? argv[i] : "");
+  }
   ApplyCommandLineOptions();
 }
 
 void ApplyCommandLineOptions() {
   static constexpr std::string_view kModeWords[] = {"--mode_release_game", "--mode_playing_game",
-                                                     "--mode_debug_onstart", "--network",
-                                                     "--mode_test_regressions"};
+                                                    "--mode_debug_onstart", "--network",
+                                                    "--mode_test_regressions"};
   auto& args = CommandLineOptionVector;
   if (!args.empty()) {
     const OptionWord* last = FindOptionWord(args.back());
@@ -231,13 +277,20 @@ void ApplyCommandLineOptions() {
     }
   }
   bool modeGiven = false;
-  for (const auto& arg : args)
-    for (auto mode : kModeWords) modeGiven = modeGiven || arg == mode;
-  if (!modeGiven) args.emplace_back("--mode_release_game");
+  for (const auto& arg : args) {
+    for (auto mode : kModeWords) {
+      modeGiven = modeGiven || arg == mode;
+    }
+  }
+  if (!modeGiven) {
+    args.emplace_back("--mode_release_game");
+  }
 
   for (std::size_t i = 0; i < args.size(); ++i) {
     const OptionWord* option = FindOptionWord(args[i]);
-    if (!option) continue;
+    if (!option) {
+      continue;
+    }
     if (!TakesValue(option->kind)) {
       ApplyOption(*option, nullptr);
       continue;

@@ -33,7 +33,8 @@ struct GamepadConfigRecord {
   uint8_t hatMovFlags = 0, hatNavFlags = 0;
   uint16_t controllerId = 0;
   uint16_t buttonSpell = 0, buttonMiniMap = 0, buttonFireL = 0, buttonFireR = 0;
-  uint16_t buttonForward = 0, buttonBackwards = 0, buttonPauseMenu = 0, buttonEsc = 0, buttonMenuSelect = 0;
+  uint16_t buttonForward = 0, buttonBackwards = 0, buttonPauseMenu = 0, buttonEsc = 0,
+           buttonMenuSelect = 0;
   bool hapticEnabled = false;
   uint16_t hapticMaxGain = 0;
 };

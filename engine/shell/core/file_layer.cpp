@@ -35,13 +35,19 @@ bool Exists(const std::string& path) {
 // The entry of `folder` whose name equals `name` ignoring letter case, or "".
 std::string FindEntryIgnoringCase(const std::string& folder, const std::string& name) {
   DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (!dir) return {};
+  if (!dir) {
+    return {};
+  }
   std::vector<std::string> matches;
   while (const dirent* entry = ::readdir(dir)) {
-    if (::strcasecmp(entry->d_name, name.c_str()) == 0) matches.emplace_back(entry->d_name);
+    if (::strcasecmp(entry->d_name, name.c_str()) == 0) {
+      matches.emplace_back(entry->d_name);
+    }
   }
   ::closedir(dir);
-  if (matches.empty()) return {};
+  if (matches.empty()) {
+    return {};
+  }
   std::sort(matches.begin(), matches.end());  // several case variants: a stable choice
   return matches.front();
 }
@@ -49,8 +55,12 @@ std::string FindEntryIgnoringCase(const std::string& folder, const std::string& 
 std::vector<std::string> SortedNames(const char* folder) {
   std::vector<std::string> names;
   DIR* dir = ::opendir(folder);
-  if (!dir) return names;
-  while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
+  if (!dir) {
+    return names;
+  }
+  while (const dirent* entry = ::readdir(dir)) {
+    names.emplace_back(entry->d_name);
+  }
   ::closedir(dir);
   std::sort(names.begin(), names.end());
   return names;
@@ -61,7 +71,9 @@ void FillFindData(const std::string& folder, const std::string& name, FindData* 
   std::snprintf(found->name, sizeof found->name, "%s", name.c_str());
   struct stat st;
   const std::string full = folder.empty() ? name : folder + "/" + name;
-  if (::stat(full.c_str(), &st) != 0) return;
+  if (::stat(full.c_str(), &st) != 0) {
+    return;
+  }
   found->attrib = S_ISDIR(st.st_mode) ? kFindAttribDirectory : kFindAttribArchive;
   found->time_create = st.st_ctime;
   found->time_access = st.st_atime;
@@ -83,7 +95,9 @@ intptr_t gNextFindHandle = 1;
 
 std::string ResolveDataPath(const std::string& given) {
   std::string path = WithForwardSlashes(given);
-  if (path.empty() || Exists(path)) return path;
+  if (path.empty() || Exists(path)) {
+    return path;
+  }
   std::string resolved;
   std::size_t pos = 0;
   if (path[0] == '/') {
@@ -98,15 +112,19 @@ std::string ResolveDataPath(const std::string& given) {
     if (!component.empty() && component != "." && component != ".." && matching) {
       const std::string candidate = resolved + component;
       if (!Exists(candidate)) {
-        const std::string other = FindEntryIgnoringCase(resolved.empty() ? "." : resolved, component);
-        if (other.empty())
+        const std::string other =
+            FindEntryIgnoringCase(resolved.empty() ? "." : resolved, component);
+        if (other.empty()) {
           matching = false;
-        else
+        } else {
           component = other;
+        }
       }
     }
     resolved += component;
-    if (slash == std::string::npos) break;
+    if (slash == std::string::npos) {
+      break;
+    }
     resolved += '/';
     pos = slash + 1;
   }
@@ -122,7 +140,9 @@ FILE* myopen(const char* path, int mode) {
   if (mode == kOpenCreateRW) {
     FILE* created = std::fopen(resolved.c_str(), "wb");
     Log().debug("mycreate:{}", static_cast<void*>(created));
-    if (created) std::fclose(created);
+    if (created) {
+      std::fclose(created);
+    }
   }
   Log().debug("myopen:open file: {}", path ? path : "");
   FILE* file = std::fopen(resolved.c_str(), mode == kOpenRead ? "rb" : "rb+");
@@ -144,7 +164,9 @@ uint32_t myread(FILE* file, void* buffer, uint32_t length) {
 
 int32_t WriteWholeFile(const char* path, const void* buffer, uint32_t length) {
   FILE* file = myopen(path, kOpenCreateRW);
-  if (!file) return -1;
+  if (!file) {
+    return -1;
+  }
   const std::size_t written = std::fwrite(buffer, 1, length, file);
   std::fclose(file);
   return static_cast<int32_t>(written);
@@ -154,7 +176,9 @@ int myaccess(const char* path) {
   Log().debug("myaccess:orig path:{}", path ? path : "");
   DIR* dir = ::opendir(ResolveDataPath(path ? path : "").c_str());
   const int result = dir ? 1 : -1;
-  if (dir) ::closedir(dir);
+  if (dir) {
+    ::closedir(dir);
+  }
   Log().trace("myaccess:exit:{} {}", path ? path : "", result);
   return result;
 }
@@ -170,7 +194,9 @@ int mymkdir(const char* path) {
 
 int IsDirectory(const char* path) {
   struct stat st;
-  if (::stat(ResolveDataPath(path ? path : "").c_str(), &st) != 0) return 0;
+  if (::stat(ResolveDataPath(path ? path : "").c_str(), &st) != 0) {
+    return 0;
+  }
   return S_ISDIR(st.st_mode) ? 1 : -1;
 }
 
@@ -180,7 +206,8 @@ char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 
 bool DosMatchFrom(const char* pattern, const char* name) {
   for (;; ++pattern, ++name) {
     switch (*pattern) {
-      case '\0': return *name == '\0';
+      case '\0':
+        return *name == '\0';
       case '*':
         for (const char* rest = name;; ++rest) {
           if (DosMatchFrom(pattern + 1, rest)) {
@@ -218,11 +245,16 @@ intptr_t my_findfirst(const char* pattern, FindData* found) {
   const std::string full = WithForwardSlashes(pattern ? pattern : "");
   const std::size_t slash = full.rfind('/');
   FindSearch search;
-  search.folder = slash == std::string::npos ? std::string() : ResolveDataPath(full.substr(0, slash));
+  search.folder =
+      slash == std::string::npos ? std::string() : ResolveDataPath(full.substr(0, slash));
   const std::string namePattern = slash == std::string::npos ? full : full.substr(slash + 1);
   for (const auto& name : SortedNames(search.folder.empty() ? "." : search.folder.c_str())) {
-    if (name == "." || name == "..") continue;
-    if (DosWildcardMatch(namePattern, name)) search.names.push_back(name);
+    if (name == "." || name == "..") {
+      continue;
+    }
+    if (DosWildcardMatch(namePattern, name)) {
+      search.names.push_back(name);
+    }
   }
   intptr_t handle = -1;
   if (!search.names.empty()) {
@@ -239,7 +271,9 @@ intptr_t my_findfirst(const char* pattern, FindData* found) {
 int my_findnext(intptr_t handle, FindData* found) {
   std::lock_guard lock(gFindMutex);
   auto it = gFindSearches.find(handle);
-  if (it == gFindSearches.end() || it->second.next >= it->second.names.size()) return -1;
+  if (it == gFindSearches.end() || it->second.next >= it->second.names.size()) {
+    return -1;
+  }
   FillFindData(it->second.folder, it->second.names[it->second.next++], found);
   return 0;
 }
@@ -259,8 +293,12 @@ DirectoryListing ListDirectory(const char* folder) {
   }
   ::closedir(dir);
   for (const auto& name : SortedNames(resolved.c_str())) {
-    if (name.empty() || name[0] == '.') continue;
-    if (listing.count == DirectoryListing::kMaxNames) break;  // the record holds 300 names
+    if (name.empty() || name[0] == '.') {
+      continue;
+    }
+    if (listing.count == DirectoryListing::kMaxNames) {
+      break;  // the record holds 300 names
+    }
     std::snprintf(listing.names[listing.count++], sizeof listing.names[0], "%s", name.c_str());
   }
   return listing;
@@ -276,20 +314,27 @@ std::string GetExeDirectory() {
 std::string FindDataFile(const char* path) {
   const std::string given = path ? path : "";
   const std::string forward = WithForwardSlashes(given);
-  if (!forward.empty() && forward[0] == '/') return given;
+  if (!forward.empty() && forward[0] == '/') {
+    return given;
+  }
   std::vector<std::string> candidates;
   // $HOME stands in for the Windows HOMEDRIVE + HOMEPATH pair.
-  if (const char* home = std::getenv("HOME"); home && *home)
+  if (const char* home = std::getenv("HOME"); home && *home) {
     candidates.push_back((fs::path(home) / "velkor" / given).string());
+  }
   candidates.push_back(GetExeDirectory() + "/" + given);
   for (const auto& candidate : candidates) {
     std::error_code ec;
-    const std::string onDisk = ResolveDataPath(fs::path(WithForwardSlashes(candidate)).lexically_normal().string());
+    const std::string onDisk =
+        ResolveDataPath(fs::path(WithForwardSlashes(candidate)).lexically_normal().string());
     const bool exists = fs::exists(onDisk, ec);
-    if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
+    if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
       throw fs::filesystem_error("exists", onDisk, ec);
+    }
     if (exists) {
-      if (CommandLineOptions.show_debug_messages1) std::printf("Data file found: %s\n", candidate.c_str());
+      if (CommandLineOptions.show_debug_messages1) {
+        std::printf("Data file found: %s\n", candidate.c_str());
+      }
       return candidate;
     }
   }
@@ -302,7 +347,8 @@ std::string FindDataDir(const std::string& folder, const std::string& name) {
   return FindDataFile((fs::path(folder) / name).string().c_str());
 }
 
-std::string FindDataFileIn(const std::string& folder, const std::string& subFolder, const std::string& file) {
+std::string FindDataFileIn(const std::string& folder, const std::string& subFolder,
+                           const std::string& file) {
   const std::string dir = FindDataDir(folder, subFolder);
   return dir.empty() ? std::string() : dir + "/" + file;
 }
@@ -314,7 +360,9 @@ std::string BufferOutPath(const std::string& fileName) {
 
 std::string SaveGamePath(const std::string& folder, int16_t slot) {
   const std::string dir = FindDataFile((fs::path(folder) / "SAVE").string().c_str());
-  if (dir.empty()) return {};
+  if (dir.empty()) {
+    return {};
+  }
   char buffer[4096];
   std::snprintf(buffer, sizeof buffer, "%s/SAVE%d.GAM", dir.c_str(), slot);
   return buffer;
@@ -322,7 +370,9 @@ std::string SaveGamePath(const std::string& folder, int16_t slot) {
 
 uint32_t GetFileSize(const char* path) {
   FILE* file = myopent(path);
-  if (!file) return 0xFFFFFFFFu;
+  if (!file) {
+    return 0xFFFFFFFFu;
+  }
   std::fseek(file, 0, SEEK_END);
   const long size = std::ftell(file);
   std::fclose(file);

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-inline constexpr int kOpenRead = 512;         // open an existing file for reading
-inline constexpr int kOpenCreateRW = 546;     // create (truncate) and open for reading and writing
+inline constexpr int kOpenRead = 512;      // open an existing file for reading
+inline constexpr int kOpenCreateRW = 546;  // create (truncate) and open for reading and writing
 
 // Opens `path` by a DOS mode word; null on failure. Any mode other than 512 or 546 ends
 // the process with exit code 1.
@@ -71,7 +71,8 @@ std::string FindDataFile(const char* path);
 std::string FindDataFileStr(const std::string& path);
 std::string FindDataDir(const std::string& folder, const std::string& name);
 // FindDataDir(folder, subFolder) + "/" + file; "" when the folder is not found.
-std::string FindDataFileIn(const std::string& folder, const std::string& subFolder, const std::string& file);
+std::string FindDataFileIn(const std::string& folder, const std::string& subFolder,
+                           const std::string& file);
 // Where debug images are dumped; "" when the BufferOut folder is not found.
 std::string BufferOutPath(const std::string& fileName);
 // <folder>/SAVE/SAVE<slot>.GAM; "" when the folder is not found.

@@ -8,7 +8,7 @@ Thing* ThingPointerTable[kThingCount + 1];
 // Saves, recordings, the regression comparison and the editor's level files copy spans of
 // these records by offset, so a layout change must fail the build, not a replay.
 static_assert(std::is_trivially_copyable_v<GameStateBlock> &&
-              std::is_standard_layout_v<GameStateBlock>,
+                  std::is_standard_layout_v<GameStateBlock>,
               "the block is cleared and copied as raw bytes");
 
 #define VELKOR_RECORD(Record, packedSize, memorySize) \

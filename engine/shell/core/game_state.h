@@ -58,9 +58,9 @@ static_assert(sizeof(Objective) == 14);
 // Objective status of one player slot.
 struct ObjectiveStatus {
   struct {
-    uint8_t IsLevelEnd_0;     // all objectives met
-    uint8_t ObjectiveText_1;  // the current objective
-    uint8_t ObjectiveDone_2;  // countdown before the objectives are tested again
+    uint8_t IsLevelEnd_0;      // all objectives met
+    uint8_t ObjectiveText_1;   // the current objective
+    uint8_t ObjectiveDone_2;   // countdown before the objectives are tested again
     uint8_t stage_0x3659F[8];  // per objective: 0 unused, 1 pending, 2 met
   } substr_3659C;
 };
@@ -77,36 +77,36 @@ static_assert(sizeof(LevelOrderState) == 12);
 
 // One dynamic light. 39 bytes in the 1995 image, 43 here.
 struct DynamicLight {
-  uint8_t byte_0;  // non-zero: in use
-  uint8_t byte_1;  // flags
-  uint8_t byte_2;  // brightness
-  uint8_t byte_3;  // flicker amplitude
-  Axis3D axis3d_4;  // where it was last applied
-  Thing* dword_A;  // the owner thing
+  uint8_t byte_0;       // non-zero: in use
+  uint8_t byte_1;       // flags
+  uint8_t byte_2;       // brightness
+  uint8_t byte_3;       // flicker amplitude
+  Axis3D axis3d_4;      // where it was last applied
+  Thing* dword_A;       // the owner thing
   uint8_t array_E[25];  // shade the last application added to the 5 x 5 cells
 };
 static_assert(sizeof(DynamicLight) == 43);
 
 struct GameStateBlock {
   uint8_t stub0[4];
-  uint32_t dword_0x4;  // identifier of the current level
-  uint32_t dword_0x8;  // the game's random seed
-  uint16_t LevelIndex_0xc;  // slot of the local player
+  uint32_t dword_0x4;           // identifier of the current level
+  uint32_t dword_0x8;           // the game's random seed
+  uint16_t LevelIndex_0xc;      // slot of the local player
   int16_t NumberOfPlayers_0xe;  // player slots in use
   uint8_t array_0x10[29];
   uint32_t dword_0x2d;
-  uint16_t word_0x31;  // the volcanic vent erupting now, 0 = none
-  uint16_t word_0x33;  // that vent's eruption burst
-  int32_t dword_0x35;  // top entry of `FreeThingStack`, -1 = empty
-  uint8_t array_0x39[508];  // first 504: texture-map in-use marks
+  uint16_t word_0x31;           // the volcanic vent erupting now, 0 = none
+  uint16_t word_0x33;           // that vent's eruption burst
+  int32_t dword_0x35;           // top entry of `FreeThingStack`, -1 = empty
+  uint8_t array_0x39[508];      // first 504: texture-map in-use marks
   uint32_t maptypeMusic_0x235;  // music chosen by map type
   uint8_t byte_0x239;
   uint32_t dword_0x23a;
   uint32_t dword_0x23e;
   uint32_t dword_0x242;
   Thing* pointers_0x246[kThingCount];  // `FreeThingStack`
-  int32_t dword_0x11e6;  // last entry of `ExpendableThingList`, -1 = empty
-  Thing* dword_0x11EA[kThingCount];  // `ExpendableThingList`
+  int32_t dword_0x11e6;                // last entry of `ExpendableThingList`, -1 = empty
+  Thing* dword_0x11EA[kThingCount];    // `ExpendableThingList`
   GameSettings m_GameSettings;
   uint32_t dword_0x219A;
   uint32_t dword_0x219E;
@@ -143,8 +143,8 @@ struct GameStateBlock {
   uint8_t stub3d[1791];
   PlayerRecord array_0x2BDE[kPlayerSlots];
   PlayerInput playerInputs_0x6E3E[kPlayerSlots];  // this turn's packets
-  Thing struct_0x6E8E[kThingCount];  // thing 0 is never allocated
-  LevelRecord str_2FECE;  // the current level
+  Thing struct_0x6E8E[kThingCount];               // thing 0 is never allocated
+  LevelRecord str_2FECE;                          // the current level
   struct {
     uint32_t dword_0x364D2;
     uint32_t dword_0x364D6[26];
@@ -165,15 +165,15 @@ struct GameStateBlock {
   uint16_t word_0x36DEC_mousex;
   uint16_t word_0x36DEE_mousey;
   uint16_t word_0x36DF0_mousexx;
-  uint32_t dword_0x36DF2;  // state of the dynamic-light generator
+  uint32_t dword_0x36DF2;          // state of the dynamic-light generator
   ThingTypeRecord* dword_0x36DF6;  // thing-kind table address at the last save
-  uint16_t word_0x36DFA;  // dynamic lights in use
-  uint16_t word_0x36DFC;  // level-end marker B thing
-  uint16_t word_0x36DFE;  // level-end marker A thing
+  uint16_t word_0x36DFA;           // dynamic lights in use
+  uint16_t word_0x36DFC;           // level-end marker B thing
+  uint16_t word_0x36DFE;           // level-end marker A thing
   uint8_t countStageVars_0x36E00;  // level-order entries in use
   uint8_t stageIndex_0x36E01;      // objectives in use
-  uint8_t byte_0x36E02;  // objective announcement flag
-  uint8_t byte_0x36E03;  // the guardian is making its volcano
+  uint8_t byte_0x36E02;            // objective announcement flag
+  uint8_t byte_0x36E03;            // the guardian is making its volcano
   uint8_t byte_counter_current_objective_box_0x36E04;
   uint8_t stub3k[6];
   uint8_t byte_0x36E0B;  // level flags; bit 0 level won

@@ -81,9 +81,9 @@ static_assert(sizeof(ObjectiveDefinition) == 7);
 // 8 bytes stored; here the last member is a pointer-or-number, of which the stored
 // record keeps the low half.
 struct LevelOrderEntry {
-  uint8_t index_0x3647A_0;   // order kind in the low nibble, selection bits above
-  uint8_t stage_0x3647A_1;   // the order that follows, 0 = none
-  WordField str_0x3647A_2;   // subject: a `LevelThingEntry` index
+  uint8_t index_0x3647A_0;        // order kind in the low nibble, selection bits above
+  uint8_t stage_0x3647A_1;        // the order that follows, 0 = none
+  WordField str_0x3647A_2;        // subject: a `LevelThingEntry` index
   PointerOrNumber str_0x3647C_4;  // value A and value B, by kind
 };
 static_assert(sizeof(LevelOrderEntry) == 12);

@@ -18,10 +18,13 @@ std::shared_ptr<spdlog::logger>& OwnedLogger() {
   return logger;
 }
 
-constexpr std::array<const char*, 6> kLevelNames = {"Trace", "Debug", "Info", "Warn", "Err", "Critical"};
+constexpr std::array<const char*, 6> kLevelNames = {"Trace", "Debug", "Info",
+                                                    "Warn",  "Err",   "Critical"};
 
 spdlog::level::level_enum ToSpdLevel(int level) {
-  if (level < 0 || level > 5) level = 2;
+  if (level < 0 || level > 5) {
+    level = 2;
+  }
   return static_cast<spdlog::level::level_enum>(level);
 }
 
@@ -69,7 +72,9 @@ void InitLogging(int level) {
 }
 
 spdlog::logger& Log() {
-  if (MainLogger) return *MainLogger;
+  if (MainLogger) {
+    return *MainLogger;
+  }
   static std::shared_ptr<spdlog::logger> early = [] {
     auto logger = std::make_shared<spdlog::logger>("early", MakeConsoleSink(spdlog::level::info));
     logger->set_level(spdlog::level::info);
@@ -86,19 +91,23 @@ int LogLevelFromName(std::string_view word) {
   // "Critcal" is the 1995 table's spelling; "Warning"/"Critical" are what the
   // configurator offers, so both are accepted.
   static constexpr Entry kWords[] = {
-      {"Trace", 0},   {"trace", 0},   {"Debug", 1},    {"debug", 1},    {"Info", 2},
-      {"info", 2},    {"Warn", 3},    {"warn", 3},     {"Warning", 3},  {"warning", 3},
-      {"Error", 4},   {"error", 4},   {"Critcal", 5},  {"critcal", 5},  {"Critical", 5},
-      {"critical", 5},
+      {"Trace", 0},   {"trace", 0},   {"Debug", 1},    {"debug", 1},    {"Info", 2},  {"info", 2},
+      {"Warn", 3},    {"warn", 3},    {"Warning", 3},  {"warning", 3},  {"Error", 4}, {"error", 4},
+      {"Critcal", 5}, {"critcal", 5}, {"Critical", 5}, {"critical", 5},
   };
-  for (const auto& e : kWords)
-    if (e.name == word) return e.level;
+  for (const auto& e : kWords) {
+    if (e.name == word) {
+      return e.level;
+    }
+  }
   return 2;
 }
 
 namespace logging_detail {
 void ResetLoggingForTests() {
-  if (OwnedLogger()) OwnedLogger()->flush();
+  if (OwnedLogger()) {
+    OwnedLogger()->flush();
+  }
   MainLogger = nullptr;
   OwnedLogger().reset();
 }

@@ -22,7 +22,6 @@ spdlog::logger& Log();
 // Maps a --log_level word to a level number; unknown words give 2 (info).
 int LogLevelFromName(std::string_view word);
 
-
 namespace logging_detail {
 // The pattern of each sink; public for the tests that check a line's shape.
 inline constexpr const char* kConsolePattern = "[%Y-%m-%d %H:%M:%S %z] [%^%-8l%$] %v";

@@ -8,7 +8,9 @@
 constexpr int CellIndex(int x, int y) { return ((y & 255) << 8) | (x & 255); }
 constexpr int CellX(int cell) { return cell & 255; }
 constexpr int CellY(int cell) { return (cell >> 8) & 255; }
-constexpr int CellStep(int cell, int dx, int dy) { return CellIndex(CellX(cell) + dx, CellY(cell) + dy); }
+constexpr int CellStep(int cell, int dx, int dy) {
+  return CellIndex(CellX(cell) + dx, CellY(cell) + dy);
+}
 
 struct CellOffset {
   int dx;
@@ -25,5 +27,6 @@ inline constexpr CellOffset kCellCorners[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
 
 // The terrain kind of a terrain byte: 0 water, 1 rock and steep ground, 2-6 other kinds.
 constexpr int TerrainKind(uint8_t terrain) { return terrain & 7; }
-inline constexpr uint8_t kTerrainLimitFlag = 0x08;  // ceiling reached on caves, open water elsewhere
+inline constexpr uint8_t kTerrainLimitFlag =
+    0x08;  // ceiling reached on caves, open water elsewhere
 inline constexpr uint8_t kTerrainOrientationMask = 0x70;

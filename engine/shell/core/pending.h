@@ -29,10 +29,10 @@ template <auto Service>
 inline typename pending_detail::Signature<decltype(Service)>::Function PendingFake;
 
 // Starts a placeholder's body: runs the fake when a test set one, else notes the call.
-#define VELKOR_PENDING_BODY(Service, ...)                 \
-  if (PendingFake<&Service>) {                            \
-    return PendingFake<&Service>(__VA_ARGS__);            \
-  }                                                       \
+#define VELKOR_PENDING_BODY(Service, ...)      \
+  if (PendingFake<&Service>) {                 \
+    return PendingFake<&Service>(__VA_ARGS__); \
+  }                                            \
   NotePendingService(#Service)
 
 // Sets the fake of `Service` for its scope and puts the previous one back.
@@ -40,7 +40,8 @@ template <auto Service>
 class ScopedPendingFake {
  public:
   using Function = typename pending_detail::Signature<decltype(Service)>::Function;
-  explicit ScopedPendingFake(Function fake) : previous_(std::exchange(PendingFake<Service>, std::move(fake))) {}
+  explicit ScopedPendingFake(Function fake)
+      : previous_(std::exchange(PendingFake<Service>, std::move(fake))) {}
   ~ScopedPendingFake() { PendingFake<Service> = std::move(previous_); }
   ScopedPendingFake(const ScopedPendingFake&) = delete;
   ScopedPendingFake& operator=(const ScopedPendingFake&) = delete;

@@ -9,5 +9,7 @@ void NotePendingService(const char* name) {
   static std::mutex mutex;
   static std::set<std::string> noted;
   std::lock_guard lock(mutex);
-  if (noted.insert(name).second) Log().debug("not built yet: {}", name);
+  if (noted.insert(name).second) {
+    Log().debug("not built yet: {}", name);
+  }
 }

@@ -65,21 +65,21 @@ struct WizardRecord {
   uint16_t rollDelta_0x4_4;
   uint16_t pitchDelta_0x6_6;
   uint8_t carried_8[4];
-  uint16_t speed_0xc_12;     // flight speed
+  uint16_t speed_0xc_12;  // flight speed
   uint16_t word_0xe_14;
   uint16_t strafeSpeed_0x10_16;
   uint8_t carried_18[2];
   Axis2D position_backup_20;
-  uint16_t nextEntity_0x18_24;     // yaw offset taken from the packet
-  uint16_t entityIndex2_0x1A_26;   // pitch offset taken from the packet
+  uint16_t nextEntity_0x18_24;    // yaw offset taken from the packet
+  uint16_t entityIndex2_0x1A_26;  // pitch offset taken from the packet
   uint8_t carried_28[2];
-  uint16_t moveBoost_0x1E_30;      // shake offset of the view (-80 on a strike)
+  uint16_t moveBoost_0x1E_30;  // shake offset of the view (-80 on a strike)
   uint16_t yaw_0x1E_30;
   uint16_t fov_0x22_34;
   uint16_t pitch_0x24_36;
   uint16_t word_0x26_38[8];
   uint16_t word_0x36_54;
-  uint16_t playerColorIndex_0x38_56;  // slot number 0-7, also the owner colour
+  uint16_t playerColorIndex_0x38_56;   // slot number 0-7, also the owner colour
   uint16_t CastleEntityIndex_0x3A_58;  // the player's castle thing, 0 = none
   uint16_t array_0x3C_60[16];
   uint16_t array_0x5C_92[103];
@@ -162,21 +162,21 @@ struct PlayerRecord {
   DwordWordByte dw_w_b_0_2BDE_11230;  // byte 2 is `LevelStateFlags`
   uint8_t byte_0x004_2BE0_11234;      // quit flag of the slot
   uint8_t ShowDebugTextFlag_0x005_2BE0_11235;
-  uint8_t byte_0x006_2BE4_11236;      // the slot takes part in the game
-  uint16_t word_0x007_2BE4_11237;     // the slot's own number
+  uint8_t byte_0x006_2BE4_11236;   // the slot takes part in the game
+  uint16_t word_0x007_2BE4_11237;  // the slot's own number
   uint8_t IsAiPlayer_0x009_2BE4_11239;
   uint16_t playerIndex_0x00a_2BE4_11240;  // thing index of the player's wizard
   uint8_t byte_0x00c_2BE0_11242_xx;
   uint8_t byte_0x00d_2BE0_11243_xx;
   uint16_t ActPlayerIndex_0x00e_2BDE_11244;  // the other player whose view is selected
-  uint16_t word_0x010_2BDE_11246;     // the view record that follows the wizard
+  uint16_t word_0x010_2BDE_11246;            // the view record that follows the wizard
   uint32_t Turn_2BE0_11248;
   uint8_t byte_0x016_2BE0_11252_xx;
   uint8_t byte_0x017_2BE0_11253_xx;
   uint32_t dword_0x018_2BDE_11254;
   char CurrentNotificationText_0x01c_2BFA_11258[49];  // message line, NUL-terminated
   uint16_t CurrentNotificationDuration_0x04d_2C2B_11307;
-  uint16_t word_0x04f_2C2D_11309;     // message kind
+  uint16_t word_0x04f_2C2D_11309;  // message kind
   char names_81[8][48];
   ViewRecord struct_0x1d1_2BDE_11695[33];
   char WizardName_0x39f_2BFA_12157[64];  // NUL-terminated

@@ -14,8 +14,12 @@ SleepHook gSleepHook = nullptr;
 void SetExitHook(ExitHook hook) { gExitHook = hook; }
 
 void ExitProcess(int code) {
-  if (gExitHook) gExitHook(code);
-  if (MainLogger) MainLogger->flush();
+  if (gExitHook) {
+    gExitHook(code);
+  }
+  if (MainLogger) {
+    MainLogger->flush();
+  }
   std::exit(code);
 }
 

@@ -13,10 +13,14 @@ uint64_t StartClock = 0;
 void AllocateProcessBuffers() {
   auto& b = ProcessBuffers;
   b.fileBuffer = new uint8_t[ProcessBuffersRecord::kFileBufferBytes]();
-  for (auto& text : b.textBuffers) text = new char[ProcessBuffersRecord::kTextBufferBytes]();
+  for (auto& text : b.textBuffers) {
+    text = new char[ProcessBuffersRecord::kTextBufferBytes]();
+  }
   b.screenBlock = new uint8_t[ProcessBuffersRecord::kScreenBlockBytes]();
   b.largeScratch = new uint8_t[ProcessBuffersRecord::kLargeScratchBytes]();
-  for (auto& work : b.workBuffers) work = new uint8_t[ProcessBuffersRecord::kWorkBufferBytes]();
+  for (auto& work : b.workBuffers) {
+    work = new uint8_t[ProcessBuffersRecord::kWorkBufferBytes]();
+  }
   ScreenBuffer = b.screenBlock + ProcessBuffersRecord::kScreenBufferOffset;
   MapLimitPlane = new uint8_t[ProcessBuffersRecord::kMapLimitPlaneBytes]();
 }
@@ -24,10 +28,14 @@ void AllocateProcessBuffers() {
 void FreeProcessBuffers() {
   auto& b = ProcessBuffers;
   delete[] b.fileBuffer;
-  for (auto& text : b.textBuffers) delete[] text;
+  for (auto& text : b.textBuffers) {
+    delete[] text;
+  }
   delete[] b.screenBlock;
   delete[] b.largeScratch;
-  for (auto& work : b.workBuffers) delete[] work;
+  for (auto& work : b.workBuffers) {
+    delete[] work;
+  }
   delete[] MapLimitPlane;
   b = ProcessBuffersRecord{};
   ScreenBuffer = nullptr;

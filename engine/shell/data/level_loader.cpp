@@ -26,8 +26,10 @@ namespace {
 constexpr std::size_t kLevelOrderCount = 11;
 constexpr std::size_t kStoredLevelOrderBytes = 8;
 constexpr std::size_t kLevelOrdersOffset = offsetof(LevelRecord, array_0x3647A);
-static_assert(kLevelOrdersOffset + kLevelOrderCount * kStoredLevelOrderBytes == kStoredLevelRecordBytes);
-static_assert(kLevelOrdersOffset + kLevelOrderCount * sizeof(LevelOrderEntry) == kEditorLevelImageBytes);
+static_assert(kLevelOrdersOffset + kLevelOrderCount * kStoredLevelOrderBytes ==
+              kStoredLevelRecordBytes);
+static_assert(kLevelOrdersOffset + kLevelOrderCount * sizeof(LevelOrderEntry) ==
+              kEditorLevelImageBytes);
 
 enum MapTypeValue : uint8_t { kDayMap = 0, kNightMap = 1, kCaveMap = 2 };
 
@@ -48,9 +50,12 @@ uint32_t LittleEndian32(const uint8_t* p) {
 void ConvertLevelImage(const uint8_t* image, std::size_t orderStride, LevelRecord& record) {
   auto* bytes = reinterpret_cast<uint8_t*>(&record);
   std::memcpy(bytes, image, kLevelOrdersOffset);
-  if (record.MapType != kNightMap && record.MapType != kCaveMap) record.MapType = kDayMap;
+  if (record.MapType != kNightMap && record.MapType != kCaveMap) {
+    record.MapType = kDayMap;
+  }
   for (std::size_t i = 0; i < kLevelOrderCount; ++i) {
-    std::memcpy(&record.array_0x3647A[i], image + kLevelOrdersOffset + i * orderStride, kStoredLevelOrderBytes);
+    std::memcpy(&record.array_0x3647A[i], image + kLevelOrdersOffset + i * orderStride,
+                kStoredLevelOrderBytes);
   }
 }
 
@@ -62,8 +67,8 @@ struct LevelBlockBounds {
   uint64_t end = 0;
 };
 
-bool FindLevelBlock(int16_t level, std::span<const uint8_t> tab, uint64_t datSize, std::size_t scratchSize,
-                    LevelBlockBounds& bounds) {
+bool FindLevelBlock(int16_t level, std::span<const uint8_t> tab, uint64_t datSize,
+                    std::size_t scratchSize, LevelBlockBounds& bounds) {
   const std::size_t entries = tab.size() / 4;
   if (level < 0 || static_cast<std::size_t>(level) >= entries) {
     Log().error("LEVELS.TAB has no entry for level {} ({} entries)", level, entries);
@@ -72,9 +77,13 @@ bool FindLevelBlock(int16_t level, std::span<const uint8_t> tab, uint64_t datSiz
   const std::size_t n = static_cast<std::size_t>(level);
   bounds.offset = LittleEndian32(tab.data() + 4 * n);
   bounds.end = n + 1 < entries ? LittleEndian32(tab.data() + 4 * (n + 1)) : datSize;
-  if (bounds.offset < bounds.end && bounds.end <= datSize && bounds.end - bounds.offset <= scratchSize) return true;
-  Log().error("LEVELS.DAT: level {} has no usable block (offsets {} to {}, file {} bytes, at most {} per level)", level,
-              bounds.offset, bounds.end, datSize, scratchSize);
+  if (bounds.offset < bounds.end && bounds.end <= datSize &&
+      bounds.end - bounds.offset <= scratchSize) {
+    return true;
+  }
+  Log().error(
+      "LEVELS.DAT: level {} has no usable block (offsets {} to {}, file {} bytes, at most {} per level)",
+      level, bounds.offset, bounds.end, datSize, scratchSize);
   return false;
 }
 
@@ -83,7 +92,9 @@ bool FindLevelBlock(int16_t level, std::span<const uint8_t> tab, uint64_t datSiz
 // The level scratch is the back-screen buffer; a private one stands in while the screens
 // group has not been loaded.
 std::span<uint8_t> LevelScratch() {
-  if (ResourceBufferCapacity(BackScreen) >= kBackScreenBytes) return {BackScreen, kBackScreenBytes};
+  if (ResourceBufferCapacity(BackScreen) >= kBackScreenBytes) {
+    return {BackScreen, kBackScreenBytes};
+  }
   static std::unique_ptr<uint8_t[]> standIn(new uint8_t[kBackScreenBytes]());
   return {standIn.get(), kBackScreenBytes};
 }
@@ -93,7 +104,9 @@ std::span<uint8_t> LevelScratch() {
 FILE* OpenLevelsFile(const char* name) {
   const std::string customFolder = CustomLevelsFolder();
   if (!customFolder.empty()) {
-    if (FILE* file = myopen((customFolder + "/" + name).c_str(), kOpenRead)) return file;
+    if (FILE* file = myopen((customFolder + "/" + name).c_str(), kOpenRead)) {
+      return file;
+    }
   }
   const std::string cdPath = FindDataFileIn(ConfigGlobals.cdFolder, "LEVELS", name);
   return cdPath.empty() ? nullptr : myopen(cdPath.c_str(), kOpenRead);
@@ -102,7 +115,8 @@ FILE* OpenLevelsFile(const char* name) {
 LevelBlockResult ReadLevelFromFiles(int16_t level, FILE* dat, FILE* tab, LevelRecord& record) {
   const std::span<uint8_t> scratch = LevelScratch();
   const uint32_t tabBytes = myread(tab, scratch.data(), kLevelsTabBytes);
-  const LevelDatReader reader{SizeOfOpenFile(dat), [dat](uint64_t offset, std::size_t length, uint8_t* into) {
+  const LevelDatReader reader{SizeOfOpenFile(dat),
+                              [dat](uint64_t offset, std::size_t length, uint8_t* into) {
                                 return std::fseek(dat, static_cast<long>(offset), SEEK_SET) == 0 &&
                                        myread(dat, into, static_cast<uint32_t>(length)) == length;
                               }};
@@ -119,12 +133,14 @@ void LoadUserLevelFile(const std::string& path, LevelRecord& record) {
   const uint64_t size = SizeOfOpenFile(file);
   const UserLevelLayout layout = UserLevelLayoutOfSize(size);
   std::vector<uint8_t> bytes(layout == UserLevelLayout::Refused ? 0 : size);
-  const bool read = !bytes.empty() && myread(file, bytes.data(), static_cast<uint32_t>(size)) == size;
+  const bool read =
+      !bytes.empty() && myread(file, bytes.data(), static_cast<uint32_t>(size)) == size;
   std::fclose(file);
   if (!read) {
-    Log().error("User level {} has {} bytes, neither a stored level ({}) nor an editor image ({}) or it reads short; "
-                "playing the level from LEVELS.DAT",
-                path, size, kStoredLevelRecordBytes, kEditorLevelImageBytes);
+    Log().error(
+        "User level {} has {} bytes, neither a stored level ({}) nor an editor image ({}) or it reads short; "
+        "playing the level from LEVELS.DAT",
+        path, size, kStoredLevelRecordBytes, kEditorLevelImageBytes);
     return;
   }
   ApplyUserLevelImage(layout, bytes, record);
@@ -136,14 +152,20 @@ void ConvertLevelRecord(const uint8_t* stored, LevelRecord& record) {
   ConvertLevelImage(stored, kStoredLevelOrderBytes, record);
 }
 
-LevelBlockResult ReadLevelBlock(int16_t level, std::span<const uint8_t> tab, const LevelDatReader& dat,
-                                std::span<uint8_t> scratch, LevelRecord& record) {
-  if (dat.size == 0) return LevelBlockResult::EmptyArchive;
+LevelBlockResult ReadLevelBlock(int16_t level, std::span<const uint8_t> tab,
+                                const LevelDatReader& dat, std::span<uint8_t> scratch,
+                                LevelRecord& record) {
+  if (dat.size == 0) {
+    return LevelBlockResult::EmptyArchive;
+  }
   LevelBlockBounds bounds;
-  if (!FindLevelBlock(level, tab, dat.size, scratch.size(), bounds)) return LevelBlockResult::BadBlock;
+  if (!FindLevelBlock(level, tab, dat.size, scratch.size(), bounds)) {
+    return LevelBlockResult::BadBlock;
+  }
   const std::size_t span = static_cast<std::size_t>(bounds.end - bounds.offset);
   if (!dat.read(bounds.offset, span, scratch.data())) {
-    Log().error("LEVELS.DAT: level {} reads short (offsets {} to {})", level, bounds.offset, bounds.end);
+    Log().error("LEVELS.DAT: level {} reads short (offsets {} to {})", level, bounds.offset,
+                bounds.end);
     return LevelBlockResult::BadBlock;
   }
   const int32_t unpacked = RncUnpack(scratch.data(), span, scratch.data(), scratch.size());
@@ -153,8 +175,8 @@ LevelBlockResult ReadLevelBlock(int16_t level, std::span<const uint8_t> tab, con
   }
   const std::size_t recordBytes = unpacked > 0 ? static_cast<std::size_t>(unpacked) : span;
   if (recordBytes < kStoredLevelRecordBytes) {
-    Log().error("LEVELS.DAT: level {} holds {} bytes, less than a level record (offsets {} to {})", level,
-                recordBytes, bounds.offset, bounds.end);
+    Log().error("LEVELS.DAT: level {} holds {} bytes, less than a level record (offsets {} to {})",
+                level, recordBytes, bounds.offset, bounds.end);
     return LevelBlockResult::BadBlock;
   }
   std::vector<uint8_t> stored(scratch.begin(), scratch.begin() + kStoredLevelRecordBytes);
@@ -164,12 +186,17 @@ LevelBlockResult ReadLevelBlock(int16_t level, std::span<const uint8_t> tab, con
 }
 
 UserLevelLayout UserLevelLayoutOfSize(uint64_t size) {
-  if (size == kStoredLevelRecordBytes) return UserLevelLayout::Stored;
-  if (size == kEditorLevelImageBytes) return UserLevelLayout::EditorImage;
+  if (size == kStoredLevelRecordBytes) {
+    return UserLevelLayout::Stored;
+  }
+  if (size == kEditorLevelImageBytes) {
+    return UserLevelLayout::EditorImage;
+  }
   return UserLevelLayout::Refused;
 }
 
-void ApplyUserLevelImage(UserLevelLayout layout, std::span<const uint8_t> bytes, LevelRecord& record) {
+void ApplyUserLevelImage(UserLevelLayout layout, std::span<const uint8_t> bytes,
+                         LevelRecord& record) {
   if (layout == UserLevelLayout::Stored && bytes.size() >= kStoredLevelRecordBytes) {
     ConvertLevelImage(bytes.data(), kStoredLevelOrderBytes, record);
   } else if (layout == UserLevelLayout::EditorImage && bytes.size() >= kEditorLevelImageBytes) {
@@ -217,13 +244,17 @@ void ApplyLevelTypeSettings(const LevelRecord& record) {
 }
 
 bool LevelDecompress_533B0(int16_t level, LevelRecord& record, const std::string& userLevelPath) {
-  if (level >= kLevelCount) return true;
+  if (level >= kLevelCount) {
+    return true;
+  }
   if (level < 0) {
     Log().error("Level {} does not exist; nothing loaded", level);
     return false;
   }
   FILE* dat = OpenLevelsFile("LEVELS.DAT");
-  if (!dat) return false;
+  if (!dat) {
+    return false;
+  }
   FILE* tab = OpenLevelsFile("LEVELS.TAB");
   if (!tab) {
     std::fclose(dat);
@@ -232,8 +263,12 @@ bool LevelDecompress_533B0(int16_t level, LevelRecord& record, const std::string
   const LevelBlockResult result = ReadLevelFromFiles(level, dat, tab, record);
   std::fclose(tab);
   std::fclose(dat);
-  if (result == LevelBlockResult::BadBlock || result == LevelBlockResult::Damaged) return false;
-  if (!userLevelPath.empty()) LoadUserLevelFile(userLevelPath, record);
+  if (result == LevelBlockResult::BadBlock || result == LevelBlockResult::Damaged) {
+    return false;
+  }
+  if (!userLevelPath.empty()) {
+    LoadUserLevelFile(userLevelPath, record);
+  }
   ApplyLevelTypeSettings(record);
   return true;
 }

@@ -49,8 +49,9 @@ enum class LevelBlockResult {
 // unpacked there in place; the first 26,116 bytes are then converted into `record` and
 // zeroed in the scratch. `tab` may lie in `scratch`. On anything but Loaded the record is
 // unchanged; BadBlock and Damaged are logged.
-LevelBlockResult ReadLevelBlock(int16_t level, std::span<const uint8_t> tab, const LevelDatReader& dat,
-                                std::span<uint8_t> scratch, LevelRecord& record);
+LevelBlockResult ReadLevelBlock(int16_t level, std::span<const uint8_t> tab,
+                                const LevelDatReader& dat, std::span<uint8_t> scratch,
+                                LevelRecord& record);
 
 // How a user level file is read, by its size.
 enum class UserLevelLayout {
@@ -61,7 +62,8 @@ enum class UserLevelLayout {
 UserLevelLayout UserLevelLayoutOfSize(uint64_t size);
 
 // Converts a user level of a layout other than Refused (`bytes` holds the whole file).
-void ApplyUserLevelImage(UserLevelLayout layout, std::span<const uint8_t> bytes, LevelRecord& record);
+void ApplyUserLevelImage(UserLevelLayout layout, std::span<const uint8_t> bytes,
+                         LevelRecord& record);
 
 // The globals that follow the record's map type: cave flag, spell entries, transparency,
 // sound bank, interface colours, level-state bytes, 2D scale and the level identifier.

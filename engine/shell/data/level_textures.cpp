@@ -4,12 +4,12 @@
 #include <cstring>
 #include <string>
 
-#include "engine/shell/core/file_layer.h"
 #include "engine/shell/core/debug_text.h"
-#include "engine/shell/core/process_state.h"
+#include "engine/shell/core/file_layer.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/logging.h"
 #include "engine/shell/core/open_file_size.h"
+#include "engine/shell/core/process_state.h"
 #include "engine/shell/data/resource_table.h"
 
 uint8_t BlockSize = 32;
@@ -41,15 +41,21 @@ constexpr TextureRow kTextureRows[3][3] = {
      {{"DATA/BL32C0-0.DAT", "DATA/BL32C0-0.DAT"}, nullptr},
      {{"bl128c0-0.data", "bl128c0-0.data"}, nullptr}},
 };
-constexpr const char* kTmapIndexFiles[3] = {"DATA/TMAPS0-0.TAB", "DATA/TMAPS1-0.TAB", "DATA/TMAPS2-0.TAB"};
-constexpr const char* kColourTableFiles[3] = {"DATA/TABLESD.DAT", "DATA/TABLESN.DAT", "DATA/TABLESC.DAT"};
+constexpr const char* kTmapIndexFiles[3] = {"DATA/TMAPS0-0.TAB", "DATA/TMAPS1-0.TAB",
+                                            "DATA/TMAPS2-0.TAB"};
+constexpr const char* kColourTableFiles[3] = {"DATA/TABLESD.DAT", "DATA/TABLESN.DAT",
+                                              "DATA/TABLESC.DAT"};
 
 int BlockSizeColumn(uint8_t blockSize) {
   switch (blockSize) {
-    case 16: return 0;
-    case 32: return 1;
-    case 128: return 2;
-    default: return -1;
+    case 16:
+      return 0;
+    case 32:
+      return 1;
+    case 128:
+      return 2;
+    default:
+      return -1;
   }
 }
 
@@ -61,10 +67,13 @@ bool IsHighResName(const char* name) {
 // A raw high-resolution file, read whole as it is; one that does not open is skipped.
 void LoadRawFile(const std::string& path, uint8_t* buffer, std::size_t capacity) {
   FILE* file = myopen(path.c_str(), kOpenRead);
-  if (!file) return;
+  if (!file) {
+    return;
+  }
   const uint64_t size = SizeOfOpenFile(file);
   if (size > capacity) {
-    Log().error("{} has {} bytes, more than its buffer of {} holds; not loaded", path, size, capacity);
+    Log().error("{} has {} bytes, more than its buffer of {} holds; not loaded", path, size,
+                capacity);
   } else if (myread(file, buffer, static_cast<uint32_t>(size)) != size) {
     Log().error("{} reads short", path);
   }
@@ -97,10 +106,14 @@ void LoadSkyFile(const char* name) {
 
 LevelTextureFiles LevelTextureFilesFor(uint8_t mapType, uint8_t blockSize, uint8_t levelFlags) {
   LevelTextureFiles files;
-  if (mapType > kMaxMapType) return files;
+  if (mapType > kMaxMapType) {
+    return files;
+  }
   files.tmapIndex = kTmapIndexFiles[mapType];
   const int column = BlockSizeColumn(blockSize);
-  if (column < 0) return files;
+  if (column < 0) {
+    return files;
+  }
   const TextureRow& row = kTextureRows[mapType][column];
   files.blocks = row.blocks[(levelFlags & kSecondNightSetFlag) ? 1 : 0];
   files.sky = row.sky;
@@ -108,10 +121,17 @@ LevelTextureFiles LevelTextureFilesFor(uint8_t mapType, uint8_t blockSize, uint8
 }
 
 void LoadLevelBlockTextures(uint8_t mapType) {
-  const LevelTextureFiles files = LevelTextureFilesFor(mapType, BlockSize, D41A0_0.str_2FECE.byte_0x2FED2);
-  if (files.blocks) LoadBlockTextureFile(files.blocks);
-  if (files.sky) LoadSkyFile(files.sky);
-  if (files.tmapIndex) LoadPackedDataFile(files.tmapIndex, TmapTab, ResourceBufferCapacity(TmapTab));
+  const LevelTextureFiles files =
+      LevelTextureFilesFor(mapType, BlockSize, D41A0_0.str_2FECE.byte_0x2FED2);
+  if (files.blocks) {
+    LoadBlockTextureFile(files.blocks);
+  }
+  if (files.sky) {
+    LoadSkyFile(files.sky);
+  }
+  if (files.tmapIndex) {
+    LoadPackedDataFile(files.tmapIndex, TmapTab, ResourceBufferCapacity(TmapTab));
+  }
 }
 
 const char* LevelColourTableFile(uint8_t mapType) {
@@ -120,7 +140,9 @@ const char* LevelColourTableFile(uint8_t mapType) {
 
 void LoadLevelTables(uint8_t mapType) {
   const char* name = LevelColourTableFile(mapType);
-  if (!name) return;
+  if (!name) {
+    return;
+  }
   LoadPackedDataFile(name, ColourLookupBlock, kColourLookupBlockBytes);
   BackgroundColour = mapType == kNightMap ? 0 : 254;
 }

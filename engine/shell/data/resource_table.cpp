@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "engine/actors/actors.h"
-#include "engine/shell/core/file_layer.h"
 #include "engine/shell/core/debug_text.h"
-#include "engine/shell/core/process_state.h"
+#include "engine/shell/core/file_layer.h"
 #include "engine/shell/core/logging.h"
 #include "engine/shell/core/open_file_size.h"
+#include "engine/shell/core/process_state.h"
 #include "engine/shell/data/rnc.h"
 #include "engine/ui/ui.h"
 #include "regression/harness.h"
@@ -127,7 +127,9 @@ const std::vector<ResourceEntry>& Defaults() {
 
 bool IsGroupEnd(const ResourceEntry& entry) { return entry.target == nullptr; }
 bool IsAllocationOnly(const std::string& path) { return !path.empty() && path[0] == '*'; }
-bool IsFileEntry(const ResourceEntry& entry) { return !IsGroupEnd(entry) && !IsAllocationOnly(entry.path); }
+bool IsFileEntry(const ResourceEntry& entry) {
+  return !IsGroupEnd(entry) && !IsAllocationOnly(entry.path);
+}
 
 struct OwnedBuffer {
   std::unique_ptr<uint8_t[]> bytes;
@@ -147,7 +149,9 @@ uint8_t* AcquireBuffer(uint8_t* current, std::size_t size) {
   uint8_t* buffer = current;
   if (ResourceBufferCapacity(current) < wanted) {
     std::unique_ptr<uint8_t[]> fresh(new (std::nothrow) uint8_t[wanted]);
-    if (!fresh) return nullptr;
+    if (!fresh) {
+      return nullptr;
+    }
     buffer = fresh.get();
     OwnedBuffers().push_back({std::move(fresh), wanted});
   }
@@ -157,9 +161,13 @@ uint8_t* AcquireBuffer(uint8_t* current, std::size_t size) {
 
 int AllocateResource(const ResourceEntry& entry, std::size_t size, std::size_t endOffset) {
   uint8_t* buffer = AcquireBuffer(*entry.target, size);
-  if (!buffer) return -1;
+  if (!buffer) {
+    return -1;
+  }
   *entry.target = buffer;
-  if (entry.endTarget) *entry.endTarget = buffer + endOffset;
+  if (entry.endTarget) {
+    *entry.endTarget = buffer + endOffset;
+  }
   return 1;
 }
 
@@ -176,9 +184,13 @@ uint32_t BigEndian32(const uint8_t* p) {
 // The unpacked size when the block begins with the header of an RNC method the decoder
 // knows (1 or 2), else nothing.
 bool PackedSizeOf(const uint8_t* head, std::size_t length, uint64_t& unpacked) {
-  if (length < 8 || !HasRncSignature(head, length)) return false;
+  if (length < 8 || !HasRncSignature(head, length)) {
+    return false;
+  }
   const int method = head[3] & 3;
-  if (method != 1 && method != 2) return false;
+  if (method != 1 && method != 2) {
+    return false;
+  }
   unpacked = BigEndian32(head + 4);
   return true;
 }
@@ -187,7 +199,9 @@ bool PackedSizeOf(const uint8_t* head, std::size_t length, uint64_t& unpacked) {
 // header; here both methods get room for the file and for what it unpacks to.
 bool ProbeResourceFile(const std::string& path, ResourceFileSizes& sizes) {
   FILE* file = myopen(path.c_str(), kOpenRead);
-  if (!file) return false;
+  if (!file) {
+    return false;
+  }
   const uint64_t fileSize = SizeOfOpenFile(file);
   uint8_t head[8] = {};
   const uint32_t headLength = myread(file, head, sizeof head);
@@ -204,19 +218,29 @@ bool ProbeResourceFile(const std::string& path, ResourceFileSizes& sizes) {
 // A file that cannot be read is no failure while the game runs from packed data: it gets
 // a blank buffer.
 int BlankOrFail(const ResourceEntry& entry) {
-  if (PackedDataFile.empty()) return 0;
+  if (PackedDataFile.empty()) {
+    return 0;
+  }
   return AllocateResource(entry, kBlankResourceBytes, kBlankResourceEndOffset);
 }
 
 int LoadResourceFile(const ResourceEntry& entry) {
   ResourceFileSizes sizes;
-  if (!ProbeResourceFile(entry.path, sizes) || sizes.data == 0) return BlankOrFail(entry);
+  if (!ProbeResourceFile(entry.path, sizes) || sizes.data == 0) {
+    return BlankOrFail(entry);
+  }
   uint8_t* buffer = AcquireBuffer(*entry.target, sizes.capacity);
-  if (!buffer) return -1;
+  if (!buffer) {
+    return -1;
+  }
   *entry.target = buffer;
   const int32_t loaded = LoadPackedFile(entry.path.c_str(), buffer, ResourceBufferCapacity(buffer));
-  if (loaded <= 0 || static_cast<uint64_t>(loaded) != sizes.data) return 0;
-  if (entry.endTarget) *entry.endTarget = buffer + sizes.data;
+  if (loaded <= 0 || static_cast<uint64_t>(loaded) != sizes.data) {
+    return 0;
+  }
+  if (entry.endTarget) {
+    *entry.endTarget = buffer + sizes.data;
+  }
   return 1;
 }
 
@@ -226,7 +250,9 @@ int LoadResourceFile(const ResourceEntry& entry) {
 // loads after the first groups.
 void ReportLoadFailure(const ResourceEntry& entry, int result) {
   Log().error("Resource {} could not be {}", entry.path, result < 0 ? "allocated" : "loaded");
-  if (ResourceBufferCapacity(DayPalette) >= kPaletteBytes) SetPalette(DayPalette);
+  if (ResourceBufferCapacity(DayPalette) >= kPaletteBytes) {
+    SetPalette(DayPalette);
+  }
   DebugPrintf(result < 0 ? "ERROR: Allocation %s.\n" : "ERROR: File %s.\n", "palette");
   DebugPrintf("Press return to continue\n");
   std::getchar();
@@ -251,13 +277,19 @@ const bool kTableFilled = [] {
 void InitResourcePaths(const std::string& cdFolder) {
   const auto& defaults = Defaults();
   for (std::size_t i = 0; i < defaults.size(); ++i) {
-    if (IsFileEntry(defaults[i])) ResourceTable[i].path = cdFolder + "/" + defaults[i].path;
+    if (IsFileEntry(defaults[i])) {
+      ResourceTable[i].path = cdFolder + "/" + defaults[i].path;
+    }
   }
 }
 
 int LoadResource(const ResourceEntry& entry) {
-  if (*entry.target) (*entry.target)[0] = 0;
-  if (IsAllocationOnly(entry.path)) return AllocateResource(entry, entry.size, entry.size);
+  if (*entry.target) {
+    (*entry.target)[0] = 0;
+  }
+  if (IsAllocationOnly(entry.path)) {
+    return AllocateResource(entry, entry.size, entry.size);
+  }
   return LoadResourceFile(entry);
 }
 
@@ -278,29 +310,38 @@ bool LoadResourceTable(int table) {
 int ResetResourceTable(int table) {
   int i = table;
   for (; IsTableIndex(i) && !IsGroupEnd(ResourceTable[i]); ++i) {
-    if (uint8_t* buffer = *ResourceTable[i].target) buffer[0] = 0;
+    if (uint8_t* buffer = *ResourceTable[i].target) {
+      buffer[0] = 0;
+    }
   }
   return i + 1;
 }
 
 int32_t LoadPackedFile(const char* path, uint8_t* buffer, std::size_t capacity) {
   FILE* file = myopen(path, kOpenRead);
-  if (!file) return 0;
+  if (!file) {
+    return 0;
+  }
   const uint64_t fileSize = SizeOfOpenFile(file);
   uint8_t head[8] = {};
   uint64_t unpacked = 0;
-  if (!PackedSizeOf(head, myread(file, head, sizeof head), unpacked)) unpacked = 0;
+  if (!PackedSizeOf(head, myread(file, head, sizeof head), unpacked)) {
+    unpacked = 0;
+  }
   const uint64_t needed = std::max(fileSize, unpacked);
   const uint64_t limit = std::min<uint64_t>(capacity, std::numeric_limits<int32_t>::max());
   if (needed > limit) {
     std::fclose(file);
-    Log().error("{} needs {} bytes, more than its buffer of {} holds; not loaded", path, needed, capacity);
+    Log().error("{} needs {} bytes, more than its buffer of {} holds; not loaded", path, needed,
+                capacity);
     return -3;
   }
   std::fseek(file, 0, SEEK_SET);
   const uint32_t read = fileSize ? myread(file, buffer, static_cast<uint32_t>(fileSize)) : 0;
   std::fclose(file);
-  if (read != fileSize || fileSize == 0) return 0;
+  if (read != fileSize || fileSize == 0) {
+    return 0;
+  }
   const int32_t result = RncUnpack(buffer, fileSize, buffer, capacity);
   if (result < 0) {
     Log().error("ERROR decompressing");
@@ -311,18 +352,26 @@ int32_t LoadPackedFile(const char* path, uint8_t* buffer, std::size_t capacity) 
 }
 
 std::size_t ResourceBufferCapacity(const uint8_t* buffer) {
-  if (!buffer) return 0;
+  if (!buffer) {
+    return 0;
+  }
   for (const OwnedBuffer& owned : OwnedBuffers()) {
-    if (owned.bytes.get() == buffer) return owned.capacity;
+    if (owned.bytes.get() == buffer) {
+      return owned.capacity;
+    }
   }
   return 0;
 }
 
 void ReleaseResourceBuffers() {
   for (ResourceEntry& entry : ResourceTable) {
-    if (IsGroupEnd(entry)) continue;
+    if (IsGroupEnd(entry)) {
+      continue;
+    }
     for (uint8_t** variable : {entry.target, entry.endTarget}) {
-      if (variable) *variable = nullptr;
+      if (variable) {
+        *variable = nullptr;
+      }
     }
   }
   SpellDefinitionData = &SpellDefinitionTable[0][0];

@@ -11,10 +11,9 @@
 #include <cstdint>
 #include <string>
 
-
 struct ResourceEntry {
-  std::string path;               // a path beginning with "*" names no file: the entry only allocates
-  uint8_t** target = nullptr;     // receives the buffer; null ends a group
+  std::string path;            // a path beginning with "*" names no file: the entry only allocates
+  uint8_t** target = nullptr;  // receives the buffer; null ends a group
   uint8_t** endTarget = nullptr;  // when set, receives the address just past the data
   uint32_t size = 0;              // bytes to allocate for a "*" entry
   uint32_t flags = 0;             // 0 in every entry
@@ -40,45 +39,45 @@ inline constexpr uint32_t kBlankResourceEndOffset = 6000;
 // The entries' variables, by entry number.
 extern uint8_t* SearchData;  // 0
 extern uint8_t* SearchDataEnd;
-extern uint8_t* Font0Data;  // 1
+extern uint8_t* Font0Data;   // 1
 extern uint8_t* Font0Index;  // 2
 extern uint8_t* Font0IndexEnd;
-extern uint8_t* Font1Data;  // 3
+extern uint8_t* Font1Data;   // 3
 extern uint8_t* Font1Index;  // 4
 extern uint8_t* Font1IndexEnd;
-extern uint8_t* TmapTab;  // 5: the texture-map index, replaced per level type
-extern uint8_t* PaletteData;  // 6
-extern uint8_t* PaletteMemory;  // 7
-extern uint8_t* PointerSpritesData;  // 8
+extern uint8_t* TmapTab;              // 5: the texture-map index, replaced per level type
+extern uint8_t* PaletteData;          // 6
+extern uint8_t* PaletteMemory;        // 7
+extern uint8_t* PointerSpritesData;   // 8
 extern uint8_t* PointerSpritesIndex;  // 9
 extern uint8_t* PointerSpritesIndexEnd;
-extern uint8_t* BuildingSpritesData;  // 11
+extern uint8_t* BuildingSpritesData;   // 11
 extern uint8_t* BuildingSpritesIndex;  // 12
 extern uint8_t* BuildingSpritesIndexEnd;
-extern uint8_t* TextE;  // 14
-extern uint8_t* TextF;  // 16
-extern uint8_t* TextG;  // 18
-extern uint8_t* TextI;  // 20
-extern uint8_t* BlockTextures16;  // 22
-extern uint8_t* BlockTextures;  // 23: the level's block textures, replaced per level type
+extern uint8_t* TextE;             // 14
+extern uint8_t* TextF;             // 16
+extern uint8_t* TextG;             // 18
+extern uint8_t* TextI;             // 20
+extern uint8_t* BlockTextures16;   // 22
+extern uint8_t* BlockTextures;     // 23: the level's block textures, replaced per level type
 extern uint8_t* SecondBackScreen;  // 25
 extern uint8_t* SecondBackScreenEnd;
 extern uint8_t* SecondPalette;  // 26
-extern uint8_t* WorkScreen;  // 28
+extern uint8_t* WorkScreen;     // 28
 extern uint8_t* WorkScreenEnd;
 extern uint8_t* BackScreen;  // 29: also the level loader's scratch
 extern uint8_t* BackScreenEnd;
-extern uint8_t* DayPalette;  // 30: also shown while a load error is reported
-extern uint8_t* LowResSpritesData;  // 32
+extern uint8_t* DayPalette;          // 30: also shown while a load error is reported
+extern uint8_t* LowResSpritesData;   // 32
 extern uint8_t* LowResSpritesIndex;  // 33
 extern uint8_t* LowResSpritesIndexEnd;
-extern uint8_t* HighResSpritesData;  // 35
+extern uint8_t* HighResSpritesData;   // 35
 extern uint8_t* HighResSpritesIndex;  // 36
 extern uint8_t* HighResSpritesIndexEnd;
-extern uint8_t* LargeFontData;  // 37
+extern uint8_t* LargeFontData;   // 37
 extern uint8_t* LargeFontIndex;  // 38
 extern uint8_t* LargeFontIndexEnd;
-extern uint8_t* ColourData;  // 40
+extern uint8_t* ColourData;           // 40
 extern uint8_t* SpellDefinitionData;  // 42: starts at the built-in SpellDefinitionTable
 
 // Loads one entry (LoadResourceTable passes a copy, so the table's own size stays):

@@ -22,7 +22,9 @@ constexpr CrcTables MakeCrcTables() {
   CrcTables tables{};
   for (uint32_t i = 0; i < 256; ++i) {
     uint32_t crc = i;
-    for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+    for (int bit = 0; bit < 8; ++bit) {
+      crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+    }
     tables[0][i] = static_cast<uint16_t>(crc);
   }
   for (size_t k = 1; k < tables.size(); ++k) {
@@ -52,7 +54,9 @@ class Output {
   bool Done() const { return pos_ == end_; }
 
   bool Append(const uint8_t* from, size_t count) {
-    if (count > Room()) return false;
+    if (count > Room()) {
+      return false;
+    }
     std::memcpy(pos_, from, count);
     pos_ += count;
     return true;
@@ -61,14 +65,18 @@ class Output {
   // Copies `length` bytes from `distance` bytes back one at a time in effect, so a
   // distance shorter than the length repeats the last `distance` bytes.
   bool Repeat(size_t distance, size_t length) {
-    if (distance > static_cast<size_t>(pos_ - begin_) || length > Room()) return false;
+    if (distance > static_cast<size_t>(pos_ - begin_) || length > Room()) {
+      return false;
+    }
     const uint8_t* from = pos_ - distance;
     if (distance >= length) {
       std::memcpy(pos_, from, length);
     } else if (distance == 1) {
       std::memset(pos_, *from, length);
     } else {
-      for (size_t i = 0; i < length; ++i) pos_[i] = from[i];
+      for (size_t i = 0; i < length; ++i) {
+        pos_[i] = from[i];
+      }
     }
     pos_ += length;
     return true;
@@ -123,7 +131,9 @@ class WordBitReader {
   }
 
   bool CopyLiterals(Output& out, size_t count) {
-    if (count > size_ - pos_ || !out.Append(data_ + pos_, count)) return false;
+    if (count > size_ - pos_ || !out.Append(data_ + pos_, count)) {
+      return false;
+    }
     pos_ += count;
     return true;
   }
@@ -144,7 +154,9 @@ class CodeTable {
   void Read(WordBitReader& bits) {
     size_t n = bits.Read(5);
     count_ = n < kMethod1TableEntries ? n : kMethod1TableEntries;
-    for (size_t i = 0; i < count_; ++i) lengths_[i] = static_cast<uint8_t>(bits.Read(4));
+    for (size_t i = 0; i < count_; ++i) {
+      lengths_[i] = static_cast<uint8_t>(bits.Read(4));
+    }
     AssignCanonicalCodes();
     BuildFastLookup();
   }
@@ -152,9 +164,13 @@ class CodeTable {
   // The value coded next, or -1 when no entry's code matches (an empty table included).
   int32_t Decode(WordBitReader& bits) const {
     int index = FindEntry(bits.Peek());
-    if (index < 0) return -1;
+    if (index < 0) {
+      return -1;
+    }
     bits.Read(lengths_[index]);
-    if (index < 2) return index;
+    if (index < 2) {
+      return index;
+    }
     return static_cast<int32_t>((uint32_t{1} << (index - 1)) + bits.Read(index - 1));
   }
 
@@ -166,7 +182,9 @@ class CodeTable {
     uint32_t accumulator = 0;
     for (int length = 1; length <= 16; ++length) {
       for (size_t i = 0; i < count_; ++i) {
-        if (lengths_[i] != length) continue;
+        if (lengths_[i] != length) {
+          continue;
+        }
         codes_[i] = Reverse(accumulator >> (32 - length), length);
         accumulator += uint32_t{1} << (32 - length);
       }
@@ -175,7 +193,9 @@ class CodeTable {
 
   static uint32_t Reverse(uint32_t code, int length) {
     uint32_t reversed = 0;
-    for (int i = 0; i < length; ++i) reversed |= ((code >> i) & 1) << (length - 1 - i);
+    for (int i = 0; i < length; ++i) {
+      reversed |= ((code >> i) & 1) << (length - 1 - i);
+    }
     return reversed;
   }
 
@@ -184,27 +204,37 @@ class CodeTable {
   // (search), unless an earlier entry's short code covers it.
   void BuildFastLookup() {
     int longest = 0;
-    for (size_t i = 0; i < count_; ++i) longest = lengths_[i] > longest ? lengths_[i] : longest;
+    for (size_t i = 0; i < count_; ++i) {
+      longest = lengths_[i] > longest ? lengths_[i] : longest;
+    }
     fastBits_ = longest < kFastCodeBits ? longest : kFastCodeBits;
     const uint32_t slots = uint32_t{1} << fastBits_;
     std::memset(fast_.data(), 0, slots * sizeof(fast_[0]));
     for (size_t i = count_; i-- > 0;) {
       const int length = lengths_[i];
-      if (length == 0) continue;
+      if (length == 0) {
+        continue;
+      }
       if (length > fastBits_) {
         fast_[LowBits(codes_[i], fastBits_)] = 0;
         continue;
       }
       const uint16_t entry = static_cast<uint16_t>(i << 8 | length);
-      for (uint32_t slot = codes_[i]; slot < slots; slot += uint32_t{1} << length) fast_[slot] = entry;
+      for (uint32_t slot = codes_[i]; slot < slots; slot += uint32_t{1} << length) {
+        fast_[slot] = entry;
+      }
     }
   }
 
   int FindEntry(uint32_t window) const {
     const uint16_t entry = fast_[LowBits(window, fastBits_)];
-    if (entry != 0) return entry >> 8;
+    if (entry != 0) {
+      return entry >> 8;
+    }
     for (size_t i = 0; i < count_; ++i) {
-      if (lengths_[i] != 0 && LowBits(window, lengths_[i]) == codes_[i]) return static_cast<int>(i);
+      if (lengths_[i] != 0 && LowBits(window, lengths_[i]) == codes_[i]) {
+        return static_cast<int>(i);
+      }
     }
     return -1;
   }
@@ -226,21 +256,35 @@ bool DecodeMethod1Block(WordBitReader& bits, Output& out) {
   const uint32_t subBlocks = bits.Read(16);
   for (uint32_t k = 0; k < subBlocks; ++k) {
     const int32_t run = runLengths.Decode(bits);
-    if (run < 0 || !bits.CopyLiterals(out, static_cast<size_t>(run))) return false;
-    if (k + 1 == subBlocks) break;
+    if (run < 0 || !bits.CopyLiterals(out, static_cast<size_t>(run))) {
+      return false;
+    }
+    if (k + 1 == subBlocks) {
+      break;
+    }
     const int32_t distance = distances.Decode(bits);
     const int32_t length = matchLengths.Decode(bits);
-    if (distance < 0 || length < 0 || bits.Failed()) return false;
-    if (!out.Repeat(static_cast<size_t>(distance) + 1, static_cast<size_t>(length) + 2)) return false;
+    if (distance < 0 || length < 0 || bits.Failed()) {
+      return false;
+    }
+    if (!out.Repeat(static_cast<size_t>(distance) + 1, static_cast<size_t>(length) + 2)) {
+      return false;
+    }
   }
   return !bits.Failed();
 }
 
 // Result 0, or the flag-bit or damaged-stream code.
 int32_t CheckFlagBits(uint32_t first, uint32_t second, bool failed) {
-  if (failed) return kRncDamagedStream;
-  if (first) return kRncFirstFlagSet;
-  if (second) return kRncSecondFlagSet;
+  if (failed) {
+    return kRncDamagedStream;
+  }
+  if (first) {
+    return kRncFirstFlagSet;
+  }
+  if (second) {
+    return kRncSecondFlagSet;
+  }
   return 0;
 }
 
@@ -248,11 +292,15 @@ int32_t DecodeMethod1(const uint8_t* packed, size_t packedSize, Output& out) {
   WordBitReader bits(packed, packedSize);
   const uint32_t first = bits.Read(1);
   const uint32_t second = bits.Read(1);
-  if (int32_t flags = CheckFlagBits(first, second, bits.Failed())) return flags;
+  if (int32_t flags = CheckFlagBits(first, second, bits.Failed())) {
+    return flags;
+  }
   // A block with 0 sub-blocks just moves on to the next one; every block consumes input,
   // so damaged data ends in a read past the end.
   while (!out.Done()) {
-    if (!DecodeMethod1Block(bits, out)) return kRncDamagedStream;
+    if (!DecodeMethod1Block(bits, out)) {
+      return kRncDamagedStream;
+    }
   }
   return 0;
 }
@@ -278,7 +326,9 @@ class ByteBitReader {
 
   uint32_t Bits(int n) {
     uint32_t value = 0;
-    for (int i = 0; i < n; ++i) value = value << 1 | Bit();
+    for (int i = 0; i < n; ++i) {
+      value = value << 1 | Bit();
+    }
     return value;
   }
 
@@ -291,7 +341,9 @@ class ByteBitReader {
   }
 
   bool CopyLiterals(Output& out, size_t count) {
-    if (count > size_ - pos_ || !out.Append(data_ + pos_, count)) return false;
+    if (count > size_ - pos_ || !out.Append(data_ + pos_, count)) {
+      return false;
+    }
     pos_ += count;
     return true;
   }
@@ -313,7 +365,9 @@ size_t ReadMethod2Distance(ByteBitReader& bits) {
     const uint32_t y = bits.Bit();
     if (y) {
       high = ((x | 2) << 1) | bits.Bit();
-      if (!bits.Bit()) high = high << 1 | bits.Bit();
+      if (!bits.Bit()) {
+        high = high << 1 | bits.Bit();
+      }
     } else {
       high = x ? 1 : bits.Bit() + 2;
     }
@@ -357,7 +411,9 @@ Method2Step DecodeMethod2Command(ByteBitReader& bits, Output& out) {
     length = m + 8;
     distance = ReadMethod2Distance(bits);
   }
-  if (bits.Failed() || !out.Repeat(distance, length)) return Method2Step::kDamaged;
+  if (bits.Failed() || !out.Repeat(distance, length)) {
+    return Method2Step::kDamaged;
+  }
   return Method2Step::kContinue;
 }
 
@@ -365,14 +421,18 @@ int32_t DecodeMethod2(const uint8_t* packed, size_t packedSize, Output& out) {
   ByteBitReader bits(packed, packedSize);
   const uint32_t first = bits.Bit();
   const uint32_t second = bits.Bit();
-  if (int32_t flags = CheckFlagBits(first, second, bits.Failed())) return flags;
+  if (int32_t flags = CheckFlagBits(first, second, bits.Failed())) {
+    return flags;
+  }
   // The produced size is checked at the end of each chunk, as the chunks were packed.
   while (!out.Done()) {
     Method2Step step;
     do {
       step = DecodeMethod2Command(bits, out);
     } while (step == Method2Step::kContinue);
-    if (step == Method2Step::kDamaged) return kRncDamagedStream;
+    if (step == Method2Step::kDamaged) {
+      return kRncDamagedStream;
+    }
   }
   return 0;
 }
@@ -384,7 +444,9 @@ bool HasRncSignature(const uint8_t* src, size_t srcLen) {
 }
 
 bool ReadRncHeader(const uint8_t* src, size_t srcLen, RncHeader& header) {
-  if (srcLen < kRncHeaderSize || !HasRncSignature(src, srcLen)) return false;
+  if (srcLen < kRncHeaderSize || !HasRncSignature(src, srcLen)) {
+    return false;
+  }
   header.method = src[3] & 3;
   header.unpackedSize = ReadBigEndian32(src + 4);
   header.packedSize = ReadBigEndian32(src + 8);
@@ -397,27 +459,38 @@ uint16_t RncCrc16(const uint8_t* data, size_t size) {
   const auto& t = kCrcTables;
   uint32_t crc = 0;
   for (; size >= 8; size -= 8, data += 8) {
-    crc = t[7][data[0] ^ (crc & 0xFF)] ^ t[6][data[1] ^ (crc >> 8)] ^ t[5][data[2]] ^ t[4][data[3]] ^
-          t[3][data[4]] ^ t[2][data[5]] ^ t[1][data[6]] ^ t[0][data[7]];
+    crc = t[7][data[0] ^ (crc & 0xFF)] ^ t[6][data[1] ^ (crc >> 8)] ^ t[5][data[2]] ^
+          t[4][data[3]] ^ t[3][data[4]] ^ t[2][data[5]] ^ t[1][data[6]] ^ t[0][data[7]];
   }
-  for (; size > 0; --size, ++data) crc = (crc >> 8) ^ t[0][(crc ^ *data) & 0xFF];
+  for (; size > 0; --size, ++data) {
+    crc = (crc >> 8) ^ t[0][(crc ^ *data) & 0xFF];
+  }
   return static_cast<uint16_t>(crc);
 }
 
 int32_t RncUnpack(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstCap) {
-  if (!HasRncSignature(src, srcLen)) return 0;
+  if (!HasRncSignature(src, srcLen)) {
+    return 0;
+  }
   // kept: the size limit of the 1995 work area, checked before the rest of the header.
-  if (srcLen >= 12 && ReadBigEndian32(src + 8) > kRncMaxPackedSize) return kRncPackedTooLarge;
+  if (srcLen >= 12 && ReadBigEndian32(src + 8) > kRncMaxPackedSize) {
+    return kRncPackedTooLarge;
+  }
   RncHeader header;
   if (!ReadRncHeader(src, srcLen, header) || srcLen - kRncHeaderSize < header.packedSize) {
     return kRncSourceTooShort;
   }
-  if (header.method != 1 && header.method != 2) return kRncUnknownMethod;
-  if (header.unpackedSize > dstCap || header.unpackedSize > uint32_t{std::numeric_limits<int32_t>::max()}) {
+  if (header.method != 1 && header.method != 2) {
+    return kRncUnknownMethod;
+  }
+  if (header.unpackedSize > dstCap ||
+      header.unpackedSize > uint32_t{std::numeric_limits<int32_t>::max()}) {
     return kRncDestinationTooSmall;
   }
   const uint8_t* packed = src + kRncHeaderSize;
-  if (RncCrc16(packed, header.packedSize) != header.packedCrc) return kRncPackedCrcMismatch;
+  if (RncCrc16(packed, header.packedSize) != header.packedCrc) {
+    return kRncPackedCrcMismatch;
+  }
 
   // The packed bytes are copied first, since dst may overlap them.
   std::unique_ptr<uint8_t[]> work(new uint8_t[header.packedSize + kWorkPadding]);
@@ -427,8 +500,12 @@ int32_t RncUnpack(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstCap
   Output out(dst, header.unpackedSize);
   const int32_t status = header.method == 1 ? DecodeMethod1(work.get(), header.packedSize, out)
                                             : DecodeMethod2(work.get(), header.packedSize, out);
-  if (status != 0) return status;
+  if (status != 0) {
+    return status;
+  }
   // kept: a wrong unpacked CRC leaves the decoded bytes in dst.
-  if (RncCrc16(dst, header.unpackedSize) != header.unpackedCrc) return kRncUnpackedCrcMismatch;
+  if (RncCrc16(dst, header.unpackedSize) != header.unpackedCrc) {
+    return kRncUnpackedCrcMismatch;
+  }
   return static_cast<int32_t>(header.unpackedSize);
 }
