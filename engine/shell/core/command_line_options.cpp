@@ -11,17 +11,15 @@ uint8_t GameModeFlags[4] = {};
 std::vector<std::string> CommandLineOptionVector;
 
 BadOptionValue::BadOptionValue(const std::string& option, const std::string& value)
-    : std::invalid_argument("invalid stoi argument: option " + option + " has the value \"" +
-                            value + "\", which is not a number"),
-      option_(option) {}
+    : OptionError(option, "invalid stoi argument: option " + option + " has the value \"" + value +
+                              "\", which is not a number") {}
 
 MissingOptionValue::MissingOptionValue(const std::string& option)
-    : std::invalid_argument("option " + option + " needs a value"), option_(option) {}
+    : OptionError(option, "option " + option + " needs a value") {}
 
 OptionValueOutOfRange::OptionValueOutOfRange(const std::string& option, const std::string& value)
-    : std::out_of_range("stoi argument out of range: option " + option + " has the value \"" +
-                        value + "\""),
-      option_(option) {}
+    : OptionError(option, "stoi argument out of range: option " + option + " has the value \"" +
+                              value + "\"") {}
 
 int32_t AtoiSaturated(const char* text) {
   errno = 0;

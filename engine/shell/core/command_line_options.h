@@ -83,34 +83,33 @@ extern std::vector<std::string> CommandLineOptionVector;
 void ParseCommandLineOptions(int argc, char** argv);
 void ApplyCommandLineOptions();
 
-// Which option had a value that is not a number (carries the option word).
-class BadOptionValue : public std::invalid_argument {
+// An option error of the standard kind `Base` that carries the option word.
+template <class Base>
+class OptionError : public Base {
  public:
-  BadOptionValue(const std::string& option, const std::string& value);
+  OptionError(const std::string& option, const std::string& what) : Base(what), option_(option) {}
   const std::string& option() const { return option_; }
 
  private:
   std::string option_;
+};
+
+// Which option had a value that is not a number.
+class BadOptionValue : public OptionError<std::invalid_argument> {
+ public:
+  BadOptionValue(const std::string& option, const std::string& value);
 };
 
 // mend: the 1995 order appends the mode word before the walk, so a value option given last
 // took "--mode_release_game" as its value and the release group was skipped.
-class MissingOptionValue : public std::invalid_argument {
+class MissingOptionValue : public OptionError<std::invalid_argument> {
  public:
   explicit MissingOptionValue(const std::string& option);
-  const std::string& option() const { return option_; }
-
- private:
-  std::string option_;
 };
 
-class OptionValueOutOfRange : public std::out_of_range {
+class OptionValueOutOfRange : public OptionError<std::out_of_range> {
  public:
   OptionValueOutOfRange(const std::string& option, const std::string& value);
-  const std::string& option() const { return option_; }
-
- private:
-  std::string option_;
 };
 
 // True when `word` is a "--" option that takes the next argument as its value; the 1995
