@@ -72,6 +72,10 @@ class ProgramTest : public testing::Test {
 
   TempDir dir_;
   RegressionsTree tree_{dir_.path() / "exe" / "memimages" / "regressions"};
+  // The programs' temporary folders go into a folder of this test's own, so that tests
+  // running beside it in other processes cannot change what the test sees there.
+  TempDir temp_;
+  ScopedEnv privateTemp_{"TMPDIR", temp_.str().c_str()};
 };
 
 TEST_F(ProgramTest, ExitCodeIsTheFailureCount) {
