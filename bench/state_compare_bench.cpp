@@ -52,8 +52,8 @@ void Compare(benchmark::State& state, const char* name, int frames) {
   for (auto _ : state) {
     int result = 0;
     ns += TimeNs([&] {
-      result = compare_with_sequence_D41A0(name, fixture.live.data(), step, &recorded, &current,
-                                           true);
+      result =
+          compare_with_sequence_D41A0(name, fixture.live.data(), step, &recorded, &current, true);
     });
     Require(result == int(kStateFrameBytes), "the comparison found a difference");
     step = (step + 1) % frames;

@@ -23,9 +23,9 @@ template <typename Work>
 double TimeNs(Work&& work) {
   const auto start = std::chrono::steady_clock::now();
   work();
-  return double(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                    std::chrono::steady_clock::now() - start)
-                    .count());
+  return double(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+          .count());
 }
 
 // Mean nanoseconds of memcmp over `bytes` equal bytes in two buffers, over `rounds` calls.

@@ -93,12 +93,14 @@ using Words4 = uint32_t __attribute__((vector_size(16)));
 
 // Lane masks of a 16-byte read of words: the first n lanes.
 constexpr uint32_t kAll = 0xFFFFFFFFu;
-const Words4 kLeadingLanes[5] = {
-    {0, 0, 0, 0}, {kAll, 0, 0, 0}, {kAll, kAll, 0, 0}, {kAll, kAll, kAll, 0}, {kAll, kAll, kAll, kAll}};
+const Words4 kLeadingLanes[5] = {{0, 0, 0, 0},
+                                 {kAll, 0, 0, 0},
+                                 {kAll, kAll, 0, 0},
+                                 {kAll, kAll, kAll, 0},
+                                 {kAll, kAll, kAll, kAll}};
 
 bool IsMarkedThingSkip(size_t i) {
-  return i >= kThingsStart && i < kThingsEnd &&
-         kMarkedThingSkips[(i - kThingsStart) % kThingBytes];
+  return i >= kThingsStart && i < kThingsEnd && kMarkedThingSkips[(i - kThingsStart) % kThingBytes];
 }
 
 uint32_t LoadWord(const uint8_t* bytes) {
@@ -397,8 +399,8 @@ int compare_with_sequence(const char* name, const uint8_t* region, int step, uin
 
 int compare_with_sequence_D41A0(const char* name, const uint8_t* packed, int step,
                                 uint8_t* recorded, uint8_t* current, bool upperLimit) {
-  const uint8_t* frame = SequenceFrameBytes(SequencePath(name, upperLimit), step,
-                                            kStateFrameBytes, 0, kStateFrameBytes);
+  const uint8_t* frame = SequenceFrameBytes(SequencePath(name, upperLimit), step, kStateFrameBytes,
+                                            0, kStateFrameBytes);
   if (PlanFindsNoDifference(frame, packed)) {
     return int(kStateFrameBytes);
   }

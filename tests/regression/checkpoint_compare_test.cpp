@@ -259,7 +259,8 @@ TEST_F(StateCompareTest, OffsetClassesDecide) {
 
 // The comparison as a plain walk over every offset, the oracle for the comparison's own
 // way through the frame: the first offset that differs, or kStateFrameBytes.
-size_t FirstDifferenceByWalk(const std::vector<uint8_t>& recorded, const std::vector<uint8_t>& live) {
+size_t FirstDifferenceByWalk(const std::vector<uint8_t>& recorded,
+                             const std::vector<uint8_t>& live) {
   static const std::set<size_t> markedBytes = {42,  43,  48,  49,  59,  60,  61,  70,  136, 137,
                                                138, 139, 140, 141, 142, 143, 144, 145, 146, 147};
   auto word = [](const std::vector<uint8_t>& b, size_t at) {
@@ -311,7 +312,8 @@ std::string Verdict(const std::vector<uint8_t>& live, int* status) {
   return "no compare error logged";
 }
 
-std::string ExpectedVerdict(const std::vector<uint8_t>& recorded, const std::vector<uint8_t>& live) {
+std::string ExpectedVerdict(const std::vector<uint8_t>& recorded,
+                            const std::vector<uint8_t>& live) {
   const size_t at = FirstDifferenceByWalk(recorded, live);
   if (at == kStateFrameBytes) {
     return "equal";
@@ -419,8 +421,8 @@ TEST_F(StateCompareTest, AgreesWithThePlainWalk) {
   }
   const std::vector<size_t> markedBytes = {42, 48, 59, 61, 70, 136, 147};
   for (size_t t : {0, 1, 500, 999}) {
-    for (size_t b : {0, 3, 4, 41, 42, 43, 44, 47, 48, 49, 50, 58, 59, 61, 62, 70, 71, 135, 136,
-                     147, 148, 159, 160, 167}) {
+    for (size_t b : {0,  3,  4,  41, 42, 43,  44,  47,  48,  49,  50,  58,
+                     59, 61, 62, 70, 71, 135, 136, 147, 148, 159, 160, 167}) {
       edges.push_back(28302 + 168 * t + b);
     }
   }
@@ -507,9 +509,9 @@ TEST_F(CheckpointTest, PlaneDifferenceAtEitherEnd) {
     uint8_t recorded = 0, current = 0;
     status_ = 0;
     try {
-      EXPECT_EQ(compare_with_sequence("P", plane.data(), 0, c.size, &recorded, &current, c.offset,
-                                      true),
-                int(c.size));
+      EXPECT_EQ(
+          compare_with_sequence("P", plane.data(), 0, c.size, &recorded, &current, c.offset, true),
+          int(c.size));
       EXPECT_TRUE(c.line.empty());
     } catch (const thread_exit_exception&) {
       EXPECT_EQ(status_, -1);
