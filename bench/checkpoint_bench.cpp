@@ -8,10 +8,10 @@
 
 #include "bench/state_compare_fixture.h"
 #include "engine/shell/core/game_state.h"
-#include "engine/shell/core/map_planes.h"
 #include "engine/shell/core/pending.h"
 #include "regression/harness.h"
 #include "regression/sequence/sequence_conversion.h"
+#include "tests/support/memory_image.h"
 #include "tests/support/sequence_writers.h"
 #include "tests/support/synthetic_state_frames.h"
 #include "tests/support/temp_dir.h"
@@ -65,14 +65,6 @@ CheckpointFixture& Fixture() {
   HarnessExitStatus = &fixture.status;
   MarkEveryTenthThing();
   return fixture;
-}
-
-void SetLivePlanes(const std::vector<uint8_t>& image) {
-  std::memcpy(MapTilePlane, image.data() + 0x00000, 0x10000);
-  std::memcpy(MapHeightPlane, image.data() + 0x10000, 0x10000);
-  std::memcpy(MapShadePlane, image.data() + 0x20000, 0x10000);
-  std::memcpy(MapTerrainPlane, image.data() + 0x30000, 0x10000);
-  std::memcpy(MapThingIndexPlane, image.data() + 0x50000, 0x20000);
 }
 
 void Checkpoint(benchmark::State& state, const char* folder) {

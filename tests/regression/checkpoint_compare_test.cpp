@@ -187,6 +187,19 @@ class StateCompareTest : public CheckpointTest {
   static void Store32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
     std::memcpy(bytes.data() + at, &value, 4);
   }
+  // The packed image for a recorded frame: one byte longer, that byte never compared.
+  static std::vector<uint8_t> LiveImage(const std::vector<uint8_t>& recorded) {
+    std::vector<uint8_t> live = recorded;
+    live.push_back(0);
+    return live;
+  }
+  // Only `thing` marked in ThingCompareMask; -1: none.
+  static void MarkOnly(int thing) {
+    std::memset(ThingCompareMask, 0, sizeof ThingCompareMask);
+    if (thing >= 0) {
+      ThingCompareMask[thing] = 1;
+    }
+  }
   static uint32_t Load32(const std::vector<uint8_t>& bytes, size_t at) {
     uint32_t value;
     std::memcpy(&value, bytes.data() + at, 4);
@@ -242,13 +255,9 @@ TEST_F(StateCompareTest, OffsetClassesDecide) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<uint8_t> live = recorded_;
-    live.push_back(0);
+    std::vector<uint8_t> live = LiveImage(recorded_);
     c.change(live);
-    std::memset(ThingCompareMask, 0, sizeof ThingCompareMask);
-    if (c.markThing >= 0) {
-      ThingCompareMask[c.markThing] = 1;
-    }
+    MarkOnly(c.markThing);
     ScopedLogCapture capture;
     EXPECT_EQ(Compare(live), c.field.empty() ? "equal 224790" : "exit -1");
     if (!c.field.empty()) {
@@ -386,13 +395,9 @@ TEST_F(StateCompareTest, EdgesOfTheRuns) {
     }
     RawSequenceWriter((dir_.path() / "t" / "sequence-S.bin").string()).Add(recorded);
     ResetSequenceReaders();
-    std::vector<uint8_t> live = recorded;
-    live.push_back(0);
+    std::vector<uint8_t> live = LiveImage(recorded);
     c.change(live);
-    std::memset(ThingCompareMask, 0, sizeof ThingCompareMask);
-    if (c.markThing >= 0) {
-      ThingCompareMask[c.markThing] = 1;
-    }
+    MarkOnly(c.markThing);
     EXPECT_EQ(Verdict(live, &status_), ExpectedVerdict(recorded, live));
   }
 }
@@ -435,9 +440,8 @@ TEST_F(StateCompareTest, AgreesWithThePlainWalk) {
   int equal = 0;
   for (int round = 0; round < 300; ++round) {
     SCOPED_TRACE(round);
-    std::vector<uint8_t> live = recorded_;
-    live.push_back(0);
-    std::memset(ThingCompareMask, 0, sizeof ThingCompareMask);
+    std::vector<uint8_t> live = LiveImage(recorded_);
+    MarkOnly(-1);
     for (int n = 0; n < 100; ++n) {
       ThingCompareMask[next(1000)] = 1;
     }
