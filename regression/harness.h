@@ -81,6 +81,10 @@ inline constexpr uint32_t kMemoryImageFrameBytes = 0x70000;
 // missing or damaged or the range lies outside the frame.
 void ReadSequenceFrame(const std::string& path, int64_t index, uint32_t frameSize, uint32_t offset,
                        uint32_t length, uint8_t* out);
+// The same bytes without a copy: a pointer to `length` bytes that stays valid until the next
+// read of a sequence or ResetSequenceReaders.
+const uint8_t* SequenceFrameBytes(const std::string& path, int64_t index, uint32_t frameSize,
+                                  uint32_t offset, uint32_t length);
 // Closes every open sequence reader; each test starts with an empty table.
 void ResetSequenceReaders();
 // Number of sequences with an open reader (for tests of the reset).

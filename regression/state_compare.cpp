@@ -88,6 +88,165 @@ const std::vector<uint8_t>& ClassTable() {
   return table;
 }
 
+// Four words read at once, tested for zero lane by lane.
+using Words4 = uint32_t __attribute__((vector_size(16)));
+
+// Lane masks of a 16-byte read of words: the first n lanes.
+constexpr uint32_t kAll = 0xFFFFFFFFu;
+const Words4 kLeadingLanes[5] = {{0, 0, 0, 0},
+                                 {kAll, 0, 0, 0},
+                                 {kAll, kAll, 0, 0},
+                                 {kAll, kAll, kAll, 0},
+                                 {kAll, kAll, kAll, kAll}};
+
+bool IsMarkedThingSkip(size_t i) {
+  return i >= kThingsStart && i < kThingsEnd && kMarkedThingSkips[(i - kThingsStart) % kThingBytes];
+}
+
+uint32_t LoadWord(const uint8_t* bytes) {
+  uint32_t value;
+  std::memcpy(&value, bytes, 4);
+  return value;
+}
+
+// The walk of the comparison laid out once: the runs of bytes it compares exactly and the
+// words it tests for zero. A thing's marked bytes never start a word, so the walk lands on
+// the same offsets whatever ThingCompareMask holds; only the exact runs of a marked thing
+// lose their marked bytes.
+struct ComparePlan {
+  struct Run {
+    uint32_t start = 0;
+    uint32_t length = 0;
+    int32_t thing = -1;  // the thing whose marked bytes the run holds; -1: none
+    uint32_t firstPiece = 0;
+    uint32_t pieceCount = 0;  // the run's parts outside the marked bytes
+  };
+  struct Piece {
+    uint32_t start, length;
+  };
+  // Words in a row, read 16 bytes at a time; the last read uses its first lastLanes lanes.
+  // Every read lies inside the frame.
+  struct WordGroup {
+    uint32_t start, vectors, lastLanes;
+  };
+  std::vector<Run> runs;
+  std::vector<Piece> pieces;
+  std::vector<WordGroup> wordGroups;
+  // False when a mark could move the walk or a read pass the frame: the walk alone decides.
+  bool usable = true;
+};
+
+const ComparePlan& Plan() {
+  static const ComparePlan plan = [] {
+    const std::vector<uint8_t>& classes = ClassTable();
+    ComparePlan made;
+    std::vector<bool> exact(kStateFrameBytes, false);
+    std::vector<uint32_t> words;
+    for (size_t i = 0; i < kStateFrameBytes;) {
+      if (classes[i] == kCompareZeroness) {
+        made.usable = made.usable && !IsMarkedThingSkip(i);
+        words.push_back(uint32_t(i));
+        i += 4;
+      } else {
+        exact[i] = classes[i] == kCompareExact;
+        ++i;
+      }
+    }
+    for (size_t w = 0; w < words.size();) {
+      size_t count = 1;
+      while (w + count < words.size() && words[w + count] == words[w] + 4 * count) {
+        ++count;
+      }
+      const uint32_t vectors = uint32_t((count + 3) / 4);
+      made.wordGroups.push_back({words[w], vectors, uint32_t(count - 4 * (vectors - 1))});
+      made.usable = made.usable && words[w] + 16 * vectors <= kStateFrameBytes;
+      w += count;
+    }
+    auto startsThing = [](size_t i) {
+      return i >= kThingsStart && i <= kThingsEnd && (i - kThingsStart) % kThingBytes == 0;
+    };
+    for (size_t i = 0; i < kStateFrameBytes;) {
+      if (!exact[i]) {
+        ++i;
+        continue;
+      }
+      ComparePlan::Run run;
+      run.start = uint32_t(i);
+      run.firstPiece = uint32_t(made.pieces.size());
+      bool marked = false;
+      size_t piece = i;
+      do {
+        if (IsMarkedThingSkip(i)) {
+          marked = true;
+          if (piece < i) {
+            made.pieces.push_back({uint32_t(piece), uint32_t(i - piece)});
+          }
+          piece = i + 1;
+        }
+        ++i;
+      } while (i < kStateFrameBytes && exact[i] && !startsThing(i));
+      if (marked && piece < i) {
+        made.pieces.push_back({uint32_t(piece), uint32_t(i - piece)});
+      }
+      run.length = uint32_t(i - run.start);
+      if (marked) {
+        run.thing = int32_t((run.start - kThingsStart) / kThingBytes);
+        run.pieceCount = uint32_t(made.pieces.size()) - run.firstPiece;
+      } else {
+        made.pieces.resize(run.firstPiece);
+      }
+      made.runs.push_back(run);
+    }
+    return made;
+  }();
+  return plan;
+}
+
+Words4 Load16(const uint8_t* at) {
+  Words4 value;
+  std::memcpy(&value, at, 16);
+  return value;
+}
+
+bool SameBytes(const uint8_t* a, const uint8_t* b, uint32_t start, uint32_t length) {
+  return std::memcmp(a + start, b + start, length) == 0;
+}
+
+// True when the walk finds no difference, decided by whole runs: the exact runs with
+// memcmp and the zero-tested words four at a time.
+bool PlanFindsNoDifference(const uint8_t* recorded, const uint8_t* packed) {
+  const ComparePlan& plan = Plan();
+  if (!plan.usable) {
+    return false;
+  }
+  for (const ComparePlan::Run& run : plan.runs) {
+    if (run.thing < 0 || ThingCompareMask[run.thing] == 0) {
+      if (!SameBytes(recorded, packed, run.start, run.length)) {
+        return false;
+      }
+      continue;
+    }
+    for (uint32_t p = run.firstPiece; p < run.firstPiece + run.pieceCount; ++p) {
+      const ComparePlan::Piece& piece = plan.pieces[p];
+      if (!SameBytes(recorded, packed, piece.start, piece.length)) {
+        return false;
+      }
+    }
+  }
+  // A lane of all ones where exactly one of the two words is zero.
+  Words4 differ{};
+  for (const ComparePlan::WordGroup& group : plan.wordGroups) {
+    const uint8_t* a = recorded + group.start;
+    const uint8_t* b = packed + group.start;
+    for (uint32_t k = 0; k < group.vectors; ++k, a += 16, b += 16) {
+      const Words4 zeroA = Words4(Load16(a) == 0);
+      const Words4 zeroB = Words4(Load16(b) == 0);
+      differ |= (zeroA ^ zeroB) & kLeadingLanes[k + 1 < group.vectors ? 4 : group.lastLanes];
+    }
+  }
+  return (differ[0] | differ[1] | differ[2] | differ[3]) == 0;
+}
+
 // The folder of a checkpoint's sequences: the running test's under the harness, else the
 // recorder's output folders beside the data.
 std::string SequencePath(const char* name, bool upperLimit) {
@@ -114,12 +273,6 @@ void DumpDifference(const uint8_t* recorded, const uint8_t* current, size_t at) 
                 unsigned(current[j]));
   }
   std::fflush(stdout);
-}
-
-uint32_t LoadWord(const uint8_t* bytes) {
-  uint32_t value;
-  std::memcpy(&value, bytes, 4);
-  return value;
 }
 
 // Replaces each "%d" of a name format by the next index.
@@ -229,25 +382,29 @@ std::string D41A0FieldName(size_t offset) {
 
 int compare_with_sequence(const char* name, const uint8_t* region, int step, uint32_t size,
                           uint8_t* recorded, uint8_t* current, uint32_t offset, bool upperLimit) {
-  std::vector<uint8_t> frame(size);
-  ReadSequenceFrame(SequencePath(name, upperLimit), step, kMemoryImageFrameBytes, offset, size,
-                    frame.data());
-  for (uint32_t i = 0; i < size; ++i) {
-    if (frame[i] != region[i]) {
-      *recorded = frame[i];
-      *current = region[i];
-      LogCompareError("compare_with_sequence", i, step, frame[i], region[i]);
-      HarnessExit(-1);
-    }
+  const uint8_t* frame = SequenceFrameBytes(SequencePath(name, upperLimit), step,
+                                            kMemoryImageFrameBytes, offset, size);
+  if (size == 0 || std::memcmp(frame, region, size) == 0) {
+    return int(size);
   }
-  return int(size);
+  uint32_t i = 0;
+  while (frame[i] == region[i]) {
+    ++i;
+  }
+  *recorded = frame[i];
+  *current = region[i];
+  LogCompareError("compare_with_sequence", i, step, frame[i], region[i]);
+  HarnessExit(-1);
 }
 
 int compare_with_sequence_D41A0(const char* name, const uint8_t* packed, int step,
                                 uint8_t* recorded, uint8_t* current, bool upperLimit) {
-  std::vector<uint8_t> frame(kStateFrameBytes);
-  ReadSequenceFrame(SequencePath(name, upperLimit), step, kStateFrameBytes, 0, kStateFrameBytes,
-                    frame.data());
+  const uint8_t* frame = SequenceFrameBytes(SequencePath(name, upperLimit), step, kStateFrameBytes,
+                                            0, kStateFrameBytes);
+  if (PlanFindsNoDifference(frame, packed)) {
+    return int(kStateFrameBytes);
+  }
+  // The walk itself finds the first difference in its order, with its messages.
   const std::vector<uint8_t>& classes = ClassTable();
   size_t i = 0;
   bool found = false;
@@ -270,7 +427,7 @@ int compare_with_sequence_D41A0(const char* name, const uint8_t* packed, int ste
       i += 4;
     } else {
       if (frame[i] != packed[i]) {
-        DumpDifference(frame.data(), packed, i);
+        DumpDifference(frame, packed, i);
         found = true;
         break;
       }
@@ -285,6 +442,6 @@ int compare_with_sequence_D41A0(const char* name, const uint8_t* packed, int ste
   LogCompareError("compare_with_sequence_D41A0", i, step, frame[i], packed[i]);
   Log().error("Difference in: shadow_D41A0_BYTESTR_0.{}", D41A0FieldName(i));
   // kept: a byte difference is dumped a second time after the two lines.
-  DumpDifference(frame.data(), packed, i);
+  DumpDifference(frame, packed, i);
   HarnessExit(-1);
 }

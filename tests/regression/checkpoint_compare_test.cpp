@@ -187,6 +187,24 @@ class StateCompareTest : public CheckpointTest {
   static void Store32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
     std::memcpy(bytes.data() + at, &value, 4);
   }
+  // The packed image for a recorded frame: one byte longer, that byte never compared.
+  static std::vector<uint8_t> LiveImage(const std::vector<uint8_t>& recorded) {
+    std::vector<uint8_t> live = recorded;
+    live.push_back(0);
+    return live;
+  }
+  // Only `thing` marked in ThingCompareMask; -1: none.
+  static void MarkOnly(int thing) {
+    std::memset(ThingCompareMask, 0, sizeof ThingCompareMask);
+    if (thing >= 0) {
+      ThingCompareMask[thing] = 1;
+    }
+  }
+  static uint32_t Load32(const std::vector<uint8_t>& bytes, size_t at) {
+    uint32_t value;
+    std::memcpy(&value, bytes.data() + at, 4);
+    return value;
+  }
   std::string Compare(const std::vector<uint8_t>& live) {
     uint8_t r = 0, c = 0;
     status_ = 0;
@@ -237,17 +255,273 @@ TEST_F(StateCompareTest, OffsetClassesDecide) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<uint8_t> live = recorded_;
-    live.push_back(0);
+    std::vector<uint8_t> live = LiveImage(recorded_);
     c.change(live);
-    std::memset(ThingCompareMask, 0, sizeof ThingCompareMask);
-    if (c.markThing >= 0) {
-      ThingCompareMask[c.markThing] = 1;
-    }
+    MarkOnly(c.markThing);
     ScopedLogCapture capture;
     EXPECT_EQ(Compare(live), c.field.empty() ? "equal 224790" : "exit -1");
     if (!c.field.empty()) {
       EXPECT_TRUE(capture.sink().Contains("Difference in: shadow_D41A0_BYTESTR_0." + c.field));
+    }
+  }
+}
+
+// The comparison as a plain walk over every offset, the oracle for the comparison's own
+// way through the frame: the first offset that differs, or kStateFrameBytes.
+size_t FirstDifferenceByWalk(const std::vector<uint8_t>& recorded,
+                             const std::vector<uint8_t>& live) {
+  static const std::set<size_t> markedBytes = {42,  43,  48,  49,  59,  60,  61,  70,  136, 137,
+                                               138, 139, 140, 141, 142, 143, 144, 145, 146, 147};
+  auto word = [](const std::vector<uint8_t>& b, size_t at) {
+    uint32_t value;
+    std::memcpy(&value, b.data() + at, 4);
+    return value;
+  };
+  for (size_t i = 0; i < kStateFrameBytes;) {
+    if (i >= 28302 && i < 196302 && ThingCompareMask[(i - 28302) / 168] != 0 &&
+        markedBytes.count((i - 28302) % 168) != 0) {
+      ++i;
+    } else if (ClassifyStateOffset(i) == kCompareSkip) {
+      ++i;
+    } else if (ClassifyStateOffset(i) == kCompareZeroness) {
+      if ((word(recorded, i) == 0) != (word(live, i) == 0)) {
+        return i;
+      }
+      i += 4;
+    } else if (recorded[i] != live[i]) {
+      return i;
+    } else {
+      ++i;
+    }
+  }
+  return kStateFrameBytes;
+}
+
+// The offset, recorded and live byte the comparison reported, or "equal".
+std::string Verdict(const std::vector<uint8_t>& live, int* status) {
+  uint8_t recorded = 0, current = 0;
+  ScopedLogCapture capture;
+  testing::internal::CaptureStdout();
+  try {
+    const int size = compare_with_sequence_D41A0("S", live.data(), 0, &recorded, &current, true);
+    testing::internal::GetCapturedStdout();
+    return size == int(kStateFrameBytes) ? "equal" : "size " + std::to_string(size);
+  } catch (const thread_exit_exception&) {
+    testing::internal::GetCapturedStdout();
+  }
+  const std::string line = "Compare error: compare_with_sequence_D41A0, byte: ";
+  for (const std::string& logged : capture.sink().Lines()) {
+    const size_t at = logged.find(line);
+    if (at != std::string::npos) {
+      return "byte " + logged.substr(at + line.size(), logged.find('/', at) - at - line.size()) +
+             " " + std::to_string(recorded) + " " + std::to_string(current) + " status " +
+             std::to_string(*status);
+    }
+  }
+  return "no compare error logged";
+}
+
+std::string ExpectedVerdict(const std::vector<uint8_t>& recorded,
+                            const std::vector<uint8_t>& live) {
+  const size_t at = FirstDifferenceByWalk(recorded, live);
+  if (at == kStateFrameBytes) {
+    return "equal";
+  }
+  return "byte " + std::to_string(at) + " " + std::to_string(recorded[at]) + " " +
+         std::to_string(live[at]) + " status -1";
+}
+
+// Changes at the edges of what the comparison takes in one piece: the first and last byte
+// of the frame, both ends of exact runs and of the runs of words, a marked thing's first and
+// last skipped bytes and its compared neighbours, and the bytes a read of words takes in
+// beyond its last word.
+TEST_F(StateCompareTest, EdgesOfTheRuns) {
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<uint8_t>&)> change;
+    int markThing;
+  };
+  const size_t thing7 = 28302 + 7 * 168;
+  const std::vector<Case> cases = {
+      {"first byte", [](auto& b) { b[0] ^= 1; }, -1},
+      {"last compared byte", [](auto& b) { b[224789] ^= 0x80; }, -1},
+      {"byte before the first pointer word", [](auto& b) { b[581] ^= 1; }, -1},
+      {"first pointer word to zero", [](auto& b) { Store32(b, 582, 0); }, -1},
+      {"pointer word inside the run from zero", [](auto& b) { Store32(b, 590, 9); }, -1},
+      {"last pointer word to zero", [](auto& b) { Store32(b, 8578, 0); }, -1},
+      {"next to last pointer word from zero", [](auto& b) { Store32(b, 8574, 9); }, -1},
+      {"byte after a thing's words", [](auto& b) { b[28474] ^= 4; }, -1},
+      {"a thing's last word to zero", [](auto& b) { Store32(b, 28470 + 168 * 999, 0); }, -1},
+      {"thing 0's next_0 is exact", [](auto& b) { b[28302] ^= 2; }, -1},
+      {"last byte of a thing's exact run", [](auto& b) { b[28302 + 159] ^= 2; }, -1},
+      {"marked: byte before the skipped", [&](auto& b) { b[thing7 + 41] ^= 1; }, 7},
+      {"marked: first skipped", [&](auto& b) { b[thing7 + 42] ^= 1; }, 7},
+      {"marked: byte between skipped", [&](auto& b) { b[thing7 + 44] ^= 1; }, 7},
+      {"marked: last skipped", [&](auto& b) { b[thing7 + 147] ^= 1; }, 7},
+      {"marked: byte after the skipped", [&](auto& b) { b[thing7 + 148] ^= 1; }, 7},
+      {"marked: byte 70 and 71",
+       [&](auto& b) {
+         b[thing7 + 70] ^= 1;
+         b[thing7 + 71] ^= 1;
+       },
+       7},
+      {"another thing than the marked", [&](auto& b) { b[thing7 + 168 + 42] ^= 1; }, 7},
+      {"skipped bytes read with the last word",
+       [](auto& b) {
+         Store32(b, 224758, 5);
+         b[224770] = 7;
+         b[224772] = 7;
+       },
+       -1},
+      {"single words of the level record's tail",
+       [](auto& b) {
+         for (size_t at : {222546, 222556, 222566, 222576, 222728, 222752, 222760, 222764}) {
+           Store32(b, at, Load32(b, at) == 0 ? 0 : Load32(b, at) + 1);
+         }
+       },
+       -1},
+      {"the str_0x3664C words", [](auto& b) { Store32(b, 222806 + 39 * 49, 0); }, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> recorded = recorded_;
+    // Words non-zero and zero in the recording, so that either direction of a change shows;
+    // zeros after the last word, so that its read takes in zero words of skipped bytes.
+    for (size_t at : {582, 8578, 28470 + 168 * 999, 222806 + 39 * 49, 224758}) {
+      Store32(recorded, at, uint32_t(at));
+    }
+    for (size_t at : {590, 8574, 224762, 224766, 224770}) {
+      Store32(recorded, at, 0);
+    }
+    RawSequenceWriter((dir_.path() / "t" / "sequence-S.bin").string()).Add(recorded);
+    ResetSequenceReaders();
+    std::vector<uint8_t> live = LiveImage(recorded);
+    c.change(live);
+    MarkOnly(c.markThing);
+    EXPECT_EQ(Verdict(live, &status_), ExpectedVerdict(recorded, live));
+  }
+}
+
+// Seeded rounds of changes the comparison lets pass (skipped bytes, marked things' bytes,
+// non-zero words to other non-zero values), half of them with one more change of any kind
+// near an edge of the offset classes or of the marked bytes: the comparison reports what
+// the plain walk finds.
+TEST_F(StateCompareTest, AgreesWithThePlainWalk) {
+  std::vector<size_t> edges = {0, 224789};
+  std::vector<size_t> skipped;
+  std::vector<size_t> words;
+  for (size_t i = 0; i < kStateFrameBytes; ++i) {
+    if (i > 0 && ClassifyStateOffset(i) != ClassifyStateOffset(i - 1)) {
+      edges.insert(edges.end(), {i - 4, i - 1, i, i + 1, i + 3, i + 4});
+    }
+    if (ClassifyStateOffset(i) == kCompareSkip) {
+      skipped.push_back(i);
+    }
+  }
+  for (size_t i = 0; i < kStateFrameBytes; ++i) {
+    if (ClassifyStateOffset(i) == kCompareZeroness) {
+      words.push_back(i);
+      i += 3;
+    }
+  }
+  const std::vector<size_t> markedBytes = {42, 48, 59, 61, 70, 136, 147};
+  for (size_t t : {0, 1, 500, 999}) {
+    for (size_t b : {0,  3,  4,  41, 42, 43,  44,  47,  48,  49,  50,  58,
+                     59, 61, 62, 70, 71, 135, 136, 147, 148, 159, 160, 167}) {
+      edges.push_back(28302 + 168 * t + b);
+    }
+  }
+  std::erase_if(edges, [](size_t at) { return at >= kStateFrameBytes; });
+  uint32_t seed = 12345;
+  auto next = [&seed](size_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return size_t((seed >> 8) % below);
+  };
+  int equal = 0;
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<uint8_t> live = LiveImage(recorded_);
+    MarkOnly(-1);
+    for (int n = 0; n < 100; ++n) {
+      ThingCompareMask[next(1000)] = 1;
+    }
+    for (size_t n = 1 + next(5); n > 0; --n) {
+      switch (next(3)) {
+        case 0:
+          live[skipped[next(skipped.size())]] ^= uint8_t(1 + next(255));
+          break;
+        case 1: {
+          const size_t thing = next(1000);
+          if (ThingCompareMask[thing] != 0) {
+            live[28302 + 168 * thing + markedBytes[next(markedBytes.size())]] ^= 0x41;
+          }
+          break;
+        }
+        default: {
+          const size_t at = words[next(words.size())];
+          if (Load32(live, at) != 0) {
+            Store32(live, at, Load32(live, at) % 1000 + 1);
+          }
+          break;
+        }
+      }
+    }
+    if (next(2) == 0) {
+      const size_t at = next(2) == 0 ? edges[next(edges.size())] : next(kStateFrameBytes);
+      if (next(2) == 0 || at + 4 > kStateFrameBytes) {
+        live[at] ^= uint8_t(1 + next(255));
+      } else {
+        Store32(live, at, Load32(live, at) == 0 ? uint32_t(1 + next(1000)) : 0);
+      }
+    }
+    const std::string expected = ExpectedVerdict(recorded_, live);
+    equal += expected == "equal";
+    EXPECT_EQ(Verdict(live, &status_), expected);
+  }
+  EXPECT_GT(equal, 100);  // the rounds exercise the comparison's equal verdict
+}
+
+// A plane is compared whole with its slice of the memory-image frame; a difference is named
+// by its offset in the plane, whether it lies first, last or nowhere.
+TEST_F(CheckpointTest, PlaneDifferenceAtEitherEnd) {
+  std::vector<uint8_t> image(kMemoryImageFrameBytes);
+  for (size_t i = 0; i < image.size(); ++i) {
+    image[i] = uint8_t(i * 13 + i / 251);
+  }
+  dir_.MakeDir("p");
+  RawSequenceWriter((dir_.path() / "p" / "sequence-P.bin").string()).Add(image);
+  RegressionTestFolder = (dir_.path() / "p").string();
+  struct Case {
+    uint32_t offset, size;
+    int changed;  // offset in the plane; -1: none
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {0x00000, 0x10000, -1, ""},
+      {0x00000, 0x10000, 0, "byte: 0/0x0, step: 0/0x0"},
+      {0x30000, 0x10000, 0xFFFF, "byte: 65535/0xffff, step: 0/0x0"},
+      {0x50000, 0x20000, 0x1FFFF, "byte: 131071/0x1ffff, step: 0/0x0"},
+      {0x50000, 0x20000, 0x10000, "byte: 65536/0x10000, step: 0/0x0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<uint8_t> plane(image.begin() + c.offset, image.begin() + c.offset + c.size);
+    if (c.changed >= 0) {
+      plane[size_t(c.changed)] ^= 0xFF;
+    }
+    ScopedLogCapture capture;
+    uint8_t recorded = 0, current = 0;
+    status_ = 0;
+    try {
+      EXPECT_EQ(
+          compare_with_sequence("P", plane.data(), 0, c.size, &recorded, &current, c.offset, true),
+          int(c.size));
+      EXPECT_TRUE(c.line.empty());
+    } catch (const thread_exit_exception&) {
+      EXPECT_EQ(status_, -1);
+      EXPECT_TRUE(HasLine(capture.sink(), "Compare error: compare_with_sequence, " + c.line));
+      EXPECT_EQ(recorded, image[c.offset + size_t(c.changed)]);
+      EXPECT_EQ(current, uint8_t(~recorded));
     }
   }
 }
@@ -414,6 +688,46 @@ TEST_F(SequenceFrameTest, EveryFormReadsTheSameFrames) {
   EXPECT_EQ(Read("z1", 15, kSize, 0, kSize), frames_[9]);
   EXPECT_EQ(Read("z4", 15, kSize, 0, kSize), frames_[9]);
   EXPECT_TRUE(Logged().LinesAtOrAbove(spdlog::level::warn).empty());
+}
+
+// A raw frame read once serves its other ranges; a frame cut short by the file's end serves
+// the ranges it holds and names the others damaged, each time; another frame size on the
+// same file reads its own frames.
+TEST_F(SequenceFrameTest, RawFramesReadOnceServeEveryRange) {
+  std::string bytes = ReadFileBytes(Path("raw") + ".bin");
+  bytes.resize(2 * kSize + 40);
+  dir_.Write("part.bin", bytes);
+  const std::vector<uint8_t> zeros(16, 0);
+  struct Case {
+    const char* name;
+    int64_t index;
+    uint32_t frameSize, offset, length;
+    std::vector<uint8_t> expected;
+    bool damaged;
+  };
+  const std::vector<Case> cases = {
+      {"part", 2, kSize, 0, 40, Slice(2, 0, 40), false},
+      {"part", 2, kSize, 30, 16, zeros, true},
+      {"part", 2, kSize, 8, 16, Slice(2, 8, 16), false},
+      {"part", 1, kSize, 48, 16, Slice(1, 48, 16), false},
+      {"part", 1, kSize, 0, 16, Slice(1, 0, 16), false},
+      {"part", 3, kSize, 0, 16, zeros, true},
+      {"raw", 3, kSize, 0, kSize, Slice(3, 0, kSize), false},
+      {"raw", 3, 32, 0, 32, Slice(1, 32, 32), false},
+      {"raw", 6, 32, 0, 32, Slice(3, 0, 32), false},
+      {"raw", 3, kSize, 32, 32, Slice(3, 32, 32), false},
+      {"raw", 3, kSize, 63, 1, Slice(3, 63, 1), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.index) + " " +
+                 std::to_string(c.offset));
+    ScopedLogCapture capture;
+    EXPECT_EQ(Read(c.name, c.index, c.frameSize, c.offset, c.length), c.expected);
+    EXPECT_EQ(HasLine(capture.sink(), "Damaged sequence: "), c.damaged);
+  }
+  EXPECT_EQ(OpenSequenceReaderCount(), 2u);
+  ResetSequenceReaders();
+  EXPECT_EQ(OpenSequenceReaderCount(), 0u);
 }
 
 TEST_F(SequenceFrameTest, MissingOrDamagedReadsZeros) {

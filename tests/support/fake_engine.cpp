@@ -13,6 +13,7 @@
 #include "engine/shell/core/screen_state.h"
 #include "engine/shell/game_main.h"
 #include "regression/harness.h"
+#include "tests/support/memory_image.h"
 #include "tests/support/synthetic_state_frames.h"
 
 namespace {
@@ -70,14 +71,6 @@ FakeEngineStart SeeStart(int argc, char** argv) {
   start.packedDataFile = PackedDataFile;
   start.openSequenceReaders = OpenSequenceReaderCount();
   return start;
-}
-
-void SetLivePlanes(const std::vector<uint8_t>& image) {
-  std::memcpy(MapTilePlane, image.data() + 0x00000, 0x10000);
-  std::memcpy(MapHeightPlane, image.data() + 0x10000, 0x10000);
-  std::memcpy(MapShadePlane, image.data() + 0x20000, 0x10000);
-  std::memcpy(MapTerrainPlane, image.data() + 0x30000, 0x10000);
-  std::memcpy(MapThingIndexPlane, image.data() + 0x50000, 0x20000);
 }
 
 }  // namespace
