@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #include "engine/render/render.h"
@@ -60,6 +61,20 @@ int32_t Divide(int64_t dividend, int32_t divisor) {
     return 0;
   }
   return static_cast<int32_t>(dividend / divisor);
+}
+
+// The same for a 32-bit dividend, through a double: a quotient of two 32-bit integers lies
+// at least 2^-31 from the next integer unless it is one, far more than a double's rounding
+// error, so truncating the double quotient gives the integer quotient exactly. A double
+// division costs about a third of an integer one, and a frame makes up to sixteen.
+int32_t Divide(int32_t dividend, int32_t divisor) {
+  static_assert(std::numeric_limits<double>::is_iec559);
+  if (divisor == 0) {
+    return 0;
+  }
+  // In 64 bits first: INT_MIN / -1 gives 2^31, which truncates to INT_MIN.
+  const double quotient = static_cast<double>(dividend) / static_cast<double>(divisor);
+  return static_cast<int32_t>(static_cast<int64_t>(quotient));
 }
 
 // Writes n records from `out`, stepping the edge values after each; the place after the
@@ -309,6 +324,7 @@ constexpr bool IsBuiltKind(std::size_t kind) {
 // of several pixels are computed side by side.
 using Lanes = uint32_t __attribute__((vector_size(16)));
 using PairLanes = uint64_t __attribute__((vector_size(16)));  // the same bits as two halves
+using HalfLanes = uint16_t __attribute__((vector_size(16)));  // and as eight 16-bit halves
 
 // Texel index (row * 256 + column) from bits 16..23 of v and of u.
 inline uint32_t TexelIndex(uint32_t u, uint32_t v) {
@@ -318,6 +334,23 @@ inline Lanes TexelIndex(Lanes u, Lanes v) { return ((v >> 8) & 0xFF00u) | ((u >>
 // The offset of the shade row (level * 256) from bits 16..23 of the shade.
 inline uint32_t ShadeRow(uint32_t shade) { return (shade >> 8) & 0xFF00u; }
 inline Lanes ShadeRow(Lanes shade) { return (shade >> 8) & 0xFF00u; }
+
+// The eight bytes of a block as one vector: a compare and a select over the whole word
+// take the kept pixels without a branch or a choice per byte.
+using BlockBytes = uint8_t __attribute__((vector_size(8)));
+
+// The bytes of `drawn` where `texels` is not 0, the bytes of `old` where it is.
+inline uint64_t SelectDrawn(uint64_t texels, uint64_t drawn, uint64_t old) {
+  BlockBytes t, d, o;
+  std::memcpy(&t, &texels, sizeof t);
+  std::memcpy(&d, &drawn, sizeof d);
+  std::memcpy(&o, &old, sizeof o);
+  const auto keep = reinterpret_cast<BlockBytes>(t == 0);
+  const BlockBytes result = (d & ~keep) | (o & keep);
+  uint64_t word;
+  std::memcpy(&word, &result, sizeof word);
+  return word;
+}
 
 // The pixels of one row for a textured kind. u, v and shade step by 32-bit sums that wrap
 // (unsigned here); a pixel uses the values before its own step, and only bits 16..23 of
@@ -329,6 +362,11 @@ class TexturedSpans {
   static constexpr bool kShaded = kHasShade<kGroup>;
   // Kinds 7, 8 and 11 light every texel through the one shade row PolygonColour names.
   static constexpr bool kFlatShaded = Kind == 7 || Kind == 8 || Kind == 11;
+  // Kinds that leave the pixel as it is where the texel is 0.
+  static constexpr bool kSkipsZero = Kind == 3 || Kind == 6 || Kind == 8 || Kind == 24 ||
+                                     Kind == 25;
+  // Rows shorter than a block are drawn one pixel at a time.
+  static constexpr int32_t kBlock = 8;
 
   TexturedSpans(const PolygonState& polygon, const SpanFrame& frame)
       : texture_(polygon.texture),
@@ -343,6 +381,21 @@ class TexturedSpans {
   uint32_t dv() const { return dv_; }
   uint32_t dshade() const { return dshade_; }
 
+  // A row of fewer than kBlock pixels (or the rest of a row after its blocks), one pixel
+  // at a time; kBounded checks every pixel against the HD bound.
+  template <bool kBounded>
+  void ShortRow(uint8_t* dst, int32_t n, uint32_t u, uint32_t v, uint32_t shade) const {
+    for (int32_t i = 0; i < n; ++i, u += du_, v += dv_, shade += dshade_) {
+      const uint32_t index = TexelIndex(u, v);
+      if constexpr (kBounded) {
+        if (index > texelBound_) {
+          return;
+        }
+      }
+      dst[i] = Colour(index, ShadeRow(shade), dst[i]);
+    }
+  }
+
   void Row(uint8_t* dst, int32_t n, uint32_t u, uint32_t v, uint32_t shade) const {
     if constexpr (Traits::kTexelBound) {
       if (!RowStaysInsideTheBlock(n, v)) {
@@ -353,8 +406,6 @@ class TexturedSpans {
   }
 
  private:
-  static constexpr int32_t kBlock = 8;
-
   // Every texel row of the n pixels lies below the block size, so no texel index can
   // pass the HD bound: bits 0..23 of v, stepped exactly, stay within [0, blockSize << 16).
   // (Bits 24..31 never reach bits 16..23.)
@@ -371,15 +422,7 @@ class TexturedSpans {
     u += static_cast<uint32_t>(done) * du_;
     v += static_cast<uint32_t>(done) * dv_;
     shade += static_cast<uint32_t>(done) * dshade_;
-    for (int32_t i = done; i < n; ++i, u += du_, v += dv_, shade += dshade_) {
-      const uint32_t index = TexelIndex(u, v);
-      if constexpr (kBounded) {
-        if (index > texelBound_) {
-          return;
-        }
-      }
-      dst[i] = Colour(index, ShadeRow(shade), dst[i]);
-    }
+    ShortRow<kBounded>(dst + done, n - done, u, v, shade);
   }
 
   // Whole blocks of eight pixels from the row's start: their indexes computed side by
@@ -388,9 +431,6 @@ class TexturedSpans {
   // ends the row at the right pixel. The pixels done.
   template <bool kBounded>
   int32_t Blocks(uint8_t* dst, int32_t n, uint32_t u, uint32_t v, uint32_t shade) const {
-    if (n < kBlock) {
-      return 0;
-    }
     constexpr Lanes kLane = {0, 1, 2, 3};
     Lanes u0 = u + kLane * du_, v0 = v + kLane * dv_, s0 = shade + kLane * dshade_;
     Lanes u1 = u0 + 4 * du_, v1 = v0 + 4 * dv_, s1 = s0 + 4 * dshade_;
@@ -404,17 +444,10 @@ class TexturedSpans {
           break;
         }
       }
-      const Lanes row0 = ShadeRow(s0), row1 = ShadeRow(s1);
       uint64_t old;
       std::memcpy(&old, dst + i, sizeof old);
-      uint64_t colours = 0;
-#pragma GCC unroll 4
-      for (int k = 0; k < 4; ++k) {
-        colours |= uint64_t{Colour(index0[k], row0[k], static_cast<uint8_t>(old >> (8 * k)))}
-                   << (8 * k);
-        colours |= uint64_t{Colour(index1[k], row1[k], static_cast<uint8_t>(old >> (8 * k + 32)))}
-                   << (8 * k + 32);
-      }
+      const uint64_t colours =
+          BlockColours(index0, index1, ShadeRow(s0), ShadeRow(s1), dst + i, old);
       std::memcpy(dst + i, &colours, sizeof colours);
       u0 += kBlock * du_;
       u1 += kBlock * du_;
@@ -424,6 +457,38 @@ class TexturedSpans {
       s1 += kBlock * dshade_;
     }
     return i;
+  }
+
+  // The colours of a block of eight pixels (pixel k in byte k) over the present ones
+  // (`present`, also as the word `old`). The kinds that skip texel 0 take the kept pixels
+  // with one select on the whole word.
+  uint64_t BlockColours(Lanes index0, Lanes index1, Lanes row0, Lanes row1,
+                        const uint8_t* present, uint64_t old) const {
+    // Indexes and shade row offsets fit in the low half of their lanes, which one
+    // instruction takes out.
+    const auto indexes0 = reinterpret_cast<HalfLanes>(index0);
+    const auto indexes1 = reinterpret_cast<HalfLanes>(index1);
+    const auto rows0 = reinterpret_cast<HalfLanes>(row0);
+    const auto rows1 = reinterpret_cast<HalfLanes>(row1);
+    uint64_t texels = 0;
+    uint64_t values = 0;
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+      const uint32_t t0 = Texel(indexes0[2 * k]), t1 = Texel(indexes1[2 * k]);
+      texels |= uint64_t{t0} << (8 * k) | uint64_t{t1} << (8 * k + 32);
+      if constexpr (Kind != 2 && Kind != 3) {
+        const uint32_t value0 = Value(t0, rows0[2 * k], present[k]);
+        const uint32_t value1 = Value(t1, rows1[2 * k], present[k + 4]);
+        values |= uint64_t{value0} << (8 * k) | uint64_t{value1} << (8 * k + 32);
+      }
+    }
+    if constexpr (Kind == 2 || Kind == 3) {
+      values = texels;
+    }
+    if constexpr (kSkipsZero) {
+      return SelectDrawn(texels, values, old);
+    }
+    return values;
   }
 
   uint8_t Texel(uint32_t index) const {
@@ -437,32 +502,32 @@ class TexturedSpans {
   }
 
   // Blend row a, column b: what the colour table shows for a over b.
-  uint8_t Blend(uint8_t a, uint8_t b) const { return colours_[(64u + a) * 256u + b]; }
+  uint8_t Blend(std::size_t a, std::size_t b) const { return colours_[(64 + a) * 256 + b]; }
 
   // The colour of a pixel whose texel index, shade row offset and present colour are
   // given (the present colour where the kind leaves the pixel as it is).
   uint8_t Colour(uint32_t index, uint32_t shadeRow, uint8_t old) const {
     const uint8_t t = Texel(index);
-    if constexpr (Kind == 2) {
-      return t;
-    } else if constexpr (Kind == 3) {
-      return t != 0 ? t : old;
-    } else if constexpr (Kind == 7 || Kind == 11) {
+    if constexpr (kSkipsZero) {
+      if (t == 0) {
+        return old;
+      }
+    }
+    return Value(t, shadeRow, old);
+  }
+
+  // The colour of a pixel of texel t that the kind draws.
+  uint8_t Value(std::size_t t, std::size_t shadeRow, std::size_t old) const {
+    if constexpr (Kind == 2 || Kind == 3) {
+      return static_cast<uint8_t>(t);
+    } else if constexpr (kFlatShaded) {
       return flatRow_[t];
-    } else if constexpr (Kind == 8) {
-      return t != 0 ? flatRow_[t] : old;
-    } else if constexpr (Kind == 5) {
+    } else if constexpr (Kind == 5 || Kind == 6) {
       return colours_[shadeRow + t];
-    } else if constexpr (Kind == 6) {
-      return t != 0 ? colours_[shadeRow + t] : old;
-    } else if constexpr (Kind == 20) {
+    } else if constexpr (Kind == 20 || Kind == 24) {
       return Blend(colours_[shadeRow + t], old);
-    } else if constexpr (Kind == 21) {
+    } else if constexpr (Kind == 21 || Kind == 25) {
       return Blend(old, colours_[shadeRow + t]);
-    } else if constexpr (Kind == 24) {
-      return t != 0 ? Blend(colours_[shadeRow + t], old) : old;
-    } else if constexpr (Kind == 25) {
-      return t != 0 ? Blend(old, colours_[shadeRow + t]) : old;
     } else {
       static_assert(Kind == 26);
       // Texels 0..11 are see-through: the lit colour blended with what is on the screen.
@@ -532,7 +597,12 @@ void WalkRows(const SpanWalk& walk) {
       first = 0;
       n = std::min<int32_t>(x1, width);
     }
-    spans.Row(walk.view.Row(walk.frame.firstRow + k) + first, n, u, v, shade);
+    uint8_t* dst = walk.view.Row(walk.frame.firstRow + k) + first;
+    if (n < spans.kBlock) {
+      spans.template ShortRow<Traits::kTexelBound>(dst, n, u, v, shade);
+    } else {
+      spans.Row(dst, n, u, v, shade);
+    }
   }
 }
 
@@ -557,10 +627,45 @@ constexpr std::array<SpanBody, kPolygonKinds> MakeSpanBodies(std::index_sequence
   return {&DrawSpans<Traits, Kinds>...};
 }
 
-// One body per kind, chosen once per triangle.
+// One body per kind, chosen once per frame.
 template <class Traits>
 constexpr std::array<SpanBody, kPolygonKinds> kSpanBodies =
     MakeSpanBodies<Traits>(std::make_index_sequence<kPolygonKinds>{});
+
+struct TriangleCall {
+  const PolygonState& polygon;
+  std::span<SpanRecord> table;
+  const ViewPortRecord& view;
+  const TriangleVertex& a;
+  const TriangleVertex& b;
+  const TriangleVertex& c;
+  TriangleShare share;
+};
+
+// Frame and body of one kind in one call, so a small triangle pays for one indirect call
+// and no choice of interpolant group.
+template <class Traits, std::size_t Kind>
+void DrawTriangleOfKind(const TriangleCall& call) {
+  const auto frame = BuildFrame<kKindGroups[Kind]>(call.a, call.b, call.c, call.view.ViewHeight,
+                                                   call.table);
+  if (!frame) {
+    return;
+  }
+  DrawSpans<Traits, Kind>(
+      SpanWalk{call.polygon, *frame, call.table.first(frame->records), call.view, call.share});
+}
+
+using TriangleBody = void (*)(const TriangleCall&);
+
+template <class Traits, std::size_t... Kinds>
+constexpr std::array<TriangleBody, kPolygonKinds> MakeTriangleBodies(
+    std::index_sequence<Kinds...>) {
+  return {&DrawTriangleOfKind<Traits, Kinds>...};
+}
+
+template <class Traits>
+constexpr std::array<TriangleBody, kPolygonKinds> kTriangleBodies =
+    MakeTriangleBodies<Traits>(std::make_index_sequence<kPolygonKinds>{});
 
 constexpr uint8_t kMaxShares = 8;
 
@@ -610,11 +715,10 @@ void DrawTriangleCore(const PolygonState& polygon, std::span<SpanRecord> table, 
   if (share.count == 0 || share.count > kMaxShares || share.index >= share.count) {
     return;
   }
-  const auto frame = BuildSpanFrame(polygon.kind, a, b, c, view.ViewHeight, table);
-  if (!frame) {
+  if (polygon.kind >= kPolygonKinds) {
     return;
   }
-  DrawSpanFrame<Traits>(polygon, *frame, table.first(frame->records), view, share);
+  kTriangleBodies<Traits>[polygon.kind](TriangleCall{polygon, table, view, a, b, c, share});
 }
 
 template void DrawSpanFrame<OriginalTraits>(const PolygonState&, const SpanFrame&,
