@@ -365,7 +365,8 @@ class TexturedSpans {
   // Kinds that leave the pixel as it is where the texel is 0.
   static constexpr bool kSkipsZero = Kind == 3 || Kind == 6 || Kind == 8 || Kind == 24 ||
                                      Kind == 25;
-  // Rows shorter than a block are drawn one pixel at a time.
+  // Rows of at least a block's pixels are drawn in blocks; shorter rows take the short-row
+  // path, which has no block loop.
   static constexpr int32_t kBlock = 8;
 
   TexturedSpans(const PolygonState& polygon, const SpanFrame& frame)
@@ -375,24 +376,56 @@ class TexturedSpans {
         texelBound_(uint32_t{polygon.blockSize} * 256),
         du_(static_cast<uint32_t>(frame.du)),
         dv_(static_cast<uint32_t>(frame.dv)),
-        dshade_(kShaded ? static_cast<uint32_t>(frame.dshade) : 0) {}
+        dshade_(kShaded ? static_cast<uint32_t>(frame.dshade) : 0),
+        laneDu_(kLane * du_),
+        laneDv_(kLane * dv_),
+        laneDshade_(kLane * dshade_) {}
 
   uint32_t du() const { return du_; }
   uint32_t dv() const { return dv_; }
   uint32_t dshade() const { return dshade_; }
 
-  // A row of fewer than kBlock pixels (or the rest of a row after its blocks), one pixel
-  // at a time; kBounded checks every pixel against the HD bound.
+  // A row of 1 to kBlock - 1 pixels: the texel indexes and shade rows of all its pixels
+  // computed side by side as in a block, then only the row's own pixels read and written
+  // (pixel i from lane i), so nothing past the row or its last texel is touched. kBounded
+  // ends the row at the first pixel past the HD bound.
   template <bool kBounded>
   void ShortRow(uint8_t* dst, int32_t n, uint32_t u, uint32_t v, uint32_t shade) const {
-    for (int32_t i = 0; i < n; ++i, u += du_, v += dv_, shade += dshade_) {
-      const uint32_t index = TexelIndex(u, v);
-      if constexpr (kBounded) {
-        if (index > texelBound_) {
-          return;
-        }
-      }
-      dst[i] = Colour(index, ShadeRow(shade), dst[i]);
+    const Lanes u0 = u + laneDu_, v0 = v + laneDv_, s0 = shade + laneDshade_;
+    const Lanes index0 = TexelIndex(u0, v0);
+    const Lanes index1 = TexelIndex(u0 + 4 * du_, v0 + 4 * dv_);
+    if constexpr (kBounded) {
+      n = std::min(n, PixelsInsideTheBound(index0, index1));
+    }
+    const auto texels0 = reinterpret_cast<HalfLanes>(index0);
+    const auto texels1 = reinterpret_cast<HalfLanes>(index1);
+    const auto rows0 = reinterpret_cast<HalfLanes>(ShadeRow(s0));
+    const auto rows1 = reinterpret_cast<HalfLanes>(ShadeRow(s0 + 4 * dshade_));
+    // Each pixel with its lane named as a constant, so that one instruction takes it out.
+    switch (n) {
+      case 7:
+        dst[6] = Colour(texels1[4], rows1[4], dst[6]);
+        [[fallthrough]];
+      case 6:
+        dst[5] = Colour(texels1[2], rows1[2], dst[5]);
+        [[fallthrough]];
+      case 5:
+        dst[4] = Colour(texels1[0], rows1[0], dst[4]);
+        [[fallthrough]];
+      case 4:
+        dst[3] = Colour(texels0[6], rows0[6], dst[3]);
+        [[fallthrough]];
+      case 3:
+        dst[2] = Colour(texels0[4], rows0[4], dst[2]);
+        [[fallthrough]];
+      case 2:
+        dst[1] = Colour(texels0[2], rows0[2], dst[1]);
+        [[fallthrough]];
+      case 1:
+        dst[0] = Colour(texels0[0], rows0[0], dst[0]);
+        break;
+      default:
+        break;
     }
   }
 
@@ -422,7 +455,37 @@ class TexturedSpans {
     u += static_cast<uint32_t>(done) * du_;
     v += static_cast<uint32_t>(done) * dv_;
     shade += static_cast<uint32_t>(done) * dshade_;
-    ShortRow<kBounded>(dst + done, n - done, u, v, shade);
+    if (n - done < kBlock) {
+      return ShortRow<kBounded>(dst + done, n - done, u, v, shade);
+    }
+    // Only after a block that reached past the HD bound: up to that pixel one at a time.
+    for (int32_t i = done; i < n; ++i, u += du_, v += dv_, shade += dshade_) {
+      const uint32_t index = TexelIndex(u, v);
+      if (index > texelBound_) {
+        return;
+      }
+      dst[i] = Colour(index, ShadeRow(shade), dst[i]);
+    }
+  }
+
+  // The pixels before the first whose texel index passes the HD bound (8 when none does).
+  int32_t PixelsInsideTheBound(Lanes index0, Lanes index1) const {
+    const Lanes past0 = index0 > texelBound_, past1 = index1 > texelBound_;
+    const auto pairs = reinterpret_cast<PairLanes>(past0 | past1);
+    if ((pairs[0] | pairs[1]) == 0) {
+      return kBlock;
+    }
+    for (int32_t i = 0; i < 4; ++i) {
+      if (past0[i] != 0) {
+        return i;
+      }
+    }
+    for (int32_t i = 0; i < 4; ++i) {
+      if (past1[i] != 0) {
+        return 4 + i;
+      }
+    }
+    return kBlock;
   }
 
   // Whole blocks of eight pixels from the row's start: their indexes computed side by
@@ -431,8 +494,7 @@ class TexturedSpans {
   // ends the row at the right pixel. The pixels done.
   template <bool kBounded>
   int32_t Blocks(uint8_t* dst, int32_t n, uint32_t u, uint32_t v, uint32_t shade) const {
-    constexpr Lanes kLane = {0, 1, 2, 3};
-    Lanes u0 = u + kLane * du_, v0 = v + kLane * dv_, s0 = shade + kLane * dshade_;
+    Lanes u0 = u + laneDu_, v0 = v + laneDv_, s0 = shade + laneDshade_;
     Lanes u1 = u0 + 4 * du_, v1 = v0 + 4 * dv_, s1 = s0 + 4 * dshade_;
     int32_t i = 0;
     for (; i + kBlock <= n; i += kBlock) {
@@ -543,6 +605,11 @@ class TexturedSpans {
   uint32_t du_;
   uint32_t dv_;
   uint32_t dshade_;
+  // Pixels 0..3 of a block: 0, 1, 2, 3 steps on.
+  static constexpr Lanes kLane = {0, 1, 2, 3};
+  Lanes laneDu_;
+  Lanes laneDv_;
+  Lanes laneDshade_;
 };
 
 struct SpanWalk {
