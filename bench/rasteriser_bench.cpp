@@ -6,8 +6,9 @@
 // pixels drawn (bytes for memset and memcpy). The ratios the targets name are counters:
 // of_memcpy (pixel rate over memcpy's byte rate on the same spans), x_kind2 (time over
 // kind 2's on the same quad and variant) and of_quad (small-triangle pixel rate over the
-// quad's kind-5 rate). Their references are timed inside each run in thread CPU time, as
-// the rates are, so a ratio holds for the machine's state at that moment.
+// quad's kind-5 rate). After the timed loop, the drawing and its reference are timed again
+// in thread CPU time one right after the other, so a ratio compares like with like under
+// whatever else the machine runs.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -159,18 +160,6 @@ double SecondsPerCall(F f) {
   return batches[7];
 }
 
-// Times the benchmark loop itself in CPU seconds per iteration.
-class LoopTimer {
- public:
-  double SecondsPerIteration(const benchmark::State& state) const {
-    const auto iterations = std::max<benchmark::IterationCount>(state.iterations(), 1);
-    return (ThreadSeconds() - start_) / static_cast<double>(iterations);
-  }
-
- private:
-  double start_ = ThreadSeconds();
-};
-
 // A quad's row spans (first byte, count), as the frame computes them.
 struct RowSpan {
   std::ptrdiff_t offset;
@@ -229,17 +218,15 @@ void BM_Quad(benchmark::State& state) {
   const Quad q = QuadOf(shape);
   const PolygonState polygon = Polygon(kind, shape);
   const int64_t pixels = QuadPixels(q);
-  const double memcpyRate = MemcpyBytesPerSecond(q);
-  const double kind2 = QuadSecondsPerCall(variant, Polygon(2, shape), q);
-  const LoopTimer timer;
   for (auto _ : state) {
     DrawQuad(variant, polygon, q);
     benchmark::ClobberMemory();
   }
-  const double seconds = timer.SecondsPerIteration(state);
   state.SetItemsProcessed(state.iterations() * pixels);
-  state.counters["of_memcpy"] = static_cast<double>(pixels) / seconds / memcpyRate;
-  state.counters["x_kind2"] = seconds / kind2;
+  // The ratios from the drawing and its references timed the same way, one after the other.
+  const double seconds = QuadSecondsPerCall(variant, polygon, q);
+  state.counters["of_memcpy"] = static_cast<double>(pixels) / seconds / MemcpyBytesPerSecond(q);
+  state.counters["x_kind2"] = seconds / QuadSecondsPerCall(variant, Polygon(2, shape), q);
   state.SetLabel(std::string(VariantName(variant)) + " " + ShapeName(shape));
 }
 
@@ -327,16 +314,15 @@ void BM_SmallTriangles(benchmark::State& state) {
       }
     }
   }
-  const int64_t quadPixels = QuadPixels(kAxisQuad);
-  const double quadRate =
-      static_cast<double>(quadPixels) / QuadSecondsPerCall(variant, polygon, kAxisQuad);
-  const LoopTimer timer;
   for (auto _ : state) {
     DrawTriangles(variant, polygon, triangles);
   }
-  const double seconds = timer.SecondsPerIteration(state);
   state.SetItemsProcessed(state.iterations() * pixels);
-  state.counters["of_quad"] = static_cast<double>(pixels) / seconds / quadRate;
+  const double rate =
+      static_cast<double>(pixels) / SecondsPerCall([&] { DrawTriangles(variant, polygon, triangles); });
+  const double quadRate = static_cast<double>(QuadPixels(kAxisQuad)) /
+                          QuadSecondsPerCall(variant, polygon, kAxisQuad);
+  state.counters["of_quad"] = rate / quadRate;
   state.counters["px_per_triangle"] = static_cast<double>(pixels) / triangles.size();
   state.SetLabel(VariantName(variant));
 }

@@ -362,6 +362,8 @@ class TexturedSpans {
   static constexpr bool kShaded = kHasShade<kGroup>;
   // Kinds 7, 8 and 11 light every texel through the one shade row PolygonColour names.
   static constexpr bool kFlatShaded = Kind == 7 || Kind == 8 || Kind == 11;
+  // Kinds that blend their colour with the present one.
+  static constexpr bool kBlends = Kind == 20 || Kind == 21 || Kind >= 24;
   // Kinds that leave the pixel as it is where the texel is 0.
   static constexpr bool kSkipsZero = Kind == 3 || Kind == 6 || Kind == 8 || Kind == 24 ||
                                      Kind == 25;
@@ -373,6 +375,7 @@ class TexturedSpans {
       : texture_(polygon.texture),
         colours_(polygon.colourTable),
         flatRow_(kFlatShaded ? polygon.colourTable + polygon.colour * 256 : nullptr),
+        blendRows_(kBlends ? polygon.colourTable + 64 * 256 : nullptr),
         texelBound_(uint32_t{polygon.blockSize} * 256),
         du_(static_cast<uint32_t>(frame.du)),
         dv_(static_cast<uint32_t>(frame.dv)),
@@ -564,7 +567,7 @@ class TexturedSpans {
   }
 
   // Blend row a, column b: what the colour table shows for a over b.
-  uint8_t Blend(std::size_t a, std::size_t b) const { return colours_[(64 + a) * 256 + b]; }
+  uint8_t Blend(std::size_t a, std::size_t b) const { return blendRows_[a * 256 + b]; }
 
   // The colour of a pixel whose texel index, shade row offset and present colour are
   // given (the present colour where the kind leaves the pixel as it is).
@@ -601,6 +604,7 @@ class TexturedSpans {
   const uint8_t* texture_;
   const uint8_t* colours_;
   const uint8_t* flatRow_;
+  const uint8_t* blendRows_;  // row 64 of the colour table, where the blend rows begin
   uint32_t texelBound_;
   uint32_t du_;
   uint32_t dv_;
