@@ -339,14 +339,16 @@ inline Lanes ShadeRow(Lanes shade) { return (shade >> 8) & 0xFF00u; }
 // take the kept pixels without a branch or a choice per byte.
 using BlockBytes = uint8_t __attribute__((vector_size(8)));
 
-// The bytes of `drawn` where `texels` is not 0, the bytes of `old` where it is.
-inline uint64_t SelectDrawn(uint64_t texels, uint64_t drawn, uint64_t old) {
+// The bytes of `drawn` where `texels` is not 0, the bytes of `old` where it is. When the
+// texels are what is drawn, their zero bytes need no clearing.
+template <bool kDrawsTexels>
+uint64_t SelectDrawn(uint64_t texels, uint64_t drawn, uint64_t old) {
   BlockBytes t, d, o;
   std::memcpy(&t, &texels, sizeof t);
   std::memcpy(&d, &drawn, sizeof d);
   std::memcpy(&o, &old, sizeof o);
   const auto keep = reinterpret_cast<BlockBytes>(t == 0);
-  const BlockBytes result = (d & ~keep) | (o & keep);
+  const BlockBytes result = kDrawsTexels ? t | (o & keep) : (d & ~keep) | (o & keep);
   uint64_t word;
   std::memcpy(&word, &result, sizeof word);
   return word;
@@ -396,14 +398,19 @@ class TexturedSpans {
   void ShortRow(uint8_t* dst, int32_t n, uint32_t u, uint32_t v, uint32_t shade) const {
     const Lanes u0 = u + laneDu_, v0 = v + laneDv_, s0 = shade + laneDshade_;
     const Lanes index0 = TexelIndex(u0, v0);
-    const Lanes index1 = TexelIndex(u0 + 4 * du_, v0 + 4 * dv_);
+    // Pixels 4..6 only for rows that have them (index 0 never passes the bound).
+    Lanes index1 = {}, row1 = {};
+    if (n > 4) {
+      index1 = TexelIndex(u0 + 4 * du_, v0 + 4 * dv_);
+      row1 = ShadeRow(s0 + 4 * dshade_);
+    }
     if constexpr (kBounded) {
       n = std::min(n, PixelsInsideTheBound(index0, index1));
     }
     const auto texels0 = reinterpret_cast<HalfLanes>(index0);
     const auto texels1 = reinterpret_cast<HalfLanes>(index1);
     const auto rows0 = reinterpret_cast<HalfLanes>(ShadeRow(s0));
-    const auto rows1 = reinterpret_cast<HalfLanes>(ShadeRow(s0 + 4 * dshade_));
+    const auto rows1 = reinterpret_cast<HalfLanes>(row1);
     // Each pixel with its lane named as a constant, so that one instruction takes it out.
     switch (n) {
       case 7:
@@ -551,7 +558,7 @@ class TexturedSpans {
       values = texels;
     }
     if constexpr (kSkipsZero) {
-      return SelectDrawn(texels, values, old);
+      return SelectDrawn<Kind == 3>(texels, values, old);
     }
     return values;
   }
