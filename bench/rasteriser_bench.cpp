@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -318,10 +318,10 @@ void BM_SmallTriangles(benchmark::State& state) {
     DrawTriangles(variant, polygon, triangles);
   }
   state.SetItemsProcessed(state.iterations() * pixels);
-  const double rate =
-      static_cast<double>(pixels) / SecondsPerCall([&] { DrawTriangles(variant, polygon, triangles); });
-  const double quadRate = static_cast<double>(QuadPixels(kAxisQuad)) /
-                          QuadSecondsPerCall(variant, polygon, kAxisQuad);
+  const double rate = static_cast<double>(pixels) /
+                      SecondsPerCall([&] { DrawTriangles(variant, polygon, triangles); });
+  const double quadRate =
+      static_cast<double>(QuadPixels(kAxisQuad)) / QuadSecondsPerCall(variant, polygon, kAxisQuad);
   state.counters["of_quad"] = rate / quadRate;
   state.counters["px_per_triangle"] = static_cast<double>(pixels) / triangles.size();
   state.SetLabel(VariantName(variant));

@@ -367,8 +367,8 @@ class TexturedSpans {
   // Kinds that blend their colour with the present one.
   static constexpr bool kBlends = Kind == 20 || Kind == 21 || Kind >= 24;
   // Kinds that leave the pixel as it is where the texel is 0.
-  static constexpr bool kSkipsZero = Kind == 3 || Kind == 6 || Kind == 8 || Kind == 24 ||
-                                     Kind == 25;
+  static constexpr bool kSkipsZero =
+      Kind == 3 || Kind == 6 || Kind == 8 || Kind == 24 || Kind == 25;
   // Rows of at least a block's pixels are drawn in blocks; shorter rows take the short-row
   // path, which has no block loop.
   static constexpr int32_t kBlock = 8;
@@ -534,8 +534,8 @@ class TexturedSpans {
   // The colours of a block of eight pixels (pixel k in byte k) over the present ones
   // (`present`, also as the word `old`). The kinds that skip texel 0 take the kept pixels
   // with one select on the whole word.
-  uint64_t BlockColours(Lanes index0, Lanes index1, Lanes row0, Lanes row1,
-                        const uint8_t* present, uint64_t old) const {
+  uint64_t BlockColours(Lanes index0, Lanes index1, Lanes row0, Lanes row1, const uint8_t* present,
+                        uint64_t old) const {
     // Indexes and shade row offsets fit in the low half of their lanes, which one
     // instruction takes out.
     const auto indexes0 = reinterpret_cast<HalfLanes>(index0);
@@ -724,8 +724,8 @@ struct TriangleCall {
 // and no choice of interpolant group.
 template <class Traits, std::size_t Kind>
 void DrawTriangleOfKind(const TriangleCall& call) {
-  const auto frame = BuildFrame<kKindGroups[Kind]>(call.a, call.b, call.c, call.view.ViewHeight,
-                                                   call.table);
+  const auto frame =
+      BuildFrame<kKindGroups[Kind]>(call.a, call.b, call.c, call.view.ViewHeight, call.table);
   if (!frame) {
     return;
   }

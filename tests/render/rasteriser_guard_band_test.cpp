@@ -94,7 +94,9 @@ TEST(RasteriserGuardBand, ShortRowsAtTheViewEdges) {
         std::vector<SpanRecord> table(rect.height);
         for (int i = 0; i < 40; ++i) {
           // Around a corner or edge of the view (in view coordinates).
-          const int32_t x = (i % 3 == 0 ? 0 : i % 3 == 1 ? static_cast<int32_t>(rect.width) : 2) +
+          const int32_t x = (i % 3 == 0   ? 0
+                             : i % 3 == 1 ? static_cast<int32_t>(rect.width)
+                                          : 2) +
                             jitter(random);
           const int32_t y = (i % 2 == 0 ? 0 : static_cast<int32_t>(rect.height)) + jitter(random);
           std::array<TriangleVertex, 3> t;

@@ -295,8 +295,8 @@ void ModelDraw(const ModelPolygon& poly, const ModelView& view, const TriangleVe
     return;
   }
   for (int32_t y = std::max(m->top, 0); y < std::min(m->bottom, view.height); ++y) {
-    ModelRow(poly, view.pixels + static_cast<std::ptrdiff_t>(y) * view.pitch, view.width,
-             m->row(y), m->d);
+    ModelRow(poly, view.pixels + static_cast<std::ptrdiff_t>(y) * view.pitch, view.width, m->row(y),
+             m->d);
   }
 }
 
@@ -439,9 +439,8 @@ TEST(RasteriserModel, RowsOfEveryLengthMatchTheModel) {
                    {record.xl, record.xr, record.u, record.v, record.shade},
                    {frame.du, frame.dv, frame.dshade});
           DrawFrameWithVariant(
-              variant,
-              {static_cast<uint8_t>(kind), 20, texture.get(), colours.get(), blockSize}, frame,
-              std::span(&record, 1));
+              variant, {static_cast<uint8_t>(kind), 20, texture.get(), colours.get(), blockSize},
+              frame, std::span(&record, 1));
           const bool same =
               std::memcmp(expected.data(), world.screen().data(), expected.size()) == 0;
           differences += !same;
