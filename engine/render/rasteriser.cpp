@@ -407,36 +407,21 @@ class TexturedSpans {
     if constexpr (kBounded) {
       n = std::min(n, PixelsInsideTheBound(index0, index1));
     }
-    const auto texels0 = reinterpret_cast<HalfLanes>(index0);
-    const auto texels1 = reinterpret_cast<HalfLanes>(index1);
-    const auto rows0 = reinterpret_cast<HalfLanes>(ShadeRow(s0));
-    const auto rows1 = reinterpret_cast<HalfLanes>(row1);
-    // Each pixel with its lane named as a constant, so that one instruction takes it out.
-    switch (n) {
-      case 7:
-        dst[6] = Colour(texels1[4], rows1[4], dst[6]);
-        [[fallthrough]];
-      case 6:
-        dst[5] = Colour(texels1[2], rows1[2], dst[5]);
-        [[fallthrough]];
-      case 5:
-        dst[4] = Colour(texels1[0], rows1[0], dst[4]);
-        [[fallthrough]];
-      case 4:
-        dst[3] = Colour(texels0[6], rows0[6], dst[3]);
-        [[fallthrough]];
-      case 3:
-        dst[2] = Colour(texels0[4], rows0[4], dst[2]);
-        [[fallthrough]];
-      case 2:
-        dst[1] = Colour(texels0[2], rows0[2], dst[1]);
-        [[fallthrough]];
-      case 1:
-        dst[0] = Colour(texels0[0], rows0[0], dst[0]);
-        break;
-      default:
-        break;
-    }
+    const HalfLanes texels[2] = {reinterpret_cast<HalfLanes>(index0),
+                                 reinterpret_cast<HalfLanes>(index1)};
+    const HalfLanes rows[2] = {reinterpret_cast<HalfLanes>(ShadeRow(s0)),
+                               reinterpret_cast<HalfLanes>(row1)};
+    ShortPixels(dst, n, texels, rows, std::make_integer_sequence<int, kBlock - 1>{});
+  }
+
+  // Pixels 0..n - 1 of a short row, each from its lane named as a constant, so that one
+  // instruction takes it out.
+  template <int... I>
+  void ShortPixels(uint8_t* dst, int32_t n, const HalfLanes (&texels)[2],
+                   const HalfLanes (&rows)[2], std::integer_sequence<int, I...>) const {
+    ((I < n ? void(dst[I] = Colour(texels[I / 4][2 * (I % 4)], rows[I / 4][2 * (I % 4)], dst[I]))
+            : void()),
+     ...);
   }
 
   void Row(uint8_t* dst, int32_t n, uint32_t u, uint32_t v, uint32_t shade) const {
