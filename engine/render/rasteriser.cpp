@@ -456,8 +456,10 @@ class TexturedSpans {
     // Only after a block that reached past the HD bound: up to that pixel one at a time.
     for (int32_t i = done; i < n; ++i, u += du_, v += dv_, shade += dshade_) {
       const uint32_t index = TexelIndex(u, v);
-      if (index > texelBound_) {
-        return;
+      if constexpr (kBounded) {
+        if (index > texelBound_) {
+          return;
+        }
       }
       dst[i] = Colour(index, ShadeRow(shade), dst[i]);
     }
