@@ -76,17 +76,7 @@ Quad QuadOf(QuadShape shape) {
   return kAxisQuad;
 }
 
-const char* ShapeName(QuadShape shape) {
-  switch (shape) {
-    case QuadShape::Rotated:
-      return "rotated";
-    case QuadShape::Minified:
-      return "minified";
-    case QuadShape::Axis:
-      break;
-  }
-  return "axis";
-}
+constexpr const char* kShapeNames[] = {"axis", "rotated", "minified"};
 
 // Everything a drawing needs, built once.
 struct Scene {
@@ -227,7 +217,7 @@ void BM_Quad(benchmark::State& state) {
   const double seconds = QuadSecondsPerCall(variant, polygon, q);
   state.counters["of_memcpy"] = static_cast<double>(pixels) / seconds / MemcpyBytesPerSecond(q);
   state.counters["x_kind2"] = seconds / QuadSecondsPerCall(variant, Polygon(2, shape), q);
-  state.SetLabel(std::string(VariantName(variant)) + " " + ShapeName(shape));
+  state.SetLabel(std::string(VariantName(variant)) + " " + kShapeNames[static_cast<int>(shape)]);
 }
 
 void QuadKinds(benchmark::internal::Benchmark* b) {
