@@ -1,13 +1,22 @@
 // The triangle rasteriser's pixel rate: a 512 x 384 quad (two triangles) in a 640 x 480
 // view per drawing kind, with the 1995 renderer's variant and the HD one drawing share 0
-// of 1; memset and memcpy over the same row spans as the floor to compare with; and
-// 10,000 small kind-5 triangles (about 30 pixels each) for the per-triangle cost.
-// items_per_second counts pixels drawn (bytes for memset and memcpy).
+// of 1; the same quad turned by 30 degrees and one that skips two texel columns per pixel;
+// memset and memcpy over the same row spans as the floor to compare with; and 10,000 small
+// kind-5 triangles (36 pixels each) for the per-triangle cost. items_per_second counts
+// pixels drawn (bytes for memset and memcpy). The ratios the targets name are counters:
+// of_memcpy (pixel rate over memcpy's byte rate on the same spans), x_kind2 (time over
+// kind 2's on the same quad and variant) and of_quad (small-triangle pixel rate over the
+// quad's kind-5 rate). After the timed loop, the drawing and its reference are timed again
+// in thread CPU time one right after the other, so a ratio compares like with like under
+// whatever else the machine runs.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
+#include <ctime>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -22,12 +31,52 @@ constexpr uint32_t kWidth = 640;
 constexpr uint32_t kHeight = 480;
 constexpr int32_t kOne = 65536;
 
-// The quad's corners: the texture runs over 128 x 128 texels (one HD block), the shade
-// over 40 levels.
-constexpr TriangleVertex kTopLeft{64, 48, 0, 0, 10 * kOne};
-constexpr TriangleVertex kTopRight{576, 48, 127 * kOne, 0, 30 * kOne};
-constexpr TriangleVertex kBottomLeft{64, 432, 0, 127 * kOne, 30 * kOne};
-constexpr TriangleVertex kBottomRight{576, 432, 127 * kOne, 127 * kOne, 50 * kOne};
+// A quad's corners, clockwise from the top left (y downward).
+using Quad = std::array<TriangleVertex, 4>;
+
+// The texture runs over 128 x 128 texels (one HD block), the shade over 40 levels.
+constexpr Quad kAxisQuad = {TriangleVertex{64, 48, 0, 0, 10 * kOne},
+                            TriangleVertex{576, 48, 127 * kOne, 0, 30 * kOne},
+                            TriangleVertex{576, 432, 127 * kOne, 127 * kOne, 50 * kOne},
+                            TriangleVertex{64, 432, 0, 127 * kOne, 30 * kOne}};
+
+// The axis quad with u over 1,020 texel columns (two per pixel, wrapping every 128 pixels)
+// and v over 254 rows (the HD block is 255 rows for it).
+Quad MinifiedQuad() {
+  Quad q = kAxisQuad;
+  q[1].u = q[2].u = 1020 * kOne;
+  q[2].v = q[3].v = 254 * kOne;
+  return q;
+}
+
+// The axis quad at three quarters of its size turned by 30 degrees about the view's
+// centre, so u and v both change along every row.
+Quad RotatedQuad() {
+  Quad q = kAxisQuad;
+  const double angle = std::numbers::pi / 6;
+  for (TriangleVertex& p : q) {
+    const double x = (p.x - 320.0) * 0.75, y = (p.y - 240.0) * 0.75;
+    p.x = static_cast<int32_t>(std::lround(320 + x * std::cos(angle) - y * std::sin(angle)));
+    p.y = static_cast<int32_t>(std::lround(240 + x * std::sin(angle) + y * std::cos(angle)));
+  }
+  return q;
+}
+
+enum class QuadShape : uint8_t { Axis, Rotated, Minified };
+
+Quad QuadOf(QuadShape shape) {
+  switch (shape) {
+    case QuadShape::Rotated:
+      return RotatedQuad();
+    case QuadShape::Minified:
+      return MinifiedQuad();
+    case QuadShape::Axis:
+      break;
+  }
+  return kAxisQuad;
+}
+
+constexpr const char* kShapeNames[] = {"axis", "rotated", "minified"};
 
 // Everything a drawing needs, built once.
 struct Scene {
@@ -42,25 +91,24 @@ Scene& TheScene() {
   return scene;
 }
 
-PolygonState Polygon(uint8_t kind) {
-  return PolygonState{kind, 20, TheScene().texture.get(), TheScene().colours.get(), 128};
+PolygonState Polygon(uint8_t kind, QuadShape shape = QuadShape::Axis) {
+  const uint8_t blockSize = shape == QuadShape::Minified ? 255 : 128;
+  return PolygonState{kind, 20, TheScene().texture.get(), TheScene().colours.get(), blockSize};
 }
 
-void DrawQuad(RasterVariant variant, const PolygonState& polygon) {
+void DrawQuad(RasterVariant variant, const PolygonState& polygon, const Quad& q) {
   Scene& s = TheScene();
-  DrawWithVariant(variant, polygon, s.table, kTopLeft, kTopRight, kBottomLeft);
-  DrawWithVariant(variant, polygon, s.table, kTopRight, kBottomRight, kBottomLeft);
+  DrawWithVariant(variant, polygon, s.table, q[0], q[1], q[3]);
+  DrawWithVariant(variant, polygon, s.table, q[1], q[2], q[3]);
 }
 
-// Pixels the quad covers: drawn once with kind 2 over a cleared screen with no zero texel
-// in reach.
-int64_t QuadPixels() {
+// Pixels a quad covers: drawn once with kind 2 over a cleared screen with no zero texel in
+// reach.
+int64_t QuadPixels(const Quad& q) {
   Scene& s = TheScene();
-  std::vector<uint8_t> texture(65536, 1);
+  const std::vector<uint8_t> ones(65536, 1);
   std::memset(s.world.screen().data(), 0, s.world.screen().size());
-  const PolygonState polygon{2, 0, texture.data(), s.colours.get(), 128};
-  DrawWithVariant(RasterVariant::Original, polygon, s.table, kTopLeft, kTopRight, kBottomLeft);
-  DrawWithVariant(RasterVariant::Original, polygon, s.table, kTopRight, kBottomRight, kBottomLeft);
+  DrawQuad(RasterVariant::Original, PolygonState{2, 0, ones.data(), s.colours.get(), 255}, q);
   int64_t pixels = 0;
   for (std::size_t i = 0; i < s.world.screen().size(); ++i) {
     pixels += s.world.screen().data()[i] != 0;
@@ -68,38 +116,50 @@ int64_t QuadPixels() {
   return pixels;
 }
 
-void BM_Quad(benchmark::State& state) {
-  const auto variant = static_cast<RasterVariant>(state.range(0));
-  const PolygonState polygon = Polygon(static_cast<uint8_t>(state.range(1)));
-  const int64_t pixels = QuadPixels();
-  for (auto _ : state) {
-    DrawQuad(variant, polygon);
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * pixels);
-  state.SetLabel(VariantName(variant));
+// The calling thread's CPU time in seconds.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-void QuadKinds(benchmark::internal::Benchmark* b) {
-  for (int variant : {0, 2}) {
-    for (int kind : {2, 3, 5, 6, 7, 8, 20, 21, 24, 25, 26}) {
-      b->Args({variant, kind});
+// CPU seconds per call of f: the median of 15 batches of calls, each batch about 2 ms.
+template <class F>
+double SecondsPerCall(F f) {
+  f();
+  int calls = 1;
+  for (;;) {
+    const double start = ThreadSeconds();
+    for (int i = 0; i < calls; ++i) {
+      f();
     }
+    if (ThreadSeconds() - start > 0.002 || calls > (1 << 20)) {
+      break;
+    }
+    calls *= 2;
   }
+  std::vector<double> batches;
+  for (int b = 0; b < 15; ++b) {
+    const double start = ThreadSeconds();
+    for (int i = 0; i < calls; ++i) {
+      f();
+    }
+    batches.push_back((ThreadSeconds() - start) / calls);
+  }
+  std::nth_element(batches.begin(), batches.begin() + 7, batches.end());
+  return batches[7];
 }
-BENCHMARK(BM_Quad)->Apply(QuadKinds)->ArgNames({"variant", "kind"});
 
-// The quad's row spans (first column, pixel count), as the frame computes them.
+// A quad's row spans (first byte, count), as the frame computes them.
 struct RowSpan {
   std::ptrdiff_t offset;
   int32_t count;
 };
 
-std::vector<RowSpan> QuadRowSpans() {
+std::vector<RowSpan> QuadRowSpans(const Quad& q) {
   std::vector<RowSpan> spans;
   std::vector<SpanRecord> table(kHeight);
-  for (const auto& t : {std::array{kTopLeft, kTopRight, kBottomLeft},
-                        std::array{kTopRight, kBottomRight, kBottomLeft}}) {
+  for (const auto& t : {std::array{q[0], q[1], q[3]}, std::array{q[1], q[2], q[3]}}) {
     const auto frame = BuildSpanFrame(2, t[0], t[1], t[2], kHeight, table);
     for (int32_t k = 0; frame && k < frame->records; ++k) {
       const int32_t x0 = table[k].xl >> 16, x1 = table[k].xr >> 16;
@@ -111,42 +171,91 @@ std::vector<RowSpan> QuadRowSpans() {
   return spans;
 }
 
-void BM_MemsetSpans(benchmark::State& state) {
-  const std::vector<RowSpan> spans = QuadRowSpans();
-  uint8_t* screen = TheScene().world.screen().data();
+int64_t SpanBytes(const std::vector<RowSpan>& spans) {
   int64_t bytes = 0;
   for (const RowSpan& s : spans) {
     bytes += s.count;
   }
+  return bytes;
+}
+
+void CopySpans(const std::vector<RowSpan>& spans) {
+  uint8_t* screen = TheScene().world.screen().data();
+  const uint8_t* source = TheScene().texture.get();
+  for (const RowSpan& s : spans) {
+    std::memcpy(screen + s.offset, source + (s.offset & 0x7FFF), s.count);
+  }
+  benchmark::ClobberMemory();
+}
+
+// memcpy's byte rate over a quad's spans, timed now.
+double MemcpyBytesPerSecond(const Quad& q) {
+  const std::vector<RowSpan> spans = QuadRowSpans(q);
+  return static_cast<double>(SpanBytes(spans)) / SecondsPerCall([&] { CopySpans(spans); });
+}
+
+double QuadSecondsPerCall(RasterVariant variant, const PolygonState& polygon, const Quad& q) {
+  return SecondsPerCall([&] {
+    DrawQuad(variant, polygon, q);
+    benchmark::ClobberMemory();
+  });
+}
+
+void BM_Quad(benchmark::State& state) {
+  const auto variant = static_cast<RasterVariant>(state.range(0));
+  const uint8_t kind = static_cast<uint8_t>(state.range(1));
+  const auto shape = static_cast<QuadShape>(state.range(2));
+  const Quad q = QuadOf(shape);
+  const PolygonState polygon = Polygon(kind, shape);
+  const int64_t pixels = QuadPixels(q);
+  for (auto _ : state) {
+    DrawQuad(variant, polygon, q);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * pixels);
+  // The ratios from the drawing and its references timed the same way, one after the other.
+  const double seconds = QuadSecondsPerCall(variant, polygon, q);
+  state.counters["of_memcpy"] = static_cast<double>(pixels) / seconds / MemcpyBytesPerSecond(q);
+  state.counters["x_kind2"] = seconds / QuadSecondsPerCall(variant, Polygon(2, shape), q);
+  state.SetLabel(std::string(VariantName(variant)) + " " + kShapeNames[static_cast<int>(shape)]);
+}
+
+void QuadKinds(benchmark::internal::Benchmark* b) {
+  for (int variant : {0, 2}) {
+    for (int kind : {2, 3, 5, 6, 7, 8, 20, 21, 24, 25, 26}) {
+      b->Args({variant, kind, static_cast<int>(QuadShape::Axis)});
+    }
+    for (int kind : {2, 5, 6}) {
+      b->Args({variant, kind, static_cast<int>(QuadShape::Rotated)});
+      b->Args({variant, kind, static_cast<int>(QuadShape::Minified)});
+    }
+  }
+}
+BENCHMARK(BM_Quad)->Apply(QuadKinds)->ArgNames({"variant", "kind", "shape"});
+
+void BM_MemsetSpans(benchmark::State& state) {
+  const std::vector<RowSpan> spans = QuadRowSpans(kAxisQuad);
+  uint8_t* screen = TheScene().world.screen().data();
   for (auto _ : state) {
     for (const RowSpan& s : spans) {
       std::memset(screen + s.offset, 0x42, s.count);
     }
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * bytes);
+  state.SetItemsProcessed(state.iterations() * SpanBytes(spans));
 }
 BENCHMARK(BM_MemsetSpans);
 
 void BM_MemcpySpans(benchmark::State& state) {
-  const std::vector<RowSpan> spans = QuadRowSpans();
-  uint8_t* screen = TheScene().world.screen().data();
-  const uint8_t* source = TheScene().texture.get();
-  int64_t bytes = 0;
-  for (const RowSpan& s : spans) {
-    bytes += s.count;
-  }
+  const std::vector<RowSpan> spans = QuadRowSpans(kAxisQuad);
   for (auto _ : state) {
-    for (const RowSpan& s : spans) {
-      std::memcpy(screen + s.offset, source + (s.offset & 0x7FFF), s.count);
-    }
-    benchmark::ClobberMemory();
+    CopySpans(spans);
   }
-  state.SetItemsProcessed(state.iterations() * bytes);
+  state.SetItemsProcessed(state.iterations() * SpanBytes(spans));
 }
 BENCHMARK(BM_MemcpySpans);
 
-// 10,000 clockwise triangles of about 30 pixels (legs of 8 pixels) spread over the view.
+// 10,000 clockwise triangles of 36 pixels (legs of 8 pixels) spread over the view.
 std::vector<std::array<TriangleVertex, 3>> SmallTriangles() {
   std::mt19937 random(30);
   std::uniform_int_distribution<int32_t> x(0, kWidth - 9), y(0, kHeight - 9), uv(0, 120 * kOne),
@@ -161,12 +270,21 @@ std::vector<std::array<TriangleVertex, 3>> SmallTriangles() {
   return triangles;
 }
 
+void DrawTriangles(RasterVariant variant, const PolygonState& polygon,
+                   const std::vector<std::array<TriangleVertex, 3>>& triangles) {
+  Scene& s = TheScene();
+  for (const auto& t : triangles) {
+    DrawWithVariant(variant, polygon, s.table, t[0], t[1], t[2]);
+  }
+  benchmark::ClobberMemory();
+}
+
 void BM_SmallTriangles(benchmark::State& state) {
   const auto variant = static_cast<RasterVariant>(state.range(0));
   const auto triangles = SmallTriangles();
-  Scene& s = TheScene();
   const PolygonState polygon = Polygon(5);
   // Pixels per pass: each triangle drawn alone with kind 2 over its cleared 9 x 9 box.
+  Scene& s = TheScene();
   const std::vector<uint8_t> ones(65536, 1);
   const PolygonState counting{2, 0, ones.data(), s.colours.get(), 128};
   int64_t pixels = 0;
@@ -187,12 +305,15 @@ void BM_SmallTriangles(benchmark::State& state) {
     }
   }
   for (auto _ : state) {
-    for (const auto& t : triangles) {
-      DrawWithVariant(variant, polygon, s.table, t[0], t[1], t[2]);
-    }
-    benchmark::ClobberMemory();
+    DrawTriangles(variant, polygon, triangles);
   }
   state.SetItemsProcessed(state.iterations() * pixels);
+  const double rate = static_cast<double>(pixels) /
+                      SecondsPerCall([&] { DrawTriangles(variant, polygon, triangles); });
+  const double quadRate =
+      static_cast<double>(QuadPixels(kAxisQuad)) / QuadSecondsPerCall(variant, polygon, kAxisQuad);
+  state.counters["of_quad"] = rate / quadRate;
+  state.counters["px_per_triangle"] = static_cast<double>(pixels) / triangles.size();
   state.SetLabel(VariantName(variant));
 }
 BENCHMARK(BM_SmallTriangles)->Arg(0)->Arg(2)->ArgName("variant");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #include "engine/render/render.h"
@@ -60,6 +61,20 @@ int32_t Divide(int64_t dividend, int32_t divisor) {
     return 0;
   }
   return static_cast<int32_t>(dividend / divisor);
+}
+
+// The same for a 32-bit dividend, through a double: a quotient of two 32-bit integers lies
+// at least 2^-31 from the next integer unless it is one, far more than a double's rounding
+// error, so truncating the double quotient gives the integer quotient exactly. A double
+// division costs about a third of an integer one, and a frame makes up to sixteen.
+int32_t Divide(int32_t dividend, int32_t divisor) {
+  static_assert(std::numeric_limits<double>::is_iec559);
+  if (divisor == 0) {
+    return 0;
+  }
+  // In 64 bits first: INT_MIN / -1 gives 2^31, which truncates to INT_MIN.
+  const double quotient = static_cast<double>(dividend) / static_cast<double>(divisor);
+  return static_cast<int32_t>(static_cast<int64_t>(quotient));
 }
 
 // Writes n records from `out`, stepping the edge values after each; the place after the
@@ -309,6 +324,7 @@ constexpr bool IsBuiltKind(std::size_t kind) {
 // of several pixels are computed side by side.
 using Lanes = uint32_t __attribute__((vector_size(16)));
 using PairLanes = uint64_t __attribute__((vector_size(16)));  // the same bits as two halves
+using HalfLanes = uint16_t __attribute__((vector_size(16)));  // and as eight 16-bit halves
 
 // Texel index (row * 256 + column) from bits 16..23 of v and of u.
 inline uint32_t TexelIndex(uint32_t u, uint32_t v) {
@@ -318,6 +334,25 @@ inline Lanes TexelIndex(Lanes u, Lanes v) { return ((v >> 8) & 0xFF00u) | ((u >>
 // The offset of the shade row (level * 256) from bits 16..23 of the shade.
 inline uint32_t ShadeRow(uint32_t shade) { return (shade >> 8) & 0xFF00u; }
 inline Lanes ShadeRow(Lanes shade) { return (shade >> 8) & 0xFF00u; }
+
+// The eight bytes of a block as one vector: a compare and a select over the whole word
+// take the kept pixels without a branch or a choice per byte.
+using BlockBytes = uint8_t __attribute__((vector_size(8)));
+
+// The bytes of `drawn` where `texels` is not 0, the bytes of `old` where it is. When the
+// texels are what is drawn, their zero bytes need no clearing.
+template <bool kDrawsTexels>
+uint64_t SelectDrawn(uint64_t texels, uint64_t drawn, uint64_t old) {
+  BlockBytes t, d, o;
+  std::memcpy(&t, &texels, sizeof t);
+  std::memcpy(&d, &drawn, sizeof d);
+  std::memcpy(&o, &old, sizeof o);
+  const auto keep = reinterpret_cast<BlockBytes>(t == 0);
+  const BlockBytes result = kDrawsTexels ? t | (o & keep) : (d & ~keep) | (o & keep);
+  uint64_t word;
+  std::memcpy(&word, &result, sizeof word);
+  return word;
+}
 
 // The pixels of one row for a textured kind. u, v and shade step by 32-bit sums that wrap
 // (unsigned here); a pixel uses the values before its own step, and only bits 16..23 of
@@ -329,19 +364,65 @@ class TexturedSpans {
   static constexpr bool kShaded = kHasShade<kGroup>;
   // Kinds 7, 8 and 11 light every texel through the one shade row PolygonColour names.
   static constexpr bool kFlatShaded = Kind == 7 || Kind == 8 || Kind == 11;
+  // Kinds that blend their colour with the present one.
+  static constexpr bool kBlends = Kind == 20 || Kind == 21 || Kind >= 24;
+  // Kinds that leave the pixel as it is where the texel is 0.
+  static constexpr bool kSkipsZero =
+      Kind == 3 || Kind == 6 || Kind == 8 || Kind == 24 || Kind == 25;
+  // Rows of at least a block's pixels are drawn in blocks; shorter rows take the short-row
+  // path, which has no block loop.
+  static constexpr int32_t kBlock = 8;
 
   TexturedSpans(const PolygonState& polygon, const SpanFrame& frame)
       : texture_(polygon.texture),
         colours_(polygon.colourTable),
         flatRow_(kFlatShaded ? polygon.colourTable + polygon.colour * 256 : nullptr),
+        blendRows_(kBlends ? polygon.colourTable + 64 * 256 : nullptr),
         texelBound_(uint32_t{polygon.blockSize} * 256),
         du_(static_cast<uint32_t>(frame.du)),
         dv_(static_cast<uint32_t>(frame.dv)),
-        dshade_(kShaded ? static_cast<uint32_t>(frame.dshade) : 0) {}
+        dshade_(kShaded ? static_cast<uint32_t>(frame.dshade) : 0),
+        laneDu_(kLane * du_),
+        laneDv_(kLane * dv_),
+        laneDshade_(kLane * dshade_) {}
 
   uint32_t du() const { return du_; }
   uint32_t dv() const { return dv_; }
   uint32_t dshade() const { return dshade_; }
+
+  // A row of 1 to kBlock - 1 pixels: the texel indexes and shade rows of all its pixels
+  // computed side by side as in a block, then only the row's own pixels read and written
+  // (pixel i from lane i), so nothing past the row or its last texel is touched. kBounded
+  // ends the row at the first pixel past the HD bound.
+  template <bool kBounded>
+  void ShortRow(uint8_t* dst, int32_t n, uint32_t u, uint32_t v, uint32_t shade) const {
+    const Lanes u0 = u + laneDu_, v0 = v + laneDv_, s0 = shade + laneDshade_;
+    const Lanes index0 = TexelIndex(u0, v0);
+    // Pixels 4..6 only for rows that have them (index 0 never passes the bound).
+    Lanes index1 = {}, row1 = {};
+    if (n > 4) {
+      index1 = TexelIndex(u0 + 4 * du_, v0 + 4 * dv_);
+      row1 = ShadeRow(s0 + 4 * dshade_);
+    }
+    if constexpr (kBounded) {
+      n = std::min(n, PixelsInsideTheBound(index0, index1));
+    }
+    const HalfLanes texels[2] = {reinterpret_cast<HalfLanes>(index0),
+                                 reinterpret_cast<HalfLanes>(index1)};
+    const HalfLanes rows[2] = {reinterpret_cast<HalfLanes>(ShadeRow(s0)),
+                               reinterpret_cast<HalfLanes>(row1)};
+    ShortPixels(dst, n, texels, rows, std::make_integer_sequence<int, kBlock - 1>{});
+  }
+
+  // Pixels 0..n - 1 of a short row, each from its lane named as a constant, so that one
+  // instruction takes it out.
+  template <int... I>
+  void ShortPixels(uint8_t* dst, int32_t n, const HalfLanes (&texels)[2],
+                   const HalfLanes (&rows)[2], std::integer_sequence<int, I...>) const {
+    ((I < n ? void(dst[I] = Colour(texels[I / 4][2 * (I % 4)], rows[I / 4][2 * (I % 4)], dst[I]))
+            : void()),
+     ...);
+  }
 
   void Row(uint8_t* dst, int32_t n, uint32_t u, uint32_t v, uint32_t shade) const {
     if constexpr (Traits::kTexelBound) {
@@ -353,8 +434,6 @@ class TexturedSpans {
   }
 
  private:
-  static constexpr int32_t kBlock = 8;
-
   // Every texel row of the n pixels lies below the block size, so no texel index can
   // pass the HD bound: bits 0..23 of v, stepped exactly, stay within [0, blockSize << 16).
   // (Bits 24..31 never reach bits 16..23.)
@@ -371,6 +450,10 @@ class TexturedSpans {
     u += static_cast<uint32_t>(done) * du_;
     v += static_cast<uint32_t>(done) * dv_;
     shade += static_cast<uint32_t>(done) * dshade_;
+    if (n - done < kBlock) {
+      return ShortRow<kBounded>(dst + done, n - done, u, v, shade);
+    }
+    // Only after a block that reached past the HD bound: up to that pixel one at a time.
     for (int32_t i = done; i < n; ++i, u += du_, v += dv_, shade += dshade_) {
       const uint32_t index = TexelIndex(u, v);
       if constexpr (kBounded) {
@@ -382,17 +465,33 @@ class TexturedSpans {
     }
   }
 
+  // The pixels before the first whose texel index passes the HD bound (8 when none does).
+  int32_t PixelsInsideTheBound(Lanes index0, Lanes index1) const {
+    const Lanes past0 = index0 > texelBound_, past1 = index1 > texelBound_;
+    const auto pairs = reinterpret_cast<PairLanes>(past0 | past1);
+    if ((pairs[0] | pairs[1]) == 0) {
+      return kBlock;
+    }
+    for (int32_t i = 0; i < 4; ++i) {
+      if (past0[i] != 0) {
+        return i;
+      }
+    }
+    for (int32_t i = 0; i < 4; ++i) {
+      if (past1[i] != 0) {
+        return 4 + i;
+      }
+    }
+    return kBlock;
+  }
+
   // Whole blocks of eight pixels from the row's start: their indexes computed side by
   // side, the eight colours written with one store; the same pixels as one at a time.
   // Stops before a block that reaches past the HD texel bound, so that the pixel loop
   // ends the row at the right pixel. The pixels done.
   template <bool kBounded>
   int32_t Blocks(uint8_t* dst, int32_t n, uint32_t u, uint32_t v, uint32_t shade) const {
-    if (n < kBlock) {
-      return 0;
-    }
-    constexpr Lanes kLane = {0, 1, 2, 3};
-    Lanes u0 = u + kLane * du_, v0 = v + kLane * dv_, s0 = shade + kLane * dshade_;
+    Lanes u0 = u + laneDu_, v0 = v + laneDv_, s0 = shade + laneDshade_;
     Lanes u1 = u0 + 4 * du_, v1 = v0 + 4 * dv_, s1 = s0 + 4 * dshade_;
     int32_t i = 0;
     for (; i + kBlock <= n; i += kBlock) {
@@ -404,17 +503,10 @@ class TexturedSpans {
           break;
         }
       }
-      const Lanes row0 = ShadeRow(s0), row1 = ShadeRow(s1);
       uint64_t old;
       std::memcpy(&old, dst + i, sizeof old);
-      uint64_t colours = 0;
-#pragma GCC unroll 4
-      for (int k = 0; k < 4; ++k) {
-        colours |= uint64_t{Colour(index0[k], row0[k], static_cast<uint8_t>(old >> (8 * k)))}
-                   << (8 * k);
-        colours |= uint64_t{Colour(index1[k], row1[k], static_cast<uint8_t>(old >> (8 * k + 32)))}
-                   << (8 * k + 32);
-      }
+      const uint64_t colours =
+          BlockColours(index0, index1, ShadeRow(s0), ShadeRow(s1), dst + i, old);
       std::memcpy(dst + i, &colours, sizeof colours);
       u0 += kBlock * du_;
       u1 += kBlock * du_;
@@ -424,6 +516,38 @@ class TexturedSpans {
       s1 += kBlock * dshade_;
     }
     return i;
+  }
+
+  // The colours of a block of eight pixels (pixel k in byte k) over the present ones
+  // (`present`, also as the word `old`). The kinds that skip texel 0 take the kept pixels
+  // with one select on the whole word.
+  uint64_t BlockColours(Lanes index0, Lanes index1, Lanes row0, Lanes row1, const uint8_t* present,
+                        uint64_t old) const {
+    // Indexes and shade row offsets fit in the low half of their lanes, which one
+    // instruction takes out.
+    const auto indexes0 = reinterpret_cast<HalfLanes>(index0);
+    const auto indexes1 = reinterpret_cast<HalfLanes>(index1);
+    const auto rows0 = reinterpret_cast<HalfLanes>(row0);
+    const auto rows1 = reinterpret_cast<HalfLanes>(row1);
+    uint64_t texels = 0;
+    uint64_t values = 0;
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+      const uint32_t t0 = Texel(indexes0[2 * k]), t1 = Texel(indexes1[2 * k]);
+      texels |= uint64_t{t0} << (8 * k) | uint64_t{t1} << (8 * k + 32);
+      if constexpr (Kind != 2 && Kind != 3) {
+        const uint32_t value0 = Value(t0, rows0[2 * k], present[k]);
+        const uint32_t value1 = Value(t1, rows1[2 * k], present[k + 4]);
+        values |= uint64_t{value0} << (8 * k) | uint64_t{value1} << (8 * k + 32);
+      }
+    }
+    if constexpr (Kind == 2 || Kind == 3) {
+      values = texels;
+    }
+    if constexpr (kSkipsZero) {
+      return SelectDrawn<Kind == 3>(texels, values, old);
+    }
+    return values;
   }
 
   uint8_t Texel(uint32_t index) const {
@@ -437,32 +561,32 @@ class TexturedSpans {
   }
 
   // Blend row a, column b: what the colour table shows for a over b.
-  uint8_t Blend(uint8_t a, uint8_t b) const { return colours_[(64u + a) * 256u + b]; }
+  uint8_t Blend(std::size_t a, std::size_t b) const { return blendRows_[a * 256 + b]; }
 
   // The colour of a pixel whose texel index, shade row offset and present colour are
   // given (the present colour where the kind leaves the pixel as it is).
   uint8_t Colour(uint32_t index, uint32_t shadeRow, uint8_t old) const {
     const uint8_t t = Texel(index);
-    if constexpr (Kind == 2) {
-      return t;
-    } else if constexpr (Kind == 3) {
-      return t != 0 ? t : old;
-    } else if constexpr (Kind == 7 || Kind == 11) {
+    if constexpr (kSkipsZero) {
+      if (t == 0) {
+        return old;
+      }
+    }
+    return Value(t, shadeRow, old);
+  }
+
+  // The colour of a pixel of texel t that the kind draws.
+  uint8_t Value(std::size_t t, std::size_t shadeRow, std::size_t old) const {
+    if constexpr (Kind == 2 || Kind == 3) {
+      return static_cast<uint8_t>(t);
+    } else if constexpr (kFlatShaded) {
       return flatRow_[t];
-    } else if constexpr (Kind == 8) {
-      return t != 0 ? flatRow_[t] : old;
-    } else if constexpr (Kind == 5) {
+    } else if constexpr (Kind == 5 || Kind == 6) {
       return colours_[shadeRow + t];
-    } else if constexpr (Kind == 6) {
-      return t != 0 ? colours_[shadeRow + t] : old;
-    } else if constexpr (Kind == 20) {
+    } else if constexpr (Kind == 20 || Kind == 24) {
       return Blend(colours_[shadeRow + t], old);
-    } else if constexpr (Kind == 21) {
+    } else if constexpr (Kind == 21 || Kind == 25) {
       return Blend(old, colours_[shadeRow + t]);
-    } else if constexpr (Kind == 24) {
-      return t != 0 ? Blend(colours_[shadeRow + t], old) : old;
-    } else if constexpr (Kind == 25) {
-      return t != 0 ? Blend(old, colours_[shadeRow + t]) : old;
     } else {
       static_assert(Kind == 26);
       // Texels 0..11 are see-through: the lit colour blended with what is on the screen.
@@ -474,10 +598,16 @@ class TexturedSpans {
   const uint8_t* texture_;
   const uint8_t* colours_;
   const uint8_t* flatRow_;
+  const uint8_t* blendRows_;  // row 64 of the colour table, where the blend rows begin
   uint32_t texelBound_;
   uint32_t du_;
   uint32_t dv_;
   uint32_t dshade_;
+  // Pixels 0..3 of a block: 0, 1, 2, 3 steps on.
+  static constexpr Lanes kLane = {0, 1, 2, 3};
+  Lanes laneDu_;
+  Lanes laneDv_;
+  Lanes laneDshade_;
 };
 
 struct SpanWalk {
@@ -532,7 +662,12 @@ void WalkRows(const SpanWalk& walk) {
       first = 0;
       n = std::min<int32_t>(x1, width);
     }
-    spans.Row(walk.view.Row(walk.frame.firstRow + k) + first, n, u, v, shade);
+    uint8_t* dst = walk.view.Row(walk.frame.firstRow + k) + first;
+    if (n < spans.kBlock) {
+      spans.template ShortRow<Traits::kTexelBound>(dst, n, u, v, shade);
+    } else {
+      spans.Row(dst, n, u, v, shade);
+    }
   }
 }
 
@@ -557,10 +692,45 @@ constexpr std::array<SpanBody, kPolygonKinds> MakeSpanBodies(std::index_sequence
   return {&DrawSpans<Traits, Kinds>...};
 }
 
-// One body per kind, chosen once per triangle.
+// One body per kind, chosen once per frame.
 template <class Traits>
 constexpr std::array<SpanBody, kPolygonKinds> kSpanBodies =
     MakeSpanBodies<Traits>(std::make_index_sequence<kPolygonKinds>{});
+
+struct TriangleCall {
+  const PolygonState& polygon;
+  std::span<SpanRecord> table;
+  const ViewPortRecord& view;
+  const TriangleVertex& a;
+  const TriangleVertex& b;
+  const TriangleVertex& c;
+  TriangleShare share;
+};
+
+// Frame and body of one kind in one call, so a small triangle pays for one indirect call
+// and no choice of interpolant group.
+template <class Traits, std::size_t Kind>
+void DrawTriangleOfKind(const TriangleCall& call) {
+  const auto frame =
+      BuildFrame<kKindGroups[Kind]>(call.a, call.b, call.c, call.view.ViewHeight, call.table);
+  if (!frame) {
+    return;
+  }
+  DrawSpans<Traits, Kind>(
+      SpanWalk{call.polygon, *frame, call.table.first(frame->records), call.view, call.share});
+}
+
+using TriangleBody = void (*)(const TriangleCall&);
+
+template <class Traits, std::size_t... Kinds>
+constexpr std::array<TriangleBody, kPolygonKinds> MakeTriangleBodies(
+    std::index_sequence<Kinds...>) {
+  return {&DrawTriangleOfKind<Traits, Kinds>...};
+}
+
+template <class Traits>
+constexpr std::array<TriangleBody, kPolygonKinds> kTriangleBodies =
+    MakeTriangleBodies<Traits>(std::make_index_sequence<kPolygonKinds>{});
 
 constexpr uint8_t kMaxShares = 8;
 
@@ -610,11 +780,10 @@ void DrawTriangleCore(const PolygonState& polygon, std::span<SpanRecord> table, 
   if (share.count == 0 || share.count > kMaxShares || share.index >= share.count) {
     return;
   }
-  const auto frame = BuildSpanFrame(polygon.kind, a, b, c, view.ViewHeight, table);
-  if (!frame) {
+  if (polygon.kind >= kPolygonKinds) {
     return;
   }
-  DrawSpanFrame<Traits>(polygon, *frame, table.first(frame->records), view, share);
+  kTriangleBodies<Traits>[polygon.kind](TriangleCall{polygon, table, view, a, b, c, share});
 }
 
 template void DrawSpanFrame<OriginalTraits>(const PolygonState&, const SpanFrame&,

@@ -72,4 +72,54 @@ TEST(RasteriserGuardBand, DivisionsThatTrappedIn1995GiveTruncatedQuotients) {
   }
 }
 
+TEST(RasteriserGuardBand, ShortRowsAtTheViewEdges) {
+  // Triangles a few pixels across over every edge and corner of views from 1 x 1 up, in
+  // the screen's bottom right corner (the last view byte is the last screen byte) and in its
+  // middle: rows of 1-7 pixels, clipped or not, must neither read past the exact texture
+  // and colour blocks nor write outside the view.
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int32_t> offset(0, 8), jitter(-6, 6);
+  std::uniform_int_distribution<uint32_t> any;
+  const auto colours = MakeAsymmetricColourTable();
+  int drawing = 0;
+  for (const ViewRect& rect : {ViewRect{13, 9, 7, 5}, ViewRect{19, 13, 1, 1}, ViewRect{0, 0, 3, 14},
+                               ViewRect{6, 4, 14, 10}}) {
+    for (RasterVariant variant : kRasterVariants) {
+      for (int kind = 0; kind <= 30; ++kind) {
+        RenderWorld world(20, 14, 40, 0x5A);
+        world.SetView(rect);
+        const uint8_t blockSize = static_cast<uint8_t>(1 + any(random) % 40);
+        const auto texture =
+            MakeCodedTexture(variant == RasterVariant::HD ? blockSize * 256 + 1 : 65536);
+        std::vector<SpanRecord> table(rect.height);
+        for (int i = 0; i < 40; ++i) {
+          // Around a corner or edge of the view (in view coordinates).
+          const int32_t x = (i % 3 == 0   ? 0
+                             : i % 3 == 1 ? static_cast<int32_t>(rect.width)
+                                          : 2) +
+                            jitter(random);
+          const int32_t y = (i % 2 == 0 ? 0 : static_cast<int32_t>(rect.height)) + jitter(random);
+          std::array<TriangleVertex, 3> t;
+          for (TriangleVertex& p : t) {
+            // Texel rows up to just past the HD block, so that rows end at the bound.
+            const uint32_t row = any(random) % (blockSize + 2u);
+            p = {x + offset(random), y + offset(random), static_cast<int32_t>(any(random)),
+                 static_cast<int32_t>(row << 16 | (any(random) & 0xFFFF)),
+                 static_cast<int32_t>(any(random))};
+          }
+          DrawWithVariant(variant,
+                          {static_cast<uint8_t>(kind), static_cast<uint8_t>(i), texture.get(),
+                           colours.get(), blockSize},
+                          table, t[0], t[1], t[2]);
+        }
+        ASSERT_EQ(world.Damage(&rect, nullptr, 0x5A), "")
+            << VariantName(variant) << " kind " << kind << " view " << rect.column << ","
+            << rect.row << " " << rect.width << "x" << rect.height;
+        drawing += world.ViewMask(0x5A).find('#') != std::string::npos;
+      }
+    }
+  }
+  EXPECT_GT(drawing, 80);  // of 144 combinations of view, renderer and a kind that draws
+}
+
 }  // namespace

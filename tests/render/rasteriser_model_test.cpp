@@ -7,9 +7,11 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
+#include <span>
 #include <vector>
 
 #include "engine/render/rasteriser.h"
@@ -259,6 +261,32 @@ std::optional<ModelTriangle> Classify(const TriangleVertex* v, int kind) {
   return m;
 }
 
+// One row: edges and interpolants r (xl, xr, u, v, shade at the left edge), clipped to
+// columns 0..width - 1 of `line`.
+void ModelRow(const ModelPolygon& poly, uint8_t* line, int32_t width,
+              const std::array<int32_t, 5>& r, const std::array<int32_t, 3>& d) {
+  const int x0 = static_cast<int16_t>(static_cast<uint32_t>(r[0]) >> 16);
+  const int x1 = static_cast<int16_t>(static_cast<uint32_t>(r[1]) >> 16);
+  int first, count;
+  if (x0 >= 0) {
+    const int right = static_cast<uint16_t>(x1) > width ? width : static_cast<uint16_t>(x1);
+    first = x0;
+    count = static_cast<int16_t>(right - x0);
+  } else {
+    first = 0;
+    count = x1 <= 0 ? 0 : std::min(x1, width);
+  }
+  for (int i = 0; i < count; ++i) {
+    const int64_t j = int64_t{first} + i - x0;  // pixel steps from the row's own left edge
+    bool stop = false;
+    ModelPixel(poly, line[first + i], At(r[2], d[0], j), At(r[3], d[1], j), At(r[4], d[2], j),
+               stop);
+    if (stop) {
+      break;
+    }
+  }
+}
+
 void ModelDraw(const ModelPolygon& poly, const ModelView& view, const TriangleVertex& a,
                const TriangleVertex& b, const TriangleVertex& c) {
   const TriangleVertex v[3] = {a, b, c};
@@ -267,54 +295,32 @@ void ModelDraw(const ModelPolygon& poly, const ModelView& view, const TriangleVe
     return;
   }
   for (int32_t y = std::max(m->top, 0); y < std::min(m->bottom, view.height); ++y) {
-    const auto r = m->row(y);
-    const int x0 = static_cast<int16_t>(static_cast<uint32_t>(r[0]) >> 16);
-    const int x1 = static_cast<int16_t>(static_cast<uint32_t>(r[1]) >> 16);
-    int first, count;
-    if (x0 >= 0) {
-      const int right =
-          static_cast<uint16_t>(x1) > view.width ? view.width : static_cast<uint16_t>(x1);
-      first = x0;
-      count = static_cast<int16_t>(right - x0);
-    } else {
-      first = 0;
-      count = x1 <= 0 ? 0 : std::min(x1, view.width);
-    }
-    uint8_t* line = view.pixels + static_cast<std::ptrdiff_t>(y) * view.pitch;
-    for (int i = 0; i < count; ++i) {
-      const int64_t j = int64_t{first} + i - x0;  // pixel steps from the row's own left edge
-      bool stop = false;
-      ModelPixel(poly, line[first + i], At(r[2], m->d[0], j), At(r[3], m->d[1], j),
-                 At(r[4], m->d[2], j), stop);
-      if (stop) {
-        break;
-      }
-    }
+    ModelRow(poly, view.pixels + static_cast<std::ptrdiff_t>(y) * view.pitch, view.width, m->row(y),
+             m->d);
   }
 }
 
 constexpr int kBuiltKinds[] = {2, 3, 5, 6, 7, 8, 11, 20, 21, 24, 25, 26};
 
-TEST(RasteriserModel, EngineMatchesTheModelOnRandomTriangles) {
-  std::mt19937 random(1995);
-  std::uniform_int_distribution<int32_t> far(-2000, 2000), near(-40, 140);
+using TriangleMaker = std::function<std::array<TriangleVertex, 3>(int i, std::mt19937& random)>;
+
+// Draws `count` triangles from `make` with every kind that has a body and every renderer,
+// into a 96 x 64 view inside a 114 x 80 screen of random pixels, with the engine and the
+// model; the number of triangles that changed the screen.
+int DrawBesideTheModel(int count, uint32_t seed, const TriangleMaker& make) {
+  std::mt19937 random(seed);
   std::uniform_int_distribution<uint32_t> any;
   const auto colours = MakeAsymmetricColourTable();
   const ViewRect rect{9, 7, 96, 64};
   int differences = 0;
   int drawn = 0;
-  for (int i = 0; i < 4000 && differences < 5; ++i) {
+  for (int i = 0; i < count && differences < 5; ++i) {
     const int kind = kBuiltKinds[i % std::size(kBuiltKinds)];
     const RasterVariant variant = kRasterVariants[(i / std::size(kBuiltKinds)) % 3];
     const uint8_t blockSize = std::array<uint8_t, 4>{16, 32, 128, 255}[i % 4];
     const auto texture =
         MakeCodedTexture(variant == RasterVariant::HD ? blockSize * 256 + 1 : 65536);
-    auto& coordinate = i % 2 ? far : near;
-    std::array<TriangleVertex, 3> t;
-    for (TriangleVertex& p : t) {
-      p = {coordinate(random), coordinate(random), static_cast<int32_t>(any(random)),
-           static_cast<int32_t>(any(random)), static_cast<int32_t>(any(random))};
-    }
+    const std::array<TriangleVertex, 3> t = make(i, random);
 
     RenderWorld world(114, 80, 40, 0);
     for (uint32_t p = 0; p < 114 * 80; ++p) {
@@ -345,7 +351,107 @@ TEST(RasteriserModel, EngineMatchesTheModelOnRandomTriangles) {
                       << ": (" << t[0].x << ", " << t[0].y << ") (" << t[1].x << ", " << t[1].y
                       << ") (" << t[2].x << ", " << t[2].y << ")";
   }
+  return drawn;
+}
+
+TEST(RasteriserModel, EngineMatchesTheModelOnRandomTriangles) {
+  std::uniform_int_distribution<int32_t> far(-2000, 2000), near(-40, 140);
+  std::uniform_int_distribution<uint32_t> any;
+  const int drawn = DrawBesideTheModel(4000, 1995, [&](int i, std::mt19937& random) {
+    auto& coordinate = i % 2 ? far : near;
+    std::array<TriangleVertex, 3> t;
+    for (TriangleVertex& p : t) {
+      p = {coordinate(random), coordinate(random), static_cast<int32_t>(any(random)),
+           static_cast<int32_t>(any(random)), static_cast<int32_t>(any(random))};
+    }
+    return t;
+  });
   EXPECT_GT(drawn, 1000);  // the model drew something in most cases, so they compare
+}
+
+// Triangles no more than 9 pixels across, so that nearly every row is shorter than a
+// block, anywhere in and around the view (clipped on every side), with texture steps of
+// up to 12 texels per pixel in either direction.
+TEST(RasteriserModel, SmallTrianglesMatchTheModel) {
+  std::uniform_int_distribution<int32_t> corner(-12, 100), offset(0, 9);
+  std::uniform_int_distribution<uint32_t> any;
+  const int drawn = DrawBesideTheModel(6000, 36, [&](int, std::mt19937& random) {
+    const int32_t x = corner(random), y = corner(random);
+    std::array<TriangleVertex, 3> t;
+    for (TriangleVertex& p : t) {
+      p = {x + offset(random), y + offset(random), static_cast<int32_t>(any(random) % (120 << 16)),
+           static_cast<int32_t>(any(random) % (260 << 16)), static_cast<int32_t>(any(random))};
+    }
+    return t;
+  });
+  EXPECT_GT(drawn, 1000);
+}
+
+}  // namespace
+
+namespace {
+
+// Rows of 1 to 23 pixels from span records written here: rows shorter than a block (1-7
+// pixels, the short-row path), whole blocks and the pixels after them, clipped on either
+// side or not, for every kind with a body and every renderer, with HD block sizes and
+// texel rows that end rows inside a short row, inside a block and at its first pixel.
+TEST(RasteriserModel, RowsOfEveryLengthMatchTheModel) {
+  std::mt19937 random(726);
+  std::uniform_int_distribution<uint32_t> any;
+  std::uniform_int_distribution<int32_t> step(-3 * 65536, 3 * 65536), fraction(0, 65535);
+  const auto colours = MakeAsymmetricColourTable();
+  constexpr uint32_t kScreenWidth = 40, kScreenHeight = 3;
+  const ViewRect rect{5, 1, 30, 1};
+  int differences = 0;
+  int shortRows = 0;
+  for (int kind : kBuiltKinds) {
+    for (RasterVariant variant : kRasterVariants) {
+      for (int32_t n = 1; n <= 23 && differences < 5; ++n) {
+        for (int repeat = 0; repeat < 8; ++repeat) {
+          const uint8_t blockSize = std::array<uint8_t, 4>{16, 32, 128, 255}[repeat % 4];
+          const bool hd = variant == RasterVariant::HD;
+          const auto texture = MakeCodedTexture(hd ? blockSize * 256 + 1 : 65536);
+          // Starts left of the view, inside it, and near its right edge.
+          const int32_t x0 = std::array<int32_t, 4>{-4, 0, 3, 26}[(repeat / 2) % 4] +
+                             static_cast<int32_t>(any(random) % 3);
+          SpanRecord record{x0 * 65536 + fraction(random), (x0 + n) * 65536 + fraction(random),
+                            static_cast<int32_t>(any(random)), 0,
+                            static_cast<int32_t>(any(random))};
+          // Half the rows start on a texel row near the HD bound and step across it.
+          record.v = repeat % 2 == 0
+                         ? static_cast<int32_t>(any(random))
+                         : (blockSize - 2 + static_cast<int32_t>(any(random) % 4)) * 65536 +
+                               fraction(random);
+          const SpanFrame frame{0, 1, step(random), repeat % 2 == 0 ? step(random) : 9000,
+                                step(random)};
+          shortRows += n < 8;
+
+          RenderWorld world(kScreenWidth, kScreenHeight, 40, 0);
+          for (uint32_t p = 0; p < kScreenWidth * kScreenHeight; ++p) {
+            world.screen().data()[p] = static_cast<uint8_t>(any(random));
+          }
+          world.SetView(rect);
+          std::vector<uint8_t> expected(world.screen().data(),
+                                        world.screen().data() + world.screen().size());
+          const ModelPolygon poly{kind, 20, texture.get(), colours.get(), hd, blockSize, !hd};
+          ModelRow(poly, expected.data() + rect.row * kScreenWidth + rect.column,
+                   static_cast<int32_t>(rect.width),
+                   {record.xl, record.xr, record.u, record.v, record.shade},
+                   {frame.du, frame.dv, frame.dshade});
+          DrawFrameWithVariant(
+              variant, {static_cast<uint8_t>(kind), 20, texture.get(), colours.get(), blockSize},
+              frame, std::span(&record, 1));
+          const bool same =
+              std::memcmp(expected.data(), world.screen().data(), expected.size()) == 0;
+          differences += !same;
+          EXPECT_TRUE(same) << "kind " << kind << " " << VariantName(variant) << " n " << n
+                            << " x0 " << x0 << " block " << int{blockSize} << " v " << record.v
+                            << " dv " << frame.dv;
+        }
+      }
+    }
+  }
+  EXPECT_GT(shortRows, 1000);
 }
 
 }  // namespace
