@@ -74,7 +74,7 @@ function(velkor_fixture_kit_library)
     spdlog::spdlog fmt::fmt Threads::Threads)
   # The OGG files of the music tests are encoded at run time (no binary is committed).
   find_package(PkgConfig REQUIRED)
-  pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc)
+  pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
   target_link_libraries(velkor_fixture_kit PUBLIC PkgConfig::VORBISENC)
 endfunction()
 
