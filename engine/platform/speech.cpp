@@ -61,6 +61,8 @@ int gFirstTrack = 0;
 int gLastTrack = 0;
 uint32_t gStatusWord = 0;
 int gCurrentTrack = 0;
+int gStartMs = 0;
+int gDurationMs = 0;
 // The loaded WAV of the current track, kept whole, and the view the mixer plays: the same
 // samples from the start skip on, so nothing has to be put back before the chunk is freed.
 Mix_Chunk* gChunk = nullptr;
@@ -174,6 +176,8 @@ bool PlayTrack(int track, int startMs, int durationMs, bool keepPalette) {
     return false;
   }
   gCurrentTrack = track;
+  gStartMs = startMs;
+  gDurationMs = durationMs;
   StopCdTrack();
   if (track < gFirstTrack || track > gLastTrack || UnderHarness) {
     return false;
@@ -346,6 +350,8 @@ CdAudioState CurrentCdAudioState() {
   state.lastTrack = gLastTrack;
   state.statusWord = gStatusWord;
   state.currentTrack = gCurrentTrack;
+  state.startMs = gStartMs;
+  state.durationMs = gDurationMs;
   state.chunkHeld = gChunk != nullptr;
   state.speechPlaying = gSpeechPlaying;
   state.duckedDigital = gDuckedDigital;
@@ -366,6 +372,8 @@ void ResetSpeechForTests() {
   gLastTrack = 0;
   gStatusWord = 0;
   gCurrentTrack = 0;
+  gStartMs = 0;
+  gDurationMs = 0;
   gSpeechPlaying = false;
   gDuckedDigital = 0;
   gDuckedMusic = 0;

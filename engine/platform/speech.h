@@ -32,6 +32,8 @@ struct CdAudioState {
   int lastTrack = 0;
   uint32_t statusWord = 0;
   int currentTrack = 0;
+  int startMs = 0;  // of the last play asked for
+  int durationMs = 0;
   bool chunkHeld = false;
   bool speechPlaying = false;
   int duckedDigital = 0;
