@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -38,15 +39,21 @@ class FakeSoundLayer {
   char letter = 'g';
   std::vector<int32_t> initTracks;
   int starts = 0, stops = 0, ends = 0;
-  std::vector<int> digitalVolumes;  // SetDigitalVolume calls (main thread only in tests)
   std::atomic<int> digitalVolume{127};
   std::vector<std::pair<int, int>> sounds;  // RequestThingSound (player, sound)
+  // SetDigitalVolume calls (the restore tick makes them on SDL's timer thread).
+  std::vector<int> DigitalVolumes() {
+    std::lock_guard guard(lock_);
+    return digitalVolumes_;
+  }
 
   SEQUENCE* handle() { return reinterpret_cast<SEQUENCE*>(&storage_); }
 
  private:
   int storage_ = 0;
   int32_t track_ = 0;
+  std::mutex lock_;
+  std::vector<int> digitalVolumes_;
   ScopedPendingFake<&CurrentSoundSwitches> switches_{[this] {
     return SoundSwitches{digitalSound, musicDevice, musicOn, musicInstalled};
   }};
@@ -85,7 +92,8 @@ class FakeSoundLayer {
   ScopedPendingFake<&AIL_sequence_status> status_{[this](SEQUENCE*) { return status.load(); }};
   ScopedPendingFake<&DigitalVolume> volume_{[this] { return digitalVolume.load(); }};
   ScopedPendingFake<&SetDigitalVolume> setVolume_{[this](int v) {
-    digitalVolumes.push_back(v);
+    std::lock_guard guard(lock_);
+    digitalVolumes_.push_back(v);
     digitalVolume = v;
   }};
   ScopedPendingFake<&RequestThingSound> sound_{
