@@ -30,16 +30,35 @@ bool LevelWon() { return (D41A0_0.byte_0x36E0B & 0x01) != 0; }
 // The announcement message of objective kind `kind`; kinds without one keep the last.
 void ChooseMessage(uint8_t kind) {
   switch (kind) {
-    case 0: gLastMessage = 72; break;
-    case 1: gLastMessage = 75; break;
-    case 2: gLastMessage = 73; break;
-    case 3: gLastMessage = 77; break;
-    case 5: gLastMessage = 79; break;
-    case 7: gLastMessage = 76; break;
-    case 8: gLastMessage = 78; break;
-    case 9: gLastMessage = 74; break;
-    case 0xFF: gLastMessage = 80; break;
-    default: break;  // kept: kinds 4 and 6 keep the last message
+    case 0:
+      gLastMessage = 72;
+      break;
+    case 1:
+      gLastMessage = 75;
+      break;
+    case 2:
+      gLastMessage = 73;
+      break;
+    case 3:
+      gLastMessage = 77;
+      break;
+    case 5:
+      gLastMessage = 79;
+      break;
+    case 7:
+      gLastMessage = 76;
+      break;
+    case 8:
+      gLastMessage = 78;
+      break;
+    case 9:
+      gLastMessage = 74;
+      break;
+    case 0xFF:
+      gLastMessage = 80;
+      break;
+    default:
+      break;  // kept: kinds 4 and 6 keep the last message
   }
 }
 
@@ -56,8 +75,8 @@ void Announce(const ObjectiveStatus& status) {
 void EndSpeech(int local, const ObjectiveStatus& status) {
   const auto& objective = status.substr_3659C;
   if (LevelWon()) {
-    const int set = D41A0_0.array_0x2BDE[local].byte_0x3E4_2BE4_12226 != 0 ? kWonSetAlternative
-                                                                            : kWonSet;
+    const int set =
+        D41A0_0.array_0x2BDE[local].byte_0x3E4_2BE4_12226 != 0 ? kWonSetAlternative : kWonSet;
     // kept: entry 9 of the won sets has duration 0, and a segment of 0 plays the whole track.
     const SpeechCue& cue = SpeechCueTable[set].entries[kEndSpeechEntry];
     PlayCdSegment(SpeechCueTable[set].track, cue.start, cue.duration);
@@ -73,7 +92,8 @@ void EndSpeech(int local, const ObjectiveStatus& status) {
         PlayCdCue(0, 4, true);
       }
     } else {
-      PlayCdCue(level, objective.IsLevelEnd_0 != 0 ? kEndSpeechEntry : objective.ObjectiveText_1 + 1,
+      PlayCdCue(level,
+                objective.IsLevelEnd_0 != 0 ? kEndSpeechEntry : objective.ObjectiveText_1 + 1,
                 true);
     }
   }

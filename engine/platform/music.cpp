@@ -57,6 +57,7 @@ int32_t gFadeTimer = kNoAilTimer;
 std::function<int()> gDraw;
 
 constexpr size_t kMaxOggFiles = 300;
+constexpr uint32_t kMaxUnpackedBlock = 16 << 20;
 constexpr int kFadeHz = 90;
 
 bool MixerAllowed() { return !UnderHarness; }
@@ -146,6 +147,13 @@ bool ReadBlock(const uint8_t* src, size_t size, std::vector<uint8_t>& out) {
     out.assign(src, src + size);
     return true;
   }
+  // A damaged header must not size the block: its packed bytes are checked first, and no
+  // music block comes near 16 MiB unpacked.
+  if (header.packedSize > size - kRncHeaderSize || header.unpackedSize > kMaxUnpackedBlock ||
+      RncCrc16(src + kRncHeaderSize, header.packedSize) != header.packedCrc) {
+    Log().error("MUSIC.DAT: a packed block is damaged");
+    return false;
+  }
   // mend: the block is sized for the larger of the packed and the unpacked bytes (the 1995
   // block had the packed size and was unpacked in place).
   out.assign(std::max<size_t>(size, header.unpackedSize), 0);
@@ -159,8 +167,9 @@ bool ReadBlock(const uint8_t* src, size_t size, std::vector<uint8_t>& out) {
   return true;
 }
 
-// Reads the bank of `column`; false (nothing changed) when the file does not hold it.
-bool ReadMusicBank(const std::vector<uint8_t>& file, uint8_t bank, int column, MusicBank& out) {
+}  // namespace
+
+bool ParseMusicBank(const std::vector<uint8_t>& file, uint8_t bank, int column, MusicBank& out) {
   const size_t size = file.size();
   if (size < 4) {
     return false;
@@ -214,11 +223,14 @@ bool ReadMusicBank(const std::vector<uint8_t>& file, uint8_t bank, int column, M
     track.length = ReadLe32(entry + 26);
     track.word = uint16_t(entry[30] | entry[31] << 8);
     // mend: an image outside the data block stays empty (its load fails and is logged).
-    track.inside = i < out.trackCount && uint64_t(track.offset) + track.length <= out.data.size();
+    track.inside = i < out.trackCount && track.length > 0 &&
+                   uint64_t(track.offset) + track.length <= out.data.size();
   }
   out.loaded = true;
   return true;
 }
+
+namespace {
 
 const uint8_t* TrackImage(int index) {
   if (index < 0 || index >= gBank.trackCount || !gBank.tracks[index].inside) {
@@ -291,8 +303,7 @@ std::string ChooseOggTrack(int index) {
   }
   // The main track is never the danger layer ("000-day-danger.ogg" sorts before
   // "000-day.ogg").
-  const auto files =
-      MatchingFiles(folder, "00" + std::to_string(index) + "*.ogg", "*danger.ogg");
+  const auto files = MatchingFiles(folder, "00" + std::to_string(index) + "*.ogg", "*danger.ogg");
   return files.empty() ? std::string() : folder + "/" + files.front();
 }
 
@@ -317,7 +328,7 @@ bool LoadMusicBank(uint8_t bank) {
     return true;
   }
   MusicBank next;
-  if (!ReadMusicBank(file, bank, ColumnOfDriver(MusicDriverLetter()), next)) {
+  if (!ParseMusicBank(file, bank, ColumnOfDriver(MusicDriverLetter()), next)) {
     return true;
   }
   gBankLoading = gBank.loaded;
@@ -350,9 +361,8 @@ void LoadMusicTrack(int index) {
   if (image != nullptr) {
     slot.midi = XmiToMidi(image, gBank.tracks[index].length);
   }
-  SDL_RWops* stream = slot.midi.empty()
-                          ? nullptr
-                          : SDL_RWFromConstMem(slot.midi.data(), int(slot.midi.size()));
+  SDL_RWops* stream =
+      slot.midi.empty() ? nullptr : SDL_RWFromConstMem(slot.midi.data(), int(slot.midi.size()));
   if (stream == nullptr) {
     SDL_SetError("track %d is not a valid XMI image", index + 1);
   }
@@ -414,8 +424,8 @@ void PlayMusicTrack(int index) {
 
 void StartMusic(uint32_t track, int volume) {
   const SoundSwitches switches = CurrentSoundSwitches();
-  if (!MusicDeviceUsable(switches) || !switches.musicOn ||
-      track > uint32_t(gBank.trackCount) || track == gCurrentTrack) {
+  if (!MusicDeviceUsable(switches) || !switches.musicOn || track > uint32_t(gBank.trackCount) ||
+      track == gCurrentTrack) {
     return;
   }
   ReleaseFadeTimer();
@@ -484,8 +494,7 @@ uint32_t MusicFadeTick(uint32_t intervalMs) {
   const SoundSwitches switches = CurrentSoundSwitches();
   const int32_t status = AIL_sequence_status(MusicSequenceHandle());
   std::lock_guard lock(SoundLock());
-  if (!switches.musicDevice || !switches.musicOn || gCurrentTrack == 0 ||
-      status == kSequenceDone) {
+  if (!switches.musicDevice || !switches.musicOn || gCurrentTrack == 0 || status == kSequenceDone) {
     gFadeTarget = 1;
     gFadeLevel = 0;
     gFadeStep = -1;

@@ -32,6 +32,9 @@ struct MusicBank {
   bool loaded = false;
 };
 const MusicBank& CurrentMusicBank();
+// Reads bank `bank` of driver column `column` (0-3) from the bytes of a MUSIC.DAT; false
+// when the file does not hold it whole. Nothing outside the bytes is read.
+bool ParseMusicBank(const std::vector<uint8_t>& file, uint8_t bank, int column, MusicBank& out);
 
 // The current music state, for the level palette reset and for tests.
 struct MusicStateView {

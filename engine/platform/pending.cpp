@@ -54,7 +54,9 @@ VELKOR_PENDING void AIL_start_sequence(SEQUENCE* arg0) {
 VELKOR_PENDING void AIL_stop_sequence(SEQUENCE* arg0) {
   VELKOR_PENDING_BODY(AIL_stop_sequence, arg0);
 }
-VELKOR_PENDING void AIL_end_sequence(SEQUENCE* arg0) { VELKOR_PENDING_BODY(AIL_end_sequence, arg0); }
+VELKOR_PENDING void AIL_end_sequence(SEQUENCE* arg0) {
+  VELKOR_PENDING_BODY(AIL_end_sequence, arg0);
+}
 VELKOR_PENDING int32_t AIL_sequence_status(SEQUENCE* arg0) {
   VELKOR_PENDING_BODY(AIL_sequence_status, arg0);
   return 0;

@@ -98,10 +98,14 @@ TEST_F(LevelSoundCuesTest, TheAnnouncementShowsTheMessageOfTheObjectiveKind) {
     uint16_t message;  // after a first announcement of kind 0 (72)
   };
   const Case cases[] = {
-      {"kind 0", 0, 2, false, 72},    {"kind 1", 1, 2, false, 75},
-      {"kind 2", 2, 2, false, 73},    {"kind 3", 3, 2, false, 77},
-      {"kind 5", 5, 2, false, 79},    {"kind 7", 7, 2, false, 76},
-      {"kind 8", 8, 2, false, 78},    {"kind 9", 9, 2, false, 74},
+      {"kind 0", 0, 2, false, 72},
+      {"kind 1", 1, 2, false, 75},
+      {"kind 2", 2, 2, false, 73},
+      {"kind 3", 3, 2, false, 77},
+      {"kind 5", 5, 2, false, 79},
+      {"kind 7", 7, 2, false, 76},
+      {"kind 8", 8, 2, false, 78},
+      {"kind 9", 9, 2, false, 74},
       {"kind 0xFF", 0xFF, 2, false, 80},
       {"kind 4 keeps the last", 4, 2, false, 72},
       {"kind 6 keeps the last", 6, 2, false, 72},
@@ -145,9 +149,8 @@ TEST_F(LevelSoundCuesTest, EndStatesCountOnWithTheSoundAndSpeechAtSevenAndEight)
     std::vector<uint8_t> display;
   };
   const Case cases[] = {
-      {1, 2, {}, {}},   {2, 3, {}, {}},   {6, 7, {}, {}},
-      {7, 8, {{-1, 41}}, {8}},           {8, 9, {}, {8}},
-      {9, 10, {}, {}},  {255, 0, {}, {}},
+      {1, 2, {}, {}},  {2, 3, {}, {}},  {6, 7, {}, {}},   {7, 8, {{-1, 41}}, {8}},
+      {8, 9, {}, {8}}, {9, 10, {}, {}}, {255, 0, {}, {}},
   };
   D41A0_0.byte_0x36E0B = 1;  // won: no sound at 8
   for (const Case& c : cases) {
@@ -209,8 +212,7 @@ TEST_F(LevelSoundCuesTest, TheEndSpeechIsChosenByTheOutcomeAndLevel) {
 }
 
 TEST_F(LevelSoundCuesTest, TheAnnouncementReturnsAfterTheSpeechUnlessModeTwo) {
-  for (auto [autoShow, mode, countdown] :
-       {std::tuple{true, 0, 200}, {true, 2, 0}, {false, 0, 0}}) {
+  for (auto [autoShow, mode, countdown] : {std::tuple{true, 0, 200}, {true, 2, 0}, {false, 0, 0}}) {
     SCOPED_TRACE(testing::Message() << autoShow << " " << mode);
     ConfigGlobals.autoShowObjectivesForForeignLanguages = autoShow;
     displayMode_ = uint8_t(mode);

@@ -127,6 +127,14 @@ class ScopedMixer {
  public:
   explicit ScopedMixer(std::optional<std::filesystem::path> capture = std::nullopt,
                        bool realTime = false, MixerFormat format = MixerFormat::HighQuality) {
+    if (!capture) {
+      // ctest passes only the first of the test's environment entries; the dummy driver
+      // is set here so no real device is opened.
+      const char* driver = std::getenv("SDL_AUDIODRIVER");
+      savedDriver_ = driver ? std::optional<std::string>(driver) : std::nullopt;
+      setenv("SDL_AUDIODRIVER", "dummy", 1);
+      restoreDriver_ = true;
+    }
     if (capture) {
       disk_ = std::make_unique<ScopedDiskAudio>(*capture);
       if (realTime) {
@@ -152,12 +160,21 @@ class ScopedMixer {
       Mix_CloseAudio();
       SDL_QuitSubSystem(SDL_INIT_AUDIO | SDL_INIT_TIMER);
       disk_.reset();
+      if (restoreDriver_) {
+        if (savedDriver_) {
+          setenv("SDL_AUDIODRIVER", savedDriver_->c_str(), 1);
+        } else {
+          unsetenv("SDL_AUDIODRIVER");
+        }
+      }
       open_ = false;
     }
   }
 
  private:
   std::unique_ptr<ScopedDiskAudio> disk_;
+  std::optional<std::string> savedDriver_;
+  bool restoreDriver_ = false;
   bool open_ = true;
 };
 

@@ -42,7 +42,9 @@ class MusicTest : public testing::Test {
     ConfigGlobals.oggMusicAlternative = false;
     ConfigGlobals.oggFolder[0] = 0;
   }
-  void WriteMusicDat(const MusicDatWriter& writer) { writer.Write(dir_.path() / "SOUND" / "MUSIC.DAT"); }
+  void WriteMusicDat(const MusicDatWriter& writer) {
+    writer.Write(dir_.path() / "SOUND" / "MUSIC.DAT");
+  }
   void SetOggFolder(const std::filesystem::path& folder) {
     std::snprintf(ConfigGlobals.oggFolder, sizeof ConfigGlobals.oggFolder, "%s",
                   folder.string().c_str());
@@ -122,8 +124,11 @@ TEST_F(MusicTest, BankTablesAndBlocksAreReadWithinTheirBounds) {
   const Case cases[] = {
       {"RNC-packed data and table", packed, 2, {true, true}, false},
       {"7 entries: the first 6", seven, 6, {true, true, true, true, true, true}, true},
-      {"a 300-byte table: 6 tracks, those past the entries empty", padded, 6,
-       {true, true, false, false, false, false}, true},
+      {"a 300-byte table: 6 tracks, those past the entries empty",
+       padded,
+       6,
+       {true, true, false, false, false, false},
+       true},
       {"a track outside the data stays empty", outside, 2, {true, false}, false},
   };
   for (const Case& c : cases) {
@@ -139,8 +144,7 @@ TEST_F(MusicTest, BankTablesAndBlocksAreReadWithinTheirBounds) {
       if (c.inside[size_t(i)] && size_t(i) < c.column.tracks.size()) {
         const auto& xmi = c.column.tracks[size_t(i)].xmi;
         ASSERT_EQ(bank.tracks[i].length, xmi.size());
-        EXPECT_EQ(std::memcmp(bank.data.data() + bank.tracks[i].offset, xmi.data(), xmi.size()),
-                  0);
+        EXPECT_EQ(std::memcmp(bank.data.data() + bank.tracks[i].offset, xmi.data(), xmi.size()), 0);
       }
     }
     EXPECT_EQ(!log.sink().LinesAtOrAbove(spdlog::level::warn).empty(), c.warns);
@@ -312,13 +316,22 @@ TEST(MusicOggChoiceTest, PicksTheTrackFileByTheSettings) {
       {"draw 4 wraps to music1.ogg", night, {}, true, 1, 4, "music1.ogg"},
       {"day levels (index 0) draw from day", night, {}, true, 0, 2, "music0.ogg"},
       {"an empty folder", {}, {"alternative/night"}, true, 1, 1, "music1.ogg"},
-      {"only regular files count", {"alternative/night/z.ogg"},
-       {"alternative/night/sub", "alternative/night/.."}, true, 1, 1,
+      {"only regular files count",
+       {"alternative/night/z.ogg"},
+       {"alternative/night/sub", "alternative/night/.."},
+       true,
+       1,
+       1,
        "alternative/night/z.ogg"},
       {"301 files: the first 300 draw", many, {}, true, 2, 300, "alternative/cave/f299.ogg"},
       {"301 files: draw 301 wraps", many, {}, true, 2, 301, "music2.ogg"},
-      {"the danger file is not the main track", {"000-day.ogg", "000-day-danger.ogg"}, {},
-       false, 0, 0, "000-day.ogg"},
+      {"the danger file is not the main track",
+       {"000-day.ogg", "000-day-danger.ogg"},
+       {},
+       false,
+       0,
+       0,
+       "000-day.ogg"},
       {"letter case is ignored", {"000DAY.OGG"}, {}, false, 0, 0, "000DAY.OGG"},
       {"no match", {"010-x.ogg", "000-day.wav"}, {}, false, 0, 0, ""},
   };

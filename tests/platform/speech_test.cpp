@@ -39,8 +39,7 @@ class SpeechTest : public testing::Test {
       return {0, 0};
     }
     const size_t first = spans.front().first + size_t(0.05 * capture.Rate());
-    const double pitch =
-        capture.ZeroCrossingPitch({first, first + size_t(capture.Rate() / 2)});
+    const double pitch = capture.ZeroCrossingPitch({first, first + size_t(capture.Rate() / 2)});
     return {pitch, capture.Seconds(spans.back().end - spans.front().first)};
   }
 
@@ -57,8 +56,10 @@ TEST_F(SpeechTest, ProbeCountsTheConsecutiveTracks) {
     int last;
   };
   const Case cases[] = {
-      {"01-05 and 07", {"TRACK01.WAV", "TRACK02.WAV", "TRACK03.WAV", "TRACK04.WAV",
-                        "TRACK05.WAV", "TRACK07.WAV"}, true, 5},
+      {"01-05 and 07",
+       {"TRACK01.WAV", "TRACK02.WAV", "TRACK03.WAV", "TRACK04.WAV", "TRACK05.WAV", "TRACK07.WAV"},
+       true,
+       5},
       {"none", {"TRACK02.WAV", "track.wav"}, false, 0},
       {"lower case", {"track01.wav", "Track02.Wav"}, true, 2},
   };
@@ -119,9 +120,9 @@ TEST_F(SpeechTest, TheSkipCountsWholeSecondsOfTheOpenDevice) {
     ASSERT_TRUE(PlayCdTrack(4, c.startMs, 0));
     ASSERT_TRUE(WaitFor([] { return !CdChannelPlaying(); }, 20));
     mixer.Close();
-    const auto capture = AudioCapture::FromFile(
-        file, c.format == MixerFormat::HighQuality ? CaptureFormat::S16Stereo
-                                                   : CaptureFormat::U8Stereo);
+    const auto capture = AudioCapture::FromFile(file, c.format == MixerFormat::HighQuality
+                                                          ? CaptureFormat::S16Stereo
+                                                          : CaptureFormat::U8Stereo);
     const auto [pitch, seconds] = Heard(capture);
     EXPECT_NEAR(pitch, TrackWavPitch(c.second), 4);
     EXPECT_NEAR(seconds, 4 - c.second, 0.1) << "duration 0: the rest of the track";

@@ -16,8 +16,9 @@ using Bytes = std::vector<uint8_t>;
 
 // A whole format-0 file around the track bytes.
 Bytes Midi(uint16_t division, const Bytes& track) {
-  Bytes out = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, uint8_t(division >> 8),
-               uint8_t(division), 'M', 'T', 'r', 'k'};
+  Bytes out = {
+      'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, uint8_t(division >> 8), uint8_t(division),
+      'M', 'T', 'r', 'k'};
   const auto n = uint32_t(track.size());
   out.insert(out.end(), {uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)});
   out.insert(out.end(), track.begin(), track.end());
@@ -45,13 +46,11 @@ TEST(XmiToMidiTest, ConvertsEventsToTheExpectedBytes) {
        XmiBuilder().NoteOn(0, 60, 100, 0).EndOfTrack(), 180,
        Cat({0x00, 0x90, 0x3C, 0x64, 0x00, 0x3C, 0x00}, kEnd)},
       {"two tempos: only the first reaches the file",
-       XmiBuilder().Tempo(500000).Delay(10).Tempo(250000).NoteOn(0, 60, 100, 1).EndOfTrack(),
-       180,
+       XmiBuilder().Tempo(500000).Delay(10).Tempo(250000).NoteOn(0, 60, 100, 1).EndOfTrack(), 180,
        Cat({0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x1E, 0x90, 0x3C, 0x64, 0x03, 0x3C, 0x00},
            kEnd)},
-      {"tempo 1,000,000 gives division 360",
-       XmiBuilder().Tempo(1000000).Program(0, 5).EndOfTrack(), 360,
-       Cat({0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40, 0x00, 0xC0, 0x05}, kEnd)},
+      {"tempo 1,000,000 gives division 360", XmiBuilder().Tempo(1000000).Program(0, 5).EndOfTrack(),
+       360, Cat({0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40, 0x00, 0xC0, 0x05}, kEnd)},
       {"no tempo gives division 180", XmiBuilder().Program(1, 7).EndOfTrack(), 180,
        Cat({0x00, 0xC1, 0x07}, kEnd)},
       {"tempo 0 is dropped", XmiBuilder().Tempo(0).Program(1, 7).EndOfTrack(), 180,
@@ -70,12 +69,14 @@ TEST(XmiToMidiTest, ConvertsEventsToTheExpectedBytes) {
        Cat({0x00, 0xB0, 0x07, 0x64, 0x00, 0x0A, 0x40, 0x00, 0xFF, 0x01, 0x01, 0x61, 0x00, 0xB0,
             0x07, 0x5A},
            kEnd)},
-      {"a 4-byte duration", XmiBuilder().NoteOn(0, 60, 100, 0x200000).EndOfTrack(), 180,
+      {"a 4-byte duration",
+       XmiBuilder().NoteOn(0, 60, 100, 0x200000).EndOfTrack(),
+       180,
        {0x00, 0x90, 0x3C, 0x64, 0x83, 0x80, 0x80, 0x00, 0x3C, 0x00, 0x00, 0xFF, 0x2F, 0x00}},
       {"delay runs add up", XmiBuilder().Delay(256).Program(0, 5).EndOfTrack(), 180,
        Cat({0x86, 0x00, 0xC0, 0x05}, kEnd)},
-      {"an event ending at the image end; the end of track is added",
-       XmiBuilder().Program(0, 5), 180, Cat({0x00, 0xC0, 0x05}, kEnd)},
+      {"an event ending at the image end; the end of track is added", XmiBuilder().Program(0, 5),
+       180, Cat({0x00, 0xC0, 0x05}, kEnd)},
       {"a note-off after the end of track comes before it",
        XmiBuilder().NoteOn(0, 60, 100, 10).EndOfTrack().Raw({0x90}), 180,
        Cat({0x00, 0x90, 0x3C, 0x64, 0x1E, 0x3C, 0x00}, kEnd)},

@@ -10,8 +10,8 @@
 
 #include "engine/platform/platform.h"
 #include "engine/platform/speech.h"
-#include "engine/shell/core/config_globals.h"
 #include "engine/shell/core/command_line_options.h"
+#include "engine/shell/core/config_globals.h"
 #include "engine/shell/core/debug_text.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/logging.h"

@@ -107,7 +107,8 @@ void WriteTrackWav(const std::filesystem::path& file, int seconds) {
   for (int k = 0; k < seconds; ++k) {
     const double hertz = TrackWavPitch(k);
     for (int i = 0; i < kRate; ++i) {
-      const auto v = int16_t(std::lround(0.6 * 32767 * std::sin(2 * std::numbers::pi * hertz * i / kRate)));
+      const auto v =
+          int16_t(std::lround(0.6 * 32767 * std::sin(2 * std::numbers::pi * hertz * i / kRate)));
       samples.push_back(v);
       samples.push_back(v);
     }

@@ -47,8 +47,7 @@ XmiBuilder& XmiBuilder::DelayByte(uint8_t value) {
   return *this;
 }
 
-XmiBuilder& XmiBuilder::NoteOn(uint8_t channel, uint8_t note, uint8_t velocity,
-                               uint32_t duration) {
+XmiBuilder& XmiBuilder::NoteOn(uint8_t channel, uint8_t note, uint8_t velocity, uint32_t duration) {
   Raw({uint8_t(0x90 | (channel & 0x0F)), note, velocity});
   return Raw(Number(duration));
 }
