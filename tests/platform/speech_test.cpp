@@ -82,6 +82,23 @@ TEST_F(SpeechTest, ProbeCountsTheConsecutiveTracks) {
   EXPECT_FALSE(ProbeCdTracks()) << "an empty speechFolder finds nothing";
 }
 
+TEST(SpeechCueTableTest, HoldsTheCuesAndConvertsFramesAsSinglePrecisionDid) {
+  EXPECT_EQ(SpeechCueTable[3].track, 4);
+  EXPECT_EQ(SpeechCueTable[3].entries[9].start, 1500);
+  EXPECT_EQ(SpeechCueTable[24].entries[1].duration, 0) << "set 24 has no entry 1";
+  EXPECT_EQ(SpeechCueTable[24].entries[2].start, 1275);
+  EXPECT_EQ(SpeechCueTable[22].entries[7].duration, 375);
+  EXPECT_EQ(SpeechCueTable[25].entries[9].duration, 0);
+  for (const SpeechCueSet& set : SpeechCueTable) {
+    for (const SpeechCue& cue : set.entries) {
+      for (int32_t frames : {cue.start, cue.duration}) {
+        EXPECT_EQ(CdFramesToMs(frames), int32_t(float(frames) * 13.33333333333f)) << frames;
+      }
+    }
+  }
+  EXPECT_EQ(CdFramesToMs(1500), 20000);
+}
+
 TEST_F(SpeechTest, ACuePlaysItsSecondsOfItsTrack) {
   WriteTracks(5, 4, 30);
   ASSERT_TRUE(ProbeCdTracks());
