@@ -26,6 +26,10 @@
 #include "engine/shell/core/process_state.h"
 #include "regression/harness.h"
 #include "tests/support/audio_capture.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/music_dat_writer.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/xmi_builder.h"
 
 // The sound switches and the one SEQUENCE as the sound-API emulation keeps them: init loads
 // the track, start plays it (stopping first), stop pauses, end halts.
@@ -46,6 +50,15 @@ class FakeSoundLayer {
     std::lock_guard guard(lock_);
     return digitalVolumes_;
   }
+
+  // The timers of the fades and the restore call these fakes: they stop first.
+  ~FakeSoundLayer() {
+    ResetSpeechForTests();
+    ResetMusicForTests();
+  }
+  FakeSoundLayer() = default;
+  FakeSoundLayer(const FakeSoundLayer&) = delete;
+  FakeSoundLayer& operator=(const FakeSoundLayer&) = delete;
 
   SEQUENCE* handle() { return reinterpret_cast<SEQUENCE*>(&storage_); }
 
@@ -221,3 +234,45 @@ inline std::vector<CaptureSpan> SoundingSpans(const AudioCapture& capture, float
   }
   return spans;
 }
+
+// A bank of one-second notes and the fixture of the music tests: a CD folder of its own
+// for MUSIC.DAT, XMI music, the fake sound layer and the log.
+inline std::vector<uint8_t> NoteXmi(uint8_t program, uint8_t note, std::optional<uint32_t> tempo) {
+  XmiBuilder xmi;
+  if (tempo) {
+    xmi.Tempo(*tempo);
+  }
+  // A 1 s note (120 XMI ticks), then 1 s of rest before the end of the track.
+  return xmi.Program(0, program).NoteOn(0, note, 127, 120).Delay(240).EndOfTrack().Build();
+}
+
+inline MusicDatColumn Column(std::vector<std::string> names) {
+  MusicDatColumn column;
+  uint8_t program = 0;
+  for (auto& name : names) {
+    column.tracks.push_back({name, NoteXmi(program++, 60, std::nullopt)});
+  }
+  return column;
+}
+
+class MusicTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ResolvedCdFolder = dir_.str();
+    ConfigGlobals.oggMusic = false;
+    ConfigGlobals.oggMusicAlternative = false;
+    ConfigGlobals.oggFolder[0] = 0;
+  }
+  void WriteMusicDat(const MusicDatWriter& writer) {
+    writer.Write(dir_.path() / "SOUND" / "MUSIC.DAT");
+  }
+  void SetOggFolder(const std::filesystem::path& folder) {
+    std::snprintf(ConfigGlobals.oggFolder, sizeof ConfigGlobals.oggFolder, "%s",
+                  folder.string().c_str());
+  }
+
+  ScopedSoundGlobals globals_;
+  TempDir dir_;
+  FakeSoundLayer sound_;
+  ScopedLogCapture log_;
+};

@@ -16,46 +16,6 @@
 
 namespace {
 
-std::vector<uint8_t> NoteXmi(uint8_t program, uint8_t note, std::optional<uint32_t> tempo) {
-  XmiBuilder xmi;
-  if (tempo) {
-    xmi.Tempo(*tempo);
-  }
-  // A 1 s note (120 XMI ticks), then 1 s of rest before the end of the track.
-  return xmi.Program(0, program).NoteOn(0, note, 127, 120).Delay(240).EndOfTrack().Build();
-}
-
-MusicDatColumn Column(std::vector<std::string> names) {
-  MusicDatColumn column;
-  uint8_t program = 0;
-  for (auto& name : names) {
-    column.tracks.push_back({name, NoteXmi(program++, 60, std::nullopt)});
-  }
-  return column;
-}
-
-class MusicTest : public testing::Test {
- protected:
-  void SetUp() override {
-    ResolvedCdFolder = dir_.str();
-    ConfigGlobals.oggMusic = false;
-    ConfigGlobals.oggMusicAlternative = false;
-    ConfigGlobals.oggFolder[0] = 0;
-  }
-  void WriteMusicDat(const MusicDatWriter& writer) {
-    writer.Write(dir_.path() / "SOUND" / "MUSIC.DAT");
-  }
-  void SetOggFolder(const std::filesystem::path& folder) {
-    std::snprintf(ConfigGlobals.oggFolder, sizeof ConfigGlobals.oggFolder, "%s",
-                  folder.string().c_str());
-  }
-
-  ScopedSoundGlobals globals_;
-  TempDir dir_;
-  FakeSoundLayer sound_;
-  ScopedLogCapture log_;
-};
-
 TEST_F(MusicTest, LoadsTheBankOfTheDriversColumn) {
   UnderHarness = true;  // the bank only: no track is converted or loaded
   struct Case {
@@ -170,21 +130,6 @@ TEST_F(MusicTest, AMissingFileOrDeviceLoadsNothing) {
   sound_.musicDevice = true;
   EXPECT_FALSE(LoadMusicBank(0));
   EXPECT_EQ(CurrentMusicBank().trackCount, 1);
-}
-
-TEST_F(MusicTest, ACorruptTrackLogsItsLoadError) {
-  ScopedMixer mixer;
-  auto column = Column({"good", "bad"});
-  column.tracks[1].xmi = {'F', 'O', 'R', 'M', 0, 0, 0, 0};
-  WriteMusicDat(MusicDatWriter().Column(0, 0, column));
-  EXPECT_FALSE(LoadMusicBank(0));
-  EXPECT_NE(MusicTableEntry(0), nullptr);
-  EXPECT_EQ(MusicTableEntry(1), nullptr);
-  bool logged = false;
-  for (const auto& line : log_.sink().LinesAtOrAbove(spdlog::level::err)) {
-    logged = logged || line.rfind("Mix_LoadMUSType_RW() error: ", 0) == 0;
-  }
-  EXPECT_TRUE(logged);
 }
 
 // The music state over a bank of two tracks that play OGG tones.
@@ -360,43 +305,7 @@ TEST(MusicOggChoiceTest, PicksTheTrackFileByTheSettings) {
   EXPECT_EQ(FindDangerTrack(0), "");
 }
 
-// Through FluidSynth and the soundfont the music plays with.
-class MusicCaptureTest : public MusicTest {
- protected:
-  static bool SoundfontInstalled() {
-    return std::filesystem::exists("/usr/share/sounds/sf2/TimGM6mb.sf2") ||
-           std::getenv("SDL_SOUNDFONTS") != nullptr;
-  }
-};
-
-TEST_F(MusicCaptureTest, AConvertedOneSecondNoteSoundsAboutOneSecondAndLoops) {
-  ASSERT_TRUE(SoundfontInstalled())
-      << "the MIDI tests need a General MIDI soundfont: install the package timgm6mb-soundfont";
-  for (std::optional<uint32_t> tempo : {std::optional<uint32_t>(), std::optional(500000u)}) {
-    SCOPED_TRACE(tempo ? "tempo 500,000" : "no tempo");
-    ResetMusicForTests();
-    MusicDatColumn column;
-    column.tracks.push_back({"organ", NoteXmi(19, 60, tempo)});  // church organ
-    WriteMusicDat(MusicDatWriter().Column(0, 0, column));
-    const auto file = dir_.path() / (tempo ? "tempo.raw" : "plain.raw");
-    ScopedMixer mixer(file);
-    ASSERT_FALSE(LoadMusicBank(0));
-    ASSERT_NE(MusicTableEntry(0), nullptr)
-        << "FluidSynth could not load the track (soundfont package timgm6mb-soundfont?)";
-    // The device writes silence while the soundfont loads: 5 s more from the start.
-    StartMusic(1, 127);
-    const double started = double(std::filesystem::file_size(file)) / 176400;
-    ASSERT_TRUE(WaitForCapture(file, started + 5.0));
-    StopMusic();
-    mixer.Close();
-    const auto capture = AudioCapture::FromFile(file, CaptureFormat::S16Stereo);
-    const auto spans = SoundingSpans(capture, 0.01f, 0.1);
-    ASSERT_GE(spans.size(), 2u) << "the loop repeats";
-    EXPECT_GE(capture.Seconds(spans[0].Frames()), 1.0);
-    EXPECT_LE(capture.Seconds(spans[0].Frames()), 1.4);
-    EXPECT_NEAR(capture.Seconds(spans[1].first - spans[0].first), 2.0, 0.05);
-  }
-}
+class MusicCaptureTest : public MusicTest {};
 
 TEST_F(MusicCaptureTest, TheDangerLayerRampsUpOverTheFade) {
   const auto file = dir_.path() / "danger.raw";

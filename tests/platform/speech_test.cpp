@@ -213,14 +213,21 @@ TEST_F(SpeechTest, APaletteKeepingLoadRunsThePaletteStepOnTheMainThread) {
     ++steps;
     elsewhere = elsewhere || std::this_thread::get_id() != mainThread;
   });
-  SetSpeechWavLoader([](const std::string& path) {
+  std::atomic<int64_t> loadMs{0};
+  SetSpeechWavLoader([&](const std::string& path) {
+    const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    return Mix_LoadWAV(path.c_str());
+    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    loadMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                 std::chrono::steady_clock::now() - start)
+                 .count();
+    return chunk;
   });
   PlayCdSegment(4, 0, 30);
   EXPECT_FALSE(elsewhere);
-  EXPECT_GE(steps, 300 / 20 / 2);
-  EXPECT_LE(steps, 300 / 20 + 2);
+  // About one step per 20 ms of the load (a slow machine may stretch a wait).
+  EXPECT_GE(steps, loadMs / 20 / 2);
+  EXPECT_LE(steps, loadMs / 20 + 1);
   EXPECT_TRUE(CdChannelPlaying());
   EXPECT_EQ(CurrentCdAudioState().durationMs, 400);
 }
