@@ -10,6 +10,7 @@ namespace {
 // the bytes of a meta or system event.
 struct MidiEvent {
   int64_t time;
+  uint32_t order;  // place in the XMI event order, which equal times keep
   uint32_t data;
   uint32_t dataLength;
   uint8_t status;
@@ -17,6 +18,7 @@ struct MidiEvent {
   uint8_t second;  // second data byte of a two-byte channel event
   uint8_t kind;    // EventKind
 };
+static_assert(sizeof(MidiEvent) == 24);
 
 enum EventKind : uint8_t { kOneByte, kTwoBytes, kMeta, kSystem };
 
@@ -98,6 +100,10 @@ class MidiWriter {
   std::vector<uint8_t> out_;
 };
 
+bool EarlierEvent(const MidiEvent& a, const MidiEvent& b) {
+  return a.time < b.time || (a.time == b.time && a.order < b.order);
+}
+
 std::optional<size_t> FindEventChunk(const uint8_t* image, size_t length) {
   for (size_t i = 0; length >= 4 && i <= length - 4; ++i) {
     if (std::memcmp(image + i, "EVNT", 4) == 0) {
@@ -107,15 +113,25 @@ std::optional<size_t> FindEventChunk(const uint8_t* image, size_t length) {
   return std::nullopt;
 }
 
+// The events of a track in two lists: `events` in XMI order, whose times never fall, and
+// the note-offs the note-ons imply, in the order of their note-ons. Kept from one conversion
+// to the next, so their pages are not faulted in again for every track.
 struct ParsedTrack {
-  std::vector<MidiEvent> events;
+  std::vector<MidiEvent>& events;
+  std::vector<MidiEvent>& offs;
   std::optional<uint32_t> tempo;
   bool endOfTrack = false;
 };
 
-// Reads the event chunk from `start`; nullopt when an event or a delay is cut short.
-std::optional<ParsedTrack> ParseEvents(const uint8_t* image, size_t length, size_t start) {
-  ParsedTrack track;
+// Reads the event chunk from `start`; false when an event or a delay is cut short.
+bool ParseEvents(const uint8_t* image, size_t length, size_t start, ParsedTrack& track) {
+  track.events.clear();
+  track.offs.clear();
+  // Every event takes at least 2 bytes (a note-on with its off at least 4), so neither list
+  // grows while it is filled.
+  track.events.reserve((length - start) / 2 + 2);
+  track.offs.reserve((length - start) / 4 + 1);
+  uint32_t order = 0;
   XmiReader in(image, length, start);
   int64_t time = 0;
   bool delayOpen = false;
@@ -127,20 +143,20 @@ std::optional<ParsedTrack> ParseEvents(const uint8_t* image, size_t length, size
       continue;
     }
     delayOpen = false;
-    MidiEvent event{time, 0, 0, status, 0, 0, kTwoBytes};
+    MidiEvent event{time, order++, 0, 0, status, 0, 0, kTwoBytes};
     const uint8_t type = status & 0xF0;
     if (status == 0xFF) {
       const auto metaType = in.Byte();
       const auto size = metaType ? in.Number() : std::nullopt;
       if (!size) {
-        return std::nullopt;
+        return false;
       }
       event.kind = kMeta;
       event.first = *metaType;
       event.data = uint32_t(in.pos());
       event.dataLength = *size;
       if (!in.Skip(*size)) {
-        return std::nullopt;
+        return false;
       }
       if (*metaType == kMetaEndOfTrack) {
         track.events.push_back(event);
@@ -160,18 +176,18 @@ std::optional<ParsedTrack> ParseEvents(const uint8_t* image, size_t length, size
     } else if (type == 0xF0) {
       const auto size = in.Number();
       if (!size) {
-        return std::nullopt;
+        return false;
       }
       event.kind = kSystem;
       event.data = uint32_t(in.pos());
       event.dataLength = *size;
       if (!in.Skip(*size)) {
-        return std::nullopt;
+        return false;
       }
     } else if (type == 0xC0 || type == 0xD0) {
       const auto first = in.Byte();
       if (!first) {
-        return std::nullopt;
+        return false;
       }
       event.kind = kOneByte;
       event.first = *first;
@@ -179,29 +195,27 @@ std::optional<ParsedTrack> ParseEvents(const uint8_t* image, size_t length, size
       const auto first = in.Byte();
       const auto second = first ? in.Byte() : std::nullopt;
       if (!second) {
-        return std::nullopt;
+        return false;
       }
       event.first = *first;
       event.second = *second;
       if (type == 0x90) {
         const auto duration = in.Number();
         if (!duration) {
-          return std::nullopt;
+          return false;
         }
         MidiEvent off = event;
         off.time = time + kTickScale * int64_t(*duration);
+        off.order = order++;
         off.second = 0;
         track.events.push_back(event);
-        track.events.push_back(off);
+        track.offs.push_back(off);
         continue;
       }
     }
     track.events.push_back(event);
   }
-  if (delayOpen) {
-    return std::nullopt;  // the image ends inside a delay
-  }
-  return track;
+  return !delayOpen;  // false when the image ends inside a delay
 }
 
 }  // namespace
@@ -214,43 +228,53 @@ std::vector<uint8_t> XmiToMidi(const uint8_t* image, size_t length) {
   if (!chunk || length - *chunk < 8) {
     return {};
   }
-  auto track = ParseEvents(image, length, *chunk + 8);
-  if (!track || track->events.empty()) {
+  thread_local std::vector<MidiEvent> events;
+  thread_local std::vector<MidiEvent> offs;
+  ParsedTrack track{events, offs, std::nullopt, false};
+  if (!ParseEvents(image, length, *chunk + 8, track) || events.empty()) {
     return {};
   }
-  std::vector<MidiEvent>& events = track->events;
   // The end of the track goes last, at the latest time: note-offs of notes that outlast it
-  // come before it, and a track without one gets one.
-  MidiEvent endOfTrack{0, 0, 0, 0xFF, kMetaEndOfTrack, 0, kMeta};
-  if (track->endOfTrack) {
-    auto it = std::find_if(events.begin(), events.end(), [](const MidiEvent& e) {
-      return e.kind == kMeta && e.first == kMetaEndOfTrack;
-    });
-    endOfTrack = *it;
-    events.erase(it);
+  // come before it, and a track without one gets one. It is the last event read.
+  MidiEvent endOfTrack{0, 0, 0, 0, 0xFF, kMetaEndOfTrack, 0, kMeta};
+  if (track.endOfTrack) {
+    endOfTrack = events.back();
+    events.pop_back();
   }
-  // A stable sort: an unstable one may put the off of a note of duration 0 before its on.
-  std::stable_sort(events.begin(), events.end(),
-                   [](const MidiEvent& a, const MidiEvent& b) { return a.time < b.time; });
-  if (!events.empty()) {
-    endOfTrack.time = std::max(endOfTrack.time, events.back().time);
+  // The events in time order, equal times in XMI order (as a stable sort gives: an unstable
+  // one may put the off of a note of duration 0 before its on). `events` is in that order
+  // already, so only the offs are sorted, and the two lists are merged as they are written.
+  std::sort(offs.begin(), offs.end(), EarlierEvent);
+  for (const std::vector<MidiEvent>* list : {&events, &offs}) {
+    if (!list->empty()) {
+      endOfTrack.time = std::max(endOfTrack.time, list->back().time);
+    }
   }
-  events.push_back(endOfTrack);
 
   // mend: without a tempo event the 1995 division was 60, which at MIDI's default tempo
   // (500,000 us a quarter) plays the 360-ticks-a-second times at a third of their speed;
   // 1,500,000 gives division 180, as a tempo of 500,000 does.
-  const int64_t g = track->tempo ? kTickScale * int64_t(*track->tempo) : 1500000;
+  const int64_t g = track.tempo ? kTickScale * int64_t(*track.tempo) : 1500000;
   const uint16_t division = uint16_t(g * 3 / 25000);
 
+  const size_t total = events.size() + offs.size() + 1;
   MidiWriter out;
-  out.bytes().reserve(22 + events.size() * 4);
+  out.bytes().reserve(22 + total * 4);
   out.Bytes(reinterpret_cast<const uint8_t*>("MThd\0\0\0\6\0\0\0\1"), 12);
   out.Big16(division);
   out.Bytes(reinterpret_cast<const uint8_t*>("MTrk\0\0\0\0"), 8);
   int64_t previousTime = 0;
   uint8_t previousStatus = 0;
-  for (const MidiEvent& e : events) {
+  size_t nextEvent = 0, nextOff = 0;
+  for (size_t written = 0; written < total; ++written) {
+    const MidiEvent* pick = &endOfTrack;
+    if (nextEvent < events.size() &&
+        (nextOff == offs.size() || !EarlierEvent(offs[nextOff], events[nextEvent]))) {
+      pick = &events[nextEvent++];
+    } else if (nextOff < offs.size()) {
+      pick = &offs[nextOff++];
+    }
+    const MidiEvent& e = *pick;
     const int64_t delta = e.time - previousTime;
     if (delta > kMaxDelta) {
       return {};

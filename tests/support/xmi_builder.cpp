@@ -4,7 +4,11 @@
 
 namespace {
 
-void Put(std::vector<uint8_t>& out, const char* id) { out.insert(out.end(), id, id + 4); }
+void Put(std::vector<uint8_t>& out, const char* id) {
+  for (int i = 0; i < 4; ++i) {
+    out.push_back(uint8_t(id[i]));
+  }
+}
 
 void PutBig32(std::vector<uint8_t>& out, uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) {
