@@ -215,6 +215,31 @@ inline bool WaitForCapture(const std::filesystem::path& file, double seconds,
       60.0);
 }
 
+// How many seconds of audio the disk driver writes per wall-clock second, from a mark on:
+// on a busy machine mixing adds to the driver's per-buffer delay, and wall-clock limits and
+// fades then cover less of the capture.
+class CaptureRate {
+ public:
+  explicit CaptureRate(std::filesystem::path file, int bytesPerSecond = 176400)
+      : file_(std::move(file)), bytesPerSecond_(bytesPerSecond), start_(Now()), bytes_(Size()) {}
+  double AudioPerWallSecond() const {
+    const double wall = std::chrono::duration<double>(Now() - start_).count();
+    return double(Size() - bytes_) / bytesPerSecond_ / wall;
+  }
+
+ private:
+  static std::chrono::steady_clock::time_point Now() { return std::chrono::steady_clock::now(); }
+  uintmax_t Size() const {
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(file_, error);
+    return error ? 0 : size;
+  }
+  std::filesystem::path file_;
+  int bytesPerSecond_;
+  std::chrono::steady_clock::time_point start_;
+  uintmax_t bytes_;
+};
+
 // The sounding stretches of a capture: runs above `threshold`, gaps under `gapSeconds`
 // bridged.
 inline std::vector<CaptureSpan> SoundingSpans(const AudioCapture& capture, float threshold,

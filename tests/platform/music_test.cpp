@@ -319,8 +319,10 @@ TEST_F(MusicCaptureTest, TheDangerLayerRampsUpOverTheFade) {
   StartMusic(1, 127);
   SetMusicVolume(127);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const CaptureRate rate(file);
   FadeMusic(2);
   ASSERT_TRUE(WaitFor([] { return !CurrentMusicState().fading; }, 10));
+  const double audioPerSecond = rate.AudioPerWallSecond();
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   StopMusic();
   mixer.Close();
@@ -331,7 +333,7 @@ TEST_F(MusicCaptureTest, TheDangerLayerRampsUpOverTheFade) {
   const auto full = SoundingSpans(capture, 0.6f, 0.1);
   ASSERT_FALSE(full.empty());
   // Full level (0.6 of a 0.7 tone) is step 110 of 127 at 90 steps a second.
-  EXPECT_NEAR(capture.Seconds(full.front().first - heard->first), 108.0 / 90, 0.3);
+  EXPECT_NEAR(capture.Seconds(full.front().first - heard->first), 108.0 / 90 * audioPerSecond, 0.3);
   EXPECT_NEAR(capture.ZeroCrossingPitch({full.front().first, full.front().end}), 500, 10);
 }
 

@@ -104,16 +104,19 @@ TEST_F(SpeechTest, ACuePlaysItsSecondsOfItsTrack) {
   ASSERT_TRUE(ProbeCdTracks());
   const auto file = dir_.path() / "cue.raw";
   ScopedMixer mixer(file, true);
+  const CaptureRate rate(file);
   PlayCdCue(3, 9, false);  // track 4, frames 1500 and 600: 20,000 ms for 8,000 ms
   EXPECT_EQ(CurrentCdAudioState().currentTrack, 4);
   EXPECT_EQ(CurrentCdAudioState().startMs, 20000);
   EXPECT_EQ(CurrentCdAudioState().durationMs, 8000);
   ASSERT_TRUE(WaitFor([] { return !CdChannelPlaying(); }, 20));
+  const double audioPerSecond = rate.AudioPerWallSecond();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   mixer.Close();
   const auto [pitch, seconds] = Heard(AudioCapture::FromFile(file, CaptureFormat::S16Stereo));
   EXPECT_NEAR(pitch, TrackWavPitch(20), 4);
-  EXPECT_NEAR(seconds, 8.0, 0.5);
+  // 8 s of wall clock (the mixer's limit), as the driver wrote them.
+  EXPECT_NEAR(seconds, 8.0 * audioPerSecond, 0.5);
 }
 
 TEST_F(SpeechTest, TheSkipCountsWholeSecondsOfTheOpenDevice) {
