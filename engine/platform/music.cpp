@@ -33,8 +33,6 @@ struct MusicSlot {
 
 MusicBank gBank;
 MusicSlot gTable[kMusicTableSlots];
-// True while a new bank replaces a held one: the music device counts as off meanwhile.
-bool gBankLoading = false;
 
 // Written by the main thread and read by the fade tick on SDL's timer thread: all under
 // SoundLock().
@@ -99,8 +97,6 @@ void ResetFade() {
   gFadeLevel = 0;
   gFadeStep = -1;
 }
-
-bool MusicDeviceUsable(const SoundSwitches& s) { return s.musicDevice && !gBankLoading; }
 
 uint32_t ReadLe32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -331,10 +327,8 @@ bool LoadMusicBank(uint8_t bank) {
   if (!ParseMusicBank(file, bank, ColumnOfDriver(MusicDriverLetter()), next)) {
     return true;
   }
-  gBankLoading = gBank.loaded;
-  FreeAllSlots();
+  FreeAllSlots();  // the old bank's music objects go with it
   gBank = std::move(next);
-  gBankLoading = false;
   SEQUENCE* sequence = MusicSequenceHandle();
   for (int track = 1; track <= gBank.trackCount; ++track) {
     AIL_init_sequence(sequence, TrackImage(track - 1), track);
@@ -424,7 +418,7 @@ void PlayMusicTrack(int index) {
 
 void StartMusic(uint32_t track, int volume) {
   const SoundSwitches switches = CurrentSoundSwitches();
-  if (!MusicDeviceUsable(switches) || !switches.musicOn || track > uint32_t(gBank.trackCount) ||
+  if (!switches.musicDevice || !switches.musicOn || track > uint32_t(gBank.trackCount) ||
       track == gCurrentTrack) {
     return;
   }
@@ -451,7 +445,7 @@ void StartMusic(uint32_t track, int volume) {
 
 void StopMusic() {
   const SoundSwitches switches = CurrentSoundSwitches();
-  if (!MusicDeviceUsable(switches) || !switches.musicOn || gCurrentTrack == 0) {
+  if (!switches.musicDevice || !switches.musicOn || gCurrentTrack == 0) {
     return;
   }
   ReleaseFadeTimer();
@@ -466,7 +460,7 @@ void StopMusic() {
 
 void FadeMusic(int target) {
   const SoundSwitches switches = CurrentSoundSwitches();
-  if (!MusicDeviceUsable(switches) || !switches.musicOn || gCurrentTrack == 0) {
+  if (!switches.musicDevice || !switches.musicOn || gCurrentTrack == 0) {
     return;
   }
   if (AIL_sequence_status(MusicSequenceHandle()) == kSequenceDone) {
@@ -602,7 +596,6 @@ void ResetMusicForTests() {
   FreeAllSlots();
   FreeDangerMusicChunk();
   gBank = MusicBank();
-  gBankLoading = false;
   std::lock_guard lock(SoundLock());
   gCurrentTrack = 0;
   gCurrentVolume = -1;
