@@ -72,6 +72,10 @@ function(velkor_fixture_kit_library)
   target_include_directories(velkor_fixture_kit PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(velkor_fixture_kit PUBLIC velkor_core velkor_settings nlohmann_json::nlohmann_json
     spdlog::spdlog fmt::fmt Threads::Threads)
+  # The OGG files of the music tests are encoded at run time (no binary is committed).
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
+  target_link_libraries(velkor_fixture_kit PUBLIC PkgConfig::VORBISENC)
 endfunction()
 
 function(velkor_test_support_library)

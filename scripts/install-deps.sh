@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev python3 binutils
   clang-format-16
-  libsdl2-dev libsdl2-mixer-dev libspdlog-dev libfmt-dev nlohmann-json3-dev
+  libsdl2-dev libsdl2-mixer-dev timgm6mb-soundfont libspdlog-dev libfmt-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev liblzma-dev libzstd-dev liblz4-dev
   libwxgtk3.2-dev libstb-dev libsdl2-ttf-dev fonts-dejavu-core

@@ -45,8 +45,11 @@ void CopySoundEnableFlagsToOptions();
 // The shutdown steps of the sound layer: the tick source released, music shut down,
 // samples stopped and the driver shut down, the enable flags cleared.
 void ShutdownSound();
-// Stops the CD track and marks CD audio unavailable.
-void StopCdTrack();
+// Halts the CD-audio channel and frees the track's chunk; false when the halt failed.
+// Nothing (true) without CD audio.
+bool StopCdTrack();
+// Marks CD audio unavailable (the shutdown and a start-up without sound or music).
+void MarkCdAudioUnavailable();
 // Counts the CD-audio tracks; true (CD audio available) when there are any.
 bool ProbeCdTracks();
 // Frees the music slots, the danger-music chunk and the audio device (not under the harness).
@@ -83,3 +86,73 @@ const PlatformBusLink& CurrentPlatformBusLink();
 // recorder installs it. The replay then supplies the pointer input (unless paused).
 using ReplayActiveQuery = bool (*)();
 void SetReplayActiveQuery(ReplayActiveQuery query);
+
+// --- Music (MUSIC.DAT banks, XMI or OGG tracks, the danger layer) and CD-audio speech.
+
+// Loads music bank `bank` of MUSIC.DAT (the driver letter's column) and loads every track:
+// false when loaded, true when it failed.
+bool LoadMusicBank(uint8_t bank);
+// Fills music-table entry `index` (track - 1) from the bank's XMI image or the OGG folder;
+// AIL_init_sequence calls it.
+void LoadMusicTrack(int index);
+// Plays entry `index` looped and starts the danger layer; AIL_start_sequence calls it.
+void PlayMusicTrack(int index);
+// The game's request to play music track `track` (1-based) at `volume` (0..127).
+void StartMusic(uint32_t track, int volume);
+void StopMusic();
+// 2 fades the danger layer in, 1 fades it out.
+void FadeMusic(int target);
+// What the sequence calls do to the mixer's music: stop pauses, resume resumes, end halts;
+// each also reaches the danger layer's channel.
+void PauseMusicPlayback();
+void ResumeMusicPlayback();
+void HaltMusicPlayback();
+// Sets the music volume (0..127) as the player's choice: the playing and the remembered one.
+void SetMusicVolume(int volume);
+
+// CD-audio speech: plays `durationMs` of track `track` from `startMs` on the CD-audio
+// channel; false when nothing plays.
+bool PlayCdTrack(int track, int startMs, int durationMs);
+// Entry `entry` of speech-cue set `set`; with `keepPalette` the level's palette keeps moving
+// while the track loads.
+void PlayCdCue(int set, int entry, bool keepPalette);
+// A track segment in CD frames (75 a second), loaded with the palette kept moving.
+void PlayCdSegment(int track, int startFrames, int durationFrames);
+// Lowers sample and music volume to a third of the game's settings while speech plays.
+void DuckForSpeech();
+// The level's sound cues, once per frame: the objective announcement, the end of speech and
+// the end-of-level speech and sounds.
+void LevelSoundCues();
+
+// --- What music and speech use of the sound-effect layer and the sound-API emulation.
+
+// The sound switches of the front end: digital sound available, music device present,
+// music switched on, music driver installed.
+struct SoundSwitches {
+  bool digitalSound = false;
+  bool musicDevice = false;
+  bool musicOn = false;
+  bool musicInstalled = false;
+};
+SoundSwitches CurrentSoundSwitches();
+// The music driver letter ('f', 'g', 'r' or 'w') that selects the MUSIC.DAT column.
+char MusicDriverLetter();
+// The digital master volume (0..127) and its setter.
+int DigitalVolume();
+void SetDigitalVolume(int volume);
+// Queues sound `sound` at thing `thing` (0: no position) for `player` (-1: the local one).
+void RequestThingSound(int thing, int player, int sound);
+
+// The emulated AIL sequence: the game's one SEQUENCE handle and the calls on it.
+struct SEQUENCE;
+SEQUENCE* MusicSequenceHandle();
+// Status values of AIL_sequence_status.
+inline constexpr int32_t kSequenceFree = 1;
+inline constexpr int32_t kSequenceDone = 2;
+inline constexpr int32_t kSequencePlaying = 4;
+inline constexpr int32_t kSequenceStopped = 8;
+int32_t AIL_init_sequence(SEQUENCE* sequence, const void* start, int32_t sequenceNum);
+void AIL_start_sequence(SEQUENCE* sequence);
+void AIL_stop_sequence(SEQUENCE* sequence);
+void AIL_end_sequence(SEQUENCE* sequence);
+int32_t AIL_sequence_status(SEQUENCE* sequence);

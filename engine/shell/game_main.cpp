@@ -554,7 +554,8 @@ void GameShutdown() {
       ResetResourceTable(table);
     }
   }
-  StopCdTrack();  // also marks CD audio unavailable
+  StopCdTrack();
+  MarkCdAudioUnavailable();
 }
 
 // --- Text and wait helpers --------------------------------------------------------

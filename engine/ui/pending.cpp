@@ -30,3 +30,19 @@ VELKOR_PENDING void LoadFixedMenuGraphics() { VELKOR_PENDING_BODY(LoadFixedMenuG
 VELKOR_PENDING void LoadFixedFonts(int arg0, const char* arg1) {
   VELKOR_PENDING_BODY(LoadFixedFonts, arg0, arg1);
 }
+
+VELKOR_PENDING bool AnnouncementSwitchOn() {
+  VELKOR_PENDING_BODY(AnnouncementSwitchOn);
+  return false;
+}
+VELKOR_PENDING void SetGamePanelMessage(uint16_t arg0, uint8_t arg1) {
+  VELKOR_PENDING_BODY(SetGamePanelMessage, arg0, arg1);
+}
+VELKOR_PENDING void CloseGamePanel() { VELKOR_PENDING_BODY(CloseGamePanel); }
+VELKOR_PENDING void SetLevelEndDisplayState(uint8_t arg0) {
+  VELKOR_PENDING_BODY(SetLevelEndDisplayState, arg0);
+}
+VELKOR_PENDING uint8_t ObjectiveDisplayMode() {
+  VELKOR_PENDING_BODY(ObjectiveDisplayMode);
+  return 0;
+}

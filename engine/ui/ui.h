@@ -147,3 +147,18 @@ void LoadFixedMenuGraphics();
 void LoadFixedFonts(int font, const char* type);
 // Puts the first pointer sprite of the active sprite set up as the pointer.
 void SetFirstPointerSprite();
+
+// --- What the level's sound cues use of the in-game screens.
+
+// The level palette handler's stage; 0 at every level start, frames are shown from 3 on.
+extern uint8_t LevelPaletteStage;
+// The announcement switch: when on, the objective message shows as the countdown runs out.
+bool AnnouncementSwitchOn();
+// Sets the in-game panel's message id and panel kind.
+void SetGamePanelMessage(uint16_t message, uint8_t panelKind);
+// Closes the current in-game panel and resets its record.
+void CloseGamePanel();
+// The level-end display state (8 while the end speech starts).
+void SetLevelEndDisplayState(uint8_t state);
+// The objective display mode; 2 keeps the announcement from restarting after the end speech.
+uint8_t ObjectiveDisplayMode();

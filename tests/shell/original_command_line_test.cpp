@@ -4,11 +4,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/platform/platform.h"
+#include "engine/platform/speech.h"
 #include "engine/shell/core/command_line_options.h"
+#include "engine/shell/core/config_globals.h"
 #include "engine/shell/core/debug_text.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/logging.h"
@@ -23,8 +26,6 @@
 
 namespace {
 std::vector<int> gControlModes;
-int gCdProbes = 0;
-bool gCdAudioPresent = false;
 std::vector<std::string> gScreenText;
 }  // namespace
 
@@ -34,28 +35,45 @@ void RecordScreenText(const char* text) { gScreenText.emplace_back(text); }
 
 class OriginalWordsTest : public testing::Test {
  protected:
-  // Fakes of the controller, CD and banner placeholders, and the debug-text output.
+  // Fakes of the controller and banner placeholders, and the debug-text output. The CD
+  // probe is the real one over a speech folder of the test's own.
   ScopedPendingFake<&InitExternalControl> controlFake_{[](uint8_t mode) -> uint16_t {
     gControlModes.push_back(mode);
     ExternalControlMode = mode;
     return 1;
   }};
-  ScopedPendingFake<&ProbeCdTracks> cdFake_{[] {
-    ++gCdProbes;
-    return gCdAudioPresent;
-  }};
   ScopedPendingFake<&PrintStartupBanner> bannerFake_{
       [] { std::fprintf(stderr, "startup banner\n"); }};
   DebugTextOutput previousOutput_ = SetDebugTextOutput(&RecordScreenText);
-  ~OriginalWordsTest() override { SetDebugTextOutput(previousOutput_); }
+  ~OriginalWordsTest() override {
+    SetDebugTextOutput(previousOutput_);
+    ResetSpeechForTests();
+    std::snprintf(ConfigGlobals.speechFolder, sizeof ConfigGlobals.speechFolder, "%s",
+                  savedSpeechFolder_.c_str());
+  }
+  // Speech tracks present or not: the probe finds TRACK01.WAV or nothing.
+  void SetCdTracks(bool present) {
+    if (present) {
+      speech_.Write("TRACK01.WAV", std::string());
+    } else {
+      std::filesystem::remove(speech_.path() / "TRACK01.WAV");
+    }
+  }
+  // Whether the probe ran since the last reset (it sets the CD status word).
+  static bool CdProbed() { return CurrentCdAudioState().statusWord == 0x300; }
+
+  TempDir speech_;
+  std::string savedSpeechFolder_ = ConfigGlobals.speechFolder;
 
   void SetUp() override {
     if (!MainLogger) {
       InitLogging(2);  // log.txt goes to cwd_
     }
     gControlModes.clear();
-    gCdProbes = 0;
-    gCdAudioPresent = false;
+    std::snprintf(ConfigGlobals.speechFolder, sizeof ConfigGlobals.speechFolder, "%s",
+                  speech_.str().c_str());
+    SetCdTracks(false);
+    ResetSpeechForTests();
     gScreenText.clear();
     std::memset(GameModeFlags, 0, sizeof GameModeFlags);
     NetworkSettings = NetworkSettingsRecord{};
@@ -271,9 +289,9 @@ TEST_F(OriginalWordsTest, CdTracksAreProbedUnlessNocd) {
         Case{{"nocd"}, true, 0, false}, Case{{"-NOCD", "level", "1"}, true, 0, false}}) {
     SCOPED_TRACE(testing::PrintToString(c.args));
     SetUp();
-    gCdAudioPresent = c.present;
+    SetCdTracks(c.present);
     Parse(c.args);
-    EXPECT_EQ(gCdProbes, c.probes);
+    EXPECT_EQ(CdProbed() ? 1 : 0, c.probes);
     EXPECT_EQ((GameModeFlags[2] & 0x40) != 0, c.cdBit);
   }
 }
