@@ -16,10 +16,10 @@ VELKOR_PENDING uint8_t DestroyMissilesNear(Thing* thing) {
   return 0;
 }
 
-#define VELKOR_CREATURE_INITIALISER_PLACEHOLDER(name)  \
-  VELKOR_PENDING Thing* name(Axis3D& position) {       \
-    VELKOR_PENDING_BODY(name, position);               \
-    return nullptr;                                    \
+#define VELKOR_CREATURE_INITIALISER_PLACEHOLDER(name) \
+  VELKOR_PENDING Thing* name(Axis3D& position) {      \
+    VELKOR_PENDING_BODY(name, position);              \
+    return nullptr;                                   \
   }
 VELKOR_CREATURE_INITIALISER_PLACEHOLDER(CreateSegmentedCreature)
 VELKOR_CREATURE_INITIALISER_PLACEHOLDER(CreateBee)
@@ -40,8 +40,7 @@ VELKOR_PENDING void Kind22LinkPart(Thing* head, Thing* part, Thing* previous, in
 VELKOR_PENDING void Kind22PlacePartA(Thing* head) { VELKOR_PENDING_BODY(Kind22PlacePartA, head); }
 VELKOR_PENDING void Kind22PlacePartB(Thing* head) { VELKOR_PENDING_BODY(Kind22PlacePartB, head); }
 VELKOR_PENDING void Kind22Swing(Thing* part) { VELKOR_PENDING_BODY(Kind22Swing, part); }
-VELKOR_PENDING void CreatureAssignLevelOrder(LevelThingEntry* entry, Thing* creature,
-                                             bool model9) {
+VELKOR_PENDING void CreatureAssignLevelOrder(LevelThingEntry* entry, Thing* creature, bool model9) {
   VELKOR_PENDING_BODY(CreatureAssignLevelOrder, entry, creature, model9);
 }
 VELKOR_PENDING uint8_t ObjectTypeToSpell(uint8_t model) {

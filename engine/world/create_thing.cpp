@@ -205,16 +205,16 @@ struct CreatureConstants {
 };
 
 constexpr CreatureConstants kCreatures[] = {
-    {1, 9, 54, 18, 18, 600, 300, 100, 39, Awake::IntervalPlusOne, kIndexMod100, 238, kSpriteHalf,
-     0, 0, 0},
+    {1, 9, 54, 18, 18, 600, 300, 100, 39, Awake::IntervalPlusOne, kIndexMod100, 238, kSpriteHalf, 0,
+     0, 0},
     {4, 33, 30, 0, 30, 1000, 500, 500, 16, Awake::Interval, kIndexMod100, 0, kSpriteHalf, 128, 128,
      256},
     {9, 72, 20, 0, 20, 1000, 500, 500, 21, Awake::Interval, 16, 220, kSpriteHalf, 128, 128, 128},
     {10, 80, 0, 0, 16, 300000, 150000, 0, 46, Awake::Fixed64, 0, 341, 512, 1024, 1024, 1280},
     {12, 97, 54, 24, 24, 1000, 0, 500, 42, Awake::Fixed64, 2, 221, kSpriteHalf, 128, 128, 128},
     {14, 113, 54, 18, 18, 1000, 0, 500, 41, Awake::Fixed64, 2, 219, kSpriteHalf, 128, 128, 128},
-    {15, 121, 30, 0, 30, 1000, 0, 500, 24, Awake::Interval, kIndexMod100, 0, kSpriteHalf, 128,
-     128, 128},
+    {15, 121, 30, 0, 30, 1000, 0, 500, 24, Awake::Interval, kIndexMod100, 0, kSpriteHalf, 128, 128,
+     128},
     {16, 129, 60, 20, 60, 60000, 30000, 500, 25, Awake::Fixed64, 0, 207, 937, 128, 128, 128},
     {17, 137, 68, 20, 68, 10000, 5000, 350, 26, Awake::Fixed64, 0, 285, kSpriteHalf, 128, 128, 128},
     {18, 147, 10, 6, 10, 36000, 18000, 500, 27, Awake::Fixed64, 100, 286, kSpriteHalf, 512, 512,
@@ -926,7 +926,8 @@ Thing* CreateLavaBall(Axis3D& position) {
   Link(t, position);
   ToGround(t, 64);
   const int32_t speed = t.word_0x82_130;
-  t.axis_0x9A_154x.x = static_cast<uint16_t>(t.axis_0x9A_154x.x + (speed * Sine(t.word_0x1C_28) >> 16));
+  t.axis_0x9A_154x.x =
+      static_cast<uint16_t>(t.axis_0x9A_154x.x + (speed * Sine(t.word_0x1C_28) >> 16));
   t.axis_0x9A_154x.y =
       static_cast<uint16_t>(t.axis_0x9A_154x.y - (speed * Cosine(t.word_0x1C_28) >> 16));
   FullLife(t);
@@ -1189,11 +1190,11 @@ Thing* CreateShaper(uint8_t model, Axis3D& position) {
 }
 
 // The class-5 creation ids by kind; 0 for the disabled kinds, which have no routine.
-constexpr uint32_t kCreatureIds[29] = {
-    0x22c240, 0x22c490, 0x22c590, 0x22c6f0, 0x22ca10, 0,        0,        0,
-    0,        0x22cbb0, 0x22cd00, 0,        0x22cdf0, 0x22cf40, 0x22d0b0, 0x22d1e0,
-    0x22d310, 0x22d460, 0x22d590, 0x22d6b0, 0x22d7f0, 0x22d8f0, 0x22da00, 0x22dbf0,
-    0x22dcf0, 0x22de00, 0x22df00, 0x22e000, 0x22e1d0};
+constexpr uint32_t kCreatureIds[29] = {0x22c240, 0x22c490, 0x22c590, 0x22c6f0, 0x22ca10, 0,
+                                       0,        0,        0,        0x22cbb0, 0x22cd00, 0,
+                                       0x22cdf0, 0x22cf40, 0x22d0b0, 0x22d1e0, 0x22d310, 0x22d460,
+                                       0x22d590, 0x22d6b0, 0x22d7f0, 0x22d8f0, 0x22da00, 0x22dbf0,
+                                       0x22dcf0, 0x22de00, 0x22df00, 0x22e000, 0x22e1d0};
 
 Thing* CreateCreatureOfKind(uint8_t kind, Axis3D& position) {
   switch (kind) {
@@ -1326,7 +1327,8 @@ struct Route {
 };
 
 Route RouteOf(uint32_t id) {
-  if (id >= kStartPositionId && id < kStartPositionId + 8 * 0x20 && (id - kStartPositionId) % 0x20 == 0) {
+  if (id >= kStartPositionId && id < kStartPositionId + 8 * 0x20 &&
+      (id - kStartPositionId) % 0x20 == 0) {
     return {Route::StartPosition, 3, static_cast<uint8_t>((id - kStartPositionId) / 0x20)};
   }
   static constexpr uint32_t kPlayerIds[4] = {0x22b920, 0x22b9c0, 0x22ba40, 0x22bba0};
@@ -1474,8 +1476,8 @@ Thing* CreateThing(uint32_t id, Axis3D& position) {
           return CreateBarrelOrVase(position, index, index == 7 ? 20 : 21, index == 7 ? 322 : 323);
         default: {
           static constexpr uint16_t kAnimation[6] = {0, 79, 39, 270, 48, 48};
-          return CreateScenery(position, index, static_cast<uint8_t>(3 * index),
-                               kAnimation[index], index <= 3);
+          return CreateScenery(position, index, static_cast<uint8_t>(3 * index), kAnimation[index],
+                               index <= 3);
         }
       }
     case 5:

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "engine/actors/actors.h"
-#include "regression/harness.h"
 #include "engine/render/render.h"
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/game_state.h"
@@ -19,6 +18,7 @@
 #include "engine/world/thing_class_table.h"
 #include "engine/world/thing_table.h"
 #include "engine/world/world.h"
+#include "regression/harness.h"
 
 Axis3D SpawnPosition = {};
 
@@ -56,8 +56,8 @@ bool SpellLevelValues(uint8_t model, uint16_t level, uint16_t& damage, int8_t& l
   const uint8_t kind = ObjectTypeToSpell(model);
   if (level > 2 || kind >= 26) {
     // mend: the reads would leave the kind's record (or the table); the creation values stay.
-    Log().warn("level entry of class 10 model {}: spell level {} of kind {} is out of range",
-               model, level, kind);
+    Log().warn("level entry of class 10 model {}: spell level {} of kind {} is out of range", model,
+               level, kind);
     return false;
   }
   const uint8_t* record = SpellDefinitionTable[kind];
@@ -125,8 +125,8 @@ void KillAndFree(Thing& thing) {
 }
 
 bool RunningFeatureModel(uint8_t model) {
-  return model == 9 || model == 11 || model == 15 || (model >= 27 && model <= 32) ||
-         model == 50 || model == 51 || (model >= 80 && model <= 85) || model == 88;
+  return model == 9 || model == 11 || model == 15 || (model >= 27 && model <= 32) || model == 50 ||
+         model == 51 || (model >= 80 && model <= 85) || model == 88;
 }
 
 // One settle pass; true when a feature ran.
@@ -344,9 +344,10 @@ void SettleFeatureThings() {
       // mend: a feature that never ends would hang the level start; it is removed so that
       // the later groups' passes end too.
       const std::string names = RemoveRunningFeatures();
-      Log().error("feature settle: still running after {} passes, removed "
-                  "(thing:class/model/state):{}",
-                  kMaxSettlePasses, names);
+      Log().error(
+          "feature settle: still running after {} passes, removed "
+          "(thing:class/model/state):{}",
+          kMaxSettlePasses, names);
       return;
     }
     if (!SettlePass()) {
@@ -682,7 +683,8 @@ void BuildStaircaseSegment(int x0, int y0, int x1, int y1, uint8_t /*parameter*/
   const int restX = dx % steps, restY = dy % steps;
   int x = x0, y = y0;
   const auto run = [&](uint8_t state, uint32_t length) {
-    SpawnPosition = {static_cast<uint16_t>((x & 0xFF) * 256), static_cast<uint16_t>((y & 0xFF) * 256),
+    SpawnPosition = {static_cast<uint16_t>((x & 0xFF) * 256),
+                     static_cast<uint16_t>((y & 0xFF) * 256),
                      static_cast<uint16_t>(std::max<int>(CellHeight(x, y), endHeight) * 32)};
     if (Thing* thing = CreateSegmentThing(27, SpawnPosition)) {
       thing->byte_0x45_69 = state;

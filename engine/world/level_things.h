@@ -22,10 +22,10 @@ Thing* CreateThingFromLevelEntry(LevelThingEntry& entry);
 void CreateChainedFeature(LevelRecord& level, LevelThingEntry& entry);
 
 // The segment builders of the chained models, from cell (x0, y0) to cell (x1, y1).
-void BuildStaircaseSegment(int x0, int y0, int x1, int y1, uint8_t parameter);  // model 28
-void BuildLineSegment(int x0, int y0, int x1, int y1, uint8_t parameter);       // model 29
+void BuildStaircaseSegment(int x0, int y0, int x1, int y1, uint8_t parameter);          // model 28
+void BuildLineSegment(int x0, int y0, int x1, int y1, uint8_t parameter);               // model 29
 void BuildAngledSegment(int model, int x0, int y0, int x1, int y1, uint8_t parameter);  // 31, 50
-void BuildPointSegment(int x0, int y0, int x1, int y1, uint8_t parameter);      // model 80
+void BuildPointSegment(int x0, int y0, int x1, int y1, uint8_t parameter);              // model 80
 
 // What PlaceLevelThings calls for the level's images at key 0; PrepareLevelTmaps unless a
 // test replaced it. Returns the previous one; an empty function restores the default.

@@ -19,7 +19,9 @@ VELKOR_PENDING void AddDynamicLight(Thing* owner, uint8_t brightness, uint8_t am
                                     uint8_t flags) {
   VELKOR_PENDING_BODY(AddDynamicLight, owner, brightness, amplitude, flags);
 }
-VELKOR_PENDING void UpdateManaBallLook(Thing* ball) { VELKOR_PENDING_BODY(UpdateManaBallLook, ball); }
+VELKOR_PENDING void UpdateManaBallLook(Thing* ball) {
+  VELKOR_PENDING_BODY(UpdateManaBallLook, ball);
+}
 VELKOR_PENDING uint32_t TestThingMove(Thing* thing, const Axis3D& position, int flags) {
   VELKOR_PENDING_BODY(TestThingMove, thing, position, flags);
   return 0;

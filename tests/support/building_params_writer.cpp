@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-BuildingParamsWriter& BuildingParamsWriter::Design(std::size_t shape, uint16_t value,
-                                                   uint8_t flags, uint8_t nextShape) {
+BuildingParamsWriter& BuildingParamsWriter::Design(std::size_t shape, uint16_t value, uint8_t flags,
+                                                   uint8_t nextShape) {
   if (shape >= kDesigns) {
     throw std::out_of_range("BLDGPRM.DAT has 76 designs");
   }

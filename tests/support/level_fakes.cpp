@@ -22,7 +22,8 @@ ThingAnimationShape ScopedThingSprites::Default(uint16_t animation) {
 }
 
 ScopedSpellTable::ScopedSpellTable()
-    : saved_(&SpellDefinitionTable[0][0], &SpellDefinitionTable[0][0] + sizeof SpellDefinitionTable) {}
+    : saved_(&SpellDefinitionTable[0][0],
+             &SpellDefinitionTable[0][0] + sizeof SpellDefinitionTable) {}
 
 ScopedSpellTable::~ScopedSpellTable() {
   std::copy(saved_.begin(), saved_.end(), &SpellDefinitionTable[0][0]);

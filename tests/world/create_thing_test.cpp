@@ -15,8 +15,8 @@
 #include "engine/actors/thing_types.h"
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/debug_text.h"
-#include "engine/world/procedure_dispatch.h"
 #include "engine/shell/core/shell_globals.h"
+#include "engine/world/procedure_dispatch.h"
 #include "engine/world/terrain_queries.h"
 #include "engine/world/thing_class_table.h"
 #include "engine/world/thing_table.h"
@@ -97,8 +97,8 @@ TEST(CreateThing, EveryEnabledRowReachesItsRoutineOrTheStop) {
 
 TEST(CreateThing, NullIdsMakeNothingAndUnlistedIdsStop) {
   ScopedThingSprites sprites;
-  const uint32_t nullIds[] = {0,        0x22edc0, 0x22ee80, 0x22ee90, 0x22f750, 0x230020,
-                              0x230030, 0x230690, 0x231a10, 0x231a80};
+  const uint32_t nullIds[] = {0,        0x22edc0, 0x22ee80, 0x22ee90, 0x22f750,
+                              0x230020, 0x230030, 0x230690, 0x231a10, 0x231a80};
   for (uint32_t id : nullIds) {
     ThingWorld world;
     Axis3D at = kAt;
@@ -155,9 +155,9 @@ TEST(CreateThing, NamedCreatureInitialisersAndSpellObjectsAreCalled) {
     Axis3D at = kAt;
     CreateThing(id, at);
   }
-  EXPECT_EQ(calls, (std::vector<std::string>{"kind0", "kind2", "kind3", "kind13", "kind19",
-                                             "kind21", "kind25", "kind27", "spell0/0",
-                                             "spell25/75", "spell0/0"}));
+  EXPECT_EQ(calls,
+            (std::vector<std::string>{"kind0", "kind2", "kind3", "kind13", "kind19", "kind21",
+                                      "kind25", "kind27", "spell0/0", "spell25/75", "spell0/0"}));
 }
 
 TEST(CreateThing, ReservesOfFreeThings) {
@@ -385,9 +385,8 @@ TEST(CreateThing, RoutineFamilies) {
     sprites.Set(209, {201, 51, 2});
     sprites.Set(195, {201, 51, 2});
     FlagsScope flags;
-    ScopedPendingFake<&FootprintLowestHeight> lowest([](uint8_t shape, int, int) {
-      return static_cast<uint8_t>(shape == 35 ? 5 : 0);
-    });
+    ScopedPendingFake<&FootprintLowestHeight> lowest(
+        [](uint8_t shape, int, int) { return static_cast<uint8_t>(shape == 35 ? 5 : 0); });
     Axis3D at = kAt;
     c.check(CreateThing(c.id, at), at);
     EXPECT_EQ(world.CheckInvariants(), "");
@@ -412,10 +411,10 @@ TEST(CreateThing, LightsAreAttachedToGlowingKinds) {
     lights.push_back({ThingIndex(owner), a, b, c});
   });
   Axis3D at = kAt;
-  const int effect = ThingIndex(CreateThing(0x22f320, at));    // class 10 index 0
-  const int missile = ThingIndex(CreateThing(0x22e2e0, at));   // basic missile
-  const int bolt = ThingIndex(CreateThing(0x22e860, at));      // class 9 index 9
-  CreateThing(0x22f490, at);                                    // index 3: no light
+  const int effect = ThingIndex(CreateThing(0x22f320, at));   // class 10 index 0
+  const int missile = ThingIndex(CreateThing(0x22e2e0, at));  // basic missile
+  const int bolt = ThingIndex(CreateThing(0x22e860, at));     // class 9 index 9
+  CreateThing(0x22f490, at);                                  // index 3: no light
   EXPECT_EQ(lights, (std::vector<std::vector<int>>{
                         {effect, 128, 7, 1}, {missile, 128, 1, 0}, {bolt, 128, 9, 0}}));
 }
@@ -505,7 +504,8 @@ TEST(CreateThing, CreaturesBuiltFromConstants) {
       EXPECT_EQ(+t->byte_0x5D_93, shape.frames);
     }
     EXPECT_EQ(+t->array_0x52_82.yaw, +row.yaw < 0 ? shape.height / 2 : row.yaw);
-    EXPECT_EQ(+t->array_0x52_82.pitch, row.pitch != 0 || row.kind == 22 ? row.pitch : shape.width / 2);
+    EXPECT_EQ(+t->array_0x52_82.pitch,
+              row.pitch != 0 || row.kind == 22 ? row.pitch : shape.width / 2);
     EXPECT_EQ(+t->array_0x52_82.roll, row.roll != 0 || row.kind == 22 ? row.roll : shape.width / 2);
     EXPECT_EQ(+t->array_0x52_82.fov, row.fov != 0 || row.kind == 22 ? row.fov : shape.height / 2);
     EXPECT_EQ(+t->byte_0x3E_62, 0);  // the first of its kind
@@ -538,8 +538,8 @@ TEST(CreateThing, CreatureRefusalsAndPlacements) {
   }
   {
     ThingWorld world;
-    ScopedPendingFake<&TestThingMove>
-        blocked([](Thing*, const Axis3D&, int mode) { return mode == 1 ? 4u : 0u; });
+    ScopedPendingFake<&TestThingMove> blocked(
+        [](Thing*, const Axis3D&, int mode) { return mode == 1 ? 4u : 0u; });
     Axis3D at = kAt;
     EXPECT_EQ(CreateThing(0x22cbb0, at), nullptr);  // kind 9 on blocked ground
     EXPECT_EQ(LiveThings(), 0);

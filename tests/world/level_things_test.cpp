@@ -160,8 +160,8 @@ TEST(ChainedFeatures, StaircaseRuns) {
     BuildStaircaseSegment(c.x0, c.y0, c.x1, c.y1, 0);
     std::vector<RunThing> runs;
     for (Thing* t : ThingsOf(10, 27)) {
-      runs.push_back({t->array_0x4C_76.x / 256, t->array_0x4C_76.y / 256, t->byte_0x45_69,
-                      t->dword_0x10_16});
+      runs.push_back(
+          {t->array_0x4C_76.x / 256, t->array_0x4C_76.y / 256, t->byte_0x45_69, t->dword_0x10_16});
     }
     EXPECT_EQ(runs, c.runs);
   }
@@ -202,9 +202,9 @@ TEST(Features, GroupsRunInOrderWhateverTheEntryOrder) {
             2);
   std::vector<std::string> order;
   fakes.procedures.SetScript([&](const ProcedureCall&, Thing* t) {
-    order.push_back(std::to_string(t->type_0x3F_63) + "/" + std::to_string(t->subtype_0x40_64) +
-                    (t->subtype_0x40_64 == 45 ? "@" + std::to_string(t->array_0x4C_76.x / 256)
-                                              : ""));
+    order.push_back(
+        std::to_string(t->type_0x3F_63) + "/" + std::to_string(t->subtype_0x40_64) +
+        (t->subtype_0x40_64 == 45 ? "@" + std::to_string(t->array_0x4C_76.x / 256) : ""));
     t->struct_byte_0xc_12_15 |= kThingDead;
     return 0;
   });
@@ -257,8 +257,8 @@ TEST(Features, CheckpointsWithDebugSequences) {
   CheckpointCounters = {};
   LoadLevel({{1, 10, 9, 20, 20, 0xFFFF}, {2, 10, 11, 21, 20, 0xFFFF}});
   GenerateFeatures(D41A0_0.str_2FECE);
-  for (uint32_t id : {0x22A2E3u, 0x22A383u, 0x22A388u, 0x22A3D7u, 0x22A422u, 0x22A427u, 0x22A4D6u,
-                      0x22A52Cu}) {
+  for (uint32_t id :
+       {0x22A2E3u, 0x22A383u, 0x22A388u, 0x22A3D7u, 0x22A422u, 0x22A427u, 0x22A4D6u, 0x22A52Cu}) {
     const int index = FindCheckpoint(id);
     ASSERT_GE(index, 0) << std::hex << id;
     EXPECT_EQ(+CheckpointCounters.entries[index].calls, 0) << std::hex << id;
@@ -297,8 +297,8 @@ TEST(PlaceLevelThings, LevelStartPlacesCountsAndClears) {
     return t;
   });
   std::vector<int> parts;
-  ScopedPendingFake<&Kind22LinkPart>
-      link([&](Thing*, Thing* part, Thing* previous, int16_t offset) {
+  ScopedPendingFake<&Kind22LinkPart> link(
+      [&](Thing*, Thing* part, Thing* previous, int16_t offset) {
         part->type_0x3F_63 = 5;
         previous->word_0x34_52 = static_cast<uint16_t>(ThingIndex(part));
         parts.push_back(offset);
@@ -313,11 +313,11 @@ TEST(PlaceLevelThings, LevelStartPlacesCountsAndClears) {
   EXPECT_EQ(+D41A0_0.str_0x364D2.dword_0x364D2, 1u);  // model 16; not 13 or 22
   EXPECT_EQ(+D41A0_0.str_0x364D2.dword_0x364D6[25], 0u);
   EXPECT_EQ(parts, (std::vector<int>{1, -1, 2, -2, 3, -3}));
-  EXPECT_EQ(swings.size(), 6u);  // along the chain of parts
+  EXPECT_EQ(swings.size(), 6u);                         // along the chain of parts
   EXPECT_EQ(bound, (std::vector<int>{1, 3, 5, 6, 7}));  // the townie is not made yet
   const std::vector<Thing*> spells = ThingsOf(15);
   ASSERT_EQ(spells.size(), 2u);
-  EXPECT_EQ(+spells[0]->byte_0x45_69, 253);       // form 3: no such state
+  EXPECT_EQ(+spells[0]->byte_0x45_69, 253);        // form 3: no such state
   EXPECT_EQ(+spells[1]->byte_0x45_69, 3 * 4 + 1);  // form 1
   const std::vector<Thing*> triggers = ThingsOf(11);
   ASSERT_EQ(triggers.size(), 1u);
@@ -351,10 +351,11 @@ TEST(PlaceLevelThings, LevelStartPlacesCountsAndClears) {
 TEST(PlaceLevelThings, EffectEntriesTakeTheirParameters) {
   ThingWorld world;
   LevelFakes fakes;
-  fakes.spells.SetLevel(18, 2, 777, -5);   // model 9 uses spell kind 18
-  fakes.spells.SetLevel(21, 1, 999, 12);   // model 22 uses spell kind 21
-  ScopedPendingFake<&ObjectTypeToSpell>
-      spellOf([](uint8_t model) -> uint8_t { return model == 9 ? 18 : model == 22 ? 21 : 0; });
+  fakes.spells.SetLevel(18, 2, 777, -5);  // model 9 uses spell kind 18
+  fakes.spells.SetLevel(21, 1, 999, 12);  // model 22 uses spell kind 21
+  ScopedPendingFake<&ObjectTypeToSpell> spellOf([](uint8_t model) -> uint8_t {
+    return model == 9 ? 18 : model == 22 ? 21 : 0;
+  });
   LoadLevel({{1, 10, 9, 10, 10, 0, 0, 0, 2},
              {2, 10, 22, 11, 10, 0, 0, 0, 1},
              {3, 10, 54, 12, 10, 0, 0, 300},
@@ -394,14 +395,17 @@ TEST(LevelEntries, BadInputHasItsStatedOutcome) {
     return false;
   };
   const BadCase cases[] = {
-      {"class 13 (id 0 rows)", {{1, 13, 1, 5, 5, 0}},
+      {"class 13 (id 0 rows)",
+       {{1, 13, 1, 5, 5, 0}},
        [](ThingWorld&, LogCaptureSink&) { EXPECT_EQ(+EntryAt(1).type_0x30311, 0); }},
-      {"class 200", {{1, 200, 0, 5, 5, 0}, {2, 200, 0, 5, 5, 0xFFFF}},
+      {"class 200",
+       {{1, 200, 0, 5, 5, 0}, {2, 200, 0, 5, 5, 0xFFFF}},
        [&](ThingWorld&, LogCaptureSink& log) {
          EXPECT_EQ(+EntryAt(1).type_0x30311, 0);
          EXPECT_TRUE(warned(log, "a missing creation record"));
        }},
-      {"model 500", {{1, 10, 500, 5, 5, 0}, {2, 5, 500, 5, 5, 0}},
+      {"model 500",
+       {{1, 10, 500, 5, 5, 0}, {2, 5, 500, 5, 5, 0}},
        [&](ThingWorld&, LogCaptureSink& log) {
          EXPECT_EQ(+EntryAt(2).type_0x30311, 0);
          EXPECT_TRUE(warned(log, "class 5 model 500: a missing creation record"));
@@ -412,26 +416,31 @@ TEST(LevelEntries, BadInputHasItsStatedOutcome) {
          EXPECT_TRUE(warned(log, "no head within 1199 steps"));
          EXPECT_TRUE(warned(log, "stopped after 1199 segments"));
        }},
-      {"chain index 5000", {{1, 10, 31, 5, 5, 0xFFFF, 0, 1, 5000, 5000}},
+      {"chain index 5000",
+       {{1, 10, 31, 5, 5, 0xFFFF, 0, 1, 5000, 5000}},
        [&](ThingWorld&, LogCaptureSink& log) {
          EXPECT_TRUE(warned(log, "entry index 5000 is past the level's entries"));
        }},
-      {"spell level 7", {{1, 10, 11, 5, 5, 0, 0, 0, 7}},
+      {"spell level 7",
+       {{1, 10, 11, 5, 5, 0, 0, 0, 7}},
        [&](ThingWorld&, LogCaptureSink& log) {
          Thing* t = ThingsOf(10, 11).at(0);
          EXPECT_EQ(+t->word_0x2A_42, 200);  // the creation values stay
          EXPECT_EQ(+t->dword_0x8, 40);
          EXPECT_TRUE(warned(log, "spell level 7"));
        }},
-      {"design 250", {{1, 10, 45, 5, 5, 0xFFFF, 0, 0, 250}},
+      {"design 250",
+       {{1, 10, 45, 5, 5, 0xFFFF, 0, 0, 250}},
        // Made with the buildings of no flags (the last group) and settled like them.
        [](ThingWorld&, LogCaptureSink&) { EXPECT_TRUE(ThingsOf(10, 45).empty()); }},
-      {"kind-22 length -5", {{1, 5, 22, 5, 5, 0, 0, 0, 0xFFFB}},
+      {"kind-22 length -5",
+       {{1, 5, 22, 5, 5, 0, 0, 0, 0xFFFB}},
        [&](ThingWorld&, LogCaptureSink& log) {
          EXPECT_EQ(+ThingsOf(5, 22).at(0)->byte_0x46_70, 15);
          EXPECT_TRUE(warned(log, "length -5 becomes 15"));
        }},
-      {"kind-22 length 101", {{1, 5, 22, 5, 5, 0, 0, 0, 101}},
+      {"kind-22 length 101",
+       {{1, 5, 22, 5, 5, 0, 0, 0, 101}},
        [&](ThingWorld&, LogCaptureSink& log) {
          EXPECT_EQ(+ThingsOf(5, 22).at(0)->byte_0x46_70, 15);
          EXPECT_TRUE(warned(log, "length 101 becomes 15"));
@@ -479,17 +488,15 @@ uint64_t PlaceMixedLevel() {
   fakes.procedures.SetScript(EndAfter(2));
   world.FillTerrain(20, 0);
   std::vector<EntrySpec> entries;
-  const uint16_t models[][2] = {{2, 0}, {2, 3}, {5, 4}, {5, 16}, {10, 3}, {10, 57}, {11, 2},
-                                {14, 5}, {10, 9},  {10, 27}, {14, 2}, {10, 82}};
+  const uint16_t models[][2] = {{2, 0},  {2, 3},  {5, 4},  {5, 16},  {10, 3}, {10, 57},
+                                {11, 2}, {14, 5}, {10, 9}, {10, 27}, {14, 2}, {10, 82}};
   for (int i = 1; i < 120; ++i) {
     const auto& m = models[i % std::size(models)];
-    entries.push_back({i, m[0], m[1], static_cast<uint16_t>(i * 7 % 256),
-                       static_cast<uint16_t>(i * 13 % 256),
-                       static_cast<uint16_t>(
-                           (m[0] == 14 && m[1] == 2) || m[1] == 9 || m[1] == 27 || m[1] == 82
-                               ? 0xFFFF
-                               : i % 3),
-                       1, 1, 1, 2, 3});
+    entries.push_back(
+        {i, m[0], m[1], static_cast<uint16_t>(i * 7 % 256), static_cast<uint16_t>(i * 13 % 256),
+         static_cast<uint16_t>(
+             (m[0] == 14 && m[1] == 2) || m[1] == 9 || m[1] == 27 || m[1] == 82 ? 0xFFFF : i % 3),
+         1, 1, 1, 2, 3});
   }
   LoadLevel(entries, 2);
   GenerateFeatures(D41A0_0.str_2FECE);
