@@ -1,6 +1,7 @@
 #include "engine/world/create_thing.h"
 
 #include <climits>
+#include <utility>
 #include <cstring>
 #include <vector>
 
@@ -1426,6 +1427,18 @@ const Route& RouteOfId(uint32_t id) {
   return routes[(id - kFirstCreationId) / 16];
 }
 
+// The class and creation index of the first row that holds `id`; (0, 0) when none does.
+std::pair<unsigned, unsigned> CreationRowOf(uint32_t id) {
+  for (unsigned thingClass = 0; thingClass < kThingClassCount; ++thingClass) {
+    for (unsigned index = 0; index < CreationRecordCount(thingClass); ++index) {
+      if (CreationRecordOf(thingClass, index)->id == id) {
+        return {thingClass, index};
+      }
+    }
+  }
+  return {0, 0};
+}
+
 }  // namespace
 
 Thing* CreateThing(uint32_t id, Axis3D& position) {
@@ -1439,8 +1452,12 @@ Thing* CreateThing(uint32_t id, Axis3D& position) {
   }
   const Route& route = RouteOfId(id);
   switch (route.kind) {
-    case Route::Unlisted:
-      StopOnUnknownProcedure(id, 0xFF, 0xFF, -1);
+    case Route::Unlisted: {
+      // kept: an id without a routine ends the program (the class-11 rows 5-11 enable such
+      // ids); the stop's log names the id and the class table row that holds it, if any.
+      const auto [thingClass, index] = CreationRowOf(id);
+      StopOnUnknownProcedure(id, thingClass, index, -1);
+    }
     case Route::Null:
       return nullptr;
     case Route::StartPosition:

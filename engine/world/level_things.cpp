@@ -1,6 +1,7 @@
 #include "engine/world/level_things.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -19,8 +20,6 @@
 #include "engine/world/thing_table.h"
 #include "engine/world/world.h"
 #include "regression/harness.h"
-
-Axis3D SpawnPosition = {};
 
 namespace {
 
@@ -566,30 +565,40 @@ Thing* CreateThingFromLevelEntry(LevelThingEntry& entry) {
 
 void CreateChainedFeature(LevelRecord& level, LevelThingEntry& entry) {
   const uint16_t model = entry.subtype_0x30311;
+  const auto indexOf = [&](const LevelThingEntry* e) { return e - level.array_0x30311; };
+  // mend: a chain whose links loop back would be walked for ever; each walk stops where it
+  // meets an entry it has already visited.
+  std::bitset<kLevelEntries> seen;
   LevelThingEntry* head = &entry;
-  for (int steps = 0; head->par1_14 != 0; ++steps) {
+  seen.set(indexOf(head));
+  while (head->par1_14 != 0) {
     LevelThingEntry* previous = ChainEntry(level, head->par1_14);
     if (previous == nullptr) {
       break;
     }
-    if (steps == kLastEntry) {
-      // mend: a chain that loops back on itself has no head.
-      Log().warn("feature chain of model {}: no head within {} steps", model, kLastEntry);
+    if (seen.test(indexOf(previous))) {
+      Log().warn("feature chain of model {}: entry {} loops back to entry {}, taken as the head",
+                 model, indexOf(head), indexOf(previous));
       break;
     }
+    seen.set(indexOf(previous));
     head = previous;
   }
+  seen.reset();
   LevelThingEntry* current = head;
-  for (int steps = 0; current != nullptr; ++steps) {
+  seen.set(indexOf(current));
+  while (current != nullptr) {
     current->stageTag_12 = 0;
     LevelThingEntry* next = ChainEntry(level, current->par2_16);
     if (next == nullptr) {
       break;
     }
-    if (steps == kLastEntry) {
-      Log().warn("feature chain of model {}: stopped after {} segments", model, kLastEntry);
+    if (seen.test(indexOf(next))) {
+      Log().warn("feature chain of model {}: entry {} loops back to entry {}, the chain ends",
+                 model, indexOf(current), indexOf(next));
       break;
     }
+    seen.set(indexOf(next));
     const int x0 = current->axis2d_4.x, y0 = current->axis2d_4.y;
     const int x1 = next->axis2d_4.x, y1 = next->axis2d_4.y;
     const uint8_t parameter = SegmentParameter(model, *current, *next);

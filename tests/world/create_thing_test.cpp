@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -80,7 +81,13 @@ TEST(CreateThing, EveryEnabledRowReachesItsRoutineOrTheStop) {
         ThingWorld world(kind);
         Axis3D at = kAt;
         if (StopsById(thingClass, index)) {
+          ScopedLogCapture log;
           EXPECT_THROW(CreateThing(record.id, at), FatalStop);
+          char expected[96];
+          std::snprintf(expected, sizeof expected,
+                        "no procedure for id %08X (class 11, state %u, thing -1): stopping",
+                        record.id, index);
+          EXPECT_TRUE(log.sink().Contains(expected)) << expected;
           EXPECT_EQ(world.ExitCodes(), std::vector<int>{1});
           EXPECT_EQ(world.Sleeps(), std::vector<unsigned>{10000});
           ++stopped;

@@ -13,7 +13,7 @@
 #include "tests/support/thing_world.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  if (size < 2) {
+  if (size < 3) {
     return 0;
   }
   ThingWorld world(static_cast<LevelKind>(data[0] % 3));

@@ -413,8 +413,8 @@ TEST(LevelEntries, BadInputHasItsStatedOutcome) {
       {"chain cycle",
        {{1, 10, 29, 5, 5, 0xFFFF, 0, 1, 2, 2}, {2, 10, 29, 8, 5, 0xFFFF, 0, 1, 1, 1}},
        [&](ThingWorld&, LogCaptureSink& log) {
-         EXPECT_TRUE(warned(log, "no head within 1199 steps"));
-         EXPECT_TRUE(warned(log, "stopped after 1199 segments"));
+         EXPECT_TRUE(warned(log, "entry 2 loops back to entry 1, taken as the head"));
+         EXPECT_TRUE(warned(log, "entry 1 loops back to entry 2, the chain ends"));
        }},
       {"chain index 5000",
        {{1, 10, 31, 5, 5, 0xFFFF, 0, 1, 5000, 5000}},
