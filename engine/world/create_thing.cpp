@@ -1,8 +1,8 @@
 #include "engine/world/create_thing.h"
 
 #include <climits>
-#include <utility>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "engine/actors/actors.h"

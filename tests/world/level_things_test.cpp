@@ -6,13 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/actors/actors.h"
+#include "engine/platform/platform.h"
 #include "engine/shell/core/command_line_options.h"
+#include "engine/shell/core/config_globals.h"
 #include "engine/shell/data/level_loader.h"
+#include "engine/shell/data/resource_table.h"
 #include "engine/world/create_thing.h"
 #include "engine/world/terrain_queries.h"
 #include "engine/world/thing_class_table.h"
@@ -20,13 +24,18 @@
 #include "engine/world/world.h"
 #include "regression/harness.h"
 #include "tests/support/building_params_writer.h"
+#include "tests/support/game_tree.h"
 #include "tests/support/level_fakes.h"
 #include "tests/support/level_record_builder.h"
+#include "tests/support/levels_archive_writer.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/recording_procedures.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/thing_world.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // One level entry as a test writes it.
 struct EntrySpec {
@@ -480,6 +489,46 @@ TEST(LevelEntries, AClassElevenEntryOfModelFiveToElevenStops) {
   LoadLevel({{1, 11, 6, 5, 5, 0}});
   EXPECT_THROW(PlaceLevelThings(0, true), FatalStop);
   EXPECT_EQ(world.ExitCodes(), std::vector<int>{1});
+}
+
+TEST(LevelStart, AStoredLevelIsLoadedItsFeaturesSettledAndItsThingsPlaced) {
+  ConfigGlobals = ConfigGlobalsRecord{};
+  ReleaseResourceBuffers();
+  ASSERT_EQ(LoadResource(ResourceTable[29]), 1);  // the loader's scratch
+  GameTree tree;
+  ScopedEnv home("HOME", tree.home().c_str());
+  ScopedPendingFake<&LoadSoundBank> bank([](uint8_t) { return false; });
+  ScopedPendingFake<&ResetSpellFlags> spellFlags([] {});
+  ThingWorld world;
+  LevelFakes fakes;
+  fakes.procedures.SetScript(EndAfter(2));
+  LevelRecordBuilder level;
+  level.LevelId(3).MapType(0);
+  // A staircase chain (features), trees, a creature and a trigger key's entry.
+  level.Entry(1, 10, 28, 10, 10).EntryParams(1, 0xFFFF, 0, 1, 0, 2, 0);
+  level.Entry(2, 10, 28, 40, 13).EntryParams(2, 0xFFFF, 0, 1, 1, 0, 0);
+  level.Entry(3, 2, 0, 50, 50).EntryParams(3, 0, 0, 0);
+  level.Entry(4, 2, 0, 51, 50).EntryParams(4, 0, 0, 0);
+  level.Entry(5, 5, 16, 60, 60).EntryParams(5, 0, 0, 0);
+  level.Entry(6, 5, 4, 61, 60).EntryParams(6, 9, 0, 0);
+  LevelsArchiveWriter archive;
+  archive.AddRecord(level.Stored(), 1);
+  archive.WriteTo(fs::path(tree.root()) / "CD_Files" / "LEVELS");
+  ASSERT_TRUE(LevelDecompress_533B0(0, D41A0_0.str_2FECE, ""));
+  GenerateFeatures(D41A0_0.str_2FECE);
+  PlaceLevelThings(0, true);
+  EXPECT_EQ(+EntryAt(1).type_0x30311, 0);
+  EXPECT_EQ(+EntryAt(2).type_0x30311, 0);
+  EXPECT_TRUE(ThingsOf(10).empty());  // the staircase ran and settled
+  EXPECT_GE(fakes.procedures.Calls().size(), 8u);
+  EXPECT_EQ(ThingsOf(2, 0).size(), 2u);
+  EXPECT_EQ(ThingsOf(5).size(), 1u);
+  EXPECT_EQ(+D41A0_0.str_0x364D2.dword_0x364D2, 1u);
+  EXPECT_EQ(+EntryAt(6).type_0x30311, 5);  // waits for key 9
+  PlaceLevelThings(9, true);
+  EXPECT_EQ(ThingsOf(5).size(), 2u);
+  EXPECT_EQ(world.CheckInvariants(), "");
+  ReleaseResourceBuffers();
 }
 
 uint64_t PlaceMixedLevel() {
