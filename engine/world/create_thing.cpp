@@ -975,6 +975,7 @@ Thing* CreateWhirlwind(Axis3D& position) {
     const uint16_t animation = static_cast<uint16_t>(293 + part.word_0x2C_44);
     const uint64_t width = ThingAnimationShapeOf(animation).width;
     SetThingAnimation(part, animation);
+    part.array_0x52_82.yaw = static_cast<uint16_t>(width / 2);  // half the width, not the height
     part.word_0x36_54 = static_cast<uint16_t>(rise);
     // 0.45 and 0.55 of the width, as the 1995 fixed-point products give them.
     part.array_0x52_82.fov = static_cast<uint16_t>((width * 61847529075ull >> 37) & 0x7FFF);

@@ -587,7 +587,8 @@ TEST(CreateThing, ManaBallSignExtendsItsManaAndWhirlwindWidens) {
   for (Thing* part = head; part != nullptr;
        part = part->word_0x34_52 ? &ThingAt(part->word_0x34_52) : nullptr, ++parts) {
     const uint16_t width = ScopedThingSprites::Default(part->word_0x5A_90).width;
-    EXPECT_EQ(+part->word_0x5A_90, +293 + part->word_0x2C_44);
+    EXPECT_EQ(+part->word_0x5A_90, 293 + part->word_0x2C_44);
+    EXPECT_EQ(+part->array_0x52_82.yaw, width / 2);
     EXPECT_EQ(+part->array_0x52_82.fov, static_cast<uint16_t>(width * 45 / 100));
     EXPECT_EQ(+part->array_0x52_82.pitch, static_cast<uint16_t>(width * 55 / 100));
     EXPECT_NE(+part->array_0x52_82.fov, previousFov);
