@@ -259,3 +259,32 @@ void AiRecordHostility();
 void TallyPlayerMana();
 // Removes certain missiles near the thing; 1 when it removed any.
 uint8_t DestroyMissilesNear(Thing* thing);
+
+// Services of the actors that creating things calls.
+struct Axis3D;
+struct LevelThingEntry;
+
+// The creature initialisers of the kinds that build themselves (kind 0, 2, 3, 13, 19, 21,
+// 25, 27): the new creature (the head of a chain) at the position, or null when refused or
+// when no thing is free.
+Thing* CreateSegmentedCreature(Axis3D& position);
+Thing* CreateBee(Axis3D& position);
+Thing* CreateWorm(Axis3D& position);
+Thing* CreateTownie(Axis3D& position);
+Thing* CreateFly(Axis3D& position);
+Thing* CreateCreatureKind21(Axis3D& position);
+Thing* CreateCreatureKind25(Axis3D& position);
+Thing* CreateCreatureKind27(Axis3D& position);
+// A class-15 spell object of spell kind `kind` (0-25) in state `state`, or null.
+Thing* CreateSpellObject(Axis3D& position, uint8_t kind, uint8_t state);
+// The winged mana carrier (creature kind 22): links a new part behind `previous` (the head
+// for the first part, never null) with the signed offset, then the part placers and the
+// swing of one part.
+void Kind22LinkPart(Thing* head, Thing* part, Thing* previous, int16_t offset);
+void Kind22PlacePartA(Thing* head);
+void Kind22PlacePartB(Thing* head);
+void Kind22Swing(Thing* part);
+// Gives a creature made from a level entry the level order that names the entry.
+void CreatureAssignLevelOrder(LevelThingEntry* entry, Thing* creature, bool model9);
+// The spell kind whose per-level values a class-10 model uses (0 for most models).
+uint8_t ObjectTypeToSpell(uint8_t model);

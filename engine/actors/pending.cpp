@@ -15,3 +15,35 @@ VELKOR_PENDING uint8_t DestroyMissilesNear(Thing* thing) {
   VELKOR_PENDING_BODY(DestroyMissilesNear, thing);
   return 0;
 }
+
+#define VELKOR_CREATURE_INITIALISER_PLACEHOLDER(name) \
+  VELKOR_PENDING Thing* name(Axis3D& position) {      \
+    VELKOR_PENDING_BODY(name, position);              \
+    return nullptr;                                   \
+  }
+VELKOR_CREATURE_INITIALISER_PLACEHOLDER(CreateSegmentedCreature)
+VELKOR_CREATURE_INITIALISER_PLACEHOLDER(CreateBee)
+VELKOR_CREATURE_INITIALISER_PLACEHOLDER(CreateWorm)
+VELKOR_CREATURE_INITIALISER_PLACEHOLDER(CreateTownie)
+VELKOR_CREATURE_INITIALISER_PLACEHOLDER(CreateFly)
+VELKOR_CREATURE_INITIALISER_PLACEHOLDER(CreateCreatureKind21)
+VELKOR_CREATURE_INITIALISER_PLACEHOLDER(CreateCreatureKind25)
+VELKOR_CREATURE_INITIALISER_PLACEHOLDER(CreateCreatureKind27)
+#undef VELKOR_CREATURE_INITIALISER_PLACEHOLDER
+VELKOR_PENDING Thing* CreateSpellObject(Axis3D& position, uint8_t kind, uint8_t state) {
+  VELKOR_PENDING_BODY(CreateSpellObject, position, kind, state);
+  return nullptr;
+}
+VELKOR_PENDING void Kind22LinkPart(Thing* head, Thing* part, Thing* previous, int16_t offset) {
+  VELKOR_PENDING_BODY(Kind22LinkPart, head, part, previous, offset);
+}
+VELKOR_PENDING void Kind22PlacePartA(Thing* head) { VELKOR_PENDING_BODY(Kind22PlacePartA, head); }
+VELKOR_PENDING void Kind22PlacePartB(Thing* head) { VELKOR_PENDING_BODY(Kind22PlacePartB, head); }
+VELKOR_PENDING void Kind22Swing(Thing* part) { VELKOR_PENDING_BODY(Kind22Swing, part); }
+VELKOR_PENDING void CreatureAssignLevelOrder(LevelThingEntry* entry, Thing* creature, bool model9) {
+  VELKOR_PENDING_BODY(CreatureAssignLevelOrder, entry, creature, model9);
+}
+VELKOR_PENDING uint8_t ObjectTypeToSpell(uint8_t model) {
+  VELKOR_PENDING_BODY(ObjectTypeToSpell, model);
+  return 0;
+}

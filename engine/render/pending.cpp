@@ -7,6 +7,11 @@ VELKOR_PENDING int32_t ReadTmapFromMeta(uint16_t tmap, uint8_t* out, uint32_t ca
   return -1;
 }
 
+VELKOR_PENDING ThingAnimationShape ThingAnimationShapeOf(uint16_t animation) {
+  VELKOR_PENDING_BODY(ThingAnimationShapeOf, animation);
+  return {};
+}
+
 // The thing passes draw nothing yet.
 VELKOR_PENDING void DrawCellThings(GameRenderInterface& renderer, int32_t vertexIndex) {
   VELKOR_PENDING_BODY(DrawCellThings, renderer, vertexIndex);

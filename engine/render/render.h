@@ -41,6 +41,14 @@ void SelectTmapSet(uint8_t set);
 void PrepareLevelTmaps();
 // A thing pass about to draw a tmap that is not loaded: true when it is loaded afterwards.
 bool EnsureTmapLoaded(uint16_t tmap);
+// What creating a thing needs of the sprite of animation `animation`: its width and height
+// in world units and its frame count.
+struct ThingAnimationShape {
+  uint16_t width = 0;
+  uint16_t height = 0;
+  uint8_t frames = 0;
+};
+ThingAnimationShape ThingAnimationShapeOf(uint16_t animation);
 // Before the game state is written: which tmaps are loaded, into array_0x39.
 void MarkTmapsInUse();
 // After the game state is read back: loads what array_0x39 names.

@@ -9,3 +9,24 @@ VELKOR_PENDING void WakeGroupNearPlayer(Thing* thing) {
   VELKOR_PENDING_BODY(WakeGroupNearPlayer, thing);
 }
 VELKOR_PENDING void SpawnNearPlayerEvent() { VELKOR_PENDING_BODY(SpawnNearPlayerEvent); }
+VELKOR_PENDING void PlaceFootprintObject(Thing* thing, uint8_t shape) {
+  VELKOR_PENDING_BODY(PlaceFootprintObject, thing, shape);
+}
+VELKOR_PENDING void BindObjectiveTargets(LevelThingEntry* entry, Thing* thing) {
+  VELKOR_PENDING_BODY(BindObjectiveTargets, entry, thing);
+}
+VELKOR_PENDING void AddDynamicLight(Thing* owner, uint8_t brightness, uint8_t amplitude,
+                                    uint8_t flags) {
+  VELKOR_PENDING_BODY(AddDynamicLight, owner, brightness, amplitude, flags);
+}
+VELKOR_PENDING void UpdateManaBallLook(Thing* ball) {
+  VELKOR_PENDING_BODY(UpdateManaBallLook, ball);
+}
+VELKOR_PENDING uint32_t TestThingMove(Thing* thing, const Axis3D& position, int flags) {
+  VELKOR_PENDING_BODY(TestThingMove, thing, position, flags);
+  return 0;
+}
+VELKOR_PENDING uint8_t FootprintLowestHeight(uint8_t shape, int cellX, int cellY) {
+  VELKOR_PENDING_BODY(FootprintLowestHeight, shape, cellX, cellY);
+  return 0;
+}

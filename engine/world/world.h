@@ -1,9 +1,14 @@
 #pragma once
-// What the game shell uses of the world simulation at start-up.
+// What the game shell and the other subsystems use of the world simulation.
 #include <cstddef>
 #include <cstdint>
 
 #include "engine/shell/core/map_planes.h"
+#include "engine/shell/core/record_fields.h"
+
+struct Thing;
+struct LevelRecord;
+struct LevelThingEntry;
 
 // The building parameters of DATA/BLDGPRM.DAT (304 bytes) and the sprite-size word after them.
 extern uint8_t BuildingParameterTable[304];
@@ -12,3 +17,32 @@ extern uint16_t BuildingParameterSpriteSize;
 // Builds the ring table of the ring scan from SEARCH.DAT's bytes and frees the 99 scan
 // slots; false when the data cannot make a table.
 bool BuildRingOffsetTable(const uint8_t* searchDat, std::size_t size);
+
+// The shared position that code fills before it creates or moves a thing; the level start
+// sets it to 0 after the features.
+extern Axis3D SpawnPosition;
+
+// Makes the thing of creation id `id` at `position` (see create_thing.h); null when the
+// creation is refused, no thing is free, or the id makes no thing.
+Thing* CreateThing(uint32_t id, Axis3D& position);
+
+// Level start: makes and settles the level's feature entries group by group, emptying them.
+void GenerateFeatures(LevelRecord& level);
+// Places every entry of the current level whose key equals `key` (key 0: the level start,
+// which also prepares the level's images); `clearUsed` empties each used entry.
+void PlaceLevelThings(int16_t key, bool clearUsed);
+
+// Services of the world's effect, objective and light code that creating things calls.
+// Makes a class-10 thing the footprint object (building) of shape `shape`.
+void PlaceFootprintObject(Thing* thing, uint8_t shape);
+// Binds the objectives that name the level entry to the thing made from it.
+void BindObjectiveTargets(LevelThingEntry* entry, Thing* thing);
+// Attaches a dynamic light to the thing.
+void AddDynamicLight(Thing* owner, uint8_t brightness, uint8_t amplitude, uint8_t flags);
+// Chooses a mana ball's look from its mana and owner.
+void UpdateManaBallLook(Thing* ball);
+// 0 when the thing may stand at `position`; else the blocking mask (or 1).
+uint32_t TestThingMove(Thing* thing, const Axis3D& position, int flags);
+// The lowest terrain height (not x 32) of the rectangle of footprint shape `shape` centred
+// on cell (cellX, cellY).
+uint8_t FootprintLowestHeight(uint8_t shape, int cellX, int cellY);

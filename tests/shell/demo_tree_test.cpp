@@ -24,6 +24,7 @@
 #include "engine/shell/game_main.h"
 #include "engine/world/ring_scan.h"
 #include "engine/world/terrain_generator.h"
+#include "engine/world/world.h"
 #include "settings/config.h"
 #include "tests/support/demo_canvas.h"
 #include "tests/support/demo_font.h"
@@ -230,6 +231,11 @@ TEST_F(DemoTreeTest, TheStartUpLoadsTheDemoFilesIntoTheResourceBuffers) {
   EXPECT_EQ(ResourceBufferCapacity(BlockTextures), blocks.size());
   EXPECT_TRUE(std::equal(blocks.begin() + 1, blocks.end(),
                          BlockTextures + 1));  // byte 0 is cleared at shutdown
+  const std::string designs = Read("CD_Files/DATA/BLDGPRM.DAT");
+  ASSERT_EQ(designs.size(), sizeof BuildingParameterTable);
+  EXPECT_TRUE(std::equal(designs.begin(), designs.end(), BuildingParameterTable,
+                         [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; }));
+  EXPECT_EQ(BuildingParameterTable[4 * 2 + 2], 0x03);  // design 2: a house builders put up
   const Bytes tab = Unpacked(Read("CD_Files/DATA/FONT0.TAB"));
   EXPECT_EQ(Font0IndexEnd - Font0Index, static_cast<std::ptrdiff_t>(tab.size()));
   // The ring table: ring 0 is the centre alone, ring r the cells r <= distance < r + 1.

@@ -9,6 +9,7 @@
 
 #include "engine/actors/actors.h"
 #include "settings/config.h"
+#include "tests/support/building_params_writer.h"
 #include "tests/support/config_file_builder.h"
 #include "tests/support/demo_font.h"
 #include "tests/support/demo_levels.h"
@@ -29,7 +30,6 @@ constexpr const char* kMarkerTitle = "velkor demo tree";
 constexpr const char* kDriverIniText =
     "DEVICE\t\tNone\r\nDRIVER\t\tNone\r\nIO_ADDR\t\t-1\r\nIRQ\t\t-1\r\nDMA_8_BIT\t\t-1\r\nDMA_16_"
     "BIT\t\t-1\r\n";
-constexpr std::size_t kBuildingParameterBytes = 304;
 
 class TreeBuilder {
  public:
@@ -63,11 +63,11 @@ Bytes TextBytes(const char* text) { return Bytes(text, text + std::strlen(text))
 // Byte 2 of a design: bit 0 a house townies and villagers enter, bit 1 a design builders put
 // up. The other bytes stay 0.
 Bytes BuildingParameters() {
-  Bytes table(kBuildingParameterBytes, 0);
-  for (std::size_t design = 0; design < kBuildingParameterBytes / 4; ++design) {
-    table[4 * design + 2] = design % 4 == 3 ? 0x00 : design % 2 == 0 ? 0x03 : 0x01;
+  BuildingParamsWriter table;
+  for (std::size_t design = 0; design < BuildingParamsWriter::kDesigns; ++design) {
+    table.Design(design, 0, design % 4 == 3 ? 0x00 : design % 2 == 0 ? 0x03 : 0x01);
   }
-  return table;
+  return table.Bytes();
 }
 
 // The spell table as the program carries it built in, so loading the file changes nothing.

@@ -86,6 +86,17 @@ LevelRecordBuilder& LevelRecordBuilder::Entry(std::size_t index, uint16_t type, 
   return *this;
 }
 
+LevelRecordBuilder& LevelRecordBuilder::EntryParams(std::size_t index, uint16_t key,
+                                                    uint16_t word10, uint16_t stageTag,
+                                                    uint16_t par1, uint16_t par2, uint16_t par3) {
+  std::size_t at = kEntriesOffset + kEntryBytes * index + 8;
+  for (const uint16_t value : {key, word10, stageTag, par1, par2, par3}) {
+    Put(at, value, 2);
+    at += 2;
+  }
+  return *this;
+}
+
 LevelRecordBuilder& LevelRecordBuilder::LevelOrder(std::size_t index, uint8_t kind, uint8_t next,
                                                    uint16_t subject, uint32_t value,
                                                    uint32_t editorTail) {

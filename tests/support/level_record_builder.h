@@ -37,6 +37,10 @@ class LevelRecordBuilder {
   // A LevelThingEntry (1,091 + 20 x index): class, model, x, y.
   LevelRecordBuilder& Entry(std::size_t index, uint16_t type, uint16_t subtype, uint16_t x,
                             uint16_t y);
+  // The rest of entry `index`: its key (DisId), word_10, stageTag_12, par1_14 .. par3_18.
+  LevelRecordBuilder& EntryParams(std::size_t index, uint16_t key, uint16_t word10,
+                                  uint16_t stageTag, uint16_t par1 = 0, uint16_t par2 = 0,
+                                  uint16_t par3 = 0);
   // Level order `index`: its stored 8 bytes, and the 4 bytes only the editor image holds.
   LevelRecordBuilder& LevelOrder(std::size_t index, uint8_t kind, uint8_t next, uint16_t subject,
                                  uint32_t value, uint32_t editorTail = 0);

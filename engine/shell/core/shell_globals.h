@@ -9,3 +9,6 @@ extern uint32_t GameTurnCounter;
 extern uint8_t TurnTick;
 // The local player's name; the join command copies a non-empty one into the player's record.
 extern char LocalPlayerName[32];
+// Flags of the level being run that the level-choice screens set (bit 0x04: no spell-level
+// update at the level end; the spell-experience bonus stays hidden then).
+extern uint8_t LevelRunFlags;

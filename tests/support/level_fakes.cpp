@@ -1,0 +1,54 @@
+#include "tests/support/level_fakes.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+#include "engine/actors/actors.h"
+#include "engine/world/level_things.h"
+#include "engine/world/world.h"
+
+ScopedThingSprites::ScopedThingSprites()
+    : fake_([this](uint16_t animation) { return Shape(animation); }) {}
+
+ThingAnimationShape ScopedThingSprites::Shape(uint16_t animation) const {
+  const auto found = shapes_.find(animation);
+  return found != shapes_.end() ? found->second : Default(animation);
+}
+
+ThingAnimationShape ScopedThingSprites::Default(uint16_t animation) {
+  return {static_cast<uint16_t>(64 + 16 * (animation % 13)),
+          static_cast<uint16_t>(96 + animation % 200), static_cast<uint8_t>(1 + animation % 7)};
+}
+
+ScopedSpellTable::ScopedSpellTable()
+    : saved_(&SpellDefinitionTable[0][0],
+             &SpellDefinitionTable[0][0] + sizeof SpellDefinitionTable) {}
+
+ScopedSpellTable::~ScopedSpellTable() {
+  std::copy(saved_.begin(), saved_.end(), &SpellDefinitionTable[0][0]);
+}
+
+void ScopedSpellTable::SetLevel(int kind, int level, uint16_t damage, int8_t life) {
+  uint8_t* record = SpellDefinitionTable[kind];
+  record[2 + 26 * level] = static_cast<uint8_t>(damage);
+  record[3 + 26 * level] = static_cast<uint8_t>(damage >> 8);
+  record[26 + 26 * level] = static_cast<uint8_t>(life);
+}
+
+ScopedBuildingParams::ScopedBuildingParams(const std::vector<uint8_t>& bytes)
+    : saved_(std::begin(BuildingParameterTable), std::end(BuildingParameterTable)) {
+  std::fill(std::begin(BuildingParameterTable), std::end(BuildingParameterTable), 0);
+  std::copy_n(bytes.begin(), std::min(bytes.size(), sizeof BuildingParameterTable),
+              BuildingParameterTable);
+}
+
+ScopedBuildingParams::~ScopedBuildingParams() {
+  std::copy(saved_.begin(), saved_.end(), BuildingParameterTable);
+}
+
+ScopedLevelImagePreparer::ScopedLevelImagePreparer() {
+  SetLevelImagePreparer([this] { ++calls_; });
+}
+
+ScopedLevelImagePreparer::~ScopedLevelImagePreparer() { SetLevelImagePreparer({}); }

@@ -1,0 +1,69 @@
+#pragma once
+// Fakes of what placing a level's things reads from other subsystems, each for its scope:
+// the thing sprite shapes (sizes and frame counts by animation), the spell table, the
+// building parameters of BLDGPRM.DAT and the image preparation of the level start.
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "engine/render/render.h"
+#include "engine/shell/core/pending.h"
+
+// Animation a answers Default(a) unless Set gave it another shape.
+class ScopedThingSprites {
+ public:
+  ScopedThingSprites();
+  ScopedThingSprites(const ScopedThingSprites&) = delete;
+  ScopedThingSprites& operator=(const ScopedThingSprites&) = delete;
+
+  void Set(uint16_t animation, ThingAnimationShape shape) { shapes_[animation] = shape; }
+  ThingAnimationShape Shape(uint16_t animation) const;
+  // Width 64 + 16 x (a mod 13), height 96 + (a mod 200), frames 1 + a mod 7.
+  static ThingAnimationShape Default(uint16_t animation);
+
+ private:
+  std::map<uint16_t, ThingAnimationShape> shapes_;
+  ScopedPendingFake<&ThingAnimationShapeOf> fake_;
+};
+
+// The spell table, put back at the end of the scope.
+class ScopedSpellTable {
+ public:
+  ScopedSpellTable();
+  ~ScopedSpellTable();
+  ScopedSpellTable(const ScopedSpellTable&) = delete;
+  ScopedSpellTable& operator=(const ScopedSpellTable&) = delete;
+
+  // Level `level` (0-2) of spell kind `kind`: the u16 at 2 + 26 x level and the signed byte
+  // at 26 + 26 x level.
+  void SetLevel(int kind, int level, uint16_t damage, int8_t life);
+
+ private:
+  std::vector<uint8_t> saved_;
+};
+
+// The building parameters as BLDGPRM.DAT bytes gave them, put back at the end of the scope.
+class ScopedBuildingParams {
+ public:
+  explicit ScopedBuildingParams(const std::vector<uint8_t>& bytes);
+  ~ScopedBuildingParams();
+  ScopedBuildingParams(const ScopedBuildingParams&) = delete;
+  ScopedBuildingParams& operator=(const ScopedBuildingParams&) = delete;
+
+ private:
+  std::vector<uint8_t> saved_;
+};
+
+// Counts the level start's image preparations instead of running them.
+class ScopedLevelImagePreparer {
+ public:
+  ScopedLevelImagePreparer();
+  ~ScopedLevelImagePreparer();
+  ScopedLevelImagePreparer(const ScopedLevelImagePreparer&) = delete;
+  ScopedLevelImagePreparer& operator=(const ScopedLevelImagePreparer&) = delete;
+
+  int Calls() const { return calls_; }
+
+ private:
+  int calls_ = 0;
+};
