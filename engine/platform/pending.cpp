@@ -29,3 +29,15 @@ VELKOR_PENDING void OnMixerChannelFinished(int arg0) {
   VELKOR_PENDING_BODY(OnMixerChannelFinished, arg0);
 }
 VELKOR_PENDING void FreeDangerMusicChunk() { VELKOR_PENDING_BODY(FreeDangerMusicChunk); }
+VELKOR_PENDING void SimulateRightButtonPress() { VELKOR_PENDING_BODY(SimulateRightButtonPress); }
+VELKOR_PENDING bool LevelMusicAvailable() {
+  VELKOR_PENDING_BODY(LevelMusicAvailable);
+  return false;
+}
+VELKOR_PENDING void StopMusic() { VELKOR_PENDING_BODY(StopMusic); }
+VELKOR_PENDING void StartMusic(uint32_t arg0, int arg1) {
+  VELKOR_PENDING_BODY(StartMusic, arg0, arg1);
+}
+VELKOR_PENDING void UpdateSounds() { VELKOR_PENDING_BODY(UpdateSounds); }
+VELKOR_PENDING void LevelSoundCues() { VELKOR_PENDING_BODY(LevelSoundCues); }
+VELKOR_PENDING void EndLevelSound() { VELKOR_PENDING_BODY(EndLevelSound); }

@@ -1,6 +1,8 @@
 #include "tests/support/fake_engine.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <exception>
 #include <fstream>
 #include <sstream>
@@ -11,7 +13,11 @@
 #include "engine/shell/core/pending.h"
 #include "engine/shell/core/process_state.h"
 #include "engine/shell/core/screen_state.h"
+#include "engine/platform/platform.h"
+#include "engine/render/render.h"
 #include "engine/shell/game_main.h"
+#include "engine/shell/level_lifecycle.h"
+#include "engine/ui/ui.h"
 #include "regression/harness.h"
 #include "tests/support/synthetic_state_frames.h"
 
@@ -66,6 +72,14 @@ FakeEngineStart SeeStart(int argc, char** argv) {
   start.mapLimitPlaneZero =
       MapLimitPlane != nullptr && AllZero(MapLimitPlane, ProcessBuffersRecord::kMapLimitPlaneBytes);
   start.startupDone = StartupDone;
+  start.saveLoadTestStep = DebugFrameCounter;
+  start.firstLevelFrameCounter = RegressionFrameCounter;
+  start.pointerIdleCallCount = PointerIdleCallCount;
+  start.intervalSaveCounter = IntervalSaveCounter;
+  start.levelSequenceCounter = LevelSequenceCounter;
+  start.menuFrameRateLimit = MenuFrameRateLimit;
+  start.levelTmapMarksZero =
+      std::all_of(std::begin(LevelTmapMarks), std::end(LevelTmapMarks), [](uint8_t b) { return b == 0; });
   start.testFolder = RegressionTestFolder;
   start.packedDataFile = PackedDataFile;
   start.openSequenceReaders = OpenSequenceReaderCount();

@@ -1,0 +1,3 @@
+#include "engine/world/world.h"
+
+Axis3D SpawnPosition = {};
