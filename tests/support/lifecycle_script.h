@@ -17,6 +17,8 @@ struct FrontEndChoice {
   uint8_t choiceFlags = 0;  // LevelChoiceFlags |= this
 };
 
+using FrontEndScript = std::vector<FrontEndChoice>;
+
 class ScriptedFrontEnd {
  public:
   // After the script's last choice the player quits.
@@ -34,6 +36,8 @@ struct TurnAction {
   uint8_t setFlags = 0;  // LevelStateFlags |= this
   bool quit = false;     // the local quit flag
 };
+
+using TurnScript = std::map<int, TurnAction>;
 
 class ScriptedTurns {
  public:
