@@ -3,7 +3,9 @@
 // the renderer per run and the renderer test.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -25,6 +27,9 @@
 #include "tests/support/lifecycle_script.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/child_process.h"
+#include "tests/support/state_digest.h"
+#include "tests/support/terrain_levels.h"
 #include "tests/support/thing_world.h"
 
 namespace fs = std::filesystem;
@@ -67,6 +72,11 @@ class MainLoopTest : public ::testing::Test {
 
   PlayerRecord& Local() { return LocalPlayerRecord(); }
 
+ public:
+  std::string TreeRoot() const { return tree_.root(); }
+  void ResetForRun() { Reset(); }
+
+ protected:
   ScopedShellState saved_;
   ThingWorld world_;
   GameTree tree_;
@@ -349,6 +359,68 @@ TEST_F(MainLoopTest, RenderTestPassesWarnsOrThrows) {
     EXPECT_TRUE(capture.sink().Contains(c.line));
     EXPECT_EQ(ActiveGameRender, nullptr);  // deleted after the throw too
   }
+}
+
+// Levels 4 and 30 with real terrain (the seed of level 4 given); 4 is won in a level
+// sequence, which jumps to 30, which is won; then the menu and quit. The digest of every turn.
+std::vector<uint64_t> PlayFourThenThirty(MainLoopTest& test, uint16_t seed) {
+  LevelsArchiveWriter archive;
+  for (int level = 0; level <= 30; ++level) {
+    LevelRecordBuilder record;
+    record.LevelId(uint16_t(100 + level)).Players(2);
+    if (level == 4) {
+      TerrainParams params = kTypicalDayTerrain.params;
+      params.seed = seed;
+      record.Terrain(params);
+    } else if (level == 30) {
+      record.Terrain(kRoughNightTerrain.params).MapType(1);
+    }
+    archive.AddRecord(record.Stored(), 0);
+  }
+  archive.WriteTo(fs::path(test.TreeRoot()) / "CD_Files" / "LEVELS");
+  test.ResetForRun();
+  std::vector<uint64_t> digests;
+  ScriptedFrontEnd frontEnd(FrontEndScript{{4}});
+  ScriptedTurns turns(TurnScript{{3, {0x1A}}, {6, {0x0A}}},
+                      [&](int) { digests.push_back(LevelStateDigest()); });
+  sub_46830_main_loop();
+  EXPECT_EQ(turns.Levels(), (std::vector<int16_t>{4, 4, 4, 30, 30, 30}));
+  return digests;
+}
+
+constexpr const char* kDigestFileVariable = "VELKOR_TEST_DIGEST_FILE";
+
+TEST_F(MainLoopTest, SameLevelsAndSeedGiveTheSameDigestsInEveryProcess) {
+  if (const char* out = std::getenv(kDigestFileVariable)) {
+    // The child run: write the digests for the parent to compare.
+    std::ofstream file(out);
+    for (uint64_t digest : PlayFourThenThirty(*this, 0x1234)) {
+      file << digest << "\n";
+    }
+    return;
+  }
+  const std::vector<uint64_t> first = PlayFourThenThirty(*this, 0x1234);
+  EXPECT_EQ(PlayFourThenThirty(*this, 0x1234), first);
+  const std::vector<uint64_t> otherSeed = PlayFourThenThirty(*this, 0x1235);
+  ASSERT_EQ(otherSeed.size(), first.size());
+  EXPECT_NE(otherSeed[0], first[0]);
+
+  TempDir work;
+  const fs::path out = work.path() / "digests.txt";
+  ScopedEnv digestFile(kDigestFileVariable, out.c_str());
+  ChildProcess child(fs::read_symlink("/proc/self/exe").string(),
+                     {"--gtest_filter=MainLoopTest.SameLevelsAndSeedGiveTheSameDigestsInEveryProcess"},
+                     work.str(), ChildProcess::Stderr::IntoOutput);
+  child.CloseStdin();  // the missing sprite files' reports wait for a line
+  while (child.ReadLine(120000)) {
+  }
+  ASSERT_EQ(child.Wait(120000), std::optional<int>(0));
+  std::ifstream file(out);
+  std::vector<uint64_t> fromChild;
+  for (uint64_t digest; file >> digest;) {
+    fromChild.push_back(digest);
+  }
+  EXPECT_EQ(fromChild, first);
 }
 
 }  // namespace
