@@ -1,8 +1,8 @@
 #include "engine/shell/event_bus.h"
 
 #include "engine/platform/platform.h"
-#include "engine/shell/core/screen_messages.h"
 #include "engine/shell/shell_services.h"
+#include "engine/ui/draw/frame_present.h"
 
 namespace {
 
@@ -72,7 +72,6 @@ void CreateGameEventBus() {
     const std::lock_guard lock(BusLifetimeLock);
     Bus = std::make_unique<EventBusRecord>();
   }
-  CreateScreenMessageList();
   RegisterEvent(new Event<Scene>(kSceneEvent, IgnoreScene));
   RegisterEvent(new Event<std::string>(kTextEvent, QueueScreenMessage));
   SetPlatformBusLink(MakePlatformLink());
@@ -92,8 +91,10 @@ void PublishText(const std::string& text) {
 
 void RemoveScreenMessageSubscription() {
   WithBus([](EventBusRecord& bus) { bus.Remove<std::string>(kTextEvent, QueueScreenMessage); });
-  FreeScreenMessageList();
+  ClearScreenMessages();
 }
+
+void QueueScreenMessage(std::string text) { AddScreenMessage(text); }
 
 void DestroyGameEventBus() {
   SetPlatformBusLink(PlatformBusLink{});

@@ -112,3 +112,5 @@ void RegisterEvent(IEvent* entry);
 void PublishGameState(GameState state);
 // Type 4 from any thread: queued on the screen while GameMain's handler is registered.
 void PublishText(const std::string& text);
+// GameMain's type-4 handler: the text joins the on-screen messages (400 frames to live).
+void QueueScreenMessage(std::string text);

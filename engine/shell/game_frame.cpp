@@ -1,7 +1,6 @@
 // GameFrame: one turn of a running level, its 23 steps in their binding order (the state
 // the regression comparison sees depends on it).
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -14,6 +13,7 @@
 #include "engine/shell/event_bus.h"
 #include "engine/shell/level_lifecycle.h"
 #include "engine/shell/shell_services.h"
+#include "engine/ui/draw/frame_present.h"
 #include "engine/ui/ui.h"
 #include "engine/world/update_all_things.h"
 #include "engine/world/world.h"
@@ -24,7 +24,6 @@ uint32_t RegressionFrameCounter = 0;
 uint32_t IntervalSaveCounter = 0;
 int32_t LevelSequenceCounter = 1;
 int32_t AutoResSwitchState = 0;
-int64_t FrameStartTime = 0;
 uint8_t GameSpeed = 0;
 uint8_t TickDeltaByte = 0;
 
@@ -39,13 +38,6 @@ constexpr int kSelfTestFailedText = 429;
 
 bool Paused() { return (GameModeFlags[kPauseFlagByte] & kPauseFlag) != 0; }
 bool Multiplayer() { return (GameModeFlags[kMultiplayerFlagByte] & kMultiplayerFlag) != 0; }
-
-// The steady clock in 100-ns units, as the frame-rate limiter measures frames.
-int64_t Now100ns() {
-  using Ticks = std::chrono::duration<int64_t, std::ratio<1, 10000000>>;
-  return std::chrono::duration_cast<Ticks>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 void StepAutoResolutionSwitch() {
   if (!CommandLineOptions.auto_change_res || ConfigGlobals.gameResWidth < 640 ||
@@ -139,7 +131,7 @@ void RunFrameCheckpoints() {
 }  // namespace
 
 void GameFrame(uint16_t ticks) {
-  FrameStartTime = Now100ns();
+  NoteFrameStart();  // FrameStartTime, which the frame-rate limit measures from
   if (CommandLineOptions.mode_test_regressions != -1 && LevelSequenceCounter == 1) {
     ++RegressionFrameCounter;
   }

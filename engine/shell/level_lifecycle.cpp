@@ -22,6 +22,7 @@
 #include "engine/shell/event_bus.h"
 #include "engine/shell/game_main.h"
 #include "engine/shell/shell_services.h"
+#include "engine/ui/draw/frame_present.h"
 #include "engine/ui/ui.h"
 #include "engine/world/terrain_generator.h"
 #include "engine/world/thing_table.h"

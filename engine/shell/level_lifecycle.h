@@ -37,8 +37,6 @@ extern uint32_t IntervalSaveCounter;
 extern int32_t LevelSequenceCounter;
 // 0 at the level start, then 1, 2, 3: the resolution key goes down in frame 2, up in 3.
 extern int32_t AutoResSwitchState;
-// Steady time at the start of the frame, in 100-ns units.
-extern int64_t FrameStartTime;
 // 0 normal, 1 fast, 2 fastest: 1, 4 or 8 updates per frame; any other value none.
 extern uint8_t GameSpeed;
 // The low byte of GameTicks at the last frame (during the debug screen: the ticks the frame

@@ -42,9 +42,6 @@ VELKOR_PENDING void MenusAndIntros(bool skipMenus) {
   }
 }
 VELKOR_PENDING void ShowTitleScreen(bool arg0) { VELKOR_PENDING_BODY(ShowTitleScreen, arg0); }
-VELKOR_PENDING void PaceAndPresentFrame(int arg0) {
-  VELKOR_PENDING_BODY(PaceAndPresentFrame, arg0);
-}
 VELKOR_PENDING void SetHighResMode(const uint8_t* arg0) {
   VELKOR_PENDING_BODY(SetHighResMode, arg0);
 }

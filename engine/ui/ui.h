@@ -187,8 +187,6 @@ extern BonusLevelRecord BonusLevelTable[kBonusLevels + 1];
 void MenusAndIntros(bool skipMenus);
 // The loading picture (the second one for the second half of the levels).
 void ShowTitleScreen(bool secondTitle);
-// Presents ScreenBuffer and waits out the frame time (fps 0 = no limit).
-void PaceAndPresentFrame(int fps);
 // Switches the internal screen to 640 x 480 and sets the palette.
 void SetHighResMode(const uint8_t* palette);
 // Sets the game pointer in all its copies.

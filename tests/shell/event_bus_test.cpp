@@ -4,13 +4,14 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "engine/shell/core/screen_messages.h"
 #include "engine/shell/event_bus.h"
 #include "engine/shell/shell_services.h"
+#include "engine/ui/draw/frame_present.h"
 
 namespace {
 
@@ -83,67 +84,82 @@ TEST(EventBus, DeliversByIdInRegistrationOrder) {
   }
 }
 
-std::vector<ScreenMessage> TakeMessages() {
-  std::vector<ScreenMessage> taken;
-  VisitScreenMessages([&](ScreenMessageVector& list) {
-    for (auto& record : list) {
-      taken.push_back(*record);
-    }
-    list.clear();
-  });
-  return taken;
-}
-
-TEST(EventBus, GameMainsTextHandlerQueuesWithTheTimeToLive) {
+TEST(EventBus, GameMainsTextHandlerQueuesScreenMessages) {
+  ClearScreenMessages();
   PublishText("before the bus");  // no bus: nothing
   CreateGameEventBus();
   PublishText("hello");
   PublishScene(3);  // GameMain's scene handler does nothing
-  const std::vector<ScreenMessage> taken = TakeMessages();
-  ASSERT_EQ(taken.size(), 1u);
-  EXPECT_EQ(taken[0].text, "hello");
-  EXPECT_EQ(taken[0].timeToLive, 400);
+  EXPECT_EQ(ScreenMessageCount(), 1u);
   RemoveScreenMessageSubscription();
+  EXPECT_EQ(ScreenMessageCount(), 0u);
   PublishText("after the removal");
-  CreateScreenMessageList();
-  EXPECT_TRUE(TakeMessages().empty());
-  FreeScreenMessageList();
-  QueueScreenMessage("no list");  // dropped without error
+  EXPECT_EQ(ScreenMessageCount(), 0u);
   DestroyGameEventBus();
   EXPECT_EQ(GameEventBus(), nullptr);
+  PublishText("after the bus");
+  EXPECT_EQ(ScreenMessageCount(), 0u);
 }
 
+// The texts a second type-4 subscriber heard, in order (read by the main thread).
+std::mutex gTextsLock;
+std::vector<std::size_t> gTexts;
+void RecordText(std::string text) {
+  const std::lock_guard lock(gTextsLock);
+  gTexts.push_back(std::stoul(text));
+}
+std::vector<std::size_t> TextsHeard() {
+  const std::lock_guard lock(gTextsLock);
+  return gTexts;
+}
+
+// One thread publishes texts while the main thread reads what arrived; then the main thread
+// removes the entries (or destroys the bus, as GameMain's end does while the network thread
+// may still run). Every text published before arrives once, in order; none after.
 TEST(EventBus, TextsFromAnotherThreadArriveOnceAndNoneAfterTheRemoval) {
-  CreateGameEventBus();
-  constexpr int kTexts = 10000;
-  std::atomic<int> published{0};
-  std::atomic<bool> stop{false};
-  std::thread publisher([&] {
-    for (int i = 0; !stop.load(); ++i) {
-      PublishText(std::to_string(i));
-      published.store(i + 1);
+  for (bool destroy : {false, true}) {
+    SCOPED_TRACE(destroy ? "bus destroyed" : "entries removed");
+    ClearScreenMessages();
+    gTexts.clear();
+    CreateGameEventBus();
+    RegisterEvent(new Event<std::string>(kTextEvent, RecordText));
+    std::atomic<std::size_t> published{0};
+    std::atomic<bool> stop{false};
+    std::thread publisher([&] {
+      for (std::size_t i = 0; !stop.load(); ++i) {
+        PublishText(std::to_string(i));
+        published.store(i + 1);
+      }
+    });
+    while (TextsHeard().size() < 10000) {
+      std::this_thread::yield();
     }
-  });
-  std::vector<int> received;
-  while (static_cast<int>(received.size()) < kTexts) {
-    for (const ScreenMessage& message : TakeMessages()) {
-      received.push_back(std::stoi(message.text));
+    const std::size_t publishedBefore = published.load();
+    if (destroy) {
+      DestroyGameEventBus();
+    } else {
+      RemoveScreenMessageSubscription();
+      GameEventBus()->Remove<std::string>(kTextEvent, RecordText);
     }
+    const std::vector<std::size_t> atRemoval = TextsHeard();
+    const std::size_t messagesAtRemoval = ScreenMessageCount();
+    const std::size_t publishedAfter = published.load();
+    while (published.load() < publishedAfter + 1000) {
+      std::this_thread::yield();
+    }
+    stop.store(true);
+    publisher.join();
+    EXPECT_EQ(TextsHeard(), atRemoval);
+    EXPECT_EQ(ScreenMessageCount(), messagesAtRemoval);
+    ASSERT_GE(atRemoval.size(), publishedBefore);
+    for (std::size_t i = 0; i < atRemoval.size(); ++i) {
+      ASSERT_EQ(atRemoval[i], i);
+    }
+    if (!destroy) {
+      DestroyGameEventBus();
+    }
+    ClearScreenMessages();
   }
-  RemoveScreenMessageSubscription();
-  const int publishedBeforeRemoval = published.load();
-  CreateScreenMessageList();
-  while (published.load() < publishedBeforeRemoval + 100) {
-    std::this_thread::yield();
-  }
-  stop.store(true);
-  publisher.join();
-  EXPECT_TRUE(TakeMessages().empty());
-  for (std::size_t i = 0; i < received.size(); ++i) {
-    ASSERT_EQ(received[i], static_cast<int>(i));  // in order, each once
-  }
-  FreeScreenMessageList();
-  DestroyGameEventBus();
 }
 
 }  // namespace
