@@ -35,9 +35,9 @@ class FrameLevel {
   FrameLevel() {
     for (int index = 1; index <= kLiveThings; ++index) {
       const Row& row = kRows[index % std::size(kRows)];
-      world_.Spawn(row.thingClass, row.model, row.state,
-                   {static_cast<uint16_t>(index * 0x141), static_cast<uint16_t>(index * 0x2B3),
-                    0x7000});
+      world_.Spawn(
+          row.thingClass, row.model, row.state,
+          {static_cast<uint16_t>(index * 0x141), static_cast<uint16_t>(index * 0x2B3), 0x7000});
     }
     LevelPaletteStage = 3;
   }
@@ -73,4 +73,3 @@ void BM_UpdateAllThingsAlone(benchmark::State& state) {
 BENCHMARK(BM_UpdateAllThingsAlone)->Arg(1)->Arg(8);
 
 }  // namespace
-

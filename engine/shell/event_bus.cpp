@@ -25,14 +25,12 @@ void IgnoreScene(Scene) {}
 PlatformBusLink MakePlatformLink() {
   PlatformBusLink link;
   link.subscribeScene = [](std::function<void(int)> handler) {
-    RegisterEvent(new Event<Scene>(kSceneEvent, [handler](Scene scene) {
-      handler(static_cast<int>(scene));
-    }));
+    RegisterEvent(new Event<Scene>(kSceneEvent,
+                                   [handler](Scene scene) { handler(static_cast<int>(scene)); }));
   };
   link.subscribeGameState = [](std::function<void(int)> handler) {
-    RegisterEvent(new Event<GameState>(kGameStateEvent, [handler](GameState state) {
-      handler(static_cast<int>(state));
-    }));
+    RegisterEvent(new Event<GameState>(
+        kGameStateEvent, [handler](GameState state) { handler(static_cast<int>(state)); }));
   };
   link.subscribeResolution = [](std::function<void(unsigned, unsigned)> handler) {
     RegisterEvent(new Event<unsigned, unsigned>(kResolutionEvent, std::move(handler)));

@@ -245,7 +245,8 @@ void PlayLevels(int16_t setLevel, const std::string& customLevelPath) {
         }
         break;
       }
-      const BonusLevelRecord* bonus = (flags & kLevelWon) ? BonusRowFor(CurrentLevelNumber) : nullptr;
+      const BonusLevelRecord* bonus =
+          (flags & kLevelWon) ? BonusRowFor(CurrentLevelNumber) : nullptr;
       if (bonus == nullptr) {
         // Without a bonus level to go to, the rule without 0x10 applies.
         if (flags & (kLevelWon | kLevelOver)) {

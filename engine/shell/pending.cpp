@@ -2,7 +2,6 @@
 #include "engine/shell/core/pending.h"
 #include "engine/shell/shell_services.h"
 
-
 VELKOR_PENDING void SetUpRecording() { VELKOR_PENDING_BODY(SetUpRecording); }
 VELKOR_PENDING void EndRecording() { VELKOR_PENDING_BODY(EndRecording); }
 
@@ -14,7 +13,6 @@ VELKOR_PENDING bool InstallGameData() {
   VELKOR_PENDING_BODY(InstallGameData);
   return true;
 }
-
 
 VELKOR_PENDING void ProcessPlayerInputs() { VELKOR_PENDING_BODY(ProcessPlayerInputs); }
 VELKOR_PENDING bool LoadGame(int arg0, int16_t arg1, uint8_t arg2) {
@@ -33,8 +31,7 @@ VELKOR_PENDING bool GetRecordedPlayer(int16_t arg0, int32_t arg1, RecordedPlayer
   VELKOR_PENDING_BODY(GetRecordedPlayer, arg0, arg1, arg2);
   return false;
 }
-VELKOR_PENDING void RecordPlayerSetup(int16_t arg0, int32_t arg1,
-                                      const RecordedPlayerSetup& arg2) {
+VELKOR_PENDING void RecordPlayerSetup(int16_t arg0, int32_t arg1, const RecordedPlayerSetup& arg2) {
   VELKOR_PENDING_BODY(RecordPlayerSetup, arg0, arg1, arg2);
 }
 VELKOR_PENDING void RecordingLevelStart(int16_t arg0) {

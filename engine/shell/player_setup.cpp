@@ -16,7 +16,7 @@
 namespace {
 
 constexpr int kSpellKinds = 26;
-constexpr const char* kWizardNames[8] = {"Morvenel", "Tessik", "Vosk",    "Quorn",
+constexpr const char* kWizardNames[8] = {"Morvenel", "Tessik",  "Vosk",    "Quorn",
                                          "Pelt",     "Orrinda", "Halvast", "Fennu"};
 // The lobby's choice byte v (0-7) to the name index.
 constexpr int kNetworkNameOrder[8] = {0, 2, 1, 4, 5, 6, 3, 7};
@@ -37,9 +37,11 @@ constexpr Span kCarriedDword = {offsetof(PlayerRecord, dword_0x018_2BDE_11254),
 // Kept in a single-player game: experience, the spells of 0x3B5, the spell levels and the
 // array after them.
 constexpr Span kSinglePlayerSpans[] = {
-    {kBook + offsetof(SpellBook, array_0x263_611x), kBook + offsetof(SpellBook, spellsExperience_0x2CB_715x)},
+    {kBook + offsetof(SpellBook, array_0x263_611x),
+     kBook + offsetof(SpellBook, spellsExperience_0x2CB_715x)},
     {kBook + offsetof(SpellBook, array_0x3B5_949x), kBook + offsetof(SpellBook, array_0x3CF_975x)},
-    {kBook + offsetof(SpellBook, array_0x41D_1053z), kBook + offsetof(SpellBook, SpellIndexLeft_0x451_1105)},
+    {kBook + offsetof(SpellBook, array_0x41D_1053z),
+     kBook + offsetof(SpellBook, SpellIndexLeft_0x451_1105)},
 };
 static_assert(kOwnedSpells.begin == 1999 && kOwnedSpells.end == 2025);
 static_assert(kSinglePlayerSpans[0].begin == 1609 && kSinglePlayerSpans[0].end == 1713);

@@ -11,11 +11,11 @@
 
 #include <fmt/format.h>
 
+#include "engine/platform/platform.h"
+#include "engine/render/render.h"
 #include "engine/shell/core/file_layer.h"
 #include "engine/shell/core/map_planes.h"
 #include "engine/shell/core/process_state.h"
-#include "engine/platform/platform.h"
-#include "engine/render/render.h"
 #include "engine/shell/game_main.h"
 #include "engine/shell/level_lifecycle.h"
 #include "engine/ui/ui.h"

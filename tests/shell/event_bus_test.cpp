@@ -28,34 +28,44 @@ TEST(EventBus, DeliversByIdInRegistrationOrder) {
     bool throws = false;
   };
   const std::vector<Case> cases = {
-      {"unknown id", [](EventBusRecord& bus) { bus.Register(new Event<int>(5, HearA)); },
-       [](EventBusRecord& bus) { bus.Publish<int>(9, 1); }, {}},
-      {"null entry", [](EventBusRecord& bus) { bus.Register(nullptr); },
+      {"unknown id",
+       [](EventBusRecord& bus) { bus.Register(new Event<int>(5, HearA)); },
+       [](EventBusRecord& bus) { bus.Publish<int>(9, 1); },
+       {}},
+      {"null entry",
+       [](EventBusRecord& bus) { bus.Register(nullptr); },
        [](EventBusRecord& bus) {
          EXPECT_EQ(bus.EntryCount(0), 0u);
          bus.Publish<int>(0, 1);
        },
        {}},
-      {"order", [](EventBusRecord& bus) {
+      {"order",
+       [](EventBusRecord& bus) {
          bus.Register(new Event<int>(5, HearB));
          bus.Register(new Event<int>(5, HearA));
          bus.Register(new Event<int>(6, HearA));
        },
-       [](EventBusRecord& bus) { bus.Publish<int>(5, 2); }, {"b2", "a2"}},
-      {"another type under the id", [](EventBusRecord& bus) {
+       [](EventBusRecord& bus) { bus.Publish<int>(5, 2); },
+       {"b2", "a2"}},
+      {"another type under the id",
+       [](EventBusRecord& bus) {
          bus.Register(new Event<std::string>(5, [](std::string s) { gHeard->push_back(s); }));
-         bus.Register(new Event<unsigned, unsigned>(5, [](unsigned, unsigned) {
-           gHeard->push_back("pair");
-         }));
+         bus.Register(new Event<unsigned, unsigned>(
+             5, [](unsigned, unsigned) { gHeard->push_back("pair"); }));
          bus.Register(new Event<int>(5, HearA));
        },
-       [](EventBusRecord& bus) { bus.Publish<int>(5, 3); }, {"a3"}},
-      {"empty handler", [](EventBusRecord& bus) {
+       [](EventBusRecord& bus) { bus.Publish<int>(5, 3); },
+       {"a3"}},
+      {"empty handler",
+       [](EventBusRecord& bus) {
          bus.Register(new Event<int>(5, HearA));
          bus.Register(new Event<int>(5, nullptr));
        },
-       [](EventBusRecord& bus) { bus.Publish<int>(5, 4); }, {"a4"}, true},
-      {"removal takes the first match", [](EventBusRecord& bus) {
+       [](EventBusRecord& bus) { bus.Publish<int>(5, 4); },
+       {"a4"},
+       true},
+      {"removal takes the first match",
+       [](EventBusRecord& bus) {
          bus.Register(new Event<int>(5, HearA));
          bus.Register(new Event<int>(5, HearB));
          bus.Register(new Event<int>(5, HearA));

@@ -103,9 +103,9 @@ class GameFrameTest : public ::testing::Test {
 };
 
 using Calls = std::vector<std::string>;
-const Calls kDefaultFrame = {"palette", "animate", "poll",   "input", "inputs",
+const Calls kDefaultFrame = {"palette",    "animate",   "poll",      "input",      "inputs",
                              "lights off", "update x1", "lights on", "objectives", "cues",
-                             "sounds",  "draw",    "panels", "debug", "present"};
+                             "sounds",     "draw",      "panels",    "debug",      "present"};
 
 Calls Without(Calls calls, const std::string& name) {
   std::erase(calls, name);
@@ -167,8 +167,8 @@ TEST_F(GameFrameTest, LoadSelfTestLoadsInFrameFiveAndPausesForOneFrame) {
     EXPECT_EQ(DebugFrameCounter, 8u);
     // The notice goes to record 0 (not the local record 3), cut to 48 characters.
     const PlayerRecord& notice = D41A0_0.array_0x2BDE[0];
-    const std::string expected =
-        loads ? std::string(100, 'h') + ":OK." : std::string(100, 'h') + ":" + std::string(100, 'n') + ".";
+    const std::string expected = loads ? std::string(100, 'h') + ":OK."
+                                       : std::string(100, 'h') + ":" + std::string(100, 'n') + ".";
     EXPECT_EQ(std::string(notice.CurrentNotificationText_0x01c_2BFA_11258), expected.substr(0, 48));
     EXPECT_EQ(+notice.CurrentNotificationDuration_0x04d_2C2B_11307, 100);
     EXPECT_EQ(+notice.word_0x04f_2C2D_11309, 1);
@@ -253,8 +253,8 @@ TEST_F(GameFrameTest, FrameCheckpointRunsOncePerFlag) {
     int32_t modeTestRegressions;
     int calls;
   };
-  for (const Case& c : {Case{0, -1, 0}, Case{1, -1, 1}, Case{0, 1, 1}, Case{1, 1, 2},
-                        Case{1, 0, 1}}) {
+  for (const Case& c :
+       {Case{0, -1, 0}, Case{1, -1, 1}, Case{0, 1, 1}, Case{1, 1, 2}, Case{1, 0, 1}}) {
     SCOPED_TRACE(testing::Message() << int{c.testRegression} << " " << c.modeTestRegressions);
     SetUp();
     CountCheckpointsOnly();

@@ -83,14 +83,16 @@ TEST(ResetLevelGlobals, ZeroesExactlyItsSpans) {
   for (const uint8_t* plane : {MapHeightPlane, MapTerrainPlane, MapTilePlane, MapShadePlane}) {
     EXPECT_TRUE(allZero(plane, kMapCells));
   }
-  EXPECT_TRUE(allZero(reinterpret_cast<const uint8_t*>(MapThingIndexPlane), sizeof MapThingIndexPlane));
+  EXPECT_TRUE(
+      allZero(reinterpret_cast<const uint8_t*>(MapThingIndexPlane), sizeof MapThingIndexPlane));
   EXPECT_TRUE(allZero(ThingCompareMask, sizeof ThingCompareMask));
   EXPECT_TRUE(allZero(LevelTurnState, sizeof LevelTurnState));
   EXPECT_TRUE(allZero(LevelTurnStateMore, sizeof LevelTurnStateMore));
   EXPECT_TRUE(allZero(LowResWorkScreen, sizeof LowResWorkScreen));
   EXPECT_EQ(LevelPaletteStage + GameSpeed + PaletteMode + TurnTick, 0);
   EXPECT_EQ(GameTurnCounter, 0u);
-  EXPECT_TRUE(std::all_of(MapLimitPlane, MapLimitPlane + kMapCells, [](uint8_t b) { return b == 0xA5; }));
+  EXPECT_TRUE(
+      std::all_of(MapLimitPlane, MapLimitPlane + kMapCells, [](uint8_t b) { return b == 0xA5; }));
   EXPECT_EQ(BytesOf(MapGenState), BytesOf(genState));
   EXPECT_TRUE(std::all_of(std::begin(CreatureKindLists), std::end(CreatureKindLists),
                           [](Thing* t) { return t == nullptr; }));
@@ -108,8 +110,11 @@ class LevelStartTest : public ::testing::Test {
     ASSERT_EQ(LoadResource(ResourceTable[29]), 1);
     LevelsArchiveWriter archive;
     for (int level = 0; level < 3; ++level) {
-      archive.AddRecord(LevelRecordBuilder().LevelId(uint16_t(100 + level)).Seed(uint16_t(7 + level))
-                            .Players(3).Stored(),
+      archive.AddRecord(LevelRecordBuilder()
+                            .LevelId(uint16_t(100 + level))
+                            .Seed(uint16_t(7 + level))
+                            .Players(3)
+                            .Stored(),
                         0);
     }
     archive.WriteTo(fs::path(tree_.root()) / "CD_Files" / "LEVELS");
@@ -141,7 +146,10 @@ TEST_F(LevelStartTest, StepsByTheModeBitsAndTheCheckpointsInOrder) {
   const std::vector<Case> cases = {
       {"a level", 0, {"features", "objectives", "orders", "place 0 clear", "mana"}, true, true},
       {"demo playback", 0x04, {"place 0 clear", "mana"}, false, true},
-      {"record present", 0x08, {"features", "objectives", "orders", "place 0 clear", "mana"}, true,
+      {"record present",
+       0x08,
+       {"features", "objectives", "orders", "place 0 clear", "mana"},
+       true,
        false},
   };
   for (const Case& c : cases) {
@@ -176,19 +184,23 @@ TEST_F(LevelStartTest, DebugSequencesCallTheEightCheckpointsInOrder) {
   for (int i = 0; i < CheckpointCounters.used; ++i) {
     ids.push_back(CheckpointCounters.entries[i].id);
   }
-  EXPECT_EQ(ids, (std::vector<uint32_t>{0x237B05, 0x22A280, 0x22A288, 0x237B55, 0x237BB0,
-                                        0x237BB9, 0x237BC7, 0x237BF0}));
+  EXPECT_EQ(ids, (std::vector<uint32_t>{0x237B05, 0x22A280, 0x22A288, 0x237B55, 0x237BB0, 0x237BB9,
+                                        0x237BC7, 0x237BF0}));
 }
 
 TEST_F(LevelStartTest, FeaturePrePassTagsTheSettlingModels) {
   LevelRecord& level = D41A0_0.str_2FECE;
   const struct {
     uint16_t type, model, disId, tag;
-  } entries[] = {{10, 28, 0xFFFF, 1}, {10, 80, 0xFFFF, 1}, {10, 30, 0xFFFF, 0},
-                 {10, 29, 5, 0},      {9, 31, 0xFFFF, 0}};
+  } entries[] = {{10, 28, 0xFFFF, 1},
+                 {10, 80, 0xFFFF, 1},
+                 {10, 30, 0xFFFF, 0},
+                 {10, 29, 5, 0},
+                 {9, 31, 0xFFFF, 0}};
   level.array_0x30311[0] = {10, 28, {}, 0xFFFF, 0, 0, 0, 0, 0};  // entry 0 is skipped
   for (std::size_t i = 0; i < std::size(entries); ++i) {
-    level.array_0x30311[i + 1] = {entries[i].type, entries[i].model, {}, entries[i].disId, 0, 0, 0, 0, 0};
+    level.array_0x30311[i + 1] = {
+        entries[i].type, entries[i].model, {}, entries[i].disId, 0, 0, 0, 0, 0};
   }
   GenerateFeaturesChecked(level);
   EXPECT_EQ(+level.array_0x30311[0].stageTag_12, 0);
@@ -217,7 +229,9 @@ class PlayerRecordsTest : public ::testing::Test {
     }
     return kinds;
   }
-  static SpellBook& Book(int slot) { return D41A0_0.array_0x2BDE[slot].dword_0x3E6_2BE4_12228.str_611; }
+  static SpellBook& Book(int slot) {
+    return D41A0_0.array_0x2BDE[slot].dword_0x3E6_2BE4_12228.str_611;
+  }
 
   ScopedShellState saved_;
 };
@@ -285,8 +299,9 @@ TEST_F(PlayerRecordsTest, HandsQuickSlotsLevelsAndNames) {
   const SpellBook& book = Book(1);
   EXPECT_EQ(+book.SpellIndexLeft_0x451_1105, 2);
   EXPECT_EQ(+book.SpellIndexRight_0x453_1107, 9);
-  EXPECT_EQ(std::vector<int>(book.array_0x39B_923x.SpellIndex, book.array_0x39B_923x.SpellIndex + 4),
-            (std::vector<int>{0, 1, 2, 255}));
+  EXPECT_EQ(
+      std::vector<int>(book.array_0x39B_923x.SpellIndex, book.array_0x39B_923x.SpellIndex + 4),
+      (std::vector<int>{0, 1, 2, 255}));
   EXPECT_EQ(+settings.byte_0x360FBx[5], 2);  // lowered in the level record itself
   EXPECT_EQ(+book.array_0x41D_1053z.SpellIndex[5], 2);
   EXPECT_EQ(+book.array_0x263_611x.dword[5], 17u);
@@ -310,14 +325,13 @@ TEST_F(PlayerRecordsTest, PlaybackCopiesAndRecordingStoresTheSpellBooks) {
   int recorded = 0;
   ScopedPendingFake<&RecordingIsPlaying> playing([] { return true; });
   ScopedPendingFake<&RecordingIsRecording> recording([] { return true; });
-  ScopedPendingFake<&GetRecordedPlayer>
-      get([](int16_t, int32_t slot, RecordedPlayerSetup& out) {
-        out = RecordedPlayerSetup{};
-        out.spellEnabled[20] = 1;
-        out.experience[20] = 12345u + slot;
-        out.spellLevels[20] = 2;
-        return true;
-      });
+  ScopedPendingFake<&GetRecordedPlayer> get([](int16_t, int32_t slot, RecordedPlayerSetup& out) {
+    out = RecordedPlayerSetup{};
+    out.spellEnabled[20] = 1;
+    out.experience[20] = 12345u + slot;
+    out.spellLevels[20] = 2;
+    return true;
+  });
   ScopedPendingFake<&RecordPlayerSetup> store(
       [&](int16_t, int32_t slot, const RecordedPlayerSetup& setup) {
         EXPECT_EQ(setup.experience[20], 12345u + slot);
@@ -367,9 +381,9 @@ TEST_F(TestSaveTest, AKitSaveGivesEveryField) {
   CampaignSave save;
   save.WriteTo(folder_.path(), 3);
   ASSERT_TRUE(LoadTestSave(3));
-  EXPECT_EQ(log_.Calls(), (std::vector<std::string>{"slot 2 SLOT NAME", "second SECOND",
-                                                    "tables 57 25", "finished 3", "reset",
-                                                    "show 2"}));
+  EXPECT_EQ(log_.Calls(),
+            (std::vector<std::string>{"slot 2 SLOT NAME", "second SECOND", "tables 57 25",
+                                      "finished 3", "reset", "show 2"}));
   EXPECT_EQ(std::string(LocalPlayerName), "PLAYER");
   const uint16_t states[5] = {1, 2, 3, 1, 2};
   const uint16_t icons[5] = {305, 270, 270, 305, 270};

@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -21,14 +21,14 @@
 #include "engine/shell/game_main.h"
 #include "engine/shell/shell_services.h"
 #include "tests/shell/lifecycle_fixture.h"
+#include "tests/support/child_process.h"
 #include "tests/support/game_tree.h"
 #include "tests/support/level_record_builder.h"
 #include "tests/support/levels_archive_writer.h"
 #include "tests/support/lifecycle_script.h"
 #include "tests/support/log_capture.h"
-#include "tests/support/temp_dir.h"
-#include "tests/support/child_process.h"
 #include "tests/support/state_digest.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/terrain_levels.h"
 #include "tests/support/thing_world.h"
 
@@ -45,8 +45,11 @@ class MainLoopTest : public ::testing::Test {
     ASSERT_EQ(LoadResource(ResourceTable[29]), 1);
     LevelsArchiveWriter archive;
     for (int level = 0; level < kLevels; ++level) {
-      archive.AddRecord(LevelRecordBuilder().LevelId(uint16_t(100 + level)).Seed(uint16_t(level + 1))
-                            .Players(2).Stored(),
+      archive.AddRecord(LevelRecordBuilder()
+                            .LevelId(uint16_t(100 + level))
+                            .Seed(uint16_t(level + 1))
+                            .Players(2)
+                            .Stored(),
                         0);
     }
     archive.WriteTo(fs::path(tree_.root()) / "CD_Files" / "LEVELS");
@@ -109,19 +112,43 @@ TEST_F(MainLoopTest, MatchesAndLevelsByTheLevelEnd) {
   const TurnAction won{0x0A}, lost{0x08}, restart{0x0C}, wonInSequence{0x1A}, lostInSequence{0x18};
   const std::vector<LoopCase> cases = {
       {"won", {{2}}, {{2, won}}, {2, 2}, {"title 1", "init", "stats"}},
-      {"won with max experience", {{2, false, 0x20}}, {{1, won}}, {2}, {"title 1", "init", "stats", "max"}},
+      {"won with max experience",
+       {{2, false, 0x20}},
+       {{1, won}},
+       {2},
+       {"title 1", "init", "stats", "max"}},
       {"lost", {{3}}, {{2, lost}}, {3, 3}, {"title 1", "init"}},
-      {"restart, then won", {{2}}, {{2, restart}, {4, won}}, {2, 2, 2, 2}, {"title 1", "init", "stats"}},
+      {"restart, then won",
+       {{2}},
+       {{2, restart}, {4, won}},
+       {2, 2, 2, 2},
+       {"title 1", "init", "stats"}},
       {"quit inside the level", {{2}, {3}}, {{2, {0, true}}}, {2, 2}, {"title 1", "init"}, 1, 1},
       {"quit in the menus", {{0, true}}, {}, {}, {}, 1, 1},
-      {"bonus jump 4 to 30", {{4}}, {{1, wonInSequence}, {3, won}}, {4, 30, 30},
-       {"title 1", "init", "stats", "title 2", "init", "stats"}, 2},
-      {"last level in a sequence", {{24}}, {{1, wonInSequence}}, {24},
+      {"bonus jump 4 to 30",
+       {{4}},
+       {{1, wonInSequence}, {3, won}},
+       {4, 30, 30},
+       {"title 1", "init", "stats", "title 2", "init", "stats"},
+       2},
+      {"last level in a sequence",
+       {{24}},
+       {{1, wonInSequence}},
+       {24},
        {"title 1", "init", "stats", "stats"}},
-      {"sequence without a bonus level", {{5}}, {{2, wonInSequence}}, {5, 5}, {"title 1", "init", "stats"}},
+      {"sequence without a bonus level",
+       {{5}},
+       {{2, wonInSequence}},
+       {5, 5},
+       {"title 1", "init", "stats"}},
       {"lost in a sequence", {{4}}, {{2, lostInSequence}}, {4, 4}, {"title 1", "init"}},
-      {"two matches", {{2}, {26}}, {{1, won}, {2, lost}}, {2, 26},
-       {"title 1", "init", "stats", "title 2", "init"}, 1, 3},
+      {"two matches",
+       {{2}, {26}},
+       {{1, won}, {2, lost}},
+       {2, 26},
+       {"title 1", "init", "stats", "title 2", "init"},
+       1,
+       3},
   };
   for (const LoopCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -174,11 +201,10 @@ TEST_F(MainLoopTest, SkipMenusAndTheLevelGivenBitOnTheFirstMatchOnly) {
     std::vector<bool> skip;
     bool levelGiven;
   };
-  for (const Case& c : {Case{-1, false, -1, {false, false}, false},
-                        Case{6, false, -1, {true, false}, true},
-                        Case{-1, true, -1, {true, false}, true},
-                        Case{6, false, 0, {true, false}, false},
-                        Case{-1, false, 1, {true, false}, false}}) {
+  for (const Case& c :
+       {Case{-1, false, -1, {false, false}, false}, Case{6, false, -1, {true, false}, true},
+        Case{-1, true, -1, {true, false}, true}, Case{6, false, 0, {true, false}, false},
+        Case{-1, false, 1, {true, false}, false}}) {
     SCOPED_TRACE(testing::Message() << c.setLevel << " " << c.customLevel << " " << c.regressions);
     Reset();
     CommandLineOptions.set_level = c.setLevel;
@@ -204,7 +230,8 @@ TEST_F(MainLoopTest, SkipMenusAndTheLevelGivenBitOnTheFirstMatchOnly) {
 TEST_F(MainLoopTest, RestartKeepsSpellsAndReloadsTheLevelFromItsOwnSource) {
   const fs::path user = fs::path(tree_.home()) / "user.lev";
   std::ofstream(user, std::ios::binary)
-      .write(reinterpret_cast<const char*>(LevelRecordBuilder().LevelId(777).Players(2).Stored().data()),
+      .write(reinterpret_cast<const char*>(
+                 LevelRecordBuilder().LevelId(777).Players(2).Stored().data()),
              LevelRecordBuilder::kStoredBytes);
   for (bool custom : {false, true}) {
     SCOPED_TRACE(custom);
@@ -268,10 +295,9 @@ TEST_F(MainLoopTest, MultiplayerMatchEndHangsUpTheOwnSlot) {
     std::stringstream text;
     text << std::ifstream(netLog).rdbuf();
     const std::string lines = text.str();
-    for (const char* line : {"MATCHEND: leaving the network session (index 1)",
-                             "MATCHEND: session released",
-                             "MATCHEND: level torn down, heading for the menu",
-                             "MATCHEND: result 1. Vosk"}) {
+    for (const char* line :
+         {"MATCHEND: leaving the network session (index 1)", "MATCHEND: session released",
+          "MATCHEND: level torn down, heading for the menu", "MATCHEND: result 1. Vosk"}) {
       EXPECT_EQ(lines.find(line) != std::string::npos, c.lines) << line;
     }
     fs::remove(netLog);
@@ -286,8 +312,12 @@ TEST_F(MainLoopTest, OneRendererPerRunChosenByNameAndResolution) {
     const char* kind;
   };
   const std::vector<Case> cases = {
-      {"", 640, 480, "Original"}, {"", 641, 480, "HD"},           {"", 640, 481, "HD"},
-      {"NG", 640, 480, "NG"},     {"Original", 640, 480, "Original"}, {"HD", 640, 480, "HD"},
+      {"", 640, 480, "Original"},
+      {"", 641, 480, "HD"},
+      {"", 640, 481, "HD"},
+      {"NG", 640, 480, "NG"},
+      {"Original", 640, 480, "Original"},
+      {"HD", 640, 480, "HD"},
       {"xyz", 640, 480, "Original"},
   };
   for (const Case& c : cases) {
@@ -408,9 +438,10 @@ TEST_F(MainLoopTest, SameLevelsAndSeedGiveTheSameDigestsInEveryProcess) {
   TempDir work;
   const fs::path out = work.path() / "digests.txt";
   ScopedEnv digestFile(kDigestFileVariable, out.c_str());
-  ChildProcess child(fs::read_symlink("/proc/self/exe").string(),
-                     {"--gtest_filter=MainLoopTest.SameLevelsAndSeedGiveTheSameDigestsInEveryProcess"},
-                     work.str(), ChildProcess::Stderr::IntoOutput);
+  ChildProcess child(
+      fs::read_symlink("/proc/self/exe").string(),
+      {"--gtest_filter=MainLoopTest.SameLevelsAndSeedGiveTheSameDigestsInEveryProcess"}, work.str(),
+      ChildProcess::Stderr::IntoOutput);
   child.CloseStdin();  // the missing sprite files' reports wait for a line
   while (child.ReadLine(120000)) {
   }

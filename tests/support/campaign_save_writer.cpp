@@ -47,5 +47,6 @@ void CampaignSave::WriteTo(const std::filesystem::path& folder, int n, std::size
   std::vector<uint8_t> bytes = Bytes();
   bytes.resize(std::min(cut, bytes.size()));
   std::ofstream file(folder / "SAVE" / ("SAVE" + std::to_string(n) + ".GAM"), std::ios::binary);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }

@@ -2,19 +2,19 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <exception>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/platform/platform.h"
+#include "engine/render/render.h"
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/map_planes.h"
 #include "engine/shell/core/pending.h"
 #include "engine/shell/core/process_state.h"
 #include "engine/shell/core/screen_state.h"
-#include "engine/platform/platform.h"
-#include "engine/render/render.h"
 #include "engine/shell/game_main.h"
 #include "engine/shell/level_lifecycle.h"
 #include "engine/ui/ui.h"
@@ -78,8 +78,8 @@ FakeEngineStart SeeStart(int argc, char** argv) {
   start.intervalSaveCounter = IntervalSaveCounter;
   start.levelSequenceCounter = LevelSequenceCounter;
   start.menuFrameRateLimit = MenuFrameRateLimit;
-  start.levelTmapMarksZero =
-      std::all_of(std::begin(LevelTmapMarks), std::end(LevelTmapMarks), [](uint8_t b) { return b == 0; });
+  start.levelTmapMarksZero = std::all_of(std::begin(LevelTmapMarks), std::end(LevelTmapMarks),
+                                         [](uint8_t b) { return b == 0; });
   start.testFolder = RegressionTestFolder;
   start.packedDataFile = PackedDataFile;
   start.openSequenceReaders = OpenSequenceReaderCount();
