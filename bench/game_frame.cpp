@@ -4,49 +4,46 @@
 // updates it runs.
 #include <benchmark/benchmark.h>
 
-#include "engine/actors/actors.h"
-#include "engine/shell/core/command_line_options.h"
+#include "bench/quiet_things.h"
+#include "engine/platform/platform.h"
+#include "engine/render/render.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/pending.h"
 #include "engine/shell/level_lifecycle.h"
+#include "engine/shell/shell_services.h"
 #include "engine/ui/ui.h"
-#include "engine/world/thing_procedures.h"
 #include "engine/world/update_all_things.h"
+#include "engine/world/world.h"
 #include "tests/support/thing_world.h"
 
 namespace {
 
-struct Row {
-  uint8_t thingClass;
-  uint8_t model;
-  uint8_t state;
-};
-// Rows whose procedures do nothing, in classes that fill every per-turn list.
-constexpr Row kRows[] = {
-    {2, 0, 10},   {2, 0, 17},   {3, 0, 7},    {3, 1, 8},    {3, 2, 10},  {10, 39, 4},
-    {10, 45, 56}, {10, 42, 57}, {10, 67, 61}, {10, 78, 66}, {10, 0, 67}, {14, 0, 0},
-    {14, 0, 5},   {5, 21, 168}, {5, 25, 203}, {5, 28, 227},
-};
 constexpr int kLiveThings = 300;
 
-// The level: ThingWorld with 300 live things, and the turn's unbuilt actor services quiet.
+// The level: ThingWorld with 300 live things, frames shown (palette stage 3). The frame's
+// steps owned by other subsystems are empty here, so the figure is the shell's own cost
+// (an unbuilt placeholder notes itself by name on every call).
 class FrameLevel {
  public:
-  FrameLevel() {
-    for (int index = 1; index <= kLiveThings; ++index) {
-      const Row& row = kRows[index % std::size(kRows)];
-      world_.Spawn(
-          row.thingClass, row.model, row.state,
-          {static_cast<uint16_t>(index * 0x141), static_cast<uint16_t>(index * 0x2B3), 0x7000});
-    }
-    LevelPaletteStage = 3;
-  }
+  FrameLevel() { LevelPaletteStage = 3; }
 
  private:
   ThingWorld world_;
-  ScopedPendingFake<&WakeGroupNearPlayer> wake_{[](Thing*) {}};
-  ScopedPendingFake<&AiRecordHostility> hostility_{[] {}};
-  ScopedPendingFake<&TallyPlayerMana> tally_{[] {}};
+  QuietThings things_{world_, kLiveThings};
+  ScopedPendingFake<&UpdateLevelPalette> palette_{[] {}};
+  ScopedPendingFake<&AnimateTmaps> animate_{[] {}};
+  ScopedPendingFake<&PollExternalControl> poll_{[] {}};
+  ScopedPendingFake<&HandleInGameInput> input_{[](uint16_t) {}};
+  ScopedPendingFake<&ProcessPlayerInputs> inputs_{[] {}};
+  ScopedPendingFake<&RemoveLightsFromShading> lightsOff_{[] {}};
+  ScopedPendingFake<&ApplyLightsToShading> lightsOn_{[] {}};
+  ScopedPendingFake<&UpdateObjectives> objectives_{[] {}};
+  ScopedPendingFake<&LevelSoundCues> cues_{[] {}};
+  ScopedPendingFake<&UpdateSounds> sounds_{[] {}};
+  ScopedPendingFake<&DrawGameFrame> draw_{[] {}};
+  ScopedPendingFake<&UpdateHelpAndPanels> panels_{[] {}};
+  ScopedPendingFake<&DrawDebugScreen> debug_{[] {}};
+  ScopedPendingFake<&PresentGameFrame> present_{[] {}};
 };
 
 void BM_GameFrame(benchmark::State& state) {
