@@ -292,6 +292,8 @@ TEST_F(PlayerRecordsTest, HandsQuickSlotsLevelsAndNames) {
     settings.StartingSpells_0x360E1x[kind] = 1;
   }
   settings.byte_0x360FBx[5] = 5;
+  uint8_t spellRow[80];
+  std::memcpy(spellRow, SpellDefinitionTable[5], sizeof spellRow);
   std::memcpy(&SpellDefinitionTable[5][18 + 26 * 2], "\x10\x00\x00\x00", 4);  // threshold 16
   CurrentLevelNumber = 0;
   GameModeFlags[0] = 0x08;
@@ -318,7 +320,7 @@ TEST_F(PlayerRecordsTest, HandsQuickSlotsLevelsAndNames) {
   EXPECT_EQ(std::string(D41A0_0.array_0x2BDE[1].WizardName_0x39f_2BFA_12157), "Tessik");
   EXPECT_EQ(std::string(D41A0_0.array_0x2BDE[2].WizardName_0x39f_2BFA_12157), "Tessik");
   EXPECT_EQ(+D41A0_0.array_0x2BDE[0].dword_0x3E6_2BE4_12228.byte_0x1C0_448, 6);
-  std::memset(SpellDefinitionTable[5], 0, 80);
+  std::memcpy(SpellDefinitionTable[5], spellRow, sizeof spellRow);
 }
 
 TEST_F(PlayerRecordsTest, PlaybackCopiesAndRecordingStoresTheSpellBooks) {

@@ -63,6 +63,7 @@ class ScopedShellState {
     GameTurnCounter = turnCounter_;
     SoundOptionFlag = soundOption_;
     PointerOffFlag = pointerOff_;
+    InLevelFlag = inLevel_;
   }
   ScopedShellState(const ScopedShellState&) = delete;
   ScopedShellState& operator=(const ScopedShellState&) = delete;
@@ -101,6 +102,7 @@ class ScopedShellState {
   uint32_t turnCounter_ = GameTurnCounter;
   uint8_t soundOption_ = SoundOptionFlag;
   uint8_t pointerOff_ = PointerOffFlag;
+  uint8_t inLevel_ = InLevelFlag;
 };
 
 // The calls of the recording fakes, in order.

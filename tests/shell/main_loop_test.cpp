@@ -391,6 +391,26 @@ TEST_F(MainLoopTest, RenderTestPassesWarnsOrThrows) {
   }
 }
 
+TEST_F(MainLoopTest, InLevelLoopStepsMusicAndTheSimulatedRightButton) {
+  CommandLineOptions.right_button = 1;
+  CommandLineOptions.debugafterload = 1;
+  DebugFrameCounter = 7;
+  int presses = 0;
+  std::vector<std::string> music;
+  ScopedPendingFake<&SimulateRightButtonPress> press([&] { ++presses; });
+  ScopedPendingFake<&LevelMusicAvailable> available([] { return true; });
+  ScopedPendingFake<&StopMusic> stopMusic([&] { music.push_back("stop"); });
+  ScopedPendingFake<&StartMusic> startMusic([&](uint32_t track, int volume) {
+    music.push_back("start " + std::to_string(track) + "/" + std::to_string(volume));
+  });
+  ScriptedFrontEnd frontEnd(FrontEndScript{{2}});
+  ScriptedTurns turns(TurnScript{{12, {0, true}}});
+  sub_46830_main_loop();
+  EXPECT_EQ(music, (std::vector<std::string>{"stop", "stop", "start 2/127"}));  // day level: 2
+  EXPECT_EQ(presses, 2);              // at counts 8 and 18
+  EXPECT_EQ(DebugFrameCounter, 20u);  // the loop counts, not the frame
+}
+
 // Levels 4 and 30 with real terrain (the seed of level 4 given); 4 is won in a level
 // sequence, which jumps to 30, which is won; then the menu and quit. The digest of every turn.
 std::vector<uint64_t> PlayFourThenThirty(MainLoopTest& test, uint16_t seed) {
