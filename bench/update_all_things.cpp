@@ -9,39 +9,16 @@
 
 #include <cstring>
 
-#include "engine/actors/actors.h"
+#include "bench/quiet_things.h"
 #include "engine/shell/core/game_state.h"
-#include "engine/shell/core/pending.h"
-#include "engine/world/thing_procedures.h"
 #include "engine/world/thing_table.h"
 #include "tests/support/thing_world.h"
 
 namespace {
 
-struct Row {
-  uint8_t thingClass;
-  uint8_t model;
-  uint8_t state;
-};
-
-// Rows whose procedures do nothing, in classes that fill every per-turn list.
-constexpr Row kRows[] = {
-    {2, 0, 10},   {2, 0, 17},   {3, 0, 7},    {3, 1, 8},    {3, 2, 10},  {10, 39, 4},
-    {10, 45, 56}, {10, 42, 57}, {10, 67, 61}, {10, 78, 66}, {10, 0, 67}, {14, 0, 0},
-    {14, 0, 5},   {5, 21, 168}, {5, 25, 203}, {5, 28, 227},
-};
-
 void BM_UpdateAllThings(benchmark::State& state) {
   ThingWorld world;
-  for (int index = 1; index < static_cast<int>(kThingCount); ++index) {
-    const Row& row = kRows[index % std::size(kRows)];
-    world.Spawn(
-        row.thingClass, row.model, row.state,
-        {static_cast<uint16_t>(index * 0x141), static_cast<uint16_t>(index * 0x2B3), 0x7000});
-  }
-  ScopedPendingFake<&WakeGroupNearPlayer> wake([](Thing*) {});
-  ScopedPendingFake<&AiRecordHostility> hostility([] {});
-  ScopedPendingFake<&TallyPlayerMana> tally([] {});
+  QuietThings things(world, static_cast<int>(kThingCount) - 1);
   for (auto _ : state) {
     UpdateAllThings();
     benchmark::ClobberMemory();

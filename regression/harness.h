@@ -134,3 +134,8 @@ void RemoveHarnessTempFolders();
 void PackGameState(uint8_t* out);
 // Writes a complete save of the slot with the suffix in its file names; false on failure.
 bool SaveGame(int slot, int level, const std::string& suffix);
+
+// The state-monitor window (--state_monitor): opened once by the main loop, stepped by the
+// loops; a step does nothing while it is not open.
+void OpenStateMonitor();
+void UpdateStateMonitor();

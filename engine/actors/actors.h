@@ -1,6 +1,7 @@
 #pragma once
 // What the game shell uses of creatures, wizards, spells and players.
 #include <cstdint>
+#include <string>
 
 #include "engine/world/thing_procedures.h"
 
@@ -288,3 +289,20 @@ void Kind22Swing(Thing* part);
 void CreatureAssignLevelOrder(LevelThingEntry* entry, Thing* creature, bool model9);
 // The spell kind whose per-level values a class-10 model uses (0 for most models).
 uint8_t ObjectTypeToSpell(uint8_t model);
+// --- What the level lifecycle uses of wizards, spells and players.
+
+struct WizardRecord;
+// Raises the level of spell `kind` of the wizard from its experience (`spellRecord`: the
+// kind's SPELLS.DAT record) at the end of a won single-player level.
+void SpellUpdateLevel(WizardRecord* wizard, int kind, const uint8_t* spellRecord);
+// The end-of-level statistics and spell carry-over, and its maximum-experience variant.
+void SpellsFromLevelSettings();
+void SpellsMaxExperience();
+// Sets up the level's orders from the level record.
+void LevelOrder();
+// Gives every spell to the wizard thing (--all_spells).
+void GiveAllSpells(Thing* wizard);
+// Clears the match score state (blocks and counter) at a level start.
+void ClearMatchScore();
+// The ranking text of a finished multiplayer match.
+std::string MatchRankingText();

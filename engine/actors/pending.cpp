@@ -47,3 +47,15 @@ VELKOR_PENDING uint8_t ObjectTypeToSpell(uint8_t model) {
   VELKOR_PENDING_BODY(ObjectTypeToSpell, model);
   return 0;
 }
+VELKOR_PENDING void SpellUpdateLevel(WizardRecord* arg0, int arg1, const uint8_t* arg2) {
+  VELKOR_PENDING_BODY(SpellUpdateLevel, arg0, arg1, arg2);
+}
+VELKOR_PENDING void SpellsFromLevelSettings() { VELKOR_PENDING_BODY(SpellsFromLevelSettings); }
+VELKOR_PENDING void SpellsMaxExperience() { VELKOR_PENDING_BODY(SpellsMaxExperience); }
+VELKOR_PENDING void LevelOrder() { VELKOR_PENDING_BODY(LevelOrder); }
+VELKOR_PENDING void GiveAllSpells(Thing* arg0) { VELKOR_PENDING_BODY(GiveAllSpells, arg0); }
+VELKOR_PENDING void ClearMatchScore() { VELKOR_PENDING_BODY(ClearMatchScore); }
+VELKOR_PENDING std::string MatchRankingText() {
+  VELKOR_PENDING_BODY(MatchRankingText);
+  return {};
+}

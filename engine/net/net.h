@@ -51,3 +51,10 @@ int32_t RosterSlots(uint8_t slots[8]);
 void ShutdownNetworkNcbs();
 // Waits until the NCB's completion byte is no longer 0xFF; the completion code.
 uint8_t WaitNcbComplete(NCB* ncb, const char* label);
+
+// Hangs up the slot's session; for the own slot every other slot's too, and deletes the
+// own node name.
+void HangUpSlot(int32_t slot);
+// The lobby's choice byte of a slot (signed; -1 when the slot chose nothing): it selects the
+// slot's wizard name in a network game.
+int8_t LobbyChoiceByte(int32_t slot);

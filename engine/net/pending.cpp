@@ -7,3 +7,8 @@ VELKOR_PENDING uint8_t WaitNcbComplete(NCB* ncb, const char* arg1) {
   VELKOR_PENDING_BODY(WaitNcbComplete, ncb, arg1);
   return ncb ? ncb->cmd_cplt : 0;
 }
+VELKOR_PENDING void HangUpSlot(int32_t arg0) { VELKOR_PENDING_BODY(HangUpSlot, arg0); }
+VELKOR_PENDING int8_t LobbyChoiceByte(int32_t arg0) {
+  VELKOR_PENDING_BODY(LobbyChoiceByte, arg0);
+  return -1;
+}

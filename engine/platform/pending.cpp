@@ -61,3 +61,10 @@ VELKOR_PENDING int32_t AIL_sequence_status(SEQUENCE* arg0) {
   VELKOR_PENDING_BODY(AIL_sequence_status, arg0);
   return 0;
 }
+VELKOR_PENDING void SimulateRightButtonPress() { VELKOR_PENDING_BODY(SimulateRightButtonPress); }
+VELKOR_PENDING bool LevelMusicAvailable() {
+  VELKOR_PENDING_BODY(LevelMusicAvailable);
+  return false;
+}
+VELKOR_PENDING void UpdateSounds() { VELKOR_PENDING_BODY(UpdateSounds); }
+VELKOR_PENDING void EndLevelSound() { VELKOR_PENDING_BODY(EndLevelSound); }

@@ -156,3 +156,20 @@ void AIL_start_sequence(SEQUENCE* sequence);
 void AIL_stop_sequence(SEQUENCE* sequence);
 void AIL_end_sequence(SEQUENCE* sequence);
 int32_t AIL_sequence_status(SEQUENCE* sequence);
+// --- What the level lifecycle uses of input and sound.
+
+// Calls of the pointer-idle check (it holds the pointer still for its first 1,000 calls
+// under --fix_mouse); the harness zeroes it per test.
+extern int32_t PointerIdleCallCount;
+// A simulated right-button press: the button held, and a click when no other button is
+// down and none is pending (--right_button).
+void SimulateRightButtonPress();
+// Music is on and enabled and a sequence is loaded (the level music can be chosen).
+bool LevelMusicAvailable();
+// The per-frame sound update.
+void UpdateSounds();
+// The sound teardown after a level run: samples stopped, level music and CD channel
+// stopped and freed, the cue timer released, volumes set from the game options.
+void EndLevelSound();
+// The input layer keeps the pointer off (--mouse_off).
+extern uint8_t PointerOffFlag;

@@ -34,3 +34,5 @@ VELKOR_PENDING bool MakeTmapsMeta(const std::string& folder, const std::string& 
   VELKOR_PENDING_BODY(MakeTmapsMeta, folder, outputPath);
   return false;
 }
+
+VELKOR_PENDING void AnimateTmaps() { VELKOR_PENDING_BODY(AnimateTmaps); }

@@ -88,3 +88,9 @@ void RecordRasterizerCase(int32_t caseNumber);
 // Reads the folder's TMAPS0-0, TMAPS1-0 and TMAPS2-0 ".DAT" and ".TAB" files and writes the
 // texture-map metadata file; true when it was written whole.
 bool MakeTmapsMeta(const std::string& folder, const std::string& outputPath);
+
+// One byte per texture map: cleared by the main loop, filled when the level's things are
+// placed; the harness zeroes it per test.
+extern uint8_t LevelTmapMarks[504];
+// Advances every animated texture whose step is due (once per frame unless paused).
+void AnimateTmaps();

@@ -180,7 +180,7 @@ void RunGameAndShutdown(int argc, char** argv) {
   }
   SetUpRecording();
   GameStartup();
-  sub_46830_main_loop();
+  RunMainLoop();
   EndRecording();
   RemoveScreenMessageSubscription();
   GameShutdown();

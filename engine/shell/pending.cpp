@@ -2,13 +2,6 @@
 #include "engine/shell/core/pending.h"
 #include "engine/shell/shell_services.h"
 
-VELKOR_PENDING void CreateGameEventBus() { VELKOR_PENDING_BODY(CreateGameEventBus); }
-VELKOR_PENDING void PublishScene(int arg0) { VELKOR_PENDING_BODY(PublishScene, arg0); }
-VELKOR_PENDING void RemoveScreenMessageSubscription() {
-  VELKOR_PENDING_BODY(RemoveScreenMessageSubscription);
-}
-VELKOR_PENDING void DestroyGameEventBus() { VELKOR_PENDING_BODY(DestroyGameEventBus); }
-
 VELKOR_PENDING void SetUpRecording() { VELKOR_PENDING_BODY(SetUpRecording); }
 VELKOR_PENDING void EndRecording() { VELKOR_PENDING_BODY(EndRecording); }
 
@@ -21,4 +14,31 @@ VELKOR_PENDING bool InstallGameData() {
   return true;
 }
 
-VELKOR_PENDING void sub_46830_main_loop() { VELKOR_PENDING_BODY(sub_46830_main_loop); }
+VELKOR_PENDING void ProcessPlayerInputs() { VELKOR_PENDING_BODY(ProcessPlayerInputs); }
+VELKOR_PENDING bool LoadGame(int arg0, int16_t arg1, uint8_t arg2) {
+  VELKOR_PENDING_BODY(LoadGame, arg0, arg1, arg2);
+  return false;
+}
+VELKOR_PENDING bool RecordingIsPlaying() {
+  VELKOR_PENDING_BODY(RecordingIsPlaying);
+  return false;
+}
+VELKOR_PENDING bool RecordingIsRecording() {
+  VELKOR_PENDING_BODY(RecordingIsRecording);
+  return false;
+}
+VELKOR_PENDING bool GetRecordedPlayer(int16_t arg0, int32_t arg1, RecordedPlayerSetup& arg2) {
+  VELKOR_PENDING_BODY(GetRecordedPlayer, arg0, arg1, arg2);
+  return false;
+}
+VELKOR_PENDING void RecordPlayerSetup(int16_t arg0, int32_t arg1, const RecordedPlayerSetup& arg2) {
+  VELKOR_PENDING_BODY(RecordPlayerSetup, arg0, arg1, arg2);
+}
+VELKOR_PENDING void RecordingLevelStart(int16_t arg0) {
+  VELKOR_PENDING_BODY(RecordingLevelStart, arg0);
+}
+VELKOR_PENDING void WriteRecording() { VELKOR_PENDING_BODY(WriteRecording); }
+VELKOR_PENDING bool CloseDemoMovie() {
+  VELKOR_PENDING_BODY(CloseDemoMovie);
+  return false;
+}

@@ -4,6 +4,7 @@
 // installer and the main loop.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // Acts on the 1995 command-line words; also clears the game-state block. What the words
@@ -33,3 +34,32 @@ bool InstallGameData();
 
 // The main loop: matches, levels and frames, until the player quits.
 void sub_46830_main_loop();
+// What GameMain runs in place of the main loop while set (its tests); empty: the main loop.
+void SetMainLoopHook(std::function<void()> hook);
+void RunMainLoop();
+
+// The turn: every slot's packet carried out, the turn counters advanced (turn input).
+void ProcessPlayerInputs();
+// Loads save slot `slot` of `level`; `regression` reads the test's own folder. True when
+// it was loaded.
+bool LoadGame(int slot, int16_t level, uint8_t regression);
+
+// The spell-book arrays the recorder keeps per level start and slot.
+struct RecordedPlayerSetup {
+  uint16_t spellEnabled[26];
+  uint8_t quickSlots[26];
+  uint8_t spellLevels[26];
+  uint32_t experience[26];
+};
+// The recorder as the level start sees it: playing back, recording, a setup recorded for
+// (level, slot), recording one, the per-level snapshot step, and the rewrite of the file
+// after each level.
+bool RecordingIsPlaying();
+bool RecordingIsRecording();
+bool GetRecordedPlayer(int16_t level, int32_t slot, RecordedPlayerSetup& out);
+void RecordPlayerSetup(int16_t level, int32_t slot, const RecordedPlayerSetup& setup);
+// With a recording set up: counts the level start and restores or records its snapshot.
+void RecordingLevelStart(int16_t level);
+void WriteRecording();
+// Closes the demo-movie file when one is open; true when it was.
+bool CloseDemoMovie();

@@ -1,5 +1,6 @@
 // Placeholder bodies of the screens subsystem's services until it is built.
 #include "engine/shell/core/pending.h"
+#include "engine/shell/core/game_state.h"
 #include "engine/ui/ui.h"
 
 VELKOR_PENDING uint16_t InitExternalControl(uint8_t mode) {
@@ -45,4 +46,53 @@ VELKOR_PENDING void SetLevelEndDisplayState(uint8_t arg0) {
 VELKOR_PENDING uint8_t ObjectiveDisplayMode() {
   VELKOR_PENDING_BODY(ObjectiveDisplayMode);
   return 0;
+}
+// Until the front end is built there is nothing to choose a level with: without a level
+// given on the command line the match ends at once with the local player quitting.
+VELKOR_PENDING void MenusAndIntros(bool skipMenus) {
+  VELKOR_PENDING_BODY(MenusAndIntros, skipMenus);
+  if (!skipMenus) {
+    const uint16_t slot = D41A0_0.LevelIndex_0xc;
+    D41A0_0.array_0x2BDE[slot < 8 ? slot : 0].byte_0x004_2BE0_11234 = 1;
+  }
+}
+VELKOR_PENDING void ShowTitleScreen(bool arg0) { VELKOR_PENDING_BODY(ShowTitleScreen, arg0); }
+VELKOR_PENDING void SetHighResMode(const uint8_t* arg0) {
+  VELKOR_PENDING_BODY(SetHighResMode, arg0);
+}
+VELKOR_PENDING void SetPointerPosition(int arg0, int arg1) {
+  VELKOR_PENDING_BODY(SetPointerPosition, arg0, arg1);
+}
+VELKOR_PENDING void PollExternalControl() { VELKOR_PENDING_BODY(PollExternalControl); }
+VELKOR_PENDING void HandleInGameInput(uint16_t arg0) {
+  VELKOR_PENDING_BODY(HandleInGameInput, arg0);
+}
+VELKOR_PENDING void DrawGameFrame() { VELKOR_PENDING_BODY(DrawGameFrame); }
+VELKOR_PENDING void DrawDebugScreen() { VELKOR_PENDING_BODY(DrawDebugScreen); }
+VELKOR_PENDING void PresentGameFrame() { VELKOR_PENDING_BODY(PresentGameFrame); }
+VELKOR_PENDING void UpdateHelpAndPanels() { VELKOR_PENDING_BODY(UpdateHelpAndPanels); }
+VELKOR_PENDING int32_t DrawnFrameCount() {
+  VELKOR_PENDING_BODY(DrawnFrameCount);
+  return 0;
+}
+VELKOR_PENDING const char* GameText(int arg0) {
+  VELKOR_PENDING_BODY(GameText, arg0);
+  return "";
+}
+VELKOR_PENDING void SetSaveSlotName(int arg0, const char* arg1) {
+  VELKOR_PENDING_BODY(SetSaveSlotName, arg0, arg1);
+}
+VELKOR_PENDING void SetSecondPlayerName(const char* arg0) {
+  VELKOR_PENDING_BODY(SetSecondPlayerName, arg0);
+}
+VELKOR_PENDING void RestoreLevelChoiceTables(const uint8_t* arg0, const uint8_t* arg1) {
+  VELKOR_PENDING_BODY(RestoreLevelChoiceTables, arg0, arg1);
+}
+VELKOR_PENDING int32_t MarkFinishedLevels(int32_t arg0) {
+  VELKOR_PENDING_BODY(MarkFinishedLevels, arg0);
+  return -1;
+}
+VELKOR_PENDING void ResetLevelChoiceState() { VELKOR_PENDING_BODY(ResetLevelChoiceState); }
+VELKOR_PENDING void ShowSavedLevelChoice(int arg0) {
+  VELKOR_PENDING_BODY(ShowSavedLevelChoice, arg0);
 }

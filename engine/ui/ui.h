@@ -150,8 +150,6 @@ void SetFirstPointerSprite();
 
 // --- What the level's sound cues use of the in-game screens.
 
-// The level palette handler's stage; 0 at every level start, frames are shown from 3 on.
-extern uint8_t LevelPaletteStage;
 // The announcement switch: when on, the objective message shows as the countdown runs out.
 bool AnnouncementSwitchOn();
 // Sets the in-game panel's message id and panel kind.
@@ -162,3 +160,76 @@ void CloseGamePanel();
 void SetLevelEndDisplayState(uint8_t state);
 // The objective display mode; 2 keeps the announcement from restarting after the end speech.
 uint8_t ObjectiveDisplayMode();
+// --- What the main loop and the game frame use of the front end and the in-game screens.
+
+// The state of the front end's machine (4 main menu, 5 leave); persists across matches.
+extern uint32_t FrontEndStep;
+// The match number the front end counts (the network debug log names it).
+extern int32_t FrontEndMatchNumber;
+// Flags the level choice sets per level: 0x04 finished before (no spell-level update),
+// 0x10 an open bonus level branches off it, 0x20 level 24; 0x80 reload the save on a
+// restart. The game shell keeps 0x01, 0x02 and 0x40 between matches.
+extern uint8_t LevelChoiceFlags;
+// The frame rate the front-end menus present at (0 = no limit).
+extern uint8_t MenuFrameRateLimit;
+// The level palette handler's stage; 0 at every level start, frames are shown from 3 on.
+extern uint8_t LevelPaletteStage;
+
+// One bonus level of the level-selection map: the level it branches off, its number, its
+// icon, state (1 finished, 2 open, 3 hidden), icon sprite and animation. 17 bytes.
+#pragma pack(push, 1)
+struct BonusLevelRecord {
+  uint16_t branchLevel;
+  uint16_t bonusLevel;
+  int16_t iconX;
+  int16_t iconY;
+  uint16_t state;
+  uint16_t iconSprite;
+  uint32_t animationTime;
+  uint8_t animationFlag;
+};
+#pragma pack(pop)
+static_assert(sizeof(BonusLevelRecord) == 17);
+// Five bonus levels and an end record whose state is 0.
+inline constexpr int kBonusLevels = 5;
+extern BonusLevelRecord BonusLevelTable[kBonusLevels + 1];
+
+// The out-of-game menus and intros of one match; returns when a level is to be played or
+// the local quit flag is set.
+void MenusAndIntros(bool skipMenus);
+// The loading picture (the second one for the second half of the levels).
+void ShowTitleScreen(bool secondTitle);
+// Switches the internal screen to 640 x 480 and sets the palette.
+void SetHighResMode(const uint8_t* palette);
+// Sets the game pointer in all its copies.
+void SetPointerPosition(int x, int y);
+// The in-game frame: external controller poll, keyboard/mouse/options into the local
+// packet, the 3D view and 2D overlays, the debug screen, the output of the finished frame.
+void PollExternalControl();
+void HandleInGameInput(uint16_t ticks);
+void DrawGameFrame();
+void DrawDebugScreen();
+void PresentGameFrame();
+// The in-game panels and help of a frame with the help option on: panel update, closing,
+// tooltips, help text and page choice, and the help entries' animation.
+void UpdateHelpAndPanels();
+// Frames the in-game draw has drawn in this level run (the renderer test counts them).
+int32_t DrawnFrameCount();
+// Game text `index` of the loaded language; "" when there is none.
+const char* GameText(int index);
+
+// The front-end parts of a 1995 save game that the test save restores: the name of save
+// slot `slot` (0-7, 20 bytes), the second name field, the two level-choice tables (500 and
+// 100 bytes), the finished levels (the level-choice rows before the end row: the first
+// `count` finished, the others open; the index of the last finished row, -1 when none), the
+// level-choice counters, and the level-path view of the slot.
+void SetSaveSlotName(int slot, const char* name20);
+void SetSecondPlayerName(const char* name32);
+void RestoreLevelChoiceTables(const uint8_t* table500, const uint8_t* table100);
+int32_t MarkFinishedLevels(int32_t count);
+void ResetLevelChoiceState();
+void ShowSavedLevelChoice(int slot);
+// The palette handler's mode byte, cleared at every level start.
+extern uint8_t PaletteMode;
+// The 320 x 200 work screen of the 2D drawing, cleared at every level start.
+extern uint8_t LowResWorkScreen[64000];

@@ -30,3 +30,7 @@ VELKOR_PENDING uint8_t FootprintLowestHeight(uint8_t shape, int cellX, int cellY
   VELKOR_PENDING_BODY(FootprintLowestHeight, shape, cellX, cellY);
   return 0;
 }
+VELKOR_PENDING void InitObjectives() { VELKOR_PENDING_BODY(InitObjectives); }
+VELKOR_PENDING void UpdateObjectives() { VELKOR_PENDING_BODY(UpdateObjectives); }
+VELKOR_PENDING void RemoveLightsFromShading() { VELKOR_PENDING_BODY(RemoveLightsFromShading); }
+VELKOR_PENDING void ApplyLightsToShading() { VELKOR_PENDING_BODY(ApplyLightsToShading); }

@@ -46,3 +46,12 @@ uint32_t TestThingMove(Thing* thing, const Axis3D& position, int flags);
 // The lowest terrain height (not x 32) of the rectangle of footprint shape `shape` centred
 // on cell (cellX, cellY).
 uint8_t FootprintLowestHeight(uint8_t shape, int cellX, int cellY);
+// --- What the level lifecycle and the game frame use of the world.
+
+// The level's objectives: set up at the level start, checked once per frame.
+void InitObjectives();
+void UpdateObjectives();
+// The dynamic lights' shading, taken off the shade plane before the update and put back
+// after it.
+void RemoveLightsFromShading();
+void ApplyLightsToShading();

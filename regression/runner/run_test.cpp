@@ -1,9 +1,11 @@
 // One regression test run inside the program's own process.
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "engine/platform/platform.h"
 #include "engine/render/render.h"
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/file_layer.h"
@@ -11,6 +13,8 @@
 #include "engine/shell/core/map_planes.h"
 #include "engine/shell/core/process_state.h"
 #include "engine/shell/game_main.h"
+#include "engine/shell/level_lifecycle.h"
+#include "engine/ui/ui.h"
 #include "regression/harness.h"
 #include "regression/runner/runner.h"
 
@@ -59,6 +63,12 @@ std::vector<std::string> GameArguments(int level, int type, int saveIndex,
 void ResetBetweenTests() {
   CheckpointCounters = {};
   CheckpointEnabled = 0;
+  DebugFrameCounter = 0;       // SaveLoadTestStep
+  RegressionFrameCounter = 0;  // FirstLevelFrameCounter
+  PointerIdleCallCount = 0;
+  IntervalSaveCounter = 0;
+  LevelSequenceCounter = 1;
+  std::memset(LevelTmapMarks, 0, sizeof LevelTmapMarks);
   // mend: the readers stayed open for the whole process; hundreds of tests in one run
   // piled up open files and decoded sequences until memory or descriptors ran out.
   ResetSequenceReaders();
@@ -93,6 +103,7 @@ int RunRegressionTest(int level, int type, int afterloadNumber, int saveIndex,
   Log().info("Testing {} for Level {}", display, level);
   UnderHarness = true;
   PackedDataFile = PackedDataPath();
+  MenuFrameRateLimit = 0;  // the menus do not wait between frames
 
   const std::string regressions = RegressionsFolder();
   std::string testFolder;

@@ -11,10 +11,14 @@
 
 #include <fmt/format.h>
 
+#include "engine/platform/platform.h"
+#include "engine/render/render.h"
 #include "engine/shell/core/file_layer.h"
 #include "engine/shell/core/map_planes.h"
 #include "engine/shell/core/process_state.h"
 #include "engine/shell/game_main.h"
+#include "engine/shell/level_lifecycle.h"
+#include "engine/ui/ui.h"
 #include "tests/regression/harness_fixture.h"
 #include "tests/support/fake_engine.h"
 #include "tests/support/synthetic_state_frames.h"
@@ -127,6 +131,13 @@ TEST_F(RunTest, CommandLinePerKind) {
     CheckpointCounters.entries[99] = {5, 0x1234};
     CheckpointEnabled = 1;
     StartupDone = 1;
+    DebugFrameCounter = 7;
+    RegressionFrameCounter = 8;
+    PointerIdleCallCount = 9;
+    IntervalSaveCounter = 10;
+    LevelSequenceCounter = 3;
+    MenuFrameRateLimit = 30;
+    LevelTmapMarks[503] = 2;
     EXPECT_EQ(Run(cases[i].test), -1);  // the fake returns at once: no status 20
     const FakeEngineStart& start = fake.Starts().back();
     EXPECT_EQ(start.arguments, cases[i].args);
@@ -135,6 +146,13 @@ TEST_F(RunTest, CommandLinePerKind) {
     EXPECT_EQ(start.checkpointsUsed, 0);
     EXPECT_EQ(start.checkpointEnabled, 0);
     EXPECT_EQ(start.startupDone, 0);
+    EXPECT_EQ(start.saveLoadTestStep, 0u);
+    EXPECT_EQ(start.firstLevelFrameCounter, 0u);
+    EXPECT_EQ(start.pointerIdleCallCount, 0);
+    EXPECT_EQ(start.intervalSaveCounter, 0u);
+    EXPECT_EQ(start.levelSequenceCounter, 1);
+    EXPECT_EQ(start.menuFrameRateLimit, 0);
+    EXPECT_TRUE(start.levelTmapMarksZero);
     EXPECT_TRUE(start.screenBufferInBlock);
     EXPECT_TRUE(start.mapLimitPlaneZero);
     EXPECT_EQ(start.openSequenceReaders, 0u);

@@ -26,6 +26,15 @@
 
 namespace {
 
+// GameMain runs `loop` in place of its main loop for the scope.
+class ScopedMainLoop {
+ public:
+  explicit ScopedMainLoop(std::function<void()> loop) { SetMainLoopHook(std::move(loop)); }
+  ~ScopedMainLoop() { SetMainLoopHook({}); }
+  ScopedMainLoop(const ScopedMainLoop&) = delete;
+  ScopedMainLoop& operator=(const ScopedMainLoop&) = delete;
+};
+
 class GameMainTest : public testing::Test {
  protected:
   int Run(std::vector<std::string> args = {}) { return game_.Run(std::move(args)); }
@@ -91,7 +100,7 @@ TEST_F(GameMainTest, ConfigErrorReturnsMinusOneWithoutExitedGame) {
 TEST_F(GameMainTest, HarnessExitEndsWithZero) {
   GameTree tree;
   ScopedEnv home("HOME", tree.home().c_str());
-  ScopedPendingFake<&sub_46830_main_loop> mainLoop([] { throw thread_exit_exception(); });
+  ScopedMainLoop mainLoop([] { throw thread_exit_exception(); });
   ScopedLogCapture capture;
   EXPECT_EQ(Run(), 0);
   const int immediate = capture.sink().IndexOf("Immediate Exit called");
@@ -102,7 +111,7 @@ TEST_F(GameMainTest, HarnessExitEndsWithZero) {
 TEST_F(GameMainTest, OtherExceptionEndsWithMinusOne) {
   GameTree tree;
   ScopedEnv home("HOME", tree.home().c_str());
-  ScopedPendingFake<&sub_46830_main_loop> mainLoop([] { throw std::runtime_error("boom"); });
+  ScopedMainLoop mainLoop([] { throw std::runtime_error("boom"); });
   ScopedLogCapture capture;
   EXPECT_EQ(Run(), -1);
   EXPECT_TRUE(capture.sink().Contains("Critical Error: boom"));
@@ -139,7 +148,7 @@ TEST_F(GameMainTest, NetworkServerStartsProbesAndStops) {
   bool transportUp = false;
   static NCB probe;  // the network thread may look at an NCB after it completed
   bool blocksReady = false;
-  ScopedPendingFake<&sub_46830_main_loop> mainLoop([&] {
+  ScopedMainLoop mainLoop([&] {
     probe = NCB{};
     probe.command = kNcbProbe;
     CallNetbios(&probe);
@@ -165,7 +174,7 @@ TEST_F(GameMainTest, NetworkDebugTurnsOnTheMessageLog) {
   ScopedEnv home("HOME", tree.home().c_str());
   bool logOn = false;
   std::string logName;
-  ScopedPendingFake<&sub_46830_main_loop> mainLoop([&] {
+  ScopedMainLoop mainLoop([&] {
     logOn = NetLogEnabled.load();
     logName = NetworkLogName();
   });
@@ -187,7 +196,7 @@ TEST_F(GameMainTest, ShutdownWarnsOfThePeripheralsByTheTickSource) {
   for (const bool timerKeepsTime : {false, true}) {
     SCOPED_TRACE(timerKeepsTime ? "AIL tick timer" : "tick thread");
     StartupDone = 0;
-    ScopedPendingFake<&sub_46830_main_loop> mainLoop([&] { TickTimerActive = timerKeepsTime; });
+    ScopedMainLoop mainLoop([&] { TickTimerActive = timerKeepsTime; });
     ScopedLogCapture capture;
     EXPECT_EQ(Run({"--show_debug_show_perifery"}), 0);
     int warnings = 0;
@@ -205,7 +214,7 @@ TEST_F(GameMainTest, NetworkOptionWithoutAWordStartsNoNetwork) {
   ScopedEnv home("HOME", tree.home().c_str());
   bool transportUp = true;
   static NCB probe;
-  ScopedPendingFake<&sub_46830_main_loop> mainLoop([&] {
+  ScopedMainLoop mainLoop([&] {
     probe = NCB{};
     probe.command = kNcbProbe;
     CallNetbios(&probe);

@@ -1,17 +1,23 @@
 #include "tests/support/fake_engine.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/platform/platform.h"
+#include "engine/render/render.h"
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/map_planes.h"
 #include "engine/shell/core/pending.h"
 #include "engine/shell/core/process_state.h"
 #include "engine/shell/core/screen_state.h"
 #include "engine/shell/game_main.h"
+#include "engine/shell/level_lifecycle.h"
+#include "engine/ui/ui.h"
 #include "regression/harness.h"
 #include "tests/support/memory_image.h"
 #include "tests/support/synthetic_state_frames.h"
@@ -67,6 +73,14 @@ FakeEngineStart SeeStart(int argc, char** argv) {
   start.mapLimitPlaneZero =
       MapLimitPlane != nullptr && AllZero(MapLimitPlane, ProcessBuffersRecord::kMapLimitPlaneBytes);
   start.startupDone = StartupDone;
+  start.saveLoadTestStep = DebugFrameCounter;
+  start.firstLevelFrameCounter = RegressionFrameCounter;
+  start.pointerIdleCallCount = PointerIdleCallCount;
+  start.intervalSaveCounter = IntervalSaveCounter;
+  start.levelSequenceCounter = LevelSequenceCounter;
+  start.menuFrameRateLimit = MenuFrameRateLimit;
+  start.levelTmapMarksZero = std::all_of(std::begin(LevelTmapMarks), std::end(LevelTmapMarks),
+                                         [](uint8_t b) { return b == 0; });
   start.testFolder = RegressionTestFolder;
   start.packedDataFile = PackedDataFile;
   start.openSequenceReaders = OpenSequenceReaderCount();

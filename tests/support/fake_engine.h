@@ -35,6 +35,14 @@ struct FakeEngineStart {
   bool screenBufferInBlock = false;
   bool mapLimitPlaneZero = false;
   uint8_t startupDone = 0xFF;
+  // The counters and marks one process keeps between tests, as the run found them.
+  uint32_t saveLoadTestStep = 0xFFFFFFFF;
+  uint32_t firstLevelFrameCounter = 0xFFFFFFFF;
+  int32_t pointerIdleCallCount = -1;
+  uint32_t intervalSaveCounter = 0xFFFFFFFF;
+  int32_t levelSequenceCounter = -1;
+  int menuFrameRateLimit = -1;
+  bool levelTmapMarksZero = false;
   std::string testFolder;
   std::string packedDataFile;
   size_t openSequenceReaders = 0;

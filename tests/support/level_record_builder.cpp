@@ -127,3 +127,13 @@ std::vector<uint8_t> LevelRecordBuilder::EditorImage() const {
   }
   return bytes;
 }
+
+LevelRecordBuilder& LevelRecordBuilder::WizardSpell(std::size_t slot, std::size_t kind,
+                                                    uint8_t starting, uint8_t level,
+                                                    uint8_t blocked) {
+  const std::size_t base = kWizardSettingsOffset + kWizardSettingsBytes * slot;
+  Put(base + 15 + kind, starting, 1);
+  Put(base + 41 + kind, level, 1);
+  Put(base + 67 + kind, blocked, 1);
+  return *this;
+}

@@ -41,6 +41,12 @@ class LevelRecordBuilder {
   LevelRecordBuilder& EntryParams(std::size_t index, uint16_t key, uint16_t word10,
                                   uint16_t stageTag, uint16_t par1 = 0, uint16_t par2 = 0,
                                   uint16_t par3 = 0);
+  // The spell settings of WizardMapSettings entry `slot` (25,092 + 110 x slot) for spell kind
+  // `kind`: starting (offset 15 + kind), level (41 + kind) and blocked (67 + kind).
+  static constexpr std::size_t kWizardSettingsOffset = 25092;
+  static constexpr std::size_t kWizardSettingsBytes = 110;
+  LevelRecordBuilder& WizardSpell(std::size_t slot, std::size_t kind, uint8_t starting,
+                                  uint8_t level, uint8_t blocked);
   // Level order `index`: its stored 8 bytes, and the 4 bytes only the editor image holds.
   LevelRecordBuilder& LevelOrder(std::size_t index, uint8_t kind, uint8_t next, uint16_t subject,
                                  uint32_t value, uint32_t editorTail = 0);

@@ -1,0 +1,72 @@
+// A headless GameFrame (the real thing update over about 300 live things, every other step
+// a placeholder or a cheap built step) at game speeds 0 and 2, against UpdateAllThings
+// alone on the same level, once and eight times. Goal: the frame adds at most 5 % to the
+// updates it runs.
+#include <benchmark/benchmark.h>
+
+#include "bench/quiet_things.h"
+#include "engine/platform/platform.h"
+#include "engine/render/render.h"
+#include "engine/shell/core/game_state.h"
+#include "engine/shell/core/pending.h"
+#include "engine/shell/level_lifecycle.h"
+#include "engine/shell/shell_services.h"
+#include "engine/ui/ui.h"
+#include "engine/world/update_all_things.h"
+#include "engine/world/world.h"
+#include "tests/support/thing_world.h"
+
+namespace {
+
+constexpr int kLiveThings = 300;
+
+// The level: ThingWorld with 300 live things, frames shown (palette stage 3). The frame's
+// steps owned by other subsystems are empty here, so the figure is the shell's own cost
+// (an unbuilt placeholder notes itself by name on every call).
+class FrameLevel {
+ public:
+  FrameLevel() { LevelPaletteStage = 3; }
+
+ private:
+  ThingWorld world_;
+  QuietThings things_{world_, kLiveThings};
+  ScopedPendingFake<&UpdateLevelPalette> palette_{[] {}};
+  ScopedPendingFake<&AnimateTmaps> animate_{[] {}};
+  ScopedPendingFake<&PollExternalControl> poll_{[] {}};
+  ScopedPendingFake<&HandleInGameInput> input_{[](uint16_t) {}};
+  ScopedPendingFake<&ProcessPlayerInputs> inputs_{[] {}};
+  ScopedPendingFake<&RemoveLightsFromShading> lightsOff_{[] {}};
+  ScopedPendingFake<&ApplyLightsToShading> lightsOn_{[] {}};
+  ScopedPendingFake<&UpdateObjectives> objectives_{[] {}};
+  ScopedPendingFake<&LevelSoundCues> cues_{[] {}};
+  ScopedPendingFake<&UpdateSounds> sounds_{[] {}};
+  ScopedPendingFake<&DrawGameFrame> draw_{[] {}};
+  ScopedPendingFake<&UpdateHelpAndPanels> panels_{[] {}};
+  ScopedPendingFake<&DrawDebugScreen> debug_{[] {}};
+  ScopedPendingFake<&PresentGameFrame> present_{[] {}};
+};
+
+void BM_GameFrame(benchmark::State& state) {
+  FrameLevel level;
+  GameSpeed = static_cast<uint8_t>(state.range(0));
+  for (auto _ : state) {
+    GameFrame(0);
+    benchmark::ClobberMemory();
+  }
+  GameSpeed = 0;
+}
+BENCHMARK(BM_GameFrame)->Arg(0)->Arg(2);
+
+void BM_UpdateAllThingsAlone(benchmark::State& state) {
+  FrameLevel level;
+  const int updates = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    for (int i = 0; i < updates; ++i) {
+      UpdateAllThings();
+    }
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_UpdateAllThingsAlone)->Arg(1)->Arg(8);
+
+}  // namespace

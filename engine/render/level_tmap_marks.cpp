@@ -1,0 +1,3 @@
+#include "engine/render/render.h"
+
+uint8_t LevelTmapMarks[504] = {};

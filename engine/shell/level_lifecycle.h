@@ -1,0 +1,99 @@
+#pragma once
+// The level lifecycle: the main loop's matches and levels (sub_46830_main_loop, in
+// shell_services.h), the level start, the in-level loop, one game frame, the reset of the
+// level globals and of the player records, and the test save of --mode_test_save_index.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "engine/shell/core/game_state.h"
+
+// Bits of LevelStateFlags (byte 2 of a PlayerRecord's dw_w_b_0_2BDE_11230).
+inline constexpr uint8_t kLevelWon = 0x02;
+inline constexpr uint8_t kLevelRestart = 0x04;
+inline constexpr uint8_t kLevelOver = 0x08;
+inline constexpr uint8_t kLevelSequence = 0x10;
+// Bits of LevelChoiceFlags the loop reads.
+inline constexpr uint8_t kChoiceNoSpellUpdate = 0x04;
+inline constexpr uint8_t kChoiceMaxExperience = 0x20;
+inline constexpr uint8_t kChoiceReloadOnRestart = 0x80;
+
+// The record of the local player. mend: LevelIndex_0xc above 7 (a damaged save or state)
+// indexed past the eight records; such an index reads record 0.
+PlayerRecord& LocalPlayerRecord();
+inline uint8_t& LevelStateFlags(PlayerRecord& record) { return record.dw_w_b_0_2BDE_11230.byte[2]; }
+
+// --- Counters and per-level state of the frame --------------------------------------------
+
+// Frames for --debugafterload and --right_button (the harness's SaveLoadTestStep).
+extern uint32_t DebugFrameCounter;
+// Frames of the first level of a regression run (the harness's FirstLevelFrameCounter).
+extern uint32_t RegressionFrameCounter;
+extern uint32_t IntervalSaveCounter;
+// 1 at process start; the bonus jump adds 1. The frame counts RegressionFrameCounter only
+// while it is 1.
+extern int32_t LevelSequenceCounter;
+// 0 at the level start, then 1, 2, 3: the resolution key goes down in frame 2, up in 3.
+extern int32_t AutoResSwitchState;
+// 0 normal, 1 fast, 2 fastest: 1, 4 or 8 updates per frame; any other value none.
+extern uint8_t GameSpeed;
+// The low byte of GameTicks at the last frame (during the debug screen: the ticks the frame
+// took).
+extern uint8_t TickDeltaByte;
+// 1995 per-level state cleared at each level start: 16 bytes (the turn parity flags among
+// them) and 14 further bytes.
+extern uint8_t LevelTurnState[16];
+extern uint8_t LevelTurnStateMore[14];
+// 1 while the in-level loop runs.
+extern uint8_t InLevelFlag;
+// The sound option flag the level start clears while it loads.
+extern uint8_t SoundOptionFlag;
+// The renderer test of the running level has finished / passed.
+extern bool RenderTestFinished;
+extern bool RenderTestPassed;
+
+// --- The lifecycle ------------------------------------------------------------------------
+
+// One turn of a running level (called by RunLevel with the current GameTicks).
+void GameFrame(uint16_t ticks);
+// Runs the level until it ends: quit flag, or LevelStateFlags 0x08.
+void RunLevel();
+// Prepares level `level` (negative keeps CurrentLevelNumber), from `customLevelPath` when
+// not empty.
+void LevelInitGame_56A30(int16_t level, std::string customLevelPath);
+// Zeroes the per-level globals, the things and the map planes.
+void ResetLevelGlobals();
+// The feature pre-pass and GenerateFeatures between their checkpoints.
+void GenerateFeaturesChecked(LevelRecord& level);
+// The start-of-level spells (--all_spells) and the recorder's level snapshot.
+void SyncLevelStartSnapshot();
+// Resets the eight player records for a level start (and a restart in place).
+void ResetPlayerRecords();
+// Rebuilds record `recordSlot`'s spell book from the level's wizard settings `settingsSlot`.
+void InitPlayerRecord(int32_t settingsSlot, int32_t recordSlot);
+
+// --- The test save ------------------------------------------------------------------------
+
+// A 1995 save game as --mode_test_save_index reads it (1,319 bytes).
+inline constexpr std::size_t kTestSaveBytes = 1319;
+inline constexpr int32_t kTestSaveMagic = -9;
+struct TestSaveImage {
+  char slotName[20];
+  char playerName[32];
+  char secondName[32];
+  uint16_t bonusStates[6];  // the u16 at offset 12 of each 17-byte chunk
+  GameSettings settings;
+  int32_t finishedLevels;
+  int32_t unused;
+  uint8_t spellBook[505];
+  uint8_t choiceTable500[500];
+  uint8_t choiceTable100[100];
+};
+// Reads the image; none when the bytes are short or the magic is not -9.
+std::optional<TestSaveImage> ParseTestSave(std::span<const uint8_t> bytes);
+// Applies an image as save slot n (1-8).
+void ApplyTestSave(const TestSaveImage& image, int n);
+// Reads save n from RegressionTestFolder and applies it; false when nothing was loaded.
+bool LoadTestSave(int n);

@@ -1,0 +1,27 @@
+// Fuzzes the test-save reader: any bytes as SAVE<n>.GAM, parsed and, when they parse,
+// applied as slot 1-8. The bonus table must keep its end record whatever the file holds.
+#include <cstdlib>
+#include <span>
+
+#include "engine/shell/core/logging.h"
+#include "engine/shell/level_lifecycle.h"
+#include "engine/ui/ui.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool quiet = [] {
+    Log().set_level(spdlog::level::off);
+    return true;
+  }();
+  (void)quiet;
+  const std::optional<TestSaveImage> image = ParseTestSave(std::span<const uint8_t>(data, size));
+  if (image) {
+    ApplyTestSave(*image, 1 + static_cast<int>(size % 8));
+    if (BonusLevelTable[kBonusLevels].state != 0) {
+      std::abort();
+    }
+  } else if (size >= kTestSaveBytes && data[0] == 0xF7 && data[1] == 0xFF && data[2] == 0xFF &&
+             data[3] == 0xFF) {
+    std::abort();  // a whole file with the magic must parse
+  }
+  return 0;
+}

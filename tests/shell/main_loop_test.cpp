@@ -1,0 +1,477 @@
+// The main loop over a synthetic LEVELS.DAT with a scripted front end and scripted turns:
+// matches, won, lost, restart, bonus jumps, level sequences, quit, multiplayer match end,
+// the renderer per run and the renderer test.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/actors/actors.h"
+#include "engine/net/net.h"
+#include "engine/render/game_render.h"
+#include "engine/shell/core/pending.h"
+#include "engine/shell/data/resource_table.h"
+#include "engine/shell/event_bus.h"
+#include "engine/shell/game_main.h"
+#include "engine/shell/shell_services.h"
+#include "tests/shell/lifecycle_fixture.h"
+#include "tests/support/child_process.h"
+#include "tests/support/game_tree.h"
+#include "tests/support/level_record_builder.h"
+#include "tests/support/levels_archive_writer.h"
+#include "tests/support/lifecycle_script.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/state_digest.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/terrain_levels.h"
+#include "tests/support/thing_world.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kLevels = 35;
+
+class MainLoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ReleaseResourceBuffers();
+    ASSERT_EQ(LoadResource(ResourceTable[29]), 1);
+    LevelsArchiveWriter archive;
+    for (int level = 0; level < kLevels; ++level) {
+      archive.AddRecord(LevelRecordBuilder()
+                            .LevelId(uint16_t(100 + level))
+                            .Seed(uint16_t(level + 1))
+                            .Players(2)
+                            .Stored(),
+                        0);
+    }
+    archive.WriteTo(fs::path(tree_.root()) / "CD_Files" / "LEVELS");
+    Reset();
+  }
+  void TearDown() override { ReleaseResourceBuffers(); }
+
+  void Reset() {
+    CommandLineOptions = CommandLineOptionSet{};
+    ConfigGlobals = ConfigGlobalsRecord{};
+    std::memset(GameModeFlags, 0, sizeof GameModeFlags);
+    std::memset(D41A0_0.array_0x2BDE, 0, sizeof D41A0_0.array_0x2BDE);
+    D41A0_0.LevelIndex_0xc = 0;
+    LevelChoiceFlags = 0;
+    FrontEndStep = 0;
+    LevelSequenceCounter = 1;
+    RegressionFrameCounter = 0;
+    RenderTestFinished = RenderTestPassed = false;
+    CurrentLevelNumber = 0;
+    ScreenMode = 0;
+    log_.Clear();
+  }
+
+  PlayerRecord& Local() { return LocalPlayerRecord(); }
+
+ public:
+  std::string TreeRoot() const { return tree_.root(); }
+  void ResetForRun() { Reset(); }
+
+ protected:
+  ScopedShellState saved_;
+  ThingWorld world_;
+  GameTree tree_;
+  ScopedEnv home_{"HOME", tree_.home().c_str()};
+  CallLog log_;
+  ScopedPendingFake<&ShowTitleScreen> title_{
+      [this](bool second) { log_.Add(second ? "title 2" : "title 1"); }};
+  ScopedPendingFake<&SpellsFromLevelSettings> stats_{[this] { log_.Add("stats"); }};
+  ScopedPendingFake<&SpellsMaxExperience> max_{[this] { log_.Add("max"); }};
+  ScopedPendingFake<&ClearMatchScore> init_{[this] { log_.Add("init"); }};
+  ScopedPendingFake<&HangUpSlot> hangUp_{
+      [this](int32_t slot) { log_.Add("hang up " + std::to_string(slot)); }};
+  int spellUpdates_ = 0;
+  ScopedPendingFake<&SpellUpdateLevel> spellUpdate_{
+      [this](WizardRecord*, int, const uint8_t*) { ++spellUpdates_; }};
+};
+
+struct LoopCase {
+  const char* name;
+  std::vector<FrontEndChoice> frontEnd;
+  std::map<int, TurnAction> turns;
+  std::vector<int16_t> levels;  // CurrentLevelNumber at each turn
+  std::vector<std::string> calls;
+  int sequence = 1;
+  int frontEndCalls = 2;
+  uint8_t choiceFlags = 0;
+};
+
+TEST_F(MainLoopTest, MatchesAndLevelsByTheLevelEnd) {
+  const TurnAction won{0x0A}, lost{0x08}, restart{0x0C}, wonInSequence{0x1A}, lostInSequence{0x18};
+  const std::vector<LoopCase> cases = {
+      {"won", {{2}}, {{2, won}}, {2, 2}, {"title 1", "init", "stats"}},
+      {"won with max experience",
+       {{2, false, 0x20}},
+       {{1, won}},
+       {2},
+       {"title 1", "init", "stats", "max"}},
+      {"lost", {{3}}, {{2, lost}}, {3, 3}, {"title 1", "init"}},
+      {"restart, then won",
+       {{2}},
+       {{2, restart}, {4, won}},
+       {2, 2, 2, 2},
+       {"title 1", "init", "stats"}},
+      {"quit inside the level", {{2}, {3}}, {{2, {0, true}}}, {2, 2}, {"title 1", "init"}, 1, 1},
+      {"quit in the menus", {{0, true}}, {}, {}, {}, 1, 1},
+      {"bonus jump 4 to 30",
+       {{4}},
+       {{1, wonInSequence}, {3, won}},
+       {4, 30, 30},
+       {"title 1", "init", "stats", "title 2", "init", "stats"},
+       2},
+      {"last level in a sequence",
+       {{24}},
+       {{1, wonInSequence}},
+       {24},
+       {"title 1", "init", "stats", "stats"}},
+      {"sequence without a bonus level",
+       {{5}},
+       {{2, wonInSequence}},
+       {5, 5},
+       {"title 1", "init", "stats"}},
+      {"lost in a sequence", {{4}}, {{2, lostInSequence}}, {4, 4}, {"title 1", "init"}},
+      {"two matches",
+       {{2}, {26}},
+       {{1, won}, {2, lost}},
+       {2, 26},
+       {"title 1", "init", "stats", "title 2", "init"},
+       1,
+       3},
+  };
+  for (const LoopCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    spellUpdates_ = 0;
+    ScriptedFrontEnd frontEnd(c.frontEnd);
+    ScriptedTurns turns(c.turns);
+    sub_46830_main_loop();
+    EXPECT_EQ(turns.Levels(), c.levels);
+    EXPECT_EQ(log_.Calls(), c.calls);
+    EXPECT_EQ(LevelSequenceCounter, c.sequence);
+    EXPECT_EQ(frontEnd.SkipMenus().size(), static_cast<std::size_t>(c.frontEndCalls));
+    EXPECT_EQ(ActiveGameRender, nullptr);
+    if (c.frontEndCalls > 1) {
+      EXPECT_EQ(FrontEndStep, 4u);
+    }
+    // Each won level of a single-player game updates the 26 spell levels once (a won last
+    // level of a sequence gets the statistics twice, the spell update once).
+    int wonLevels = 0;
+    for (std::size_t i = 0; i < c.calls.size(); ++i) {
+      wonLevels += c.calls[i] == "stats" && (i == 0 || c.calls[i - 1] != "stats");
+    }
+    EXPECT_EQ(spellUpdates_, 26 * wonLevels);
+  }
+}
+
+TEST_F(MainLoopTest, BonusJumpsGoToTheirLevelInLowResolution) {
+  const std::pair<int16_t, int16_t> jumps[] = {{4, 30}, {7, 31}, {11, 32}, {17, 33}, {19, 34}};
+  for (const auto& [from, to] : jumps) {
+    SCOPED_TRACE(from);
+    Reset();
+    CommandLineOptions.mode_test_regressions = 0;  // counts the frames of the first level
+    ScriptedFrontEnd frontEnd(FrontEndScript{{from}});
+    std::vector<uint16_t> screenModes;
+    ScriptedTurns turns(TurnScript{{2, {0x1A}}, {5, {0, true}}},
+                        [&](int) { screenModes.push_back(ScreenMode); });
+    sub_46830_main_loop();
+    EXPECT_EQ(turns.Levels(), (std::vector<int16_t>{from, from, to, to, to}));
+    EXPECT_EQ(LevelSequenceCounter, 2);
+    EXPECT_EQ(RegressionFrameCounter, 2u);  // the bonus level's frames are not counted
+    EXPECT_EQ(screenModes.back(), 1);
+  }
+}
+
+TEST_F(MainLoopTest, SkipMenusAndTheLevelGivenBitOnTheFirstMatchOnly) {
+  struct Case {
+    int16_t setLevel;
+    bool customLevel;
+    int32_t regressions;
+    std::vector<bool> skip;
+    bool levelGiven;
+  };
+  for (const Case& c :
+       {Case{-1, false, -1, {false, false}, false}, Case{6, false, -1, {true, false}, true},
+        Case{-1, true, -1, {true, false}, true}, Case{6, false, 0, {true, false}, false},
+        Case{-1, false, 1, {true, false}, false}}) {
+    SCOPED_TRACE(testing::Message() << c.setLevel << " " << c.customLevel << " " << c.regressions);
+    Reset();
+    CommandLineOptions.set_level = c.setLevel;
+    CommandLineOptions.mode_test_regressions = c.regressions;
+    if (c.customLevel) {
+      const fs::path user = fs::path(tree_.home()) / "user.lev";
+      std::ofstream(user, std::ios::binary)
+          .write(reinterpret_cast<const char*>(LevelRecordBuilder().LevelId(777).Stored().data()),
+                 LevelRecordBuilder::kStoredBytes);
+      CommandLineOptions.custom_level = user.string();
+    }
+    ScriptedFrontEnd frontEnd(FrontEndScript{{c.setLevel >= 0 ? c.setLevel : int16_t(2)}});
+    ScriptedTurns turns(TurnScript{{1, {0x0A}}});
+    sub_46830_main_loop();
+    EXPECT_EQ(frontEnd.SkipMenus(), c.skip);
+    EXPECT_EQ((GameModeFlags[2] & 0x80) != 0, c.levelGiven);
+    if (c.customLevel) {
+      EXPECT_EQ(turns.Levels().size(), 1u);
+    }
+  }
+}
+
+TEST_F(MainLoopTest, RestartKeepsSpellsAndReloadsTheLevelFromItsOwnSource) {
+  const fs::path user = fs::path(tree_.home()) / "user.lev";
+  std::ofstream(user, std::ios::binary)
+      .write(reinterpret_cast<const char*>(
+                 LevelRecordBuilder().LevelId(777).Players(2).Stored().data()),
+             LevelRecordBuilder::kStoredBytes);
+  for (bool custom : {false, true}) {
+    SCOPED_TRACE(custom);
+    Reset();
+    if (custom) {
+      CommandLineOptions.custom_level = user.string();
+    }
+    std::vector<uint16_t> levelIds;
+    ScriptedFrontEnd frontEnd(FrontEndScript{{3}});
+    ScriptedTurns turns(TurnScript{{1, {0x0C}}, {2, {0x0A}}}, [&](int turn) {
+      levelIds.push_back(D41A0_0.str_2FECE.levelID_2FED0);
+      if (turn == 1) {
+        // A spell owned in this level's run stays owned after the restart.
+        Local().dword_0x3E6_2BE4_12228.str_611.array_0x3E9_1001x.SpellIndex[20] = 1;
+      }
+    });
+    sub_46830_main_loop();
+    const uint16_t id = custom ? 777 : 103;
+    EXPECT_EQ(levelIds, (std::vector<uint16_t>{id, id}));
+    EXPECT_EQ(log_.Calls(), (std::vector<std::string>{"title 1", "init", "stats"}));  // one init
+    EXPECT_EQ(+Local().dword_0x3E6_2BE4_12228.str_611.array_0x333_819x.SpellEnabled[20], 1);
+  }
+}
+
+TEST_F(MainLoopTest, GameStateBracketsEveryRun) {
+  CreateGameEventBus();
+  std::vector<int> states;
+  RegisterEvent(new Event<GameState>(kGameStateEvent,
+                                     [&](GameState s) { states.push_back(static_cast<int>(s)); }));
+  ScriptedFrontEnd frontEnd(FrontEndScript{{2}});
+  ScriptedTurns turns(TurnScript{{1, {0x0C}}, {2, {0x0A}}});
+  sub_46830_main_loop();
+  DestroyGameEventBus();
+  EXPECT_EQ(states, (std::vector<int>{0, 3, 0, 3}));
+}
+
+TEST_F(MainLoopTest, MultiplayerMatchEndHangsUpTheOwnSlot) {
+  TempDir logs;
+  const fs::path netLog = logs.path() / "net.txt";
+  NCB ncb{};
+  struct Case {
+    uint8_t debug;
+    bool lines;
+  };
+  for (const Case& c : {Case{0, false}, Case{1, true}}) {
+    SCOPED_TRACE(int{c.debug});
+    Reset();
+    SetNetworkLogName(netLog.string());
+    GameModeFlags[0] = 0x10;
+    D41A0_0.LevelIndex_0xc = 1;
+    CommandLineOptions.network_debug = c.debug;
+    NetNcbsReady = 1;
+    NetworkBlocks.mainNcb = &ncb;
+    ScopedPendingFake<&MatchRankingText> ranking([] { return std::string("1. Vosk"); });
+    ScriptedFrontEnd frontEnd(FrontEndScript{{2}});
+    ScriptedTurns turns(TurnScript{{1, {0x08}}});
+    sub_46830_main_loop();
+    NetworkBlocks = NetworkBlocksRecord{};
+    NetNcbsReady = 0;
+    EXPECT_EQ(log_.Calls().back(), "hang up 1");
+    std::stringstream text;
+    text << std::ifstream(netLog).rdbuf();
+    const std::string lines = text.str();
+    for (const char* line :
+         {"MATCHEND: leaving the network session (index 1)", "MATCHEND: session released",
+          "MATCHEND: level torn down, heading for the menu", "MATCHEND: result 1. Vosk"}) {
+      EXPECT_EQ(lines.find(line) != std::string::npos, c.lines) << line;
+    }
+    fs::remove(netLog);
+  }
+  SetNetworkLogName(kDefaultNetworkLogName);
+}
+
+TEST_F(MainLoopTest, OneRendererPerRunChosenByNameAndResolution) {
+  struct Case {
+    const char* name;
+    int width, height;
+    const char* kind;
+  };
+  const std::vector<Case> cases = {
+      {"", 640, 480, "Original"},
+      {"", 641, 480, "HD"},
+      {"", 640, 481, "HD"},
+      {"NG", 640, 480, "NG"},
+      {"Original", 640, 480, "Original"},
+      {"HD", 640, 480, "HD"},
+      {"xyz", 640, 480, "Original"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name << " " << c.width << "x" << c.height);
+    Reset();
+    ConfigGlobals.RendererChoice = c.name;
+    ConfigGlobals.gameResWidth = c.width;
+    ConfigGlobals.gameResHeight = c.height;
+    std::vector<std::string> kinds;
+    std::vector<const GameRenderInterface*> objects;
+    ScriptedFrontEnd frontEnd(FrontEndScript{{2}});
+    ScriptedTurns turns(TurnScript{{1, {0x0C}}, {2, {0x0A}}}, [&](int) {
+      GameRenderInterface* r = ActiveGameRender.get();
+      objects.push_back(r);
+      kinds.push_back(dynamic_cast<GameRenderHD*>(r)         ? "HD"
+                      : dynamic_cast<GameRenderNG*>(r)       ? "NG"
+                      : dynamic_cast<GameRenderOriginal*>(r) ? "Original"
+                                                             : "none");
+    });
+    sub_46830_main_loop();
+    EXPECT_EQ(kinds, (std::vector<std::string>{c.kind, c.kind}));
+    EXPECT_EQ(ActiveGameRender, nullptr);
+  }
+}
+
+TEST_F(MainLoopTest, RenderTestPassesWarnsOrThrows) {
+  struct Case {
+    int16_t setLevel;
+    int32_t differences;
+    bool throws;
+    const char* line;
+  };
+  const std::vector<Case> cases = {
+      {2, 0, false, "No differences between HD and Original renderer and all checkpoints hit"},
+      {2, 2, false, "Differences between HD and Original renderer: 2"},
+      {2, 5, true, "Too many differences between HD and Original renderer"},
+      {-1, 0, true, "No renderer test entry for level -1"},
+      {24, 0, true, "No renderer test entry for level 24"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.setLevel << " " << c.differences);
+    Reset();
+    CommandLineOptions.test_renderers = 1;
+    CommandLineOptions.set_level = c.setLevel;
+    if (c.setLevel >= 0 && c.setLevel < kRenderTestLevels) {
+      RenderTestTable[c.setLevel] = RenderTestRecord{{}, 3, 100, 50, 1, c.differences};
+    }
+    ScriptedFrontEnd frontEnd(FrontEndScript{{2}});
+    ScriptedTurns turns(TurnScript{});
+    ScopedPendingFake<&DrawnFrameCount> drawn([&] { return turns.Turns(); });
+    std::vector<std::pair<int, int>> pointer;
+    ScopedPendingFake<&SetPointerPosition> setPointer(
+        [&](int x, int y) { pointer.emplace_back(x, y); });
+    ScopedLogCapture capture;
+    if (c.throws) {
+      try {
+        sub_46830_main_loop();
+        ADD_FAILURE() << "no throw";
+      } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "Render tests failed, Exiting!");
+      }
+    } else {
+      sub_46830_main_loop();
+      EXPECT_EQ(turns.Turns(), 3);
+      EXPECT_EQ(FrontEndStep, 5u);
+      EXPECT_EQ(pointer.back(), (std::pair<int, int>{100, 50}));
+      EXPECT_EQ(D41A0_0.m_GameSettings.str_0x2196.flat_0x2199, 1);
+    }
+    EXPECT_TRUE(capture.sink().Contains(c.line));
+    EXPECT_EQ(ActiveGameRender, nullptr);  // deleted after the throw too
+  }
+}
+
+TEST_F(MainLoopTest, InLevelLoopStepsMusicAndTheSimulatedRightButton) {
+  CommandLineOptions.right_button = 1;
+  CommandLineOptions.debugafterload = 1;
+  DebugFrameCounter = 7;
+  int presses = 0;
+  std::vector<std::string> music;
+  ScopedPendingFake<&SimulateRightButtonPress> press([&] { ++presses; });
+  ScopedPendingFake<&LevelMusicAvailable> available([] { return true; });
+  ScopedPendingFake<&StopMusic> stopMusic([&] { music.push_back("stop"); });
+  ScopedPendingFake<&StartMusic> startMusic([&](uint32_t track, int volume) {
+    music.push_back("start " + std::to_string(track) + "/" + std::to_string(volume));
+  });
+  ScriptedFrontEnd frontEnd(FrontEndScript{{2}});
+  ScriptedTurns turns(TurnScript{{12, {0, true}}});
+  sub_46830_main_loop();
+  EXPECT_EQ(music, (std::vector<std::string>{"stop", "stop", "start 2/127"}));  // day level: 2
+  EXPECT_EQ(presses, 2);              // at counts 8 and 18
+  EXPECT_EQ(DebugFrameCounter, 20u);  // the loop counts, not the frame
+}
+
+// Levels 4 and 30 with real terrain (the seed of level 4 given); 4 is won in a level
+// sequence, which jumps to 30, which is won; then the menu and quit. The digest of every turn.
+std::vector<uint64_t> PlayFourThenThirty(MainLoopTest& test, uint16_t seed) {
+  LevelsArchiveWriter archive;
+  for (int level = 0; level <= 30; ++level) {
+    LevelRecordBuilder record;
+    record.LevelId(uint16_t(100 + level)).Players(2);
+    if (level == 4) {
+      TerrainParams params = kTypicalDayTerrain.params;
+      params.seed = seed;
+      record.Terrain(params);
+    } else if (level == 30) {
+      record.Terrain(kRoughNightTerrain.params).MapType(1);
+    }
+    archive.AddRecord(record.Stored(), 0);
+  }
+  archive.WriteTo(fs::path(test.TreeRoot()) / "CD_Files" / "LEVELS");
+  test.ResetForRun();
+  std::vector<uint64_t> digests;
+  ScriptedFrontEnd frontEnd(FrontEndScript{{4}});
+  ScriptedTurns turns(TurnScript{{3, {0x1A}}, {6, {0x0A}}},
+                      [&](int) { digests.push_back(LevelStateDigest()); });
+  sub_46830_main_loop();
+  EXPECT_EQ(turns.Levels(), (std::vector<int16_t>{4, 4, 4, 30, 30, 30}));
+  return digests;
+}
+
+constexpr const char* kDigestFileVariable = "VELKOR_TEST_DIGEST_FILE";
+
+TEST_F(MainLoopTest, SameLevelsAndSeedGiveTheSameDigestsInEveryProcess) {
+  if (const char* out = std::getenv(kDigestFileVariable)) {
+    // The child run: write the digests for the parent to compare.
+    std::ofstream file(out);
+    for (uint64_t digest : PlayFourThenThirty(*this, 0x1234)) {
+      file << digest << "\n";
+    }
+    return;
+  }
+  const std::vector<uint64_t> first = PlayFourThenThirty(*this, 0x1234);
+  EXPECT_EQ(PlayFourThenThirty(*this, 0x1234), first);
+  const std::vector<uint64_t> otherSeed = PlayFourThenThirty(*this, 0x1235);
+  ASSERT_EQ(otherSeed.size(), first.size());
+  EXPECT_NE(otherSeed[0], first[0]);
+
+  TempDir work;
+  const fs::path out = work.path() / "digests.txt";
+  ScopedEnv digestFile(kDigestFileVariable, out.c_str());
+  ChildProcess child(
+      fs::read_symlink("/proc/self/exe").string(),
+      {"--gtest_filter=MainLoopTest.SameLevelsAndSeedGiveTheSameDigestsInEveryProcess"}, work.str(),
+      ChildProcess::Stderr::IntoOutput);
+  child.CloseStdin();  // the missing sprite files' reports wait for a line
+  while (child.ReadLine(120000)) {
+  }
+  ASSERT_EQ(child.Wait(120000), std::optional<int>(0));
+  std::ifstream file(out);
+  std::vector<uint64_t> fromChild;
+  for (uint64_t digest; file >> digest;) {
+    fromChild.push_back(digest);
+  }
+  EXPECT_EQ(fromChild, first);
+}
+
+}  // namespace

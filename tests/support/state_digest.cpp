@@ -1,0 +1,75 @@
+#include "tests/support/state_digest.h"
+
+#include <cstring>
+#include <vector>
+
+#include "engine/shell/core/game_state.h"
+#include "engine/shell/core/map_planes.h"
+
+namespace {
+
+constexpr uint64_t kFnvOffset = 1469598103934665603ull;
+constexpr uint64_t kFnvPrime = 1099511628211ull;
+
+void Mix(uint64_t& hash, const void* data, std::size_t size) {
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  for (std::size_t i = 0; i < size; ++i) {
+    hash = (hash ^ bytes[i]) * kFnvPrime;
+  }
+}
+
+// Rewrites the 8 bytes at `offset` of the copy: a pointer into the block becomes its offset
+// (tagged), any other non-zero value outside the small-number range becomes 1.
+void Neutralise(std::vector<uint8_t>& copy, std::size_t offset) {
+  uint64_t value = 0;
+  std::memcpy(&value, copy.data() + offset, sizeof value);
+  const auto base = reinterpret_cast<uint64_t>(&D41A0_0);
+  if (value >= base && value < base + sizeof D41A0_0) {
+    value = (value - base) | (1ull << 62);
+  } else if (value > 0xFFFFFFFFull) {
+    value = 1;
+  }
+  std::memcpy(copy.data() + offset, &value, sizeof value);
+}
+
+template <class Member>
+std::size_t OffsetOf(const Member* member) {
+  return reinterpret_cast<const uint8_t*>(member) - reinterpret_cast<const uint8_t*>(&D41A0_0);
+}
+
+}  // namespace
+
+uint64_t LevelStateDigest() {
+  std::vector<uint8_t> copy(sizeof D41A0_0);
+  std::memcpy(copy.data(), &D41A0_0, sizeof D41A0_0);
+  const GameStateBlock& s = D41A0_0;
+  for (std::size_t i = 0; i < kThingCount; ++i) {
+    Neutralise(copy, OffsetOf(&s.pointers_0x246[i]));
+    Neutralise(copy, OffsetOf(&s.dword_0x11EA[i]));
+    const Thing& thing = s.struct_0x6E8E[i];
+    Neutralise(copy, OffsetOf(&thing.next_0));
+    Neutralise(copy, OffsetOf(&thing.dword_0xA0_160x));
+    Neutralise(copy, OffsetOf(&thing.dword_0xA4_164x));
+  }
+  for (const Objective& objective : s.struct_0x3654C) {
+    Neutralise(copy, OffsetOf(&objective.str_36552_un));
+  }
+  for (const LevelOrderState& order : s.array_0x365F4) {
+    Neutralise(copy, OffsetOf(&order.str_0x3647C_4));
+  }
+  for (const LevelOrderEntry& order : s.str_2FECE.array_0x3647A) {
+    Neutralise(copy, OffsetOf(&order.str_0x3647C_4));
+  }
+  for (const DynamicLight& light : s.str_0x3664C) {
+    Neutralise(copy, OffsetOf(&light.dword_A));
+  }
+  Neutralise(copy, OffsetOf(&s.dword_0x36DF6));
+  uint64_t hash = kFnvOffset;
+  Mix(hash, copy.data(), copy.size());
+  Mix(hash, MapHeightPlane, sizeof MapHeightPlane);
+  Mix(hash, MapTerrainPlane, sizeof MapTerrainPlane);
+  Mix(hash, MapTilePlane, sizeof MapTilePlane);
+  Mix(hash, MapShadePlane, sizeof MapShadePlane);
+  Mix(hash, MapThingIndexPlane, sizeof MapThingIndexPlane);
+  return hash;
+}
