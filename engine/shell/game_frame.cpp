@@ -12,6 +12,7 @@
 #include "engine/shell/core/shell_globals.h"
 #include "engine/shell/event_bus.h"
 #include "engine/shell/level_lifecycle.h"
+#include "engine/shell/lifecycle_calls.h"
 #include "engine/shell/shell_services.h"
 #include "engine/ui/draw/frame_present.h"
 #include "engine/ui/ui.h"
@@ -154,10 +155,10 @@ void GameFrame(uint16_t ticks) {
   }
   ApplyLightsToShading();
   UpdateObjectives();
-  LevelSoundCues();
+  Lifecycle().levelSoundCues();
   CheckObjectiveEnd();
   ReloadOnRestart();
-  UpdateSounds();
+  Lifecycle().updateSounds();
   // The network thread queues its texts; they reach the screen's message list here, on the
   // main thread, before the frame is drawn.
   DrainConnectionNotices(PublishText);

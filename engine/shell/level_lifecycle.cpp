@@ -21,6 +21,7 @@
 #include "engine/shell/data/level_textures.h"
 #include "engine/shell/event_bus.h"
 #include "engine/shell/game_main.h"
+#include "engine/shell/lifecycle_calls.h"
 #include "engine/shell/shell_services.h"
 #include "engine/ui/draw/frame_present.h"
 #include "engine/ui/ui.h"
@@ -89,7 +90,7 @@ void ClearDynamicLights() {
 
 void PrepareLevelThingsAndPlayers() {
   LevelCheckpoint(kCheckpointBeforePlace);
-  PlaceLevelThings(0, true);
+  Lifecycle().placeLevelThings(0, true);
   LevelCheckpoint(kCheckpointAfterPlace);
 }
 
@@ -148,7 +149,7 @@ void RestartInPlace(const std::string& levelSource) {
   InitObjectives();
   LevelOrder();
   ClearDynamicLights();
-  PlaceLevelThings(0, true);
+  Lifecycle().placeLevelThings(0, true);
   SoundOptionFlag = savedSoundOption ? 1 : 0;
   ResetPlayerRecords();
   TallyPlayerMana();
@@ -419,9 +420,9 @@ void RunLevel() {
     }
     GameFrame(GameTicks.load());
     if (pass < 2) {
-      StopMusic();
+      Lifecycle().stopMusic();
       if (pass == 1) {
-        StartMusic(D41A0_0.maptypeMusic_0x235, 127);
+        Lifecycle().startMusic(D41A0_0.maptypeMusic_0x235, 127);
       }
     }
     if (CommandLineOptions.test_renderers && StepRenderTest()) {
@@ -535,7 +536,7 @@ void GenerateFeaturesChecked(LevelRecord& level) {
     }
   }
   LevelCheckpoint(kCheckpointFeaturesBefore);
-  GenerateFeatures(level);
+  Lifecycle().generateFeatures(level);
   LevelCheckpoint(kCheckpointFeaturesAfter);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/shell/core/pending.h"
+#include "engine/shell/lifecycle_calls.h"
 #include "engine/shell/shell_services.h"
 #include "engine/world/update_all_things.h"
 #include "engine/world/world.h"
@@ -62,8 +63,10 @@ struct FrameFakes {
     log.Add("lights on");
   }};
   ScopedPendingFake<&UpdateObjectives> objectives{[this] { log.Add("objectives"); }};
-  ScopedPendingFake<&LevelSoundCues> cues{[this] { log.Add("cues"); }};
-  ScopedPendingFake<&UpdateSounds> sounds{[this] { log.Add("sounds"); }};
+  ScopedLifecycleCalls soundCalls{{
+      .levelSoundCues = [this] { log.Add("cues"); },
+      .updateSounds = [this] { log.Add("sounds"); },
+  }};
   ScopedPendingFake<&DrawGameFrame> draw{[this] { log.Add("draw"); }};
   ScopedPendingFake<&UpdateHelpAndPanels> panels{[this] { log.Add("panels"); }};
   ScopedPendingFake<&DrawDebugScreen> debug{[this] { log.Add("debug"); }};

@@ -14,6 +14,7 @@
 #include "engine/shell/core/pending.h"
 #include "engine/shell/data/level_loader.h"
 #include "engine/shell/data/resource_table.h"
+#include "engine/shell/lifecycle_calls.h"
 #include "engine/shell/shell_services.h"
 #include "engine/world/thing_table.h"
 #include "engine/world/world.h"
@@ -126,11 +127,14 @@ class LevelStartTest : public ::testing::Test {
   GameTree tree_;
   ScopedEnv home_{"HOME", tree_.home().c_str()};
   CallLog log_;
-  ScopedPendingFake<&GenerateFeatures> features_{[this](LevelRecord&) { log_.Add("features"); }};
   ScopedPendingFake<&InitObjectives> objectives_{[this] { log_.Add("objectives"); }};
   ScopedPendingFake<&LevelOrder> orders_{[this] { log_.Add("orders"); }};
-  ScopedPendingFake<&PlaceLevelThings> place_{[this](int16_t key, bool clear) {
-    log_.Add("place " + std::to_string(key) + (clear ? " clear" : ""));
+  ScopedLifecycleCalls worldCalls_{{
+      .generateFeatures = [this](LevelRecord&) { log_.Add("features"); },
+      .placeLevelThings =
+          [this](int16_t key, bool clear) {
+            log_.Add("place " + std::to_string(key) + (clear ? " clear" : ""));
+          },
   }};
   ScopedPendingFake<&TallyPlayerMana> mana_{[this] { log_.Add("mana"); }};
 };

@@ -19,6 +19,7 @@
 #include "engine/shell/data/resource_table.h"
 #include "engine/shell/event_bus.h"
 #include "engine/shell/game_main.h"
+#include "engine/shell/lifecycle_calls.h"
 #include "engine/shell/shell_services.h"
 #include "tests/shell/lifecycle_fixture.h"
 #include "tests/support/child_process.h"
@@ -399,9 +400,12 @@ TEST_F(MainLoopTest, InLevelLoopStepsMusicAndTheSimulatedRightButton) {
   std::vector<std::string> music;
   ScopedPendingFake<&SimulateRightButtonPress> press([&] { ++presses; });
   ScopedPendingFake<&LevelMusicAvailable> available([] { return true; });
-  ScopedPendingFake<&StopMusic> stopMusic([&] { music.push_back("stop"); });
-  ScopedPendingFake<&StartMusic> startMusic([&](uint32_t track, int volume) {
-    music.push_back("start " + std::to_string(track) + "/" + std::to_string(volume));
+  ScopedLifecycleCalls musicCalls({
+      .startMusic =
+          [&](uint32_t track, int volume) {
+            music.push_back("start " + std::to_string(track) + "/" + std::to_string(volume));
+          },
+      .stopMusic = [&] { music.push_back("stop"); },
   });
   ScriptedFrontEnd frontEnd(FrontEndScript{{2}});
   ScriptedTurns turns(TurnScript{{12, {0, true}}});

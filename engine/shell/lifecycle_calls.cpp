@@ -1,0 +1,35 @@
+#include "engine/shell/lifecycle_calls.h"
+
+#include "engine/platform/platform.h"
+#include "engine/world/world.h"
+
+namespace {
+
+LifecycleCalls& Table() {
+  static LifecycleCalls table{GenerateFeatures, PlaceLevelThings, StartMusic,
+                              StopMusic,        LevelSoundCues,   UpdateSounds};
+  return table;
+}
+
+template <typename Call>
+void TakeIfSet(Call& entry, Call& replacement) {
+  if (replacement) {
+    entry.swap(replacement);
+  }
+}
+
+}  // namespace
+
+const LifecycleCalls& Lifecycle() { return Table(); }
+
+ScopedLifecycleCalls::ScopedLifecycleCalls(LifecycleCalls calls) : saved_(Table()) {
+  LifecycleCalls& table = Table();
+  TakeIfSet(table.generateFeatures, calls.generateFeatures);
+  TakeIfSet(table.placeLevelThings, calls.placeLevelThings);
+  TakeIfSet(table.startMusic, calls.startMusic);
+  TakeIfSet(table.stopMusic, calls.stopMusic);
+  TakeIfSet(table.levelSoundCues, calls.levelSoundCues);
+  TakeIfSet(table.updateSounds, calls.updateSounds);
+}
+
+ScopedLifecycleCalls::~ScopedLifecycleCalls() { Table() = saved_; }
