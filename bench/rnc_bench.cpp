@@ -416,7 +416,7 @@ void BM_RncAgainstZlib(benchmark::State& state, const Input& (*make)(), int meth
         benchmark::DoNotOptimize(RncUnpack(block.data(), block.size(), out.data(), out.size()));
         benchmark::ClobberMemory();
       },
-      [&] { Inflate(input, inflated); });
+      [&] { Inflate(input, inflated); }, PairClock::kThreadCpu);
   state.counters["packed"] = static_cast<double>(block.size());
   state.counters["zlib_packed"] = static_cast<double>(input.zlib.size());
 }

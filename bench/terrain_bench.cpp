@@ -106,7 +106,7 @@ BENCHMARK_CAPTURE(BM_GenerateMap, all_water, &kAllWaterTerrain)->Unit(benchmark:
 BENCHMARK_CAPTURE(BM_GenerateMap, many_rivers, &kManyRiversTerrain)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_GenerateMap, cave, &kCaveTerrain)->Unit(benchmark::kMicrosecond);
 
-// A typical map and the box filter in turns; "ratio" is the map's time in box filters.
+// A typical map and 64 box filters in turns; "ratio" is the map's time in box filters.
 void BM_GenerateMapAgainstBoxFilter(benchmark::State& state) {
   LimitPlaneBuffer limit;
   const auto record = MakeTerrainLevelRecord(kTypicalDayTerrain);
@@ -122,7 +122,8 @@ void BM_GenerateMapAgainstBoxFilter(benchmark::State& state) {
         BoxFilter3x3(source.data(), target.data());
         benchmark::DoNotOptimize(target.data());
         benchmark::ClobberMemory();
-      });
+      },
+      PairClock::kThreadCpu, 64);
 }
 BENCHMARK(BM_GenerateMapAgainstBoxFilter)->Unit(benchmark::kMicrosecond);
 

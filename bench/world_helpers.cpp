@@ -92,7 +92,8 @@ void SumOver(benchmark::State& state, const Items& items, Fn fn) {
 // reference's.
 template <typename Items, typename Fn, typename Reference>
 void SumAgainst(benchmark::State& state, const Items& items, Fn fn, Reference reference) {
-  TimeAgainstReference(state, [&] { SumAll(items, fn); }, [&] { SumAll(items, reference); });
+  TimeAgainstReference(
+      state, [&] { SumAll(items, fn); }, [&] { SumAll(items, reference); }, PairClock::kThreadCpu);
 }
 
 uint32_t SqrtOfDouble(uint32_t v) { return static_cast<uint32_t>(std::sqrt(static_cast<double>(v))); }

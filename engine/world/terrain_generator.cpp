@@ -156,6 +156,54 @@ const HeightSpans& MeasureHeightSpans(Neighbourhood shape) {
   return spans;
 }
 
+// For every cell, op over its 3 x 3 neighbourhood of values, row against row like the
+// spans above. op is an and or an or of bytes, so the loops vectorise; out is never values.
+template <typename Op>
+void CombineBox(const uint8_t* values, uint8_t* __restrict out, Op op) {
+  static uint8_t along[kMapCells];
+  for (int row = 0; row < kMapCells; row += kMapSide) {
+    const PaddedRow cells(values + row);
+    for (int x = 0; x < kMapSide; ++x) {
+      along[row + x] = op(op(cells.cells[x], cells.cells[x + 1]), cells.cells[x + 2]);
+    }
+  }
+  for (int y = 0; y < kMapSide; ++y) {
+    const RowsAround rows(y);
+    for (int x = 0; x < kMapSide; ++x) {
+      out[rows.row + x] = op(op(along[rows.north + x], along[rows.row + x]), along[rows.south + x]);
+    }
+  }
+}
+
+// For every cell, op over values of the cell and its N, W and NW neighbours (the four
+// blocks that hold it, for a per-block value).
+template <typename Op>
+void CombineCornerSharers(const uint8_t* values, uint8_t* __restrict out, Op op) {
+  for (int y = 0; y < kMapSide; ++y) {
+    const RowsAround rows(y);
+    const PaddedRow own(values + rows.row), north(values + rows.north);
+    for (int x = 0; x < kMapSide; ++x) {
+      out[rows.row + x] = op(op(own.cells[x], own.cells[x + 1]), op(north.cells[x], north.cells[x + 1]));
+    }
+  }
+}
+
+// For every cell, op over values of its 2 x 2 block: the cell, E, S and SE.
+template <typename Op>
+void CombineBlock(const uint8_t* values, uint8_t* __restrict out, Op op) {
+  for (int y = 0; y < kMapSide; ++y) {
+    const RowsAround rows(y);
+    const PaddedRow own(values + rows.row), south(values + rows.south);
+    for (int x = 0; x < kMapSide; ++x) {
+      out[rows.row + x] =
+          op(op(own.cells[x + 1], own.cells[x + 2]), op(south.cells[x + 1], south.cells[x + 2]));
+    }
+  }
+}
+
+uint8_t AndBytes(uint8_t a, uint8_t b) { return a & b; }
+uint8_t OrBytes(uint8_t a, uint8_t b) { return a | b; }
+
 // Which terrain kinds occur among some cells; every rule asks only whether a kind is there.
 class KindSet {
  public:
@@ -170,13 +218,6 @@ class KindSet {
  private:
   unsigned bits_ = 0;
 };
-
-KindSet NeighbourKinds(const Around& around) {
-  KindSet kinds;
-  ForEachOffset(kCompassNeighbours,
-                [&](const CellOffset& offset) { kinds.Add(T[around.At(offset)]); });
-  return kinds;
-}
 
 // For every cell, the KindSet of its 2 x 2 block (the cell, E, SE, S) as the terrain plane
 // stands, gathered row against row. A block pass uses it to pass over the blocks none of its
@@ -264,24 +305,16 @@ bool BordersToSpread(const KindSet& kinds) {
   return (kinds.Has(3) && kinds.Has(5)) || (kinds.Has(0) && (kinds.Has(3) || kinds.Has(5)));
 }
 
-bool IsWaterBlock(const CornerCells& block) {
-  return (T[block.at[0]] | T[block.at[1]] | T[block.at[2]] | T[block.at[3]]) == 0;
-}
-
-// All four heights := the block's lowest; true when one changed.
+// All four heights := the block's lowest; true when one changed. (Written without branches:
+// storing a height that is already there changes nothing.)
 bool LevelWaterBlock(const CornerCells& block) {
-  int low = 255;
+  const uint8_t h0 = H[block.at[0]], h1 = H[block.at[1]], h2 = H[block.at[2]],
+                h3 = H[block.at[3]];
+  const uint8_t low = std::min(std::min(h0, h1), std::min(h2, h3));
   for (int corner : block.at) {
-    low = std::min<int>(low, H[corner]);
+    H[corner] = low;
   }
-  bool changed = false;
-  for (int corner : block.at) {
-    if (H[corner] != low) {
-      H[corner] = static_cast<uint8_t>(low);
-      changed = true;
-    }
-  }
-  return changed;
+  return ((h0 ^ low) | (h1 ^ low) | (h2 ^ low) | (h3 ^ low)) != 0;
 }
 
 uint8_t LowReliefKind(uint8_t terrain, int span, uint16_t snLin) {
@@ -303,8 +336,7 @@ bool AllNeighboursHaveKinds(const Around& around, int kind1, int kind2) {
 }
 
 // Whether a kind-6 cell turns into steep ground, by the kinds around it.
-bool SourceCellTurnsSteep(const Around& around) {
-  const KindSet kinds = NeighbourKinds(around);
+bool SourceTurnsSteep(const KindSet& kinds) {
   if (kinds.Has(2)) {
     return true;
   }
@@ -388,11 +420,24 @@ void SinkWaterEdge(const CornerCells& block) {
   }
 }
 
+// The slot of every four corner kinds (three bits each, the cell's highest), looked up once.
+const TileSlot& SlotForKinds(int kinds) {
+  static const auto* const slots = [] {
+    static const TileSlot* table[1 << 12];
+    for (int kinds = 0; kinds < (1 << 12); ++kinds) {
+      table[kinds] = &TileSlotFor(kinds >> 9, (kinds >> 6) & 7, (kinds >> 3) & 7, kinds & 7);
+    }
+    return table;
+  }();
+  return *slots[kinds];
+}
+
 // `state` is the generator's, stepped once for every cell that gets a tile from a slot.
 void ChooseTile(const CornerCells& block, uint16_t& state) {
   const int cell = block.at[0];
-  const TileSlot& slot = TileSlotFor(TerrainKind(T[block.at[0]]), TerrainKind(T[block.at[1]]),
-                                     TerrainKind(T[block.at[2]]), TerrainKind(T[block.at[3]]));
+  const TileSlot& slot =
+      SlotForKinds(TerrainKind(T[block.at[0]]) << 9 | TerrainKind(T[block.at[1]]) << 6 |
+                   TerrainKind(T[block.at[2]]) << 3 | TerrainKind(T[block.at[3]]));
   if (slot.count == 0) {
     P[cell] = kNoFittingTile.tileType;
     return;
@@ -405,17 +450,6 @@ void ChooseTile(const CornerCells& block, uint16_t& state) {
   }
   P[cell] = slot.tileTypes[pick];
   T[cell] = static_cast<uint8_t>(TerrainKind(T[cell]) + slot.orientations[pick]);
-}
-
-bool IsOpenWater(const Around& around) {
-  if (H[around.Centre()] != 0) {
-    return false;
-  }
-  int heights = 0, tiles = 0;
-  ForEachOffset(kCompassNeighbours,
-                [&](const CellOffset& offset) { heights |= H[around.At(offset)]; });
-  ForEachOffset(kCornerSharers, [&](const CellOffset& offset) { tiles |= P[around.At(offset)]; });
-  return heights == 0 && tiles == 0;
 }
 
 // Ceiling noise of caves: its own 32-bit generator, the same recurrence as the game's.
@@ -577,19 +611,21 @@ void TraceRiver(int startCell) {
 
 void FlattenWaterBlocks() {
   // Only blocks of four water cells take part, and no terrain changes here: they are listed
-  // once, in index order, and each sweep walks the list.
-  static uint16_t waterBlocks[kMapCells];
+  // once, in index order, with their corners, and each sweep walks the list.
+  static CornerCells waterBlocks[kMapCells];
+  static uint8_t blockTerrain[kMapCells];
+  CombineBlock(T, blockTerrain, OrBytes);
   int count = 0;
-  ForEachCell([&count](const Around& cell) {
-    if (IsWaterBlock(cell.Block())) {
-      waterBlocks[count++] = static_cast<uint16_t>(cell.Centre());
+  for (int cell = 0; cell < kMapCells; ++cell) {
+    if (blockTerrain[cell] == 0) {
+      waterBlocks[count++] = Around(cell).Block();
     }
-  });
+  }
   bool changed;
   do {
     changed = false;
     for (int i = 0; i < count; ++i) {
-      changed |= LevelWaterBlock(Around(waterBlocks[i]).Block());
+      changed |= LevelWaterBlock(waterBlocks[i]);
     }
   } while (changed);
 }
@@ -602,17 +638,15 @@ void MarkLowReliefCells(uint16_t snLin) {
   // Blocks in index order turn their 3s into 4 when they hold a 5 and no 2. Neither kind
   // changes here, and a 3 is either still there when its block comes or already 4; so a 3
   // ends as 4 exactly when one of the four blocks that hold it has a 5 and no 2.
+  static uint8_t blockTurns[kMapCells], turns[kMapCells];
   const uint8_t* const blockKinds = MeasureBlockKinds();
-  ForEachCell([blockKinds](const Around& cell) {
-    bool turns = false;  // asked of every cell, with no branch per block
-    ForEachOffset(kCornerSharers, [&](const CellOffset& corner) {
-      turns |= BlockTurnsKind3(KindSet(blockKinds[cell.At(corner)]));
-    });
-    const int at = cell.Centre();
-    if (turns && TerrainKind(T[at]) == 3) {
-      T[at] = 4;
-    }
-  });
+  for (int cell = 0; cell < kMapCells; ++cell) {
+    blockTurns[cell] = BlockTurnsKind3(KindSet(blockKinds[cell]));
+  }
+  CombineCornerSharers(blockTurns, turns, OrBytes);
+  for (int cell = 0; cell < kMapCells; ++cell) {
+    T[cell] = turns[cell] && TerrainKind(T[cell]) == 3 ? 4 : T[cell];
+  }
 }
 
 void MarkLowFlats(uint8_t snFlt, uint8_t bhLin) {
@@ -652,15 +686,20 @@ void SpreadKindBorders() {
 }
 
 void RefineLowFlats(uint8_t snFlt, uint8_t bhLin) {
+  // A change turns a 5 into a 2, and the rule asks only whether every neighbour is one of
+  // the two: no change alters another cell's answer, so they are all taken from the plane
+  // as it was, for the 3 x 3 box at once (the cell itself is a 5 whenever it matters).
+  static uint8_t flat[kMapCells], amongFlats[kMapCells];
   const HeightSpans& spans = MeasureHeightSpans(Neighbourhood::kBox);
-  ForEachCell([&spans, snFlt, bhLin](const Around& cell) {
-    const int at = cell.Centre();
-    const bool amongFlats = AllNeighboursHaveKinds(cell, 5, 2);  // asked of every cell: no branch
-    const bool lowFlat = spans.high[at] < snFlt && spans.Span(at) <= bhLin;
-    if (TerrainKind(T[at]) == 5 && lowFlat && amongFlats) {
-      T[at] = 2;
-    }
-  });
+  for (int cell = 0; cell < kMapCells; ++cell) {
+    const int kind = TerrainKind(T[cell]);
+    flat[cell] = (kind == 5) | (kind == 2);
+  }
+  CombineBox(flat, amongFlats, AndBytes);
+  for (int cell = 0; cell < kMapCells; ++cell) {
+    const bool lowFlat = spans.high[cell] < snFlt && spans.Span(cell) <= bhLin;
+    T[cell] = TerrainKind(T[cell]) == 5 && lowFlat && amongFlats[cell] ? 2 : T[cell];
+  }
 }
 
 void MarkSourceCells(uint8_t source, uint8_t rkSte) {
@@ -677,11 +716,19 @@ void MarkSteepCells(uint8_t bhFlt) {
     const bool steep = T[cell] != 0 && spans.Span(cell) >= bhFlt;
     T[cell] = steep ? 1 : T[cell];
   }
-  ForEachCell([](const Around& cell) {
-    if (TerrainKind(T[cell.Centre()]) == 6 && SourceCellTurnsSteep(cell)) {
-      T[cell.Centre()] = 1;
+  // A source cell turning steep goes from 6 to 1, kinds the rule never counts: every cell's
+  // neighbour kinds are taken from the plane as it stands, for the whole plane at once (the
+  // cell's own kind, 6 when it matters, does not count either).
+  static uint8_t kindBits[kMapCells], aroundKinds[kMapCells];
+  for (int cell = 0; cell < kMapCells; ++cell) {
+    kindBits[cell] = static_cast<uint8_t>(1u << TerrainKind(T[cell]));
+  }
+  CombineBox(kindBits, aroundKinds, OrBytes);
+  for (int cell = 0; cell < kMapCells; ++cell) {
+    if (TerrainKind(T[cell]) == 6 && SourceTurnsSteep(KindSet(aroundKinds[cell]))) {
+      T[cell] = 1;
     }
-  });
+  }
 }
 
 void UnifyCellKinds() {
@@ -717,12 +764,12 @@ uint8_t SmoothCellHeight(int cell) {
 
 void FixWaterEdges() {
   const uint8_t* const blockKinds = MeasureBlockKinds();  // only heights change here
-  ForEachCell([blockKinds](const Around& cell) {
-    const KindSet kinds(blockKinds[cell.Centre()]);
-    if (kinds.Has(4) && kinds.Has(0)) {
-      SinkWaterEdge(cell.Block());
+  constexpr uint8_t kWaterAndEdge = 1u << 4 | 1u << 0;
+  for (int cell = 0; cell < kMapCells; ++cell) {
+    if ((blockKinds[cell] & kWaterAndEdge) == kWaterAndEdge) {
+      SinkWaterEdge(Around(cell).Block());
     }
-  });
+  }
 }
 
 void ChooseCellTiles() {
@@ -751,27 +798,39 @@ void BuildLimitPlane(bool caveLevel, uint8_t ceiling) {
   }
 }
 
+// Reads only heights and tiles and writes only the flag: the neighbourhoods are taken for
+// the whole plane at once.
 void MarkOpenWater() {
-  ForEachCell([](const Around& cell) {
-    const int at = cell.Centre();
-    const uint8_t flag = IsOpenWater(cell) ? kTerrainLimitFlag : 0;
-    T[at] = static_cast<uint8_t>((T[at] & ~kTerrainLimitFlag) | flag);
-  });
+  static uint8_t heights[kMapCells], tiles[kMapCells];
+  CombineBox(H, heights, OrBytes);
+  CombineCornerSharers(P, tiles, OrBytes);
+  for (int cell = 0; cell < kMapCells; ++cell) {
+    const uint8_t flag = (heights[cell] | tiles[cell]) == 0 ? kTerrainLimitFlag : 0;
+    T[cell] = static_cast<uint8_t>((T[cell] & ~kTerrainLimitFlag) | flag);
+  }
 }
 
 void ShadeCells(uint8_t mapType) {
+  // The slopes first, row against row (0 marks a flat cell: a slope lights 28 at least);
+  // then the flat cells in index order, which step the generator.
+  static uint8_t slopeLights[kMapCells];
+  for (int y = 0; y < kMapSide; ++y) {
+    const RowsAround rows(y);
+    const PaddedRow north(H + rows.north), south(H + rows.south);
+    for (int x = 0; x < kMapSide; ++x) {
+      const uint8_t northWest = north.cells[x], southEast = south.cells[x + 2];
+      slopeLights[rows.row + x] = northWest == southEast ? 0 : SlopeLight(northWest, southEast);
+    }
+  }
   uint16_t flatNoise = 0;  // the generator's state, restarted from 0 and stepped on flat cells
-  ForEachCell([&flatNoise, mapType](const Around& cell) {
-    const uint8_t northWest = H[cell.At({-1, -1})], southEast = H[cell.At({1, 1})];
-    uint8_t light;
-    if (northWest == southEast) {
+  for (int cell = 0; cell < kMapCells; ++cell) {
+    uint8_t light = slopeLights[cell];
+    if (light == 0) {
       flatNoise = NextGeneratorState(flatNoise);
       light = static_cast<uint8_t>(28 + flatNoise % 9);
-    } else {
-      light = SlopeLight(northWest, southEast);
     }
-    MapShadePlane[cell.Centre()] = ShadeForMapType(light, mapType);
-  });
+    MapShadePlane[cell] = ShadeForMapType(light, mapType);
+  }
   MapGenState.GeneratorLcg = flatNoise;
 }
 
