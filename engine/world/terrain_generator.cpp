@@ -3,6 +3,7 @@
 #include "engine/world/terrain_generator.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
@@ -305,16 +306,20 @@ bool BordersToSpread(const KindSet& kinds) {
   return (kinds.Has(3) && kinds.Has(5)) || (kinds.Has(0) && (kinds.Has(3) || kinds.Has(5)));
 }
 
-// All four heights := the block's lowest; true when one changed. (Written without branches:
-// storing a height that is already there changes nothing.)
+// All four heights := the block's lowest; true when one changed.
 bool LevelWaterBlock(const CornerCells& block) {
-  const uint8_t h0 = H[block.at[0]], h1 = H[block.at[1]], h2 = H[block.at[2]],
-                h3 = H[block.at[3]];
-  const uint8_t low = std::min(std::min(h0, h1), std::min(h2, h3));
+  int low = 255;
   for (int corner : block.at) {
-    H[corner] = low;
+    low = std::min<int>(low, H[corner]);
   }
-  return ((h0 ^ low) | (h1 ^ low) | (h2 ^ low) | (h3 ^ low)) != 0;
+  bool changed = false;
+  for (int corner : block.at) {
+    if (H[corner] != low) {
+      H[corner] = static_cast<uint8_t>(low);
+      changed = true;
+    }
+  }
+  return changed;
 }
 
 uint8_t LowReliefKind(uint8_t terrain, int span, uint16_t snLin) {
@@ -432,6 +437,21 @@ const TileSlot& SlotForKinds(int kinds) {
   return *slots[kinds];
 }
 
+// state % divisor for divisors up to 16, by a multiply: a division by a number known only at
+// run time costs as much as the rest of choosing the tile. ceil(2^32 / divisor) gives the
+// exact quotient for every 16-bit state (its error stays below 2^16 / 2^32).
+int RemainderOfState(uint16_t state, int divisor) {
+  static constexpr auto kInverses = [] {
+    std::array<uint64_t, 17> inverses{};
+    for (uint64_t d = 1; d < inverses.size(); ++d) {
+      inverses[d] = ((uint64_t{1} << 32) + d - 1) / d;
+    }
+    return inverses;
+  }();
+  const auto quotient = static_cast<int>((state * kInverses[divisor]) >> 32);
+  return state - quotient * divisor;
+}
+
 // `state` is the generator's, stepped once for every cell that gets a tile from a slot.
 void ChooseTile(const CornerCells& block, uint16_t& state) {
   const int cell = block.at[0];
@@ -444,7 +464,7 @@ void ChooseTile(const CornerCells& block, uint16_t& state) {
   }
   state = NextGeneratorState(state);
   // kept: state mod (n + 1) folds n back onto 0, so the first fitting tile is drawn twice as often.
-  int pick = state % (slot.count + 1);
+  int pick = RemainderOfState(state, slot.count + 1);
   if (pick == slot.count) {
     pick = 0;
   }
@@ -611,21 +631,21 @@ void TraceRiver(int startCell) {
 
 void FlattenWaterBlocks() {
   // Only blocks of four water cells take part, and no terrain changes here: they are listed
-  // once, in index order, with their corners, and each sweep walks the list.
-  static CornerCells waterBlocks[kMapCells];
+  // once, in index order, and each sweep walks the list.
+  static uint16_t waterBlocks[kMapCells];
   static uint8_t blockTerrain[kMapCells];
   CombineBlock(T, blockTerrain, OrBytes);
   int count = 0;
   for (int cell = 0; cell < kMapCells; ++cell) {
     if (blockTerrain[cell] == 0) {
-      waterBlocks[count++] = Around(cell).Block();
+      waterBlocks[count++] = static_cast<uint16_t>(cell);
     }
   }
   bool changed;
   do {
     changed = false;
     for (int i = 0; i < count; ++i) {
-      changed |= LevelWaterBlock(waterBlocks[i]);
+      changed |= LevelWaterBlock(Around(waterBlocks[i]).Block());
     }
   } while (changed);
 }
