@@ -379,20 +379,27 @@ void SmoothRow(int y) {
   const uint8_t* const south = H + rows.south;
   uint8_t* const row = H + rows.row;
   const uint8_t* const kinds = T + rows.row;
-  int pairSum[kMapSide];
-  uint8_t pairLow[kMapSide], pairHigh[kMapSide];
+  // Column x at x + 1, with the wrapped columns beside the row's ends, so that the second
+  // loop needs no wrap and vectorises.
+  uint16_t pairSum[kMapSide + 2];
+  uint8_t pairLow[kMapSide + 2], pairHigh[kMapSide + 2];
   for (int x = 0; x < kMapSide; ++x) {
-    pairSum[x] = north[x] + south[x];
-    pairLow[x] = std::min(north[x], south[x]);
-    pairHigh[x] = std::max(north[x], south[x]);
+    pairSum[x + 1] = static_cast<uint16_t>(north[x] + south[x]);
+    pairLow[x + 1] = std::min(north[x], south[x]);
+    pairHigh[x + 1] = std::max(north[x], south[x]);
   }
-  int outerSum[kMapSide];  // the six cells above and below x - 1, x, x + 1
+  for (auto* pairs : {pairLow, pairHigh}) {
+    pairs[0] = pairs[kMapSide];
+    pairs[kMapSide + 1] = pairs[1];
+  }
+  pairSum[0] = pairSum[kMapSide];
+  pairSum[kMapSide + 1] = pairSum[1];
+  uint16_t outerSum[kMapSide];  // the six cells above and below x - 1, x, x + 1
   uint8_t outerLow[kMapSide], outerHigh[kMapSide];
   for (int x = 0; x < kMapSide; ++x) {
-    const int west = (x - 1) & 255, east = (x + 1) & 255;
-    outerSum[x] = pairSum[west] + pairSum[x] + pairSum[east];
-    outerLow[x] = Lowest(pairLow[west], pairLow[x], pairLow[east]);
-    outerHigh[x] = Highest(pairHigh[west], pairHigh[x], pairHigh[east]);
+    outerSum[x] = static_cast<uint16_t>(pairSum[x] + pairSum[x + 1] + pairSum[x + 2]);
+    outerLow[x] = Lowest(pairLow[x], pairLow[x + 1], pairLow[x + 2]);
+    outerHigh[x] = Highest(pairHigh[x], pairHigh[x + 1], pairHigh[x + 2]);
   }
   for (int x = 0; x < kMapSide; ++x) {
     const int west = (x - 1) & 255, east = (x + 1) & 255;
