@@ -759,9 +759,29 @@ void MarkSteepCells(uint8_t bhFlt) {
 }
 
 void UnifyCellKinds() {
+  // A cell changes only when its eight neighbours share one kind. E, SW, S and SE come after
+  // it in index order (but across the right and the bottom seams), so at its turn they still
+  // hold what they held before the pass: where those four differ it cannot change, which is
+  // found for the whole plane at once.
+  static uint8_t kinds[kMapCells], mayChange[kMapCells];
+  for (int cell = 0; cell < kMapCells; ++cell) {
+    kinds[cell] = static_cast<uint8_t>(TerrainKind(T[cell]));
+  }
+  for (int y = 0; y < kMapSide - 1; ++y) {
+    const RowsAround rows(y);
+    const uint8_t* const own = kinds + rows.row;
+    const PaddedRow south(kinds + rows.south);
+    for (int x = 0; x < kMapSide - 1; ++x) {
+      const uint8_t below = south.cells[x + 1];
+      mayChange[rows.row + x] =
+          (own[x + 1] == below) & (south.cells[x] == below) & (south.cells[x + 2] == below);
+    }
+    mayChange[rows.row + kMapSide - 1] = 1;
+  }
+  std::memset(mayChange + CellIndex(0, kMapSide - 1), 1, kMapSide);
   ForEachCell([](const Around& cell) {
     const int at = cell.Centre();
-    if (T[at] == TerrainKind(T[cell.At({0, -1})])) {
+    if (!mayChange[at] || T[at] == TerrainKind(T[cell.At({0, -1})])) {
       return;  // it would take what it holds
     }
     const int kind = SharedNeighbourKind(cell);
