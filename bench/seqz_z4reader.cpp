@@ -50,10 +50,10 @@ const SyntheticSequenceFiles& SequenceMoving(int64_t moving_things) {
   auto found = fixture.by_moving_things.find(count);
   if (found == fixture.by_moving_things.end()) {
     found = fixture.by_moving_things
-                .emplace(count, WriteSyntheticSequence(
-                                    fixture.dir, "moving" + std::to_string(count),
-                                    SyntheticStateFrames::Kind::kGameState, 17, kFrames, count,
-                                    SyntheticStateFrames::Motion::kEightBytes))
+                .emplace(count,
+                         WriteSyntheticSequence(fixture.dir, "moving" + std::to_string(count),
+                                                SyntheticStateFrames::Kind::kGameState, 17, kFrames,
+                                                count, SyntheticStateFrames::Motion::kEightBytes))
                 .first;
   }
   return found->second;
@@ -155,7 +155,8 @@ void Z4AgainstPread(benchmark::State& state) {
   auto reader = std::make_unique<seqz::Z4Reader>();
   Require(reader->Load(files.z4_path), "cannot load the sequence");
   RawFrames frames(files);
-  TimeAgainstReference(state, [&] { Advance(*reader); }, frames);
+  TimeAgainstReference(
+      state, [&] { Advance(*reader); }, frames);
   state.counters["changed_bytes_per_frame"] = ChangedBytes(files) / files.frame_count;
 }
 BENCHMARK(Z4AgainstPread)->Arg(50)->Arg(300)->Arg(1000);
@@ -171,9 +172,8 @@ void Z4LoadMoving(benchmark::State& state) {
   }
   const double changed = ChangedBytes(files);
   state.counters["changed_bytes"] = changed;
-  state.counters["ns_per_changed_byte"] =
-      benchmark::Counter(changed, benchmark::Counter::kIsIterationInvariantRate |
-                                      benchmark::Counter::kInvert);
+  state.counters["ns_per_changed_byte"] = benchmark::Counter(
+      changed, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(Z4LoadMoving)->Arg(50)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
 

@@ -88,9 +88,7 @@ void RunBoxFilter(benchmark::State& state, Filter filter) {
 void BM_BoxFilter3x3(benchmark::State& state) { RunBoxFilter(state, BoxFilter3x3); }
 BENCHMARK(BM_BoxFilter3x3);
 
-void BM_BoxFilter3x3Wrapping(benchmark::State& state) {
-  RunBoxFilter(state, BoxFilter3x3Wrapping);
-}
+void BM_BoxFilter3x3Wrapping(benchmark::State& state) { RunBoxFilter(state, BoxFilter3x3Wrapping); }
 BENCHMARK(BM_BoxFilter3x3Wrapping);
 
 void BM_GenerateMap(benchmark::State& state, const TerrainLevel* level) {

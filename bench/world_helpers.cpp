@@ -96,11 +96,15 @@ void SumAgainst(benchmark::State& state, const Items& items, Fn fn, Reference re
       state, [&] { SumAll(items, fn); }, [&] { SumAll(items, reference); }, PairClock::kThreadCpu);
 }
 
-uint32_t SqrtOfDouble(uint32_t v) { return static_cast<uint32_t>(std::sqrt(static_cast<double>(v))); }
+uint32_t SqrtOfDouble(uint32_t v) {
+  return static_cast<uint32_t>(std::sqrt(static_cast<double>(v)));
+}
 uint32_t IntegerSqrtOf(uint32_t v) { return IntegerSqrt(v); }
 uint32_t AngleOf(const Vector2& v) { return uint32_t{VectorAngle(v.a, v.b)}; }
 // The C function: libstdc++ does not declare std::atan2f.
-float Atan2fOf(const Vector2& v) { return atan2f(static_cast<float>(v.a), static_cast<float>(v.b)); }
+float Atan2fOf(const Vector2& v) {
+  return atan2f(static_cast<float>(v.a), static_cast<float>(v.b));
+}
 int HeightAt(const Position& p) { return TerrainHeightAt(p.x, p.y); }
 // Plain reads of the four corner cells that TerrainHeightAt reads, summed.
 int CornerReads(const Position& p) {

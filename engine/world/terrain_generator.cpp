@@ -184,7 +184,8 @@ void CombineCornerSharers(const uint8_t* values, uint8_t* __restrict out, Op op)
     const RowsAround rows(y);
     const PaddedRow own(values + rows.row), north(values + rows.north);
     for (int x = 0; x < kMapSide; ++x) {
-      out[rows.row + x] = op(op(own.cells[x], own.cells[x + 1]), op(north.cells[x], north.cells[x + 1]));
+      out[rows.row + x] =
+          op(op(own.cells[x], own.cells[x + 1]), op(north.cells[x], north.cells[x + 1]));
     }
   }
 }

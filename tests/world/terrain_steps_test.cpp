@@ -807,8 +807,8 @@ TEST_F(TerrainStep, WholePlaneFormsMatchTheCellByCellRules) {
       }
       for (int y = 0; y < 256; y += clump) {
         for (int x = 0; x < 256; x += clump) {
-          const uint8_t terrain = static_cast<uint8_t>(
-              kinds[random() % kinds.size()] | (random() % 8 == 0 ? 0x40 : 0));
+          const uint8_t terrain =
+              static_cast<uint8_t>(kinds[random() % kinds.size()] | (random() % 8 == 0 ? 0x40 : 0));
           for (int dy = 0; dy < clump; ++dy) {
             for (int dx = 0; dx < clump; ++dx) {
               T(x + dx, y + dy) = terrain;
