@@ -176,29 +176,22 @@ void CombineBox(const uint8_t* values, uint8_t* __restrict out, Op op) {
   }
 }
 
-// For every cell, op over values of the cell and its N, W and NW neighbours (the four
-// blocks that hold it, for a per-block value).
-template <typename Op>
-void CombineCornerSharers(const uint8_t* values, uint8_t* __restrict out, Op op) {
-  for (int y = 0; y < kMapSide; ++y) {
-    const RowsAround rows(y);
-    const PaddedRow own(values + rows.row), north(values + rows.north);
-    for (int x = 0; x < kMapSide; ++x) {
-      out[rows.row + x] =
-          op(op(own.cells[x], own.cells[x + 1]), op(north.cells[x], north.cells[x + 1]));
-    }
-  }
-}
+// The 2 x 2 squares that hold a cell: with its N, W and NW neighbours (for a per-block
+// value, the four blocks that hold the cell), or with its E, S and SE ones (its own block).
+enum class Square { kUpLeft, kDownRight };
 
-// For every cell, op over values of its 2 x 2 block: the cell, E, S and SE.
+// For every cell, op over values of its square, row against row.
 template <typename Op>
-void CombineBlock(const uint8_t* values, uint8_t* __restrict out, Op op) {
+void CombineSquare(const uint8_t* values, uint8_t* __restrict out, Square square, Op op) {
+  const int left = square == Square::kUpLeft ? 0 : 1;  // the square's first padded column
   for (int y = 0; y < kMapSide; ++y) {
     const RowsAround rows(y);
-    const PaddedRow own(values + rows.row), south(values + rows.south);
+    const PaddedRow own(values + rows.row);
+    const PaddedRow other(values + (square == Square::kUpLeft ? rows.north : rows.south));
     for (int x = 0; x < kMapSide; ++x) {
+      const int at = x + left;
       out[rows.row + x] =
-          op(op(own.cells[x + 1], own.cells[x + 2]), op(south.cells[x + 1], south.cells[x + 2]));
+          op(op(own.cells[at], own.cells[at + 1]), op(other.cells[at], other.cells[at + 1]));
     }
   }
 }
@@ -642,7 +635,7 @@ void FlattenWaterBlocks() {
   // once, in index order, and each sweep walks the list.
   static uint16_t waterBlocks[kMapCells];
   static uint8_t blockTerrain[kMapCells];
-  CombineBlock(T, blockTerrain, OrBytes);
+  CombineSquare(T, blockTerrain, Square::kDownRight, OrBytes);
   int count = 0;
   for (int cell = 0; cell < kMapCells; ++cell) {
     if (blockTerrain[cell] == 0) {
@@ -671,7 +664,7 @@ void MarkLowReliefCells(uint16_t snLin) {
   for (int cell = 0; cell < kMapCells; ++cell) {
     blockTurns[cell] = BlockTurnsKind3(KindSet(blockKinds[cell]));
   }
-  CombineCornerSharers(blockTurns, turns, OrBytes);
+  CombineSquare(blockTurns, turns, Square::kUpLeft, OrBytes);
   for (int cell = 0; cell < kMapCells; ++cell) {
     T[cell] = turns[cell] && TerrainKind(T[cell]) == 3 ? 4 : T[cell];
   }
@@ -851,7 +844,7 @@ void BuildLimitPlane(bool caveLevel, uint8_t ceiling) {
 void MarkOpenWater() {
   static uint8_t heights[kMapCells], tiles[kMapCells];
   CombineBox(H, heights, OrBytes);
-  CombineCornerSharers(P, tiles, OrBytes);
+  CombineSquare(P, tiles, Square::kUpLeft, OrBytes);
   for (int cell = 0; cell < kMapCells; ++cell) {
     const uint8_t flag = (heights[cell] | tiles[cell]) == 0 ? kTerrainLimitFlag : 0;
     T[cell] = static_cast<uint8_t>((T[cell] & ~kTerrainLimitFlag) | flag);
