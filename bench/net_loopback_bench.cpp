@@ -1,5 +1,6 @@
 // A framed round trip over a loopback TCP connection (SendFrame, TcpRecvBuf, Unpack each
-// way) against a raw send/recv ping-pong of the same bytes.
+// way) against a raw send/recv ping-pong of the same bytes: each alone, and both in turns
+// with their ratio (the goal is at most 1.3).
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/paired_ratio.h"
 #include "engine/net/framing.h"
 #include "engine/net/socket_io.h"
 #include "engine/net/wire_format.h"
@@ -48,20 +50,36 @@ void ReceiveOne(RecvState& recv, Socket socket, UnpackedMessage& out) {
   recv.messages.pop_front();
 }
 
+// One framed message of a given size there and back.
+class FramedRoundTrip {
+ public:
+  explicit FramedRoundTrip(std::size_t size)
+      : payload_(size - kMessageHeaderSize, 'r'),
+        message_(PackTransportMessage(MESS_DIRECT_SEND, 1, 4000, payload_.data(),
+                                      static_cast<uint32_t>(payload_.size()))),
+        record_(std::make_unique<UnpackedMessage>()) {}
+
+  void operator()() {
+    SendFrame(link_.a.get(), message_);
+    ReceiveOne(atB_, link_.b.get(), *record_);
+    SendFrame(link_.b.get(), message_);
+    ReceiveOne(atA_, link_.a.get(), *record_);
+    benchmark::DoNotOptimize(record_->type);
+  }
+
+ private:
+  LoopbackPair link_;
+  std::string payload_;
+  std::string message_;
+  std::unique_ptr<UnpackedMessage> record_;
+  RecvState atA_;
+  RecvState atB_;
+};
+
 void BM_FramedRoundTrip(benchmark::State& state) {
-  LoopbackPair link;
-  const std::string payload(static_cast<std::size_t>(state.range(0)) - kMessageHeaderSize, 'r');
-  const std::string message = PackTransportMessage(MESS_DIRECT_SEND, 1, 4000, payload.data(),
-                                                   static_cast<uint32_t>(payload.size()));
-  auto record = std::make_unique<UnpackedMessage>();
-  RecvState atA;
-  RecvState atB;
+  FramedRoundTrip roundTrip(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
-    SendFrame(link.a.get(), message);
-    ReceiveOne(atB, link.b.get(), *record);
-    SendFrame(link.b.get(), message);
-    ReceiveOne(atA, link.a.get(), *record);
-    benchmark::DoNotOptimize(record->type);
+    roundTrip();
   }
 }
 BENCHMARK(BM_FramedRoundTrip)->Arg(80)->Arg(16992);
@@ -97,19 +115,39 @@ void ReceiveAll(Socket socket, char* data, std::size_t size) {
 }
 
 // The reference: the same bytes (with the 4-byte length) sent and received raw.
+class RawRoundTrip {
+ public:
+  explicit RawRoundTrip(std::size_t size) : out_(size + 4, 'r'), in_(size + 4, '\0') {}
+
+  void operator()() {
+    SendAll(link_.a.get(), out_.data(), out_.size());
+    ReceiveAll(link_.b.get(), in_.data(), in_.size());
+    SendAll(link_.b.get(), out_.data(), out_.size());
+    ReceiveAll(link_.a.get(), in_.data(), in_.size());
+    benchmark::DoNotOptimize(in_[0]);
+  }
+
+ private:
+  LoopbackPair link_;
+  std::string out_;
+  std::string in_;
+};
+
 void BM_RawRoundTrip(benchmark::State& state) {
-  LoopbackPair link;
-  const std::size_t size = static_cast<std::size_t>(state.range(0)) + 4;
-  std::string out(size, 'r');
-  std::string in(size, '\0');
+  RawRoundTrip roundTrip(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
-    SendAll(link.a.get(), out.data(), size);
-    ReceiveAll(link.b.get(), in.data(), size);
-    SendAll(link.b.get(), out.data(), size);
-    ReceiveAll(link.a.get(), in.data(), size);
-    benchmark::DoNotOptimize(in[0]);
+    roundTrip();
   }
 }
 BENCHMARK(BM_RawRoundTrip)->Arg(80)->Arg(16992);
+
+// Framed against raw in turns; the "ratio" counter is framed / raw.
+void BM_FramedAgainstRaw(benchmark::State& state) {
+  const auto size = static_cast<std::size_t>(state.range(0));
+  FramedRoundTrip framed(size);
+  RawRoundTrip raw(size);
+  TimeAgainstReference(state, framed, raw);
+}
+BENCHMARK(BM_FramedAgainstRaw)->Arg(80)->Arg(16992);
 
 }  // namespace

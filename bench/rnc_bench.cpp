@@ -1,13 +1,21 @@
 // RncUnpack against zlib inflate (level 9) and memcpy on the same bytes.
 //
-// The packed inputs are synthesised rather than packed: a seeded model emits literal runs and
-// matches (data shaped like a level record, and 512 KiB of mixed data), and the same token
-// list is written as a method-1 stream (flat 4-bit code tables) and a method-2 stream. The
-// decoder's work per token is what a packer's output would ask of it.
+// The main rows decode what the fixture kit's packer (RncPack, default options) makes of
+// the data, for both methods: a packer's code tables and parse, not a chosen best case.
+// Their "AgainstZlib" rows time the decoder and inflate in turns; "ratio" is RncUnpack's
+// time over inflate's (below 1: faster than zlib).
+//
+// The "synthesised" rows keep the older hand-made streams: a seeded model emits literal runs
+// and matches (data shaped like a level record, and 512 KiB of mixed data), and the same
+// token list is written as a method-1 stream (flat 4-bit code tables, every lookup in the
+// fast table) and a method-2 stream.
 #include "engine/shell/data/rnc.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
+
+#include "bench/paired_ratio.h"
+#include "tests/support/rnc_pack.h"
 
 #include <algorithm>
 #include <bit>
@@ -316,27 +324,31 @@ class Method2Writer {
 
 struct Input {
   Bytes data;
-  Bytes method1;
-  Bytes method2;
+  Bytes method1;  // synthesised
+  Bytes method2;  // synthesised
   Bytes zlib;
+  Bytes packed1;  // RncPack
+  Bytes packed2;
 };
 
 Input MakeInput(const TokenModel& model) {
   Input input{model.data,
               MakeBlock(1, Method1Writer().Write(model), model.data),
               MakeBlock(2, Method2Writer().Write(model), model.data),
-              {}};
+              {},
+              RncPack(1, model.data),
+              RncPack(2, model.data)};
   uLongf size = compressBound(input.data.size());
   input.zlib.resize(size);
   Require(compress2(input.zlib.data(), &size, input.data.data(), input.data.size(), 9) == Z_OK,
           "zlib");
   input.zlib.resize(size);
-  for (const Bytes* block : {&input.method1, &input.method2}) {
+  for (const Bytes* block : {&input.method1, &input.method2, &input.packed1, &input.packed2}) {
     Bytes out(input.data.size());
     Require(RncUnpack(block->data(), block->size(), out.data(), out.size()) ==
                     static_cast<int32_t>(out.size()) &&
                 out == input.data,
-            "a synthesised stream does not decode to its data");
+            "a stream does not decode to its data");
   }
   return input;
 }
@@ -357,9 +369,18 @@ void ReportSizes(benchmark::State& state, const Input& input, size_t packed) {
   state.counters["unpacked"] = static_cast<double>(input.data.size());
 }
 
-void BM_RncUnpack(benchmark::State& state, const Input& (*make)(), int method) {
+enum class Stream { kPacked, kSynthesised };
+
+const Bytes& StreamOf(const Input& input, int method, Stream stream) {
+  if (stream == Stream::kPacked) {
+    return method == 1 ? input.packed1 : input.packed2;
+  }
+  return method == 1 ? input.method1 : input.method2;
+}
+
+void BM_RncUnpack(benchmark::State& state, const Input& (*make)(), int method, Stream stream) {
   const Input& input = make();
-  const Bytes& block = method == 1 ? input.method1 : input.method2;
+  const Bytes& block = StreamOf(input, method, stream);
   Bytes out(input.data.size());
   for (auto _ : state) {
     benchmark::DoNotOptimize(RncUnpack(block.data(), block.size(), out.data(), out.size()));
@@ -368,15 +389,36 @@ void BM_RncUnpack(benchmark::State& state, const Input& (*make)(), int method) {
   ReportSizes(state, input, block.size());
 }
 
+void Inflate(const Input& input, Bytes& out) {
+  uLongf size = out.size();
+  benchmark::DoNotOptimize(uncompress(out.data(), &size, input.zlib.data(), input.zlib.size()));
+  benchmark::ClobberMemory();
+}
+
 void BM_ZlibInflate(benchmark::State& state, const Input& (*make)()) {
   const Input& input = make();
   Bytes out(input.data.size());
   for (auto _ : state) {
-    uLongf size = out.size();
-    benchmark::DoNotOptimize(uncompress(out.data(), &size, input.zlib.data(), input.zlib.size()));
-    benchmark::ClobberMemory();
+    Inflate(input, out);
   }
   ReportSizes(state, input, input.zlib.size());
+}
+
+// RncUnpack of the packer's stream and inflate in turns.
+void BM_RncAgainstZlib(benchmark::State& state, const Input& (*make)(), int method) {
+  const Input& input = make();
+  const Bytes& block = StreamOf(input, method, Stream::kPacked);
+  Bytes out(input.data.size());
+  Bytes inflated(input.data.size());
+  TimeAgainstReference(
+      state,
+      [&] {
+        benchmark::DoNotOptimize(RncUnpack(block.data(), block.size(), out.data(), out.size()));
+        benchmark::ClobberMemory();
+      },
+      [&] { Inflate(input, inflated); }, PairClock::kThreadCpu);
+  state.counters["packed"] = static_cast<double>(block.size());
+  state.counters["zlib_packed"] = static_cast<double>(input.zlib.size());
 }
 
 void BM_Memcpy(benchmark::State& state, const Input& (*make)()) {
@@ -389,13 +431,25 @@ void BM_Memcpy(benchmark::State& state, const Input& (*make)()) {
   ReportSizes(state, input, input.data.size());
 }
 
-BENCHMARK_CAPTURE(BM_RncUnpack, method1_level_record, LevelRecordInput, 1);
-BENCHMARK_CAPTURE(BM_RncUnpack, method2_level_record, LevelRecordInput, 2);
+BENCHMARK_CAPTURE(BM_RncUnpack, method1_level_record, LevelRecordInput, 1, Stream::kPacked);
+BENCHMARK_CAPTURE(BM_RncUnpack, method2_level_record, LevelRecordInput, 2, Stream::kPacked);
 BENCHMARK_CAPTURE(BM_ZlibInflate, level_record, LevelRecordInput);
 BENCHMARK_CAPTURE(BM_Memcpy, level_record, LevelRecordInput);
-BENCHMARK_CAPTURE(BM_RncUnpack, method1_mixed_512k, MixedInput, 1);
-BENCHMARK_CAPTURE(BM_RncUnpack, method2_mixed_512k, MixedInput, 2);
+BENCHMARK_CAPTURE(BM_RncAgainstZlib, method1_level_record, LevelRecordInput, 1);
+BENCHMARK_CAPTURE(BM_RncAgainstZlib, method2_level_record, LevelRecordInput, 2);
+BENCHMARK_CAPTURE(BM_RncUnpack, method1_mixed_512k, MixedInput, 1, Stream::kPacked);
+BENCHMARK_CAPTURE(BM_RncUnpack, method2_mixed_512k, MixedInput, 2, Stream::kPacked);
 BENCHMARK_CAPTURE(BM_ZlibInflate, mixed_512k, MixedInput);
 BENCHMARK_CAPTURE(BM_Memcpy, mixed_512k, MixedInput);
+BENCHMARK_CAPTURE(BM_RncAgainstZlib, method1_mixed_512k, MixedInput, 1);
+BENCHMARK_CAPTURE(BM_RncAgainstZlib, method2_mixed_512k, MixedInput, 2);
+BENCHMARK_CAPTURE(BM_RncUnpack, synthesised_method1_level_record, LevelRecordInput, 1,
+                  Stream::kSynthesised);
+BENCHMARK_CAPTURE(BM_RncUnpack, synthesised_method2_level_record, LevelRecordInput, 2,
+                  Stream::kSynthesised);
+BENCHMARK_CAPTURE(BM_RncUnpack, synthesised_method1_mixed_512k, MixedInput, 1,
+                  Stream::kSynthesised);
+BENCHMARK_CAPTURE(BM_RncUnpack, synthesised_method2_mixed_512k, MixedInput, 2,
+                  Stream::kSynthesised);
 
 }  // namespace

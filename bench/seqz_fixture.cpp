@@ -8,8 +8,9 @@
 
 SyntheticSequenceFiles WriteSyntheticSequence(const TempDir& dir, const std::string& name,
                                               SyntheticStateFrames::Kind kind, uint32_t seed,
-                                              uint32_t frames) {
-  SyntheticStateFrames source(kind, seed);
+                                              uint32_t frames, uint32_t moving_things,
+                                              SyntheticStateFrames::Motion motion) {
+  SyntheticStateFrames source(kind, seed, moving_things, motion);
   SyntheticSequenceFiles files;
   files.raw_path = dir.str() + "/" + name + ".bin";
   files.z1_path = dir.str() + "/" + name + ".z1.binz";

@@ -16,9 +16,10 @@ struct SyntheticSequenceFiles {
   uint32_t frame_count = 0;
 };
 
-SyntheticSequenceFiles WriteSyntheticSequence(const TempDir& dir, const std::string& name,
-                                              SyntheticStateFrames::Kind kind, uint32_t seed,
-                                              uint32_t frames);
+SyntheticSequenceFiles WriteSyntheticSequence(
+    const TempDir& dir, const std::string& name, SyntheticStateFrames::Kind kind, uint32_t seed,
+    uint32_t frames, uint32_t moving_things = SyntheticStateFrames::kDefaultMovingThings,
+    SyntheticStateFrames::Motion motion = SyntheticStateFrames::Motion::kDrift);
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path);
 

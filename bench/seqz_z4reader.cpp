@@ -1,12 +1,18 @@
 // Frames per second of the KVXSEQZ4 reader moving forward, against pread of the same
 // frames from the raw ".bin" file; also the load time and the cost of going back to frame 0
-// (Reset and the first window) from the end of the sequence.
+// (Reset and the first window) from the end of the sequence. The change density sweep
+// times the reader against pread in turns with 50, 300 and 1,000 things that change eight
+// bytes each frame (999 records exist, so "1,000" moves them all; the "ratio" counter is
+// reader / pread: at most 1 is the goal) and loads each sequence.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <map>
+#include <memory>
 #include <vector>
 
+#include "bench/paired_ratio.h"
 #include "bench/seqz_fixture.h"
 #include "regression/sequence/z4_reader.h"
 
@@ -18,6 +24,7 @@ struct ReaderFixture {
   TempDir dir;
   SyntheticSequenceFiles game_state;
   SyntheticSequenceFiles map_planes;
+  std::map<uint32_t, SyntheticSequenceFiles> by_moving_things;
 
   ReaderFixture()
       : game_state(WriteSyntheticSequence(dir, "state", SyntheticStateFrames::Kind::kGameState, 17,
@@ -26,9 +33,73 @@ struct ReaderFixture {
                                           kFrames)) {}
 };
 
+ReaderFixture& Fixture() {
+  static ReaderFixture fixture;
+  return fixture;
+}
+
 const SyntheticSequenceFiles& Sequence(int64_t which) {
-  static const ReaderFixture fixture;
-  return which == 0 ? fixture.game_state : fixture.map_planes;
+  return which == 0 ? Fixture().game_state : Fixture().map_planes;
+}
+
+// Game-state frames with the given number of things changing eight bytes each, written on
+// first use.
+const SyntheticSequenceFiles& SequenceMoving(int64_t moving_things) {
+  ReaderFixture& fixture = Fixture();
+  const auto count = uint32_t(moving_things);
+  auto found = fixture.by_moving_things.find(count);
+  if (found == fixture.by_moving_things.end()) {
+    found = fixture.by_moving_things
+                .emplace(count,
+                         WriteSyntheticSequence(fixture.dir, "moving" + std::to_string(count),
+                                                SyntheticStateFrames::Kind::kGameState, 17, kFrames,
+                                                count, SyntheticStateFrames::Motion::kEightBytes))
+                .first;
+  }
+  return found->second;
+}
+
+// The bytes of the data stream (one per change of one byte in one frame), from the header.
+double ChangedBytes(const SyntheticSequenceFiles& files) {
+  const std::vector<uint8_t> bytes = ReadWholeFile(files.z4_path);
+  Require(bytes.size() >= 28, "short sequence file");
+  return double(uint32_t(bytes[24]) | uint32_t(bytes[25]) << 8 | uint32_t(bytes[26]) << 16 |
+                uint32_t(bytes[27]) << 24);
+}
+
+// Reads the raw frames in order with pread, from the first again after the last.
+class RawFrames {
+ public:
+  explicit RawFrames(const SyntheticSequenceFiles& files)
+      : files_(files), fd_(::open(files.raw_path.c_str(), O_RDONLY)), frame_(files.frame_size) {
+    Require(fd_ >= 0, "cannot open the raw sequence");
+  }
+  ~RawFrames() { ::close(fd_); }
+  RawFrames(const RawFrames&) = delete;
+  RawFrames& operator=(const RawFrames&) = delete;
+
+  void operator()() {
+    const off_t offset = off_t(next_) * files_.frame_size;
+    Require(::pread(fd_, frame_.data(), frame_.size(), offset) == ssize_t(frame_.size()),
+            "short read");
+    benchmark::DoNotOptimize(frame_.data());
+    next_ = (next_ + 1) % files_.frame_count;
+  }
+
+ private:
+  const SyntheticSequenceFiles& files_;
+  int fd_;
+  std::vector<uint8_t> frame_;
+  uint32_t next_ = 0;
+};
+
+// Moves the reader one frame on, to frame 0 again after the last.
+void Advance(seqz::Z4Reader& reader) {
+  if (!reader.NextFrame()) {
+    reader.Reset();
+    reader.NextFrame();
+  }
+  benchmark::DoNotOptimize(reader.Frame().data());
 }
 
 void Z4Forward(benchmark::State& state) {
@@ -36,31 +107,18 @@ void Z4Forward(benchmark::State& state) {
   seqz::Z4Reader reader;
   Require(reader.Load(files.z4_path), "cannot load the sequence");
   for (auto _ : state) {
-    if (!reader.NextFrame()) {
-      reader.Reset();
-      reader.NextFrame();
-    }
-    benchmark::DoNotOptimize(reader.Frame().data());
+    Advance(reader);
   }
   state.SetItemsProcessed(state.iterations());
 }
 
 void RawPread(benchmark::State& state) {
-  const SyntheticSequenceFiles& files = Sequence(state.range(0));
-  const int fd = ::open(files.raw_path.c_str(), O_RDONLY);
-  Require(fd >= 0, "cannot open the raw sequence");
-  std::vector<uint8_t> frame(files.frame_size);
-  uint32_t next = 0;
+  RawFrames frames(Sequence(state.range(0)));
   for (auto _ : state) {
-    const off_t offset = off_t(next) * files.frame_size;
-    Require(::pread(fd, frame.data(), frame.size(), offset) == ssize_t(frame.size()), "short read");
-    benchmark::DoNotOptimize(frame.data());
-    next = (next + 1) % files.frame_count;
+    frames();
   }
-  ::close(fd);
   state.SetItemsProcessed(state.iterations());
 }
-
 void Z4Load(benchmark::State& state) {
   const SyntheticSequenceFiles& files = Sequence(state.range(0));
   for (auto _ : state) {
@@ -90,5 +148,33 @@ BENCHMARK(Z4Forward)->Arg(0)->Arg(1);
 BENCHMARK(RawPread)->Arg(0)->Arg(1);
 BENCHMARK(Z4Load)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Z4BackToFirstFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Argument: moving things. Reader and pread in turns.
+void Z4AgainstPread(benchmark::State& state) {
+  const SyntheticSequenceFiles& files = SequenceMoving(state.range(0));
+  auto reader = std::make_unique<seqz::Z4Reader>();
+  Require(reader->Load(files.z4_path), "cannot load the sequence");
+  RawFrames frames(files);
+  TimeAgainstReference(
+      state, [&] { Advance(*reader); }, frames);
+  state.counters["changed_bytes_per_frame"] = ChangedBytes(files) / files.frame_count;
+}
+BENCHMARK(Z4AgainstPread)->Arg(50)->Arg(300)->Arg(1000);
+
+// Argument: moving things. The time per changed byte shows whether loading stays linear in
+// the data.
+void Z4LoadMoving(benchmark::State& state) {
+  const SyntheticSequenceFiles& files = SequenceMoving(state.range(0));
+  for (auto _ : state) {
+    seqz::Z4Reader reader;
+    Require(reader.Load(files.z4_path), "cannot load the sequence");
+    benchmark::DoNotOptimize(reader.Frame().data());
+  }
+  const double changed = ChangedBytes(files);
+  state.counters["changed_bytes"] = changed;
+  state.counters["ns_per_changed_byte"] = benchmark::Counter(
+      changed, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(Z4LoadMoving)->Arg(50)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

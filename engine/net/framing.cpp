@@ -79,27 +79,46 @@ bool ExtractFrames(RecvState& state, std::size_t keepAtMost) {
   return true;
 }
 
+// Each system call reads twice: into the chunk and then into a smaller probe. The probe
+// that finds the socket drained ends the loop without a recv of its own that would only
+// say EAGAIN (that call cost as much as the message's own read); one that finds the close
+// reports it in the same call as the bytes before it, which keeps those unframed.
 bool TcpRecvBuf(RecvState& state, Socket socket, std::size_t keepAtMost) {
   std::array<char, 65536> chunk;
+  std::array<char, 16384> probe;
   std::size_t total = 0;
   while (total < kMaxReadPerCall) {
-    const std::size_t room = std::min(chunk.size(), kMaxReadPerCall - total);
-    const ssize_t n = ::recv(socket, chunk.data(), room, 0);
-    if (n > 0) {
-      state.bytes.append(chunk.data(), static_cast<std::size_t>(n));
-      total += static_cast<std::size_t>(n);
-      continue;
+    const std::size_t chunkRoom = std::min(chunk.size(), kMaxReadPerCall - total);
+    const std::size_t probeRoom = std::min(probe.size(), kMaxReadPerCall - total - chunkRoom);
+    iovec parts[2] = {{chunk.data(), chunkRoom}, {probe.data(), probeRoom}};
+    mmsghdr reads[2] = {};
+    for (int i = 0; i < 2; ++i) {
+      reads[i].msg_hdr.msg_iov = &parts[i];
+      reads[i].msg_hdr.msg_iovlen = 1;
     }
-    if (n == 0) {
-      return false;  // orderly close
+    const unsigned int wanted = probeRoom > 0 ? 2 : 1;
+    const int done = ::recvmmsg(socket, reads, wanted, 0, nullptr);
+    if (done < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      if (IsWouldBlock(errno)) {
+        break;
+      }
+      return false;
     }
-    if (errno == EINTR) {
-      continue;
+    for (int i = 0; i < done; ++i) {
+      if (reads[i].msg_len == 0) {
+        return false;  // orderly close
+      }
+      state.bytes.append(static_cast<const char*>(parts[i].iov_base), reads[i].msg_len);
+      total += reads[i].msg_len;
     }
-    if (IsWouldBlock(errno)) {
+    // Fewer reads than asked: the last one would have blocked (or failed; the system keeps
+    // that error for the next call).
+    if (static_cast<unsigned int>(done) < wanted) {
       break;
     }
-    return false;
   }
   return ExtractFrames(state, keepAtMost);
 }

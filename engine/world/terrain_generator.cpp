@@ -3,6 +3,7 @@
 #include "engine/world/terrain_generator.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
@@ -156,6 +157,48 @@ const HeightSpans& MeasureHeightSpans(Neighbourhood shape) {
   return spans;
 }
 
+// For every cell, op over its 3 x 3 neighbourhood of values, row against row like the
+// spans above. op is an and or an or of bytes, so the loops vectorise; out is never values.
+template <typename Op>
+void CombineBox(const uint8_t* values, uint8_t* __restrict out, Op op) {
+  static uint8_t along[kMapCells];
+  for (int row = 0; row < kMapCells; row += kMapSide) {
+    const PaddedRow cells(values + row);
+    for (int x = 0; x < kMapSide; ++x) {
+      along[row + x] = op(op(cells.cells[x], cells.cells[x + 1]), cells.cells[x + 2]);
+    }
+  }
+  for (int y = 0; y < kMapSide; ++y) {
+    const RowsAround rows(y);
+    for (int x = 0; x < kMapSide; ++x) {
+      out[rows.row + x] = op(op(along[rows.north + x], along[rows.row + x]), along[rows.south + x]);
+    }
+  }
+}
+
+// The 2 x 2 squares that hold a cell: with its N, W and NW neighbours (for a per-block
+// value, the four blocks that hold the cell), or with its E, S and SE ones (its own block).
+enum class Square { kUpLeft, kDownRight };
+
+// For every cell, op over values of its square, row against row.
+template <typename Op>
+void CombineSquare(const uint8_t* values, uint8_t* __restrict out, Square square, Op op) {
+  const int left = square == Square::kUpLeft ? 0 : 1;  // the square's first padded column
+  for (int y = 0; y < kMapSide; ++y) {
+    const RowsAround rows(y);
+    const PaddedRow own(values + rows.row);
+    const PaddedRow other(values + (square == Square::kUpLeft ? rows.north : rows.south));
+    for (int x = 0; x < kMapSide; ++x) {
+      const int at = x + left;
+      out[rows.row + x] =
+          op(op(own.cells[at], own.cells[at + 1]), op(other.cells[at], other.cells[at + 1]));
+    }
+  }
+}
+
+uint8_t AndBytes(uint8_t a, uint8_t b) { return a & b; }
+uint8_t OrBytes(uint8_t a, uint8_t b) { return a | b; }
+
 // Which terrain kinds occur among some cells; every rule asks only whether a kind is there.
 class KindSet {
  public:
@@ -170,13 +213,6 @@ class KindSet {
  private:
   unsigned bits_ = 0;
 };
-
-KindSet NeighbourKinds(const Around& around) {
-  KindSet kinds;
-  ForEachOffset(kCompassNeighbours,
-                [&](const CellOffset& offset) { kinds.Add(T[around.At(offset)]); });
-  return kinds;
-}
 
 // For every cell, the KindSet of its 2 x 2 block (the cell, E, SE, S) as the terrain plane
 // stands, gathered row against row. A block pass uses it to pass over the blocks none of its
@@ -264,10 +300,6 @@ bool BordersToSpread(const KindSet& kinds) {
   return (kinds.Has(3) && kinds.Has(5)) || (kinds.Has(0) && (kinds.Has(3) || kinds.Has(5)));
 }
 
-bool IsWaterBlock(const CornerCells& block) {
-  return (T[block.at[0]] | T[block.at[1]] | T[block.at[2]] | T[block.at[3]]) == 0;
-}
-
 // All four heights := the block's lowest; true when one changed.
 bool LevelWaterBlock(const CornerCells& block) {
   int low = 255;
@@ -303,8 +335,7 @@ bool AllNeighboursHaveKinds(const Around& around, int kind1, int kind2) {
 }
 
 // Whether a kind-6 cell turns into steep ground, by the kinds around it.
-bool SourceCellTurnsSteep(const Around& around) {
-  const KindSet kinds = NeighbourKinds(around);
+bool SourceTurnsSteep(const KindSet& kinds) {
   if (kinds.Has(2)) {
     return true;
   }
@@ -342,20 +373,27 @@ void SmoothRow(int y) {
   const uint8_t* const south = H + rows.south;
   uint8_t* const row = H + rows.row;
   const uint8_t* const kinds = T + rows.row;
-  int pairSum[kMapSide];
-  uint8_t pairLow[kMapSide], pairHigh[kMapSide];
+  // Column x at x + 1, with the wrapped columns beside the row's ends, so that the second
+  // loop needs no wrap and vectorises.
+  uint16_t pairSum[kMapSide + 2];
+  uint8_t pairLow[kMapSide + 2], pairHigh[kMapSide + 2];
   for (int x = 0; x < kMapSide; ++x) {
-    pairSum[x] = north[x] + south[x];
-    pairLow[x] = std::min(north[x], south[x]);
-    pairHigh[x] = std::max(north[x], south[x]);
+    pairSum[x + 1] = static_cast<uint16_t>(north[x] + south[x]);
+    pairLow[x + 1] = std::min(north[x], south[x]);
+    pairHigh[x + 1] = std::max(north[x], south[x]);
   }
-  int outerSum[kMapSide];  // the six cells above and below x - 1, x, x + 1
+  for (auto* pairs : {pairLow, pairHigh}) {
+    pairs[0] = pairs[kMapSide];
+    pairs[kMapSide + 1] = pairs[1];
+  }
+  pairSum[0] = pairSum[kMapSide];
+  pairSum[kMapSide + 1] = pairSum[1];
+  uint16_t outerSum[kMapSide];  // the six cells above and below x - 1, x, x + 1
   uint8_t outerLow[kMapSide], outerHigh[kMapSide];
   for (int x = 0; x < kMapSide; ++x) {
-    const int west = (x - 1) & 255, east = (x + 1) & 255;
-    outerSum[x] = pairSum[west] + pairSum[x] + pairSum[east];
-    outerLow[x] = Lowest(pairLow[west], pairLow[x], pairLow[east]);
-    outerHigh[x] = Highest(pairHigh[west], pairHigh[x], pairHigh[east]);
+    outerSum[x] = static_cast<uint16_t>(pairSum[x] + pairSum[x + 1] + pairSum[x + 2]);
+    outerLow[x] = Lowest(pairLow[x], pairLow[x + 1], pairLow[x + 2]);
+    outerHigh[x] = Highest(pairHigh[x], pairHigh[x + 1], pairHigh[x + 2]);
   }
   for (int x = 0; x < kMapSide; ++x) {
     const int west = (x - 1) & 255, east = (x + 1) & 255;
@@ -388,34 +426,51 @@ void SinkWaterEdge(const CornerCells& block) {
   }
 }
 
+// The slot of every four corner kinds (three bits each, the cell's highest), looked up once.
+const TileSlot& SlotForKinds(int kinds) {
+  static const auto* const slots = [] {
+    static const TileSlot* table[1 << 12];
+    for (int kinds = 0; kinds < (1 << 12); ++kinds) {
+      table[kinds] = &TileSlotFor(kinds >> 9, (kinds >> 6) & 7, (kinds >> 3) & 7, kinds & 7);
+    }
+    return table;
+  }();
+  return *slots[kinds];
+}
+
+// state % divisor for divisors up to 16, by a multiply: a division by a number known only at
+// run time costs as much as the rest of choosing the tile. ceil(2^32 / divisor) gives the
+// exact quotient for every 16-bit state (its error stays below 2^16 / 2^32).
+int RemainderOfState(uint16_t state, int divisor) {
+  static constexpr auto kInverses = [] {
+    std::array<uint64_t, 17> inverses{};
+    for (uint64_t d = 1; d < inverses.size(); ++d) {
+      inverses[d] = ((uint64_t{1} << 32) + d - 1) / d;
+    }
+    return inverses;
+  }();
+  const auto quotient = static_cast<int>((state * kInverses[divisor]) >> 32);
+  return state - quotient * divisor;
+}
+
 // `state` is the generator's, stepped once for every cell that gets a tile from a slot.
 void ChooseTile(const CornerCells& block, uint16_t& state) {
   const int cell = block.at[0];
-  const TileSlot& slot = TileSlotFor(TerrainKind(T[block.at[0]]), TerrainKind(T[block.at[1]]),
-                                     TerrainKind(T[block.at[2]]), TerrainKind(T[block.at[3]]));
+  const TileSlot& slot =
+      SlotForKinds(TerrainKind(T[block.at[0]]) << 9 | TerrainKind(T[block.at[1]]) << 6 |
+                   TerrainKind(T[block.at[2]]) << 3 | TerrainKind(T[block.at[3]]));
   if (slot.count == 0) {
     P[cell] = kNoFittingTile.tileType;
     return;
   }
   state = NextGeneratorState(state);
   // kept: state mod (n + 1) folds n back onto 0, so the first fitting tile is drawn twice as often.
-  int pick = state % (slot.count + 1);
+  int pick = RemainderOfState(state, slot.count + 1);
   if (pick == slot.count) {
     pick = 0;
   }
   P[cell] = slot.tileTypes[pick];
   T[cell] = static_cast<uint8_t>(TerrainKind(T[cell]) + slot.orientations[pick]);
-}
-
-bool IsOpenWater(const Around& around) {
-  if (H[around.Centre()] != 0) {
-    return false;
-  }
-  int heights = 0, tiles = 0;
-  ForEachOffset(kCompassNeighbours,
-                [&](const CellOffset& offset) { heights |= H[around.At(offset)]; });
-  ForEachOffset(kCornerSharers, [&](const CellOffset& offset) { tiles |= P[around.At(offset)]; });
-  return heights == 0 && tiles == 0;
 }
 
 // Ceiling noise of caves: its own 32-bit generator, the same recurrence as the game's.
@@ -579,12 +634,14 @@ void FlattenWaterBlocks() {
   // Only blocks of four water cells take part, and no terrain changes here: they are listed
   // once, in index order, and each sweep walks the list.
   static uint16_t waterBlocks[kMapCells];
+  static uint8_t blockTerrain[kMapCells];
+  CombineSquare(T, blockTerrain, Square::kDownRight, OrBytes);
   int count = 0;
-  ForEachCell([&count](const Around& cell) {
-    if (IsWaterBlock(cell.Block())) {
-      waterBlocks[count++] = static_cast<uint16_t>(cell.Centre());
+  for (int cell = 0; cell < kMapCells; ++cell) {
+    if (blockTerrain[cell] == 0) {
+      waterBlocks[count++] = static_cast<uint16_t>(cell);
     }
-  });
+  }
   bool changed;
   do {
     changed = false;
@@ -602,17 +659,15 @@ void MarkLowReliefCells(uint16_t snLin) {
   // Blocks in index order turn their 3s into 4 when they hold a 5 and no 2. Neither kind
   // changes here, and a 3 is either still there when its block comes or already 4; so a 3
   // ends as 4 exactly when one of the four blocks that hold it has a 5 and no 2.
+  static uint8_t blockTurns[kMapCells], turns[kMapCells];
   const uint8_t* const blockKinds = MeasureBlockKinds();
-  ForEachCell([blockKinds](const Around& cell) {
-    bool turns = false;  // asked of every cell, with no branch per block
-    ForEachOffset(kCornerSharers, [&](const CellOffset& corner) {
-      turns |= BlockTurnsKind3(KindSet(blockKinds[cell.At(corner)]));
-    });
-    const int at = cell.Centre();
-    if (turns && TerrainKind(T[at]) == 3) {
-      T[at] = 4;
-    }
-  });
+  for (int cell = 0; cell < kMapCells; ++cell) {
+    blockTurns[cell] = BlockTurnsKind3(KindSet(blockKinds[cell]));
+  }
+  CombineSquare(blockTurns, turns, Square::kUpLeft, OrBytes);
+  for (int cell = 0; cell < kMapCells; ++cell) {
+    T[cell] = turns[cell] && TerrainKind(T[cell]) == 3 ? 4 : T[cell];
+  }
 }
 
 void MarkLowFlats(uint8_t snFlt, uint8_t bhLin) {
@@ -652,15 +707,20 @@ void SpreadKindBorders() {
 }
 
 void RefineLowFlats(uint8_t snFlt, uint8_t bhLin) {
+  // A change turns a 5 into a 2, and the rule asks only whether every neighbour is one of
+  // the two: no change alters another cell's answer, so they are all taken from the plane
+  // as it was, for the 3 x 3 box at once (the cell itself is a 5 whenever it matters).
+  static uint8_t flat[kMapCells], amongFlats[kMapCells];
   const HeightSpans& spans = MeasureHeightSpans(Neighbourhood::kBox);
-  ForEachCell([&spans, snFlt, bhLin](const Around& cell) {
-    const int at = cell.Centre();
-    const bool amongFlats = AllNeighboursHaveKinds(cell, 5, 2);  // asked of every cell: no branch
-    const bool lowFlat = spans.high[at] < snFlt && spans.Span(at) <= bhLin;
-    if (TerrainKind(T[at]) == 5 && lowFlat && amongFlats) {
-      T[at] = 2;
-    }
-  });
+  for (int cell = 0; cell < kMapCells; ++cell) {
+    const int kind = TerrainKind(T[cell]);
+    flat[cell] = (kind == 5) | (kind == 2);
+  }
+  CombineBox(flat, amongFlats, AndBytes);
+  for (int cell = 0; cell < kMapCells; ++cell) {
+    const bool lowFlat = spans.high[cell] < snFlt && spans.Span(cell) <= bhLin;
+    T[cell] = TerrainKind(T[cell]) == 5 && lowFlat && amongFlats[cell] ? 2 : T[cell];
+  }
 }
 
 void MarkSourceCells(uint8_t source, uint8_t rkSte) {
@@ -677,17 +737,45 @@ void MarkSteepCells(uint8_t bhFlt) {
     const bool steep = T[cell] != 0 && spans.Span(cell) >= bhFlt;
     T[cell] = steep ? 1 : T[cell];
   }
-  ForEachCell([](const Around& cell) {
-    if (TerrainKind(T[cell.Centre()]) == 6 && SourceCellTurnsSteep(cell)) {
-      T[cell.Centre()] = 1;
+  // A source cell turning steep goes from 6 to 1, kinds the rule never counts: every cell's
+  // neighbour kinds are taken from the plane as it stands, for the whole plane at once (the
+  // cell's own kind, 6 when it matters, does not count either).
+  static uint8_t kindBits[kMapCells], aroundKinds[kMapCells];
+  for (int cell = 0; cell < kMapCells; ++cell) {
+    kindBits[cell] = static_cast<uint8_t>(1u << TerrainKind(T[cell]));
+  }
+  CombineBox(kindBits, aroundKinds, OrBytes);
+  for (int cell = 0; cell < kMapCells; ++cell) {
+    if (TerrainKind(T[cell]) == 6 && SourceTurnsSteep(KindSet(aroundKinds[cell]))) {
+      T[cell] = 1;
     }
-  });
+  }
 }
 
 void UnifyCellKinds() {
+  // A cell changes only when its eight neighbours share one kind. E, SW, S and SE come after
+  // it in index order (but across the right and the bottom seams), so at its turn they still
+  // hold what they held before the pass: where those four differ it cannot change, which is
+  // found for the whole plane at once.
+  static uint8_t kinds[kMapCells], mayChange[kMapCells];
+  for (int cell = 0; cell < kMapCells; ++cell) {
+    kinds[cell] = static_cast<uint8_t>(TerrainKind(T[cell]));
+  }
+  for (int y = 0; y < kMapSide - 1; ++y) {
+    const RowsAround rows(y);
+    const uint8_t* const own = kinds + rows.row;
+    const PaddedRow south(kinds + rows.south);
+    for (int x = 0; x < kMapSide - 1; ++x) {
+      const uint8_t below = south.cells[x + 1];
+      mayChange[rows.row + x] =
+          (own[x + 1] == below) & (south.cells[x] == below) & (south.cells[x + 2] == below);
+    }
+    mayChange[rows.row + kMapSide - 1] = 1;
+  }
+  std::memset(mayChange + CellIndex(0, kMapSide - 1), 1, kMapSide);
   ForEachCell([](const Around& cell) {
     const int at = cell.Centre();
-    if (T[at] == TerrainKind(T[cell.At({0, -1})])) {
+    if (!mayChange[at] || T[at] == TerrainKind(T[cell.At({0, -1})])) {
       return;  // it would take what it holds
     }
     const int kind = SharedNeighbourKind(cell);
@@ -717,12 +805,12 @@ uint8_t SmoothCellHeight(int cell) {
 
 void FixWaterEdges() {
   const uint8_t* const blockKinds = MeasureBlockKinds();  // only heights change here
-  ForEachCell([blockKinds](const Around& cell) {
-    const KindSet kinds(blockKinds[cell.Centre()]);
-    if (kinds.Has(4) && kinds.Has(0)) {
-      SinkWaterEdge(cell.Block());
+  constexpr uint8_t kWaterAndEdge = 1u << 4 | 1u << 0;
+  for (int cell = 0; cell < kMapCells; ++cell) {
+    if ((blockKinds[cell] & kWaterAndEdge) == kWaterAndEdge) {
+      SinkWaterEdge(Around(cell).Block());
     }
-  });
+  }
 }
 
 void ChooseCellTiles() {
@@ -751,27 +839,39 @@ void BuildLimitPlane(bool caveLevel, uint8_t ceiling) {
   }
 }
 
+// Reads only heights and tiles and writes only the flag: the neighbourhoods are taken for
+// the whole plane at once.
 void MarkOpenWater() {
-  ForEachCell([](const Around& cell) {
-    const int at = cell.Centre();
-    const uint8_t flag = IsOpenWater(cell) ? kTerrainLimitFlag : 0;
-    T[at] = static_cast<uint8_t>((T[at] & ~kTerrainLimitFlag) | flag);
-  });
+  static uint8_t heights[kMapCells], tiles[kMapCells];
+  CombineBox(H, heights, OrBytes);
+  CombineSquare(P, tiles, Square::kUpLeft, OrBytes);
+  for (int cell = 0; cell < kMapCells; ++cell) {
+    const uint8_t flag = (heights[cell] | tiles[cell]) == 0 ? kTerrainLimitFlag : 0;
+    T[cell] = static_cast<uint8_t>((T[cell] & ~kTerrainLimitFlag) | flag);
+  }
 }
 
 void ShadeCells(uint8_t mapType) {
+  // The slopes first, row against row (0 marks a flat cell: a slope lights 28 at least);
+  // then the flat cells in index order, which step the generator.
+  static uint8_t slopeLights[kMapCells];
+  for (int y = 0; y < kMapSide; ++y) {
+    const RowsAround rows(y);
+    const PaddedRow north(H + rows.north), south(H + rows.south);
+    for (int x = 0; x < kMapSide; ++x) {
+      const uint8_t northWest = north.cells[x], southEast = south.cells[x + 2];
+      slopeLights[rows.row + x] = northWest == southEast ? 0 : SlopeLight(northWest, southEast);
+    }
+  }
   uint16_t flatNoise = 0;  // the generator's state, restarted from 0 and stepped on flat cells
-  ForEachCell([&flatNoise, mapType](const Around& cell) {
-    const uint8_t northWest = H[cell.At({-1, -1})], southEast = H[cell.At({1, 1})];
-    uint8_t light;
-    if (northWest == southEast) {
+  for (int cell = 0; cell < kMapCells; ++cell) {
+    uint8_t light = slopeLights[cell];
+    if (light == 0) {
       flatNoise = NextGeneratorState(flatNoise);
       light = static_cast<uint8_t>(28 + flatNoise % 9);
-    } else {
-      light = SlopeLight(northWest, southEast);
     }
-    MapShadePlane[cell.Centre()] = ShadeForMapType(light, mapType);
-  });
+    MapShadePlane[cell] = ShadeForMapType(light, mapType);
+  }
   MapGenState.GeneratorLcg = flatNoise;
 }
 

@@ -1,5 +1,6 @@
 // The NetBIOS dispatcher: what each command sends and sets, and the completion passes,
 // with the test playing the control server on the control connection.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -395,6 +396,55 @@ TEST_F(DispatcherTest, EachIssueReplacesTheNcbsEarlierEntry) {
   EXPECT_LE(CopyPendingCommands().size(), 2u);
   Cycle();
   EXPECT_TRUE(CopyPendingCommands().empty());
+}
+
+// Eight session slots re-arm their RECEIVEs and a slot without a session re-issues its
+// SEND 400,000 times in all, interleaved: the list still holds one entry per NCB, the
+// latest, and one cycle then delivers to all eight.
+TEST_F(DispatcherTest, ManyReissuesLeaveOneEntryPerNcb) {
+  constexpr int kSlots = 8;
+  constexpr int kRounds = 400000 / (kSlots + 1);
+  uint8_t buffers[kSlots][64] = {};
+  NCB slots[kSlots];
+  std::vector<FakePeer> peers;
+  for (int i = 0; i < kSlots; ++i) {
+    slots[i] = MakeNcb(kNcbReceive);
+    peers.push_back(OpenSession(slots[i]));
+  }
+  NCB sender = MakeNcb(kNcbSend);
+  for (int round = 0; round < kRounds; ++round) {
+    for (int i = 0; i < kSlots; ++i) {
+      slots[i].command = kNcbReceive;
+      slots[i].buffer = buffers[i];
+      slots[i].length = sizeof buffers[i];
+      CallNetbios(&slots[i]);
+    }
+    sender.command = kNcbSend;
+    CallNetbios(&sender);
+  }
+  const std::vector<PendingCommand> pending = CopyPendingCommands();
+  std::vector<const NCB*> owners;
+  for (const PendingCommand& entry : pending) {
+    owners.push_back(entry.ncb);
+  }
+  std::sort(owners.begin(), owners.end());
+  EXPECT_EQ(std::adjacent_find(owners.begin(), owners.end()), owners.end());
+  EXPECT_LE(pending.size(), std::size_t{kSlots + 1});
+  for (const NCB& slot : slots) {
+    EXPECT_NE(std::find(owners.begin(), owners.end(), &slot), owners.end());
+  }
+
+  for (NCB& slot : slots) {
+    FindSession(&slot)->QueueReceived(DirectSend("delivered"));
+  }
+  Cycle();
+  for (int i = 0; i < kSlots; ++i) {
+    EXPECT_EQ(slots[i].cmd_cplt, kNrcOk);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffers[i]), slots[i].length), "delivered");
+  }
+  for (const PendingCommand& entry : CopyPendingCommands()) {
+    EXPECT_EQ(entry.ncb, &sender);
+  }
 }
 
 TEST_F(DispatcherTest, SendOnADeadOrFailingSession) {

@@ -94,6 +94,82 @@ TEST(TcpRecvBufStream, CloseAndBrokenLengthEndTheConnection) {
   }
 }
 
+// Waits until the socket holds at least count unread bytes (the sender's writes landed).
+bool WaitForBytes(Socket socket, std::size_t count) {
+  const uint64_t deadline = ProgramMillis() + 5000;
+  while (BytesWaiting(socket) < static_cast<int>(count) && ProgramMillis() < deadline) {
+    WaitReadable(socket, 10);
+  }
+  return BytesWaiting(socket) >= static_cast<int>(count);
+}
+
+// One call reads until the socket is drained, even when that takes several system calls,
+// and stops there; a close is seen by the call that reads the bytes before it. Stream
+// lengths sit on and around the 65,536-byte read room and the 81,920 bytes of one system
+// call, where the stop and the close check change hands.
+TEST(TcpRecvBufStream, ReadsUpToTheDrainOrTheCloseWhateverThePieces) {
+  struct Case {
+    const char* what;
+    std::vector<uint32_t> sizes;  // message sizes, sent back to back
+    std::size_t split;            // the stream arrives in two pieces at this byte (0: one)
+  };
+  const Case cases[] = {
+      {"one small message", {69}, 0},
+      {"split inside the length", {1000}, 2},
+      {"split inside the message", {1000, 5}, 600},
+      {"split after a whole message", {1000, 5}, 1004},
+      {"exactly one read room", {61509, 4019}, 0},
+      {"one byte over a read room", {61509, 4020}, 0},
+      {"exactly one system call", {61509, 20403}, 0},
+      {"over one system call, split", {61509, 61509, 3}, 70000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string stream;
+    std::vector<std::string> sent;
+    for (uint32_t size : c.sizes) {
+      sent.push_back(std::string(size, static_cast<char>('a' + sent.size())));
+      stream += FrameOf(sent.back());
+    }
+    const std::size_t split = c.split == 0 ? stream.size() : c.split;
+    for (bool closeAfter : {false, true}) {
+      SCOPED_TRACE(closeAfter ? "then an orderly close" : "and the connection stays");
+      auto [engine, peer] = FakePeer::Pair();
+      RecvState state;
+      ASSERT_TRUE(peer.SendBytes(std::string_view(stream).substr(0, split)));
+      ASSERT_TRUE(WaitForBytes(engine.get(), split));
+      ASSERT_TRUE(TcpRecvBuf(state, engine.get()));
+      EXPECT_EQ(BytesWaiting(engine.get()), 0);  // the first call read everything there
+      const std::size_t framedFirst = state.messages.size();
+      std::thread writer([&peer = peer, &stream, split, closeAfter] {
+        peer.SendBytes(std::string_view(stream).substr(split));
+        if (closeAfter) {
+          peer.Close();
+        }
+      });
+      ASSERT_TRUE(WaitForBytes(engine.get(), stream.size() - split));
+      writer.join();
+      if (closeAfter) {
+        // kept: what arrived with the close stays bytes.
+        WaitReadable(engine.get(), 1000);
+        EXPECT_FALSE(TcpRecvBuf(state, engine.get()));
+        EXPECT_EQ(state.messages.size(), framedFirst);
+        std::size_t framedBytes = 0;
+        for (std::size_t i = 0; i < framedFirst; ++i) {
+          framedBytes += sent[i].size() + 4;
+        }
+        EXPECT_EQ(state.bytes, stream.substr(framedBytes));
+        continue;
+      }
+      if (split < stream.size()) {
+        ASSERT_TRUE(TcpRecvBuf(state, engine.get()));
+      }
+      EXPECT_EQ(std::vector<std::string>(state.messages.begin(), state.messages.end()), sent);
+      EXPECT_TRUE(state.bytes.empty());
+    }
+  }
+}
+
 // Send and wait calls played from a script.
 class ScriptedOps final : public SendOps {
  public:

@@ -137,6 +137,19 @@ std::vector<FormatCase> FormatCases() {
   const std::vector<Bytes> frames_200 = CountingFrames(200, 1, every_frame);
   const std::vector<Bytes> frames_255_256 = CountingFrames(300, 3, {255, 256});
   const std::vector<Bytes> truncated = {{1, 2, 3, 4}, {1, 9, 3, 4}};
+  // Every byte of a 3,000-byte stretch changes in every frame, then one byte in the middle
+  // stays: runs longer than the reader's longest stored run (1,024 bytes), and split ones.
+  std::vector<Bytes> long_runs;
+  for (size_t f = 0; f < 5; ++f) {
+    Bytes frame(3100, 0);
+    for (size_t i = 50; i < 3050; ++i) {
+      frame[i] = uint8_t(f * 7 + i + 1);
+    }
+    if (f == 4) {
+      frame[1500] = long_runs.back()[1500];
+    }
+    long_runs.push_back(frame);
+  }
   return {
       {"no records", 8, [](Z1Writer&) {}, {}},
       {"changes in frames 0, 1 and 5",
@@ -158,6 +171,7 @@ std::vector<FormatCase> FormatCases() {
        {5, 0}},
       {"changes in frames 255 and 256 lie in two windows", 3, FramesOf(frames_255_256),
        frames_255_256},
+      {"long runs of changes", 3100, FramesOf(long_runs), long_runs},
       {"a run past the frame end keeps only the bytes inside",
        4,
        [](Z1Writer& z1) {
@@ -265,6 +279,20 @@ TEST(SequenceFiles, HandBuiltZ4ReadsAsWritten) {
   EXPECT_EQ(AllFrames(reader), expected);
 }
 
+// A position listed twice (a zero position step) is legal in the index; its changes are
+// applied in the order listed, so the later entry wins within a frame.
+TEST(SequenceFiles, Z4PositionListedTwiceAppliesInOrder) {
+  Z4Builder z4;
+  z4.frame_size = 4;
+  z4.frame_count = 3;
+  z4.entries = {{1, {1, 1}, {5, 1}, {}}, {0, {1, 2}, {7, 1}, {}}, {1, {1}, {3}, {}}};
+  const Bytes bytes = z4.Bytes();
+  seqz::Z4Reader reader;
+  ASSERT_TRUE(reader.LoadBytes(bytes.data(), bytes.size()));
+  const std::vector<Bytes> expected = {{0, 7, 3, 0}, {0, 6, 3, 0}, {0, 8, 3, 0}};
+  EXPECT_EQ(AllFrames(reader), expected);
+}
+
 TEST(SequenceFiles, DamagedZ4FailsToLoadWithoutBigAllocations) {
   struct Case {
     const char* name;
@@ -359,15 +387,29 @@ Bytes ReadRawFrame(std::ifstream& raw, uint32_t frame_size, size_t index) {
 }
 
 // Recorded frames -> raw and KVXSEQZ1 files -> KVXSEQZ4: every frame the reader gives,
-// in order and after going back, is the raw file's frame.
+// in order and after going back, is the raw file's frame and the KVXSEQZ1 file's. The
+// sources run from a few changed bytes per frame to every thing record changing eight
+// bytes in every frame (about 8,000 changed bytes per frame).
 TEST(SequenceFiles, PipelineFromFramesToZ4MatchesRawFrames) {
   constexpr size_t kFrames = 600;
-  for (SyntheticStateFrames::Kind kind :
-       {SyntheticStateFrames::Kind::kGameState, SyntheticStateFrames::Kind::kMapPlanes}) {
+  struct Source {
+    SyntheticStateFrames::Kind kind;
+    uint32_t moving_things;
+    SyntheticStateFrames::Motion motion;
+  };
+  const Source sources[] = {
+      {SyntheticStateFrames::Kind::kGameState, SyntheticStateFrames::kDefaultMovingThings,
+       SyntheticStateFrames::Motion::kDrift},
+      {SyntheticStateFrames::Kind::kMapPlanes, SyntheticStateFrames::kDefaultMovingThings,
+       SyntheticStateFrames::Motion::kDrift},
+      {SyntheticStateFrames::Kind::kGameState, 1000, SyntheticStateFrames::Motion::kEightBytes},
+  };
+  for (const Source& source : sources) {
     TempDir dir;
-    SyntheticStateFrames frames(kind, 4242);
+    SyntheticStateFrames frames(source.kind, 4242, source.moving_things, source.motion);
     const uint32_t frame_size = frames.FrameSize();
     SCOPED_TRACE(frame_size);
+    SCOPED_TRACE(source.moving_things);
     const std::string base = dir.str() + "/sequence";
     {
       RawSequenceWriter raw(base + ".bin");
@@ -386,9 +428,16 @@ TEST(SequenceFiles, PipelineFromFramesToZ4MatchesRawFrames) {
     ASSERT_TRUE(reader.Load(base + ".binz"));
     ASSERT_EQ(reader.FrameCount(), kFrames);
     std::ifstream raw(base + ".bin", std::ios::binary);
+    seqz::Z1Reader z1;
+    ASSERT_TRUE(z1.Open(base + ".z1"));
+    Bytes z1_image(frame_size, 0);
     for (size_t f = 0; f < kFrames; ++f) {
       ASSERT_TRUE(reader.NextFrame());
-      ASSERT_EQ(reader.Frame(), ReadRawFrame(raw, frame_size, f)) << "frame " << f;
+      ASSERT_TRUE(z1.ReadRecord());
+      seqz::ApplyZ1Record(z1.Record().data(), z1.Record().size(), z1_image);
+      const Bytes raw_frame = ReadRawFrame(raw, frame_size, f);
+      ASSERT_EQ(z1_image, raw_frame) << "frame " << f;
+      ASSERT_EQ(reader.Frame(), raw_frame) << "frame " << f;
     }
     EXPECT_FALSE(reader.NextFrame());
     EXPECT_EQ(reader.Frame(), ReadRawFrame(raw, frame_size, kFrames - 1));

@@ -7,7 +7,6 @@ constexpr uint32_t kTurnOffset = 4;
 constexpr uint32_t kThingsOffset = 0x2000;
 constexpr uint32_t kThingSize = 168;
 constexpr uint32_t kThingCount = 1000;
-constexpr uint32_t kMovingThings = 50;
 constexpr uint32_t kPlayersOffset = kThingsOffset + kThingSize * kThingCount;
 constexpr uint32_t kPlayerRecordSize = 2124;
 constexpr uint32_t kPlaneSize = 65536;
@@ -15,7 +14,9 @@ constexpr uint32_t kBurstChance = 40;  // one frame in about this many
 
 }  // namespace
 
-SyntheticStateFrames::SyntheticStateFrames(Kind kind, uint32_t seed) : kind_(kind), seed_(seed) {
+SyntheticStateFrames::SyntheticStateFrames(Kind kind, uint32_t seed, uint32_t moving_things,
+                                           Motion motion)
+    : kind_(kind), seed_(seed), moving_things_(moving_things), motion_(motion) {
   if (kind_ == Kind::kGameState) {
     FillInitialGameState();
   } else {
@@ -51,8 +52,18 @@ void SyntheticStateFrames::FillInitialGameState() {
       frame_[thing + b] = uint8_t(Random());
     }
   }
-  for (uint32_t i = 0; i < kMovingThings; ++i) {
-    const uint32_t index = 1 + Random() % (kThingCount - 1);
+  std::vector<bool> drawn(kThingCount, false);
+  for (uint32_t i = 0; i < moving_things_; ++i) {
+    uint32_t index = 1 + Random() % (kThingCount - 1);
+    if (motion_ == Motion::kEightBytes) {
+      if (i == kThingCount - 1) {
+        break;  // every record moves already
+      }
+      while (drawn[index]) {
+        index = index == kThingCount - 1 ? 1 : index + 1;
+      }
+      drawn[index] = true;
+    }
     things_.push_back({kThingsOffset + index * kThingSize, int16_t(int(Random() % 9) - 4),
                        int16_t(int(Random() % 9) - 4)});
   }
@@ -72,6 +83,11 @@ void SyntheticStateFrames::StepGameState() {
   Store32(kSeedOffset, seed_);
   Store32(kTurnOffset, ++turn_);
   for (MovingThing& thing : things_) {
+    if (motion_ == Motion::kEightBytes) {
+      Store32(thing.offset + 8, Random());
+      Store32(thing.offset + 12, Random());
+      continue;
+    }
     Store16(thing.offset + 8, uint16_t(Load16(thing.offset + 8) + thing.dx));
     Store16(thing.offset + 10, uint16_t(Load16(thing.offset + 10) + thing.dy));
     if (Random() % 4 == 0) {

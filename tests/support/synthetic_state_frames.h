@@ -10,8 +10,15 @@ class SyntheticStateFrames {
   static constexpr uint32_t kGameStateFrameSize = 224790;
   static constexpr uint32_t kMapPlanesFrameSize = 458752;
   enum class Kind { kGameState, kMapPlanes };
+  // How a moving thing changes its record each game-state frame. kDrift: its position drifts
+  // a little and its heading turns now and then (a record may be drawn twice); the default,
+  // which gives the frames the tests were written against. kEightBytes: eight bytes of new
+  // values every frame, each record drawn once (at most 999 of them).
+  enum class Motion { kDrift, kEightBytes };
+  static constexpr uint32_t kDefaultMovingThings = 50;
 
-  SyntheticStateFrames(Kind kind, uint32_t seed);
+  SyntheticStateFrames(Kind kind, uint32_t seed, uint32_t moving_things = kDefaultMovingThings,
+                       Motion motion = Motion::kDrift);
 
   uint32_t FrameSize() const { return uint32_t(frame_.size()); }
   // The next frame; the first call gives frame 0.
@@ -34,6 +41,8 @@ class SyntheticStateFrames {
 
   Kind kind_;
   uint32_t seed_;
+  uint32_t moving_things_;
+  Motion motion_;
   uint32_t turn_ = 0;
   bool started_ = false;
   std::vector<uint8_t> frame_;

@@ -719,6 +719,117 @@ TEST_F(TerrainStep, ShadeCellsDrawsNoiseForFlatDiagonalsFromZero) {
   EXPECT_EQ(MapGenState.GeneratorLcg, 0);  // 65,536 draws: the full period
 }
 
+// --- Whole-plane forms against the cell-by-cell rules ---------------------------------------
+
+int Kind(int x, int y) { return T(x, y) & 7; }
+
+// Every kind among the eight neighbours of (x, y), as bits.
+unsigned NeighbourKindBits(int x, int y) {
+  unsigned bits = 0;
+  for (int dy = -1; dy <= 1; ++dy) {
+    for (int dx = -1; dx <= 1; ++dx) {
+      if (dx != 0 || dy != 0) {
+        bits |= 1u << Kind(x + dx, y + dy);
+      }
+    }
+  }
+  return bits;
+}
+
+// The passes that change the plane they read, as the 1995 loops ran them: cell by cell in
+// index order, every neighbour read as it stands at that cell's turn.
+void UnifyCellKindsCellByCell() {
+  for (int y = 0; y < 256; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      const int kind = Kind(x, y - 1);
+      if (T(x, y) != kind && NeighbourKindBits(x, y) == 1u << kind && kind != 0) {
+        T(x, y) = static_cast<uint8_t>(kind);
+      }
+    }
+  }
+}
+
+void RefineLowFlatsCellByCell(uint8_t snFlt, uint8_t bhLin) {
+  for (int y = 0; y < 256; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      int low = 255, high = 0;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          low = std::min<int>(low, H(x + dx, y + dy));
+          high = std::max<int>(high, H(x + dx, y + dy));
+        }
+      }
+      const bool amongFlats = (NeighbourKindBits(x, y) & ~(1u << 5 | 1u << 2)) == 0;
+      if (Kind(x, y) == 5 && high < snFlt && high - low <= bhLin && amongFlats) {
+        T(x, y) = 2;
+      }
+    }
+  }
+}
+
+// MarkSteepCells' second loop (the first one reads nothing it writes).
+void SteepSourcesCellByCell() {
+  for (int y = 0; y < 256; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      const unsigned bits = NeighbourKindBits(x, y);
+      const auto has = [bits](int kind) { return (bits >> kind) & 1u; };
+      const bool steep = has(2) || (has(3) ? has(5) || has(4) : has(5) && has(4));
+      if (Kind(x, y) == 6 && steep) {
+        T(x, y) = 1;
+      }
+    }
+  }
+}
+
+// Random planes of every kind (with noise in the high terrain bits) and of clumped ones, so
+// that both changes and chains of changes occur.
+TEST_F(TerrainStep, WholePlaneFormsMatchTheCellByCellRules) {
+  struct Pass {
+    const char* name;
+    std::function<void()> run, model;
+  } const passes[] = {
+      {"UnifyCellKinds", [] { UnifyCellKinds(); }, UnifyCellKindsCellByCell},
+      {"RefineLowFlats", [] { RefineLowFlats(60, 12); }, [] { RefineLowFlatsCellByCell(60, 12); }},
+      {"MarkSteepCells", [] { MarkSteepCells(255); }, SteepSourcesCellByCell},
+  };
+  for (const Pass& pass : passes) {
+    int worked = 0;  // planes on which the rule changed something
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+      SCOPED_TRACE(testing::Message() << pass.name << " seed " << seed);
+      std::mt19937 random(seed);
+      const int clump = seed <= 3 ? 1 : 4;  // cells of one kind in a row and a column
+      static const std::vector<uint8_t> kKindSets[3] = {{4, 5, 6}, {5, 2, 5}, {6, 2, 3, 6, 0, 6}};
+      const std::vector<uint8_t>& kinds = kKindSets[seed % 3];
+      for (int y = 0; y < 256; ++y) {
+        for (int x = 0; x < 256; ++x) {
+          H(x, y) = static_cast<uint8_t>(random() % 10);
+        }
+      }
+      for (int y = 0; y < 256; y += clump) {
+        for (int x = 0; x < 256; x += clump) {
+          const uint8_t terrain =
+              static_cast<uint8_t>(kinds[random() % kinds.size()] | (random() % 8 == 0 ? 0x40 : 0));
+          for (int dy = 0; dy < clump; ++dy) {
+            for (int dx = 0; dx < clump; ++dx) {
+              T(x + dx, y + dy) = terrain;
+            }
+          }
+        }
+      }
+      const std::vector<uint8_t> heights(MapHeightPlane, MapHeightPlane + kMapCells);
+      const std::vector<uint8_t> before(MapTerrainPlane, MapTerrainPlane + kMapCells);
+      pass.model();
+      const std::vector<uint8_t> expected(MapTerrainPlane, MapTerrainPlane + kMapCells);
+      worked += expected != before;
+      std::copy(before.begin(), before.end(), MapTerrainPlane);
+      pass.run();
+      EXPECT_EQ(std::vector<uint8_t>(MapTerrainPlane, MapTerrainPlane + kMapCells), expected);
+      EXPECT_EQ(std::vector<uint8_t>(MapHeightPlane, MapHeightPlane + kMapCells), heights);
+    }
+    EXPECT_GE(worked, 2) << pass.name;
+  }
+}
+
 // --- Wrap at 0 and 255 -------------------------------------------------------------------
 
 // The passes whose result does not depend on the order of the cells give the same result
