@@ -298,16 +298,20 @@ TEST_F(LevelSoundCuesTest, TheGameStateIsTheSameWithAndWithoutAMixer) {
     Local().substr_3659C.ObjectiveText_1 = 1;
     D41A0_0.struct_0x3654C[1].str_3654C_byte0 = 3;
     std::vector<std::vector<uint8_t>> frames;
+    bool speechPlayed = false;
     for (int frame = 0; frame < 230; ++frame) {
       if (frame == 5) {
         D41A0_0.byte_0x36E02 = 1;
       }
       LevelSoundCues();
       frames.push_back(StateBytes());
+      // Seen while the frames run: on a slow machine (ThreadSanitizer) the segment may have
+      // played out by the last frame.
+      speechPlayed = speechPlayed || CdChannelPlaying();
     }
     EXPECT_EQ(CurrentCdAudioState().currentTrack, 5);
     if (mixer) {
-      EXPECT_TRUE(CdChannelPlaying()) << "the speech plays";
+      EXPECT_TRUE(speechPlayed) << "the speech plays";
     }
     return frames;
   };
