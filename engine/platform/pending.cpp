@@ -2,30 +2,22 @@
 #include "engine/shell/core/pending.h"
 #include "engine/platform/platform.h"
 
-// Until the sound start-up is built the game keeps time with the tick thread, as it does
-// with sound off.
-VELKOR_PENDING void InitSound() {
-  VELKOR_PENDING_BODY(InitSound);
-  StartTickSource(false);
-}
-VELKOR_PENDING bool LoadSoundBank(uint8_t arg0) {
-  VELKOR_PENDING_BODY(LoadSoundBank, arg0);
-  return false;
-}
-VELKOR_PENDING void CopySoundEnableFlagsToOptions() {
-  VELKOR_PENDING_BODY(CopySoundEnableFlagsToOptions);
-}
-VELKOR_PENDING void ShutdownSound() { VELKOR_PENDING_BODY(ShutdownSound); }
 VELKOR_PENDING void StopCdTrack() { VELKOR_PENDING_BODY(StopCdTrack); }
 VELKOR_PENDING bool ProbeCdTracks() {
   VELKOR_PENDING_BODY(ProbeCdTracks);
   return false;
 }
 VELKOR_PENDING void CloseAudio() { VELKOR_PENDING_BODY(CloseAudio); }
-VELKOR_PENDING void SizeChannelEffectTable(int arg0) {
-  VELKOR_PENDING_BODY(SizeChannelEffectTable, arg0);
-}
-VELKOR_PENDING void OnMixerChannelFinished(int arg0) {
-  VELKOR_PENDING_BODY(OnMixerChannelFinished, arg0);
-}
 VELKOR_PENDING void FreeDangerMusicChunk() { VELKOR_PENDING_BODY(FreeDangerMusicChunk); }
+VELKOR_PENDING bool LoadMusicBank(uint8_t arg0) {
+  VELKOR_PENDING_BODY(LoadMusicBank, arg0);
+  return true;
+}
+VELKOR_PENDING void LoadMusicTrack(int arg0) { VELKOR_PENDING_BODY(LoadMusicTrack, arg0); }
+VELKOR_PENDING void PlayMusicTrack(int arg0) { VELKOR_PENDING_BODY(PlayMusicTrack, arg0); }
+VELKOR_PENDING void StartMusic(int arg0, int arg1) { VELKOR_PENDING_BODY(StartMusic, arg0, arg1); }
+VELKOR_PENDING void StopMusic() { VELKOR_PENDING_BODY(StopMusic); }
+VELKOR_PENDING void PauseMusicPlayback() { VELKOR_PENDING_BODY(PauseMusicPlayback); }
+VELKOR_PENDING void ResumeMusicPlayback() { VELKOR_PENDING_BODY(ResumeMusicPlayback); }
+VELKOR_PENDING void HaltMusicPlayback() { VELKOR_PENDING_BODY(HaltMusicPlayback); }
+VELKOR_PENDING void ForgetMusicBank() { VELKOR_PENDING_BODY(ForgetMusicBank); }

@@ -37,6 +37,61 @@ uint16_t ScancodeToDosKey(uint16_t scancode);
 
 // Sound start-up; also starts the game-tick source.
 void InitSound();
+// The two halves of the sound start-up, in this order (InitSound calls them).
+void InitDigitalSound();
+void InitMusic();
+// Ends the music: the sequence, the bank and the music driver; music off.
+void ShutdownMusic();
+// The sound-quality code (800, 811, 822, 1611, 1622, 1644; 0 no digital sound): it selects
+// the SOUND.DAT column and the output rate.
+extern uint16_t SoundQualityCode;
+// The music driver letter ('f' FM, 'g' General MIDI, 'r' MT-32, 'w' AWE32): the MUSIC.DAT
+// column.
+extern char MusicDriverLetter;
+// The music bank the game keeps (LoadMusicBank at start-up; the "music2" word makes it 1).
+extern uint8_t MusicBankNumber;
+// Set while the music driver and bank are installed.
+extern uint8_t MusicInstalled;
+
+// Plays sound `sound` of the bank on a SAMPLE: owner key, volume 0..127, pan 0..127 (64
+// centre), rate in percent, loops (-1 endless, 0 once, n extra), mode 1 any free SAMPLE,
+// 2 unless this key's sound plays, 3 reuse this key's SAMPLE of the sound.
+void PlaySample_8F100(uint16_t key, int16_t sound, int16_t volume, int16_t pan, uint16_t rate,
+                      int8_t loops, uint8_t mode);
+// The master volume of every sample channel (0..127).
+void SetDigitalVolume(int16_t volume);
+// Ramps the volume of the unowned SAMPLE playing `sound` toward `target`, one step at
+// speed x 30 Hz; the fourth argument is not read.
+void RampSampleVolume(int16_t sound, int16_t target, int16_t speed, int16_t unused);
+// Ends the unowned SAMPLE that plays `sound`.
+void StopSound(int16_t sound);
+// Ends every SAMPLE and the volume ramps.
+void StopAllSamples();
+// Collects a sound at a thing for this frame (thing 0: no source); `player` the local
+// player's slot, -1 every player.
+void RequestThingSound(uint16_t thing, int16_t player, int16_t sound);
+// Plays the requests collected this frame with their 3D position, then clears them.
+void UpdateSounds();
+// Switches sound (1) or music (2) back on from the pause menu.
+void SwitchSoundOn(uint8_t what);
+
+// --- Of the music layer -----------------------------------------------------------
+// Loads music bank `bank` of MUSIC.DAT: false when loaded, true when it failed.
+bool LoadMusicBank(uint8_t bank);
+// Loads (converts) the music of track index + 1 into its table entry.
+void LoadMusicTrack(int index);
+// Plays track index + 1 looped and starts the danger layer.
+void PlayMusicTrack(int index);
+// The game's request to play music track `track` at `volume` (0..127).
+void StartMusic(int track, int volume);
+void StopMusic();
+// What the sequence calls do to the playing music and the danger-layer channel: stop
+// pauses, resume resumes, end halts.
+void PauseMusicPlayback();
+void ResumeMusicPlayback();
+void HaltMusicPlayback();
+// Frees the music bank and its tracks (the music shutdown).
+void ForgetMusicBank();
 // Loads sound-effect bank `bank` of SOUND.DAT (0 day, 1 night, 2 cave): false when the
 // bank is in memory, true when it could not be loaded.
 bool LoadSoundBank(uint8_t bank);

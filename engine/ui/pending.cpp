@@ -30,3 +30,6 @@ VELKOR_PENDING void LoadFixedMenuGraphics() { VELKOR_PENDING_BODY(LoadFixedMenuG
 VELKOR_PENDING void LoadFixedFonts(int arg0, const char* arg1) {
   VELKOR_PENDING_BODY(LoadFixedFonts, arg0, arg1);
 }
+VELKOR_PENDING void PostPlayerCommand(int16_t arg0, uint8_t arg1) {
+  VELKOR_PENDING_BODY(PostPlayerCommand, arg0, arg1);
+}
