@@ -87,14 +87,25 @@ struct ColumnRecord {
   uint32_t dataSize = 0;
 };
 
-// Unpacks an RNC block that sits at the start of `buffer` (`packed` bytes) in place; the
-// size of the usable bytes, or -1 when the block is damaged.
-int64_t UnpackInPlace(uint8_t* buffer, size_t capacity, uint32_t packed) {
-  if (!HasRncSignature(buffer, packed)) {
-    return packed;
+// Reads the block at `offset` into `buffer` and unpacks it in place when it is RNC-packed
+// (the packed length then comes from its header, else `size` bytes are read); the size of
+// the usable bytes, or -1 when the block lies outside the file or the buffer, or is damaged.
+int64_t ReadBlock(SoundFile& file, uint32_t offset, uint32_t size, uint8_t* buffer,
+                  size_t capacity) {
+  uint8_t head[kRncHeaderSize];
+  RncHeader header;
+  if (file.Read(offset, head, sizeof head) && ReadRncHeader(head, sizeof head, header)) {
+    const uint64_t packed = uint64_t(kRncHeaderSize) + header.packedSize;
+    if (packed > capacity || !file.Read(offset, buffer, packed)) {
+      return -1;
+    }
+    const int32_t result = RncUnpack(buffer, size_t(packed), buffer, capacity);
+    return result > 0 ? result : -1;
   }
-  const int32_t result = RncUnpack(buffer, packed, buffer, capacity);
-  return result > 0 ? result : -1;
+  if (size > capacity || !file.Read(offset, buffer, size)) {
+    return -1;
+  }
+  return size;
 }
 
 bool Fail(const char* why, uint8_t bank) {
@@ -162,36 +173,29 @@ bool LoadSoundBank(uint8_t bank) {
   // mend: the data buffer grows to what this bank needs (the first bank's size was kept),
   // and a block's packed or unpacked size is checked against the file and a fixed limit.
   uint8_t rncHead[kRncHeaderSize] = {};
-  size_t needed = record.dataSize;
-  if (record.dataSize >= kRncHeaderSize &&
-      file.Read(record.dataOffset, rncHead, sizeof rncHead)) {
-    RncHeader header;
-    if (ReadRncHeader(rncHead, sizeof rncHead, header)) {
-      needed = std::max<size_t>(needed, header.unpackedSize);
-    }
+  uint64_t needed = record.dataSize;
+  RncHeader header;
+  if (file.Read(record.dataOffset, rncHead, sizeof rncHead) &&
+      ReadRncHeader(rncHead, sizeof rncHead, header)) {
+    needed = std::max<uint64_t>({needed, header.unpackedSize,
+                                 uint64_t(kRncHeaderSize) + header.packedSize});
   }
   if (needed > kSoundBankDataLimit) {
     return Fail("data block larger than 64 MiB", bank);
   }
-  if (!SizeDataBuffer(needed)) {
+  if (!SizeDataBuffer(size_t(needed))) {
     SoundBankMemory = false;
     FrontEndData.soundBank = 0xFF;
     return Fail("no memory for the data block", bank);
   }
-  if (!file.Read(record.dataOffset, SoundBankData.data(), record.dataSize)) {
-    return Fail("data block outside the file", bank);
-  }
-  const int64_t dataLength = UnpackInPlace(SoundBankData.data(), SoundBankData.size(),
-                                           record.dataSize);
+  const int64_t dataLength = ReadBlock(file, record.dataOffset, record.dataSize,
+                                       SoundBankData.data(), SoundBankData.size());
   if (dataLength < 0) {
-    return Fail("data block does not unpack", bank);
+    return Fail("data block outside the file or damaged", bank);
   }
   uint8_t table[kSoundTableBytes] = {};
-  if (!file.Read(record.tableOffset, table, record.tableSize)) {
-    return Fail("sample table outside the file", bank);
-  }
-  if (UnpackInPlace(table, sizeof table, record.tableSize) < 0) {
-    return Fail("sample table does not unpack", bank);
+  if (ReadBlock(file, record.tableOffset, record.tableSize, table, sizeof table) < 0) {
+    return Fail("sample table outside the file or damaged", bank);
   }
 
   std::memcpy(SoundBank.tag, table, sizeof SoundBank.tag);
