@@ -55,6 +55,8 @@ class DeviceLock {
   SDL_AudioDeviceID device_;
 };
 
+// Every call first asks whether a device is open: SDL2_mixer's channel calls read freed
+// channel tables once the device is closed.
 class SdlMixerLayer final : public MixerLayer {
  public:
   bool QuerySpec(int* rate, uint16_t* format) override {
@@ -62,29 +64,46 @@ class SdlMixerLayer final : public MixerLayer {
     return Mix_QuerySpec(rate, format, &channels) != 0;
   }
   int PlayChannel(int channel, Mix_Chunk* chunk, int loops) override {
-    return Mix_PlayChannel(channel, chunk, loops);
+    return Open() ? Mix_PlayChannel(channel, chunk, loops) : -1;
   }
-  void HaltChannel(int channel) override { Mix_HaltChannel(channel); }
-  bool Playing(int channel) override { return Mix_Playing(channel) != 0; }
+  void HaltChannel(int channel) override {
+    if (Open()) {
+      Mix_HaltChannel(channel);
+    }
+  }
+  bool Playing(int channel) override { return Open() && Mix_Playing(channel) != 0; }
   void Volume(int channel, int volume) override {
-    const DeviceLock lock;
-    Mix_Volume(channel, volume);
+    if (Open()) {
+      const DeviceLock lock;
+      Mix_Volume(channel, volume);
+    }
   }
   void VolumeChunk(Mix_Chunk* chunk, int volume) override {
     const DeviceLock lock;
     chunk->volume = Uint8(std::clamp(volume, 0, MIX_MAX_VOLUME));
   }
   void SetPanning(int channel, uint8_t left, uint8_t right) override {
-    Mix_SetPanning(channel, left, right);
+    if (Open()) {
+      Mix_SetPanning(channel, left, right);
+    }
   }
   void SetPosition(int channel, int16_t angle, uint8_t distance) override {
-    Mix_SetPosition(channel, angle, distance);
+    if (Open()) {
+      Mix_SetPosition(channel, angle, distance);
+    }
   }
   bool RegisterEffect(int channel, Mix_EffectFunc_t effect, Mix_EffectDone_t done,
                       void* arg) override {
-    return Mix_RegisterEffect(channel, effect, done, arg) != 0;
+    return Open() && Mix_RegisterEffect(channel, effect, done, arg) != 0;
   }
   void ChannelFinished(void (*callback)(int)) override { Mix_ChannelFinished(callback); }
+
+ private:
+  static bool Open() {
+    int rate = 0, channels = 0;
+    uint16_t format = 0;
+    return Mix_QuerySpec(&rate, &format, &channels) != 0;
+  }
 };
 
 SdlMixerLayer DefaultLayer;

@@ -2,6 +2,11 @@
 // rate and buffer; volumes and ramps; thing sounds and their per-frame play; the harness.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include <mutex>
+
+#include "engine/platform/audio_sync.h"
 #include "engine/platform/game_ticks.h"
 #include "engine/shell/core/game_state.h"
 #include "tests/platform/sound_fixture.h"
@@ -244,6 +249,33 @@ TEST_F(GameSoundTest, RampsStepByOneUntilStopAllSamples) {
     EXPECT_EQ(sample->stopKey, 0);
     EXPECT_EQ(sample->rampTarget, 0);
   }
+}
+
+TEST_F(GameSoundTest, TheRampTimerRunsBesideTheMainThread) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_TIMER), 0) << SDL_GetError();
+  Start();
+  PlaySample_8F100(0, 1, 0, 64, 100, -1, 2);
+  RampSampleVolume(1, 40, 4, 0);  // 120 steps a second
+  // The main thread keeps playing and stopping other sounds while the ramp runs.
+  for (int round = 0; round < 2000; ++round) {
+    PlaySample_8F100(uint16_t(round % 7 + 1), int16_t(round % 5 + 2), 80, int16_t(round % 128),
+                     100, 0, 1);
+    StopSound(int16_t(round % 5 + 2));
+    SetDigitalVolume(int16_t(round % 128));
+    {
+      const std::lock_guard lock(SoundLock());
+      if (Sample(0).volume == 40) {
+        break;
+      }
+    }
+    SDL_Delay(1);
+  }
+  {
+    const std::lock_guard lock(SoundLock());
+    EXPECT_EQ(Sample(0).volume, 40);
+  }
+  StopAllSamples();
+  SDL_QuitSubSystem(SDL_INIT_TIMER);
 }
 
 TEST_F(GameSoundTest, StopSoundEndsTheUnownedSampleOfTheSound) {
