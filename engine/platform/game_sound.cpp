@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <mutex>
 #include <numbers>
@@ -368,6 +369,20 @@ bool UnkeyedSound(int16_t sound) {
   }
 }
 
+// (r - dist) x 0x7FFF / r without a division per thing: the radius r = (1024 - j) x 12 has
+// 513 values, and for dividends below 2^29 a multiply by floor(2^46 / r) + 1 and a shift
+// gives the exact quotient (the error n / 2^46 stays below 1 / r).
+int32_t DivideByRadius(int32_t dividend, int32_t halfAngle) {
+  static const auto kMagic = [] {
+    std::array<uint64_t, 513> magic{};
+    for (int j = 0; j <= 512; ++j) {
+      magic[size_t(j)] = (uint64_t(1) << 46) / uint64_t((1024 - j) * 12) + 1;
+    }
+    return magic;
+  }();
+  return int32_t((uint64_t(dividend) * kMagic[size_t(halfAngle)]) >> 46);
+}
+
 struct HeardSound {
   int32_t volume = 0x7FFF;
   int32_t pan = 0x7FFF;
@@ -412,7 +427,10 @@ bool HearThing(uint16_t thing, int16_t sound, HeardSound& heard) {
     h = 2048 - h;
   }
   const int32_t r = (1024 - h / 2) * 12;
-  const int32_t volume = (r - dist) * 0x7FFF / r;
+  if (dist >= r) {
+    return false;  // the volume would be 0 or below
+  }
+  const int32_t volume = DivideByRadius((r - dist) * 0x7FFF, h / 2);
   if (volume < 512) {
     return false;
   }

@@ -1,30 +1,31 @@
 #include "tests/support/wave_image.h"
 
-#include <cstring>
-
 namespace {
-void PutU16(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(uint8_t(v));
-  out.push_back(uint8_t(v >> 8));
+// Built as text and copied once: byte-wise vector inserts trip GCC 12's bounds warnings.
+void PutU16(std::string& out, uint16_t v) {
+  out += char(v & 0xFF);
+  out += char(v >> 8);
 }
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
+void PutU32(std::string& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) {
-    out.push_back(uint8_t(v >> (8 * i)));
+    out += char((v >> (8 * i)) & 0xFF);
   }
 }
-void PutChunk(std::vector<uint8_t>& out, const char* id, const std::vector<uint8_t>& content,
+void PutChunk(std::string& out, const char* id, const std::string& content,
               std::optional<uint32_t> sizeField = std::nullopt) {
-  out.insert(out.end(), id, id + 4);
+  out.append(id, 4);
   PutU32(out, sizeField.value_or(uint32_t(content.size())));
-  out.insert(out.end(), content.begin(), content.end());
+  out += content;
   if (content.size() % 2 != 0) {
-    out.push_back(0);
+    out += '\0';
   }
 }
+std::string Text(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 }  // namespace
 
 std::vector<uint8_t> WaveImage::Bytes() const {
-  std::vector<uint8_t> format;
+  std::string format;
   PutU16(format, 1);  // PCM
   PutU16(format, channels);
   PutU32(format, rate);
@@ -34,36 +35,30 @@ std::vector<uint8_t> WaveImage::Bytes() const {
   if (formatSize && *formatSize < format.size()) {
     format.resize(*formatSize);
   }
-  std::vector<uint8_t> body;
-  const char wave[] = "WAVE";
-  body.insert(body.end(), wave, wave + 4);
+  std::string body = "WAVE";
   if (dataFirst) {
-    PutChunk(body, "data", data, dataSizeField);
+    PutChunk(body, "data", Text(data), dataSizeField);
   }
   if (!noFormat) {
     PutChunk(body, "fmt ", format);
   }
   for (const auto& [id, content] : extraChunks) {
-    PutChunk(body, id.c_str(), content);
+    PutChunk(body, id.c_str(), Text(content));
   }
   if (!dataFirst) {
-    PutChunk(body, "data", data, dataSizeField);
+    PutChunk(body, "data", Text(data), dataSizeField);
   }
-  std::vector<uint8_t> out;
-  const char riff[] = "RIFF";
-  out.insert(out.end(), riff, riff + 4);
+  std::string out = "RIFF";
   PutU32(out, uint32_t(body.size()));
-  out.insert(out.end(), body.begin(), body.end());
-  return out;
+  out += body;
+  return ::Bytes(out);
 }
 
 std::vector<uint8_t> VocImage(const std::vector<uint8_t>& body, uint16_t headerSize) {
-  std::vector<uint8_t> out(26, 0);
-  std::memcpy(out.data(), "Creative Voice File\x1A", 20);
-  out[20] = uint8_t(headerSize);
-  out[21] = uint8_t(headerSize >> 8);
-  out[22] = 0x0A;
-  out[23] = 0x01;
-  out.insert(out.end(), body.begin(), body.end());
-  return out;
+  std::string out = "Creative Voice File\x1A";
+  PutU16(out, headerSize);
+  PutU16(out, 0x010A);
+  out.append(2, '\0');
+  out += Text(body);
+  return ::Bytes(out);
 }
