@@ -35,7 +35,7 @@ std::string MusicSoundFolder;
 bool Awe32BankLoaded = false;
 
 const char* const DosEnvironmentTable[7] = {
-    "PATH=Z:\\",        "COMSPEC=Z:\\COMMAND.COM", "PROMPT=$P$G",          "BLASTER=A220 I7 D1 H5 T6",
+    "PATH=Z:\\",           "COMSPEC=Z:\\COMMAND.COM",  "PROMPT=$P$G", "BLASTER=A220 I7 D1 H5 T6",
     "AIL_DEBUG=sound.dbg", "AIL_SYS_DEBUG=soundd.dbg", nullptr};
 
 int SampleChannelCount() {

@@ -168,7 +168,7 @@ void AIL_resume_sequence(SEQUENCE* sequence);
 void AIL_end_sequence(SEQUENCE* sequence);
 uint32_t AIL_sequence_status(const SEQUENCE* sequence);
 void AIL_send_channel_voice_message(AilMusicDriver* driver, SEQUENCE* sequence, int32_t status,
-                                   int32_t data1, int32_t data2);
+                                    int32_t data1, int32_t data2);
 int32_t AIL_MDI_driver_type(const AilMusicDriver* driver);
 void AIL_delay(int32_t ticks);
 

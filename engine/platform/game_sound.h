@@ -7,13 +7,13 @@
 
 // One sound's request of this frame (24 bytes, indexed by sound number).
 struct SoundRequest {
-  uint16_t kind = 0;    // 0 none, 1-3 play modes, 4 plain play
-  uint16_t pan = 0;     // 0 one side, 0x7FFF centre, 0xFFFF the other side
-  int16_t volume = 0;   // 0..0x7FFF
-  uint16_t key = 0;     // owner key, 0 none
-  uint16_t done = 0;    // 2 after playing
-  int16_t pitch = 0;    // pitch variation in percent points
-  int32_t dx = 0;       // source minus listener
+  uint16_t kind = 0;   // 0 none, 1-3 play modes, 4 plain play
+  uint16_t pan = 0;    // 0 one side, 0x7FFF centre, 0xFFFF the other side
+  int16_t volume = 0;  // 0..0x7FFF
+  uint16_t key = 0;    // owner key, 0 none
+  uint16_t done = 0;   // 2 after playing
+  int16_t pitch = 0;   // pitch variation in percent points
+  int32_t dx = 0;      // source minus listener
   int32_t dy = 0;
   int32_t dz = 0;
 };

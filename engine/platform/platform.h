@@ -95,6 +95,10 @@ void ForgetMusicBank();
 // Loads sound-effect bank `bank` of SOUND.DAT (0 day, 1 night, 2 cave): false when the
 // bank is in memory, true when it could not be loaded.
 bool LoadSoundBank(uint8_t bank);
+// Replaces LoadSoundBank's work for the tests of its callers; null puts the loader back.
+// Returns the one replaced (null for the loader itself).
+using SoundBankLoader = bool (*)(uint8_t bank);
+SoundBankLoader SetSoundBankLoader(SoundBankLoader loader);
 // Copies the digital-sound and music enable flags into their option flags.
 void CopySoundEnableFlagsToOptions();
 // The shutdown steps of the sound layer: the tick source released, music shut down,

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "engine/platform/ail_emulation.h"
 #include "engine/platform/platform.h"
@@ -131,7 +132,18 @@ bool SizeDataBuffer(size_t bytes) {
 
 }  // namespace
 
+namespace {
+SoundBankLoader ReplacedLoader = nullptr;
+}  // namespace
+
+SoundBankLoader SetSoundBankLoader(SoundBankLoader loader) {
+  return std::exchange(ReplacedLoader, loader);
+}
+
 bool LoadSoundBank(uint8_t bank) {
+  if (ReplacedLoader != nullptr) {
+    return ReplacedLoader(bank);
+  }
   if (FrontEndData.digitalSound == 0 || FrontEndData.soundBank == bank) {
     return false;
   }
@@ -177,8 +189,8 @@ bool LoadSoundBank(uint8_t bank) {
   RncHeader header;
   if (file.Read(record.dataOffset, rncHead, sizeof rncHead) &&
       ReadRncHeader(rncHead, sizeof rncHead, header)) {
-    needed = std::max<uint64_t>({needed, header.unpackedSize,
-                                 uint64_t(kRncHeaderSize) + header.packedSize});
+    needed = std::max<uint64_t>(
+        {needed, header.unpackedSize, uint64_t(kRncHeaderSize) + header.packedSize});
   }
   if (needed > kSoundBankDataLimit) {
     return Fail("data block larger than 64 MiB", bank);

@@ -30,8 +30,8 @@ namespace {
 bool SoundStarted = false;
 bool PreferencesLoaded = false;
 
-constexpr int32_t kDefaultPreferences[19] = {200, 1, 2048, 100, 16, 100, 655, 0, 0, 1,
-                                             0,   120, 8, 127, 1,  0,   2,   1, 1};
+constexpr int32_t kDefaultPreferences[19] = {200, 1,   2048, 100, 16, 100, 655, 0, 0, 1,
+                                             0,   120, 8,    127, 1,  0,   2,   1, 1};
 
 // The 1995 start-up printed its progress only with the verbose mode word.
 void StartupText(const char* text) {
@@ -218,9 +218,15 @@ void InitDigitalSound() {
   SoundOutputRate = OutputRateOf(SoundQualityCode);
   SoundOutput16Bit = SoundQualityCode >= 1611;
   const int32_t sixteen = SoundOutput16Bit ? 1 : 0;
-  for (const auto& [index, value] :
-       {std::pair{0, 200}, {1, SoundOutputRate}, {3, 100}, {4, n + 1}, {5, 127}, {6, 655},
-        {7, 1}, {8, sixteen}, {9, sixteen}}) {
+  for (const auto& [index, value] : {std::pair{0, 200},
+                                     {1, SoundOutputRate},
+                                     {3, 100},
+                                     {4, n + 1},
+                                     {5, 127},
+                                     {6, 655},
+                                     {7, 1},
+                                     {8, sixteen},
+                                     {9, sixteen}}) {
     AIL_set_preference(index, value);
   }
   DigitalDriver = AIL_install_DIG_driver_file(

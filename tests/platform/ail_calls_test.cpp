@@ -47,10 +47,10 @@ TEST(AilCallsTest, DriverSignaturesSlotsAndFunctions) {
     bool installs;
     AilDriverKind kind;
   };
-  for (const Case& c : {Case{"AIL3DIG", true, AilDriverKind::Digital},
-                        Case{"ail3mdi and more", true, AilDriverKind::Music},
-                        Case{"AIL3DI", false, {}}, Case{"", false, {}},
-                        Case{"AIL2DIG.........", false, {}}}) {
+  for (const Case& c :
+       {Case{"AIL3DIG", true, AilDriverKind::Digital},
+        Case{"ail3mdi and more", true, AilDriverKind::Music}, Case{"AIL3DI", false, {}},
+        Case{"", false, {}}, Case{"AIL2DIG.........", false, {}}}) {
     SCOPED_TRACE(c.image);
     AilDriver* driver =
         AIL_install_driver(reinterpret_cast<const uint8_t*>(c.image.data()), c.image.size());
@@ -145,8 +145,10 @@ TEST(AilCallsTest, SampleAndSequenceLifecycles) {
   EXPECT_EQ(AIL_allocate_sequence_handle(music), nullptr);
   EXPECT_EQ(AIL_sequence_status(nullptr), 0u);
   std::vector<std::string> music_calls;
-  ScopedPendingFake<&LoadMusicTrack> load([&](int i) { music_calls.push_back("load " + std::to_string(i)); });
-  ScopedPendingFake<&PlayMusicTrack> play([&](int i) { music_calls.push_back("play " + std::to_string(i)); });
+  ScopedPendingFake<&LoadMusicTrack> load(
+      [&](int i) { music_calls.push_back("load " + std::to_string(i)); });
+  ScopedPendingFake<&PlayMusicTrack> play(
+      [&](int i) { music_calls.push_back("play " + std::to_string(i)); });
   ScopedPendingFake<&PauseMusicPlayback> pause([&] { music_calls.push_back("pause"); });
   ScopedPendingFake<&ResumeMusicPlayback> resume([&] { music_calls.push_back("resume"); });
   ScopedPendingFake<&HaltMusicPlayback> halt([&] { music_calls.push_back("halt"); });
@@ -161,8 +163,8 @@ TEST(AilCallsTest, SampleAndSequenceLifecycles) {
   EXPECT_EQ(AIL_sequence_status(sequence), uint32_t(kAilPlaying));
   AIL_end_sequence(sequence);
   EXPECT_EQ(AIL_sequence_status(sequence), uint32_t(kAilDone));
-  EXPECT_EQ(music_calls, (std::vector<std::string>{"load 2", "play 2", "pause", "resume",
-                                                   "pause", "halt"}));
+  EXPECT_EQ(music_calls,
+            (std::vector<std::string>{"load 2", "play 2", "pause", "resume", "pause", "halt"}));
   // Under the harness the records change and the music is left alone.
   music_calls.clear();
   UnderHarness = true;
@@ -200,8 +202,9 @@ std::vector<uint8_t> Damaged(WaveImage wave, const std::function<void(WaveImage&
 
 // A good image whose "JUNK" chunk (after "fmt ") claims `size` bytes.
 std::vector<uint8_t> JunkSized(uint32_t size) {
-  std::vector<uint8_t> bytes =
-      Damaged(Wave(1, 8, 11025, 10), [](WaveImage& w) { w.extraChunks = {{"JUNK", {}}}; });
+  std::vector<uint8_t> bytes = Damaged(Wave(1, 8, 11025, 10), [](WaveImage& w) {
+    w.extraChunks = {{"JUNK", {}}};
+  });
   for (int i = 0; i < 4; ++i) {
     bytes[40 + i] = uint8_t(size >> (8 * i));
   }
@@ -216,7 +219,10 @@ TEST(AilCallsTest, SampleFileTakesWellFormedWavesAndRefusesDamagedOnes) {
       {"stereo 8", Wave(2, 8, 22050, 100).Bytes(), true, 2, 0, 22050, 100},
       {"stereo 16", Wave(2, 16, 44100, 100).Bytes(), true, 3, 1, 44100, 100},
       {"odd LIST chunk",
-       Damaged(Wave(1, 8, 11025, 10), [](WaveImage& w) { w.extraChunks = {{"LIST", {1, 2, 3}}}; }),
+       Damaged(Wave(1, 8, 11025, 10),
+               [](WaveImage& w) {
+                 w.extraChunks = {{"LIST", {1, 2, 3}}};
+               }),
        true, 0, 0, 11025, 10},
       {"data first", Damaged(Wave(1, 8, 11025, 10), [](WaveImage& w) { w.dataFirst = true; }),
        false},
@@ -226,7 +232,11 @@ TEST(AilCallsTest, SampleFileTakesWellFormedWavesAndRefusesDamagedOnes) {
        Damaged(Wave(1, 8, 11025, 10), [](WaveImage& w) { w.dataSizeField = 11; }), false},
       {"huge data size",
        Damaged(Wave(1, 8, 11025, 10), [](WaveImage& w) { w.dataSizeField = 0xFFFFFFF0u; }), false},
-      {"empty chunk", Damaged(Wave(1, 8, 11025, 10), [](WaveImage& w) { w.extraChunks = {{"JUNK", {}}}; }),
+      {"empty chunk",
+       Damaged(Wave(1, 8, 11025, 10),
+               [](WaveImage& w) {
+                 w.extraChunks = {{"JUNK", {}}};
+               }),
        true, 0, 0, 11025, 10},
       {"chunk past the extent", JunkSized(0xFFFF), false},
       {"chunk size wrapping", JunkSized(0xFFFFFFFFu), false},
@@ -253,8 +263,9 @@ TEST(AilCallsTest, SampleFileTakesWellFormedWavesAndRefusesDamagedOnes) {
     }
   }
   // Every prefix of a good image is refused or read inside itself.
-  const std::vector<uint8_t> good =
-      Damaged(Wave(1, 8, 11025, 10), [](WaveImage& w) { w.extraChunks = {{"LIST", {1, 2, 3}}}; });
+  const std::vector<uint8_t> good = Damaged(Wave(1, 8, 11025, 10), [](WaveImage& w) {
+    w.extraChunks = {{"LIST", {1, 2, 3}}};
+  });
   for (size_t cut = 0; cut < good.size(); ++cut) {
     SAMPLE sample;
     std::unique_ptr<uint8_t[]> exact(new uint8_t[cut + 1]);

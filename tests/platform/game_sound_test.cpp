@@ -126,8 +126,8 @@ TEST_F(GameSoundTest, ChunksAreTheSampleInTheDeviceFormat) {
     bool hq, fixSpeed;
     size_t bytesPerSampleByte;
   };
-  for (const Case& c : {Case{false, false, 2}, Case{false, true, 4}, Case{true, false, 8},
-                        Case{true, true, 16}}) {
+  for (const Case& c :
+       {Case{false, false, 2}, Case{false, true, 4}, Case{true, false, 8}, Case{true, true, 16}}) {
     SCOPED_TRACE(testing::Message() << "hq " << c.hq << " fix " << c.fixSpeed);
     ResetSoundForTests();
     Start(ShortBank(2, 100), c.hq, c.fixSpeed);
@@ -209,8 +209,8 @@ TEST_F(GameSoundTest, MasterAndDigitalVolume) {
     int16_t volume;
     bool applied;
   };
-  for (const Case& c : {Case{127, false}, Case{128, false}, Case{64, true}, Case{64, false},
-                        Case{0, true}}) {
+  for (const Case& c :
+       {Case{127, false}, Case{128, false}, Case{64, true}, Case{64, false}, Case{0, true}}) {
     SCOPED_TRACE(c.volume);
     mixer_.volumes[0] = -5;
     SetDigitalVolume(c.volume);
@@ -258,8 +258,8 @@ TEST_F(GameSoundTest, TheRampTimerRunsBesideTheMainThread) {
   RampSampleVolume(1, 40, 4, 0);  // 120 steps a second
   // The main thread keeps playing and stopping other sounds while the ramp runs.
   for (int round = 0; round < 2000; ++round) {
-    PlaySample_8F100(uint16_t(round % 7 + 1), int16_t(round % 5 + 2), 80, int16_t(round % 128),
-                     100, 0, 1);
+    PlaySample_8F100(uint16_t(round % 7 + 1), int16_t(round % 5 + 2), 80, int16_t(round % 128), 100,
+                     0, 1);
     StopSound(int16_t(round % 5 + 2));
     SetDigitalVolume(int16_t(round % 128));
     {
@@ -333,8 +333,8 @@ class ThingSoundTest : public GameSoundTest {
   }
   uint16_t Index(const Thing* thing) { return uint16_t(thing - D41A0_0.struct_0x6E8E); }
   Thing* At(int dx, int dy, uint16_t owner = 9) {
-    Thing* thing = world_.Spawn(3, 0, 0,
-                                {uint16_t(40000 + dx), uint16_t(40000 + dy), uint16_t(100)});
+    Thing* thing =
+        world_.Spawn(3, 0, 0, {uint16_t(40000 + dx), uint16_t(40000 + dy), uint16_t(100)});
     thing->word_0x1A_26 = owner;
     return thing;
   }
@@ -397,10 +397,10 @@ TEST_F(ThingSoundTest, PerSoundActionsAndTheQuieterRepeat) {
     uint16_t kind;
     uint16_t key;
   };
-  for (const Case& c : {Case{14, 0, 1, 0}, Case{14, -1, 1, 4}, Case{29, 3, 0, 0},
-                        Case{54, -1, 3, 4}, Case{8, 0, 3, 4}, Case{7, 0, 3, 0}, Case{47, 0, 4, 0},
-                        Case{65, 0, 3, 4}, Case{35, 0, 0, 0}, Case{45, 0, 0, 0},
-                        Case{3, 0, 1, 4}, Case{50, 0, 1, 0}}) {
+  for (const Case& c :
+       {Case{14, 0, 1, 0}, Case{14, -1, 1, 4}, Case{29, 3, 0, 0}, Case{54, -1, 3, 4},
+        Case{8, 0, 3, 4}, Case{7, 0, 3, 0}, Case{47, 0, 4, 0}, Case{65, 0, 3, 4}, Case{35, 0, 0, 0},
+        Case{45, 0, 0, 0}, Case{3, 0, 1, 4}, Case{50, 0, 1, 0}}) {
     SCOPED_TRACE(c.sound);
     const Heard heard = Request(t, c.sound, c.player);
     EXPECT_EQ(heard.kind, c.kind);
@@ -435,9 +435,9 @@ TEST_F(ThingSoundTest, PitchComesFromTheNextSeedWithoutChangingTheGameState) {
     uint8_t state;
     int16_t pitch;
   };
-  for (const Case& c : {Case{42, 0, int16_t(k % 30) - 15}, Case{44, 0, int16_t(k % 30) - 15},
-                        Case{46, 14, int16_t(k % 20) + 10}, Case{46, 3, int16_t(k % 20) - 10},
-                        Case{3, 0, 0}}) {
+  for (const Case& c :
+       {Case{42, 0, int16_t(k % 30) - 15}, Case{44, 0, int16_t(k % 30) - 15},
+        Case{46, 14, int16_t(k % 20) + 10}, Case{46, 3, int16_t(k % 20) - 10}, Case{3, 0, 0}}) {
     SCOPED_TRACE(c.sound);
     thing->byte_0x45_69 = c.state;
     SoundRequests[c.sound] = {};
@@ -492,9 +492,8 @@ TEST_F(ThingSoundTest, SwitchSoundOnPostsTheMenuCommand) {
   ScopedPendingFake<&PostPlayerCommand> post(
       [&](int16_t code, uint8_t arg) { commands.emplace_back(code, arg); });
   std::vector<std::pair<int, int>> music;
-  ScopedPendingFake<&StartMusic> start([&](int track, int volume) {
-    music.emplace_back(track, volume);
-  });
+  ScopedPendingFake<&StartMusic> start(
+      [&](int track, int volume) { music.emplace_back(track, volume); });
   FrontEndData.soundOn = 0;
   SwitchSoundOn(1);
   EXPECT_EQ(FrontEndData.soundOn, 1);

@@ -78,16 +78,17 @@ TEST(MixerCaptureTest, ASampleKeepsItsLengthAndPitchOnEitherDevice) {
 }
 
 TEST(MixerCaptureTest, PanHoldsWithAndWithoutTheRateEffect) {
-  for (const Play& play : {Play{false, false, 22050, 822, 3, 0, 100},
-                           Play{true, false, 22050, 822, 3, 0, 100},
-                           Play{true, false, 22050, 822, 3, 0, 115}}) {
+  for (const Play& play :
+       {Play{false, false, 22050, 822, 3, 0, 100}, Play{true, false, 22050, 822, 3, 0, 100},
+        Play{true, false, 22050, 822, 3, 0, 115}}) {
     SCOPED_TRACE(testing::Message() << "hq " << play.hq << " rate " << play.rate);
     const AudioCapture capture = Capture(play);
     const auto span = capture.NonSilentSpan();
     ASSERT_TRUE(span.has_value());
     EXPECT_GT(capture.LeftRms(*span), 0.1);
     EXPECT_LT(capture.RightRms(*span), capture.LeftRms(*span) * 0.05);
-    EXPECT_NEAR(capture.ZeroCrossingPitch(*span), 440.0 * play.rate / 100, 440.0 * 0.02 * play.rate / 100);
+    EXPECT_NEAR(capture.ZeroCrossingPitch(*span), 440.0 * play.rate / 100,
+                440.0 * 0.02 * play.rate / 100);
   }
 }
 

@@ -96,20 +96,17 @@ TEST(SoundBankTest, DamagedFilesFailTheBankWithALogLine) {
     };
   };
   const std::vector<Case> cases = {
-      {"bank beyond the count", [](SoundDatWriter& w) { w.Bank(2, ShortBank(1)); },
-       "no such bank"},
+      {"bank beyond the count", [](SoundDatWriter& w) { w.Bank(2, ShortBank(1)); }, "no such bank"},
       {"count claims a bank the directory lacks", [](SoundDatWriter& w) { w.Count(3, 5); },
        "bank entry outside the file"},
       {"absent column", [](SoundDatWriter& w) { w.Bank(3, ShortBank(1)).Absent(3, 0); },
        "column absent"},
-      {"lying RNC length",
-       damaged([](SoundDatBank& b) {
+      {"lying RNC length", damaged([](SoundDatBank& b) {
          b.packData = true;
          b.packedUnpackedSizeLie = 0x7FFFFFF;
        }),
        "larger than 64 MiB"},
-      {"RNC length a little long",
-       damaged([](SoundDatBank& b) {
+      {"RNC length a little long", damaged([](SoundDatBank& b) {
          b.packData = true;
          b.packedUnpackedSizeLie = 1000;
        }),
@@ -121,8 +118,7 @@ TEST(SoundBankTest, DamagedFilesFailTheBankWithALogLine) {
       {"table offset past the end",
        damaged([](SoundDatBank& b) { b.tableOffsetField = 0xFFFFFFF0u; }), "outside the file"},
       {"table of 3,105 bytes",
-       damaged([](SoundDatBank& b) { b.extraTableBytes.assign(3105 - 32 - 3 * 32, 0); }),
-       "3,104"},
+       damaged([](SoundDatBank& b) { b.extraTableBytes.assign(3105 - 32 - 3 * 32, 0); }), "3,104"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -37,18 +37,24 @@ void WriteDat(SoundTree& tree, std::initializer_list<int> columns) {
 TEST(SoundStartUpTest, StepsDownToTheFirstColumnThatLoadsAndSwitchesFailedPartsOff) {
   namespace fs = std::filesystem;
   const std::vector<StartCase> cases = {
-      {"column 3 only", [](SoundTree& t) { WriteDat(t, {3}); }, 822, 822, 22050, true, true, 10,
-       "", true},
+      {"column 3 only", [](SoundTree& t) { WriteDat(t, {3}); }, 822, 822, 22050, true, true, 10, "",
+       true},
       {"column 2 only", [](SoundTree& t) { WriteDat(t, {2}); }, 822, 1611, 11025, true, true, 10,
        "", true},
       {"no column", [](SoundTree& t) { WriteDat(t, {}); }, 822, 0, 22050, false, true, 0,
        "\nCould not load any digital samples\n", true},
-      {"1644 walks 1622", [](SoundTree& t) { WriteDat(t, {1, 3}); }, 1644, 1622, 22050, true, true,
+      {"1644 walks 1622",
+       [](SoundTree& t) {
+         WriteDat(t, {1, 3});
+       },
+       1644, 1622, 22050, true, true, 10, "", true},
+      {"1644 walks 1622, 822", [](SoundTree& t) { WriteDat(t, {3}); }, 1644, 822, 22050, true, true,
        10, "", true},
-      {"1644 walks 1622, 822", [](SoundTree& t) { WriteDat(t, {3}); }, 1644, 822, 22050, true,
-       true, 10, "", true},
-      {"1644 itself", [](SoundTree& t) { WriteDat(t, {0, 3}); }, 1644, 1644, 44100, true, true, 10,
-       "", true},
+      {"1644 itself",
+       [](SoundTree& t) {
+         WriteDat(t, {0, 3});
+       },
+       1644, 1644, 44100, true, true, 10, "", true},
       {"sound disabled",
        [](SoundTree& t) {
          WriteDat(t, {3});
@@ -62,8 +68,8 @@ TEST(SoundStartUpTest, StepsDownToTheFirstColumnThatLoadsAndSwitchesFailedPartsO
          PackedDataFile = "data.kvx";
        },
        822, 822, 22050, false, false, 0, "", false},
-      {"no SOUND folder", [](SoundTree& t) { fs::remove_all(t.dir.path() / "GLOAMRE/SOUND"); },
-       822, 822, 22050, false, false, 0, "", false},
+      {"no SOUND folder", [](SoundTree& t) { fs::remove_all(t.dir.path() / "GLOAMRE/SOUND"); }, 822,
+       822, 22050, false, false, 0, "", false},
       {"SB16.DIG missing",
        [](SoundTree& t) {
          WriteDat(t, {3});

@@ -18,16 +18,16 @@ struct SoundDatSample {
 struct SoundDatBank {
   std::string tag = "SNDBANK";
   std::vector<SoundDatSample> samples;
-  bool packData = false;   // RNC method 1
+  bool packData = false;  // RNC method 1
   bool packTable = false;
   // --- Damage ---
   std::optional<uint32_t> tableSizeField;  // written instead of 32 + 32 n
   std::optional<uint32_t> dataSizeField;
   std::optional<uint32_t> dataOffsetField;
   std::optional<uint32_t> tableOffsetField;
-  std::optional<uint32_t> sampleOffsetField;  // every entry's image offset
+  std::optional<uint32_t> sampleOffsetField;      // every entry's image offset
   std::optional<uint32_t> packedUnpackedSizeLie;  // the data block's RNC unpacked size field
-  std::vector<uint8_t> extraTableBytes;       // appended to the table (a longer table)
+  std::vector<uint8_t> extraTableBytes;           // appended to the table (a longer table)
 };
 
 class SoundDatWriter {

@@ -14,10 +14,10 @@ struct WaveImage {
   // Chunks written between "fmt " and "data" (id, content; odd sizes get their pad byte).
   std::vector<std::pair<std::string, std::vector<uint8_t>>> extraChunks;
   // --- Damage ---
-  bool dataFirst = false;                   // "data" before "fmt "
-  bool noFormat = false;                    // no "fmt " chunk at all
-  std::optional<uint32_t> formatSize;       // the "fmt " chunk's size field (content cut to it)
-  std::optional<uint32_t> dataSizeField;    // the "data" size as written (content unchanged)
+  bool dataFirst = false;                 // "data" before "fmt "
+  bool noFormat = false;                  // no "fmt " chunk at all
+  std::optional<uint32_t> formatSize;     // the "fmt " chunk's size field (content cut to it)
+  std::optional<uint32_t> dataSizeField;  // the "data" size as written (content unchanged)
 
   std::vector<uint8_t> Bytes() const;
 };
