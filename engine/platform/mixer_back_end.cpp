@@ -320,22 +320,27 @@ void BuildHqBuffer(SAMPLE* sample) {
   HqBuilds.fetch_add(1);
 }
 
-void mixer_detail::RunRateEffect(RateEffectState& state, void* stream, int bytes) {
-  switch (state.format) {
+namespace {
+// The rate effect's function for a device format; null for a format it does not serve.
+Mix_EffectFunc_t RateEffectFor(uint16_t format) {
+  switch (format) {
     case AUDIO_U16LSB:
-      RunTyped<uint16_t>(state, stream, bytes);
-      break;
+      return RateEffect<uint16_t>;
     case AUDIO_S16LSB:
-      RunTyped<int16_t>(state, stream, bytes);
-      break;
+      return RateEffect<int16_t>;
     case AUDIO_S32LSB:
-      RunTyped<int32_t>(state, stream, bytes);
-      break;
+      return RateEffect<int32_t>;
     case AUDIO_F32LSB:
-      RunTyped<float>(state, stream, bytes);
-      break;
+      return RateEffect<float>;
     default:
-      break;
+      return nullptr;
+  }
+}
+}  // namespace
+
+void mixer_detail::RunRateEffect(RateEffectState& state, void* stream, int bytes) {
+  if (const Mix_EffectFunc_t function = RateEffectFor(state.format)) {
+    function(state.channel, stream, bytes, &state);
   }
 }
 
@@ -344,22 +349,9 @@ void RegisterRateEffect(int channel, Mix_Chunk* chunk, float speed, int rate, ui
   if (channel < 0 || channel >= EffectSlotCount.load() || EffectSlots[channel].load() != nullptr) {
     return;
   }
-  Mix_EffectFunc_t function = nullptr;
-  switch (format) {
-    case AUDIO_U16LSB:
-      function = RateEffect<uint16_t>;
-      break;
-    case AUDIO_S16LSB:
-      function = RateEffect<int16_t>;
-      break;
-    case AUDIO_S32LSB:
-      function = RateEffect<int32_t>;
-      break;
-    case AUDIO_F32LSB:
-      function = RateEffect<float>;
-      break;
-    default:
-      return;
+  const Mix_EffectFunc_t function = RateEffectFor(format);
+  if (function == nullptr) {
+    return;
   }
   const int b = SDL_AUDIO_BITSIZE(format) / 8;
   auto* state = new mixer_detail::RateEffectState;
@@ -385,7 +377,9 @@ void SOUND_start_sample(SAMPLE* sample) {
   }
   int deviceRate = 0;
   uint16_t deviceFormat = 0;
-  if (!Mixer().QuerySpec(&deviceRate, &deviceFormat) || sample->hqBuffer.empty()) {
+  // Only a buffer made from the SAMPLE's own data plays (a VOC image prepares none).
+  if (!Mixer().QuerySpec(&deviceRate, &deviceFormat) || sample->data == nullptr ||
+      sample->hqSource != sample->data || sample->hqBuffer.empty()) {
     return;
   }
   const int channel = sample->channel;

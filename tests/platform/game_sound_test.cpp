@@ -83,6 +83,7 @@ TEST_F(GameSoundTest, ModesChooseTheSample) {
 TEST_F(GameSoundTest, SoundsThatPlayNothing) {
   SoundDatBank bank = ShortBank(3, 100);
   bank.samples[1].name = "NuLl.WaV";
+  bank.samples[2].image = VocImage({1, 2, 3, 4});
   Start(bank);
   ASSERT_EQ(SoundBankSampleCount, 4);
   PlaySample_8F100(0, 2, 100, 64, 100, 0, 1);  // "null.wav" in any case
@@ -91,6 +92,13 @@ TEST_F(GameSoundTest, SoundsThatPlayNothing) {
   FrontEndData.soundOn = 0;
   PlaySample_8F100(0, 1, 100, 64, 100, 0, 1);
   FrontEndData.soundOn = 1;
+  EXPECT_EQ(PlayingCount(), 0);
+  // A VOC image is taken but prepares nothing to play (the SAMPLE's last buffer stays
+  // silent).
+  PlaySample_8F100(0, 1, 100, 64, 100, 0, 1);
+  ASSERT_EQ(PlayingCount(), 1);
+  mixer_.Finish(0);
+  PlaySample_8F100(0, 3, 100, 64, 100, 0, 1);
   EXPECT_EQ(PlayingCount(), 0);
   // The zero record counted with the header plays the image at data offset 0.
   PlaySample_8F100(0, 4, 100, 64, 100, 0, 1);
