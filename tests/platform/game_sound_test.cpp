@@ -80,6 +80,28 @@ TEST_F(GameSoundTest, ModesChooseTheSample) {
   EXPECT_EQ(Sample(4).status.load(), uint32_t(kAilDone));
 }
 
+TEST_F(GameSoundTest, TheStartUpFormOfTheFinishedCallbackDetachesTheSample) {
+  Start();
+  PlaySample_8F100(4, 2, 100, 64, 100, 0, 1);
+  ASSERT_EQ(ChannelSample(0), &Sample(0));
+  // The form the window's start-up installs, before any sample start replaced it.
+  mixer_.finished = OnMixerChannelFinished;
+  mixer_.Finish(0);
+  EXPECT_EQ(Sample(0).status.load(), uint32_t(kAilDone));
+  EXPECT_EQ(ChannelSample(0), nullptr);
+  // Its game fields are cleared by the main thread at the next sound call.
+  StopSound(9);
+  EXPECT_EQ(Sample(0).soundNumber, 0);
+  EXPECT_EQ(Sample(0).ownerKey, 0);
+  EXPECT_EQ(Sample(0).stopKey, 0);
+  // The form a sample start installs leaves them.
+  PlaySample_8F100(4, 2, 100, 64, 100, 0, 1);
+  EXPECT_EQ(mixer_.finished, &OnSampleChannelFinished);
+  mixer_.Finish(0);
+  EXPECT_EQ(Sample(0).status.load(), uint32_t(kAilDone));
+  EXPECT_EQ(Sample(0).soundNumber, 2);
+}
+
 TEST_F(GameSoundTest, SoundsThatPlayNothing) {
   SoundDatBank bank = ShortBank(3, 100);
   bank.samples[1].name = "NuLl.WaV";
