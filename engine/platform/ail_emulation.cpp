@@ -6,9 +6,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 #include <thread>
 
+#include "engine/platform/audio_sync.h"
 #include "engine/platform/game_sound.h"
 #include "engine/platform/game_ticks.h"
 #include "engine/platform/mixer_back_end.h"
@@ -112,6 +114,7 @@ void StopSamplesOf(AilDigitalDriver* digital) {
       HaltSampleChannel(&sample);
     }
   }
+  const std::lock_guard lock(SoundLock());
   std::erase_if(GameSamples, [digital](SAMPLE* s) { return s->driver == digital; });
 }
 
@@ -304,11 +307,12 @@ AilMusicDriver* AIL_install_MDI_driver_file(const char* path, const AilIoParamet
 }
 
 void AIL_shutdown() {
+  // The timers go first: the ramp tick walks the SAMPLEs the drivers take with them.
+  ForgetRampTimer();
+  AIL_release_all_timers();
   for (int slot = kAilDriverSlots - 1; slot >= 0; --slot) {
     AIL_uninstall_driver(AilDriverSlots[slot].get());
   }
-  ForgetRampTimer();
-  AIL_release_all_timers();
 }
 
 SAMPLE* AIL_allocate_sample_handle(AilDigitalDriver* driver) {
