@@ -191,8 +191,6 @@ extern int32_t PointerIdleCallCount;
 void SimulateRightButtonPress();
 // Music is on and enabled and a sequence is loaded (the level music can be chosen).
 bool LevelMusicAvailable();
-// The per-frame sound update.
-void UpdateSounds();
 // The sound teardown after a level run: samples stopped, level music and CD channel
 // stopped and freed, the cue timer released, volumes set from the game options.
 void EndLevelSound();
