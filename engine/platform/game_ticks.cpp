@@ -283,11 +283,14 @@ void StopTickThread() { TickThread().Stop(); }
 
 bool TickThreadRunning() { return TickThread().run.load(); }
 
+static int32_t TickTimerHandle = kNoAilTimer;
+
 void StartTickSource(bool soundOrMusicOn) {
   if (soundOrMusicOn) {
     const int32_t handle = AIL_register_timer(GameTickCallback);
     AIL_set_timer_frequency(handle, 120);
     if (AIL_start_timer(handle) != 0) {
+      TickTimerHandle = handle;
       TickTimerActive = true;
       return;
     }
@@ -296,4 +299,12 @@ void StartTickSource(bool soundOrMusicOn) {
   }
   TickThreadActive = true;
   StartTickThread();
+}
+
+void ReleaseTickTimer() {
+  if (TickTimerHandle != kNoAilTimer) {
+    AIL_release_timer_handle(TickTimerHandle);
+    TickTimerHandle = kNoAilTimer;
+  }
+  TickTimerActive = false;
 }

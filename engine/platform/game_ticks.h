@@ -50,6 +50,8 @@ extern std::atomic<bool> TickThreadActive;
 // Chooses and starts the tick source (called by the sound start-up): with digital sound or
 // music on, an AIL timer at 120 Hz; otherwise the tick thread.
 void StartTickSource(bool soundOrMusicOn);
+// Releases the AIL tick timer StartTickSource started (the sound shutdown).
+void ReleaseTickTimer();
 // The tick callback of the AIL tick timer: one tick, interval unchanged.
 uint32_t GameTickCallback(uint32_t intervalMs);
 // Starts the tick thread unless it runs; true when this call started it.

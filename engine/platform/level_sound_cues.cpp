@@ -14,8 +14,8 @@ namespace {
 constexpr uint8_t kAnnouncementFrames = 200;
 constexpr uint8_t kPanelKindMessage = 8;
 constexpr uint16_t kMessageObjectivesMet = 80;
-constexpr int kSoundLevelWon = 41;
-constexpr int kSoundLevelLost = 61;
+constexpr int16_t kSoundLevelWon = 41;
+constexpr int16_t kSoundLevelLost = 61;
 constexpr int kEndSpeechEntry = 9;
 constexpr int kWonSet = 25;
 constexpr int kWonSetAlternative = 26;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "engine/platform/ail_emulation.h"
 #include "engine/platform/audio_sync.h"
 #include "engine/platform/game_ticks.h"
 #include "engine/platform/platform.h"
@@ -324,12 +325,12 @@ bool LoadMusicBank(uint8_t bank) {
     return true;
   }
   MusicBank next;
-  if (!ParseMusicBank(file, bank, ColumnOfDriver(MusicDriverLetter()), next)) {
+  if (!ParseMusicBank(file, bank, ColumnOfDriver(MusicDriverLetter), next)) {
     return true;
   }
   FreeAllSlots();  // the old bank's music objects go with it
   gBank = std::move(next);
-  SEQUENCE* sequence = MusicSequenceHandle();
+  SEQUENCE* sequence = MusicSequence;
   for (int track = 1; track <= gBank.trackCount; ++track) {
     AIL_init_sequence(sequence, TrackImage(track - 1), track);
   }
@@ -424,8 +425,8 @@ void StartMusic(uint32_t track, int volume) {
   }
   ReleaseFadeTimer();
   ResetFade();
-  SEQUENCE* sequence = MusicSequenceHandle();
-  if (gCurrentTrack != 0 && AIL_sequence_status(sequence) != kSequenceDone) {
+  SEQUENCE* sequence = MusicSequence;
+  if (gCurrentTrack != 0 && AIL_sequence_status(sequence) != kAilDone) {
     AIL_stop_sequence(sequence);
     AIL_end_sequence(sequence);
     gCurrentTrack = 0;
@@ -450,8 +451,8 @@ void StopMusic() {
   }
   ReleaseFadeTimer();
   ResetFade();
-  SEQUENCE* sequence = MusicSequenceHandle();
-  if (AIL_sequence_status(sequence) != kSequenceDone) {
+  SEQUENCE* sequence = MusicSequence;
+  if (AIL_sequence_status(sequence) != kAilDone) {
     AIL_stop_sequence(sequence);
     AIL_end_sequence(sequence);
   }
@@ -463,7 +464,7 @@ void FadeMusic(int target) {
   if (!switches.musicDevice || !switches.musicOn || gCurrentTrack == 0) {
     return;
   }
-  if (AIL_sequence_status(MusicSequenceHandle()) == kSequenceDone) {
+  if (AIL_sequence_status(MusicSequence) == kAilDone) {
     return;
   }
   {
@@ -485,10 +486,11 @@ void FadeMusic(int target) {
 }
 
 uint32_t MusicFadeTick(uint32_t intervalMs) {
-  const SoundSwitches switches = CurrentSoundSwitches();
-  const int32_t status = AIL_sequence_status(MusicSequenceHandle());
+  // The switches are read under the lock: the main thread changes them under it.
   std::lock_guard lock(SoundLock());
-  if (!switches.musicDevice || !switches.musicOn || gCurrentTrack == 0 || status == kSequenceDone) {
+  const SoundSwitches switches = CurrentSoundSwitches();
+  const uint32_t status = AIL_sequence_status(MusicSequence);
+  if (!switches.musicDevice || !switches.musicOn || gCurrentTrack == 0 || status == kAilDone) {
     gFadeTarget = 1;
     gFadeLevel = 0;
     gFadeStep = -1;
@@ -556,6 +558,12 @@ void FreeDangerMusicChunk() {
   }
   gDanger = nullptr;
   gDangerPresent = false;
+}
+
+void ForgetMusicBank() {
+  FreeAllSlots();
+  gBank = MusicBank();
+  gCurrentTrack = 0;  // its track went with the bank
 }
 
 void CloseAudio() {

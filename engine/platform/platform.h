@@ -37,9 +37,70 @@ uint16_t ScancodeToDosKey(uint16_t scancode);
 
 // Sound start-up; also starts the game-tick source.
 void InitSound();
+// The two halves of the sound start-up, in this order (InitSound calls them).
+void InitDigitalSound();
+void InitMusic();
+// Ends the music: the sequence, the bank and the music driver; music off.
+void ShutdownMusic();
+// The sound-quality code (800, 811, 822, 1611, 1622, 1644; 0 no digital sound): it selects
+// the SOUND.DAT column and the output rate.
+extern uint16_t SoundQualityCode;
+// The music driver letter ('f' FM, 'g' General MIDI, 'r' MT-32, 'w' AWE32): the MUSIC.DAT
+// column.
+extern char MusicDriverLetter;
+// The music bank the game keeps (LoadMusicBank at start-up; the "music2" word makes it 1).
+extern uint8_t MusicBankNumber;
+// Set while the music driver and bank are installed.
+extern uint8_t MusicInstalled;
+
+// Plays sound `sound` of the bank on a SAMPLE: owner key, volume 0..127, pan 0..127 (64
+// centre), rate in percent, loops (-1 endless, 0 once, n extra), mode 1 any free SAMPLE,
+// 2 unless this key's sound plays, 3 reuse this key's SAMPLE of the sound.
+void PlaySample_8F100(uint16_t key, int16_t sound, int16_t volume, int16_t pan, uint16_t rate,
+                      int8_t loops, uint8_t mode);
+// The master volume of every sample channel (0..127).
+void SetDigitalVolume(int16_t volume);
+// Ramps the volume of the unowned SAMPLE playing `sound` toward `target`, one step at
+// speed x 30 Hz; the fourth argument is not read.
+void RampSampleVolume(int16_t sound, int16_t target, int16_t speed, int16_t unused);
+// Ends the unowned SAMPLE that plays `sound`.
+void StopSound(int16_t sound);
+// Ends every SAMPLE and the volume ramps.
+void StopAllSamples();
+// Collects a sound at a thing for this frame (thing 0: no source); `player` the local
+// player's slot, -1 every player.
+void RequestThingSound(uint16_t thing, int16_t player, int16_t sound);
+// Plays the requests collected this frame with their 3D position, then clears them.
+void UpdateSounds();
+// Switches sound (1) or music (2) back on from the pause menu.
+void SwitchSoundOn(uint8_t what);
+
+// --- Of the music layer -----------------------------------------------------------
+// Loads music bank `bank` of MUSIC.DAT (the driver letter's column) and loads every track:
+// false when loaded, true when it failed.
+bool LoadMusicBank(uint8_t bank);
+// Fills music-table entry `index` (track - 1) from the bank's XMI image or the OGG folder;
+// AIL_init_sequence calls it.
+void LoadMusicTrack(int index);
+// Plays entry `index` looped and starts the danger layer; AIL_start_sequence calls it.
+void PlayMusicTrack(int index);
+// The game's request to play music track `track` (1-based) at `volume` (0..127).
+void StartMusic(uint32_t track, int volume);
+void StopMusic();
+// What the sequence calls do to the mixer's music: stop pauses, resume resumes, end halts;
+// each also reaches the danger layer's channel.
+void PauseMusicPlayback();
+void ResumeMusicPlayback();
+void HaltMusicPlayback();
+// Frees the music bank and its music objects (the music shutdown).
+void ForgetMusicBank();
 // Loads sound-effect bank `bank` of SOUND.DAT (0 day, 1 night, 2 cave): false when the
 // bank is in memory, true when it could not be loaded.
 bool LoadSoundBank(uint8_t bank);
+// Replaces LoadSoundBank's work for the tests of its callers; null puts the loader back.
+// Returns the one replaced (null for the loader itself).
+using SoundBankLoader = bool (*)(uint8_t bank);
+SoundBankLoader SetSoundBankLoader(SoundBankLoader loader);
 // Copies the digital-sound and music enable flags into their option flags.
 void CopySoundEnableFlagsToOptions();
 // The shutdown steps of the sound layer: the tick source released, music shut down,
@@ -89,24 +150,8 @@ void SetReplayActiveQuery(ReplayActiveQuery query);
 
 // --- Music (MUSIC.DAT banks, XMI or OGG tracks, the danger layer) and CD-audio speech.
 
-// Loads music bank `bank` of MUSIC.DAT (the driver letter's column) and loads every track:
-// false when loaded, true when it failed.
-bool LoadMusicBank(uint8_t bank);
-// Fills music-table entry `index` (track - 1) from the bank's XMI image or the OGG folder;
-// AIL_init_sequence calls it.
-void LoadMusicTrack(int index);
-// Plays entry `index` looped and starts the danger layer; AIL_start_sequence calls it.
-void PlayMusicTrack(int index);
-// The game's request to play music track `track` (1-based) at `volume` (0..127).
-void StartMusic(uint32_t track, int volume);
-void StopMusic();
 // 2 fades the danger layer in, 1 fades it out.
 void FadeMusic(int target);
-// What the sequence calls do to the mixer's music: stop pauses, resume resumes, end halts;
-// each also reaches the danger layer's channel.
-void PauseMusicPlayback();
-void ResumeMusicPlayback();
-void HaltMusicPlayback();
 // Sets the music volume (0..127) as the player's choice: the playing and the remembered one.
 void SetMusicVolume(int volume);
 
@@ -124,7 +169,7 @@ void DuckForSpeech();
 // the end-of-level speech and sounds.
 void LevelSoundCues();
 
-// --- What music and speech use of the sound-effect layer and the sound-API emulation.
+// --- What music and speech use of the sound-effect layer.
 
 // The sound switches of the front end: digital sound available, music device present,
 // music switched on, music driver installed.
@@ -135,27 +180,7 @@ struct SoundSwitches {
   bool musicInstalled = false;
 };
 SoundSwitches CurrentSoundSwitches();
-// The music driver letter ('f', 'g', 'r' or 'w') that selects the MUSIC.DAT column.
-char MusicDriverLetter();
-// The digital master volume (0..127) and its setter.
-int DigitalVolume();
-void SetDigitalVolume(int volume);
-// Queues sound `sound` at thing `thing` (0: no position) for `player` (-1: the local one).
-void RequestThingSound(int thing, int player, int sound);
 
-// The emulated AIL sequence: the game's one SEQUENCE handle and the calls on it.
-struct SEQUENCE;
-SEQUENCE* MusicSequenceHandle();
-// Status values of AIL_sequence_status.
-inline constexpr int32_t kSequenceFree = 1;
-inline constexpr int32_t kSequenceDone = 2;
-inline constexpr int32_t kSequencePlaying = 4;
-inline constexpr int32_t kSequenceStopped = 8;
-int32_t AIL_init_sequence(SEQUENCE* sequence, const void* start, int32_t sequenceNum);
-void AIL_start_sequence(SEQUENCE* sequence);
-void AIL_stop_sequence(SEQUENCE* sequence);
-void AIL_end_sequence(SEQUENCE* sequence);
-int32_t AIL_sequence_status(SEQUENCE* sequence);
 // --- What the level lifecycle uses of input and sound.
 
 // Calls of the pointer-idle check (it holds the pointer still for its first 1,000 calls
@@ -166,8 +191,6 @@ extern int32_t PointerIdleCallCount;
 void SimulateRightButtonPress();
 // Music is on and enabled and a sequence is loaded (the level music can be chosen).
 bool LevelMusicAvailable();
-// The per-frame sound update.
-void UpdateSounds();
 // The sound teardown after a level run: samples stopped, level music and CD channel
 // stopped and freed, the cue timer released, volumes set from the game options.
 void EndLevelSound();

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "engine/platform/audio_sync.h"
+#include "engine/platform/game_sound.h"
 #include "engine/platform/game_ticks.h"
 #include "engine/platform/music.h"
 #include "engine/platform/platform.h"
@@ -187,7 +188,11 @@ bool StartTrack(TrackLoad& load, int startMs, int durationMs) {
   }
   gChunk = load.chunk;
   gView = Mix_Chunk{0, gChunk->abuf + skip, Uint32(gChunk->alen - skip), 0};
-  Mix_VolumeChunk(&gView, DigitalVolume());
+  {
+    // The speech restore tick sets the master volume under the lock.
+    std::lock_guard lock(SoundLock());
+    Mix_VolumeChunk(&gView, DigitalVolume);
+  }
   Mix_HaltChannel(CdAudioChannel());
   CdTrackEnded = false;
   // kept: a duration of 0 sets no limit, so the whole rest of the track plays.
@@ -339,7 +344,7 @@ void DuckForSpeech() {
   ReleaseRestoreTimer();
   const int digital = GameOptions.soundVolume / 3;
   const int music = GameOptions.musicVolume / 3;
-  SetDigitalVolume(digital);
+  SetDigitalVolume(int16_t(digital));
   if (CurrentSoundSwitches().musicInstalled && music != PlayingMusicVolume() && music < 128) {
     SetPlayingMusicVolume(music);
   }
@@ -358,7 +363,7 @@ uint32_t SpeechRestoreTick(uint32_t intervalMs) {
   }
   if (digital != digitalSetting) {
     gDuckedDigital = digital = StepToward(digital, digitalSetting);
-    SetDigitalVolume(digital);
+    SetDigitalVolume(int16_t(digital));
   }
   if (music != musicSetting) {
     gDuckedMusic = music = StepToward(music, musicSetting);

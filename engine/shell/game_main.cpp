@@ -56,7 +56,6 @@ struct NetworkBlockStorage {
 };
 NetworkBlockStorage NetworkBlockOwners;
 uint8_t SpriteSizeByte = 0;
-uint16_t SoundQualityCode = 0;
 
 constexpr uint32_t kLargeWorkBlockBytes = 20971520;
 constexpr uint32_t kCopyPieceBytes = 64000;

@@ -96,3 +96,6 @@ VELKOR_PENDING void ResetLevelChoiceState() { VELKOR_PENDING_BODY(ResetLevelChoi
 VELKOR_PENDING void ShowSavedLevelChoice(int arg0) {
   VELKOR_PENDING_BODY(ShowSavedLevelChoice, arg0);
 }
+VELKOR_PENDING void PostPlayerCommand(int16_t arg0, uint8_t arg1) {
+  VELKOR_PENDING_BODY(PostPlayerCommand, arg0, arg1);
+}

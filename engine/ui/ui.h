@@ -44,6 +44,21 @@ extern GameOptionsRecord GameOptions;
 extern uint8_t PanelHelpOnDefault;
 // Cleared at shutdown: the pointer is no longer set up.
 extern uint8_t PointerReady;
+// The sound and music switches the front end and the sound layer share.
+struct FrontEndDataRecord {
+  uint8_t digitalSound = 1;  // a digital sound device is present (the byte before the block)
+  uint8_t musicOn = 1;       // the player has music on
+  uint8_t soundOn = 1;       // the player has sound effects on
+  uint8_t musicDevice = 1;   // a music device is present
+  uint8_t digitalReady = 0;  // the SAMPLE handles are allocated
+  uint8_t soundBank = 255;   // the sound bank in memory, 255 none
+};
+extern FrontEndDataRecord FrontEndData;
+// 1 after sound, 2 after music was switched back on from the pause menu; while the game is
+// paused the per-frame sound update runs only when it is non-zero.
+extern uint8_t InGameSoundState;
+// Queues command `code` with argument `arg` in the local player's input packet.
+void PostPlayerCommand(int16_t code, uint8_t arg);
 // The value the level palette handler starts from.
 extern int32_t LevelPaletteEffect;
 

@@ -21,6 +21,8 @@ uint8_t GameOptionKeys[10] = {};
 GameOptionsRecord GameOptions;
 uint8_t PanelHelpOnDefault = 1;
 uint8_t PointerReady = 0;
+FrontEndDataRecord FrontEndData;
+uint8_t InGameSoundState = 0;
 int32_t LevelPaletteEffect = 0;
 ViewWindowRecord ViewWindow;
 uint8_t ExternalControlSetUp = 0;

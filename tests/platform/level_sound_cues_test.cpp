@@ -3,10 +3,12 @@
 // state unchanged by whether a mixer plays the speech.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/game_state.h"
+#include "engine/shell/core/pending.h"
 #include "engine/shell/core/shell_globals.h"
 #include "engine/ui/ui.h"
 #include "tests/platform/music_fixtures.h"
@@ -72,7 +74,7 @@ class LevelSoundCuesTest : public testing::Test {
   ScopedCueGlobals cueGlobals_;
   ScopedSoundGlobals globals_;
   TempDir dir_;
-  FakeSoundLayer sound_;
+  TestSoundLayer sound_;
   bool announcements_ = true;
   uint8_t displayMode_ = 0;
   std::vector<std::pair<uint16_t, uint8_t>> messages_;
@@ -145,22 +147,22 @@ TEST_F(LevelSoundCuesTest, EndStatesCountOnWithTheSoundAndSpeechAtSevenAndEight)
   struct Case {
     uint8_t state;
     uint8_t next;
-    std::vector<std::pair<int, int>> sounds;
+    std::vector<int> sounds;  // requested this frame
     std::vector<uint8_t> display;
   };
   const Case cases[] = {
-      {1, 2, {}, {}},  {2, 3, {}, {}},  {6, 7, {}, {}},   {7, 8, {{-1, 41}}, {8}},
+      {1, 2, {}, {}},  {2, 3, {}, {}},  {6, 7, {}, {}},   {7, 8, {41}, {8}},
       {8, 9, {}, {8}}, {9, 10, {}, {}}, {255, 0, {}, {}},
   };
   D41A0_0.byte_0x36E0B = 1;  // won: no sound at 8
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.state));
-    sound_.sounds.clear();
+    TestSoundLayer::ClearRequestedSounds();
     displayStates_.clear();
     D41A0_0.byte_0x36E02 = c.state;
     LevelSoundCues();
     EXPECT_EQ(D41A0_0.byte_0x36E02, c.next);
-    EXPECT_EQ(sound_.sounds, c.sounds);
+    EXPECT_EQ(TestSoundLayer::RequestedSounds(), c.sounds);
     EXPECT_EQ(displayStates_, c.display);
   }
 }
@@ -190,7 +192,7 @@ TEST_F(LevelSoundCuesTest, TheEndSpeechIsChosenByTheOutcomeAndLevel) {
     SCOPED_TRACE(c.name);
     ResetSpeechForTests();
     ASSERT_TRUE(ProbeCdTracks());
-    sound_.sounds.clear();
+    TestSoundLayer::ClearRequestedSounds();
     D41A0_0.byte_0x36E0B = c.won;
     D41A0_0.array_0x2BDE[0].byte_0x3E4_2BE4_12226 = c.speechByte;
     CurrentLevelNumber = c.level;
@@ -202,12 +204,10 @@ TEST_F(LevelSoundCuesTest, TheEndSpeechIsChosenByTheOutcomeAndLevel) {
     EXPECT_EQ(cd.currentTrack, c.track);
     EXPECT_EQ(cd.startMs, c.startMs);
     EXPECT_EQ(cd.durationMs, c.durationMs);
-    EXPECT_EQ(sound_.sounds.size(), c.lostSound ? 1u : 0u);
-    if (c.lostSound) {
-      EXPECT_EQ(sound_.sounds[0], std::make_pair(-1, 61));
-    }
+    const std::vector<int> lost{61};
+    EXPECT_EQ(TestSoundLayer::RequestedSounds(), c.lostSound ? lost : std::vector<int>{});
     EXPECT_TRUE(cd.speechPlaying) << "ducked for the speech";
-    EXPECT_EQ(sound_.digitalVolume, 30);
+    EXPECT_EQ(sound_.Volume(), 30);
   }
 }
 
@@ -231,18 +231,18 @@ TEST_F(LevelSoundCuesTest, WithoutCdOrInMultiplayerTheEndIsImmediate) {
     uint8_t objective;
     uint8_t stage;
     uint8_t state, countdown;
-    std::vector<std::pair<int, int>> sounds;
+    std::vector<int> sounds;  // requested this frame
   };
   const Case cases[] = {
       {"multiplayer", 0x10, 0x40, true, 0, 3, 0, 0, {}},
-      {"no CD, won", 0, 0, true, 0, 3, 0, 200, {{-1, 41}}},
-      {"no CD, lost on an objective", 0, 0, false, 2, 3, 0, 200, {{-1, 61}}},
+      {"no CD, won", 0, 0, true, 0, 3, 0, 200, {41}},
+      {"no CD, lost on an objective", 0, 0, false, 2, 3, 0, 200, {61}},
       {"no CD, lost without one", 0, 0, false, 0, 3, 0, 200, {}},
       {"palette stage 2: not yet", 0, 0, true, 0, 2, 4, 0, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    sound_.sounds.clear();
+    TestSoundLayer::ClearRequestedSounds();
     GameModeFlags[0] = c.flags0;
     GameModeFlags[2] = c.flags2;
     LevelPaletteStage = c.stage;
@@ -253,7 +253,7 @@ TEST_F(LevelSoundCuesTest, WithoutCdOrInMultiplayerTheEndIsImmediate) {
     LevelSoundCues();
     EXPECT_EQ(D41A0_0.byte_0x36E02, c.state);
     EXPECT_EQ(D41A0_0.byte_counter_current_objective_box_0x36E04, c.countdown);
-    EXPECT_EQ(sound_.sounds, c.sounds);
+    EXPECT_EQ(TestSoundLayer::RequestedSounds(), c.sounds);
   }
 }
 
@@ -264,23 +264,27 @@ TEST_F(LevelSoundCuesTest, DuckingRestoresOneStepPerTickUntilTheSettings) {
   EXPECT_EQ(cd.duckedMusic, 20);
   EXPECT_EQ(PlayingMusicVolume(), 20);
   EXPECT_TRUE(cd.speechPlaying);
+  EXPECT_EQ(sound_.Volume(), 30);
   LevelSoundCues();  // the speech channel is silent: the restore starts
   EXPECT_FALSE(CurrentCdAudioState().speechPlaying);
+  // The master volume follows the steps: it only rises, up to the setting.
+  std::vector<int> seen{30};
   ASSERT_TRUE(WaitFor(
-      [] {
+      [&] {
+        const int volume = sound_.Volume();
+        if (volume != seen.back()) {
+          seen.push_back(volume);
+        }
         const CdAudioState s = CurrentCdAudioState();
-        return s.duckedDigital == 90 && s.duckedMusic == 60;
+        return s.duckedDigital == 90 && s.duckedMusic == 60 && volume == 90;
       },
       10));
-  std::vector<int> expected;
-  for (int v = 30; v <= 90; ++v) {
-    expected.push_back(v);
-  }
-  ASSERT_TRUE(WaitFor([&] { return sound_.DigitalVolumes() == expected; }, 2));
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << testing::PrintToString(seen);
+  EXPECT_GT(seen.size(), 2u) << "in steps, not at once";
   EXPECT_EQ(PlayingMusicVolume(), 60);
   EXPECT_TRUE(CurrentCdAudioState().restoreTimerHeld) << "ended; released by the main thread";
   DuckForSpeech();
-  EXPECT_EQ(sound_.DigitalVolumes().back(), 30);
+  EXPECT_EQ(sound_.Volume(), 30);
 }
 
 // One scripted level end, frame by frame: a real mixer playing the speech and the harness

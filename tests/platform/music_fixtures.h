@@ -1,11 +1,12 @@
 #pragma once
-// What the music and speech tests share: a stand-in for the sound-effect layer and the AIL
-// sequence emulation (which another part of the platform builds), a mixer on the dummy or
-// the disk driver, and the sounding stretches of a capture.
+// What the music and speech tests share: the sound-effect layer and the AIL sequence
+// emulation set up for music and speech, a mixer on the dummy or the disk driver, and the
+// sounding stretches of a capture.
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -18,12 +19,15 @@
 #include <thread>
 #include <vector>
 
+#include "engine/platform/ail_emulation.h"
+#include "engine/platform/audio_sync.h"
+#include "engine/platform/game_sound.h"
 #include "engine/platform/music.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/speech.h"
 #include "engine/shell/core/config_globals.h"
-#include "engine/shell/core/pending.h"
 #include "engine/shell/core/process_state.h"
+#include "engine/ui/ui.h"
 #include "regression/harness.h"
 #include "tests/support/audio_capture.h"
 #include "tests/support/log_capture.h"
@@ -31,86 +35,77 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/xmi_builder.h"
 
-// The sound switches and the one SEQUENCE as the sound-API emulation keeps them: init loads
-// the track, start plays it (stopping first), stop pauses, end halts.
-class FakeSoundLayer {
+// The sound-effect layer and the AIL sequence emulation as music and speech meet them: the
+// front end's switches on, a music driver installed, the game's one SEQUENCE (the real
+// emulation: init loads the track, start plays it, stop pauses, end halts) and the sound
+// requests of the frame. Everything is put back afterwards.
+class TestSoundLayer {
  public:
-  std::atomic<int32_t> status{kSequenceDone};
-  std::atomic<bool> musicDevice{true};
-  std::atomic<bool> musicOn{true};
-  std::atomic<bool> digitalSound{true};
-  std::atomic<bool> musicInstalled{true};
-  char letter = 'g';
-  std::vector<int32_t> initTracks;
-  int starts = 0, stops = 0, ends = 0;
-  std::atomic<int> digitalVolume{127};
-  std::vector<std::pair<int, int>> sounds;  // RequestThingSound (player, sound)
-  // SetDigitalVolume calls (the restore tick makes them on SDL's timer thread).
-  std::vector<int> DigitalVolumes() {
-    std::lock_guard guard(lock_);
-    return digitalVolumes_;
+  TestSoundLayer()
+      : frontEnd_(FrontEndData),
+        installed_(MusicInstalled),
+        letter_(MusicDriverLetter),
+        savedSequence_(MusicSequence) {
+    ResetGameSoundForTests();
+    FrontEndData.digitalSound = 1;
+    FrontEndData.soundOn = 1;
+    FrontEndData.musicDevice = 1;
+    FrontEndData.musicOn = 1;
+    FrontEndData.digitalReady = 1;
+    MusicInstalled = 1;
+    MusicDriverLetter = 'g';
+    sequence_.status = kAilDone;  // as AIL_allocate_sequence_handle leaves it
+    MusicSequence = &sequence_;
   }
-
-  // The timers of the fades and the restore call these fakes: they stop first.
-  ~FakeSoundLayer() {
+  // The timers of the fades and the restore read these records: they stop first.
+  ~TestSoundLayer() {
     ResetSpeechForTests();
     ResetMusicForTests();
+    ResetGameSoundForTests();
+    FrontEndData = frontEnd_;
+    MusicInstalled = installed_;
+    MusicDriverLetter = letter_;
+    MusicSequence = savedSequence_;
   }
-  FakeSoundLayer() = default;
-  FakeSoundLayer(const FakeSoundLayer&) = delete;
-  FakeSoundLayer& operator=(const FakeSoundLayer&) = delete;
+  TestSoundLayer(const TestSoundLayer&) = delete;
+  TestSoundLayer& operator=(const TestSoundLayer&) = delete;
 
-  SEQUENCE* handle() { return reinterpret_cast<SEQUENCE*>(&storage_); }
+  SEQUENCE& sequence() { return sequence_; }
+  // The front end's switches, changed as the menus change them; the music's fade tick reads
+  // them under the sound lock.
+  void SetMusicDevice(bool on) {
+    std::lock_guard guard(SoundLock());
+    FrontEndData.musicDevice = on ? 1 : 0;
+  }
+  void SetMusicOn(bool on) {
+    std::lock_guard guard(SoundLock());
+    FrontEndData.musicOn = on ? 1 : 0;
+  }
+  // The master volume the sound layer holds (the restore tick sets it on SDL's timer thread).
+  int16_t Volume() {
+    std::lock_guard guard(SoundLock());
+    return DigitalVolume;
+  }
+  // The sounds requested this frame (request-table entries filled), in sound order.
+  static std::vector<int> RequestedSounds() {
+    std::vector<int> sounds;
+    for (int i = 0; i < kSoundRequests; ++i) {
+      if (SoundRequests[i].kind != 0) {
+        sounds.push_back(i);
+      }
+    }
+    return sounds;
+  }
+  static void ClearRequestedSounds() {
+    std::fill(std::begin(SoundRequests), std::end(SoundRequests), SoundRequest{});
+  }
 
  private:
-  int storage_ = 0;
-  int32_t track_ = 0;
-  std::mutex lock_;
-  std::vector<int> digitalVolumes_;
-  ScopedPendingFake<&CurrentSoundSwitches> switches_{[this] {
-    return SoundSwitches{digitalSound, musicDevice, musicOn, musicInstalled};
-  }};
-  ScopedPendingFake<&MusicDriverLetter> letter_{[this] { return letter; }};
-  ScopedPendingFake<&MusicSequenceHandle> handle_{[this] { return handle(); }};
-  ScopedPendingFake<&AIL_init_sequence> init_{[this](SEQUENCE*, const void*, int32_t track) {
-    initTracks.push_back(track);
-    track_ = track;
-    status = kSequenceDone;
-    LoadMusicTrack(track - 1);
-    return 1;
-  }};
-  ScopedPendingFake<&AIL_start_sequence> start_{[this](SEQUENCE* s) {
-    ++starts;
-    if (status != kSequenceFree) {
-      AIL_stop_sequence(s);
-      PlayMusicTrack(track_ - 1);
-      status = kSequencePlaying;
-    }
-  }};
-  ScopedPendingFake<&AIL_stop_sequence> stop_{[this](SEQUENCE*) {
-    ++stops;
-    if (status == kSequencePlaying) {
-      status = kSequenceStopped;
-      PauseMusicPlayback();
-    }
-  }};
-  ScopedPendingFake<&AIL_end_sequence> end_{[this](SEQUENCE* s) {
-    ++ends;
-    if (status != kSequenceFree) {
-      AIL_stop_sequence(s);
-      status = kSequenceDone;
-      HaltMusicPlayback();
-    }
-  }};
-  ScopedPendingFake<&AIL_sequence_status> status_{[this](SEQUENCE*) { return status.load(); }};
-  ScopedPendingFake<&DigitalVolume> volume_{[this] { return digitalVolume.load(); }};
-  ScopedPendingFake<&SetDigitalVolume> setVolume_{[this](int v) {
-    std::lock_guard guard(lock_);
-    digitalVolumes_.push_back(v);
-    digitalVolume = v;
-  }};
-  ScopedPendingFake<&RequestThingSound> sound_{
-      [this](int, int player, int sound) { sounds.emplace_back(player, sound); }};
+  FrontEndDataRecord frontEnd_;
+  uint8_t installed_;
+  char letter_;
+  SEQUENCE* savedSequence_;
+  SEQUENCE sequence_;
 };
 
 // Puts back the globals the music and speech read.
@@ -261,7 +256,7 @@ inline std::vector<CaptureSpan> SoundingSpans(const AudioCapture& capture, float
 }
 
 // A bank of one-second notes and the fixture of the music tests: a CD folder of its own
-// for MUSIC.DAT, XMI music, the fake sound layer and the log.
+// for MUSIC.DAT, XMI music, the sound layer set up for music and the log.
 inline std::vector<uint8_t> NoteXmi(uint8_t program, uint8_t note, std::optional<uint32_t> tempo) {
   XmiBuilder xmi;
   if (tempo) {
@@ -298,6 +293,6 @@ class MusicTest : public testing::Test {
 
   ScopedSoundGlobals globals_;
   TempDir dir_;
-  FakeSoundLayer sound_;
+  TestSoundLayer sound_;
   ScopedLogCapture log_;
 };

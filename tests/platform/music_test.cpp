@@ -47,8 +47,8 @@ TEST_F(MusicTest, LoadsTheBankOfTheDriversColumn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ResetMusicForTests();
-    sound_.letter = c.letter;
-    sound_.initTracks.clear();
+    MusicDriverLetter = c.letter;
+    sound_.sequence().track = 0;
     EXPECT_EQ(LoadMusicBank(c.bank), c.fails);
     const MusicBank& bank = CurrentMusicBank();
     EXPECT_EQ(bank.trackCount, c.tracks);
@@ -56,11 +56,7 @@ TEST_F(MusicTest, LoadsTheBankOfTheDriversColumn) {
       EXPECT_STREQ(bank.tracks[0].name, c.firstName);
       EXPECT_EQ(std::memcmp(bank.tag, "XMIDI bank tag", 14), 0);
       EXPECT_EQ(bank.header[0], 0xA0 + 18);
-      std::vector<int32_t> all;
-      for (int t = 1; t <= c.tracks; ++t) {
-        all.push_back(t);
-      }
-      EXPECT_EQ(sound_.initTracks, all);
+      EXPECT_EQ(sound_.sequence().track, c.tracks) << "every track given to the sequence";
     }
   }
 }
@@ -124,10 +120,10 @@ TEST_F(MusicTest, AMissingFileOrDeviceLoadsNothing) {
   }
   EXPECT_TRUE(LoadMusicBank(0)) << "a cut file";
   WriteMusicDat(MusicDatWriter().Column(0, 0, Column({"a"})));
-  sound_.musicDevice = false;
+  sound_.SetMusicDevice(false);
   EXPECT_FALSE(LoadMusicBank(0));
   EXPECT_EQ(CurrentMusicBank().trackCount, 0);
-  sound_.musicDevice = true;
+  sound_.SetMusicDevice(true);
   EXPECT_FALSE(LoadMusicBank(0));
   EXPECT_EQ(CurrentMusicBank().trackCount, 1);
 }
@@ -157,23 +153,25 @@ TEST_F(MusicStateTest, StartKeepsTheCurrentTrackAndPutsTheRememberedVolumeBack) 
   EXPECT_TRUE(state.fadeEnabled);
   EXPECT_TRUE(state.dangerPresent);
   EXPECT_EQ(Mix_VolumeMusic(-1), 100);
-  EXPECT_EQ(sound_.status, kSequencePlaying);
+  EXPECT_EQ(AIL_sequence_status(&sound_.sequence()), uint32_t(kAilPlaying));
   EXPECT_EQ(Mix_PlayingMusic(), 1);
 
-  const size_t inits = sound_.initTracks.size();
+  // A new init would load the track again into a new music object.
+  Mix_Music* const playing = CurrentMusicObject();
   StartMusic(1, 30);
-  EXPECT_EQ(sound_.initTracks.size(), inits) << "the current track is left alone";
+  EXPECT_EQ(CurrentMusicObject(), playing) << "the current track is left alone";
   StartMusic(2, 50);
   state = CurrentMusicState();
   EXPECT_EQ(state.currentTrack, 2u);
   EXPECT_EQ(state.currentVolume, 100) << "kept: the remembered volume wins over StartMusic's";
-  EXPECT_EQ(sound_.ends, 1);
+  EXPECT_EQ(sound_.sequence().track, 2) << "the first track ended, the second given";
+  EXPECT_EQ(AIL_sequence_status(&sound_.sequence()), uint32_t(kAilPlaying));
   StartMusic(3, 127);
   EXPECT_EQ(CurrentMusicState().currentTrack, 2u) << "track beyond the bank";
 
   StopMusic();
   EXPECT_EQ(CurrentMusicState().currentTrack, 0u);
-  EXPECT_EQ(sound_.status, kSequenceDone);
+  EXPECT_EQ(AIL_sequence_status(&sound_.sequence()), uint32_t(kAilDone));
   EXPECT_EQ(Mix_PlayingMusic(), 0);
   StartMusic(1, 127);
   EXPECT_EQ(CurrentMusicState().currentTrack, 1u);
@@ -200,13 +198,13 @@ TEST_F(MusicStateTest, FadesRunOnceToTheirEndAndResetWhenMusicGoesOff) {
 
   FadeMusic(2);
   ASSERT_TRUE(WaitFor([] { return CurrentMusicState().fadeLevel > 10; }, 10));
-  sound_.musicOn = false;  // music switched off mid-fade
+  sound_.SetMusicOn(false);  // music switched off mid-fade
   ASSERT_TRUE(WaitFor([] { return !CurrentMusicState().fading; }, 10));
   state = CurrentMusicState();
   EXPECT_EQ(state.fadeLevel, 0);
   EXPECT_EQ(state.fadeTarget, 1);
   EXPECT_EQ(state.fadeStep, -1);
-  sound_.musicOn = true;
+  sound_.SetMusicOn(true);
   StopMusic();
   EXPECT_FALSE(CurrentMusicState().fadeTimerHeld) << "a stop releases the ended timer";
 }

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/platform/audio_sync.h"
+#include "engine/shell/core/pending.h"
 #include "engine/ui/ui.h"
 #include "tests/platform/music_fixtures.h"
 #include "tests/support/audio_files.h"
@@ -45,7 +46,7 @@ class SpeechTest : public testing::Test {
 
   ScopedSoundGlobals globals_;
   TempDir dir_;
-  FakeSoundLayer sound_;
+  TestSoundLayer sound_;
 };
 
 TEST_F(SpeechTest, ProbeCountsTheConsecutiveTracks) {

@@ -75,10 +75,13 @@ bool LogHas(LogCaptureSink& sink, const std::string& part) {
 
 class LevelLoadTest : public testing::Test {
  protected:
-  ScopedPendingFake<&LoadSoundBank> soundBankFake_{[](uint8_t bank) {
-    gBanksLoaded.push_back(bank);
-    return false;
-  }};
+  struct ScopedSoundBankLoader {
+    SoundBankLoader previous = SetSoundBankLoader([](uint8_t bank) {
+      gBanksLoaded.push_back(bank);
+      return false;
+    });
+    ~ScopedSoundBankLoader() { SetSoundBankLoader(previous); }
+  } soundBankLoader_;
   ScopedPendingFake<&ResetSpellFlags> spellFlagsFake_{[] {
     ++gSpellFlagResets;
     gKind4ByteAtReset = SpellDefinitionTable[4][24];

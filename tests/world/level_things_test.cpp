@@ -497,7 +497,11 @@ TEST(LevelStart, AStoredLevelIsLoadedItsFeaturesSettledAndItsThingsPlaced) {
   ASSERT_EQ(LoadResource(ResourceTable[29]), 1);  // the loader's scratch
   GameTree tree;
   ScopedEnv home("HOME", tree.home().c_str());
-  ScopedPendingFake<&LoadSoundBank> bank([](uint8_t) { return false; });
+  // The sound bank is not this test's business: the loader's request succeeds.
+  struct ScopedSoundBankLoader {
+    SoundBankLoader previous = SetSoundBankLoader([](uint8_t) { return false; });
+    ~ScopedSoundBankLoader() { SetSoundBankLoader(previous); }
+  } bank;
   ScopedPendingFake<&ResetSpellFlags> spellFlags([] {});
   ThingWorld world;
   LevelFakes fakes;
