@@ -7,6 +7,7 @@
 // A test steers a placeholder through PendingFake (ScopedPendingFake sets one for a
 // scope): the placeholder runs the fake instead of its own body. A built service has no
 // fake of this kind; its owner gives it a hook or an injected object of its own.
+#include <atomic>
 #include <functional>
 #include <utility>
 
@@ -29,11 +30,18 @@ template <auto Service>
 inline typename pending_detail::Signature<decltype(Service)>::Function PendingFake;
 
 // Starts a placeholder's body: runs the fake when a test set one, else notes the call.
-#define VELKOR_PENDING_BODY(Service, ...)      \
-  if (PendingFake<&Service>) {                 \
-    return PendingFake<&Service>(__VA_ARGS__); \
-  }                                            \
-  NotePendingService(#Service)
+// After its first call a placeholder costs one relaxed load: the game frame calls a dozen of
+// them every frame, and the noting itself takes a lock and a set lookup.
+#define VELKOR_PENDING_BODY(Service, ...)                              \
+  if (PendingFake<&Service>) {                                         \
+    return PendingFake<&Service>(__VA_ARGS__);                         \
+  }                                                                    \
+  static std::atomic<bool> velkorPendingNoted{false};                  \
+  if (!velkorPendingNoted.load(std::memory_order_relaxed) &&           \
+      !velkorPendingNoted.exchange(true, std::memory_order_relaxed)) { \
+    NotePendingService(#Service);                                      \
+  }                                                                    \
+  static_assert(true)
 
 // Sets the fake of `Service` for its scope and puts the previous one back.
 template <auto Service>
