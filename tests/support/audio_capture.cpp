@@ -91,26 +91,10 @@ double AudioCapture::ZeroCrossingPitch(const CaptureSpan& span) const {
 double AudioCapture::LeftRms(const CaptureSpan& span) const { return Rms(left_, span); }
 double AudioCapture::RightRms(const CaptureSpan& span) const { return Rms(right_, span); }
 
-ScopedDiskAudio::ScopedDiskAudio(const std::filesystem::path& file) {
-  const std::pair<const char*, std::string> settings[] = {{"SDL_AUDIODRIVER", "disk"},
-                                                          {"SDL_DISKAUDIOFILE", file.string()},
-                                                          {"SDL_DISKAUDIODELAY", "5"}};
-  for (const auto& [name, value] : settings) {
-    const char* old = std::getenv(name);
-    saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
-    setenv(name, value.c_str(), 1);
-  }
-}
-
-ScopedDiskAudio::~ScopedDiskAudio() {
-  for (const Saved& saved : saved_) {
-    if (saved.value) {
-      setenv(saved.name, saved.value->c_str(), 1);
-    } else {
-      unsetenv(saved.name);
-    }
-  }
-}
+ScopedDiskAudio::ScopedDiskAudio(const std::filesystem::path& file)
+    : driver_("SDL_AUDIODRIVER", "disk"),
+      file_("SDL_DISKAUDIOFILE", file.c_str()),
+      delay_("SDL_DISKAUDIODELAY", "5") {}
 
 std::vector<uint8_t> ToneU8(int rate, double hertz, double seconds, double amplitude) {
   const size_t count = size_t(std::lround(rate * seconds));

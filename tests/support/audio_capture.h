@@ -8,8 +8,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <string>
 #include <vector>
+
+#include "tests/support/temp_dir.h"
 
 enum class CaptureFormat {
   U8Stereo,   // the 8-bit device: 22,050 Hz unsigned bytes, left then right
@@ -60,16 +61,11 @@ class AudioCapture {
 class ScopedDiskAudio {
  public:
   explicit ScopedDiskAudio(const std::filesystem::path& file);
-  ~ScopedDiskAudio();
-  ScopedDiskAudio(const ScopedDiskAudio&) = delete;
-  ScopedDiskAudio& operator=(const ScopedDiskAudio&) = delete;
 
  private:
-  struct Saved {
-    const char* name;
-    std::optional<std::string> value;
-  };
-  std::vector<Saved> saved_;
+  ScopedEnv driver_;
+  ScopedEnv file_;
+  ScopedEnv delay_;
 };
 
 // Tone generator: `seconds` of a sine at `hertz` as unsigned 8-bit mono at `rate` (the
