@@ -114,9 +114,14 @@ TEST(EventBus, GameMainsTextHandlerQueuesScreenMessages) {
 // The texts a second type-4 subscriber heard, in order (read by the main thread).
 std::mutex gTextsLock;
 std::vector<std::size_t> gTexts;
+// The main thread waits on this count, not on copies of the list: copying a growing list
+// under its lock while the publisher waits for the same lock starves the publisher on a
+// two-core machine under ThreadSanitizer.
+std::atomic<std::size_t> gTextCount{0};
 void RecordText(std::string text) {
   const std::lock_guard lock(gTextsLock);
   gTexts.push_back(std::stoul(text));
+  gTextCount.store(gTexts.size());
 }
 std::vector<std::size_t> TextsHeard() {
   const std::lock_guard lock(gTextsLock);
@@ -131,6 +136,7 @@ TEST(EventBus, TextsFromAnotherThreadArriveOnceAndNoneAfterTheRemoval) {
     SCOPED_TRACE(destroy ? "bus destroyed" : "entries removed");
     ClearScreenMessages();
     gTexts.clear();
+    gTextCount.store(0);
     CreateGameEventBus();
     RegisterEvent(new Event<std::string>(kTextEvent, RecordText));
     std::atomic<std::size_t> published{0};
@@ -141,7 +147,7 @@ TEST(EventBus, TextsFromAnotherThreadArriveOnceAndNoneAfterTheRemoval) {
         published.store(i + 1);
       }
     });
-    while (TextsHeard().size() < 10000) {
+    while (gTextCount.load() < 10000) {
       std::this_thread::yield();
     }
     const std::size_t publishedBefore = published.load();
