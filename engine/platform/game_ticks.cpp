@@ -106,6 +106,22 @@ AilTimer* FindBySerial(uintptr_t serial) {
 
 int SlotOf(int32_t handle) { return handle / 4; }
 
+// SDL's tick clock initialises itself lazily and without a lock. SDL_AddTimer starts SDL's
+// timer thread, which reads that clock while the caller is still reading it for the first
+// deadline: two threads initialising it at once can leave the new timer scheduled weeks
+// ahead (seen on a loaded two-core machine when nothing had called SDL_Init before). The
+// timer subsystem's own start initialises the clock before any thread exists.
+bool TimerSubsystemReady() {
+  if (SDL_WasInit(SDL_INIT_TIMER) != 0) {
+    return true;
+  }
+  if (SDL_InitSubSystem(SDL_INIT_TIMER) != 0) {
+    Log().error("AIL_start_timer: SDL timer start failed: {}", SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
 Uint32 TimerThunk(Uint32, void* param) {
   const auto serial = reinterpret_cast<uintptr_t>(param);
   std::lock_guard lock(gTimerMutex);
@@ -176,6 +192,9 @@ int32_t AIL_start_timer(int32_t handle) {
   }
   if (timer->schedule.periodNs() == 0) {
     Log().warn("AIL_start_timer: timer {} has no frequency", handle);
+    return 0;
+  }
+  if (!TimerSubsystemReady()) {
     return 0;
   }
   timer->serial = gNextSerial++;

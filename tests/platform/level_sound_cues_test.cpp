@@ -278,7 +278,10 @@ TEST_F(LevelSoundCuesTest, DuckingRestoresOneStepPerTickUntilTheSettings) {
         const CdAudioState s = CurrentCdAudioState();
         return s.duckedDigital == 90 && s.duckedMusic == 60 && volume == 90;
       },
-      10));
+      10))
+      << testing::PrintToString(seen) << " digital " << CurrentCdAudioState().duckedDigital
+      << " music " << CurrentCdAudioState().duckedMusic << " held "
+      << CurrentCdAudioState().restoreTimerHeld;
   EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << testing::PrintToString(seen);
   EXPECT_GT(seen.size(), 2u) << "in steps, not at once";
   EXPECT_EQ(PlayingMusicVolume(), 60);
