@@ -624,14 +624,21 @@ template <class Traits, std::size_t Kind>
 void WalkRows(const SpanWalk& walk) {
   const TexturedSpans<Traits, Kind> spans(walk.polygon, walk.frame);
   constexpr InterpolantGroup kGroup = TexturedSpans<Traits, Kind>::kGroup;
+  // Everything the loop reads from the walk, taken once: the pixel stores could alias it,
+  // which would reload it on every row.
   const uint16_t width = walk.view.ViewWidth;
+  const uint8_t shares = walk.share.count;
+  const int32_t records = walk.frame.records;
+  const SpanRecord* const record0 = walk.records.data();
+  uint8_t* row = walk.view.Row(walk.frame.firstRow);
+  const std::ptrdiff_t pitch = walk.view.ViewPitch;
   uint8_t shareCounter = walk.share.index;
-  for (int32_t k = 0; k < walk.frame.records; ++k) {
-    if (++shareCounter < walk.share.count) {
+  for (int32_t k = 0; k < records; ++k, row += pitch) {
+    if (++shareCounter < shares) {
       continue;  // another share's row
     }
     shareCounter = 0;
-    const SpanRecord& record = walk.records[k];
+    const SpanRecord& record = record0[k];
     const int16_t x0 = static_cast<int16_t>(record.xl >> 16);
     const int16_t x1 = static_cast<int16_t>(record.xr >> 16);
     uint32_t u = static_cast<uint32_t>(record.u);
@@ -662,7 +669,7 @@ void WalkRows(const SpanWalk& walk) {
       first = 0;
       n = std::min<int32_t>(x1, width);
     }
-    uint8_t* dst = walk.view.Row(walk.frame.firstRow + k) + first;
+    uint8_t* dst = row + first;
     if (n < spans.kBlock) {
       spans.template ShortRow<Traits::kTexelBound>(dst, n, u, v, shade);
     } else {
