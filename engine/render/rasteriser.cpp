@@ -369,8 +369,8 @@ class TexturedSpans {
   // Kinds that leave the pixel as it is where the texel is 0.
   static constexpr bool kSkipsZero =
       Kind == 3 || Kind == 6 || Kind == 8 || Kind == 24 || Kind == 25;
-  // Rows of at least a block's pixels are drawn in blocks; shorter rows take the short-row
-  // path, which has no block loop.
+  // Rows longer than a block are drawn in blocks; rows of up to a block's pixels take the
+  // short-row path, which has no block loop.
   static constexpr int32_t kBlock = 8;
 
   TexturedSpans(const PolygonState& polygon, const SpanFrame& frame)
@@ -382,15 +382,15 @@ class TexturedSpans {
         du_(static_cast<uint32_t>(frame.du)),
         dv_(static_cast<uint32_t>(frame.dv)),
         dshade_(kShaded ? static_cast<uint32_t>(frame.dshade) : 0),
-        laneDu_(kLane * du_),
-        laneDv_(kLane * dv_),
-        laneDshade_(kLane * dshade_) {}
+        laneDu_(LaneSteps(du_)),
+        laneDv_(LaneSteps(dv_)),
+        laneDshade_(LaneSteps(dshade_)) {}
 
   uint32_t du() const { return du_; }
   uint32_t dv() const { return dv_; }
   uint32_t dshade() const { return dshade_; }
 
-  // A row of 1 to kBlock - 1 pixels: the texel indexes and shade rows of all its pixels
+  // A row of 1 to kBlock pixels: the texel indexes and shade rows of all its pixels
   // computed side by side as in a block, then only the row's own pixels read and written
   // (pixel i from lane i), so nothing past the row or its last texel is touched. kBounded
   // ends the row at the first pixel past the HD bound.
@@ -411,7 +411,7 @@ class TexturedSpans {
                                  reinterpret_cast<HalfLanes>(index1)};
     const HalfLanes rows[2] = {reinterpret_cast<HalfLanes>(ShadeRow(s0)),
                                reinterpret_cast<HalfLanes>(row1)};
-    ShortPixels(dst, n, texels, rows, std::make_integer_sequence<int, kBlock - 1>{});
+    ShortPixels(dst, n, texels, rows, std::make_integer_sequence<int, kBlock>{});
   }
 
   // Pixels 0..n - 1 of a short row, each from its lane named as a constant, so that one
@@ -450,6 +450,9 @@ class TexturedSpans {
     u += static_cast<uint32_t>(done) * du_;
     v += static_cast<uint32_t>(done) * dv_;
     shade += static_cast<uint32_t>(done) * dshade_;
+    if (done == n) {
+      return;
+    }
     if (n - done < kBlock) {
       return ShortRow<kBounded>(dst + done, n - done, u, v, shade);
     }
@@ -603,8 +606,9 @@ class TexturedSpans {
   uint32_t du_;
   uint32_t dv_;
   uint32_t dshade_;
-  // Pixels 0..3 of a block: 0, 1, 2, 3 steps on.
-  static constexpr Lanes kLane = {0, 1, 2, 3};
+  // Pixels 0..3 of a block: 0, 1, 2, 3 steps on, built from scalars (a vector of 32-bit
+  // products takes several instructions before SSE4.1, and a small triangle pays for them).
+  static Lanes LaneSteps(uint32_t step) { return Lanes{0, step, 2 * step, 3 * step}; }
   Lanes laneDu_;
   Lanes laneDv_;
   Lanes laneDshade_;
@@ -670,7 +674,7 @@ void WalkRows(const SpanWalk& walk) {
       n = std::min<int32_t>(x1, width);
     }
     uint8_t* dst = row + first;
-    if (n < spans.kBlock) {
+    if (n <= spans.kBlock) {
       spans.template ShortRow<Traits::kTexelBound>(dst, n, u, v, shade);
     } else {
       spans.Row(dst, n, u, v, shade);
