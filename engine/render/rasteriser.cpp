@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -424,8 +425,10 @@ class TexturedSpans {
      ...);
   }
 
+  // A row of any length; kMayPassTheBound checks the HD bound for it.
+  template <bool kMayPassTheBound>
   void Row(uint8_t* dst, int32_t n, uint32_t u, uint32_t v, uint32_t shade) const {
-    if constexpr (Traits::kTexelBound) {
+    if constexpr (kMayPassTheBound) {
       if (!RowStaysInsideTheBlock(n, v)) {
         return Pixels<true>(dst, n, u, v, shade);
       }
@@ -620,12 +623,15 @@ struct SpanWalk {
   std::span<const SpanRecord> records;
   const ViewPortRecord& view;
   TriangleShare share;
+  // Shown for the whole triangle: no pixel's texel row reaches the HD block size, so no
+  // row needs the bound checked.
+  bool insideTheBlock = false;
 };
 
 // Walks the records: the row of record k is view row firstRow + k; each row is clipped to
 // columns 0..ViewWidth - 1 and handed to the kind's pixels. Only the rows of the share.
-template <class Traits, std::size_t Kind>
-void WalkRows(const SpanWalk& walk) {
+template <class Traits, std::size_t Kind, bool kBounded>
+void WalkRowsOf(const SpanWalk& walk) {
   const TexturedSpans<Traits, Kind> spans(walk.polygon, walk.frame);
   constexpr InterpolantGroup kGroup = TexturedSpans<Traits, Kind>::kGroup;
   // Everything the loop reads from the walk, taken once: the pixel stores could alias it,
@@ -675,11 +681,23 @@ void WalkRows(const SpanWalk& walk) {
     }
     uint8_t* dst = row + first;
     if (n <= spans.kBlock) {
-      spans.template ShortRow<Traits::kTexelBound>(dst, n, u, v, shade);
+      spans.template ShortRow<kBounded>(dst, n, u, v, shade);
     } else {
-      spans.Row(dst, n, u, v, shade);
+      spans.template Row<kBounded>(dst, n, u, v, shade);
     }
   }
+}
+
+// The walk, with the HD bound checked per row only where the triangle has not been shown
+// to stay inside the block.
+template <class Traits, std::size_t Kind>
+void WalkRows(const SpanWalk& walk) {
+  if constexpr (Traits::kTexelBound) {
+    if (walk.insideTheBlock) {
+      return WalkRowsOf<Traits, Kind, false>(walk);
+    }
+  }
+  WalkRowsOf<Traits, Kind, Traits::kTexelBound>(walk);
 }
 
 template <class Traits, std::size_t Kind>
@@ -718,6 +736,31 @@ struct TriangleCall {
   TriangleShare share;
 };
 
+// Whether no pixel of the triangle can reach texel row blockSize, so that the HD bound
+// need not be checked row by row. Shown only for vertices within 16,383 pixels of the
+// view's origin, where no edge position, step or row width wraps. Then a row's v at its
+// left end lies between the vertices' v (each edge step is a quotient truncated towards
+// 0, so an edge never overshoots the vertex it runs to, and the second part of a bent edge
+// starts less than a unit per row short of its vertex), and a row moves from there by dv
+// over no more than its width: dv is the change across the triangle's widest row over that
+// width (or its width plus one), truncated, so the row stays between the values at its two
+// ends but for rounding of a unit per row and column, and of the edges' positions. The
+// margin covers those with room to spare.
+bool TexelRowsStayInside(const TriangleVertex& a, const TriangleVertex& b,
+                         const TriangleVertex& c, int32_t dv, uint8_t blockSize) {
+  constexpr int32_t kNear = 16383;
+  for (const TriangleVertex* p : {&a, &b, &c}) {
+    if (p->x < -kNear || p->x > kNear || p->y < -kNear || p->y > kNear) {
+      return false;
+    }
+  }
+  const int64_t rows = std::max({a.y, b.y, c.y}) - std::min({a.y, b.y, c.y});
+  const int64_t columns = std::max({a.x, b.x, c.x}) - std::min({a.x, b.x, c.x});
+  const int64_t margin = (rows + columns + 2) * (2 + std::abs(int64_t{dv}) / 32768);
+  return int64_t{std::min({a.v, b.v, c.v})} - margin >= 0 &&
+         int64_t{std::max({a.v, b.v, c.v})} + margin < int64_t{blockSize} << 16;
+}
+
 // Frame and body of one kind in one call, so a small triangle pays for one indirect call
 // and no choice of interpolant group.
 template <class Traits, std::size_t Kind>
@@ -727,8 +770,13 @@ void DrawTriangleOfKind(const TriangleCall& call) {
   if (!frame) {
     return;
   }
-  DrawSpans<Traits, Kind>(
-      SpanWalk{call.polygon, *frame, call.table.first(frame->records), call.view, call.share});
+  bool insideTheBlock = false;
+  if constexpr (Traits::kTexelBound && kHasUV<kKindGroups[Kind]>) {
+    insideTheBlock = TexelRowsStayInside(call.a, call.b, call.c, frame->dv,
+                                         call.polygon.blockSize);
+  }
+  DrawSpans<Traits, Kind>(SpanWalk{call.polygon, *frame, call.table.first(frame->records),
+                                   call.view, call.share, insideTheBlock});
 }
 
 using TriangleBody = void (*)(const TriangleCall&);

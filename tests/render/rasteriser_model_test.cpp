@@ -301,6 +301,8 @@ void ModelDraw(const ModelPolygon& poly, const ModelView& view, const TriangleVe
 }
 
 constexpr int kBuiltKinds[] = {2, 3, 5, 6, 7, 8, 11, 20, 21, 24, 25, 26};
+// The HD block sizes the triangle tests draw with: triangle i uses kBlockSizes[i % 4].
+constexpr std::array<uint8_t, 4> kBlockSizes = {16, 32, 128, 255};
 
 using TriangleMaker = std::function<std::array<TriangleVertex, 3>(int i, std::mt19937& random)>;
 
@@ -317,7 +319,7 @@ int DrawBesideTheModel(int count, uint32_t seed, const TriangleMaker& make) {
   for (int i = 0; i < count && differences < 5; ++i) {
     const int kind = kBuiltKinds[i % std::size(kBuiltKinds)];
     const RasterVariant variant = kRasterVariants[(i / std::size(kBuiltKinds)) % 3];
-    const uint8_t blockSize = std::array<uint8_t, 4>{16, 32, 128, 255}[i % 4];
+    const uint8_t blockSize = kBlockSizes[i % 4];
     const auto texture =
         MakeCodedTexture(variant == RasterVariant::HD ? blockSize * 256 + 1 : 65536);
     const std::array<TriangleVertex, 3> t = make(i, random);
@@ -381,6 +383,28 @@ TEST(RasteriserModel, SmallTrianglesMatchTheModel) {
     for (TriangleVertex& p : t) {
       p = {x + offset(random), y + offset(random), static_cast<int32_t>(any(random) % (120 << 16)),
            static_cast<int32_t>(any(random) % (260 << 16)), static_cast<int32_t>(any(random))};
+    }
+    return t;
+  });
+  EXPECT_GT(drawn, 1000);
+}
+
+// Triangles of up to 24 pixels whose vertices' texel rows lie within three rows below the
+// HD block size or above row 0, or up to one row beyond. Where the engine shows a whole
+// triangle inside the block it checks no row against the bound, so a pixel of such a
+// triangle that reached the block size (or wrapped below row 0) would differ from the
+// model (and read past the texture, which ends at the bound).
+TEST(RasteriserModel, TrianglesAtTheBlockEdgesMatchTheModel) {
+  std::uniform_int_distribution<int32_t> corner(-12, 100), offset(0, 24), rows(-1 << 16, 3 << 16);
+  std::uniform_int_distribution<uint32_t> any;
+  const int drawn = DrawBesideTheModel(6000, 1024, [&](int i, std::mt19937& random) {
+    const int32_t block = int32_t{kBlockSizes[i % 4]} << 16;
+    const bool top = (i / 4) % 2 == 0;
+    const int32_t x = corner(random), y = corner(random);
+    std::array<TriangleVertex, 3> t;
+    for (TriangleVertex& p : t) {
+      p = {x + offset(random), y + offset(random), static_cast<int32_t>(any(random)),
+           top ? block - 1 - rows(random) : rows(random), static_cast<int32_t>(any(random))};
     }
     return t;
   });
