@@ -746,8 +746,8 @@ struct TriangleCall {
 // width (or its width plus one), truncated, so the row stays between the values at its two
 // ends but for rounding of a unit per row and column, and of the edges' positions. The
 // margin covers those with room to spare.
-bool TexelRowsStayInside(const TriangleVertex& a, const TriangleVertex& b,
-                         const TriangleVertex& c, int32_t dv, uint8_t blockSize) {
+bool TexelRowsStayInside(const TriangleVertex& a, const TriangleVertex& b, const TriangleVertex& c,
+                         int32_t dv, uint8_t blockSize) {
   constexpr int32_t kNear = 16383;
   for (const TriangleVertex* p : {&a, &b, &c}) {
     if (p->x < -kNear || p->x > kNear || p->y < -kNear || p->y > kNear) {
@@ -772,8 +772,7 @@ void DrawTriangleOfKind(const TriangleCall& call) {
   }
   bool insideTheBlock = false;
   if constexpr (Traits::kTexelBound && kHasUV<kKindGroups[Kind]>) {
-    insideTheBlock = TexelRowsStayInside(call.a, call.b, call.c, frame->dv,
-                                         call.polygon.blockSize);
+    insideTheBlock = TexelRowsStayInside(call.a, call.b, call.c, frame->dv, call.polygon.blockSize);
   }
   DrawSpans<Traits, Kind>(SpanWalk{call.polygon, *frame, call.table.first(frame->records),
                                    call.view, call.share, insideTheBlock});
