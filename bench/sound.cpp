@@ -3,7 +3,8 @@
 // stereo 44,100 Hz on it (goal: at most 0.5x its time); the rate effect on a 4,096-frame
 // S16 buffer vs SDL_MixAudioFormat of that buffer (goal: at most 4x; both far under the
 // buffer's 93 ms); RequestThingSound for 999 things vs IntegerSqrt + VectorAngle on the
-// same vectors (goal: at most 2x).
+// same vectors (goal: at most 2x; also timed in turns, with their ratio as the "ratio"
+// counter).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/paired_ratio.h"
 #include "engine/platform/ail_emulation.h"
 #include "engine/platform/game_sound.h"
 #include "engine/platform/mixer_back_end.h"
@@ -128,13 +130,26 @@ struct ThingsAround {
   }
 };
 
+void RequestAll(const ThingsAround& around) {
+  for (size_t i = 0; i < around.things.size(); ++i) {
+    RequestThingSound(around.things[i], -1, int16_t(3 + i % 60));
+  }
+  benchmark::DoNotOptimize(SoundRequests);
+}
+
+void SqrtAndAngleAll(const ThingsAround& around) {
+  uint32_t sum = 0;
+  for (const auto& [dx, dy] : around.vectors) {
+    sum += IntegerSqrt(uint32_t(dx * dx) + uint32_t(dy * dy));
+    sum += VectorAngle(dx, dy);
+  }
+  benchmark::DoNotOptimize(sum);
+}
+
 void BM_RequestThingSound(benchmark::State& state) {
   ThingsAround around;
   for (auto _ : state) {
-    for (size_t i = 0; i < around.things.size(); ++i) {
-      RequestThingSound(around.things[i], -1, int16_t(3 + i % 60));
-    }
-    benchmark::DoNotOptimize(SoundRequests);
+    RequestAll(around);
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(around.things.size()));
 }
@@ -143,15 +158,18 @@ BENCHMARK(BM_RequestThingSound);
 void BM_SqrtAndAngleReference(benchmark::State& state) {
   ThingsAround around;
   for (auto _ : state) {
-    uint32_t sum = 0;
-    for (const auto& [dx, dy] : around.vectors) {
-      sum += IntegerSqrt(uint32_t(dx * dx) + uint32_t(dy * dy));
-      sum += VectorAngle(dx, dy);
-    }
-    benchmark::DoNotOptimize(sum);
+    SqrtAndAngleAll(around);
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(around.vectors.size()));
 }
 BENCHMARK(BM_SqrtAndAngleReference);
+
+// Goal: ratio at most 2.
+void BM_RequestThingSoundAgainstReference(benchmark::State& state) {
+  ThingsAround around;
+  TimeAgainstReference(
+      state, [&] { RequestAll(around); }, [&] { SqrtAndAngleAll(around); });
+}
+BENCHMARK(BM_RequestThingSoundAgainstReference);
 
 }  // namespace

@@ -294,86 +294,53 @@ void StopAllSamples() {
 
 namespace {
 
-// How RequestThingSound files a sound: the request kind, and whether the player decides
-// the key (14, 29, 54-57) and whether quieter repeats are refused.
+// What RequestThingSound does with a sound number: nothing (kind 0), play it at once for the
+// local player (1, 2, 5, 31), or file a request of `kind`; whether the player decides the key
+// (14, 29, 54-57), whether a quieter repeat is refused, and whether the thing's key is
+// dropped. A table read once per call in place of the switches' chains of compares.
 struct RequestRule {
-  uint16_t kind = 1;
-  bool playerKeyed = false;
-  bool volumeTest = true;
+  uint8_t kind;
+  bool playsAtOnce;
+  bool playerKeyed;
+  bool volumeTest;
+  bool unkeyed;
 };
 
-RequestRule RuleOf(int16_t sound) {
-  switch (sound) {
-    case 14:
-    case 29:
-      return {1, true, true};
-    case 54:
-    case 55:
-    case 56:
-    case 57:
-      return {3, true, true};
-    case 7:
-    case 8:
-    case 12:
-    case 13:
-    case 16:
-    case 17:
-    case 32:
-    case 33:
-    case 34:
-    case 37:
-    case 39:
-    case 42:
-    case 43:
-    case 44:
-    case 46:
-    case 58:
-    case 59:
-    case 62:
-      return {3, false, true};
-    case 47:
-    case 49:
-      return {4, false, true};
-    case 65:
-    case 66:
-    case 67:
-    case 68:
-    case 69:
-      return {3, false, false};
-    default:
-      return {1, false, true};
+constexpr std::array<RequestRule, kSoundRequests> kRequestRules = [] {
+  std::array<RequestRule, kSoundRequests> rules{};
+  rules.fill({1, false, false, true, false});
+  for (int sound : {0, 35, 36, 45}) {
+    rules[size_t(sound)].kind = 0;
   }
-}
-
-bool UnkeyedSound(int16_t sound) {
-  switch (sound) {
-    case 7:
-    case 32:
-    case 38:
-    case 42:
-    case 43:
-    case 44:
-    case 46:
-    case 47:
-    case 49:
-    case 50:
-    case 51:
-    case 52:
-    case 53:
-    case 58:
-    case 59:
-    case 62:
-      return true;
-    default:
-      return false;
+  for (int sound : {1, 2, 5, 31}) {
+    rules[size_t(sound)] = {0, true, false, false, false};
   }
-}
+  for (int sound : {14, 29}) {
+    rules[size_t(sound)].playerKeyed = true;
+  }
+  for (int sound : {54, 55, 56, 57}) {
+    rules[size_t(sound)] = {3, false, true, true, false};
+  }
+  for (int sound : {7, 8, 12, 13, 16, 17, 32, 33, 34, 37, 39, 42, 43, 44, 46, 58, 59, 62}) {
+    rules[size_t(sound)].kind = 3;
+  }
+  for (int sound : {47, 49}) {
+    rules[size_t(sound)].kind = 4;
+  }
+  for (int sound : {65, 66, 67, 68, 69}) {
+    rules[size_t(sound)] = {3, false, false, false, false};
+  }
+  for (int sound : {7, 32, 38, 42, 43, 44, 46, 47, 49, 50, 51, 52, 53, 58, 59, 62}) {
+    rules[size_t(sound)].unkeyed = true;
+  }
+  return rules;
+}();
 
 // (r - dist) x 0x7FFF / r without a division per thing: the radius r = (1024 - j) x 12 has
 // 513 values, and for dividends below 2^29 a multiply by floor(2^46 / r) + 1 and a shift
 // gives the exact quotient (the error n / 2^46 stays below 1 / r).
 int32_t DivideByRadius(int32_t dividend, int32_t halfAngle) {
-  static const auto kMagic = [] {
+  static constexpr auto kMagic = [] {
     std::array<uint64_t, 513> magic{};
     for (int j = 0; j <= 512; ++j) {
       magic[size_t(j)] = (uint64_t(1) << 46) / uint64_t((1024 - j) * 12) + 1;
@@ -391,8 +358,11 @@ struct HeardSound {
   int32_t dx = 0, dy = 0, dz = 0;
 };
 
-// Where the local player hears `thing`; false when it is not heard.
-bool HearThing(uint16_t thing, int16_t sound, HeardSound& heard) {
+// Where the local player hears `thing`; false when it is not heard or heard below
+// `quietest` (at least 512). Always inline: `heard` then stays in registers (read back from
+// memory it was a wide load over narrow stores, which the processor cannot forward).
+[[gnu::always_inline]] inline bool HearThing(uint16_t thing, int16_t sound, int32_t quietest,
+                                             HeardSound& heard) {
   // mend: an index past the table (a damaged save) read outside it.
   if (thing >= kThingCount || D41A0_0.LevelIndex_0xc >= kPlayerSlots) {
     return false;
@@ -411,38 +381,30 @@ bool HearThing(uint16_t thing, int16_t sound, HeardSound& heard) {
   const Axis3D& l = listener.array_0x4C_76;
   const int16_t dx16 = int16_t(p.x - l.x);
   const int16_t dy16 = int16_t(p.y - l.y);
+  const uint32_t d2 = uint32_t(int32_t(dx16) * dx16) + uint32_t(int32_t(dy16) * dy16);
+  const int32_t dist = int32_t(IntegerSqrt(d2));
+  // The turn from the facing to the thing, -1024..1023: its size h (0..1024) is the angle
+  // between them the short way round, its sign the side.
+  const int32_t turn =
+      ((VectorAngle(dx16, dy16) - listener.word_0x1C_28 + 1024) & kAngleMask) - 1024;
+  const int32_t h = std::abs(turn);
+  const int32_t r = (1024 - (h >> 1)) * 12;
+  // At or past the radius the volume is 0 or below: 0 then, refused with the quiet ones.
+  // Every sum of squares above 0x9000000 (12,288 squared) lies past the largest radius. The
+  // quotient is at most 0x7FFF, at the listener.
+  const int32_t volume = DivideByRadius(std::max(r - dist, 0) * 0x7FFF, h >> 1);
+  if (volume < quietest) {
+    return false;
+  }
+  heard.volume = volume;
   heard.dx = int32_t(p.x) - int32_t(l.x);
   heard.dy = int32_t(p.y) - int32_t(l.y);
   heard.dz = int32_t(p.z) - int32_t(l.z);
-  const uint32_t d2 = uint32_t(int32_t(dx16) * dx16) + uint32_t(int32_t(dy16) * dy16);
-  if (d2 > 0x9000000u) {
-    return false;
-  }
   heard.key = source.word_0x1A_26;
-  const int32_t dist = int32_t(IntegerSqrt(d2));
-  const int32_t d = VectorAngle(dx16, dy16) & kAngleMask;
-  const int32_t e = listener.word_0x1C_28 & kAngleMask;
-  int32_t h = std::abs(e - d);
-  if (h > 1024) {
-    h = 2048 - h;
-  }
-  const int32_t r = (1024 - h / 2) * 12;
-  if (dist >= r) {
-    return false;  // the volume would be 0 or below
-  }
-  const int32_t volume = DivideByRadius((r - dist) * 0x7FFF, h / 2);
-  if (volume < 512) {
-    return false;
-  }
-  heard.volume = std::min(volume, 0x7FFF);
-  if (dist <= 320) {
-    heard.pan = 0x7FFF;
-  } else {
-    const int32_t wrapped = ((d - e + 1024) & kAngleMask) - 1024;
-    const int32_t side = wrapped < 0 ? -1 : 1;
-    const int32_t m = h <= 512 ? h : 1024 - h;
-    heard.pan = std::clamp(0x7FFF + side * m * 64, 0, 0xFFFF);
-  }
+  // The pan leans by the turn folded to at most a quarter, toward the side of the turn;
+  // within 320 it is the centre.
+  const int32_t lean = (512 - std::abs(512 - h)) * 64;
+  heard.pan = dist <= 320 ? 0x7FFF : std::max(0x7FFF + (turn < 0 ? -lean : lean), 0);
   // kept: the pitch draws on the next seed without storing it (the game state is unchanged).
   const uint32_t k = D41A0_0.dword_0x8 * 9377u + 9439u;
   if (sound == 42 || sound == 43 || sound == 44) {
@@ -453,65 +415,55 @@ bool HearThing(uint16_t thing, int16_t sound, HeardSound& heard) {
   return true;
 }
 
-void StoreRequest(int16_t sound, uint16_t kind, uint16_t key, const HeardSound& heard) {
+// Sounds 1, 2, 5 and 31 play at once for the local player when the thing is heard.
+[[gnu::noinline]] void PlayAtOnce(uint16_t thing, int16_t player, int16_t sound) {
+  HeardSound heard;
+  if (player != int16_t(D41A0_0.LevelIndex_0xc) ||
+      (thing != 0 && !HearThing(thing, sound, 512, heard))) {
+    return;
+  }
+  PlaySample_8F100(0, sound, 0, 64, 100, -1, 2);
+  RampSampleVolume(sound, sound == 5 ? 120 : sound == 31 ? 85 : 70, 2, 0);
+}
+
+}  // namespace
+
+void RequestThingSound(uint16_t thing, int16_t player, int16_t sound) {
+  if (!SoundActive() || uint16_t(sound) >= kSoundRequests) {
+    return;
+  }
+  const RequestRule& rule = kRequestRules[size_t(sound)];
+  if (rule.playsAtOnce) {
+    PlayAtOnce(thing, player, sound);
+    return;
+  }
+  if (rule.kind == 0) {
+    return;
+  }
+  bool keyDropped = rule.unkeyed;
+  if (rule.playerKeyed) {
+    if (player == int16_t(D41A0_0.LevelIndex_0xc)) {
+      keyDropped = true;
+    } else if (player != -1) {
+      return;
+    }
+  }
+  // A pending request more than 8 louder stays. Tested with the hearing, so that a refused
+  // request does not go on to its pan; a thing 0 is heard at 0x7FFF, never 8 below a request.
   SoundRequest& request = SoundRequests[sound];
-  request.kind = kind;
-  request.key = key;
+  const int32_t quietest = rule.volumeTest ? std::max(512, request.volume - 8) : 512;
+  HeardSound heard;
+  if (thing != 0 && !HearThing(thing, sound, quietest, heard)) {
+    return;
+  }
+  request.kind = rule.kind;
+  request.key = keyDropped ? 0 : heard.key;
   request.dx = heard.dx;
   request.dy = heard.dy;
   request.dz = heard.dz;
   request.volume = int16_t(heard.volume);
   request.pan = uint16_t(heard.pan);
   request.pitch = heard.pitch;
-}
-
-}  // namespace
-
-void RequestThingSound(uint16_t thing, int16_t player, int16_t sound) {
-  if (!SoundActive()) {
-    return;
-  }
-  HeardSound heard;
-  if (thing != 0 && !HearThing(thing, sound, heard)) {
-    return;
-  }
-  if (UnkeyedSound(sound)) {
-    heard.key = 0;
-  }
-  const int16_t local = int16_t(D41A0_0.LevelIndex_0xc);
-  switch (sound) {
-    case 1:
-    case 2:
-    case 5:
-    case 31:
-      if (player == local) {
-        PlaySample_8F100(0, sound, 0, 64, 100, -1, 2);
-        RampSampleVolume(sound, sound == 5 ? 120 : sound == 31 ? 85 : 70, 2, 0);
-      }
-      return;
-    case 35:
-    case 36:
-    case 45:
-      return;
-    default:
-      break;
-  }
-  if (sound < 1 || sound >= kSoundRequests) {
-    return;
-  }
-  const RequestRule rule = RuleOf(sound);
-  if (rule.volumeTest && heard.volume < SoundRequests[sound].volume - 8) {
-    return;
-  }
-  uint16_t key = heard.key;
-  if (rule.playerKeyed) {
-    if (player == local) {
-      key = 0;
-    } else if (player != -1) {
-      return;
-    }
-  }
-  StoreRequest(sound, rule.kind, key, heard);
 }
 
 void UpdateSounds() {

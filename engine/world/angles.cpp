@@ -1,7 +1,5 @@
 #include "engine/world/angles.h"
 
-#include <cmath>
-
 namespace {
 
 // The tables are built by the compiler, so the values the game state depends on cannot
@@ -78,31 +76,6 @@ static_assert(SineTable[0] == 0 && SineTable[512] == 65536 && SineTable[1536] ==
 static_assert(SineTable[256] == 46341 && SineTable[2047] == -201);
 static_assert(ArctangentTable[0] == 0 && ArctangentTable[256] == 256);
 
-uint16_t VectorAngle(int16_t a, int16_t b) {
-  // The octant decides which coordinate divides the other, so the slope stays within 0..1
-  // (as 256 x slope) and the table covers it. Divisions truncate toward zero.
-  const auto T = [](int slope) -> int { return ArctangentTable[slope]; };
-  const int x = a, y = b;
-  if (x == 0 && y == 0) {
-    return 0;
-  }
-  int angle;
-  if (x < 0) {
-    if (y < 0) {
-      angle = -x < -y ? 2048 - T(256 * x / y) : 1536 + T(256 * y / x);
-    } else {
-      angle = -x < y ? 1024 + T(256 * -x / y) : 1536 - T(-(256 * y / x));
-    }
-  } else {
-    if (y < 0) {
-      angle = x < -y ? T(-(256 * x / y)) : 512 - T(256 * -y / x);
-    } else {
-      angle = x < y ? 1024 - T(256 * x / y) : 512 + T(256 * y / x);
-    }
-  }
-  return static_cast<uint16_t>(angle);
-}
-
 uint16_t PitchAngle(const Axis3D& p, const Axis3D& q) {
   const int16_t dx = static_cast<int16_t>(q.x - p.x);
   const int16_t dy = static_cast<int16_t>(q.y - p.y);
@@ -136,12 +109,4 @@ uint32_t Distance3D(const Axis3D& p, const Axis3D& q) {
   // Each square is at most 2^30, so the 32-bit unsigned sum holds all three.
   return IntegerSqrt(static_cast<uint32_t>(dx * dx) + static_cast<uint32_t>(dy * dy) +
                      static_cast<uint32_t>(dz * dz));
-}
-
-uint32_t IntegerSqrt(uint32_t v) {
-  // The 1995 code refined a guess from a table by Newton's step, which ends at the floor of
-  // the root. The double root gives the same floor for every 32-bit value (a double holds v
-  // exactly and its root is correctly rounded; checked over all 2^32 values against the
-  // table-and-Newton form) without a single integer division.
-  return static_cast<uint32_t>(std::sqrt(static_cast<double>(v)));
 }

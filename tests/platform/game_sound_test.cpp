@@ -386,6 +386,7 @@ TEST_F(ThingSoundTest, DistanceAngleAndFlagsDecideVolumeAndPan) {
     uint16_t kind;
     int16_t volume;
     uint16_t pan;
+    uint16_t facing = 0;  // the listener's
   };
   for (const Case& c : {
            Case{"at the listener", 0, 0, 1, 0x7FFF, 0x7FFF},
@@ -396,8 +397,17 @@ TEST_F(ThingSoundTest, DistanceAngleAndFlagsDecideVolumeAndPan) {
            Case{"left", -2000, 0, 1, 25656, 0},
            Case{"close to the right", 300, 0, 1, int16_t((9216 - 300) * 0x7FFF / 9216), 0x7FFF},
            Case{"-32,768 away", -32768, 0, 0, 0, 0},
+           Case{"at the radius ahead", 0, -12288, 0, 0, 0},
+           Case{"the last one heard ahead", 0, -12095, 1, 514, 0x7FFF},
+           Case{"the first one too quiet ahead", 0, -12096, 0, 0, 0},
+           Case{"320 to the right, centred", 320, 0, 1, 31629, 0x7FFF},
+           Case{"321 to the right", 321, 0, 1, 31625, 0xFFFF},
+           Case{"1,000 behind, half a turn", 0, 1000, 1, 27433, 0x7FFF},
+           Case{"facing east a turn on, the full-turn angle", -1, -1000, 1, 29211, 0, 2560},
+           Case{"facing with the high bits set", -3000, 2000, 1, 14705, 28607, 0xF900},
        }) {
     SCOPED_TRACE(c.name);
+    listener_->word_0x1C_28 = c.facing;
     Thing* thing = At(c.dx, c.dy);
     const Heard heard = Request(Index(thing), 3);
     EXPECT_EQ(heard.kind, c.kind);
@@ -446,6 +456,19 @@ TEST_F(ThingSoundTest, PerSoundActionsAndTheQuieterRepeat) {
     RequestThingSound(t, 0, 3);
     EXPECT_EQ(SoundRequests[3].volume, kept ? pending : 14100);
   }
+  // The same edge for a thing heard just above the quietest volume (at 514).
+  const uint16_t far = Index(At(0, -12095));
+  for (const auto& [pending, kept] : {std::pair{522, false}, std::pair{523, true}}) {
+    SoundRequests[3] = {};
+    SoundRequests[3].volume = int16_t(pending);
+    RequestThingSound(far, 0, 3);
+    EXPECT_EQ(SoundRequests[3].volume, kept ? pending : 514);
+  }
+  // Thing 0 is heard at full volume, which no pending request passes by 8.
+  SoundRequests[3] = {};
+  SoundRequests[3].volume = 0x7FFF;
+  RequestThingSound(0, 0, 3);
+  EXPECT_EQ(SoundRequests[3].kind, 1);
   SoundRequests[65] = {};
   SoundRequests[65].volume = 0x7FFF;
   RequestThingSound(t, 0, 65);
