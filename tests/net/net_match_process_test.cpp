@@ -163,12 +163,17 @@ class MatchTest : public ::testing::Test {
       Node(k).Issue("RECEIVE C");
     }
   }
+  // The close is read from the return code. The completion byte of the session's NCB is
+  // also its live mark afterwards: when the host's loss releases the RECEIVE while the data
+  // session is still within its 5 s of silence, the session watch sets the byte back to 0
+  // until the silence ends a few milliseconds later, and a loaded machine can read it then.
   void ExpectReceivesClosed(int timeoutMs) {
     for (int k = 1; k < Count(); ++k) {
       const Done d = Node(k).Wait("C", timeoutMs);
       ASSERT_TRUE(d.done) << k;
-      EXPECT_EQ(d.cplt, 0x0A) << k;
-      if (d.cplt != 0x0A) {
+      EXPECT_EQ(d.retcode, 0x0A) << k;
+      EXPECT_TRUE(d.cplt == 0x0A || d.cplt == 0) << k << " " << d.cplt;
+      if (d.retcode != 0x0A) {
         // What the node saw of its session and its waiting commands.
         std::istringstream log(Node(k).Log());
         for (std::string line; std::getline(log, line);) {
