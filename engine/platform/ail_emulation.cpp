@@ -69,29 +69,9 @@ void FillIni(AilIniRecord* record, const char* driver, const char* device) {
   record->dma16 = std::atoi("-1");
 }
 
-// The whole driver file; empty when it cannot be read.
-std::vector<uint8_t> ReadDriverFile(const char* path) {
-  std::vector<uint8_t> bytes;
-  FILE* file = myopen(path, kOpenRead);
-  if (file == nullptr) {
-    return bytes;
-  }
-  if (std::fseek(file, 0, SEEK_END) == 0) {
-    const long size = std::ftell(file);
-    if (size > 0 && size_t(size) <= kDriverFileLimit && std::fseek(file, 0, SEEK_SET) == 0) {
-      bytes.resize(size_t(size));
-      if (myread(file, bytes.data(), uint32_t(size)) != size_t(size)) {
-        bytes.clear();
-      }
-    }
-  }
-  std::fclose(file);
-  return bytes;
-}
-
 AilDriver* InstallDriverFile(const char* path, AilDriverKind wanted) {
-  const std::vector<uint8_t> image = ReadDriverFile(path);
-  if (image.empty()) {
+  std::vector<uint8_t> image;
+  if (!ReadWholeFile(path, image, kDriverFileLimit) || image.empty()) {
     return nullptr;
   }
   AilDriver* driver = AIL_install_driver(image.data(), image.size());

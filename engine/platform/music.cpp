@@ -119,24 +119,6 @@ int ColumnOfDriver(char letter) {
   }
 }
 
-std::vector<uint8_t> ReadWholeFile(const std::string& path, bool& ok) {
-  ok = false;
-  FILE* file = myopen(path.c_str(), kOpenRead);
-  if (file == nullptr) {
-    return {};
-  }
-  std::vector<uint8_t> bytes;
-  if (std::fseek(file, 0, SEEK_END) == 0) {
-    const long size = std::ftell(file);
-    if (size >= 0 && std::fseek(file, 0, SEEK_SET) == 0) {
-      bytes.resize(size_t(size));
-      ok = myread(file, bytes.data(), uint32_t(size)) == uint32_t(size);
-    }
-  }
-  std::fclose(file);
-  return bytes;
-}
-
 // A block of the file, RNC-unpacked when it is packed; false when it does not unpack.
 bool ReadBlock(const uint8_t* src, size_t size, std::vector<uint8_t>& out) {
   RncHeader header;
@@ -319,9 +301,8 @@ bool LoadMusicBank(uint8_t bank) {
     return false;
   }
   StopMusic();
-  bool read = false;
-  const std::vector<uint8_t> file = ReadWholeFile(ResolvedCdFolder + "/SOUND/MUSIC.DAT", read);
-  if (!read) {
+  std::vector<uint8_t> file;
+  if (!ReadWholeFile((ResolvedCdFolder + "/SOUND/MUSIC.DAT").c_str(), file, SIZE_MAX)) {
     return true;
   }
   MusicBank next;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "engine/shell/core/file_layer.h"
 #include "tests/support/game_tree.h"
@@ -98,6 +99,29 @@ TEST(FileLayer, MkdirAndWholeFileWrite) {
   EXPECT_EQ(WriteWholeFile((dir.str() + "/no/such/F.BIN").c_str(), "abc", 3), -1);
   EXPECT_EQ(GetFileSize((sub + "/F.BIN").c_str()), 3u);
   EXPECT_EQ(GetFileSize((sub + "/NONE").c_str()), 0xFFFFFFFFu);
+}
+
+TEST(FileLayer, WholeFileReadsStopAtTheirLimit) {
+  TempDir dir;
+  dir.Write("F.BIN", "abcde");
+  dir.Write("EMPTY.BIN", "");
+  struct Case {
+    const char* name;
+    std::size_t limit;
+    bool read;
+    std::string bytes;
+  };
+  // "f.bin": any letter case, as every call here.
+  const Case cases[] = {
+      {"F.BIN", 5, true, "abcde"}, {"f.bin", 5, true, "abcde"},  {"F.BIN", 4, false, ""},
+      {"EMPTY.BIN", 0, true, ""},  {"NONE.BIN", 100, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " limit " + std::to_string(c.limit));
+    std::vector<uint8_t> bytes{1, 2, 3};
+    EXPECT_EQ(ReadWholeFile((dir.str() + "/" + c.name).c_str(), bytes, c.limit), c.read);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.bytes);
+  }
 }
 
 TEST(FileLayer, ListingsAreSortedSkipDotNamesAndStopAt300) {

@@ -172,6 +172,28 @@ int32_t WriteWholeFile(const char* path, const void* buffer, uint32_t length) {
   return static_cast<int32_t>(written);
 }
 
+bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes, std::size_t limit) {
+  bytes.clear();
+  FILE* file = myopen(path, kOpenRead);
+  if (file == nullptr) {
+    return false;
+  }
+  bool read = false;
+  if (std::fseek(file, 0, SEEK_END) == 0) {
+    const long size = std::ftell(file);
+    if (size >= 0 && std::size_t(size) <= std::min<std::size_t>(limit, UINT32_MAX) &&
+        std::fseek(file, 0, SEEK_SET) == 0) {
+      bytes.resize(std::size_t(size));
+      read = myread(file, bytes.data(), uint32_t(size)) == uint32_t(size);
+    }
+  }
+  std::fclose(file);
+  if (!read) {
+    bytes.clear();
+  }
+  return read;
+}
+
 int myaccess(const char* path) {
   Log().debug("myaccess:orig path:{}", path ? path : "");
   DIR* dir = ::opendir(ResolveDataPath(path ? path : "").c_str());

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
 
 inline constexpr int kOpenRead = 512;      // open an existing file for reading
 inline constexpr int kOpenCreateRW = 546;  // create (truncate) and open for reading and writing
@@ -24,6 +25,9 @@ uint32_t myread(FILE* file, void* buffer, uint32_t length);
 // Creates `path`, writes `length` bytes and closes it: the bytes written, -1 when it
 // cannot be created.
 int32_t WriteWholeFile(const char* path, const void* buffer, uint32_t length);
+// Reads all of `path` into `bytes`; false (and `bytes` empty) when it cannot be opened or
+// read whole, or holds more than `limit` bytes.
+bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes, std::size_t limit);
 // 1 when `path` opens as a directory, -1 otherwise.
 int myaccess(const char* path);
 // 0 on success, -1 on failure (errno tells why).
