@@ -404,7 +404,7 @@ bool AIL_set_sample_file(SAMPLE* sample, const uint8_t* image, size_t extent, in
 }
 
 void AIL_set_sample_type(SAMPLE* sample, int32_t type, int32_t flags) {
-  if (sample != nullptr && (sample->type != type || sample->flags != flags)) {
+  if (sample != nullptr) {
     sample->type = type;
     sample->flags = flags;
   }

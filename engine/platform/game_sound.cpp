@@ -121,16 +121,21 @@ void StartRampTimer(int16_t speed) {
   RampTimer = handle;
 }
 
+// The ramp tick takes the sound lock: its timer is released before the lock is taken.
+void ReleaseRampTimer() {
+  const int32_t handle = RampTimer.exchange(kNoAilTimer);
+  if (handle != kNoAilTimer) {
+    AIL_release_timer_handle(handle);
+  }
+}
+
 }  // namespace
 
 int32_t RampTimerHandle() { return RampTimer.load(); }
 void ForgetRampTimer() { RampTimer = kNoAilTimer; }
 
 void ResetGameSoundForTests() {
-  const int32_t handle = RampTimer.exchange(kNoAilTimer);
-  if (handle != kNoAilTimer) {
-    AIL_release_timer_handle(handle);
-  }
+  ReleaseRampTimer();
   std::fill(std::begin(SoundRequests), std::end(SoundRequests), SoundRequest{});
   DigitalVolume = 127;
   MasterSampleVolume = -1;
@@ -278,15 +283,10 @@ void StopAllSamples() {
   if (!SoundActive()) {
     return;
   }
-  // The ramp tick takes the sound lock: its timer is released before the lock is taken.
-  const int32_t handle = RampTimer.exchange(kNoAilTimer);
-  if (handle != kNoAilTimer) {
-    AIL_release_timer_handle(handle);
-  }
+  ReleaseRampTimer();
   const std::lock_guard lock(SoundLock());
   SettleDetachedSamples();
   for (SAMPLE* sample : GameSamples) {
-    ClearRampFields(sample);
     AIL_end_sample(sample);
     ClearGameFields(sample);
   }
@@ -500,7 +500,7 @@ void UpdateSounds() {
 }
 
 void SetSoundPosition(uint16_t key, int16_t sound, int32_t dx, int32_t dy, int32_t) {
-  if (D41A0_0.LevelIndex_0xc >= kPlayerSlots) {
+  if (!SoundActive() || UnderHarness || D41A0_0.LevelIndex_0xc >= kPlayerSlots) {
     return;
   }
   const PlayerRecord& record = D41A0_0.array_0x2BDE[D41A0_0.LevelIndex_0xc];
@@ -519,9 +519,6 @@ void SetSoundPosition(uint16_t key, int16_t sound, int32_t dx, int32_t dy, int32
   const float x16 = float(int16_t(dx));
   const float y16 = float(int16_t(dy));
   const int distance = int(std::min(1.0f, (x16 * x16 + y16 * y16) / 150994944.0f) * 255.0f);
-  if (!SoundActive() || UnderHarness) {
-    return;
-  }
   const std::lock_guard lock(SoundLock());
   if (SAMPLE* sample = PlayingSampleOf(key, sound)) {
     Mixer().SetPosition(sample->channel, int16_t(angle), uint8_t(distance));
