@@ -4,10 +4,12 @@
 // S16 buffer vs SDL_MixAudioFormat of that buffer (goal: at most 4x; both far under the
 // buffer's 93 ms); RequestThingSound for 999 things vs IntegerSqrt + VectorAngle on the
 // same vectors (goal: at most 2x; also timed in turns, with their ratio as the "ratio"
-// counter).
+// counter). Without UpdateSounds between passes the pending requests stay loud, as when many
+// things ask for one sound in a frame; a second pair starts each pass from cleared requests.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -108,6 +110,7 @@ BENCHMARK(BM_SdlMixAudioFormatReference);
 struct ThingsAround {
   ThingWorld world;
   std::vector<uint16_t> things;
+  std::vector<int16_t> sounds;  // sounds 3..62 in turn, worked out here and not in the loop
   std::vector<std::pair<int16_t, int16_t>> vectors;
   ThingsAround() {
     std::mt19937 random(7);
@@ -127,12 +130,15 @@ struct ThingsAround {
     }
     things.push_back(0);
     vectors.emplace_back(0, 0);
+    for (size_t i = 0; i < things.size(); ++i) {
+      sounds.push_back(int16_t(3 + i % 60));
+    }
   }
 };
 
 void RequestAll(const ThingsAround& around) {
   for (size_t i = 0; i < around.things.size(); ++i) {
-    RequestThingSound(around.things[i], -1, int16_t(3 + i % 60));
+    RequestThingSound(around.things[i], -1, around.sounds[i]);
   }
   benchmark::DoNotOptimize(SoundRequests);
 }
@@ -171,5 +177,19 @@ void BM_RequestThingSoundAgainstReference(benchmark::State& state) {
       state, [&] { RequestAll(around); }, [&] { SqrtAndAngleAll(around); });
 }
 BENCHMARK(BM_RequestThingSoundAgainstReference);
+
+// The same with every request cleared before each pass, as UpdateSounds leaves them each frame:
+// the first thing asking for a sound files, and more things pass the distance test.
+void BM_RequestThingSoundFromClearedRequestsAgainstReference(benchmark::State& state) {
+  ThingsAround around;
+  TimeAgainstReference(
+      state,
+      [&] {
+        std::fill(std::begin(SoundRequests), std::end(SoundRequests), SoundRequest{});
+        RequestAll(around);
+      },
+      [&] { SqrtAndAngleAll(around); });
+}
+BENCHMARK(BM_RequestThingSoundFromClearedRequestsAgainstReference);
 
 }  // namespace

@@ -297,14 +297,16 @@ namespace {
 // What RequestThingSound does with a sound number: nothing (kind 0), play it at once for the
 // local player (1, 2, 5, 31), or file a request of `kind`; whether the player decides the key
 // (14, 29, 54-57), whether a quieter repeat is refused, and whether the thing's key is
-// dropped. A table read once per call in place of the switches' chains of compares.
+// dropped. A table of one byte per sound, read with one load in place of the switches'
+// chains of compares.
 struct RequestRule {
-  uint8_t kind;
-  bool playsAtOnce;
-  bool playerKeyed;
-  bool volumeTest;
-  bool unkeyed;
+  uint8_t kind : 3;
+  uint8_t playsAtOnce : 1;
+  uint8_t playerKeyed : 1;
+  uint8_t volumeTest : 1;
+  uint8_t unkeyed : 1;
 };
+static_assert(sizeof(RequestRule) == 1);
 
 constexpr std::array<RequestRule, kSoundRequests> kRequestRules = [] {
   std::array<RequestRule, kSoundRequests> rules{};
@@ -358,17 +360,16 @@ struct HeardSound {
   int32_t dx = 0, dy = 0, dz = 0;
 };
 
-// Where the local player hears `thing`; false when it is not heard or heard below
-// `quietest` (at least 512). Always inline: `heard` then stays in registers (read back from
-// memory it was a wide load over narrow stores, which the processor cannot forward).
-[[gnu::always_inline]] inline bool HearThing(uint16_t thing, int16_t sound, int32_t quietest,
-                                             HeardSound& heard) {
+// The thing making the sound and the local player's thing that hears it; false when the
+// sound cannot be heard at all.
+[[gnu::always_inline]] inline bool FindHearingThings(uint16_t thing, const Thing*& source,
+                                                     const Thing*& listener) {
   // mend: an index past the table (a damaged save) read outside it.
   if (thing >= kThingCount || D41A0_0.LevelIndex_0xc >= kPlayerSlots) {
     return false;
   }
-  const Thing& source = D41A0_0.struct_0x6E8E[thing];
-  if ((source.struct_byte_0xc_12_15 & 0x80) != 0) {
+  source = &D41A0_0.struct_0x6E8E[thing];
+  if ((source->struct_byte_0xc_12_15 & 0x80) != 0) {
     return false;
   }
   const uint16_t listenerIndex =
@@ -376,17 +377,42 @@ struct HeardSound {
   if (listenerIndex >= kThingCount) {
     return false;
   }
-  const Thing& listener = D41A0_0.struct_0x6E8E[listenerIndex];
-  const Axis3D& p = source.array_0x4C_76;
-  const Axis3D& l = listener.array_0x4C_76;
-  const int16_t dx16 = int16_t(p.x - l.x);
-  const int16_t dy16 = int16_t(p.y - l.y);
-  const uint32_t d2 = uint32_t(int32_t(dx16) * dx16) + uint32_t(int32_t(dy16) * dy16);
-  const int32_t dist = int32_t(IntegerSqrt(d2));
+  listener = &D41A0_0.struct_0x6E8E[listenerIndex];
+  return true;
+}
+
+// The horizontal offset from the listener to the source, as the 1995 code took it: 16 bits.
+struct Offset16 {
+  int16_t dx, dy;
+  uint32_t Square() const { return uint32_t(int32_t(dx) * dx) + uint32_t(int32_t(dy) * dy); }
+};
+inline Offset16 OffsetBetween(const Thing& source, const Thing& listener) {
+  return {int16_t(source.array_0x4C_76.x - listener.array_0x4C_76.x),
+          int16_t(source.array_0x4C_76.y - listener.array_0x4C_76.y)};
+}
+
+// Whether a thing might be heard at `quietest` or more, from its distance alone and without a
+// root: the volume at distance dist within the radius r is (r - dist) x 0x7FFF / r, so it
+// reaches `quietest` only within r - quietest x r / 0x7FFF. No radius is larger than 12,288
+// (straight ahead), where that reach is below 12,288 - (3 x quietest >> 3), since
+// 12,288 / 0x7FFF is more than 3 / 8. When many things ask for one sound in a frame, most are
+// refused here, behind the loudest; the exact test follows for the rest.
+inline bool WithinTheFarthestReach(uint32_t square, int32_t quietest) {
+  const int32_t reach = 12288 - ((3 * quietest) >> 3);
+  return square < uint32_t((reach + 1) * (reach + 1));
+}
+
+// How the listener hears `sound` from the source; false when below `quietest` (at least
+// 512). Always inline: `heard` then stays in registers (read back from memory it was a wide
+// load over narrow stores, which the processor cannot forward).
+[[gnu::always_inline]] inline bool Hear(const Thing& source, const Thing& listener, int16_t sound,
+                                        int32_t quietest, HeardSound& heard) {
+  const Offset16 offset = OffsetBetween(source, listener);
+  const int32_t dist = int32_t(IntegerSqrt(offset.Square()));
   // The turn from the facing to the thing, -1024..1023: its size h (0..1024) is the angle
   // between them the short way round, its sign the side.
   const int32_t turn =
-      ((VectorAngle(dx16, dy16) - listener.word_0x1C_28 + 1024) & kAngleMask) - 1024;
+      ((VectorAngle(offset.dx, offset.dy) - listener.word_0x1C_28 + 1024) & kAngleMask) - 1024;
   const int32_t h = std::abs(turn);
   const int32_t r = (1024 - (h >> 1)) * 12;
   // At or past the radius the volume is 0 or below: 0 then, refused with the quiet ones.
@@ -396,6 +422,8 @@ struct HeardSound {
   if (volume < quietest) {
     return false;
   }
+  const Axis3D& p = source.array_0x4C_76;
+  const Axis3D& l = listener.array_0x4C_76;
   heard.volume = volume;
   heard.dx = int32_t(p.x) - int32_t(l.x);
   heard.dy = int32_t(p.y) - int32_t(l.y);
@@ -417,13 +445,42 @@ struct HeardSound {
 
 // Sounds 1, 2, 5 and 31 play at once for the local player when the thing is heard.
 [[gnu::noinline]] void PlayAtOnce(uint16_t thing, int16_t player, int16_t sound) {
-  HeardSound heard;
-  if (player != int16_t(D41A0_0.LevelIndex_0xc) ||
-      (thing != 0 && !HearThing(thing, sound, 512, heard))) {
+  if (player != int16_t(D41A0_0.LevelIndex_0xc)) {
     return;
+  }
+  if (thing != 0) {
+    const Thing* source = nullptr;
+    const Thing* listener = nullptr;
+    HeardSound heard;
+    if (!FindHearingThings(thing, source, listener) ||
+        !Hear(*source, *listener, sound, 512, heard)) {
+      return;
+    }
   }
   PlaySample_8F100(0, sound, 0, 64, 100, -1, 2);
   RampSampleVolume(sound, sound == 5 ? 120 : sound == 31 ? 85 : 70, 2, 0);
+}
+
+void FileRequest(int16_t sound, uint8_t kind, bool keyDropped, const HeardSound& heard) {
+  SoundRequest& request = SoundRequests[sound];
+  request.kind = kind;
+  request.key = keyDropped ? 0 : heard.key;
+  request.dx = heard.dx;
+  request.dy = heard.dy;
+  request.dz = heard.dz;
+  request.volume = int16_t(heard.volume);
+  request.pan = uint16_t(heard.pan);
+  request.pitch = heard.pitch;
+}
+
+// The exact hearing of a thing that passed the distance test, and its request. Out of line:
+// the test before it then needs fewer registers.
+[[gnu::noinline]] void FileIfHeard(const Thing& source, const Thing& listener, int16_t sound,
+                                   int32_t quietest, uint8_t kind, bool keyDropped) {
+  HeardSound heard;
+  if (Hear(source, listener, sound, quietest, heard)) {
+    FileRequest(sound, kind, keyDropped, heard);
+  }
 }
 
 }  // namespace
@@ -434,8 +491,7 @@ void RequestThingSound(uint16_t thing, int16_t player, int16_t sound) {
   }
   const RequestRule& rule = kRequestRules[size_t(sound)];
   if (rule.playsAtOnce) {
-    PlayAtOnce(thing, player, sound);
-    return;
+    return PlayAtOnce(thing, player, sound);
   }
   if (rule.kind == 0) {
     return;
@@ -448,22 +504,19 @@ void RequestThingSound(uint16_t thing, int16_t player, int16_t sound) {
       return;
     }
   }
-  // A pending request more than 8 louder stays. Tested with the hearing, so that a refused
-  // request does not go on to its pan; a thing 0 is heard at 0x7FFF, never 8 below a request.
-  SoundRequest& request = SoundRequests[sound];
-  const int32_t quietest = rule.volumeTest ? std::max(512, request.volume - 8) : 512;
-  HeardSound heard;
-  if (thing != 0 && !HearThing(thing, sound, quietest, heard)) {
+  if (thing == 0) {
+    // Heard at 0x7FFF in the centre, which no pending request beats by 8.
+    return FileRequest(sound, rule.kind, keyDropped, HeardSound{});
+  }
+  // A pending request more than 8 louder stays.
+  const int32_t quietest = rule.volumeTest ? std::max(512, SoundRequests[sound].volume - 8) : 512;
+  const Thing* source = nullptr;
+  const Thing* listener = nullptr;
+  if (!FindHearingThings(thing, source, listener) ||
+      !WithinTheFarthestReach(OffsetBetween(*source, *listener).Square(), quietest)) {
     return;
   }
-  request.kind = rule.kind;
-  request.key = keyDropped ? 0 : heard.key;
-  request.dx = heard.dx;
-  request.dy = heard.dy;
-  request.dz = heard.dz;
-  request.volume = int16_t(heard.volume);
-  request.pan = uint16_t(heard.pan);
-  request.pitch = heard.pitch;
+  FileIfHeard(*source, *listener, sound, quietest, rule.kind, keyDropped);
 }
 
 void UpdateSounds() {

@@ -4,11 +4,14 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <mutex>
+#include <random>
 
 #include "engine/platform/audio_sync.h"
 #include "engine/platform/game_ticks.h"
 #include "engine/shell/core/game_state.h"
+#include "engine/world/angles.h"
 #include "tests/platform/sound_fixture.h"
 #include "tests/support/thing_world.h"
 
@@ -478,6 +481,55 @@ TEST_F(ThingSoundTest, PerSoundActionsAndTheQuieterRepeat) {
   EXPECT_TRUE(mixer_.playing[0]);
   EXPECT_EQ(Sample(0).rampTarget, 70);
   EXPECT_EQ(Sample(0).loopCount, -1);
+}
+
+// Against a loud pending request only things near enough file: the last distance heard and the
+// first refused, for the lowest, a middle and the highest quietest volume, straight ahead (the
+// largest radius) and behind (the smallest).
+TEST_F(ThingSoundTest, APendingRequestIsReplacedUpToTheLastDistanceHeard) {
+  struct Case {
+    int dy;
+    int16_t pending;
+    int16_t volume;  // 0: the pending request stays
+  };
+  for (const Case& c : {Case{-12095, 520, 514}, Case{-12096, 520, 0}, Case{-4787, 20008, 20002},
+                        Case{-4788, 20008, 0}, Case{-3, 0x7FFF, 32759}, Case{-4, 0x7FFF, 0},
+                        Case{6047, 520, 517}, Case{6048, 520, 0}, Case{2393, 20008, 20004},
+                        Case{2394, 20008, 0}, Case{1, 0x7FFF, 32761}, Case{2, 0x7FFF, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.dy << " with " << c.pending << " pending");
+    const uint16_t thing = Index(At(0, c.dy));
+    SoundRequests[3] = {};
+    SoundRequests[3].volume = c.pending;
+    RequestThingSound(thing, 0, 3);
+    EXPECT_EQ(SoundRequests[3].volume, c.volume != 0 ? c.volume : c.pending);
+    EXPECT_EQ(SoundRequests[3].kind, c.volume != 0 ? 1 : 0);
+  }
+}
+
+// Random places, facings and pending volumes against the volume worked out here from the
+// root of the distance and the turn: filed exactly when it reaches the quietest allowed.
+TEST_F(ThingSoundTest, RandomRequestsAreFiledExactlyWhenLoudEnough) {
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> offset(-13000, 13000), facing(0, 0xFFFF), pending(0, 0x7FFF);
+  Thing* thing = At(0, 0);
+  const uint16_t index = Index(thing);
+  for (int i = 0; i < 20000; ++i) {
+    const int dx = offset(random), dy = offset(random), face = facing(random);
+    const int16_t before = int16_t(pending(random));
+    thing->array_0x4C_76.x = uint16_t(40000 + dx);
+    thing->array_0x4C_76.y = uint16_t(40000 + dy);
+    listener_->word_0x1C_28 = uint16_t(face);
+    const int dist = int(std::sqrt(double(dx * dx + dy * dy)));
+    const int turn = ((VectorAngle(int16_t(dx), int16_t(dy)) - face + 1024) & 2047) - 1024;
+    const int r = (1024 - std::abs(turn) / 2) * 12;
+    const int volume = std::max(r - dist, 0) * 0x7FFF / r;
+    const bool filed = volume >= std::max(512, before - 8);
+    SoundRequests[3] = {};
+    SoundRequests[3].volume = before;
+    RequestThingSound(index, 0, 3);
+    ASSERT_EQ(SoundRequests[3].volume, filed ? volume : before)
+        << dx << ", " << dy << " facing " << face << " with " << before << " pending";
+  }
 }
 
 TEST_F(ThingSoundTest, PitchComesFromTheNextSeedWithoutChangingTheGameState) {
