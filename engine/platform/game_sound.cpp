@@ -476,10 +476,10 @@ void FileRequest(int16_t sound, uint8_t kind, bool keyDropped, const HeardSound&
 // The exact hearing of a thing that passed the distance test, and its request. Out of line:
 // the test before it then needs fewer registers.
 [[gnu::noinline]] void FileIfHeard(const Thing& source, const Thing& listener, int16_t sound,
-                                   int32_t quietest, uint8_t kind, bool keyDropped) {
+                                   int32_t quietest, bool keyDropped) {
   HeardSound heard;
   if (Hear(source, listener, sound, quietest, heard)) {
-    FileRequest(sound, kind, keyDropped, heard);
+    FileRequest(sound, kRequestRules[size_t(sound)].kind, keyDropped, heard);
   }
 }
 
@@ -516,7 +516,7 @@ void RequestThingSound(uint16_t thing, int16_t player, int16_t sound) {
       !WithinTheFarthestReach(OffsetBetween(*source, *listener).Square(), quietest)) {
     return;
   }
-  FileIfHeard(*source, *listener, sound, quietest, rule.kind, keyDropped);
+  FileIfHeard(*source, *listener, sound, quietest, keyDropped);
 }
 
 void UpdateSounds() {
