@@ -506,6 +506,7 @@ class TexturedSpans {
     return spans.BlockLoop<kBounded>(dst, n, u, v, shade);
   }
 
+  // Blocks' loop, over the copy.
   template <bool kBounded>
   int32_t BlockLoop(uint8_t* dst, int32_t n, uint32_t u, uint32_t v, uint32_t shade) const {
     Lanes u0 = u + laneDu_, v0 = v + laneDv_;
@@ -527,12 +528,12 @@ class TexturedSpans {
       // A block whose pixels all light through one shade row (the shade often changes
       // level only every few blocks) takes that row once rather than per pixel.
       if (kLitByShadeRow && OneShadeRow(shade)) {
-        colours = BlockColours<true>(index0, index1, ShadeRow(shade), Lanes{}, Lanes{}, dst + i,
-                                     old);
+        colours =
+            BlockColours<true>(index0, index1, ShadeRow(shade), Lanes{}, Lanes{}, dst + i, old);
       } else {
         const Lanes s0 = shade + laneDshade_;
-        colours = BlockColours<false>(index0, index1, 0, ShadeRow(s0),
-                                      ShadeRow(s0 + 4 * dshade_), dst + i, old);
+        colours = BlockColours<false>(index0, index1, 0, ShadeRow(s0), ShadeRow(s0 + 4 * dshade_),
+                                      dst + i, old);
       }
       std::memcpy(dst + i, &colours, sizeof colours);
       u0 += kBlock * du_;

@@ -437,9 +437,8 @@ bool RowMatchesTheModel(int kind, RasterVariant variant, uint8_t blockSize, cons
            {record.xl, record.xr, record.u, record.v, record.shade},
            {frame.du, frame.dv, frame.dshade});
   SpanRecord drawn = record;
-  DrawFrameWithVariant(variant,
-                       {static_cast<uint8_t>(kind), 20, texture, colours, blockSize}, frame,
-                       std::span(&drawn, 1));
+  DrawFrameWithVariant(variant, {static_cast<uint8_t>(kind), 20, texture, colours, blockSize},
+                       frame, std::span(&drawn, 1));
   return std::memcmp(expected.data(), world.screen().data(), expected.size()) == 0;
 }
 
@@ -497,9 +496,8 @@ TEST(RasteriserModel, RowsOfSlowlyChangingShadeMatchTheModel) {
   std::mt19937 random(1212);
   std::uniform_int_distribution<uint32_t> any;
   std::uniform_int_distribution<int32_t> step(-3 * 65536, 3 * 65536), length(8, 30);
-  constexpr int32_t kShadeSteps[] = {0,     1,     -1,     700,     -2500,    9362,
-                                     -9362, 9363,  -9363,  65536,   -65536,   0x1000000 / 7,
-                                     0x1000000};
+  constexpr int32_t kShadeSteps[] = {0,    1,     -1,    700,    -2500,         9362,     -9362,
+                                     9363, -9363, 65536, -65536, 0x1000000 / 7, 0x1000000};
   const auto colours = MakeAsymmetricColourTable();
   int differences = 0;
   for (int kind : kBuiltKinds) {
