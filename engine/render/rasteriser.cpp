@@ -370,6 +370,8 @@ class TexturedSpans {
   // Kinds that leave the pixel as it is where the texel is 0.
   static constexpr bool kSkipsZero =
       Kind == 3 || Kind == 6 || Kind == 8 || Kind == 24 || Kind == 25;
+  // Kinds whose colour is the texel's in the pixel's own shade row.
+  static constexpr bool kLitByShadeRow = kShaded && !kFlatShaded && Kind != 2 && Kind != 3;
   // Rows longer than a block are drawn in blocks; rows of up to a block's pixels take the
   // short-row path, which has no block loop.
   static constexpr int32_t kBlock = 8;
@@ -383,6 +385,7 @@ class TexturedSpans {
         du_(static_cast<uint32_t>(frame.du)),
         dv_(static_cast<uint32_t>(frame.dv)),
         dshade_(kShaded ? static_cast<uint32_t>(frame.dshade) : 0),
+        blockShadeSpan_(BlockShadeSpan(frame.dshade)),
         laneDu_(LaneSteps(du_)),
         laneDv_(LaneSteps(dv_)),
         laneDshade_(LaneSteps(dshade_)) {}
@@ -497,10 +500,20 @@ class TexturedSpans {
   // ends the row at the right pixel. The pixels done.
   template <bool kBounded>
   int32_t Blocks(uint8_t* dst, int32_t n, uint32_t u, uint32_t v, uint32_t shade) const {
-    Lanes u0 = u + laneDu_, v0 = v + laneDv_, s0 = shade + laneDshade_;
-    Lanes u1 = u0 + 4 * du_, v1 = v0 + 4 * dv_, s1 = s0 + 4 * dshade_;
+    // The loop reads the spans' fields from a copy that can live in registers: where this
+    // function is not inlined, the pixel stores could alias *this and would reload them.
+    const TexturedSpans spans = *this;
+    return spans.BlockLoop<kBounded>(dst, n, u, v, shade);
+  }
+
+  // Blocks' loop, over the copy.
+  template <bool kBounded>
+  int32_t BlockLoop(uint8_t* dst, int32_t n, uint32_t u, uint32_t v, uint32_t shade) const {
+    Lanes u0 = u + laneDu_, v0 = v + laneDv_;
+    Lanes u1 = u0 + 4 * du_, v1 = v0 + 4 * dv_;
     int32_t i = 0;
-    for (; i + kBlock <= n; i += kBlock) {
+    // shade: the block's first pixel's.
+    for (; i + kBlock <= n; i += kBlock, shade += kBlock * dshade_) {
       const Lanes index0 = TexelIndex(u0, v0), index1 = TexelIndex(u1, v1);
       if constexpr (kBounded) {
         const auto past =
@@ -511,24 +524,40 @@ class TexturedSpans {
       }
       uint64_t old;
       std::memcpy(&old, dst + i, sizeof old);
-      const uint64_t colours =
-          BlockColours(index0, index1, ShadeRow(s0), ShadeRow(s1), dst + i, old);
+      uint64_t colours;
+      // A block whose pixels all light through one shade row (the shade often changes
+      // level only every few blocks) takes that row once rather than per pixel.
+      if (kLitByShadeRow && OneShadeRow(shade)) {
+        colours =
+            BlockColours<true>(index0, index1, ShadeRow(shade), Lanes{}, Lanes{}, dst + i, old);
+      } else {
+        const Lanes s0 = shade + laneDshade_;
+        colours = BlockColours<false>(index0, index1, 0, ShadeRow(s0), ShadeRow(s0 + 4 * dshade_),
+                                      dst + i, old);
+      }
       std::memcpy(dst + i, &colours, sizeof colours);
       u0 += kBlock * du_;
       u1 += kBlock * du_;
       v0 += kBlock * dv_;
       v1 += kBlock * dv_;
-      s0 += kBlock * dshade_;
-      s1 += kBlock * dshade_;
     }
     return i;
   }
 
+  // Whether the eight pixels from the one of this shade have one shade row: the first's
+  // and the last's are the same, and the shade moves less than a level over the block
+  // (otherwise blockShadeSpan_ makes the two differ).
+  bool OneShadeRow(uint32_t shade) const {
+    return ((shade ^ (shade + blockShadeSpan_)) & 0xFF0000u) == 0;
+  }
+
   // The colours of a block of eight pixels (pixel k in byte k) over the present ones
   // (`present`, also as the word `old`). The kinds that skip texel 0 take the kept pixels
-  // with one select on the whole word.
-  uint64_t BlockColours(Lanes index0, Lanes index1, Lanes row0, Lanes row1, const uint8_t* present,
-                        uint64_t old) const {
+  // with one select on the whole word. The shade rows are row0 and row1, or with kOneRow
+  // oneRow for every pixel.
+  template <bool kOneRow>
+  uint64_t BlockColours(Lanes index0, Lanes index1, uint32_t oneRow, Lanes row0, Lanes row1,
+                        const uint8_t* present, uint64_t old) const {
     // Indexes and shade row offsets fit in the low half of their lanes, which one
     // instruction takes out.
     const auto indexes0 = reinterpret_cast<HalfLanes>(index0);
@@ -542,8 +571,10 @@ class TexturedSpans {
       const uint32_t t0 = Texel(indexes0[2 * k]), t1 = Texel(indexes1[2 * k]);
       texels |= uint64_t{t0} << (8 * k) | uint64_t{t1} << (8 * k + 32);
       if constexpr (Kind != 2 && Kind != 3) {
-        const uint32_t value0 = Value(t0, rows0[2 * k], present[k]);
-        const uint32_t value1 = Value(t1, rows1[2 * k], present[k + 4]);
+        const uint8_t* const lit0 = colours_ + (kOneRow ? oneRow : rows0[2 * k]);
+        const uint8_t* const lit1 = colours_ + (kOneRow ? oneRow : rows1[2 * k]);
+        const uint32_t value0 = Value(t0, lit0, present[k]);
+        const uint32_t value1 = Value(t1, lit1, present[k + 4]);
         values |= uint64_t{value0} << (8 * k) | uint64_t{value1} << (8 * k + 32);
       }
     }
@@ -578,25 +609,26 @@ class TexturedSpans {
         return old;
       }
     }
-    return Value(t, shadeRow, old);
+    return Value(t, colours_ + shadeRow, old);
   }
 
-  // The colour of a pixel of texel t that the kind draws.
-  uint8_t Value(std::size_t t, std::size_t shadeRow, std::size_t old) const {
+  // The colour of a pixel of texel t that the kind draws; `shadeRow` is where the pixel's
+  // shade row begins in the colour table.
+  uint8_t Value(std::size_t t, const uint8_t* shadeRow, std::size_t old) const {
     if constexpr (Kind == 2 || Kind == 3) {
       return static_cast<uint8_t>(t);
     } else if constexpr (kFlatShaded) {
       return flatRow_[t];
     } else if constexpr (Kind == 5 || Kind == 6) {
-      return colours_[shadeRow + t];
+      return shadeRow[t];
     } else if constexpr (Kind == 20 || Kind == 24) {
-      return Blend(colours_[shadeRow + t], old);
+      return Blend(shadeRow[t], old);
     } else if constexpr (Kind == 21 || Kind == 25) {
-      return Blend(old, colours_[shadeRow + t]);
+      return Blend(old, shadeRow[t]);
     } else {
       static_assert(Kind == 26);
       // Texels 0..11 are see-through: the lit colour blended with what is on the screen.
-      const uint8_t lit = colours_[shadeRow + t];
+      const uint8_t lit = shadeRow[t];
       return t < 12 ? Blend(old, lit) : lit;
     }
   }
@@ -609,6 +641,13 @@ class TexturedSpans {
   uint32_t du_;
   uint32_t dv_;
   uint32_t dshade_;
+  // From a block's first pixel's shade to its last's: 7 steps, or a whole level where the
+  // shade can pass a level within the block's span without its row showing it.
+  static uint32_t BlockShadeSpan(int32_t dshade) {
+    const int64_t span = int64_t{kBlock - 1} * dshade;
+    return std::abs(span) < 0x10000 ? static_cast<uint32_t>(span) : 0x10000u;
+  }
+  uint32_t blockShadeSpan_;
   // Pixels 0..3 of a block: 0, 1, 2, 3 steps on, built from scalars (a vector of 32-bit
   // products takes several instructions before SSE4.1, and a small triangle pays for them).
   static Lanes LaneSteps(uint32_t step) { return Lanes{0, step, 2 * step, 3 * step}; }

@@ -415,6 +415,33 @@ TEST(RasteriserModel, TrianglesAtTheBlockEdgesMatchTheModel) {
 
 namespace {
 
+// Draws one row from `record` and `frame` with the engine and the model into a 40 x 3
+// screen of random pixels whose view is row 1, columns 5..34; whether they agree.
+bool RowMatchesTheModel(int kind, RasterVariant variant, uint8_t blockSize, const uint8_t* texture,
+                        const uint8_t* colours, const SpanRecord& record, const SpanFrame& frame,
+                        std::mt19937& random) {
+  std::uniform_int_distribution<uint32_t> any;
+  constexpr uint32_t kScreenWidth = 40, kScreenHeight = 3;
+  const ViewRect rect{5, 1, 30, 1};
+  const bool hd = variant == RasterVariant::HD;
+  RenderWorld world(kScreenWidth, kScreenHeight, 40, 0);
+  for (uint32_t p = 0; p < kScreenWidth * kScreenHeight; ++p) {
+    world.screen().data()[p] = static_cast<uint8_t>(any(random));
+  }
+  world.SetView(rect);
+  std::vector<uint8_t> expected(world.screen().data(),
+                                world.screen().data() + world.screen().size());
+  const ModelPolygon poly{kind, 20, texture, colours, hd, blockSize, !hd};
+  ModelRow(poly, expected.data() + rect.row * kScreenWidth + rect.column,
+           static_cast<int32_t>(rect.width),
+           {record.xl, record.xr, record.u, record.v, record.shade},
+           {frame.du, frame.dv, frame.dshade});
+  SpanRecord drawn = record;
+  DrawFrameWithVariant(variant, {static_cast<uint8_t>(kind), 20, texture, colours, blockSize},
+                       frame, std::span(&drawn, 1));
+  return std::memcmp(expected.data(), world.screen().data(), expected.size()) == 0;
+}
+
 // Rows of 1 to 23 pixels from span records written here: rows shorter than a block (1-7
 // pixels, the short-row path), whole blocks and the pixels after them, clipped on either
 // side or not, for every kind with a body and every renderer, with HD block sizes and
@@ -424,8 +451,6 @@ TEST(RasteriserModel, RowsOfEveryLengthMatchTheModel) {
   std::uniform_int_distribution<uint32_t> any;
   std::uniform_int_distribution<int32_t> step(-3 * 65536, 3 * 65536), fraction(0, 65535);
   const auto colours = MakeAsymmetricColourTable();
-  constexpr uint32_t kScreenWidth = 40, kScreenHeight = 3;
-  const ViewRect rect{5, 1, 30, 1};
   int differences = 0;
   int shortRows = 0;
   for (int kind : kBuiltKinds) {
@@ -449,24 +474,8 @@ TEST(RasteriserModel, RowsOfEveryLengthMatchTheModel) {
           const SpanFrame frame{0, 1, step(random), repeat % 2 == 0 ? step(random) : 9000,
                                 step(random)};
           shortRows += n < 8;
-
-          RenderWorld world(kScreenWidth, kScreenHeight, 40, 0);
-          for (uint32_t p = 0; p < kScreenWidth * kScreenHeight; ++p) {
-            world.screen().data()[p] = static_cast<uint8_t>(any(random));
-          }
-          world.SetView(rect);
-          std::vector<uint8_t> expected(world.screen().data(),
-                                        world.screen().data() + world.screen().size());
-          const ModelPolygon poly{kind, 20, texture.get(), colours.get(), hd, blockSize, !hd};
-          ModelRow(poly, expected.data() + rect.row * kScreenWidth + rect.column,
-                   static_cast<int32_t>(rect.width),
-                   {record.xl, record.xr, record.u, record.v, record.shade},
-                   {frame.du, frame.dv, frame.dshade});
-          DrawFrameWithVariant(
-              variant, {static_cast<uint8_t>(kind), 20, texture.get(), colours.get(), blockSize},
-              frame, std::span(&record, 1));
-          const bool same =
-              std::memcmp(expected.data(), world.screen().data(), expected.size()) == 0;
+          const bool same = RowMatchesTheModel(kind, variant, blockSize, texture.get(),
+                                               colours.get(), record, frame, random);
           differences += !same;
           EXPECT_TRUE(same) << "kind " << kind << " " << VariantName(variant) << " n " << n
                             << " x0 " << x0 << " block " << int{blockSize} << " v " << record.v
@@ -476,6 +485,44 @@ TEST(RasteriserModel, RowsOfEveryLengthMatchTheModel) {
     }
   }
   EXPECT_GT(shortRows, 1000);
+}
+
+// Rows of 8 to 30 pixels whose shade moves slowly or not at all: blocks lit through one
+// shade row, blocks whose shade row changes inside them, and blocks whose shade passes a
+// whole level (seven steps of 9,363 do, of 9,362 do not) or all 256 levels between their
+// first and last pixels, from any start within a level; every kind with a body and every
+// renderer.
+TEST(RasteriserModel, RowsOfSlowlyChangingShadeMatchTheModel) {
+  std::mt19937 random(1212);
+  std::uniform_int_distribution<uint32_t> any;
+  std::uniform_int_distribution<int32_t> step(-3 * 65536, 3 * 65536), length(8, 30);
+  constexpr int32_t kShadeSteps[] = {0,    1,     -1,    700,    -2500,         9362,     -9362,
+                                     9363, -9363, 65536, -65536, 0x1000000 / 7, 0x1000000};
+  const auto colours = MakeAsymmetricColourTable();
+  int differences = 0;
+  for (int kind : kBuiltKinds) {
+    for (RasterVariant variant : kRasterVariants) {
+      for (int32_t dshade : kShadeSteps) {
+        for (int repeat = 0; repeat < 4 && differences < 5; ++repeat) {
+          const uint8_t blockSize = std::array<uint8_t, 4>{16, 32, 128, 255}[repeat];
+          const auto texture =
+              MakeCodedTexture(variant == RasterVariant::HD ? blockSize * 256 + 1 : 65536);
+          const int32_t n = length(random);
+          // Clipped on the left, from the view's left edge, and ending at its right edge.
+          const int32_t x0 = std::array<int32_t, 3>{-4, 0, 30 - n}[repeat % 3];
+          const SpanRecord record{x0 * 65536, (x0 + n) * 65536, static_cast<int32_t>(any(random)),
+                                  static_cast<int32_t>(any(random) % (uint32_t{blockSize} << 16)),
+                                  static_cast<int32_t>(any(random))};
+          const SpanFrame frame{0, 1, step(random), step(random) / 64, dshade};
+          const bool same = RowMatchesTheModel(kind, variant, blockSize, texture.get(),
+                                               colours.get(), record, frame, random);
+          differences += !same;
+          EXPECT_TRUE(same) << "kind " << kind << " " << VariantName(variant) << " n " << n
+                            << " x0 " << x0 << " shade " << record.shade << " dshade " << dshade;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
