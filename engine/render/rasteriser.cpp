@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -36,6 +37,7 @@ struct EdgeValues {
   int32_t u = 0;
   int32_t v = 0;
   int32_t shade = 0;
+  int32_t unused = 0;  // so that u, v and shade are read as one vector with a zero lane
 };
 
 // Calls f(vertex member, edge member) for each interpolant of the group.
@@ -130,22 +132,54 @@ std::optional<RowRange> VisibleRows(int32_t top, int32_t bottom, int32_t viewHei
   return rows;
 }
 
-SpanFrame FrameOf(const RowRange& rows, const EdgeValues& perPixel) {
-  return SpanFrame{rows.first, rows.last - rows.first, perPixel.u, perPixel.v, perPixel.shade};
+// A stretch of rows down both edges: the edge values at its first row and their change
+// per row.
+struct EdgeRun {
+  int32_t rows = 0;
+  EdgeValues start;
+  EdgeValues step;
+};
+
+// What the frame computes for a triangle it draws: the view rows it covers, the per-pixel
+// steps, and its edges as up to two runs of rows, the second from the middle vertex's row
+// on. The span records are the edge values of the runs' rows one after the other; a
+// triangle drawn at once walks the runs themselves, so that its rows need not be stored
+// and read back.
+struct FrameEdges {
+  RowRange rows;
+  EdgeValues perPixel;
+  std::array<EdgeRun, 2> runs;
+};
+
+SpanFrame FrameOf(const FrameEdges& edges) {
+  const EdgeValues& perPixel = edges.perPixel;
+  return SpanFrame{edges.rows.first, edges.rows.last - edges.rows.first, perPixel.u, perPixel.v,
+                   perPixel.shade};
+}
+
+// The records of the frame's rows from the start of `table`.
+template <InterpolantGroup G>
+SpanFrame WriteRecords(const FrameEdges& edges, std::span<SpanRecord> table) {
+  SpanRecord* out = table.data();
+  for (const EdgeRun& run : edges.runs) {
+    EdgeValues e = run.start;
+    out = InterpolateEdge<G>(out, run.rows, e, run.step);
+  }
+  return FrameOf(edges);
 }
 
 // A triangle with one flat row: the left edge runs leftStart-leftEnd and the right edge
 // rightStart-rightEnd over the same rows, the interpolants run down the left edge, and
 // the per-pixel steps are taken across the flat row from flatLeft to flatRight.
 template <InterpolantGroup G>
-std::optional<SpanFrame> FlatRowTriangle(const TriangleVertex& leftStart,
-                                         const TriangleVertex& leftEnd,
-                                         const TriangleVertex& rightStart,
-                                         const TriangleVertex& rightEnd,
-                                         const TriangleVertex& flatLeft,
-                                         const TriangleVertex& flatRight, int32_t viewHeight,
-                                         std::span<SpanRecord> table) {
-  const auto rows = VisibleRows(leftStart.y, leftEnd.y, viewHeight, table.size());
+std::optional<FrameEdges> FlatRowTriangle(const TriangleVertex& leftStart,
+                                          const TriangleVertex& leftEnd,
+                                          const TriangleVertex& rightStart,
+                                          const TriangleVertex& rightEnd,
+                                          const TriangleVertex& flatLeft,
+                                          const TriangleVertex& flatRight, int32_t viewHeight,
+                                          std::size_t tableRecords) {
+  const auto rows = VisibleRows(leftStart.y, leftEnd.y, viewHeight, tableRecords);
   if (!rows) {
     return std::nullopt;
   }
@@ -162,16 +196,15 @@ std::optional<SpanFrame> FlatRowTriangle(const TriangleVertex& leftStart,
   if (leftStart.y < 0) {
     AdvanceRows<G>(e, step, -leftStart.y);
   }
-  InterpolateEdge<G>(table.data(), rows->last - rows->first, e, step);
-  return FrameOf(*rows, perPixel);
+  return FrameEdges{*rows, perPixel, {EdgeRun{rows->last - rows->first, e, step}, EdgeRun{}}};
 }
 
 // Three different rows: top T, middle M (on the right of the long edge T-B when mRight),
 // bottom B. The edge on M's side turns at M's row; the other is the long edge.
 template <InterpolantGroup G>
-std::optional<SpanFrame> ThreeRows(const TriangleVertex& t, const TriangleVertex& m,
-                                   const TriangleVertex& b, bool mRight, int32_t viewHeight,
-                                   std::span<SpanRecord> table) {
+std::optional<FrameEdges> ThreeRows(const TriangleVertex& t, const TriangleVertex& m,
+                                    const TriangleVertex& b, bool mRight, int32_t viewHeight,
+                                    std::size_t tableRecords) {
   constexpr bool kInterpolates = kHasUV<G> || kHasShade<G>;
   const int32_t dy1 = m.y - t.y;
   const int32_t dyT = b.y - t.y;
@@ -182,7 +215,7 @@ std::optional<SpanFrame> ThreeRows(const TriangleVertex& t, const TriangleVertex
   if (mRight ? !(slope1 > slopeLong) : !(slopeLong > slope1)) {
     return std::nullopt;
   }
-  const auto rows = VisibleRows(t.y, b.y, viewHeight, table.size());
+  const auto rows = VisibleRows(t.y, b.y, viewHeight, tableRecords);
   if (!rows) {
     return std::nullopt;
   }
@@ -234,10 +267,12 @@ std::optional<SpanFrame> ThreeRows(const TriangleVertex& t, const TriangleVertex
   if (t.y < 0) {
     AdvanceRows<G>(e, step, -t.y);
   }
-  SpanRecord* out = table.data();
+  FrameEdges edges{*rows, perPixel, {}};
   if (m.y > 0) {
-    out = InterpolateEdge<G>(out, std::min(m.y, viewHeight) - rows->first, e, step);
+    edges.runs[0] = EdgeRun{std::min(m.y, viewHeight) - rows->first, e, step};
     if (m.y < viewHeight) {
+      // The second part goes on from where the first leaves the edges.
+      AdvanceRows<G>(e, step, edges.runs[0].rows);
       enterPart2(0);
     }
   } else {
@@ -251,15 +286,15 @@ std::optional<SpanFrame> ThreeRows(const TriangleVertex& t, const TriangleVertex
     }
   }
   if (m.y < viewHeight) {
-    InterpolateEdge<G>(out, rows->last - std::max(m.y, 0), e, step);
+    edges.runs[1] = EdgeRun{rows->last - std::max(m.y, 0), e, step};
   }
-  return FrameOf(*rows, perPixel);
+  return edges;
 }
 
 template <InterpolantGroup G>
-std::optional<SpanFrame> BuildFrame(const TriangleVertex& a, const TriangleVertex& b,
-                                    const TriangleVertex& c, int32_t viewHeight,
-                                    std::span<SpanRecord> table) {
+std::optional<FrameEdges> BuildFrame(const TriangleVertex& a, const TriangleVertex& b,
+                                     const TriangleVertex& c, int32_t viewHeight,
+                                     std::size_t tableRecords) {
   if (a.y == b.y && b.y == c.y) {
     return std::nullopt;
   }
@@ -275,13 +310,13 @@ std::optional<SpanFrame> BuildFrame(const TriangleVertex& a, const TriangleVerte
     }
     if (r.y > p.y) {  // flat top: p top left, q top right, r the bottom
       if (p.x < q.x) {
-        return FlatRowTriangle<G>(p, r, q, r, p, q, viewHeight, table);
+        return FlatRowTriangle<G>(p, r, q, r, p, q, viewHeight, tableRecords);
       }
       return std::nullopt;
     }
     // Flat bottom: r the apex, q bottom left, p bottom right.
     if (p.x > q.x) {
-      return FlatRowTriangle<G>(r, q, r, p, q, p, viewHeight, table);
+      return FlatRowTriangle<G>(r, q, r, p, q, p, viewHeight, tableRecords);
     }
     return std::nullopt;
   }
@@ -296,7 +331,19 @@ std::optional<SpanFrame> BuildFrame(const TriangleVertex& a, const TriangleVerte
   // Winding top, middle, bottom puts the middle vertex on the right.
   const bool mRight = next.y < previous.y;
   return ThreeRows<G>(*v[top], mRight ? next : previous, mRight ? previous : next, mRight,
-                      viewHeight, table);
+                      viewHeight, tableRecords);
+}
+
+// The frame with its records written from the start of `table`.
+template <InterpolantGroup G>
+std::optional<SpanFrame> BuildRecords(const TriangleVertex& a, const TriangleVertex& b,
+                                      const TriangleVertex& c, int32_t viewHeight,
+                                      std::span<SpanRecord> table) {
+  const auto edges = BuildFrame<G>(a, b, c, viewHeight, table.size());
+  if (!edges) {
+    return std::nullopt;
+  }
+  return WriteRecords<G>(*edges, table);
 }
 
 // ---- The span bodies ------------------------------------------------------------------
@@ -326,6 +373,12 @@ constexpr bool IsBuiltKind(std::size_t kind) {
 using Lanes = uint32_t __attribute__((vector_size(16)));
 using PairLanes = uint64_t __attribute__((vector_size(16)));  // the same bits as two halves
 using HalfLanes = uint16_t __attribute__((vector_size(16)));  // and as eight 16-bit halves
+
+// Lane I of x in every lane.
+template <int I>
+Lanes Splat(Lanes x) {
+  return __builtin_shufflevector(x, x, I, I, I, I);
+}
 
 // Texel index (row * 256 + column) from bits 16..23 of v and of u.
 inline uint32_t TexelIndex(uint32_t u, uint32_t v) {
@@ -400,7 +453,21 @@ class TexturedSpans {
   // ends the row at the first pixel past the HD bound.
   template <bool kBounded>
   void ShortRow(uint8_t* dst, int32_t n, uint32_t u, uint32_t v, uint32_t shade) const {
-    const Lanes u0 = u + laneDu_, v0 = v + laneDv_, s0 = shade + laneDshade_;
+    ShortRowOf<kBounded, false>(dst, n, u + laneDu_, v + laneDv_, shade + laneDshade_);
+  }
+
+  // The same from u, v and shade as lanes 0, 1 and 2 of `at`, with one jump into the
+  // pixels for the whole row: the rows of a small triangle are all short.
+  template <bool kBounded>
+  void ShortRow(uint8_t* dst, int32_t n, Lanes at) const {
+    ShortRowOf<kBounded, true>(dst, n, Splat<0>(at) + laneDu_, Splat<1>(at) + laneDv_,
+                               Splat<2>(at) + laneDshade_);
+  }
+
+ private:
+  // A short row from u, v and shade at its pixels 0..3.
+  template <bool kBounded, bool kJumpsIn>
+  void ShortRowOf(uint8_t* dst, int32_t n, Lanes u0, Lanes v0, Lanes s0) const {
     const Lanes index0 = TexelIndex(u0, v0);
     // Pixels 4..6 only for rows that have them (index 0 never passes the bound).
     Lanes index1 = {}, row1 = {};
@@ -415,19 +482,63 @@ class TexturedSpans {
                                  reinterpret_cast<HalfLanes>(index1)};
     const HalfLanes rows[2] = {reinterpret_cast<HalfLanes>(ShadeRow(s0)),
                                reinterpret_cast<HalfLanes>(row1)};
-    ShortPixels(dst, n, texels, rows, std::make_integer_sequence<int, kBlock>{});
+    if constexpr (kJumpsIn) {
+      ShortPixelsFromTheLast(dst, n, texels, rows);
+    } else {
+      ShortPixels(dst, n, texels, rows, std::make_integer_sequence<int, kBlock>{});
+    }
   }
 
-  // Pixels 0..n - 1 of a short row, each from its lane named as a constant, so that one
-  // instruction takes it out.
+  // Pixel I of a short row from its lane named as a constant, so that one instruction
+  // takes it out.
+  template <int I>
+  void ShortPixel(uint8_t* dst, const HalfLanes (&texels)[2], const HalfLanes (&rows)[2]) const {
+    dst[I] = Colour(texels[I / 4][2 * (I % 4)], rows[I / 4][2 * (I % 4)], dst[I]);
+  }
+
+  // Pixels 0..n - 1 of a short row, each after a test of n.
   template <int... I>
   void ShortPixels(uint8_t* dst, int32_t n, const HalfLanes (&texels)[2],
                    const HalfLanes (&rows)[2], std::integer_sequence<int, I...>) const {
-    ((I < n ? void(dst[I] = Colour(texels[I / 4][2 * (I % 4)], rows[I / 4][2 * (I % 4)], dst[I]))
-            : void()),
-     ...);
+    ((I < n ? ShortPixel<I>(dst, texels, rows) : void()), ...);
   }
 
+  // The same, the last first: one jump to pixel n - 1 instead of a test of n at every
+  // pixel. (Each pixel reads and writes only its own byte, so the order changes nothing.)
+  void ShortPixelsFromTheLast(uint8_t* dst, int32_t n, const HalfLanes (&texels)[2],
+                              const HalfLanes (&rows)[2]) const {
+    static_assert(kBlock == 8);
+    switch (n) {
+      case 8:
+        ShortPixel<7>(dst, texels, rows);
+        [[fallthrough]];
+      case 7:
+        ShortPixel<6>(dst, texels, rows);
+        [[fallthrough]];
+      case 6:
+        ShortPixel<5>(dst, texels, rows);
+        [[fallthrough]];
+      case 5:
+        ShortPixel<4>(dst, texels, rows);
+        [[fallthrough]];
+      case 4:
+        ShortPixel<3>(dst, texels, rows);
+        [[fallthrough]];
+      case 3:
+        ShortPixel<2>(dst, texels, rows);
+        [[fallthrough]];
+      case 2:
+        ShortPixel<1>(dst, texels, rows);
+        [[fallthrough]];
+      case 1:
+        ShortPixel<0>(dst, texels, rows);
+        break;
+      default:
+        break;
+    }
+  }
+
+ public:
   // A row of any length; kMayPassTheBound checks the HD bound for it.
   template <bool kMayPassTheBound>
   void Row(uint8_t* dst, int32_t n, uint32_t u, uint32_t v, uint32_t shade) const {
@@ -656,6 +767,27 @@ class TexturedSpans {
   Lanes laneDshade_;
 };
 
+// A row clipped to columns 0..width - 1 from bits 16..31 of its left and right edge: its
+// first column, its pixel count (nothing to draw when 0 or less) and the pixels cut off
+// on its left.
+struct ClippedRow {
+  int32_t first;
+  int32_t n;
+  uint32_t cut;
+};
+
+ClippedRow ClipRow(int16_t x0, int16_t x1, uint16_t width) {
+  if (x0 >= 0) {
+    // An x1 of 32,768 or more (negative as signed) counts as past the right edge.
+    const uint16_t right = std::min(static_cast<uint16_t>(x1), width);
+    return {x0, static_cast<int16_t>(right - x0), 0};
+  }
+  if (x1 <= 0) {
+    return {0, 0, 0};
+  }
+  return {0, std::min<int32_t>(x1, width), static_cast<uint16_t>(-x0)};
+}
+
 struct SpanWalk {
   const PolygonState& polygon;
   const SpanFrame& frame;
@@ -739,18 +871,166 @@ void WalkRows(const SpanWalk& walk) {
   WalkRowsOf<Traits, Kind, Traits::kTexelBound>(walk);
 }
 
+// The renderer test case of the kind's body, on entry.
 template <class Traits, std::size_t Kind>
-void DrawSpans(const SpanWalk& walk) {
+void RecordCase() {
   if constexpr (Traits::kCases[Kind] != 0) {
     if (TestRenderersEnabled()) {
       RecordRasterizerCase(Traits::kCases[Kind]);
     }
   }
+}
+
+template <class Traits, std::size_t Kind>
+void DrawSpans(const SpanWalk& walk) {
+  RecordCase<Traits, Kind>();
   // The flat, texel-driven and translucent kinds come with their own bodies; until then
   // their triangles leave only span records.
   if constexpr (IsBuiltKind(Kind)) {
     WalkRows<Traits, Kind>(walk);
   }
+}
+
+// The rows of a share: the first and the distance between them. Share i of n draws the
+// rows k with (i + 1 + k) mod n = 0; in general, the rows at which a byte counter from the
+// index, incremented per row and set back to 0 where it reaches the count, reaches it.
+struct ShareRows {
+  int32_t first;
+  int32_t stride;
+};
+
+ShareRows RowsOfShare(TriangleShare share) {
+  uint8_t counter = share.index;
+  int32_t first = 0;
+  while (++counter < share.count) {
+    ++first;
+  }
+  return {first, std::max<int32_t>(share.count, 1)};
+}
+
+// Row k of a narrow triangle that still comes out longer than a block (its edges wrapped):
+// walked as a frame of its one record, out of line, so that neither the walk of the
+// narrow triangle nor the long rows' own code changes for it.
+template <class Traits, std::size_t Kind>
+__attribute__((noinline)) void LongRow(const SpanWalk& walk, int32_t k, Lanes x, Lanes at) {
+  const SpanRecord record{static_cast<int32_t>(x[0]), static_cast<int32_t>(x[1]),
+                          static_cast<int32_t>(at[0]), static_cast<int32_t>(at[1]),
+                          static_cast<int32_t>(at[2])};
+  const SpanFrame frame{walk.frame.firstRow + k, 1, walk.frame.du, walk.frame.dv,
+                        walk.frame.dshade};
+  WalkRows<Traits, Kind>(SpanWalk{walk.polygon, frame, std::span(&record, 1), walk.view,
+                                  TriangleShare{}, walk.insideTheBlock});
+}
+
+// Draws rows of a triangle: row k is view row firstRow + k, clipped to columns
+// 0..ViewWidth - 1 and handed to the kind's pixels.
+template <class Traits, std::size_t Kind, bool kBounded>
+class RowWalk {
+ public:
+  explicit RowWalk(const SpanWalk& walk)
+      : walk_(walk),
+        spans_(walk.polygon, walk.frame),
+        width_(walk.view.ViewWidth),
+        row0_(walk.view.Row(walk.frame.firstRow)) {}
+
+  // Row k, `offset` bytes after the first row's start, from its left and right edge
+  // (lanes 0 and 1 of `x`) and its u, v and shade at the left edge (lanes 0, 1 and 2 of
+  // `at`). The edges and interpolants ride in vectors so that the walk of a small
+  // triangle keeps its pointers in registers.
+  void Draw(int32_t k, std::ptrdiff_t offset, Lanes x, Lanes at) const {
+    // Bits 16..31 of each edge: halves 1 and 3.
+    const auto halves = reinterpret_cast<HalfLanes>(x);
+    const int16_t x0 = static_cast<int16_t>(halves[1]);
+    const int16_t x1 = static_cast<int16_t>(halves[3]);
+    const auto [first, n, cut] = ClipRow(x0, x1, width_);
+    if (n <= 0) {
+      return;
+    }
+    if (n > spans_.kBlock) {
+      return LongRow<Traits, Kind>(walk_, k, x, at);
+    }
+    if (cut != 0) {
+      at += Lanes{cut * spans_.du(), cut * spans_.dv(), cut * spans_.dshade(), 0};
+    }
+    spans_.template ShortRow<kBounded>(row0_ + offset + first, n, at);
+  }
+
+ private:
+  const SpanWalk& walk_;
+  const TexturedSpans<Traits, Kind> spans_;
+  // Everything the rows read from the walk, taken once: the pixel stores could alias it,
+  // which would reload it on every row.
+  const uint16_t width_;
+  uint8_t* const row0_;
+};
+
+// u, v and shade of edge values as lanes 0, 1 and 2, read at once (a group's missing
+// values are 0 in them).
+Lanes InterpolantLanes(const EdgeValues& values) {
+  static_assert(offsetof(EdgeValues, unused) == offsetof(EdgeValues, u) + 12);
+  Lanes lanes;
+  std::memcpy(&lanes, reinterpret_cast<const char*>(&values) + offsetof(EdgeValues, u),
+              sizeof lanes);
+  return lanes;
+}
+
+// xl and xr of edge values as lanes 0 and 1, read at once.
+Lanes EdgeLanes(const EdgeValues& values) {
+  static_assert(offsetof(EdgeValues, xr) == offsetof(EdgeValues, xl) + 4);
+  uint64_t both;
+  std::memcpy(&both, &values, sizeof both);
+  return reinterpret_cast<Lanes>(PairLanes{both, 0});
+}
+
+// Walks the rows of the share down the frame's edge runs (the values InterpolateEdge
+// records), stepping each run's values from one row of the share to its next.
+template <class Traits, std::size_t Kind, bool kBounded>
+void WalkEdgesOf(const SpanWalk& walk, const FrameEdges& edges) {
+  const RowWalk<Traits, Kind, kBounded> rows(walk);
+  const ShareRows share = RowsOfShare(walk.share);
+  const std::ptrdiff_t pitch = walk.view.ViewPitch;
+  int32_t runStart = 0;
+  int32_t k = share.first;  // from the start of the run
+  for (const EdgeRun& run : edges.runs) {
+    if (k < run.rows) {
+      // The run's values at row k and their change from one row of the share to its next
+      // (without a product where they are the run's own, as for a single share).
+      Lanes x = EdgeLanes(run.start);
+      Lanes at = InterpolantLanes(run.start);
+      Lanes stepX = EdgeLanes(run.step);
+      Lanes stepAt = InterpolantLanes(run.step);
+      if (k != 0) {
+        x += stepX * k;
+        at += stepAt * k;
+      }
+      if (share.stride != 1) {
+        stepX *= share.stride;
+        stepAt *= share.stride;
+      }
+      std::ptrdiff_t offset = (runStart + k) * pitch;
+      const std::ptrdiff_t stepOffset = share.stride * pitch;
+      for (; k < run.rows; k += share.stride) {
+        rows.Draw(runStart + k, offset, x, at);
+        x += stepX;
+        at += stepAt;
+        offset += stepOffset;
+      }
+    }
+    k -= run.rows;
+    runStart += run.rows;
+  }
+}
+
+// The same with the HD bound checked per row only where the triangle has not been shown
+// to stay inside the block.
+template <class Traits, std::size_t Kind>
+void WalkEdges(const SpanWalk& walk, const FrameEdges& edges) {
+  if constexpr (Traits::kTexelBound) {
+    if (walk.insideTheBlock) {
+      return WalkEdgesOf<Traits, Kind, false>(walk, edges);
+    }
+  }
+  WalkEdgesOf<Traits, Kind, Traits::kTexelBound>(walk, edges);
 }
 
 using SpanBody = void (*)(const SpanWalk&);
@@ -800,21 +1080,41 @@ bool TexelRowsStayInside(const TriangleVertex& a, const TriangleVertex& b, const
          int64_t{std::max({a.v, b.v, c.v})} + margin < int64_t{blockSize} << 16;
 }
 
+// Whether a triangle is at most a block wide, so that (unless its edges wrap) all its rows
+// are short: its rows are then walked down its edges, with no records stored and read
+// back and nothing set up for long rows.
+bool NarrowTriangle(const TriangleVertex& a, const TriangleVertex& b, const TriangleVertex& c,
+                    int32_t block) {
+  return int64_t{std::max({a.x, b.x, c.x})} - std::min({a.x, b.x, c.x}) <= block;
+}
+
 // Frame and body of one kind in one call, so a small triangle pays for one indirect call
 // and no choice of interpolant group.
 template <class Traits, std::size_t Kind>
 void DrawTriangleOfKind(const TriangleCall& call) {
-  const auto frame =
-      BuildFrame<kKindGroups[Kind]>(call.a, call.b, call.c, call.view.ViewHeight, call.table);
-  if (!frame) {
+  constexpr InterpolantGroup kGroup = kKindGroups[Kind];
+  const auto edges =
+      BuildFrame<kGroup>(call.a, call.b, call.c, call.view.ViewHeight, call.table.size());
+  if (!edges) {
     return;
   }
   bool insideTheBlock = false;
-  if constexpr (Traits::kTexelBound && kHasUV<kKindGroups[Kind]>) {
-    insideTheBlock = TexelRowsStayInside(call.a, call.b, call.c, frame->dv, call.polygon.blockSize);
+  if constexpr (Traits::kTexelBound && kHasUV<kGroup>) {
+    insideTheBlock =
+        TexelRowsStayInside(call.a, call.b, call.c, edges->perPixel.v, call.polygon.blockSize);
   }
-  DrawSpans<Traits, Kind>(SpanWalk{call.polygon, *frame, call.table.first(frame->records),
-                                   call.view, call.share, insideTheBlock});
+  if constexpr (IsBuiltKind(Kind)) {
+    if (NarrowTriangle(call.a, call.b, call.c, TexturedSpans<Traits, Kind>::kBlock)) {
+      const SpanFrame frame = FrameOf(*edges);
+      RecordCase<Traits, Kind>();
+      WalkEdges<Traits, Kind>(
+          SpanWalk{call.polygon, frame, {}, call.view, call.share, insideTheBlock}, *edges);
+      return;
+    }
+  }
+  const SpanFrame frame = WriteRecords<kGroup>(*edges, call.table);
+  DrawSpans<Traits, Kind>(SpanWalk{call.polygon, frame, call.table.first(frame.records), call.view,
+                                   call.share, insideTheBlock});
 }
 
 using TriangleBody = void (*)(const TriangleCall&);
@@ -849,13 +1149,13 @@ std::optional<SpanFrame> BuildSpanFrame(uint8_t kind, const TriangleVertex& a,
   }
   switch (*group) {
     case XOnly:
-      return BuildFrame<XOnly>(a, b, c, viewHeight, table);
+      return BuildRecords<XOnly>(a, b, c, viewHeight, table);
     case XShade:
-      return BuildFrame<XShade>(a, b, c, viewHeight, table);
+      return BuildRecords<XShade>(a, b, c, viewHeight, table);
     case XUV:
-      return BuildFrame<XUV>(a, b, c, viewHeight, table);
+      return BuildRecords<XUV>(a, b, c, viewHeight, table);
     case XUVShade:
-      return BuildFrame<XUVShade>(a, b, c, viewHeight, table);
+      return BuildRecords<XUVShade>(a, b, c, viewHeight, table);
   }
   return std::nullopt;
 }

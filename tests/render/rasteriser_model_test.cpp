@@ -308,8 +308,10 @@ using TriangleMaker = std::function<std::array<TriangleVertex, 3>(int i, std::mt
 
 // Draws `count` triangles from `make` with every kind that has a body and every renderer,
 // into a 96 x 64 view inside a 114 x 80 screen of random pixels, with the engine and the
-// model; the number of triangles that changed the screen.
-int DrawBesideTheModel(int count, uint32_t seed, const TriangleMaker& make) {
+// model; the number of triangles that changed the screen. With `shares` above 1, triangle
+// i is drawn by 1 + i % shares interleaved shares, each with its own span table, one after
+// the other (the last first) onto the same screen.
+int DrawBesideTheModel(int count, uint32_t seed, const TriangleMaker& make, uint8_t shares = 1) {
   std::mt19937 random(seed);
   std::uniform_int_distribution<uint32_t> any;
   const auto colours = MakeAsymmetricColourTable();
@@ -342,11 +344,15 @@ int DrawBesideTheModel(int count, uint32_t seed, const TriangleMaker& make) {
               t[2]);
 
     drawn += std::memcmp(expected.data(), world.screen().data(), expected.size()) != 0;
-    std::vector<SpanRecord> table(64);
-    DrawWithVariant(variant,
-                    {static_cast<uint8_t>(kind), static_cast<uint8_t>(i), texture.get(),
-                     colours.get(), blockSize},
-                    table, t[0], t[1], t[2]);
+    const auto shareCount = static_cast<uint8_t>(1 + i % shares);
+    for (int share = shareCount - 1; share >= 0; --share) {
+      std::vector<SpanRecord> table(64);
+      DrawWithVariant(variant,
+                      {static_cast<uint8_t>(kind), static_cast<uint8_t>(i), texture.get(),
+                       colours.get(), blockSize},
+                      table, t[0], t[1], t[2],
+                      TriangleShare{static_cast<uint8_t>(share), shareCount});
+    }
     const bool same = std::memcmp(expected.data(), world.screen().data(), expected.size()) == 0;
     differences += !same;
     EXPECT_TRUE(same) << "triangle " << i << " kind " << kind << " " << VariantName(variant)
@@ -387,6 +393,51 @@ TEST(RasteriserModel, SmallTrianglesMatchTheModel) {
     return t;
   });
   EXPECT_GT(drawn, 1000);
+}
+
+// Triangles at most 8 pixels wide (the engine walks their rows down the edges without
+// span records) and up to 40 tall, drawn by 1 to 8 interleaved shares: each share must
+// step its rows exactly, from its own first row, across the bend at the middle vertex.
+TEST(RasteriserModel, NarrowTrianglesInSharesMatchTheModel) {
+  std::uniform_int_distribution<int32_t> corner(-12, 100), offset(0, 8), tall(0, 40);
+  std::uniform_int_distribution<uint32_t> any;
+  const int drawn = DrawBesideTheModel(
+      6000, 8,
+      [&](int, std::mt19937& random) {
+        const int32_t x = corner(random), y = corner(random) - 20;
+        std::array<TriangleVertex, 3> t;
+        for (TriangleVertex& p : t) {
+          p = {x + offset(random), y + tall(random),
+               static_cast<int32_t>(any(random) % (120 << 16)),
+               static_cast<int32_t>(any(random) % (260 << 16)), static_cast<int32_t>(any(random))};
+        }
+        return t;
+      },
+      8);
+  EXPECT_GT(drawn, 1000);
+}
+
+// Narrow triangles whose rows lie far out (y near the ends of the 32-bit range, where the
+// row counts and edge steps wrap) or whose columns do (near x = ±32,768, where the 16.16
+// edges wrap): rows that come out longer than a block, or none at all, as the wrapped
+// values give them.
+TEST(RasteriserModel, NarrowTrianglesWithWrappingEdgesMatchTheModel) {
+  std::uniform_int_distribution<int32_t> offset(0, 8), near(-30, 90);
+  std::uniform_int_distribution<uint32_t> any;
+  const int32_t farRows[] = {INT32_MIN, INT32_MIN + 7, -1 << 30, 1 << 30, INT32_MAX - 7, INT32_MAX};
+  const int32_t farColumns[] = {-32776, -32768, 32760, 32767, 65530};
+  DrawBesideTheModel(3000, 16, [&](int i, std::mt19937& random) {
+    const bool farX = i % 2 == 1;
+    const int32_t x = farX ? farColumns[any(random) % std::size(farColumns)] : near(random);
+    std::array<TriangleVertex, 3> t;
+    for (TriangleVertex& p : t) {
+      const int32_t y =
+          any(random) % 3 == 0 ? farRows[any(random) % std::size(farRows)] : near(random);
+      p = {x + offset(random), y, static_cast<int32_t>(any(random)),
+           static_cast<int32_t>(any(random)), static_cast<int32_t>(any(random))};
+    }
+    return t;
+  });
 }
 
 // Triangles of up to 24 pixels whose vertices' texel rows lie within three rows below the
