@@ -828,6 +828,8 @@ void WalkRowsOf(const SpanWalk& walk) {
     if constexpr (kHasShade<kGroup>) {
       shade = static_cast<uint32_t>(record.shade);
     }
+    // ClipRow's rule, written out: through ClipRow this loop compiled to code about 4 %
+    // slower on the 1995 renderer's long rows.
     int32_t first = x0;
     int32_t n = 0;
     if (x0 >= 0) {
