@@ -389,23 +389,30 @@ inline Lanes TexelIndex(Lanes u, Lanes v) { return ((v >> 8) & 0xFF00u) | ((u >>
 inline uint32_t ShadeRow(uint32_t shade) { return (shade >> 8) & 0xFF00u; }
 inline Lanes ShadeRow(Lanes shade) { return (shade >> 8) & 0xFF00u; }
 
-// The eight bytes of a block as one vector: a compare and a select over the whole word
-// take the kept pixels without a branch or a choice per byte.
+// The eight bytes of a block, or the sixteen of two blocks side by side, as one vector: a
+// compare and a select over the whole vector take the kept pixels without a branch or a
+// choice per byte.
 using BlockBytes = uint8_t __attribute__((vector_size(8)));
+using PairBytes = uint8_t __attribute__((vector_size(16)));
 
 // The bytes of `drawn` where `texels` is not 0, the bytes of `old` where it is. When the
 // texels are what is drawn, their zero bytes need no clearing.
-template <bool kDrawsTexels>
-uint64_t SelectDrawn(uint64_t texels, uint64_t drawn, uint64_t old) {
-  BlockBytes t, d, o;
-  std::memcpy(&t, &texels, sizeof t);
-  std::memcpy(&d, &drawn, sizeof d);
-  std::memcpy(&o, &old, sizeof o);
-  const auto keep = reinterpret_cast<BlockBytes>(t == 0);
-  const BlockBytes result = kDrawsTexels ? t | (o & keep) : (d & ~keep) | (o & keep);
-  uint64_t word;
-  std::memcpy(&word, &result, sizeof word);
-  return word;
+template <bool kDrawsTexels, class Bytes>
+Bytes SelectDrawn(Bytes texels, Bytes drawn, Bytes old) {
+  const auto keep = reinterpret_cast<Bytes>(texels == 0);
+  return kDrawsTexels ? texels | (old & keep) : (drawn & ~keep) | (old & keep);
+}
+
+template <class Bytes>
+Bytes BytesOf(uint64_t word) {
+  Bytes bytes;
+  std::memcpy(&bytes, &word, sizeof bytes);
+  return bytes;
+}
+
+// Two blocks' words as the bytes of one vector, the first block in the low half.
+PairBytes BytesOf(uint64_t first, uint64_t second) {
+  return reinterpret_cast<PairBytes>(PairLanes{first, second});
 }
 
 // The pixels of one row for a textured kind. u, v and shade step by 32-bit sums that wrap
@@ -544,13 +551,20 @@ class TexturedSpans {
   void Row(uint8_t* dst, int32_t n, uint32_t u, uint32_t v, uint32_t shade) const {
     if constexpr (kMayPassTheBound) {
       if (!RowStaysInsideTheBlock(n, v)) {
-        return Pixels<true>(dst, n, u, v, shade);
+        return BoundedPixels(dst, n, u, v, shade);
       }
     }
     Pixels<false>(dst, n, u, v, shade);
   }
 
  private:
+  // The rows that may pass the HD bound are few: out of line, so that the walk keeps the
+  // usual rows' pixels inline rather than call them for every row.
+  __attribute__((noinline)) void BoundedPixels(uint8_t* dst, int32_t n, uint32_t u, uint32_t v,
+                                               uint32_t shade) const {
+    Pixels<true>(dst, n, u, v, shade);
+  }
+
   // Every texel row of the n pixels lies below the block size, so no texel index can
   // pass the HD bound: bits 0..23 of v, stepped exactly, stay within [0, blockSize << 16).
   // (Bits 24..31 never reach bits 16..23.)
@@ -622,37 +636,65 @@ class TexturedSpans {
   int32_t BlockLoop(uint8_t* dst, int32_t n, uint32_t u, uint32_t v, uint32_t shade) const {
     Lanes u0 = u + laneDu_, v0 = v + laneDv_;
     Lanes u1 = u0 + 4 * du_, v1 = v0 + 4 * dv_;
-    int32_t i = 0;
-    // shade: the block's first pixel's.
-    for (; i + kBlock <= n; i += kBlock, shade += kBlock * dshade_) {
-      const Lanes index0 = TexelIndex(u0, v0), index1 = TexelIndex(u1, v1);
-      if constexpr (kBounded) {
-        const auto past =
-            reinterpret_cast<PairLanes>((index0 > texelBound_) | (index1 > texelBound_));
-        if ((past[0] | past[1]) != 0) {
-          break;
-        }
-      }
-      uint64_t old;
-      std::memcpy(&old, dst + i, sizeof old);
-      uint64_t colours;
-      // A block whose pixels all light through one shade row (the shade often changes
-      // level only every few blocks) takes that row once rather than per pixel.
-      if (kLitByShadeRow && OneShadeRow(shade)) {
-        colours =
-            BlockColours<true>(index0, index1, ShadeRow(shade), Lanes{}, Lanes{}, dst + i, old);
-      } else {
-        const Lanes s0 = shade + laneDshade_;
-        colours = BlockColours<false>(index0, index1, 0, ShadeRow(s0), ShadeRow(s0 + 4 * dshade_),
-                                      dst + i, old);
-      }
-      std::memcpy(dst + i, &colours, sizeof colours);
+    const auto nextBlock = [&] {
       u0 += kBlock * du_;
       u1 += kBlock * du_;
       v0 += kBlock * dv_;
       v1 += kBlock * dv_;
+    };
+    int32_t i = 0;
+    // shade: the first block's first pixel's.
+    if constexpr (kSkipsZero) {
+      // Two blocks at a time under one select of sixteen bytes: the select is most of what
+      // these kinds cost over the kinds that store their colours as they come.
+      for (; i + 2 * kBlock <= n; i += 2 * kBlock, shade += 2 * kBlock * dshade_) {
+        const Lanes index0 = TexelIndex(u0, v0), index1 = TexelIndex(u1, v1);
+        const Lanes index2 = TexelIndex(u0 + kBlock * du_, v0 + kBlock * dv_);
+        const Lanes index3 = TexelIndex(u1 + kBlock * du_, v1 + kBlock * dv_);
+        if constexpr (kBounded) {
+          if (PastTheBound(index0, index1) || PastTheBound(index2, index3)) {
+            break;  // the single blocks below stop at the right block
+          }
+        }
+        const BlockWords first = BlockWordsAt(index0, index1, shade, dst + i);
+        const BlockWords second =
+            BlockWordsAt(index2, index3, shade + kBlock * dshade_, dst + i + kBlock);
+        PairBytes old;
+        std::memcpy(&old, dst + i, sizeof old);
+        const PairBytes colours = SelectDrawn<Kind == 3>(BytesOf(first.texels, second.texels),
+                                                         BytesOf(first.values, second.values), old);
+        std::memcpy(dst + i, &colours, sizeof colours);
+        nextBlock();
+        nextBlock();
+      }
+    }
+    for (; i + kBlock <= n; i += kBlock, shade += kBlock * dshade_) {
+      const Lanes index0 = TexelIndex(u0, v0), index1 = TexelIndex(u1, v1);
+      if constexpr (kBounded) {
+        if (PastTheBound(index0, index1)) {
+          break;
+        }
+      }
+      const BlockWords words = BlockWordsAt(index0, index1, shade, dst + i);
+      uint64_t colours = words.values;
+      if constexpr (kSkipsZero) {
+        uint64_t old;
+        std::memcpy(&old, dst + i, sizeof old);
+        const auto selected =
+            SelectDrawn<Kind == 3>(BytesOf<BlockBytes>(words.texels),
+                                   BytesOf<BlockBytes>(words.values), BytesOf<BlockBytes>(old));
+        std::memcpy(&colours, &selected, sizeof colours);
+      }
+      std::memcpy(dst + i, &colours, sizeof colours);
+      nextBlock();
     }
     return i;
+  }
+
+  // Whether a texel index of a block passes the HD bound.
+  bool PastTheBound(Lanes index0, Lanes index1) const {
+    const auto past = reinterpret_cast<PairLanes>((index0 > texelBound_) | (index1 > texelBound_));
+    return (past[0] | past[1]) != 0;
   }
 
   // Whether the eight pixels from the one of this shade have one shade row: the first's
@@ -662,40 +704,57 @@ class TexturedSpans {
     return ((shade ^ (shade + blockShadeSpan_)) & 0xFF0000u) == 0;
   }
 
-  // The colours of a block of eight pixels (pixel k in byte k) over the present ones
-  // (`present`, also as the word `old`). The kinds that skip texel 0 take the kept pixels
-  // with one select on the whole word. The shade rows are row0 and row1, or with kOneRow
-  // oneRow for every pixel.
+  // A block's texels and the colours the kind draws for them over the present pixels,
+  // pixel k in byte k of each; the kinds that skip texel 0 still have to keep the present
+  // pixels where it is.
+  struct BlockWords {
+    uint64_t texels;
+    uint64_t values;
+  };
+
+  // The words of the block whose first pixel has this shade.
+  BlockWords BlockWordsAt(Lanes index0, Lanes index1, uint32_t shade,
+                          const uint8_t* present) const {
+    // A block whose pixels all light through one shade row (the shade often changes level
+    // only every few blocks) takes that row once rather than per pixel.
+    if (kLitByShadeRow && OneShadeRow(shade)) {
+      return BlockColours<true>(index0, index1, ShadeRow(shade), Lanes{}, Lanes{}, present);
+    }
+    const Lanes s0 = shade + laneDshade_;
+    return BlockColours<false>(index0, index1, 0, ShadeRow(s0), ShadeRow(s0 + 4 * dshade_),
+                               present);
+  }
+
+  // The words of a block of eight pixels over the present ones. The shade rows are row0 and
+  // row1, or with kOneRow oneRow for every pixel.
   template <bool kOneRow>
-  uint64_t BlockColours(Lanes index0, Lanes index1, uint32_t oneRow, Lanes row0, Lanes row1,
-                        const uint8_t* present, uint64_t old) const {
+  BlockWords BlockColours(Lanes index0, Lanes index1, uint32_t oneRow, Lanes row0, Lanes row1,
+                          const uint8_t* present) const {
     // Indexes and shade row offsets fit in the low half of their lanes, which one
     // instruction takes out.
     const auto indexes0 = reinterpret_cast<HalfLanes>(index0);
     const auto indexes1 = reinterpret_cast<HalfLanes>(index1);
     const auto rows0 = reinterpret_cast<HalfLanes>(row0);
     const auto rows1 = reinterpret_cast<HalfLanes>(row1);
+    // Each word is built from its last pixel down, shifting what it holds up a byte per
+    // pixel: a texel that also indexes its colour then needs no copy to be shifted.
     uint64_t texels = 0;
     uint64_t values = 0;
-#pragma GCC unroll 4
-    for (int k = 0; k < 4; ++k) {
-      const uint32_t t0 = Texel(indexes0[2 * k]), t1 = Texel(indexes1[2 * k]);
-      texels |= uint64_t{t0} << (8 * k) | uint64_t{t1} << (8 * k + 32);
+#pragma GCC unroll 8
+    for (int k = kBlock - 1; k >= 0; --k) {
+      const HalfLanes& indexes = k < 4 ? indexes0 : indexes1;
+      const uint32_t t = Texel(indexes[2 * (k % 4)]);
+      texels = texels << 8 | t;
       if constexpr (Kind != 2 && Kind != 3) {
-        const uint8_t* const lit0 = colours_ + (kOneRow ? oneRow : rows0[2 * k]);
-        const uint8_t* const lit1 = colours_ + (kOneRow ? oneRow : rows1[2 * k]);
-        const uint32_t value0 = Value(t0, lit0, present[k]);
-        const uint32_t value1 = Value(t1, lit1, present[k + 4]);
-        values |= uint64_t{value0} << (8 * k) | uint64_t{value1} << (8 * k + 32);
+        const HalfLanes& rows = k < 4 ? rows0 : rows1;
+        const uint8_t* const lit = colours_ + (kOneRow ? oneRow : rows[2 * (k % 4)]);
+        values = values << 8 | Value(t, lit, present[k]);
       }
     }
     if constexpr (Kind == 2 || Kind == 3) {
       values = texels;
     }
-    if constexpr (kSkipsZero) {
-      return SelectDrawn<Kind == 3>(texels, values, old);
-    }
-    return values;
+    return {texels, values};
   }
 
   uint8_t Texel(uint32_t index) const {
