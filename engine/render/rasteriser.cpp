@@ -736,25 +736,45 @@ class TexturedSpans {
     const auto indexes1 = reinterpret_cast<HalfLanes>(index1);
     const auto rows0 = reinterpret_cast<HalfLanes>(row0);
     const auto rows1 = reinterpret_cast<HalfLanes>(row1);
-    // Each word is built from its last pixel down, shifting what it holds up a byte per
-    // pixel: a texel that also indexes its colour then needs no copy to be shifted.
+    if constexpr (kSkipsZero && Kind != 3) {
+      // Both words are kept, and each texel also indexes its colour: each half of a word is
+      // built from its last pixel down, shifting what it holds up a byte per pixel, so that
+      // the texel needs no copy to be shifted. (Where a texel is used once, shifting each
+      // into place side by side is faster: the halves make chains of four.)
+      uint64_t texels[2] = {}, values[2] = {};  // pixels 0..3, 4..7
+#pragma GCC unroll 4
+      for (int k = 3; k >= 0; --k) {
+        const uint32_t t0 = Texel(indexes0[2 * k]), t1 = Texel(indexes1[2 * k]);
+        texels[0] = texels[0] << 8 | t0;
+        texels[1] = texels[1] << 8 | t1;
+        values[0] = values[0] << 8 | Value(t0, Lit<kOneRow>(oneRow, rows0, k), present[k]);
+        values[1] = values[1] << 8 | Value(t1, Lit<kOneRow>(oneRow, rows1, k), present[k + 4]);
+      }
+      return {texels[0] | texels[1] << 32, values[0] | values[1] << 32};
+    }
     uint64_t texels = 0;
     uint64_t values = 0;
-#pragma GCC unroll 8
-    for (int k = kBlock - 1; k >= 0; --k) {
-      const HalfLanes& indexes = k < 4 ? indexes0 : indexes1;
-      const uint32_t t = Texel(indexes[2 * (k % 4)]);
-      texels = texels << 8 | t;
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+      const uint32_t t0 = Texel(indexes0[2 * k]), t1 = Texel(indexes1[2 * k]);
+      texels |= uint64_t{t0} << (8 * k) | uint64_t{t1} << (8 * k + 32);
       if constexpr (Kind != 2 && Kind != 3) {
-        const HalfLanes& rows = k < 4 ? rows0 : rows1;
-        const uint8_t* const lit = colours_ + (kOneRow ? oneRow : rows[2 * (k % 4)]);
-        values = values << 8 | Value(t, lit, present[k]);
+        const uint32_t value0 = Value(t0, Lit<kOneRow>(oneRow, rows0, k), present[k]);
+        const uint32_t value1 = Value(t1, Lit<kOneRow>(oneRow, rows1, k), present[k + 4]);
+        values |= uint64_t{value0} << (8 * k) | uint64_t{value1} << (8 * k + 32);
       }
     }
     if constexpr (Kind == 2 || Kind == 3) {
       values = texels;
     }
     return {texels, values};
+  }
+
+  // Where pixel k of a block's half looks up its colour: the shade row of lane k of `rows`,
+  // or with kOneRow oneRow.
+  template <bool kOneRow>
+  const uint8_t* Lit(uint32_t oneRow, HalfLanes rows, int k) const {
+    return colours_ + (kOneRow ? oneRow : rows[2 * k]);
   }
 
   uint8_t Texel(uint32_t index) const {
