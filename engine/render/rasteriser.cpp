@@ -736,22 +736,6 @@ class TexturedSpans {
     const auto indexes1 = reinterpret_cast<HalfLanes>(index1);
     const auto rows0 = reinterpret_cast<HalfLanes>(row0);
     const auto rows1 = reinterpret_cast<HalfLanes>(row1);
-    if constexpr (kSkipsZero && Kind != 3) {
-      // Both words are kept, and each texel also indexes its colour: each half of a word is
-      // built from its last pixel down, shifting what it holds up a byte per pixel, so that
-      // the texel needs no copy to be shifted. (Where a texel is used once, shifting each
-      // into place side by side is faster: the halves make chains of four.)
-      uint64_t texels[2] = {}, values[2] = {};  // pixels 0..3, 4..7
-#pragma GCC unroll 4
-      for (int k = 3; k >= 0; --k) {
-        const uint32_t t0 = Texel(indexes0[2 * k]), t1 = Texel(indexes1[2 * k]);
-        texels[0] = texels[0] << 8 | t0;
-        texels[1] = texels[1] << 8 | t1;
-        values[0] = values[0] << 8 | Value(t0, Lit<kOneRow>(oneRow, rows0, k), present[k]);
-        values[1] = values[1] << 8 | Value(t1, Lit<kOneRow>(oneRow, rows1, k), present[k + 4]);
-      }
-      return {texels[0] | texels[1] << 32, values[0] | values[1] << 32};
-    }
     uint64_t texels = 0;
     uint64_t values = 0;
 #pragma GCC unroll 4
