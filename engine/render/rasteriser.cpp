@@ -642,12 +642,14 @@ class TexturedSpans {
       v0 += kBlock * dv_;
       v1 += kBlock * dv_;
     };
-    int32_t i = 0;
+    // A count as wide as a pointer: the store address needs no widening per block.
+    const std::ptrdiff_t count = n;
+    std::ptrdiff_t i = 0;
     // shade: the first block's first pixel's.
     if constexpr (kSkipsZero) {
       // Two blocks at a time under one select of sixteen bytes: the select is most of what
       // these kinds cost over the kinds that store their colours as they come.
-      for (; i + 2 * kBlock <= n; i += 2 * kBlock, shade += 2 * kBlock * dshade_) {
+      for (; i + 2 * kBlock <= count; i += 2 * kBlock, shade += 2 * kBlock * dshade_) {
         const Lanes index0 = TexelIndex(u0, v0), index1 = TexelIndex(u1, v1);
         const Lanes index2 = TexelIndex(u0 + kBlock * du_, v0 + kBlock * dv_);
         const Lanes index3 = TexelIndex(u1 + kBlock * du_, v1 + kBlock * dv_);
@@ -668,7 +670,7 @@ class TexturedSpans {
         nextBlock();
       }
     }
-    for (; i + kBlock <= n; i += kBlock, shade += kBlock * dshade_) {
+    for (; i + kBlock <= count; i += kBlock, shade += kBlock * dshade_) {
       const Lanes index0 = TexelIndex(u0, v0), index1 = TexelIndex(u1, v1);
       if constexpr (kBounded) {
         if (PastTheBound(index0, index1)) {
@@ -688,7 +690,7 @@ class TexturedSpans {
       std::memcpy(dst + i, &colours, sizeof colours);
       nextBlock();
     }
-    return i;
+    return static_cast<int32_t>(i);
   }
 
   // Whether a texel index of a block passes the HD bound.
@@ -736,18 +738,31 @@ class TexturedSpans {
     const auto indexes1 = reinterpret_cast<HalfLanes>(index1);
     const auto rows0 = reinterpret_cast<HalfLanes>(row0);
     const auto rows1 = reinterpret_cast<HalfLanes>(row1);
+    // A texel that also indexes its colour goes into its word by shifting the word up a
+    // byte (from the last pixel down), not by shifting a copy of the texel: the copies cost
+    // as much as the shifts. A texel used once is shifted into place itself, which keeps
+    // the word's pixels independent of each other.
+    constexpr bool kShiftsTheWord = kSkipsZero && Kind != 3;
     uint64_t texels = 0;
+    uint64_t texelsHigh = 0;  // pixels 4..7 while the word is shifted
     uint64_t values = 0;
 #pragma GCC unroll 4
-    for (int k = 0; k < 4; ++k) {
+    for (int j = 0; j < 4; ++j) {
+      const int k = kShiftsTheWord ? 3 - j : j;
       const uint32_t t0 = Texel(indexes0[2 * k]), t1 = Texel(indexes1[2 * k]);
-      texels |= uint64_t{t0} << (8 * k) | uint64_t{t1} << (8 * k + 32);
+      if constexpr (kShiftsTheWord) {
+        texels = texels << 8 | t0;
+        texelsHigh = texelsHigh << 8 | t1;
+      } else {
+        texels |= uint64_t{t0} << (8 * k) | uint64_t{t1} << (8 * k + 32);
+      }
       if constexpr (Kind != 2 && Kind != 3) {
         const uint32_t value0 = Value(t0, Lit<kOneRow>(oneRow, rows0, k), present[k]);
         const uint32_t value1 = Value(t1, Lit<kOneRow>(oneRow, rows1, k), present[k + 4]);
         values |= uint64_t{value0} << (8 * k) | uint64_t{value1} << (8 * k + 32);
       }
     }
+    texels |= texelsHigh << 32;
     if constexpr (Kind == 2 || Kind == 3) {
       values = texels;
     }
