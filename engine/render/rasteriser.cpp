@@ -456,12 +456,19 @@ class TexturedSpans {
     ShortRowOf<kBounded, false>(dst, n, u + laneDu_, v + laneDv_, shade + laneDshade_);
   }
 
-  // The same from u, v and shade as lanes 0, 1 and 2 of `at`, with one jump into the
-  // pixels for the whole row: the rows of a small triangle are all short.
+  // The same from u, v and shade at the row's pixels 0..3 (PixelLanes), with one jump into
+  // the pixels for the whole row: the rows of a small triangle are all short.
   template <bool kBounded>
-  void ShortRow(uint8_t* dst, int32_t n, Lanes at) const {
-    ShortRowOf<kBounded, true>(dst, n, Splat<0>(at) + laneDu_, Splat<1>(at) + laneDv_,
-                               Splat<2>(at) + laneDshade_);
+  void ShortRow(uint8_t* dst, int32_t n, const Lanes (&pixels)[3]) const {
+    ShortRowOf<kBounded, true>(dst, n, pixels[0], pixels[1], pixels[2]);
+  }
+
+  // u, v and shade at pixels 0..3 of a row from their values at its left end (lanes 0, 1
+  // and 2 of `at`), lane i of each the value at pixel i. Lane 0 keeps the left end's.
+  void PixelLanes(Lanes at, Lanes (&pixels)[3]) const {
+    pixels[0] = Splat<0>(at) + laneDu_;
+    pixels[1] = Splat<1>(at) + laneDv_;
+    pixels[2] = Splat<2>(at) + laneDshade_;
   }
 
  private:
@@ -776,7 +783,9 @@ struct ClippedRow {
   uint32_t cut;
 };
 
-ClippedRow ClipRow(int16_t x0, int16_t x1, uint16_t width) {
+// (Always inline: the walk of a narrow triangle clips every row, and a call per row would
+// cost it more than the clip itself.)
+[[gnu::always_inline]] inline ClippedRow ClipRow(int16_t x0, int16_t x1, uint16_t width) {
   if (x0 >= 0) {
     // An x1 of 32,768 or more (negative as signed) counts as past the right edge.
     const uint16_t right = std::min(static_cast<uint16_t>(x1), width);
@@ -932,14 +941,13 @@ class RowWalk {
   explicit RowWalk(const SpanWalk& walk)
       : walk_(walk),
         spans_(walk.polygon, walk.frame),
-        width_(walk.view.ViewWidth),
-        row0_(walk.view.Row(walk.frame.firstRow)) {}
+        width_(walk.view.ViewWidth) {}
 
-  // Row k, `offset` bytes after the first row's start, from its left and right edge
-  // (lanes 0 and 1 of `x`) and its u, v and shade at the left edge (lanes 0, 1 and 2 of
-  // `at`). The edges and interpolants ride in vectors so that the walk of a small
-  // triangle keeps its pointers in registers.
-  void Draw(int32_t k, std::ptrdiff_t offset, Lanes x, Lanes at) const {
+  // Row k, starting at `row`, from its left and right edge (lanes 0 and 1 of `x`) and
+  // its u, v and shade at pixels 0..3 from the left edge (TexturedSpans::PixelLanes). The
+  // edges and interpolants ride in vectors so that the walk of a small triangle keeps its
+  // pointers in registers.
+  void Draw(int32_t k, uint8_t* row, Lanes x, Lanes (&pixels)[3]) const {
     // Bits 16..31 of each edge: halves 1 and 3.
     const auto halves = reinterpret_cast<HalfLanes>(x);
     const int16_t x0 = static_cast<int16_t>(halves[1]);
@@ -949,13 +957,19 @@ class RowWalk {
       return;
     }
     if (n > spans_.kBlock) {
-      return LongRow<Traits, Kind>(walk_, k, x, at);
+      return LongRow<Traits, Kind>(walk_, k, x,
+                                   Lanes{pixels[0][0], pixels[1][0], pixels[2][0], 0});
     }
     if (cut != 0) {
-      at += Lanes{cut * spans_.du(), cut * spans_.dv(), cut * spans_.dshade(), 0};
+      // The row's own values moved on by the pixels cut off, the walk's kept.
+      Lanes cutPixels[3] = {pixels[0] + cut * spans_.du(), pixels[1] + cut * spans_.dv(),
+                            pixels[2] + cut * spans_.dshade()};
+      return spans_.template ShortRow<kBounded>(row + first, n, cutPixels);
     }
-    spans_.template ShortRow<kBounded>(row0_ + offset + first, n, at);
+    spans_.template ShortRow<kBounded>(row + first, n, pixels);
   }
+
+  const TexturedSpans<Traits, Kind>& spans() const { return spans_; }
 
  private:
   const SpanWalk& walk_;
@@ -963,7 +977,6 @@ class RowWalk {
   // Everything the rows read from the walk, taken once: the pixel stores could alias it,
   // which would reload it on every row.
   const uint16_t width_;
-  uint8_t* const row0_;
 };
 
 // u, v and shade of edge values as lanes 0, 1 and 2, read at once (a group's missing
@@ -991,6 +1004,7 @@ void WalkEdgesOf(const SpanWalk& walk, const FrameEdges& edges) {
   const RowWalk<Traits, Kind, kBounded> rows(walk);
   const ShareRows share = RowsOfShare(walk.share);
   const std::ptrdiff_t pitch = walk.view.ViewPitch;
+  uint8_t* const row0 = walk.view.Row(walk.frame.firstRow);
   int32_t runStart = 0;
   int32_t k = share.first;  // from the start of the run
   for (const EdgeRun& run : edges.runs) {
@@ -1009,13 +1023,19 @@ void WalkEdgesOf(const SpanWalk& walk, const FrameEdges& edges) {
         stepX *= share.stride;
         stepAt *= share.stride;
       }
-      std::ptrdiff_t offset = (runStart + k) * pitch;
-      const std::ptrdiff_t stepOffset = share.stride * pitch;
+      // u, v and shade at the row's pixels 0..3, stepped as one per row of the share.
+      Lanes pixels[3];
+      rows.spans().PixelLanes(at, pixels);
+      const Lanes stepPixels[3] = {Splat<0>(stepAt), Splat<1>(stepAt), Splat<2>(stepAt)};
+      uint8_t* row = row0 + (runStart + k) * pitch;
+      const std::ptrdiff_t stepRow = share.stride * pitch;
       for (; k < run.rows; k += share.stride) {
-        rows.Draw(runStart + k, offset, x, at);
+        rows.Draw(runStart + k, row, x, pixels);
         x += stepX;
-        at += stepAt;
-        offset += stepOffset;
+        for (int i = 0; i < 3; ++i) {
+          pixels[i] += stepPixels[i];
+        }
+        row += stepRow;
       }
     }
     k -= run.rows;
