@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -79,6 +80,37 @@ int32_t Divide(int32_t dividend, int32_t divisor) {
   const double quotient = static_cast<double>(dividend) / static_cast<double>(divisor);
   return static_cast<int32_t>(static_cast<int64_t>(quotient));
 }
+
+// Several 32-bit divisions by one divisor, truncating, as Divide gives them: one double
+// division for the reciprocal, then a multiplication per quotient. The reciprocal is taken
+// two units in its last place further from 0 than the rounded 1 / d. With u that unit, it
+// then exceeds |1 / d| by 1.5u to 3u, and u lies between 2^-53 and 2^-52 of it: the
+// product with a dividend a, rounded, is never smaller in magnitude than |a / d|, and
+// exceeds it by less than |a / d| 2^-50. For |a| <= 2^31 that is less than 1 / |d|, the
+// least distance from a quotient that is not an integer to the next integer away from 0:
+// truncating the product gives the integer quotient exactly (an integer quotient is only
+// raised by less than 1). A zero divisor gives 0 for every dividend.
+class Divisor {
+ public:
+  explicit Divisor(int32_t divisor) : reciprocal_(Reciprocal(divisor)) {}
+
+  int32_t Quotient(int32_t dividend) const {
+    // In 64 bits first: INT_MIN / -1 gives 2^31, which truncates to INT_MIN.
+    return static_cast<int32_t>(static_cast<int64_t>(dividend * reciprocal_));
+  }
+
+ private:
+  static double Reciprocal(int32_t divisor) {
+    static_assert(std::numeric_limits<double>::is_iec559);
+    if (divisor == 0) {
+      return 0.0;
+    }
+    // The bits of a double count its magnitude up from 0 whatever its sign.
+    return std::bit_cast<double>(std::bit_cast<uint64_t>(1.0 / divisor) + 2);
+  }
+
+  double reciprocal_;
+};
 
 // Writes n records from `out`, stepping the edge values after each; the place after the
 // last record written.
@@ -183,15 +215,17 @@ std::optional<FrameEdges> FlatRowTriangle(const TriangleVertex& leftStart,
   if (!rows) {
     return std::nullopt;
   }
-  const int32_t dy = leftEnd.y - leftStart.y;
+  // Every edge step is over the rows, every per-pixel step across the flat row.
+  const Divisor rowsDown(leftEnd.y - leftStart.y);
+  const Divisor flatWidth(flatRight.x - flatLeft.x);
   EdgeValues e{Fixed(leftStart.x), Fixed(rightStart.x)};
-  EdgeValues step{Divide(Fixed(leftEnd.x - leftStart.x), dy),
-                  Divide(Fixed(rightEnd.x - rightStart.x), dy)};
+  EdgeValues step{rowsDown.Quotient(Fixed(leftEnd.x - leftStart.x)),
+                  rowsDown.Quotient(Fixed(rightEnd.x - rightStart.x))};
   EdgeValues perPixel;
   ForEachInterpolant<G>([&](int32_t TriangleVertex::*f, int32_t EdgeValues::*g) {
     e.*g = leftStart.*f;
-    step.*g = Divide(leftEnd.*f - leftStart.*f, dy);
-    perPixel.*g = Divide(flatRight.*f - flatLeft.*f, flatRight.x - flatLeft.x);
+    step.*g = rowsDown.Quotient(leftEnd.*f - leftStart.*f);
+    perPixel.*g = flatWidth.Quotient(flatRight.*f - flatLeft.*f);
   });
   if (leftStart.y < 0) {
     AdvanceRows<G>(e, step, -leftStart.y);
@@ -430,6 +464,11 @@ class TexturedSpans {
   static constexpr int32_t kBlock = 8;
 
   TexturedSpans(const PolygonState& polygon, const SpanFrame& frame)
+      : TexturedSpans(polygon, frame, LaneSteps(frame)) {}
+
+ private:
+  TexturedSpans(const PolygonState& polygon, const SpanFrame& frame,
+                const std::array<Lanes, 3>& laneSteps)
       : texture_(polygon.texture),
         colours_(polygon.colourTable),
         flatRow_(kFlatShaded ? polygon.colourTable + polygon.colour * 256 : nullptr),
@@ -439,9 +478,11 @@ class TexturedSpans {
         dv_(static_cast<uint32_t>(frame.dv)),
         dshade_(kShaded ? static_cast<uint32_t>(frame.dshade) : 0),
         blockShadeSpan_(BlockShadeSpan(frame.dshade)),
-        laneDu_(LaneSteps(du_)),
-        laneDv_(LaneSteps(dv_)),
-        laneDshade_(LaneSteps(dshade_)) {}
+        laneDu_(laneSteps[0]),
+        laneDv_(laneSteps[1]),
+        laneDshade_(laneSteps[2]) {}
+
+ public:
 
   uint32_t du() const { return du_; }
   uint32_t dv() const { return dv_; }
@@ -766,9 +807,22 @@ class TexturedSpans {
     return std::abs(span) < 0x10000 ? static_cast<uint32_t>(span) : 0x10000u;
   }
   uint32_t blockShadeSpan_;
-  // Pixels 0..3 of a block: 0, 1, 2, 3 steps on, built from scalars (a vector of 32-bit
-  // products takes several instructions before SSE4.1, and a small triangle pays for them).
-  static Lanes LaneSteps(uint32_t step) { return Lanes{0, step, 2 * step, 3 * step}; }
+  // Pixels 0..3 of a block: 0, 1, 2, 3 steps on, for u, v and shade: the frame's three
+  // steps as one vector, doubled and tripled by sums and turned into one vector per value
+  // (a vector of 32-bit products takes several instructions before SSE4.1, and a small
+  // triangle pays for every instruction here).
+  static std::array<Lanes, 3> LaneSteps(const SpanFrame& frame) {
+    const Lanes one = {static_cast<uint32_t>(frame.du), static_cast<uint32_t>(frame.dv),
+                       kShaded ? static_cast<uint32_t>(frame.dshade) : 0, 0};
+    const Lanes two = one + one, three = two + one;
+    const Lanes low = __builtin_shufflevector(Lanes{}, one, 0, 4, 1, 5);   // 0, du, 0, dv
+    const Lanes high = __builtin_shufflevector(two, three, 0, 4, 1, 5);    // 2du, 3du, 2dv, 3dv
+    const Lanes shade0 = __builtin_shufflevector(Lanes{}, one, 2, 6, 3, 7);  // 0, dshade
+    const Lanes shade2 = __builtin_shufflevector(two, three, 2, 6, 3, 7);    // 2, 3 dshade
+    return {__builtin_shufflevector(low, high, 0, 1, 4, 5),
+            __builtin_shufflevector(low, high, 2, 3, 6, 7),
+            __builtin_shufflevector(shade0, shade2, 0, 1, 4, 5)};
+  }
   Lanes laneDu_;
   Lanes laneDv_;
   Lanes laneDshade_;
@@ -979,22 +1033,17 @@ class RowWalk {
   const uint16_t width_;
 };
 
-// u, v and shade of edge values as lanes 0, 1 and 2, read at once (a group's missing
-// values are 0 in them).
+// u, v and shade of edge values as lanes 0, 1 and 2 (a group's missing values are 0 in
+// them). Built from the values one by one: the frame has just stored them one by one, and
+// a vector read of several such stores waits for them to reach the cache.
 Lanes InterpolantLanes(const EdgeValues& values) {
-  static_assert(offsetof(EdgeValues, unused) == offsetof(EdgeValues, u) + 12);
-  Lanes lanes;
-  std::memcpy(&lanes, reinterpret_cast<const char*>(&values) + offsetof(EdgeValues, u),
-              sizeof lanes);
-  return lanes;
+  return Lanes{static_cast<uint32_t>(values.u), static_cast<uint32_t>(values.v),
+               static_cast<uint32_t>(values.shade), 0};
 }
 
-// xl and xr of edge values as lanes 0 and 1, read at once.
+// xl and xr of edge values as lanes 0 and 1, the same way.
 Lanes EdgeLanes(const EdgeValues& values) {
-  static_assert(offsetof(EdgeValues, xr) == offsetof(EdgeValues, xl) + 4);
-  uint64_t both;
-  std::memcpy(&both, &values, sizeof both);
-  return reinterpret_cast<Lanes>(PairLanes{both, 0});
+  return Lanes{static_cast<uint32_t>(values.xl), static_cast<uint32_t>(values.xr), 0, 0};
 }
 
 // Walks the rows of the share down the frame's edge runs (the values InterpolateEdge
