@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <utility>
 
+#include "engine/render/reciprocal_division.h"
 #include "engine/render/render.h"
 #include "engine/render/render_traits.h"
 
@@ -80,37 +80,6 @@ int32_t Divide(int32_t dividend, int32_t divisor) {
   const double quotient = static_cast<double>(dividend) / static_cast<double>(divisor);
   return static_cast<int32_t>(static_cast<int64_t>(quotient));
 }
-
-// Several 32-bit divisions by one divisor, truncating, as Divide gives them: one double
-// division for the reciprocal, then a multiplication per quotient. The reciprocal is taken
-// two units in its last place further from 0 than the rounded 1 / d. With u that unit, it
-// then exceeds |1 / d| by 1.5u to 3u, and u lies between 2^-53 and 2^-52 of it: the
-// product with a dividend a, rounded, is never smaller in magnitude than |a / d|, and
-// exceeds it by less than |a / d| 2^-50. For |a| <= 2^31 that is less than 1 / |d|, the
-// least distance from a quotient that is not an integer to the next integer away from 0:
-// truncating the product gives the integer quotient exactly (an integer quotient is only
-// raised by less than 1). A zero divisor gives 0 for every dividend.
-class Divisor {
- public:
-  explicit Divisor(int32_t divisor) : reciprocal_(Reciprocal(divisor)) {}
-
-  int32_t Quotient(int32_t dividend) const {
-    // In 64 bits first: INT_MIN / -1 gives 2^31, which truncates to INT_MIN.
-    return static_cast<int32_t>(static_cast<int64_t>(dividend * reciprocal_));
-  }
-
- private:
-  static double Reciprocal(int32_t divisor) {
-    static_assert(std::numeric_limits<double>::is_iec559);
-    if (divisor == 0) {
-      return 0.0;
-    }
-    // The bits of a double count its magnitude up from 0 whatever its sign.
-    return std::bit_cast<double>(std::bit_cast<uint64_t>(1.0 / divisor) + 2);
-  }
-
-  double reciprocal_;
-};
 
 // Writes n records from `out`, stepping the edge values after each; the place after the
 // last record written.
@@ -513,73 +482,102 @@ class TexturedSpans {
   }
 
  private:
+  // The texel indexes and shade row offsets of a short row's pixels, pixel i's in half
+  // 2 + 4 (i % 2) of vector i / 2 (where interleaving bytes leaves them).
+  struct ShortRowHalves {
+    HalfLanes texels[4];
+    HalfLanes rows[4];
+  };
+
+  // Pixels 0..3's indexes and row offsets, as vectors `first` and `first + 1`, from u, v
+  // and shade there. An index's low byte is bits 16..23 of u and its high byte those of v,
+  // byte 2 of each lane: interleaving the bytes of u and v puts pixel i's index in the half
+  // that begins with byte 2 of lane i. A row offset is bits 16..23 of the shade as its
+  // high byte, the same way with zero bytes for its low byte.
+  static void Halves(Lanes u, Lanes v, Lanes shade, ShortRowHalves& halves, int first) {
+    using Bytes = uint8_t __attribute__((vector_size(16)));
+    const auto bytesOfU = reinterpret_cast<Bytes>(u);
+    const auto bytesOfV = reinterpret_cast<Bytes>(v);
+    const auto bytesOfShade = reinterpret_cast<Bytes>(shade);
+    auto low = [](Bytes a, Bytes b) {
+      return reinterpret_cast<HalfLanes>(__builtin_shufflevector(
+          a, b, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23));
+    };
+    auto high = [](Bytes a, Bytes b) {
+      return reinterpret_cast<HalfLanes>(__builtin_shufflevector(
+          a, b, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31));
+    };
+    halves.texels[first] = low(bytesOfU, bytesOfV);
+    halves.texels[first + 1] = high(bytesOfU, bytesOfV);
+    halves.rows[first] = low(Bytes{}, bytesOfShade);
+    halves.rows[first + 1] = high(Bytes{}, bytesOfShade);
+  }
+
   // A short row from u, v and shade at its pixels 0..3.
   template <bool kBounded, bool kJumpsIn>
   void ShortRowOf(uint8_t* dst, int32_t n, Lanes u0, Lanes v0, Lanes s0) const {
-    const Lanes index0 = TexelIndex(u0, v0);
-    // Pixels 4..6 only for rows that have them (index 0 never passes the bound).
-    Lanes index1 = {}, row1 = {};
+    ShortRowHalves halves{};
+    Halves(u0, v0, s0, halves, 0);
+    // Pixels 4..6 only for rows that have them (pixel 0 never passes the bound).
+    Lanes u1 = {}, v1 = {};
     if (n > 4) {
-      index1 = TexelIndex(u0 + 4 * du_, v0 + 4 * dv_);
-      row1 = ShadeRow(s0 + 4 * dshade_);
+      u1 = u0 + 4 * du_;
+      v1 = v0 + 4 * dv_;
+      Halves(u1, v1, s0 + 4 * dshade_, halves, 2);
     }
     if constexpr (kBounded) {
-      n = std::min(n, PixelsInsideTheBound(index0, index1));
+      n = std::min(n, PixelsInsideTheBound(TexelIndex(u0, v0), TexelIndex(u1, v1)));
     }
-    const HalfLanes texels[2] = {reinterpret_cast<HalfLanes>(index0),
-                                 reinterpret_cast<HalfLanes>(index1)};
-    const HalfLanes rows[2] = {reinterpret_cast<HalfLanes>(ShadeRow(s0)),
-                               reinterpret_cast<HalfLanes>(row1)};
     if constexpr (kJumpsIn) {
-      ShortPixelsFromTheLast(dst, n, texels, rows);
+      ShortPixelsFromTheLast(dst, n, halves);
     } else {
-      ShortPixels(dst, n, texels, rows, std::make_integer_sequence<int, kBlock>{});
+      ShortPixels(dst, n, halves, std::make_integer_sequence<int, kBlock>{});
     }
   }
 
-  // Pixel I of a short row from its lane named as a constant, so that one instruction
-  // takes it out.
+  // Pixel I of a short row from its halves named as constants, so that one instruction
+  // takes each out.
   template <int I>
-  void ShortPixel(uint8_t* dst, const HalfLanes (&texels)[2], const HalfLanes (&rows)[2]) const {
-    dst[I] = Colour(texels[I / 4][2 * (I % 4)], rows[I / 4][2 * (I % 4)], dst[I]);
+  void ShortPixel(uint8_t* dst, const ShortRowHalves& halves) const {
+    constexpr int kVector = I / 2, kHalf = 2 + 4 * (I % 2);
+    dst[I] = Colour(halves.texels[kVector][kHalf], halves.rows[kVector][kHalf], dst[I]);
   }
 
   // Pixels 0..n - 1 of a short row, each after a test of n.
   template <int... I>
-  void ShortPixels(uint8_t* dst, int32_t n, const HalfLanes (&texels)[2],
-                   const HalfLanes (&rows)[2], std::integer_sequence<int, I...>) const {
-    ((I < n ? ShortPixel<I>(dst, texels, rows) : void()), ...);
+  void ShortPixels(uint8_t* dst, int32_t n, const ShortRowHalves& halves,
+                   std::integer_sequence<int, I...>) const {
+    ((I < n ? ShortPixel<I>(dst, halves) : void()), ...);
   }
 
   // The same, the last first: one jump to pixel n - 1 instead of a test of n at every
   // pixel. (Each pixel reads and writes only its own byte, so the order changes nothing.)
-  void ShortPixelsFromTheLast(uint8_t* dst, int32_t n, const HalfLanes (&texels)[2],
-                              const HalfLanes (&rows)[2]) const {
+  void ShortPixelsFromTheLast(uint8_t* dst, int32_t n, const ShortRowHalves& halves) const {
     static_assert(kBlock == 8);
     switch (n) {
       case 8:
-        ShortPixel<7>(dst, texels, rows);
+        ShortPixel<7>(dst, halves);
         [[fallthrough]];
       case 7:
-        ShortPixel<6>(dst, texels, rows);
+        ShortPixel<6>(dst, halves);
         [[fallthrough]];
       case 6:
-        ShortPixel<5>(dst, texels, rows);
+        ShortPixel<5>(dst, halves);
         [[fallthrough]];
       case 5:
-        ShortPixel<4>(dst, texels, rows);
+        ShortPixel<4>(dst, halves);
         [[fallthrough]];
       case 4:
-        ShortPixel<3>(dst, texels, rows);
+        ShortPixel<3>(dst, halves);
         [[fallthrough]];
       case 3:
-        ShortPixel<2>(dst, texels, rows);
+        ShortPixel<2>(dst, halves);
         [[fallthrough]];
       case 2:
-        ShortPixel<1>(dst, texels, rows);
+        ShortPixel<1>(dst, halves);
         [[fallthrough]];
       case 1:
-        ShortPixel<0>(dst, texels, rows);
+        ShortPixel<0>(dst, halves);
         break;
       default:
         break;
