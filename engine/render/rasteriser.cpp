@@ -38,7 +38,6 @@ struct EdgeValues {
   int32_t u = 0;
   int32_t v = 0;
   int32_t shade = 0;
-  int32_t unused = 0;  // so that u, v and shade are read as one vector with a zero lane
 };
 
 // Calls f(vertex member, edge member) for each interpolant of the group.
@@ -452,15 +451,14 @@ class TexturedSpans {
         laneDshade_(laneSteps[2]) {}
 
  public:
-
   uint32_t du() const { return du_; }
   uint32_t dv() const { return dv_; }
   uint32_t dshade() const { return dshade_; }
 
   // A row of 1 to kBlock pixels: the texel indexes and shade rows of all its pixels
   // computed side by side as in a block, then only the row's own pixels read and written
-  // (pixel i from lane i), so nothing past the row or its last texel is touched. kBounded
-  // ends the row at the first pixel past the HD bound.
+  // (pixel i from its own lanes), so nothing past the row or its last texel is touched.
+  // kBounded ends the row at the first pixel past the HD bound.
   template <bool kBounded>
   void ShortRow(uint8_t* dst, int32_t n, uint32_t u, uint32_t v, uint32_t shade) const {
     ShortRowOf<kBounded, false>(dst, n, u + laneDu_, v + laneDv_, shade + laneDshade_);
@@ -500,12 +498,12 @@ class TexturedSpans {
     const auto bytesOfV = reinterpret_cast<Bytes>(v);
     const auto bytesOfShade = reinterpret_cast<Bytes>(shade);
     auto low = [](Bytes a, Bytes b) {
-      return reinterpret_cast<HalfLanes>(__builtin_shufflevector(
-          a, b, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23));
+      return reinterpret_cast<HalfLanes>(
+          __builtin_shufflevector(a, b, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23));
     };
     auto high = [](Bytes a, Bytes b) {
-      return reinterpret_cast<HalfLanes>(__builtin_shufflevector(
-          a, b, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31));
+      return reinterpret_cast<HalfLanes>(__builtin_shufflevector(a, b, 8, 24, 9, 25, 10, 26, 11, 27,
+                                                                 12, 28, 13, 29, 14, 30, 15, 31));
     };
     halves.texels[first] = low(bytesOfU, bytesOfV);
     halves.texels[first + 1] = high(bytesOfU, bytesOfV);
@@ -813,8 +811,8 @@ class TexturedSpans {
     const Lanes one = {static_cast<uint32_t>(frame.du), static_cast<uint32_t>(frame.dv),
                        kShaded ? static_cast<uint32_t>(frame.dshade) : 0, 0};
     const Lanes two = one + one, three = two + one;
-    const Lanes low = __builtin_shufflevector(Lanes{}, one, 0, 4, 1, 5);   // 0, du, 0, dv
-    const Lanes high = __builtin_shufflevector(two, three, 0, 4, 1, 5);    // 2du, 3du, 2dv, 3dv
+    const Lanes low = __builtin_shufflevector(Lanes{}, one, 0, 4, 1, 5);     // 0, du, 0, dv
+    const Lanes high = __builtin_shufflevector(two, three, 0, 4, 1, 5);      // 2du, 3du, 2dv, 3dv
     const Lanes shade0 = __builtin_shufflevector(Lanes{}, one, 2, 6, 3, 7);  // 0, dshade
     const Lanes shade2 = __builtin_shufflevector(two, three, 2, 6, 3, 7);    // 2, 3 dshade
     return {__builtin_shufflevector(low, high, 0, 1, 4, 5),
@@ -991,9 +989,7 @@ template <class Traits, std::size_t Kind, bool kBounded>
 class RowWalk {
  public:
   explicit RowWalk(const SpanWalk& walk)
-      : walk_(walk),
-        spans_(walk.polygon, walk.frame),
-        width_(walk.view.ViewWidth) {}
+      : walk_(walk), spans_(walk.polygon, walk.frame), width_(walk.view.ViewWidth) {}
 
   // Row k, starting at `row`, from its left and right edge (lanes 0 and 1 of `x`) and
   // its u, v and shade at pixels 0..3 from the left edge (TexturedSpans::PixelLanes). The
@@ -1009,8 +1005,7 @@ class RowWalk {
       return;
     }
     if (n > spans_.kBlock) {
-      return LongRow<Traits, Kind>(walk_, k, x,
-                                   Lanes{pixels[0][0], pixels[1][0], pixels[2][0], 0});
+      return LongRow<Traits, Kind>(walk_, k, x, Lanes{pixels[0][0], pixels[1][0], pixels[2][0], 0});
     }
     if (cut != 0) {
       // The row's own values moved on by the pixels cut off, the walk's kept.

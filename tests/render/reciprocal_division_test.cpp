@@ -35,9 +35,29 @@ int Check(int32_t dividend, int32_t divisor, int& failures) {
 // Values with their neighbours and negatives: powers of two, 3 and 7 (whose reciprocals
 // are not exact), the 16.16 unit, and the ends of the range.
 std::vector<int32_t> EdgeValues() {
-  std::vector<int32_t> values = {0, 1, 2, 3, 5, 7, 9, 10, 255, 256, 65535, 65536, 65537,
-                                 46341, 1 << 30, (1 << 30) + 1, (1 << 30) - 1, kMax, kMax - 1,
-                                 kMax / 3, kMax / 7, 715827883, 306783379};
+  std::vector<int32_t> values = {0,
+                                 1,
+                                 2,
+                                 3,
+                                 5,
+                                 7,
+                                 9,
+                                 10,
+                                 255,
+                                 256,
+                                 65535,
+                                 65536,
+                                 65537,
+                                 46341,
+                                 1 << 30,
+                                 (1 << 30) + 1,
+                                 (1 << 30) - 1,
+                                 kMax,
+                                 kMax - 1,
+                                 kMax / 3,
+                                 kMax / 7,
+                                 715827883,
+                                 306783379};
   const std::size_t positives = values.size();
   for (std::size_t i = 0; i < positives; ++i) {
     values.push_back(-values[i]);
@@ -72,7 +92,8 @@ TEST(ReciprocalDivision, ExactMultiplesAndTheirNeighbours) {
     const int64_t magnitude = 1 + (any(random) & ((uint32_t{1} << bits(random)) - 1));
     const int32_t divisor = static_cast<int32_t>(any(random) % 2 ? magnitude : -magnitude);
     const int64_t largest = (int64_t{1} << 31) / magnitude;
-    const int64_t q = static_cast<int64_t>(any(random) % (largest + 1)) * (any(random) % 2 ? 1 : -1);
+    const int64_t q =
+        static_cast<int64_t>(any(random) % (largest + 1)) * (any(random) % 2 ? 1 : -1);
     const int64_t product = q * divisor;
     for (int64_t dividend : {product - 1, product, product + 1}) {
       if (dividend >= kMin && dividend <= kMax) {
