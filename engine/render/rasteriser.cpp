@@ -8,6 +8,7 @@
 #include <limits>
 #include <utility>
 
+#include "engine/render/reciprocal_division.h"
 #include "engine/render/render.h"
 #include "engine/render/render_traits.h"
 
@@ -37,7 +38,6 @@ struct EdgeValues {
   int32_t u = 0;
   int32_t v = 0;
   int32_t shade = 0;
-  int32_t unused = 0;  // so that u, v and shade are read as one vector with a zero lane
 };
 
 // Calls f(vertex member, edge member) for each interpolant of the group.
@@ -183,15 +183,17 @@ std::optional<FrameEdges> FlatRowTriangle(const TriangleVertex& leftStart,
   if (!rows) {
     return std::nullopt;
   }
-  const int32_t dy = leftEnd.y - leftStart.y;
+  // Every edge step is over the rows, every per-pixel step across the flat row.
+  const Divisor rowsDown(leftEnd.y - leftStart.y);
+  const Divisor flatWidth(flatRight.x - flatLeft.x);
   EdgeValues e{Fixed(leftStart.x), Fixed(rightStart.x)};
-  EdgeValues step{Divide(Fixed(leftEnd.x - leftStart.x), dy),
-                  Divide(Fixed(rightEnd.x - rightStart.x), dy)};
+  EdgeValues step{rowsDown.Quotient(Fixed(leftEnd.x - leftStart.x)),
+                  rowsDown.Quotient(Fixed(rightEnd.x - rightStart.x))};
   EdgeValues perPixel;
   ForEachInterpolant<G>([&](int32_t TriangleVertex::*f, int32_t EdgeValues::*g) {
     e.*g = leftStart.*f;
-    step.*g = Divide(leftEnd.*f - leftStart.*f, dy);
-    perPixel.*g = Divide(flatRight.*f - flatLeft.*f, flatRight.x - flatLeft.x);
+    step.*g = rowsDown.Quotient(leftEnd.*f - leftStart.*f);
+    perPixel.*g = flatWidth.Quotient(flatRight.*f - flatLeft.*f);
   });
   if (leftStart.y < 0) {
     AdvanceRows<G>(e, step, -leftStart.y);
@@ -437,6 +439,11 @@ class TexturedSpans {
   static constexpr int32_t kBlock = 8;
 
   TexturedSpans(const PolygonState& polygon, const SpanFrame& frame)
+      : TexturedSpans(polygon, frame, LaneSteps(frame)) {}
+
+ private:
+  TexturedSpans(const PolygonState& polygon, const SpanFrame& frame,
+                const std::array<Lanes, 3>& laneSteps)
       : texture_(polygon.texture),
         colours_(polygon.colourTable),
         flatRow_(kFlatShaded ? polygon.colourTable + polygon.colour * 256 : nullptr),
@@ -446,99 +453,136 @@ class TexturedSpans {
         dv_(static_cast<uint32_t>(frame.dv)),
         dshade_(kShaded ? static_cast<uint32_t>(frame.dshade) : 0),
         blockShadeSpan_(BlockShadeSpan(frame.dshade)),
-        laneDu_(LaneSteps(du_)),
-        laneDv_(LaneSteps(dv_)),
-        laneDshade_(LaneSteps(dshade_)) {}
+        laneDu_(laneSteps[0]),
+        laneDv_(laneSteps[1]),
+        laneDshade_(laneSteps[2]) {}
 
+ public:
   uint32_t du() const { return du_; }
   uint32_t dv() const { return dv_; }
   uint32_t dshade() const { return dshade_; }
 
   // A row of 1 to kBlock pixels: the texel indexes and shade rows of all its pixels
   // computed side by side as in a block, then only the row's own pixels read and written
-  // (pixel i from lane i), so nothing past the row or its last texel is touched. kBounded
-  // ends the row at the first pixel past the HD bound.
+  // (pixel i from its own lanes), so nothing past the row or its last texel is touched.
+  // kBounded ends the row at the first pixel past the HD bound.
   template <bool kBounded>
   void ShortRow(uint8_t* dst, int32_t n, uint32_t u, uint32_t v, uint32_t shade) const {
     ShortRowOf<kBounded, false>(dst, n, u + laneDu_, v + laneDv_, shade + laneDshade_);
   }
 
-  // The same from u, v and shade as lanes 0, 1 and 2 of `at`, with one jump into the
-  // pixels for the whole row: the rows of a small triangle are all short.
+  // The same from u, v and shade at the row's pixels 0..3 (PixelLanes), with one jump into
+  // the pixels for the whole row: the rows of a small triangle are all short.
   template <bool kBounded>
-  void ShortRow(uint8_t* dst, int32_t n, Lanes at) const {
-    ShortRowOf<kBounded, true>(dst, n, Splat<0>(at) + laneDu_, Splat<1>(at) + laneDv_,
-                               Splat<2>(at) + laneDshade_);
+  void ShortRow(uint8_t* dst, int32_t n, const Lanes (&pixels)[3]) const {
+    ShortRowOf<kBounded, true>(dst, n, pixels[0], pixels[1], pixels[2]);
+  }
+
+  // u, v and shade at pixels 0..3 of a row from their values at its left end (lanes 0, 1
+  // and 2 of `at`), lane i of each the value at pixel i. Lane 0 keeps the left end's.
+  void PixelLanes(Lanes at, Lanes (&pixels)[3]) const {
+    pixels[0] = Splat<0>(at) + laneDu_;
+    pixels[1] = Splat<1>(at) + laneDv_;
+    pixels[2] = Splat<2>(at) + laneDshade_;
   }
 
  private:
+  // The texel indexes and shade row offsets of a short row's pixels, pixel i's in half
+  // 2 + 4 (i % 2) of vector i / 2 (where interleaving bytes leaves them).
+  struct ShortRowHalves {
+    HalfLanes texels[4];
+    HalfLanes rows[4];
+  };
+
+  // Pixels 0..3's indexes and row offsets, as vectors `first` and `first + 1`, from u, v
+  // and shade there. An index's low byte is bits 16..23 of u and its high byte those of v,
+  // byte 2 of each lane: interleaving the bytes of u and v puts pixel i's index in the half
+  // that begins with byte 2 of lane i. A row offset is bits 16..23 of the shade as its
+  // high byte, the same way with zero bytes for its low byte.
+  static void Halves(Lanes u, Lanes v, Lanes shade, ShortRowHalves& halves, int first) {
+    using Bytes = uint8_t __attribute__((vector_size(16)));
+    const auto bytesOfU = reinterpret_cast<Bytes>(u);
+    const auto bytesOfV = reinterpret_cast<Bytes>(v);
+    const auto bytesOfShade = reinterpret_cast<Bytes>(shade);
+    auto low = [](Bytes a, Bytes b) {
+      return reinterpret_cast<HalfLanes>(
+          __builtin_shufflevector(a, b, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23));
+    };
+    auto high = [](Bytes a, Bytes b) {
+      return reinterpret_cast<HalfLanes>(__builtin_shufflevector(a, b, 8, 24, 9, 25, 10, 26, 11, 27,
+                                                                 12, 28, 13, 29, 14, 30, 15, 31));
+    };
+    halves.texels[first] = low(bytesOfU, bytesOfV);
+    halves.texels[first + 1] = high(bytesOfU, bytesOfV);
+    halves.rows[first] = low(Bytes{}, bytesOfShade);
+    halves.rows[first + 1] = high(Bytes{}, bytesOfShade);
+  }
+
   // A short row from u, v and shade at its pixels 0..3.
   template <bool kBounded, bool kJumpsIn>
   void ShortRowOf(uint8_t* dst, int32_t n, Lanes u0, Lanes v0, Lanes s0) const {
-    const Lanes index0 = TexelIndex(u0, v0);
-    // Pixels 4..6 only for rows that have them (index 0 never passes the bound).
-    Lanes index1 = {}, row1 = {};
+    ShortRowHalves halves{};
+    Halves(u0, v0, s0, halves, 0);
+    // Pixels 4..6 only for rows that have them (pixel 0 never passes the bound).
+    Lanes u1 = {}, v1 = {};
     if (n > 4) {
-      index1 = TexelIndex(u0 + 4 * du_, v0 + 4 * dv_);
-      row1 = ShadeRow(s0 + 4 * dshade_);
+      u1 = u0 + 4 * du_;
+      v1 = v0 + 4 * dv_;
+      Halves(u1, v1, s0 + 4 * dshade_, halves, 2);
     }
     if constexpr (kBounded) {
-      n = std::min(n, PixelsInsideTheBound(index0, index1));
+      n = std::min(n, PixelsInsideTheBound(TexelIndex(u0, v0), TexelIndex(u1, v1)));
     }
-    const HalfLanes texels[2] = {reinterpret_cast<HalfLanes>(index0),
-                                 reinterpret_cast<HalfLanes>(index1)};
-    const HalfLanes rows[2] = {reinterpret_cast<HalfLanes>(ShadeRow(s0)),
-                               reinterpret_cast<HalfLanes>(row1)};
     if constexpr (kJumpsIn) {
-      ShortPixelsFromTheLast(dst, n, texels, rows);
+      ShortPixelsFromTheLast(dst, n, halves);
     } else {
-      ShortPixels(dst, n, texels, rows, std::make_integer_sequence<int, kBlock>{});
+      ShortPixels(dst, n, halves, std::make_integer_sequence<int, kBlock>{});
     }
   }
 
-  // Pixel I of a short row from its lane named as a constant, so that one instruction
-  // takes it out.
+  // Pixel I of a short row from its halves named as constants, so that one instruction
+  // takes each out.
   template <int I>
-  void ShortPixel(uint8_t* dst, const HalfLanes (&texels)[2], const HalfLanes (&rows)[2]) const {
-    dst[I] = Colour(texels[I / 4][2 * (I % 4)], rows[I / 4][2 * (I % 4)], dst[I]);
+  void ShortPixel(uint8_t* dst, const ShortRowHalves& halves) const {
+    constexpr int kVector = I / 2, kHalf = 2 + 4 * (I % 2);
+    dst[I] = Colour(halves.texels[kVector][kHalf], halves.rows[kVector][kHalf], dst[I]);
   }
 
   // Pixels 0..n - 1 of a short row, each after a test of n.
   template <int... I>
-  void ShortPixels(uint8_t* dst, int32_t n, const HalfLanes (&texels)[2],
-                   const HalfLanes (&rows)[2], std::integer_sequence<int, I...>) const {
-    ((I < n ? ShortPixel<I>(dst, texels, rows) : void()), ...);
+  void ShortPixels(uint8_t* dst, int32_t n, const ShortRowHalves& halves,
+                   std::integer_sequence<int, I...>) const {
+    ((I < n ? ShortPixel<I>(dst, halves) : void()), ...);
   }
 
   // The same, the last first: one jump to pixel n - 1 instead of a test of n at every
   // pixel. (Each pixel reads and writes only its own byte, so the order changes nothing.)
-  void ShortPixelsFromTheLast(uint8_t* dst, int32_t n, const HalfLanes (&texels)[2],
-                              const HalfLanes (&rows)[2]) const {
+  void ShortPixelsFromTheLast(uint8_t* dst, int32_t n, const ShortRowHalves& halves) const {
     static_assert(kBlock == 8);
     switch (n) {
       case 8:
-        ShortPixel<7>(dst, texels, rows);
+        ShortPixel<7>(dst, halves);
         [[fallthrough]];
       case 7:
-        ShortPixel<6>(dst, texels, rows);
+        ShortPixel<6>(dst, halves);
         [[fallthrough]];
       case 6:
-        ShortPixel<5>(dst, texels, rows);
+        ShortPixel<5>(dst, halves);
         [[fallthrough]];
       case 5:
-        ShortPixel<4>(dst, texels, rows);
+        ShortPixel<4>(dst, halves);
         [[fallthrough]];
       case 4:
-        ShortPixel<3>(dst, texels, rows);
+        ShortPixel<3>(dst, halves);
         [[fallthrough]];
       case 3:
-        ShortPixel<2>(dst, texels, rows);
+        ShortPixel<2>(dst, halves);
         [[fallthrough]];
       case 2:
-        ShortPixel<1>(dst, texels, rows);
+        ShortPixel<1>(dst, halves);
         [[fallthrough]];
       case 1:
-        ShortPixel<0>(dst, texels, rows);
+        ShortPixel<0>(dst, halves);
         break;
       default:
         break;
@@ -837,9 +881,22 @@ class TexturedSpans {
     return std::abs(span) < 0x10000 ? static_cast<uint32_t>(span) : 0x10000u;
   }
   uint32_t blockShadeSpan_;
-  // Pixels 0..3 of a block: 0, 1, 2, 3 steps on, built from scalars (a vector of 32-bit
-  // products takes several instructions before SSE4.1, and a small triangle pays for them).
-  static Lanes LaneSteps(uint32_t step) { return Lanes{0, step, 2 * step, 3 * step}; }
+  // Pixels 0..3 of a block: 0, 1, 2, 3 steps on, for u, v and shade: the frame's three
+  // steps as one vector, doubled and tripled by sums and turned into one vector per value
+  // (a vector of 32-bit products takes several instructions before SSE4.1, and a small
+  // triangle pays for every instruction here).
+  static std::array<Lanes, 3> LaneSteps(const SpanFrame& frame) {
+    const Lanes one = {static_cast<uint32_t>(frame.du), static_cast<uint32_t>(frame.dv),
+                       kShaded ? static_cast<uint32_t>(frame.dshade) : 0, 0};
+    const Lanes two = one + one, three = two + one;
+    const Lanes low = __builtin_shufflevector(Lanes{}, one, 0, 4, 1, 5);     // 0, du, 0, dv
+    const Lanes high = __builtin_shufflevector(two, three, 0, 4, 1, 5);      // 2du, 3du, 2dv, 3dv
+    const Lanes shade0 = __builtin_shufflevector(Lanes{}, one, 2, 6, 3, 7);  // 0, dshade
+    const Lanes shade2 = __builtin_shufflevector(two, three, 2, 6, 3, 7);    // 2, 3 dshade
+    return {__builtin_shufflevector(low, high, 0, 1, 4, 5),
+            __builtin_shufflevector(low, high, 2, 3, 6, 7),
+            __builtin_shufflevector(shade0, shade2, 0, 1, 4, 5)};
+  }
   Lanes laneDu_;
   Lanes laneDv_;
   Lanes laneDshade_;
@@ -854,7 +911,9 @@ struct ClippedRow {
   uint32_t cut;
 };
 
-ClippedRow ClipRow(int16_t x0, int16_t x1, uint16_t width) {
+// (Always inline: the walk of a narrow triangle clips every row, and a call per row would
+// cost it more than the clip itself.)
+[[gnu::always_inline]] inline ClippedRow ClipRow(int16_t x0, int16_t x1, uint16_t width) {
   if (x0 >= 0) {
     // An x1 of 32,768 or more (negative as signed) counts as past the right edge.
     const uint16_t right = std::min(static_cast<uint16_t>(x1), width);
@@ -1008,16 +1067,13 @@ template <class Traits, std::size_t Kind, bool kBounded>
 class RowWalk {
  public:
   explicit RowWalk(const SpanWalk& walk)
-      : walk_(walk),
-        spans_(walk.polygon, walk.frame),
-        width_(walk.view.ViewWidth),
-        row0_(walk.view.Row(walk.frame.firstRow)) {}
+      : walk_(walk), spans_(walk.polygon, walk.frame), width_(walk.view.ViewWidth) {}
 
-  // Row k, `offset` bytes after the first row's start, from its left and right edge
-  // (lanes 0 and 1 of `x`) and its u, v and shade at the left edge (lanes 0, 1 and 2 of
-  // `at`). The edges and interpolants ride in vectors so that the walk of a small
-  // triangle keeps its pointers in registers.
-  void Draw(int32_t k, std::ptrdiff_t offset, Lanes x, Lanes at) const {
+  // Row k, starting at `row`, from its left and right edge (lanes 0 and 1 of `x`) and
+  // its u, v and shade at pixels 0..3 from the left edge (TexturedSpans::PixelLanes). The
+  // edges and interpolants ride in vectors so that the walk of a small triangle keeps its
+  // pointers in registers.
+  void Draw(int32_t k, uint8_t* row, Lanes x, Lanes (&pixels)[3]) const {
     // Bits 16..31 of each edge: halves 1 and 3.
     const auto halves = reinterpret_cast<HalfLanes>(x);
     const int16_t x0 = static_cast<int16_t>(halves[1]);
@@ -1027,13 +1083,18 @@ class RowWalk {
       return;
     }
     if (n > spans_.kBlock) {
-      return LongRow<Traits, Kind>(walk_, k, x, at);
+      return LongRow<Traits, Kind>(walk_, k, x, Lanes{pixels[0][0], pixels[1][0], pixels[2][0], 0});
     }
     if (cut != 0) {
-      at += Lanes{cut * spans_.du(), cut * spans_.dv(), cut * spans_.dshade(), 0};
+      // The row's own values moved on by the pixels cut off, the walk's kept.
+      Lanes cutPixels[3] = {pixels[0] + cut * spans_.du(), pixels[1] + cut * spans_.dv(),
+                            pixels[2] + cut * spans_.dshade()};
+      return spans_.template ShortRow<kBounded>(row + first, n, cutPixels);
     }
-    spans_.template ShortRow<kBounded>(row0_ + offset + first, n, at);
+    spans_.template ShortRow<kBounded>(row + first, n, pixels);
   }
+
+  const TexturedSpans<Traits, Kind>& spans() const { return spans_; }
 
  private:
   const SpanWalk& walk_;
@@ -1041,25 +1102,19 @@ class RowWalk {
   // Everything the rows read from the walk, taken once: the pixel stores could alias it,
   // which would reload it on every row.
   const uint16_t width_;
-  uint8_t* const row0_;
 };
 
-// u, v and shade of edge values as lanes 0, 1 and 2, read at once (a group's missing
-// values are 0 in them).
+// u, v and shade of edge values as lanes 0, 1 and 2 (a group's missing values are 0 in
+// them). Built from the values one by one: the frame has just stored them one by one, and
+// a vector read of several such stores waits for them to reach the cache.
 Lanes InterpolantLanes(const EdgeValues& values) {
-  static_assert(offsetof(EdgeValues, unused) == offsetof(EdgeValues, u) + 12);
-  Lanes lanes;
-  std::memcpy(&lanes, reinterpret_cast<const char*>(&values) + offsetof(EdgeValues, u),
-              sizeof lanes);
-  return lanes;
+  return Lanes{static_cast<uint32_t>(values.u), static_cast<uint32_t>(values.v),
+               static_cast<uint32_t>(values.shade), 0};
 }
 
-// xl and xr of edge values as lanes 0 and 1, read at once.
+// xl and xr of edge values as lanes 0 and 1, the same way.
 Lanes EdgeLanes(const EdgeValues& values) {
-  static_assert(offsetof(EdgeValues, xr) == offsetof(EdgeValues, xl) + 4);
-  uint64_t both;
-  std::memcpy(&both, &values, sizeof both);
-  return reinterpret_cast<Lanes>(PairLanes{both, 0});
+  return Lanes{static_cast<uint32_t>(values.xl), static_cast<uint32_t>(values.xr), 0, 0};
 }
 
 // Walks the rows of the share down the frame's edge runs (the values InterpolateEdge
@@ -1069,6 +1124,7 @@ void WalkEdgesOf(const SpanWalk& walk, const FrameEdges& edges) {
   const RowWalk<Traits, Kind, kBounded> rows(walk);
   const ShareRows share = RowsOfShare(walk.share);
   const std::ptrdiff_t pitch = walk.view.ViewPitch;
+  uint8_t* const row0 = walk.view.Row(walk.frame.firstRow);
   int32_t runStart = 0;
   int32_t k = share.first;  // from the start of the run
   for (const EdgeRun& run : edges.runs) {
@@ -1087,13 +1143,19 @@ void WalkEdgesOf(const SpanWalk& walk, const FrameEdges& edges) {
         stepX *= share.stride;
         stepAt *= share.stride;
       }
-      std::ptrdiff_t offset = (runStart + k) * pitch;
-      const std::ptrdiff_t stepOffset = share.stride * pitch;
+      // u, v and shade at the row's pixels 0..3, stepped as one per row of the share.
+      Lanes pixels[3];
+      rows.spans().PixelLanes(at, pixels);
+      const Lanes stepPixels[3] = {Splat<0>(stepAt), Splat<1>(stepAt), Splat<2>(stepAt)};
+      uint8_t* row = row0 + (runStart + k) * pitch;
+      const std::ptrdiff_t stepRow = share.stride * pitch;
       for (; k < run.rows; k += share.stride) {
-        rows.Draw(runStart + k, offset, x, at);
+        rows.Draw(runStart + k, row, x, pixels);
         x += stepX;
-        at += stepAt;
-        offset += stepOffset;
+        for (int i = 0; i < 3; ++i) {
+          pixels[i] += stepPixels[i];
+        }
+        row += stepRow;
       }
     }
     k -= run.rows;
