@@ -645,11 +645,10 @@ class TexturedSpans {
 
   // The pixels before the first whose texel index passes the HD bound (8 when none does).
   int32_t PixelsInsideTheBound(Lanes index0, Lanes index1) const {
-    const Lanes past0 = index0 > texelBound_, past1 = index1 > texelBound_;
-    const auto pairs = reinterpret_cast<PairLanes>(past0 | past1);
-    if ((pairs[0] | pairs[1]) == 0) {
+    if (!PastTheBound(index0, index1)) {
       return kBlock;
     }
+    const Lanes past0 = index0 > texelBound_, past1 = index1 > texelBound_;
     for (int32_t i = 0; i < 4; ++i) {
       if (past0[i] != 0) {
         return i;
@@ -705,11 +704,8 @@ class TexturedSpans {
         const BlockWords first = BlockWordsAt(index0, index1, shade, dst + i);
         const BlockWords second =
             BlockWordsAt(index2, index3, shade + kBlock * dshade_, dst + i + kBlock);
-        PairBytes old;
-        std::memcpy(&old, dst + i, sizeof old);
-        const PairBytes colours = SelectDrawn<Kind == 3>(BytesOf(first.texels, second.texels),
-                                                         BytesOf(first.values, second.values), old);
-        std::memcpy(dst + i, &colours, sizeof colours);
+        StoreOverPresent(dst + i, BytesOf(first.texels, second.texels),
+                         BytesOf(first.values, second.values));
         nextBlock();
         nextBlock();
       }
@@ -722,19 +718,25 @@ class TexturedSpans {
         }
       }
       const BlockWords words = BlockWordsAt(index0, index1, shade, dst + i);
-      uint64_t colours = words.values;
       if constexpr (kSkipsZero) {
-        uint64_t old;
-        std::memcpy(&old, dst + i, sizeof old);
-        const auto selected =
-            SelectDrawn<Kind == 3>(BytesOf<BlockBytes>(words.texels),
-                                   BytesOf<BlockBytes>(words.values), BytesOf<BlockBytes>(old));
-        std::memcpy(&colours, &selected, sizeof colours);
+        StoreOverPresent(dst + i, BytesOf<BlockBytes>(words.texels),
+                         BytesOf<BlockBytes>(words.values));
+      } else {
+        std::memcpy(dst + i, &words.values, sizeof words.values);
       }
-      std::memcpy(dst + i, &colours, sizeof colours);
       nextBlock();
     }
     return static_cast<int32_t>(i);
+  }
+
+  // Stores the drawn bytes over the present ones at dst, keeping a present one where its
+  // texel is 0: one block or two side by side.
+  template <class Bytes>
+  static void StoreOverPresent(uint8_t* dst, Bytes texels, Bytes values) {
+    Bytes present;
+    std::memcpy(&present, dst, sizeof present);
+    const Bytes colours = SelectDrawn<Kind == 3>(texels, values, present);
+    std::memcpy(dst, &colours, sizeof colours);
   }
 
   // Whether a texel index of a block passes the HD bound.
