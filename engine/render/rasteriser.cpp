@@ -472,9 +472,11 @@ class TexturedSpans {
   }
 
   // The same from u, v and shade at the row's pixels 0..3 (PixelLanes), with one jump into
-  // the pixels for the whole row: the rows of a small triangle are all short.
+  // the pixels for the whole row: the rows of a small triangle are all short. (Always
+  // inline: the walk of a narrow triangle draws every row through it, and a call per row
+  // costs it about as much as the row's pixels.)
   template <bool kBounded>
-  void ShortRow(uint8_t* dst, int32_t n, const Lanes (&pixels)[3]) const {
+  [[gnu::always_inline]] void ShortRow(uint8_t* dst, int32_t n, const Lanes (&pixels)[3]) const {
     ShortRowOf<kBounded, true>(dst, n, pixels[0], pixels[1], pixels[2]);
   }
 
@@ -520,7 +522,8 @@ class TexturedSpans {
 
   // A short row from u, v and shade at its pixels 0..3.
   template <bool kBounded, bool kJumpsIn>
-  void ShortRowOf(uint8_t* dst, int32_t n, Lanes u0, Lanes v0, Lanes s0) const {
+  [[gnu::always_inline]] void ShortRowOf(uint8_t* dst, int32_t n, Lanes u0, Lanes v0,
+                                         Lanes s0) const {
     ShortRowHalves halves{};
     Halves(u0, v0, s0, halves, 0);
     // Pixels 4..6 only for rows that have them (pixel 0 never passes the bound).
@@ -936,6 +939,9 @@ struct SpanWalk {
   // Shown for the whole triangle: no pixel's texel row reaches the HD block size, so no
   // row needs the bound checked.
   bool insideTheBlock = false;
+  // Shown for a narrow triangle: all its rows lie within the view's columns and are at
+  // most a block long, so none needs clipping.
+  bool insideTheView = false;
 };
 
 // Walks the records: the row of record k is view row firstRow + k; each row is clipped to
@@ -1064,8 +1070,8 @@ __attribute__((noinline)) void LongRow(const SpanWalk& walk, int32_t k, Lanes x,
 }
 
 // Draws rows of a triangle: row k is view row firstRow + k, clipped to columns
-// 0..ViewWidth - 1 and handed to the kind's pixels.
-template <class Traits, std::size_t Kind, bool kBounded>
+// 0..ViewWidth - 1 (unless kInsideTheView: see SpanWalk) and handed to the kind's pixels.
+template <class Traits, std::size_t Kind, bool kBounded, bool kInsideTheView>
 class RowWalk {
  public:
   explicit RowWalk(const SpanWalk& walk)
@@ -1078,6 +1084,15 @@ class RowWalk {
   void Draw(int32_t k, uint8_t* row, Lanes x, Lanes (&pixels)[3]) const {
     // Bits 16..31 of each edge: halves 1 and 3.
     const auto halves = reinterpret_cast<HalfLanes>(x);
+    if constexpr (kInsideTheView) {
+      // Both ends lie in columns 0..ViewWidth: their bits need no sign.
+      const int32_t left = halves[1];
+      const int32_t n = halves[3] - left;
+      if (n > 0) {
+        spans_.template ShortRow<kBounded>(row + left, n, pixels);
+      }
+      return;
+    }
     const int16_t x0 = static_cast<int16_t>(halves[1]);
     const int16_t x1 = static_cast<int16_t>(halves[3]);
     const auto [first, n, cut] = ClipRow(x0, x1, width_);
@@ -1121,9 +1136,9 @@ Lanes EdgeLanes(const EdgeValues& values) {
 
 // Walks the rows of the share down the frame's edge runs (the values InterpolateEdge
 // records), stepping each run's values from one row of the share to its next.
-template <class Traits, std::size_t Kind, bool kBounded>
+template <class Traits, std::size_t Kind, bool kBounded, bool kInsideTheView>
 void WalkEdgesOf(const SpanWalk& walk, const FrameEdges& edges) {
-  const RowWalk<Traits, Kind, kBounded> rows(walk);
+  const RowWalk<Traits, Kind, kBounded, kInsideTheView> rows(walk);
   const ShareRows share = RowsOfShare(walk.share);
   const std::ptrdiff_t pitch = walk.view.ViewPitch;
   uint8_t* const row0 = walk.view.Row(walk.frame.firstRow);
@@ -1166,15 +1181,25 @@ void WalkEdgesOf(const SpanWalk& walk, const FrameEdges& edges) {
 }
 
 // The same with the HD bound checked per row only where the triangle has not been shown
-// to stay inside the block.
+// to stay inside the block, and rows clipped only where it has not been shown to stay
+// inside the view. (A triangle inside the view but not inside the block is clipped too:
+// HD's walks, each with the pixels inline, would otherwise grow past what the compiler
+// inlines into one function.)
 template <class Traits, std::size_t Kind>
 void WalkEdges(const SpanWalk& walk, const FrameEdges& edges) {
   if constexpr (Traits::kTexelBound) {
     if (walk.insideTheBlock) {
-      return WalkEdgesOf<Traits, Kind, false>(walk, edges);
+      if (walk.insideTheView) {
+        return WalkEdgesOf<Traits, Kind, false, true>(walk, edges);
+      }
+      return WalkEdgesOf<Traits, Kind, false, false>(walk, edges);
     }
+    return WalkEdgesOf<Traits, Kind, true, false>(walk, edges);
   }
-  WalkEdgesOf<Traits, Kind, Traits::kTexelBound>(walk, edges);
+  if (walk.insideTheView) {
+    return WalkEdgesOf<Traits, Kind, false, true>(walk, edges);
+  }
+  WalkEdgesOf<Traits, Kind, false, false>(walk, edges);
 }
 
 using SpanBody = void (*)(const SpanWalk&);
@@ -1199,37 +1224,77 @@ struct TriangleCall {
   TriangleShare share;
 };
 
-// Whether no pixel of the triangle can reach texel row blockSize, so that the HD bound
-// need not be checked row by row. Shown only for vertices within 16,383 pixels of the
-// view's origin, where no edge position, step or row width wraps. Then a row's v at its
-// left end lies between the vertices' v (each edge step is a quotient truncated towards
-// 0, so an edge never overshoots the vertex it runs to, and the second part of a bent edge
-// starts less than a unit per row short of its vertex), and a row moves from there by dv
-// over no more than its width: dv is the change across the triangle's widest row over that
-// width (or its width plus one), truncated, so the row stays between the values at its two
-// ends but for rounding of a unit per row and column, and of the edges' positions. The
-// margin covers those with room to spare.
-bool TexelRowsStayInside(const TriangleVertex& a, const TriangleVertex& b, const TriangleVertex& c,
-                         int32_t dv, uint8_t blockSize) {
-  constexpr int32_t kNear = 16383;
-  for (const TriangleVertex* p : {&a, &b, &c}) {
-    if (p->x < -kNear || p->x > kNear || p->y < -kNear || p->y > kNear) {
-      return false;
-    }
+// The least and greatest of three values, without a branch: which vertex is where is as
+// good as random, and a mispredicted branch costs more than these instructions.
+template <class T>
+T LeastOf(T a, T b, T c) {
+  const T ab = a < b ? a : b;
+  return ab < c ? ab : c;
+}
+
+template <class T>
+T GreatestOf(T a, T b, T c) {
+  const T ab = a > b ? a : b;
+  return ab > c ? ab : c;
+}
+
+// The columns and rows a triangle's vertices span.
+struct TriangleBox {
+  int32_t left;
+  int32_t right;
+  int32_t top;
+  int32_t bottom;
+
+  TriangleBox(const TriangleVertex& a, const TriangleVertex& b, const TriangleVertex& c)
+      : left(LeastOf(a.x, b.x, c.x)),
+        right(GreatestOf(a.x, b.x, c.x)),
+        top(LeastOf(a.y, b.y, c.y)),
+        bottom(GreatestOf(a.y, b.y, c.y)) {}
+
+  // Whether every vertex lies within 16,383 columns and rows of the view's origin: no edge
+  // position, step or row width of the triangle wraps there.
+  bool Near() const {
+    constexpr int32_t kNear = 16383;
+    return left >= -kNear && right <= kNear && top >= -kNear && bottom <= kNear;
   }
-  const int64_t rows = std::max({a.y, b.y, c.y}) - std::min({a.y, b.y, c.y});
-  const int64_t columns = std::max({a.x, b.x, c.x}) - std::min({a.x, b.x, c.x});
+};
+
+// Whether no pixel of the triangle can reach texel row blockSize, so that the HD bound
+// need not be checked row by row. Shown only for vertices near the view's origin (Near).
+// Then a row's v at its left end lies between the vertices' v (each edge step is a
+// quotient truncated towards 0, so an edge never overshoots the vertex it runs to, and the
+// second part of a bent edge starts less than a unit per row short of its vertex), and a
+// row moves from there by dv over no more than its width: dv is the change across the
+// triangle's widest row over that width (or its width plus one), truncated, so the row
+// stays between the values at its two ends but for rounding of a unit per row and column,
+// and of the edges' positions. The margin covers those with room to spare.
+bool TexelRowsStayInside(const TriangleVertex& a, const TriangleVertex& b, const TriangleVertex& c,
+                         const TriangleBox& box, int32_t dv, uint8_t blockSize) {
+  if (!box.Near()) {
+    return false;
+  }
+  const int64_t rows = box.bottom - box.top;
+  const int64_t columns = box.right - box.left;
   const int64_t margin = (rows + columns + 2) * (2 + std::abs(int64_t{dv}) / 32768);
-  return int64_t{std::min({a.v, b.v, c.v})} - margin >= 0 &&
-         int64_t{std::max({a.v, b.v, c.v})} + margin < int64_t{blockSize} << 16;
+  return int64_t{LeastOf(a.v, b.v, c.v)} - margin >= 0 &&
+         int64_t{GreatestOf(a.v, b.v, c.v)} + margin < int64_t{blockSize} << 16;
 }
 
 // Whether a triangle is at most a block wide, so that (unless its edges wrap) all its rows
 // are short: its rows are then walked down its edges, with no records stored and read
 // back and nothing set up for long rows.
-bool NarrowTriangle(const TriangleVertex& a, const TriangleVertex& b, const TriangleVertex& c,
-                    int32_t block) {
-  return int64_t{std::max({a.x, b.x, c.x})} - std::min({a.x, b.x, c.x}) <= block;
+bool NarrowTriangle(const TriangleBox& box, int32_t block) {
+  return int64_t{box.right} - box.left <= block;
+}
+
+// Whether no row of a narrow triangle needs clipping: its vertices lie within columns
+// 0..width and near the view's origin (Near). Each edge then runs between the columns of
+// the vertices it joins (its steps are quotients truncated towards 0, so it never
+// overshoots them): every row starts at or right of the leftmost vertex and ends at or
+// left of the rightmost, so it is no longer than the triangle is wide and its pixels, up
+// to the column before its right end, lie in the view.
+bool InsideTheViewColumns(const TriangleBox& box, uint16_t width) {
+  return box.Near() && box.left >= 0 && box.right <= width;
 }
 
 // Frame and body of one kind in one call, so a small triangle pays for one indirect call
@@ -1242,17 +1307,22 @@ void DrawTriangleOfKind(const TriangleCall& call) {
   if (!edges) {
     return;
   }
+  const TriangleBox box(call.a, call.b, call.c);
   bool insideTheBlock = false;
   if constexpr (Traits::kTexelBound && kHasUV<kGroup>) {
     insideTheBlock =
-        TexelRowsStayInside(call.a, call.b, call.c, edges->perPixel.v, call.polygon.blockSize);
+        TexelRowsStayInside(call.a, call.b, call.c, box, edges->perPixel.v, call.polygon.blockSize);
   }
   if constexpr (IsBuiltKind(Kind)) {
-    if (NarrowTriangle(call.a, call.b, call.c, TexturedSpans<Traits, Kind>::kBlock)) {
+    if (NarrowTriangle(box, TexturedSpans<Traits, Kind>::kBlock)) {
       const SpanFrame frame = FrameOf(*edges);
-      RecordCase<Traits, Kind>();
+      const bool insideTheView = InsideTheViewColumns(box, call.view.ViewWidth);
       WalkEdges<Traits, Kind>(
-          SpanWalk{call.polygon, frame, {}, call.view, call.share, insideTheBlock}, *edges);
+          SpanWalk{call.polygon, frame, {}, call.view, call.share, insideTheBlock, insideTheView},
+          *edges);
+      // Recorded after the pixels, which do not read it: a call before them would sit
+      // between the frame and the first row, whose values it would have to wait for again.
+      RecordCase<Traits, Kind>();
       return;
     }
   }

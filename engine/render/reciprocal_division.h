@@ -2,7 +2,6 @@
 // Several signed 32-bit divisions by one divisor, truncating towards 0, for the price of
 // one: the rasteriser's frame divides up to five values by a triangle's height and three
 // by its width.
-#include <bit>
 #include <cstdint>
 #include <limits>
 
@@ -30,8 +29,14 @@ class Divisor {
     if (divisor == 0) {
       return 0.0;
     }
-    // The bits of a double count its magnitude up from 0 whatever its sign.
-    return std::bit_cast<double>(std::bit_cast<uint64_t>(1.0 / divisor) + 2);
+    // The bits of a double count its magnitude up from 0 whatever its sign. They are added
+    // in the vector register where the double already is: a round trip through a general
+    // register would lengthen the path from the division to a small triangle's first pixel.
+    using Doubles = double __attribute__((vector_size(16)));
+    using Bits = uint64_t __attribute__((vector_size(16)));
+    const double reciprocal = 1.0 / divisor;
+    const Doubles reciprocals = {reciprocal, reciprocal};
+    return reinterpret_cast<Doubles>(reinterpret_cast<Bits>(reciprocals) + 2)[0];
   }
 
   double reciprocal_;
