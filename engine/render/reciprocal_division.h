@@ -2,18 +2,42 @@
 // Several signed 32-bit divisions by one divisor, truncating towards 0, for the price of
 // one: the rasteriser's frame divides up to five values by a triangle's height and three
 // by its width.
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <limits>
 
-// One double division for the reciprocal, then a multiplication per quotient. The
-// reciprocal is taken two units in its last place further from 0 than the rounded 1 / d.
-// With u that unit, it then exceeds |1 / d| by 1.5u to 3.5u, and u lies between 2^-53 and
-// 2^-52 of it: the product with a dividend a, rounded, is never smaller in magnitude than
-// |a / d|, and exceeds it by less than |a / d| 2^-49. For |a| <= 2^31 that is less than
-// 1 / |d|, the least distance from a quotient that is not an integer to the next integer
-// away from 0: truncating the product gives the integer quotient exactly (an integer
-// quotient is only raised by less than 1). A zero divisor gives 0 for every dividend;
-// INT_MIN / -1 gives 2^31, which truncates to INT_MIN.
+// One double division for the reciprocal (or a look-up of it, for small divisors), then a
+// multiplication per quotient. The reciprocal is taken two units in its last place further from 0
+// than the rounded 1 / d. With u that unit, it then exceeds |1 / d| by 1.5u to 3.5u, and u lies
+// between 2^-53 and 2^-52 of it: the product with a dividend a, rounded, is never smaller in
+// magnitude than |a / d|, and exceeds it by less than |a / d| 2^-49. For |a| <= 2^31 that is less
+// than 1 / |d|, the least distance from a quotient that is not an integer to the next integer away
+// from 0: truncating the product gives the integer quotient exactly (an integer quotient is only
+// raised by less than 1). A zero divisor gives 0 for every dividend; INT_MIN / -1 gives 2^31, which
+// truncates to INT_MIN.
+namespace reciprocal_table {
+
+constexpr double Nudged(double reciprocal) {
+  // The bits of a double count its magnitude up from 0 whatever its sign.
+  return std::bit_cast<double>(std::bit_cast<uint64_t>(reciprocal) + 2);
+}
+
+// The divisors below this, which include the heights and widths of small triangles, read
+// their reciprocal from a table made at compile time by the same arithmetic: a small
+// triangle waits for its divisions before its first pixel, and a load takes a fraction of
+// a division's time. Entry 0 is the zero divisor's 0.
+inline constexpr int32_t kTabled = 256;
+inline constexpr std::array<double, kTabled> kReciprocals = [] {
+  std::array<double, kTabled> table{};
+  for (int32_t divisor = 1; divisor < kTabled; ++divisor) {
+    table[divisor] = Nudged(1.0 / divisor);
+  }
+  return table;
+}();
+
+}  // namespace reciprocal_table
+
 class Divisor {
  public:
   explicit Divisor(int32_t divisor) : reciprocal_(Reciprocal(divisor)) {}
@@ -26,17 +50,10 @@ class Divisor {
  private:
   static double Reciprocal(int32_t divisor) {
     static_assert(std::numeric_limits<double>::is_iec559);
-    if (divisor == 0) {
-      return 0.0;
+    if (static_cast<uint32_t>(divisor) < reciprocal_table::kTabled) {
+      return reciprocal_table::kReciprocals[divisor];
     }
-    // The bits of a double count its magnitude up from 0 whatever its sign. They are added
-    // in the vector register where the double already is: a round trip through a general
-    // register would lengthen the path from the division to a small triangle's first pixel.
-    using Doubles = double __attribute__((vector_size(16)));
-    using Bits = uint64_t __attribute__((vector_size(16)));
-    const double reciprocal = 1.0 / divisor;
-    const Doubles reciprocals = {reciprocal, reciprocal};
-    return reinterpret_cast<Doubles>(reinterpret_cast<Bits>(reciprocals) + 2)[0];
+    return reciprocal_table::Nudged(1.0 / divisor);
   }
 
   double reciprocal_;

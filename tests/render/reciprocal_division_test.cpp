@@ -104,6 +104,30 @@ TEST(ReciprocalDivision, ExactMultiplesAndTheirNeighbours) {
   EXPECT_EQ(failures, 0);
 }
 
+// The small divisors, whose reciprocals come from a table made at compile time, and the
+// first ones past it, against every edge value and random dividends as multiples and
+// their neighbours.
+TEST(ReciprocalDivision, SmallDivisorsOnEitherSideOfTheTable) {
+  std::mt19937 random(256);
+  std::uniform_int_distribution<uint32_t> any;
+  const std::vector<int32_t> dividends = EdgeValues();
+  int failures = 0;
+  for (int32_t magnitude = 1; magnitude <= 300; ++magnitude) {
+    for (int32_t divisor : {magnitude, -magnitude}) {
+      for (int32_t dividend : dividends) {
+        Check(dividend, divisor, failures);
+      }
+      for (int i = 0; i < 2000; ++i) {
+        const int32_t multiple = static_cast<int32_t>(any(random) % (kMax / magnitude)) * divisor;
+        for (int32_t dividend : {multiple - 1, multiple, multiple + 1}) {
+          Check(dividend, divisor, failures);
+        }
+      }
+    }
+  }
+  EXPECT_EQ(failures, 0);
+}
+
 TEST(ReciprocalDivision, RandomPairs) {
   std::mt19937 random(1995);
   std::uniform_int_distribution<uint32_t> any;
