@@ -55,8 +55,9 @@ void ForEachInterpolant(F&& f) {
 // x * 65536 in 32 bits: wraps for columns 32,768 or more apart.
 int32_t Fixed(int32_t x) { return static_cast<int32_t>(static_cast<uint32_t>(x) << 16); }
 
-// Signed division, truncating. The 1995 code trapped where the quotient overflowed 32 bits
-// (INT_MIN / -1) or a wrapped divisor was 0, both reachable with far-out vertices; the
+// Signed division of a 64-bit dividend, truncating (32-bit dividends go through Divisor,
+// which follows the same rules). The 1995 code trapped where the quotient overflowed 32
+// bits (INT_MIN / -1) or a wrapped divisor was 0, both reachable with far-out vertices; the
 // quotient is taken in 64 bits and truncated instead (the same wherever nothing trapped),
 // and a zero divisor gives 0.
 int32_t Divide(int64_t dividend, int32_t divisor) {
@@ -64,20 +65,6 @@ int32_t Divide(int64_t dividend, int32_t divisor) {
     return 0;
   }
   return static_cast<int32_t>(dividend / divisor);
-}
-
-// The same for a 32-bit dividend, through a double: a quotient of two 32-bit integers lies
-// at least 2^-31 from the next integer unless it is one, far more than a double's rounding
-// error, so truncating the double quotient gives the integer quotient exactly. A double
-// division costs about a third of an integer one, and a frame makes up to sixteen.
-int32_t Divide(int32_t dividend, int32_t divisor) {
-  static_assert(std::numeric_limits<double>::is_iec559);
-  if (divisor == 0) {
-    return 0;
-  }
-  // In 64 bits first: INT_MIN / -1 gives 2^31, which truncates to INT_MIN.
-  const double quotient = static_cast<double>(dividend) / static_cast<double>(divisor);
-  return static_cast<int32_t>(static_cast<int64_t>(quotient));
 }
 
 // Writes n records from `out`, stepping the edge values after each; the place after the
@@ -211,9 +198,10 @@ std::optional<FrameEdges> ThreeRows(const TriangleVertex& t, const TriangleVerte
   const int32_t dy1 = m.y - t.y;
   const int32_t dyT = b.y - t.y;
   const int32_t dy2 = b.y - m.y;
-  const int32_t slopeLong = Divide(Fixed(b.x - t.x), dyT);
-  const int32_t slope1 = Divide(Fixed(m.x - t.x), dy1);
-  const int32_t slope2 = Divide(Fixed(b.x - m.x), dy2);
+  const Divisor byT(dyT), by1(dy1), by2(dy2);
+  const int32_t slopeLong = byT.Quotient(Fixed(b.x - t.x));
+  const int32_t slope1 = by1.Quotient(Fixed(m.x - t.x));
+  const int32_t slope2 = by2.Quotient(Fixed(b.x - m.x));
   if (mRight ? !(slope1 > slopeLong) : !(slopeLong > slope1)) {
     return std::nullopt;
   }
@@ -240,9 +228,10 @@ std::optional<FrameEdges> ThreeRows(const TriangleVertex& t, const TriangleVerte
     }
     const int32_t w = static_cast<int32_t>(width);
     if (w != 0) {
+      const Divisor across(w + 1);
       ForEachInterpolant<G>([&](int32_t TriangleVertex::*f, int32_t EdgeValues::*g) {
         const auto [longF, mF] = acrossM(f);
-        perPixel.*g = Divide(longF + mF, w + 1);
+        perPixel.*g = across.Quotient(longF + mF);
       });
     }
   }
@@ -255,8 +244,8 @@ std::optional<FrameEdges> ThreeRows(const TriangleVertex& t, const TriangleVerte
   EdgeValues part2Step;
   ForEachInterpolant<G>([&](int32_t TriangleVertex::*f, int32_t EdgeValues::*g) {
     e.*g = t.*f;
-    step.*g = mRight ? Divide(b.*f - t.*f, dyT) : Divide(m.*f - t.*f, dy1);
-    part2Step.*g = mRight ? step.*g : Divide(b.*f - m.*f, dy2);
+    step.*g = mRight ? byT.Quotient(b.*f - t.*f) : by1.Quotient(m.*f - t.*f);
+    part2Step.*g = mRight ? step.*g : by2.Quotient(b.*f - m.*f);
   });
   int32_t EdgeValues::*mSideX = mRight ? &EdgeValues::xr : &EdgeValues::xl;
   // From M's row on: M's side restarts at M's x with the second slope.
@@ -282,7 +271,7 @@ std::optional<FrameEdges> ThreeRows(const TriangleVertex& t, const TriangleVerte
     enterPart2(-m.y);
     if (!mRight) {
       ForEachInterpolant<G>([&](int32_t TriangleVertex::*f, int32_t EdgeValues::*g) {
-        const int32_t step1 = Divide(m.*f - t.*f, dy1);
+        const int32_t step1 = by1.Quotient(m.*f - t.*f);
         e.*g = t.*f + step1 * dy1 + part2Step.*g * -m.y;
       });
     }
