@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 #include "engine/render/reciprocal_division.h"
@@ -417,6 +418,20 @@ PairBytes BytesOf(uint64_t first, uint64_t second) {
   return reinterpret_cast<PairBytes>(PairLanes{first, second});
 }
 
+// The low bytes of two blocks' 16-bit lanes, the same way.
+PairBytes BytesOf(HalfLanes first, HalfLanes second) {
+  const auto low0 = reinterpret_cast<PairBytes>(first & 0xFF);
+  const auto low1 = reinterpret_cast<PairBytes>(second & 0xFF);
+  return __builtin_shufflevector(low0, low1, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26,
+                                 28, 30);
+}
+
+// The low bytes of one block's 16-bit lanes.
+template <class Bytes>
+Bytes BytesOf(HalfLanes lanes) {
+  return BytesOf<Bytes>(reinterpret_cast<PairLanes>(BytesOf(lanes, lanes))[0]);
+}
+
 // The pixels of one row for a textured kind. u, v and shade step by 32-bit sums that wrap
 // (unsigned here); a pixel uses the values before its own step, and only bits 16..23 of
 // each count, so texel columns, rows and shade levels wrap at 256.
@@ -691,8 +706,12 @@ class TexturedSpans {
     // shade: the first block's first pixel's.
     if constexpr (kSkipsZero) {
       // Two blocks at a time under one select of sixteen bytes: the select is most of what
-      // these kinds cost over the kinds that store their colours as they come.
-      for (; i + 2 * kBlock <= count; i += 2 * kBlock, shade += 2 * kBlock * dshade_) {
+      // these kinds cost over the kinds that store their colours as they come. The pixels
+      // are counted from the row's end, up to 0: one register less than a start, an index
+      // and a count, in a loop that has none to spare.
+      uint8_t* const end = dst + count;
+      std::ptrdiff_t at = -count;
+      for (; at <= -2 * kBlock; at += 2 * kBlock, shade += 2 * kBlock * dshade_) {
         const Lanes index0 = TexelIndex(u0, v0), index1 = TexelIndex(u1, v1);
         const Lanes index2 = TexelIndex(u0 + kBlock * du_, v0 + kBlock * dv_);
         const Lanes index3 = TexelIndex(u1 + kBlock * du_, v1 + kBlock * dv_);
@@ -701,14 +720,15 @@ class TexturedSpans {
             break;  // the single blocks below stop at the right block
           }
         }
-        const BlockWords first = BlockWordsAt(index0, index1, shade, dst + i);
+        const BlockWords first = BlockWordsAt(index0, index1, shade, end + at);
         const BlockWords second =
-            BlockWordsAt(index2, index3, shade + kBlock * dshade_, dst + i + kBlock);
-        StoreOverPresent(dst + i, BytesOf(first.texels, second.texels),
+            BlockWordsAt(index2, index3, shade + kBlock * dshade_, end + at + kBlock);
+        StoreOverPresent(end + at, BytesOf(first.texels, second.texels),
                          BytesOf(first.values, second.values));
         nextBlock();
         nextBlock();
       }
+      i = count + at;
     }
     for (; i + kBlock <= count; i += kBlock, shade += kBlock * dshade_) {
       const Lanes index0 = TexelIndex(u0, v0), index1 = TexelIndex(u1, v1);
@@ -749,15 +769,24 @@ class TexturedSpans {
   // and the last's are the same, and the shade moves less than a level over the block
   // (otherwise blockShadeSpan_ makes the two differ).
   bool OneShadeRow(uint32_t shade) const {
-    return ((shade ^ (shade + blockShadeSpan_)) & 0xFF0000u) == 0;
+    return (shade & 0xFFFFu) + blockShadeSpan_ < 0x10000u;
   }
 
+  // Kinds whose colour is the texel's in its shade row and nothing more: a block's colours
+  // go into a vector of 16-bit lanes by one load each, the colour in a lane's low byte and
+  // the byte after it in its high one, rather than by a load, a shift and an or per pixel.
+  // The byte after a shade row's last colour is still the table's (the rows of levels up
+  // to 255 end at byte 65,535; the table holds 320 rows).
+  static constexpr bool kGathersColours = Kind == 6;
+  using Values = std::conditional_t<kGathersColours, HalfLanes, uint64_t>;
+
   // A block's texels and the colours the kind draws for them over the present pixels,
-  // pixel k in byte k of each; the kinds that skip texel 0 still have to keep the present
-  // pixels where it is.
+  // pixel k in byte k of each (with kGathersColours, the colours in the low bytes of
+  // lanes 0..7); the kinds that skip texel 0 still have to keep the present pixels where
+  // it is.
   struct BlockWords {
     uint64_t texels;
-    uint64_t values;
+    Values values;
   };
 
   // The words of the block whose first pixel has this shade.
@@ -791,7 +820,7 @@ class TexturedSpans {
     constexpr bool kShiftsTheWord = kSkipsZero && Kind != 3;
     uint64_t texels = 0;
     uint64_t texelsHigh = 0;  // pixels 4..7 while the word is shifted
-    uint64_t values = 0;
+    Values values{};
 #pragma GCC unroll 4
     for (int j = 0; j < 4; ++j) {
       const int k = kShiftsTheWord ? 3 - j : j;
@@ -802,7 +831,10 @@ class TexturedSpans {
       } else {
         texels |= uint64_t{t0} << (8 * k) | uint64_t{t1} << (8 * k + 32);
       }
-      if constexpr (Kind != 2 && Kind != 3) {
+      if constexpr (kGathersColours) {
+        values[k] = ColourAndNext(Lit<kOneRow>(oneRow, rows0, k) + t0);
+        values[k + 4] = ColourAndNext(Lit<kOneRow>(oneRow, rows1, k) + t1);
+      } else if constexpr (Kind != 2 && Kind != 3) {
         const uint32_t value0 = Value(t0, Lit<kOneRow>(oneRow, rows0, k), present[k]);
         const uint32_t value1 = Value(t1, Lit<kOneRow>(oneRow, rows1, k), present[k + 4]);
         values |= uint64_t{value0} << (8 * k) | uint64_t{value1} << (8 * k + 32);
@@ -820,6 +852,13 @@ class TexturedSpans {
   template <bool kOneRow>
   const uint8_t* Lit(uint32_t oneRow, HalfLanes rows, int k) const {
     return colours_ + (kOneRow ? oneRow : rows[2 * k]);
+  }
+
+  // The colour at `colour` in the low byte, the byte after it in the high one.
+  static uint16_t ColourAndNext(const uint8_t* colour) {
+    uint16_t both;
+    std::memcpy(&both, colour, sizeof both);
+    return both;
   }
 
   uint8_t Texel(uint32_t index) const {
