@@ -742,7 +742,8 @@ class TexturedSpans {
         StoreOverPresent(dst + i, BytesOf<BlockBytes>(words.texels),
                          BytesOf<BlockBytes>(words.values));
       } else {
-        std::memcpy(dst + i, &words.values, sizeof words.values);
+        const BlockBytes values = BytesOf<BlockBytes>(words.values);
+        std::memcpy(dst + i, &values, sizeof values);
       }
       nextBlock();
     }
@@ -769,15 +770,17 @@ class TexturedSpans {
   // and the last's are the same, and the shade moves less than a level over the block
   // (otherwise blockShadeSpan_ makes the two differ).
   bool OneShadeRow(uint32_t shade) const {
-    return (shade & 0xFFFFu) + blockShadeSpan_ < 0x10000u;
+    return ((shade ^ (shade + blockShadeSpan_)) & 0xFF0000u) == 0;
   }
 
-  // Kinds whose colour is the texel's in its shade row and nothing more: a block's colours
-  // go into a vector of 16-bit lanes by one load each, the colour in a lane's low byte and
-  // the byte after it in its high one, rather than by a load, a shift and an or per pixel.
-  // The byte after a shade row's last colour is still the table's (the rows of levels up
-  // to 255 end at byte 65,535; the table holds 320 rows).
-  static constexpr bool kGathersColours = Kind == 6;
+  // Kinds that skip texel 0 and whose colour is the texel's in a row of the colour table,
+  // nothing more: a block's colours go into a vector of 16-bit lanes by one load each, the
+  // colour in a lane's low byte and the byte after it in its high one, rather than by a
+  // load, a shift and an or per pixel; the select over the present pixels wants them in a
+  // vector anyway. (The kinds that store their colours as they come do better with the
+  // word.) The byte after a row's last colour is still the table's: the rows of levels up
+  // to 255 end at byte 65,535, and the table holds 320 rows.
+  static constexpr bool kGathersColours = Kind == 6 || Kind == 8;
   using Values = std::conditional_t<kGathersColours, HalfLanes, uint64_t>;
 
   // A block's texels and the colours the kind draws for them over the present pixels,
@@ -832,8 +835,8 @@ class TexturedSpans {
         texels |= uint64_t{t0} << (8 * k) | uint64_t{t1} << (8 * k + 32);
       }
       if constexpr (kGathersColours) {
-        values[k] = ColourAndNext(Lit<kOneRow>(oneRow, rows0, k) + t0);
-        values[k + 4] = ColourAndNext(Lit<kOneRow>(oneRow, rows1, k) + t1);
+        values[k] = ColourAndNext(LitRow<kOneRow>(oneRow, rows0, k) + t0);
+        values[k + 4] = ColourAndNext(LitRow<kOneRow>(oneRow, rows1, k) + t1);
       } else if constexpr (Kind != 2 && Kind != 3) {
         const uint32_t value0 = Value(t0, Lit<kOneRow>(oneRow, rows0, k), present[k]);
         const uint32_t value1 = Value(t1, Lit<kOneRow>(oneRow, rows1, k), present[k + 4]);
@@ -852,6 +855,13 @@ class TexturedSpans {
   template <bool kOneRow>
   const uint8_t* Lit(uint32_t oneRow, HalfLanes rows, int k) const {
     return colours_ + (kOneRow ? oneRow : rows[2 * k]);
+  }
+
+  // The row a gathering kind looks its texels up in: the flat kinds' own, or the pixel's
+  // shade row.
+  template <bool kOneRow>
+  const uint8_t* LitRow(uint32_t oneRow, HalfLanes rows, int k) const {
+    return kFlatShaded ? flatRow_ : Lit<kOneRow>(oneRow, rows, k);
   }
 
   // The colour at `colour` in the low byte, the byte after it in the high one.
