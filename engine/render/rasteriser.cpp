@@ -422,8 +422,8 @@ PairBytes BytesOf(uint64_t first, uint64_t second) {
 PairBytes BytesOf(HalfLanes first, HalfLanes second) {
   const auto low0 = reinterpret_cast<PairBytes>(first & 0xFF);
   const auto low1 = reinterpret_cast<PairBytes>(second & 0xFF);
-  return __builtin_shufflevector(low0, low1, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26,
-                                 28, 30);
+  return __builtin_shufflevector(low0, low1, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28,
+                                 30);
 }
 
 // The low bytes of one block's 16-bit lanes.
