@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 #include "engine/render/reciprocal_division.h"
@@ -406,6 +407,20 @@ PairBytes BytesOf(uint64_t first, uint64_t second) {
   return reinterpret_cast<PairBytes>(PairLanes{first, second});
 }
 
+// The low bytes of two blocks' 16-bit lanes, the same way.
+PairBytes BytesOf(HalfLanes first, HalfLanes second) {
+  const auto low0 = reinterpret_cast<PairBytes>(first & 0xFF);
+  const auto low1 = reinterpret_cast<PairBytes>(second & 0xFF);
+  return __builtin_shufflevector(low0, low1, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28,
+                                 30);
+}
+
+// The low bytes of one block's 16-bit lanes.
+template <class Bytes>
+Bytes BytesOf(HalfLanes lanes) {
+  return BytesOf<Bytes>(reinterpret_cast<PairLanes>(BytesOf(lanes, lanes))[0]);
+}
+
 // The pixels of one row for a textured kind. u, v and shade step by 32-bit sums that wrap
 // (unsigned here); a pixel uses the values before its own step, and only bits 16..23 of
 // each count, so texel columns, rows and shade levels wrap at 256.
@@ -683,8 +698,12 @@ class TexturedSpans {
     // shade: the first block's first pixel's.
     if constexpr (kSkipsZero) {
       // Two blocks at a time under one select of sixteen bytes: the select is most of what
-      // these kinds cost over the kinds that store their colours as they come.
-      for (; i + 2 * kBlock <= count; i += 2 * kBlock, shade += 2 * kBlock * dshade_) {
+      // these kinds cost over the kinds that store their colours as they come. The pixels
+      // are counted from the row's end, up to 0: one register less than a start, an index
+      // and a count, in a loop that has none to spare.
+      uint8_t* const end = dst + count;
+      std::ptrdiff_t at = -count;
+      for (; at <= -2 * kBlock; at += 2 * kBlock, shade += 2 * kBlock * dshade_) {
         const Lanes index0 = TexelIndex(u0, v0), index1 = TexelIndex(u1, v1);
         const Lanes index2 = TexelIndex(u0 + kBlock * du_, v0 + kBlock * dv_);
         const Lanes index3 = TexelIndex(u1 + kBlock * du_, v1 + kBlock * dv_);
@@ -693,14 +712,15 @@ class TexturedSpans {
             break;  // the single blocks below stop at the right block
           }
         }
-        const BlockWords first = BlockWordsAt(index0, index1, shade, dst + i);
+        const BlockWords first = BlockWordsAt(index0, index1, shade, end + at);
         const BlockWords second =
-            BlockWordsAt(index2, index3, shade + kBlock * dshade_, dst + i + kBlock);
-        StoreOverPresent(dst + i, BytesOf(first.texels, second.texels),
+            BlockWordsAt(index2, index3, shade + kBlock * dshade_, end + at + kBlock);
+        StoreOverPresent(end + at, BytesOf(first.texels, second.texels),
                          BytesOf(first.values, second.values));
         nextBlock();
         nextBlock();
       }
+      i = count + at;
     }
     for (; i + kBlock <= count; i += kBlock, shade += kBlock * dshade_) {
       const Lanes index0 = TexelIndex(u0, v0), index1 = TexelIndex(u1, v1);
@@ -714,7 +734,8 @@ class TexturedSpans {
         StoreOverPresent(dst + i, BytesOf<BlockBytes>(words.texels),
                          BytesOf<BlockBytes>(words.values));
       } else {
-        std::memcpy(dst + i, &words.values, sizeof words.values);
+        const BlockBytes values = BytesOf<BlockBytes>(words.values);
+        std::memcpy(dst + i, &values, sizeof values);
       }
       nextBlock();
     }
@@ -744,12 +765,23 @@ class TexturedSpans {
     return ((shade ^ (shade + blockShadeSpan_)) & 0xFF0000u) == 0;
   }
 
+  // Kinds that skip texel 0 and whose colour is the texel's in a row of the colour table,
+  // nothing more: a block's colours go into a vector of 16-bit lanes by one load each, the
+  // colour in a lane's low byte and the byte after it in its high one, rather than by a
+  // load, a shift and an or per pixel; the select over the present pixels wants them in a
+  // vector anyway. (The kinds that store their colours as they come do better with the
+  // word.) The byte after a row's last colour is still the table's: the rows of levels up
+  // to 255 end at byte 65,535, and the table holds 320 rows.
+  static constexpr bool kGathersColours = Kind == 6 || Kind == 8;
+  using Values = std::conditional_t<kGathersColours, HalfLanes, uint64_t>;
+
   // A block's texels and the colours the kind draws for them over the present pixels,
-  // pixel k in byte k of each; the kinds that skip texel 0 still have to keep the present
-  // pixels where it is.
+  // pixel k in byte k of each (with kGathersColours, the colours in the low bytes of
+  // lanes 0..7); the kinds that skip texel 0 still have to keep the present pixels where
+  // it is.
   struct BlockWords {
     uint64_t texels;
-    uint64_t values;
+    Values values;
   };
 
   // The words of the block whose first pixel has this shade.
@@ -783,7 +815,7 @@ class TexturedSpans {
     constexpr bool kShiftsTheWord = kSkipsZero && Kind != 3;
     uint64_t texels = 0;
     uint64_t texelsHigh = 0;  // pixels 4..7 while the word is shifted
-    uint64_t values = 0;
+    Values values{};
 #pragma GCC unroll 4
     for (int j = 0; j < 4; ++j) {
       const int k = kShiftsTheWord ? 3 - j : j;
@@ -794,7 +826,10 @@ class TexturedSpans {
       } else {
         texels |= uint64_t{t0} << (8 * k) | uint64_t{t1} << (8 * k + 32);
       }
-      if constexpr (Kind != 2 && Kind != 3) {
+      if constexpr (kGathersColours) {
+        values[k] = ColourAndNext(LitRow<kOneRow>(oneRow, rows0, k) + t0);
+        values[k + 4] = ColourAndNext(LitRow<kOneRow>(oneRow, rows1, k) + t1);
+      } else if constexpr (Kind != 2 && Kind != 3) {
         const uint32_t value0 = Value(t0, Lit<kOneRow>(oneRow, rows0, k), present[k]);
         const uint32_t value1 = Value(t1, Lit<kOneRow>(oneRow, rows1, k), present[k + 4]);
         values |= uint64_t{value0} << (8 * k) | uint64_t{value1} << (8 * k + 32);
@@ -812,6 +847,20 @@ class TexturedSpans {
   template <bool kOneRow>
   const uint8_t* Lit(uint32_t oneRow, HalfLanes rows, int k) const {
     return colours_ + (kOneRow ? oneRow : rows[2 * k]);
+  }
+
+  // The row a gathering kind looks its texels up in: the flat kinds' own, or the pixel's
+  // shade row.
+  template <bool kOneRow>
+  const uint8_t* LitRow(uint32_t oneRow, HalfLanes rows, int k) const {
+    return kFlatShaded ? flatRow_ : Lit<kOneRow>(oneRow, rows, k);
+  }
+
+  // The colour at `colour` in the low byte, the byte after it in the high one.
+  static uint16_t ColourAndNext(const uint8_t* colour) {
+    uint16_t both;
+    std::memcpy(&both, colour, sizeof both);
+    return both;
   }
 
   uint8_t Texel(uint32_t index) const {
