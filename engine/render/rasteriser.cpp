@@ -734,8 +734,7 @@ class TexturedSpans {
         StoreOverPresent(dst + i, BytesOf<BlockBytes>(words.texels),
                          BytesOf<BlockBytes>(words.values));
       } else {
-        const BlockBytes values = BytesOf<BlockBytes>(words.values);
-        std::memcpy(dst + i, &values, sizeof values);
+        std::memcpy(dst + i, &words.values, sizeof words.values);
       }
       nextBlock();
     }
@@ -1226,13 +1225,9 @@ void WalkEdgesOf(const SpanWalk& walk, const FrameEdges& edges) {
 template <class Traits, std::size_t Kind>
 void WalkEdges(const SpanWalk& walk, const FrameEdges& edges) {
   if constexpr (Traits::kTexelBound) {
-    if (walk.insideTheBlock) {
-      if (walk.insideTheView) {
-        return WalkEdgesOf<Traits, Kind, false, true>(walk, edges);
-      }
-      return WalkEdgesOf<Traits, Kind, false, false>(walk, edges);
+    if (!walk.insideTheBlock) {
+      return WalkEdgesOf<Traits, Kind, true, false>(walk, edges);
     }
-    return WalkEdgesOf<Traits, Kind, true, false>(walk, edges);
   }
   if (walk.insideTheView) {
     return WalkEdgesOf<Traits, Kind, false, true>(walk, edges);

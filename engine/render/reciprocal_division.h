@@ -1,7 +1,7 @@
 #pragma once
 // Several signed 32-bit divisions by one divisor, truncating towards 0, for the price of
-// one: the rasteriser's frame divides up to five values by a triangle's height and three
-// by its width.
+// one: the rasteriser's frame divides up to five values by each of a triangle's heights
+// and three by its width.
 #include <array>
 #include <bit>
 #include <cstdint>
