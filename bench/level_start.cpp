@@ -7,7 +7,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "engine/actors/actors.h"
+#include "engine/shell/core/floor_services.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/map_planes.h"
 #include "engine/shell/core/pending.h"
@@ -42,9 +42,9 @@ void EmptyThings() {
 // The services of other owners that placing calls, answered at once.
 struct QuietServices {
   ScopedThingSprites sprites;
-  ScopedLevelImagePreparer images;
   ScopedPendingFake<&BindObjectiveTargets> bind{[](LevelThingEntry*, Thing*) {}};
-  ScopedPendingFake<&CreatureAssignLevelOrder> order{[](LevelThingEntry*, Thing*, bool) {}};
+  ScopedHook<void(LevelThingEntry*, Thing*, bool)> order{ActorServices.creatureAssignLevelOrder,
+                                                         [](LevelThingEntry*, Thing*, bool) {}};
   ScopedPendingFake<&AddDynamicLight> light{[](Thing*, uint8_t, uint8_t, uint8_t) {}};
   ScopedPendingFake<&UpdateManaBallLook> look{[](Thing*) {}};
 };

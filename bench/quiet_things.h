@@ -1,9 +1,11 @@
 #pragma once
 // Live things whose procedures do nothing, in classes that fill every per-turn list, for the
 // benchmarks of the turn: spawned in a ThingWorld, with the turn's unbuilt actor services
-// quiet while the object lives.
+// quiet while the object lives. The floors' services are installed first, as GameMain does,
+// so the actors' procedures answer their ids.
 #include "engine/actors/actors.h"
 #include "engine/shell/core/pending.h"
+#include "engine/shell/shell_services.h"
 #include "engine/world/thing_procedures.h"
 #include "tests/support/thing_world.h"
 
@@ -11,6 +13,7 @@ class QuietThings {
  public:
   // Things 1 .. count (at most 999) in `world`.
   QuietThings(ThingWorld& world, int count) {
+    InstallFloorServices();
     struct Row {
       uint8_t thingClass;
       uint8_t model;

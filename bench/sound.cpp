@@ -19,9 +19,9 @@
 #include "engine/platform/game_sound.h"
 #include "engine/platform/mixer_back_end.h"
 #include "engine/platform/platform.h"
+#include "engine/shell/core/angles.h"
 #include "engine/shell/core/config_globals.h"
 #include "engine/shell/core/game_state.h"
-#include "engine/world/angles.h"
 #include "tests/support/thing_world.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "bench/paired_ratio.h"
+#include "engine/shell/core/angles.h"
 #include "engine/shell/core/map_planes.h"
-#include "engine/world/angles.h"
 #include "engine/world/terrain_queries.h"
 
 namespace {

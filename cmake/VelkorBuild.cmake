@@ -56,6 +56,23 @@ function(velkor_folder_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+  velkor_record_floor(${name})
+endfunction()
+
+# velkor_record_floor(name): lists the library in <build>/floors.txt (its archive and what it
+# links), which scripts/check-floors.py reads to find a use of a library it does not stand on.
+function(velkor_record_floor name)
+  set_property(GLOBAL APPEND PROPERTY VELKOR_FLOOR_LIBRARIES ${name})
+endfunction()
+
+function(velkor_write_floors)
+  get_property(libraries GLOBAL PROPERTY VELKOR_FLOOR_LIBRARIES)
+  set(lines "")
+  foreach(library ${libraries})
+    string(APPEND lines "${library} $<TARGET_FILE:${library}> "
+           "$<JOIN:$<TARGET_PROPERTY:${library},LINK_LIBRARIES>, >\n")
+  endforeach()
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/floors.txt CONTENT "${lines}")
 endfunction()
 
 # The fixture kit (tests/support/): writers of every format the engine reads, temporary

@@ -9,15 +9,11 @@
 #include <string>
 #include <vector>
 
-// Set by the in-process test runner before its first test and never cleared: no window,
-// sound or music, saves in temporary folders, and runs end through HarnessExit.
-extern bool UnderHarness;
+#include "engine/shell/core/game_folders.h"
+#include "engine/shell/core/harness_flags.h"
+
 // The flag every regression checkpoint receives.
 extern uint8_t CheckpointEnabled;
-// Path of the packed game data the harness supplies; empty when not used.
-extern std::string PackedDataFile;
-// Folder of the running test.
-extern std::string RegressionTestFolder;
 // One byte per thing slot: 1 marks a thing whose varying members the state comparison
 // skips. Allocating a thing clears its byte.
 extern uint8_t ThingCompareMask[1000];
@@ -121,10 +117,6 @@ std::string UnpackPackedGameData();
 // Writes the entries of a KVXDATZ1 archive's bytes (header included, magic not checked)
 // below cdFolder; damaged or unsafe entries are logged and not written.
 void UnpackArchiveInto(const std::string& archive, const std::filesystem::path& cdFolder);
-// The folder of save files.
-std::string SaveFolder();
-// The folder of custom levels.
-std::string CustomLevelsFolder();
 // Removes the temporary folders this process made (the harness's main calls it last).
 void RemoveHarnessTempFolders();
 

@@ -1,20 +1,12 @@
 // The packed game data archive and the harness's private temporary folders.
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
-#include <system_error>
 
-#include "engine/shell/core/config_globals.h"
-#include "engine/shell/core/file_layer.h"
+#include "engine/shell/core/game_folders.h"
 #include "engine/shell/core/logging.h"
-#include "engine/shell/core/program_clock.h"
 #include "regression/harness.h"
 #include "regression/sequence/seqz_codec.h"
 
@@ -29,78 +21,8 @@ constexpr size_t kArchiveHeaderBytes = 12;
 // More unpacked bytes than any game data holds: a claim beyond it is a damaged archive.
 constexpr uint64_t kMaxUnpackedBytes = uint64_t(1) << 30;
 
-// One of the process's private folders: made on first use with a name nobody else holds,
-// made again under that name when something removed it.
-class TempFolder {
- public:
-  explicit TempFolder(const char* prefix) : prefix_(prefix) {}
-
-  const fs::path& Path() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (path_.empty()) {
-      Create();
-    } else if (!fs::is_directory(path_)) {
-      MakePrivate(path_, true);
-    }
-    return path_;
-  }
-
-  void Remove() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!path_.empty()) {
-      std::error_code ignored;
-      fs::remove_all(path_, ignored);
-      path_.clear();
-    }
-  }
-
- private:
-  // mend: the folder was made with create_directories, which accepts a folder (or a link)
-  // someone else placed under the predictable name; it is now made exclusively, 0700.
-  static bool MakePrivate(const fs::path& path, bool mustSucceed) {
-    if (::mkdir(path.c_str(), 0700) == 0) {
-      return true;
-    }
-    if (errno == EEXIST && !mustSucceed) {
-      return false;
-    }
-    throw fs::filesystem_error("create_directories", path,
-                               std::error_code(errno, std::generic_category()));
-  }
-
-  void Create() {
-    const fs::path base =
-        fs::temp_directory_path() / (prefix_ + std::to_string(ProgramNanos() + StartNanos()));
-    for (unsigned suffix = 0;; ++suffix) {
-      fs::path candidate = base;
-      candidate += "-" + std::to_string(::getpid()) + "-" + std::to_string(suffix);
-      if (MakePrivate(candidate, false)) {
-        path_ = candidate;
-        return;
-      }
-    }
-  }
-
-  // The steady clock's own origin, so names differ between processes started apart.
-  static uint64_t StartNanos() {
-    return uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) - ProgramNanos();
-  }
-
-  std::string prefix_;
-  std::mutex mutex_;
-  fs::path path_;
-};
-
-TempFolder& DataFolder() {
-  static TempFolder folder("velkor-data-");
-  return folder;
-}
-TempFolder& LevelsFolder() {
-  static TempFolder folder("velkor-clevels-");
-  return folder;
-}
-TempFolder& SavesFolder() {
-  static TempFolder folder("velkor-save-");
+PrivateTempFolder& DataFolder() {
+  static PrivateTempFolder folder("velkor-data-");
   return folder;
 }
 
@@ -209,23 +131,7 @@ std::string UnpackPackedGameData() {
   return DataFolder().Path().string();
 }
 
-std::string CustomLevelsFolder() {
-  if (UnderHarness) {
-    return LevelsFolder().Path().string();
-  }
-  return FindDataDir(ConfigGlobals.gameFolder, "CLEVELS");
-}
-
-std::string SaveFolder() {
-  if (UnderHarness) {
-    return SavesFolder().Path().string();
-  }
-  const std::string gameFolder = FindDataFileStr(ConfigGlobals.gameFolder);
-  return gameFolder.empty() ? std::string() : gameFolder + "/SAVE";
-}
-
 void RemoveHarnessTempFolders() {
   DataFolder().Remove();
-  LevelsFolder().Remove();
-  SavesFolder().Remove();
+  RemoveGameTempFolders();
 }

@@ -8,6 +8,44 @@ import pathlib
 import re
 import sys
 
+# The engine's floors, bottom to top: each floor's files may include the headers of its own
+# floor and of the floors it names, no others. A floor stands only on floors below it, so
+# no library reaches one above it (a lower floor calls a higher one's routine through the
+# table the owner fills, engine/shell/core/floor_services.h). The top floor
+# (engine/shell/*) and the regression runner stand on everything.
+FLOORS = [
+    ("core", r"^engine/shell/core/", []),
+    ("data", r"^engine/shell/data/", ["core"]),
+    ("platform", r"^engine/platform/", ["core", "data"]),
+    ("regression", r"^regression/(?!runner/|sequence/)", ["core", "data", "platform", "sequence"]),
+    ("world", r"^engine/world/", ["core", "data", "platform", "regression"]),
+    ("actors", r"^engine/actors/", ["core", "data", "platform", "regression", "world"]),
+    # The renderer draws into memory; the platform layer shows it.
+    ("render", r"^engine/render/", ["core", "data", "regression", "world"]),
+    ("ui", r"^engine/ui/",
+     ["core", "data", "platform", "regression", "world", "actors", "render"]),
+    # The network layer knows nothing of the game it carries.
+    ("net", r"^engine/net/", ["core"]),
+]
+# Headers outside the floors that the rules below name.
+OTHER_HEADERS = [("sequence", r"^regression/sequence/"), ("runner", r"^regression/runner/"),
+                 ("top", r"^engine/shell/[^/]+\.h$")]
+
+
+def floor_rules():
+    """(files, headers they may not include, why) for each floor."""
+    names = [name for name, _, _ in FLOORS] + [name for name, _ in OTHER_HEADERS]
+    where = dict((name, pattern) for name, pattern, _ in FLOORS)
+    where.update(OTHER_HEADERS)
+    rules = []
+    for name, files, stands_on in FLOORS:
+        others = [where[n] for n in names if n != name and n not in stands_on]
+        below = ", ".join(stands_on) if stands_on else "nothing of the engine"
+        rules.append((files, "|".join(f"(?:{p})" for p in others),
+                      f"the {name} floor stands on {below}"))
+    return rules
+
+
 # (files it applies to, headers they may not include, why) -- each a regular expression on
 # the path from the repository root. The first rule a pair breaks is the one reported.
 RULES = [
@@ -15,19 +53,13 @@ RULES = [
      "the settings model links no engine code"),
     (r"^configurator/", r"^(?!settings/|configurator/)",
      "the configurator stands on the settings model alone"),
-    (r"^engine/shell/core/", r"^(?!engine/shell/core/)",
-     "the bottom floor stands on nothing of the engine"),
     (r"^regression/sequence/", r"^(?!regression/sequence/)",
      "the sequence files stand alone"),
-    (r"^engine/render/", r"^engine/platform/",
-     "the renderer draws into memory; the platform layer shows it"),
-    (r"^engine/net/", r"^engine/(render|ui)/",
-     "the network layer knows nothing of drawing"),
     (r"^(engine|regression/(?!runner/))", r"^regression/runner/",
      "only the regression-test program includes its runner, which calls GameMain"),
     (r"^(engine/(?!shell/[^/]+$)|regression/(?!runner/)|settings/|configurator/|editor/)", r"^engine/shell/[^/]+\.h$",
      "only the top floor (engine/shell/*) includes the top floor's headers"),
-]
+] + floor_rules()
 
 SCANNED = ["engine", "regression", "settings", "configurator", "editor"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

@@ -21,6 +21,8 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELKOR_SANITIZE=ON 
 cmake --build build/asan -j "$jobs"
 echo "== Placeholders and built services"
 scripts/check-placeholders.py build/asan
+echo "== Floors (what each library uses of the others)"
+scripts/check-floors.py build/asan
 # The configurator's window tests need an X server: without a display, one Xvfb serves the
 # whole run.
 display=()

@@ -5,8 +5,9 @@
 
 #include "engine/world/thing_procedures.h"
 
-// 26 records of 80 bytes, one per spell kind; the target of DATA/SPELLS.DAT.
-extern uint8_t SpellDefinitionTable[26][80];
+// Registers the actors' state procedures with the world's dispatcher and fills the table of
+// what the floors below call of the actors (ActorServices); the game's start-up runs it.
+void InstallActorServices();
 
 // Recomputes the flag bytes of the spell definitions' level entries.
 void ResetSpellFlags();
@@ -306,3 +307,13 @@ void GiveAllSpells(Thing* wizard);
 void ClearMatchScore();
 // The ranking text of a finished multiplayer match.
 std::string MatchRankingText();
+
+// --- Shared by the turn input, the world's missiles and effects, the spells and the
+// wizards: placeholders until the spells and the wizards are built.
+
+// Sets the spell object's level: while a cast is in progress (its `word_0x2E_46` non-zero)
+// only stores level + 1 in its `word_0x2C_44` (a put-off level change); otherwise clamps the
+// level to the spell kind's range and copies that level's parameters from the spell table.
+void SetSpellThingLevel(Thing* spellThing, int level);
+// In a network game takes the castle of the player in `slot` down, level by level.
+void CastleTakeDown(int slot);

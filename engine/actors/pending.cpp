@@ -59,3 +59,7 @@ VELKOR_PENDING std::string MatchRankingText() {
   VELKOR_PENDING_BODY(MatchRankingText);
   return {};
 }
+VELKOR_PENDING void SetSpellThingLevel(Thing* spellThing, int level) {
+  VELKOR_PENDING_BODY(SetSpellThingLevel, spellThing, level);
+}
+VELKOR_PENDING void CastleTakeDown(int slot) { VELKOR_PENDING_BODY(CastleTakeDown, slot); }

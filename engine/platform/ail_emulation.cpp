@@ -17,9 +17,9 @@
 #include "engine/platform/platform.h"
 #include "engine/shell/core/config_globals.h"
 #include "engine/shell/core/file_layer.h"
+#include "engine/shell/core/harness_flags.h"
 #include "engine/shell/core/logging.h"
 #include "engine/shell/core/process_state.h"
-#include "regression/harness.h"
 
 std::array<int32_t, kAilPreferences> AilPreferences{};
 std::array<std::unique_ptr<AilDriver>, kAilDriverSlots> AilDriverSlots;

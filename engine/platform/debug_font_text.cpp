@@ -6,8 +6,8 @@
 #include "engine/platform/platform.h"
 #include "engine/platform/window.h"
 #include "engine/shell/core/file_layer.h"
+#include "engine/shell/core/harness_flags.h"
 #include "engine/shell/core/logging.h"
-#include "regression/harness.h"
 
 namespace {
 

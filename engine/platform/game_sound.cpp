@@ -13,12 +13,13 @@
 #include "engine/platform/mixer_back_end.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/sound_bank.h"
+#include "engine/shell/core/angles.h"
 #include "engine/shell/core/command_line_options.h"
+#include "engine/shell/core/floor_services.h"
+#include "engine/shell/core/game_options.h"
 #include "engine/shell/core/game_state.h"
+#include "engine/shell/core/harness_flags.h"
 #include "engine/shell/core/logging.h"
-#include "engine/ui/ui.h"
-#include "engine/world/angles.h"
-#include "regression/harness.h"
 
 SoundRequest SoundRequests[kSoundRequests];
 int16_t DigitalVolume = 127;
@@ -589,6 +590,6 @@ void SwitchSoundOn(uint8_t what) {
   }
   if (InGameSoundState != 0 && D41A0_0.LevelIndex_0xc < kPlayerSlots) {
     const uint8_t menu = D41A0_0.array_0x2BDE[D41A0_0.LevelIndex_0xc].MenuState_0x3DF_2BE4_12221;
-    PostPlayerCommand(20, menu >= 6 && menu <= 8 ? 12 : 10);
+    UiServices.postPlayerCommand(20, menu >= 6 && menu <= 8 ? 12 : 10);
   }
 }

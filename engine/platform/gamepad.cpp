@@ -8,7 +8,7 @@
 #include "engine/platform/input_events.h"
 #include "engine/platform/platform.h"
 #include "engine/shell/core/logging.h"
-#include "engine/ui/ui.h"
+#include "engine/shell/core/screen_state.h"
 
 PadPointerState PadPointer;
 

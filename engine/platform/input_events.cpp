@@ -11,8 +11,9 @@
 #include "engine/platform/window.h"
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/config_globals.h"
+#include "engine/shell/core/floor_services.h"
 #include "engine/shell/core/logging.h"
-#include "engine/ui/ui.h"
+#include "engine/shell/core/screen_state.h"
 
 namespace {
 
@@ -247,7 +248,7 @@ void ForwardMouseEvent(uint8_t flags, int x, int y) {
   if (gReplayActive != nullptr && gReplayActive() && !paused) {
     return;  // the replay supplies the input
   }
-  HandlePointerEvent(flags, x, y);
+  UiServices.handlePointerEvent(flags, x, y);
 }
 
 uint8_t MouseButtonFlags(const SDL_MouseButtonEvent& event) {

@@ -5,9 +5,10 @@
 #include "engine/platform/speech.h"
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/config_globals.h"
+#include "engine/shell/core/floor_services.h"
 #include "engine/shell/core/game_state.h"
+#include "engine/shell/core/screen_state.h"
 #include "engine/shell/core/shell_globals.h"
-#include "engine/ui/ui.h"
 
 namespace {
 
@@ -68,8 +69,8 @@ void Announce(const ObjectiveStatus& status) {
   } else if (status.substr_3659C.ObjectiveText_1 < std::size(D41A0_0.struct_0x3654C)) {
     ChooseMessage(D41A0_0.struct_0x3654C[status.substr_3659C.ObjectiveText_1].str_3654C_byte0);
   }  // mend: an objective number past the 8 objectives read outside them; the last stays
-  SetGamePanelMessage(gLastMessage, kPanelKindMessage);
-  CloseGamePanel();
+  UiServices.setGamePanelMessage(gLastMessage, kPanelKindMessage);
+  UiServices.closeGamePanel();
 }
 
 void EndSpeech(int local, const ObjectiveStatus& status) {
@@ -98,7 +99,8 @@ void EndSpeech(int local, const ObjectiveStatus& status) {
     }
   }
   DuckForSpeech();
-  if (ConfigGlobals.autoShowObjectivesForForeignLanguages && ObjectiveDisplayMode() != 2) {
+  if (ConfigGlobals.autoShowObjectivesForForeignLanguages &&
+      UiServices.objectiveDisplayMode() != 2) {
     D41A0_0.byte_counter_current_objective_box_0x36E04 = kAnnouncementFrames;
   }
 }
@@ -121,11 +123,11 @@ void LevelEnd(int local, const ObjectiveStatus& status) {
   }
   if (state == 7) {
     state = 8;
-    SetLevelEndDisplayState(kLevelEndDisplay);
+    UiServices.setLevelEndDisplayState(kLevelEndDisplay);
     RequestThingSound(0, -1, kSoundLevelWon);
   } else if (state == 8) {
     state = 9;
-    SetLevelEndDisplayState(kLevelEndDisplay);
+    UiServices.setLevelEndDisplayState(kLevelEndDisplay);
     EndSpeech(local, status);
   } else {
     ++state;  // kept: 1 to 6 and above 8 count on (255 wraps to 0)
@@ -144,7 +146,7 @@ void LevelSoundCues() {
   uint8_t& countdown = D41A0_0.byte_counter_current_objective_box_0x36E04;
   if (countdown != 0) {
     --countdown;
-    if (countdown == 0 && AnnouncementSwitchOn()) {
+    if (countdown == 0 && UiServices.announcementSwitchOn()) {
       Announce(status);
     }
   }

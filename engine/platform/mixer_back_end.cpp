@@ -12,8 +12,8 @@
 #include "engine/platform/audio_sync.h"
 #include "engine/platform/platform.h"
 #include "engine/shell/core/config_globals.h"
+#include "engine/shell/core/harness_flags.h"
 #include "engine/shell/core/logging.h"
-#include "regression/harness.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include "engine/platform/xmi_to_midi.h"
 #include "engine/shell/core/config_globals.h"
 #include "engine/shell/core/file_layer.h"
+#include "engine/shell/core/harness_flags.h"
 #include "engine/shell/core/logging.h"
 #include "engine/shell/core/process_state.h"
 #include "engine/shell/data/rnc.h"
-#include "regression/harness.h"
 
 namespace {
 

@@ -97,10 +97,9 @@ void ForgetMusicBank();
 // Loads sound-effect bank `bank` of SOUND.DAT (0 day, 1 night, 2 cave): false when the
 // bank is in memory, true when it could not be loaded.
 bool LoadSoundBank(uint8_t bank);
-// Replaces LoadSoundBank's work for the tests of its callers; null puts the loader back.
-// Returns the one replaced (null for the loader itself).
-using SoundBankLoader = bool (*)(uint8_t bank);
-SoundBankLoader SetSoundBankLoader(SoundBankLoader loader);
+// Fills the table of what the floors below call of the platform layer (PlatformServices);
+// the game's start-up runs it.
+void InstallPlatformServices();
 // Copies the digital-sound and music enable flags into their option flags.
 void CopySoundEnableFlagsToOptions();
 // The shutdown steps of the sound layer: the tick source released, music shut down,

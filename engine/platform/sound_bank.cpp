@@ -5,15 +5,14 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <utility>
 
 #include "engine/platform/ail_emulation.h"
 #include "engine/platform/platform.h"
 #include "engine/shell/core/file_layer.h"
+#include "engine/shell/core/game_options.h"
 #include "engine/shell/core/logging.h"
 #include "engine/shell/core/process_state.h"
 #include "engine/shell/data/rnc.h"
-#include "engine/ui/ui.h"
 
 std::vector<uint8_t> SoundBankData;
 SoundBankRecord SoundBank;
@@ -132,18 +131,7 @@ bool SizeDataBuffer(size_t bytes) {
 
 }  // namespace
 
-namespace {
-SoundBankLoader ReplacedLoader = nullptr;
-}  // namespace
-
-SoundBankLoader SetSoundBankLoader(SoundBankLoader loader) {
-  return std::exchange(ReplacedLoader, loader);
-}
-
 bool LoadSoundBank(uint8_t bank) {
-  if (ReplacedLoader != nullptr) {
-    return ReplacedLoader(bank);
-  }
   if (FrontEndData.digitalSound == 0 || FrontEndData.soundBank == bank) {
     return false;
   }

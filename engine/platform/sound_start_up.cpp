@@ -16,9 +16,9 @@
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/debug_text.h"
 #include "engine/shell/core/file_layer.h"
+#include "engine/shell/core/game_options.h"
+#include "engine/shell/core/harness_flags.h"
 #include "engine/shell/core/process_state.h"
-#include "engine/ui/ui.h"
-#include "regression/harness.h"
 
 uint16_t SoundQualityCode = 1644;
 char MusicDriverLetter = 0;

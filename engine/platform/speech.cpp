@@ -17,8 +17,9 @@
 #include "engine/platform/music.h"
 #include "engine/platform/platform.h"
 #include "engine/shell/core/config_globals.h"
-#include "engine/ui/ui.h"
-#include "regression/harness.h"
+#include "engine/shell/core/floor_services.h"
+#include "engine/shell/core/game_options.h"
+#include "engine/shell/core/harness_flags.h"
 
 namespace {
 
@@ -242,7 +243,7 @@ bool PlayTrack(int track, int startMs, int durationMs, bool keepPalette) {
     std::unique_lock guard(lock);
     while (!changed.wait_for(guard, kPaletteStep, [&] { return done; })) {
       guard.unlock();
-      UpdateLevelPalette();
+      UiServices.updateLevelPalette();
       guard.lock();
     }
     guard.unlock();

@@ -14,10 +14,10 @@
 #include "engine/platform/platform.h"
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/config_globals.h"
+#include "engine/shell/core/harness_flags.h"
 #include "engine/shell/core/logging.h"
 #include "engine/shell/core/process_exit.h"
-#include "engine/ui/ui.h"
-#include "regression/harness.h"
+#include "engine/shell/core/screen_state.h"
 
 namespace {
 

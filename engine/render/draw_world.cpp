@@ -7,10 +7,10 @@
 
 #include "engine/render/render.h"
 #include "engine/render/view_port.h"
+#include "engine/shell/core/angles.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/map_planes.h"
-#include "engine/ui/ui.h"
-#include "engine/world/angles.h"
+#include "engine/shell/core/screen_state.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "engine/render/view_port.h"
 #include "engine/shell/core/config_globals.h"
 #include "engine/shell/core/logging.h"
+#include "engine/shell/core/screen_state.h"
 #include "engine/shell/data/level_textures.h"
-#include "engine/ui/ui.h"
 
 std::unique_ptr<GameRenderInterface> ActiveGameRender;
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/shell/core/floor_services.h"
+
 // The renderer switch byte the start-up sets to 5.
 extern uint8_t RendererSwitch;
 
@@ -43,12 +45,10 @@ void PrepareLevelTmaps();
 bool EnsureTmapLoaded(uint16_t tmap);
 // What creating a thing needs of the sprite of animation `animation`: its width and height
 // in world units and its frame count.
-struct ThingAnimationShape {
-  uint16_t width = 0;
-  uint16_t height = 0;
-  uint8_t frames = 0;
-};
 ThingAnimationShape ThingAnimationShapeOf(uint16_t animation);
+// Fills the table of what the floors below call of the renderer (RenderServices); the
+// game's start-up runs it.
+void InstallRenderServices();
 // Before the game state is written: which tmaps are loaded, into array_0x39.
 void MarkTmapsInUse();
 // After the game state is read back: loads what array_0x39 names.

@@ -1,7 +1,7 @@
 #include "engine/render/scan_tables.h"
 
+#include "engine/shell/core/angles.h"
 #include "engine/shell/core/logging.h"
-#include "engine/world/angles.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "engine/render/terrain_textures.h"
 #include "engine/render/wrapping_math.h"
+#include "engine/shell/core/angles.h"
 #include "engine/shell/core/process_state.h"
-#include "engine/world/angles.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "engine/shell/core/debug_text.h"
 #include "engine/shell/core/file_layer.h"
 #include "engine/shell/core/game_state.h"
+#include "engine/shell/core/harness_flags.h"
 #include "engine/shell/core/level_record.h"
 #include "engine/shell/core/logging.h"
 #include "engine/shell/core/process_exit.h"
@@ -19,7 +20,6 @@
 #include "engine/shell/core/shell_globals.h"
 #include "engine/shell/data/resource_table.h"
 #include "engine/shell/data/rnc.h"
-#include "regression/harness.h"
 
 namespace fs = std::filesystem;
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/ui/ui.h"
+#include "engine/shell/core/screen_state.h"
 
 ViewPortRecord ViewPort;
 

@@ -9,12 +9,12 @@
 #include "engine/render/terrain_textures.h"
 #include "engine/render/view_port.h"
 #include "engine/render/wrapping_math.h"
+#include "engine/shell/core/angles.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/logging.h"
 #include "engine/shell/core/map_planes.h"
 #include "engine/shell/data/level_loader.h"
 #include "engine/shell/data/level_textures.h"
-#include "engine/world/angles.h"
 
 namespace {
 

@@ -446,6 +446,7 @@ void AllocateNetworkBlocks() {
 // --- GameMain ---------------------------------------------------------------------
 
 int GameMain(int argc, char** argv) {
+  InstallFloorServices();
   if (!CommandLineOptions.debugafterload) {
     CheckpointEnabled = 1;
   }

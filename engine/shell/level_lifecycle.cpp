@@ -19,6 +19,7 @@
 #include "engine/shell/core/shell_globals.h"
 #include "engine/shell/data/level_loader.h"
 #include "engine/shell/data/level_textures.h"
+#include "engine/shell/data/resource_table.h"
 #include "engine/shell/event_bus.h"
 #include "engine/shell/game_main.h"
 #include "engine/shell/lifecycle_calls.h"
@@ -88,9 +89,15 @@ void ClearDynamicLights() {
   D41A0_0.dword_0x36DF2 = kDynamicLightSeed;
 }
 
+// The level's images first: the renderer stands above the world, which places the things.
+void PlaceLevelStartThings() {
+  Lifecycle().prepareLevelImages();
+  Lifecycle().placeLevelThings(0, true);
+}
+
 void PrepareLevelThingsAndPlayers() {
   LevelCheckpoint(kCheckpointBeforePlace);
-  Lifecycle().placeLevelThings(0, true);
+  PlaceLevelStartThings();
   LevelCheckpoint(kCheckpointAfterPlace);
 }
 
@@ -149,7 +156,7 @@ void RestartInPlace(const std::string& levelSource) {
   InitObjectives();
   LevelOrder();
   ClearDynamicLights();
-  Lifecycle().placeLevelThings(0, true);
+  PlaceLevelStartThings();
   SoundOptionFlag = savedSoundOption ? 1 : 0;
   ResetPlayerRecords();
   TallyPlayerMana();

@@ -1,13 +1,14 @@
 #include "engine/shell/lifecycle_calls.h"
 
 #include "engine/platform/platform.h"
+#include "engine/render/render.h"
 #include "engine/world/world.h"
 
 namespace {
 
 LifecycleCalls& Table() {
-  static LifecycleCalls table{GenerateFeatures, PlaceLevelThings, StartMusic,
-                              StopMusic,        LevelSoundCues,   UpdateSounds};
+  static LifecycleCalls table{GenerateFeatures, PrepareLevelTmaps, PlaceLevelThings, StartMusic,
+                              StopMusic,        LevelSoundCues,    UpdateSounds};
   return table;
 }
 
@@ -25,6 +26,7 @@ const LifecycleCalls& Lifecycle() { return Table(); }
 ScopedLifecycleCalls::ScopedLifecycleCalls(LifecycleCalls calls) : saved_(Table()) {
   LifecycleCalls& table = Table();
   TakeIfSet(table.generateFeatures, calls.generateFeatures);
+  TakeIfSet(table.prepareLevelImages, calls.prepareLevelImages);
   TakeIfSet(table.placeLevelThings, calls.placeLevelThings);
   TakeIfSet(table.startMusic, calls.startMusic);
   TakeIfSet(table.stopMusic, calls.stopMusic);

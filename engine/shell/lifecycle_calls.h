@@ -8,6 +8,8 @@ struct LevelRecord;
 
 struct LifecycleCalls {
   std::function<void(LevelRecord&)> generateFeatures{};
+  // The level's images (the tmaps its things need), before its things are placed.
+  std::function<void()> prepareLevelImages{};
   std::function<void(int16_t key, bool clearEntries)> placeLevelThings{};
   std::function<void(uint32_t track, int volume)> startMusic{};
   std::function<void()> stopMusic{};

@@ -9,6 +9,7 @@
 #include "engine/net/net.h"
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/shell_globals.h"
+#include "engine/shell/data/resource_table.h"
 #include "engine/shell/level_lifecycle.h"
 #include "engine/shell/shell_services.h"
 #include "engine/world/update_all_things.h"

@@ -7,6 +7,11 @@
 #include <functional>
 #include <string>
 
+// Lets the lower floors reach what the higher ones build: every floor's table of services
+// for the floors below it, and the actors' procedures in the world's dispatcher. GameMain
+// runs it first; so do the test fixtures that run the world, the renderer or the level.
+void InstallFloorServices();
+
 // Acts on the 1995 command-line words; also clears the game-state block. What the words
 // set besides the skip-screens flag: engine/shell/original_command_line.h.
 void ParseOriginalCommandLine(int argc, char** argv);

@@ -1,12 +1,11 @@
 // The front end's globals the game shell shares: its state, the level-choice flags, the
-// menu frame rate, the level palette stage and the bonus-level table.
+// menu frame rate and the bonus-level table.
 #include "engine/ui/ui.h"
 
 uint32_t FrontEndStep = 0;
 int32_t FrontEndMatchNumber = 0;
 uint8_t LevelChoiceFlags = 0;
 uint8_t MenuFrameRateLimit = 30;
-uint8_t LevelPaletteStage = 0;
 
 BonusLevelRecord BonusLevelTable[kBonusLevels + 1] = {
     {4, 30, 287, 656, 3, 270, 0, 0},  {7, 31, 879, 614, 3, 270, 0, 0},

@@ -26,12 +26,6 @@ VELKOR_PENDING bool AllocMenuBuffers() {
 }
 VELKOR_PENDING void SetFirstPointerSprite() { VELKOR_PENDING_BODY(SetFirstPointerSprite); }
 
-VELKOR_PENDING void UpdateLevelPalette() { VELKOR_PENDING_BODY(UpdateLevelPalette); }
-VELKOR_PENDING void LoadFixedMenuGraphics() { VELKOR_PENDING_BODY(LoadFixedMenuGraphics); }
-VELKOR_PENDING void LoadFixedFonts(int arg0, const char* arg1) {
-  VELKOR_PENDING_BODY(LoadFixedFonts, arg0, arg1);
-}
-
 VELKOR_PENDING bool AnnouncementSwitchOn() {
   VELKOR_PENDING_BODY(AnnouncementSwitchOn);
   return false;

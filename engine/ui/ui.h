@@ -3,60 +3,20 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/shell/core/game_options.h"
 #include "engine/shell/core/screen_state.h"
 
-// 1 = the internal 320 x 200 mode.
-extern uint16_t ScreenMode;
-// The colour set of the in-game panels and menus (1 day, 9 night, 10 cave).
-extern uint8_t InterfaceColourSet;
-// The scale of the in-game 2D drawing: 1 in the 320 x 200 mode, else 3.
-extern uint8_t Scale2D;
+// Fills the table of what the floors below call of the screens (UiServices); the game's
+// start-up runs it.
+void InstallUiServices();
 
-// The size in which ScreenBuffer is shown: 320 x 200, 640 x 480 or the game resolution.
-struct DisplaySizeRecord {
-  uint16_t width = 640;
-  uint16_t height = 480;
-};
-extern DisplaySizeRecord DisplaySize;
-// The 2D screen size in use, set together with DisplaySize.
-struct Screen2DSizeRecord {
-  uint32_t width = 640;
-  uint32_t height = 480;
-};
-extern Screen2DSizeRecord Screen2DSize;
 // One pointer event in pointer space: flags 1 moved, 2/4 left pressed/released, 8/16 right.
 void HandlePointerEvent(uint8_t flags, int x, int y);
 
-// The key table of the game options (DOS scan codes).
-extern uint8_t GameOptionKeys[10];
-// The game options that CONFIG.DAT keeps.
-struct GameOptionsRecord {
-  uint16_t wordBeforeVolumes = 0;
-  uint16_t soundVolume = 0;
-  uint16_t musicVolume = 0;
-  uint8_t help = 0;
-  uint8_t dayBrightness = 0;
-  uint8_t caveBrightness = 0;
-  uint8_t nightBrightness = 0;
-};
-extern GameOptionsRecord GameOptions;
 // The help-on default of the in-game panels.
 extern uint8_t PanelHelpOnDefault;
 // Cleared at shutdown: the pointer is no longer set up.
 extern uint8_t PointerReady;
-// The sound and music switches the front end and the sound layer share.
-struct FrontEndDataRecord {
-  uint8_t digitalSound = 1;  // a digital sound device is present (the byte before the block)
-  uint8_t musicOn = 1;       // the player has music on
-  uint8_t soundOn = 1;       // the player has sound effects on
-  uint8_t musicDevice = 1;   // a music device is present
-  uint8_t digitalReady = 0;  // the SAMPLE handles are allocated
-  uint8_t soundBank = 255;   // the sound bank in memory, 255 none
-};
-extern FrontEndDataRecord FrontEndData;
-// 1 after sound, 2 after music was switched back on from the pause menu; while the game is
-// paused the per-frame sound update runs only when it is non-zero.
-extern uint8_t InGameSoundState;
 // Queues command `code` with argument `arg` in the local player's input packet.
 void PostPlayerCommand(int16_t code, uint8_t arg);
 // The value the level palette handler starts from.
@@ -187,8 +147,6 @@ extern int32_t FrontEndMatchNumber;
 extern uint8_t LevelChoiceFlags;
 // The frame rate the front-end menus present at (0 = no limit).
 extern uint8_t MenuFrameRateLimit;
-// The level palette handler's stage; 0 at every level start, frames are shown from 3 on.
-extern uint8_t LevelPaletteStage;
 
 // One bonus level of the level-selection map: the level it branches off, its number, its
 // icon, state (1 finished, 2 open, 3 hidden), icon sprite and animation. 17 bytes.

@@ -13,16 +13,8 @@ int64_t SteadyClock100ns() {
 
 int64_t ProcessStartTime = SteadyClock100ns();
 
-uint8_t InterfaceColourSet = 0;
-uint8_t Scale2D = 0;
-DisplaySizeRecord DisplaySize;
-Screen2DSizeRecord Screen2DSize;
-uint8_t GameOptionKeys[10] = {};
-GameOptionsRecord GameOptions;
 uint8_t PanelHelpOnDefault = 1;
 uint8_t PointerReady = 0;
-FrontEndDataRecord FrontEndData;
-uint8_t InGameSoundState = 0;
 int32_t LevelPaletteEffect = 0;
 ViewWindowRecord ViewWindow;
 uint8_t ExternalControlSetUp = 0;

@@ -5,17 +5,16 @@
 #include <utility>
 #include <vector>
 
-#include "engine/actors/actors.h"
-#include "engine/actors/thing_types.h"
-#include "engine/render/render.h"
+#include "engine/shell/core/angles.h"
 #include "engine/shell/core/command_line_options.h"
+#include "engine/shell/core/floor_services.h"
 #include "engine/shell/core/logging.h"
 #include "engine/shell/core/map_planes.h"
 #include "engine/shell/core/shell_globals.h"
-#include "engine/world/angles.h"
 #include "engine/world/procedure_dispatch.h"
 #include "engine/world/terrain_queries.h"
 #include "engine/world/thing_table.h"
+#include "engine/world/thing_types.h"
 #include "engine/world/update_all_things.h"
 #include "engine/world/world.h"
 
@@ -417,7 +416,7 @@ Thing* CreateMissile(const MissileConstants& c, const Axis3D& position) {
   Link(t, position);
   FullLife(t);
   SetThingAnimation(t, c.animation);
-  const ThingAnimationShape shape = ThingAnimationShapeOf(c.animation);
+  const ThingAnimationShape shape = RenderServices.thingAnimationShape(c.animation);
   const uint16_t halfWidth = shape.width / 2, halfHeight = shape.height / 2;
   switch (c.box) {
     case MissileBox::WideTall:
@@ -819,7 +818,7 @@ Thing* CreateSatelliteRing(const Axis3D& position) {
 // ---------------------------------------------------------------------------------------
 
 void SetThingAnimation(Thing& thing, uint16_t animation) {
-  const ThingAnimationShape shape = ThingAnimationShapeOf(animation);
+  const ThingAnimationShape shape = RenderServices.thingAnimationShape(animation);
   thing.word_0x5A_90 = animation;
   thing.byte_0x5C_92 = 0;
   thing.byte_0x5D_93 = shape.frames;
@@ -973,7 +972,7 @@ Thing* CreateWhirlwind(Axis3D& position) {
   int rise = 0;
   ForChain(head, [&](Thing& part) {
     const uint16_t animation = static_cast<uint16_t>(293 + part.word_0x2C_44);
-    const uint64_t width = ThingAnimationShapeOf(animation).width;
+    const uint64_t width = RenderServices.thingAnimationShape(animation).width;
     SetThingAnimation(part, animation);
     part.array_0x52_82.yaw = static_cast<uint16_t>(width / 2);  // half the width, not the height
     part.word_0x36_54 = static_cast<uint16_t>(rise);
@@ -1201,21 +1200,21 @@ constexpr uint32_t kCreatureIds[29] = {0x22c240, 0x22c490, 0x22c590, 0x22c6f0, 0
 Thing* CreateCreatureOfKind(uint8_t kind, Axis3D& position) {
   switch (kind) {
     case 0:
-      return CreateSegmentedCreature(position);
+      return ActorServices.createSegmentedCreature(position);
     case 2:
-      return CreateBee(position);
+      return ActorServices.createBee(position);
     case 3:
-      return CreateWorm(position);
+      return ActorServices.createWorm(position);
     case 13:
-      return CreateTownie(position);
+      return ActorServices.createTownie(position);
     case 19:
-      return CreateFly(position);
+      return ActorServices.createFly(position);
     case 21:
-      return CreateCreatureKind21(position);
+      return ActorServices.createCreatureKind21(position);
     case 25:
-      return CreateCreatureKind25(position);
+      return ActorServices.createCreatureKind25(position);
     case 27:
-      return CreateCreatureKind27(position);
+      return ActorServices.createCreatureKind27(position);
     default:
       return CreateCreature(*CreatureConstantsOf(kind), position);
   }
@@ -1509,7 +1508,7 @@ Thing* CreateThing(uint32_t id, Axis3D& position) {
     case 14:
       return CreateShaper(index, position);
     case 15:
-      return CreateSpellObject(position, index, static_cast<uint8_t>(3 * index));
+      return ActorServices.createSpellObject(position, index, static_cast<uint8_t>(3 * index));
     default:
       break;
   }

@@ -6,13 +6,13 @@
 #include <string>
 #include <utility>
 
-#include "engine/actors/actors.h"
-#include "engine/render/render.h"
+#include "engine/shell/core/angles.h"
 #include "engine/shell/core/command_line_options.h"
+#include "engine/shell/core/floor_services.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/logging.h"
 #include "engine/shell/core/map_planes.h"
-#include "engine/world/angles.h"
+#include "engine/shell/data/resource_table.h"
 #include "engine/world/create_thing.h"
 #include "engine/world/procedure_dispatch.h"
 #include "engine/world/terrain_queries.h"
@@ -24,11 +24,6 @@
 namespace {
 
 constexpr int kLastEntry = kLevelEntries - 1;
-
-std::function<void()>& ImagePreparer() {
-  static std::function<void()> preparer;
-  return preparer;
-}
 
 void Checkpoint(uint32_t id, int fromStep = -1) {
   if (CommandLineOptions.debug_sequences == 1) {
@@ -52,7 +47,7 @@ const ThingStateRecord* EntryCreationRecord(unsigned thingClass, unsigned model)
 // The spell-table values of a class-10 effect made from an entry: its damage, and the signed
 // byte that gives its life. False (with a warning) when the level is out of the table.
 bool SpellLevelValues(uint8_t model, uint16_t level, uint16_t& damage, int8_t& life) {
-  const uint8_t kind = ObjectTypeToSpell(model);
+  const uint8_t kind = ActorServices.objectTypeToSpell(model);
   if (level > 2 || kind >= 26) {
     // mend: the reads would leave the kind's record (or the table); the creation values stay.
     Log().warn("level entry of class 10 model {}: spell level {} of kind {} is out of range", model,
@@ -245,10 +240,6 @@ uint8_t SegmentParameter(uint16_t model, const LevelThingEntry& entry,
 
 }  // namespace
 
-std::function<void()> SetLevelImagePreparer(std::function<void()> preparer) {
-  return std::exchange(ImagePreparer(), std::move(preparer));
-}
-
 void GenerateFeatures(LevelRecord& level) {
   static constexpr uint32_t kAfterPass[8] = {0, 0, 0x22A383, 0x22A3D7, 0x22A422, 0, 0, 0x22A52C};
   static constexpr uint32_t kAfterSettle[8] = {0, 0x22A2E3, 0x22A388, 0, 0x22A427, 0, 0x22A4D6, 0};
@@ -359,11 +350,6 @@ void PlaceLevelThings(int16_t key, bool clearUsed) {
   LevelRecord& level = D41A0_0.str_2FECE;
   if (key == 0) {
     D41A0_0.str_0x364D2 = {};
-    if (ImagePreparer()) {
-      ImagePreparer()();
-    } else {
-      PrepareLevelTmaps();
-    }
   }
   RebuildThingFreeLists();
   const int orders = std::min<int>(D41A0_0.countStageVars_0x36E00,
@@ -417,17 +403,17 @@ void MakeKind22Parts(Thing& creature, const LevelThingEntry& entry) {
       if (part == nullptr) {
         continue;  // the next part links to the last part made
       }
-      Kind22LinkPart(&creature, part, previous, static_cast<int16_t>(offset));
+      ActorServices.kind22LinkPart(&creature, part, previous, static_cast<int16_t>(offset));
       previous = part;
     }
   }
-  Kind22PlacePartA(&creature);
-  Kind22PlacePartB(&creature);
+  ActorServices.kind22PlacePartA(&creature);
+  ActorServices.kind22PlacePartB(&creature);
   uint16_t next = creature.word_0x34_52;
   for (int steps = 0; next != 0 && next < kThingCount && steps < static_cast<int>(kThingCount);
        ++steps) {
     Thing& part = ThingAt(next);
-    Kind22Swing(&part);
+    ActorServices.kind22Swing(&part);
     next = part.word_0x34_52;
   }
 }
@@ -522,7 +508,7 @@ Thing* CreateThingFromLevelEntry(LevelThingEntry& entry) {
       if (thing->subtype_0x40_64 == 22) {
         MakeKind22Parts(*thing, entry);
       }
-      CreatureAssignLevelOrder(&entry, thing, thing->subtype_0x40_64 == 9);
+      ActorServices.creatureAssignLevelOrder(&entry, thing, thing->subtype_0x40_64 == 9);
       BindObjectiveTargets(&entry, thing);
       return thing;
     case 10:

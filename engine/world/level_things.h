@@ -5,7 +5,6 @@
 // finished (GenerateFeatures, world.h); then the entries of key 0 are placed
 // (PlaceLevelThings, world.h). Triggers and buildings place the entries of their key later.
 #include <cstdint>
-#include <functional>
 
 #include "engine/shell/core/level_record.h"
 
@@ -26,7 +25,3 @@ void BuildStaircaseSegment(int x0, int y0, int x1, int y1, uint8_t parameter);  
 void BuildLineSegment(int x0, int y0, int x1, int y1, uint8_t parameter);               // model 29
 void BuildAngledSegment(int model, int x0, int y0, int x1, int y1, uint8_t parameter);  // 31, 50
 void BuildPointSegment(int x0, int y0, int x1, int y1, uint8_t parameter);              // model 80
-
-// What PlaceLevelThings calls for the level's images at key 0; PrepareLevelTmaps unless a
-// test replaced it. Returns the previous one; an empty function restores the default.
-std::function<void()> SetLevelImagePreparer(std::function<void()> preparer);

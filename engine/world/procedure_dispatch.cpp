@@ -3,9 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
-#include <iterator>
 
-#include "engine/actors/actors.h"
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/debug_text.h"
 #include "engine/shell/core/logging.h"
@@ -72,191 +70,10 @@ namespace {
 
 void RunNothing(Thing*) {}
 
-struct ProcedureEntry {
-  ProcedureId id;
-  void (*run)(Thing* thing);
-};
-
-// What every id of the update tables runs, by id. The ids of the stop records are not
-// here, nor is id 0.
+// What the world's own ids run: scenery, missiles, effects, triggers and terrain shapers.
+// The ids of the stop records are not here, nor is id 0.
 // clang-format off
-constexpr ProcedureEntry kProcedures[] = {
-    {0x1F3910, [](Thing* thing) { ComputerWizardState_1F3910(thing); }},
-    {0x1FC6B0, [](Thing* thing) { CreatureSegmentFollow(thing); }},
-    {0x1FFF20, [](Thing* thing) { CreatureIdle(thing, 0); }},
-    {0x1FFF40, [](Thing* thing) { Kind0RoamState_1FFF40(thing); }},
-    {0x1FFF70, [](Thing* thing) { Kind0AttackState_1FFF70(thing); }},
-    {0x1FFFD0, [](Thing* thing) { Kind0FollowState_1FFFD0(thing); }},
-    {0x200000, [](Thing* thing) { CreatureDie(thing, 0); }},
-    {0x200020, [](Thing* thing) { Kind0ReleaseState_200020(thing); }},
-    {0x200300, [](Thing* thing) { Kind0OrderState_200300(thing); }},
-    {0x200340, [](Thing* thing) { Kind1IdleState_200340(thing); }},
-    {0x2003C0, [](Thing* thing) { Kind1RoamState_2003C0(thing); }},
-    {0x200440, [](Thing* thing) { Kind1AttackState_200440(thing); }},
-    {0x200470, [](Thing* thing) { Kind1FollowState_200470(thing); }},
-    {0x2004F0, [](Thing* thing) { CreatureDie(thing, 8); }},
-    {0x200510, [](Thing* thing) { Kind1ReleaseState_200510(thing); }},
-    {0x200530, [](Thing* thing) { Kind1FleeState_200530(thing); }},
-    {0x2005B0, [](Thing* thing) { Kind1OrderState_2005B0(thing); }},
-    {0x200630, [](Thing* thing) { Kind2IdleState_200630(thing); }},
-    {0x200660, [](Thing* thing) { Kind2RoamState_200660(thing); }},
-    {0x2006D0, [](Thing* thing) { BeeAttack(thing); }},
-    {0x200800, [](Thing* thing) { Kind2FollowState_200800(thing); }},
-    {0x200830, [](Thing* thing) { CreatureDie(thing, 16); }},
-    {0x200850, [](Thing* thing) { Kind2ReleaseState_200850(thing); }},
-    {0x2008A0, [](Thing* thing) { Kind2OrderState_2008A0(thing); }},
-    {0x200950, [](Thing* thing) { CreatureIdle(thing, 24); }},
-    {0x200970, [](Thing* thing) { CreatureRoam(thing, 24); }},
-    {0x200990, [](Thing* thing) { Kind3AttackState_200990(thing); }},
-    {0x2009E0, [](Thing* thing) { CreatureFollowLeader(thing, 24); }},
-    {0x200A00, [](Thing* thing) { CreatureDie(thing, 24); }},
-    {0x200A20, [](Thing* thing) { Kind3ReleaseState_200A20(thing); }},
-    {0x200A50, [](Thing* thing) { CreatureRunOrder(thing, 24); }},
-    {0x200A70, [](Thing* thing) { Kind4IdleState_200A70(thing); }},
-    {0x200AA0, [](Thing* thing) { ArcherRoam(thing); }},
-    {0x200F40, [](Thing* thing) { Kind4AttackState_200F40(thing); }},
-    {0x200FE0, [](Thing* thing) { Kind4FollowState_200FE0(thing); }},
-    {0x201010, [](Thing* thing) { Kind4DieState_201010(thing); }},
-    {0x201040, [](Thing* thing) { Kind4ReleaseState_201040(thing); }},
-    {0x201140, [](Thing* thing) { Kind4OrderState_201140(thing); }},
-    {0x201370, [](Thing* thing) { Kind9IdleState_201370(thing); }},
-    {0x2013D0, [](Thing* thing) { SkeletonRoam(thing); }},
-    {0x201C50, [](Thing* thing) { SkeletonAttack(thing); }},
-    {0x201E50, [](Thing* thing) { Kind9FollowState_201E50(thing); }},
-    {0x201E80, [](Thing* thing) { CreatureDie(thing, 72); }},
-    {0x201EA0, [](Thing* thing) { Kind9ReleaseState_201EA0(thing); }},
-    {0x201FC0, [](Thing* thing) { Kind9OrderState_201FC0(thing); }},
-    {0x202030, [](Thing* thing) { GuardianUpdate(thing); }},
-    {0x203530, [](Thing* thing) { Kind10RoamState_203530(thing); }},
-    {0x203540, [](Thing* thing) { Kind10AttackState_203540(thing); }},
-    {0x203550, [](Thing* thing) { Kind10FollowState_203550(thing); }},
-    {0x203560, [](Thing* thing) { CreatureDie(thing, 80); }},
-    {0x203580, [](Thing* thing) { Kind10ReleaseState_203580(thing); }},
-    {0x2035A0, [](Thing* thing) { Kind10FleeState_2035A0(thing); }},
-    {0x2035B0, [](Thing* thing) { Kind10OrderState_2035B0(thing); }},
-    {0x203760, [](Thing* thing) { BuilderUpdate(thing); }},
-    {0x203C80, [](Thing* thing) { BuilderRoam(thing); }},
-    {0x203E60, [](Thing* thing) { BuilderAttack(thing); }},
-    {0x204020, [](Thing* thing) { BuilderFollow(thing); }},
-    {0x2041E0, [](Thing* thing) { CreatureDie(thing, 96); }},
-    {0x204200, [](Thing* thing) { Kind12ReleaseState_204200(thing); }},
-    {0x204260, [](Thing* thing) { Kind12FleeState_204260(thing); }},
-    {0x2042A0, [](Thing* thing) { Kind12OrderState_2042A0(thing); }},
-    {0x204320, [](Thing* thing) { Kind13IdleState_204320(thing); }},
-    {0x204340, [](Thing* thing) { TownieUpdate(thing); }},
-    {0x204640, [](Thing* thing) { Kind13AttackState_204640(thing); }},
-    {0x204660, [](Thing* thing) { Kind13FollowState_204660(thing); }},
-    {0x204680, [](Thing* thing) { Kind13DieState_204680(thing); }},
-    {0x2046F0, [](Thing* thing) { Kind13ReleaseState_2046F0(thing); }},
-    {0x204710, [](Thing* thing) { Kind13FleeState_204710(thing); }},
-    {0x204750, [](Thing* thing) { Kind13OrderState_204750(thing); }},
-    {0x204790, [](Thing* thing) { Kind14IdleState_204790(thing); }},
-    {0x2047B0, [](Thing* thing) { VillagerUpdate(thing); }},
-    {0x204AC0, [](Thing* thing) { Kind14AttackState_204AC0(thing); }},
-    {0x204AE0, [](Thing* thing) { Kind14FollowState_204AE0(thing); }},
-    {0x204B00, [](Thing* thing) { Kind14DieState_204B00(thing); }},
-    {0x204B30, [](Thing* thing) { Kind14ReleaseState_204B30(thing); }},
-    {0x204B90, [](Thing* thing) { Kind14FleeState_204B90(thing); }},
-    {0x204BD0, [](Thing* thing) { Kind14OrderState_204BD0(thing); }},
-    {0x204C20, [](Thing* thing) { CreatureIdle(thing, 120); }},
-    {0x204C40, [](Thing* thing) { Kind15Roam(thing); }},
-    {0x204E60, [](Thing* thing) { Kind15Attack(thing); }},
-    {0x2050A0, [](Thing* thing) { CreatureFollowLeader(thing, 120); }},
-    {0x2050C0, [](Thing* thing) { CreatureDie(thing, 120); }},
-    {0x2050E0, [](Thing* thing) { Kind15ReleaseState_2050E0(thing); }},
-    {0x205400, [](Thing* thing) { CreatureRunOrder(thing, 120); }},
-    {0x205420, [](Thing* thing) { CreatureIdle(thing, 128); }},
-    {0x205440, [](Thing* thing) { Kind16RoamState_205440(thing); }},
-    {0x205510, [](Thing* thing) { Kind16Attack(thing); }},
-    {0x2057D0, [](Thing* thing) { CreatureFollowLeader(thing, 128); }},
-    {0x2057F0, [](Thing* thing) { CreatureDie(thing, 128); }},
-    {0x205810, [](Thing* thing) { Kind16ReleaseState_205810(thing); }},
-    {0x205840, [](Thing* thing) { CreatureRunOrder(thing, 128); }},
-    {0x205860, [](Thing* thing) { Kind17IdleState_205860(thing); }},
-    {0x2058C0, [](Thing* thing) { Kind17RoamState_2058C0(thing); }},
-    {0x205930, [](Thing* thing) { LeonAttack(thing); }},
-    {0x205D40, [](Thing* thing) { Kind17FollowState_205D40(thing); }},
-    {0x205DA0, [](Thing* thing) { CreatureDie(thing, 136); }},
-    {0x205DC0, [](Thing* thing) { Kind17ReleaseState_205DC0(thing); }},
-    {0x205DF0, [](Thing* thing) { Kind17OrderState_205DF0(thing); }},
-    {0x205E20, [](Thing* thing) { Kind18Idle(thing); }},
-    {0x206050, [](Thing* thing) { Kind18RoamState_206050(thing); }},
-    {0x2060B0, [](Thing* thing) { Kind18Attack(thing); }},
-    {0x206280, [](Thing* thing) { Kind18FollowState_206280(thing); }},
-    {0x2062A0, [](Thing* thing) { CreatureDie(thing, 144); }},
-    {0x2062C0, [](Thing* thing) { Kind18ReleaseState_2062C0(thing); }},
-    {0x206550, [](Thing* thing) { Kind18OrderState_206550(thing); }},
-    {0x206590, [](Thing* thing) { Kind19IdleState_206590(thing); }},
-    {0x2065C0, [](Thing* thing) { Kind19RoamState_2065C0(thing); }},
-    {0x206610, [](Thing* thing) { FlyAttack(thing); }},
-    {0x206CD0, [](Thing* thing) { Kind19FollowState_206CD0(thing); }},
-    {0x206D00, [](Thing* thing) { CreatureDie(thing, 152); }},
-    {0x206D20, [](Thing* thing) { Kind19ReleaseState_206D20(thing); }},
-    {0x206D50, [](Thing* thing) { Kind19OrderState_206D50(thing); }},
-    {0x206D80, [](Thing* thing) { Kind20IdleState_206D80(thing); }},
-    {0x206DE0, [](Thing* thing) { Kind20RoamState_206DE0(thing); }},
-    {0x206E40, [](Thing* thing) { Kind20AttackState_206E40(thing); }},
-    {0x206F70, [](Thing* thing) { Kind20FollowState_206F70(thing); }},
-    {0x206FD0, [](Thing* thing) { CreatureDie(thing, 160); }},
-    {0x206FF0, [](Thing* thing) { Kind20ReleaseState_206FF0(thing); }},
-    {0x207020, [](Thing* thing) { Kind20OrderState_207020(thing); }},
-    {0x207050, RunNothing},
-    {0x207070, [](Thing* thing) { Kind21Roam(thing); }},
-    {0x207220, [](Thing* thing) { Kind21Attack(thing); }},
-    {0x2073C0, RunNothing},
-    {0x2073E0, [](Thing* thing) { CreatureDie(thing, 168); }},
-    {0x207400, [](Thing* thing) { Kind21ReleaseState_207400(thing); }},
-    {0x207470, [](Thing* thing) { Kind21OrderState_207470(thing); }},
-    {0x207960, [](Thing* thing) { Kind22IdleState_207960(thing); }},
-    {0x207990, [](Thing* thing) { Kind22Roam(thing); }},
-    {0x207AA0, [](Thing* thing) { Kind22Attack(thing); }},
-    {0x207BD0, [](Thing* thing) { Kind22FollowState_207BD0(thing); }},
-    {0x207CA0, [](Thing* thing) { Kind22DieState_207CA0(thing); }},
-    {0x207CC0, [](Thing* thing) { Kind22ReleaseState_207CC0(thing); }},
-    {0x208930, [](Thing* thing) { CreatureRunOrder(thing, 176); }},
-    {0x208950, [](Thing* thing) { Kind23Idle(thing); }},
-    {0x208B20, [](Thing* thing) { Kind23RoamState_208B20(thing); }},
-    {0x208C10, [](Thing* thing) { Kind23Follow(thing); }},
-    {0x208E00, [](Thing* thing) { Kind23Attack(thing); }},
-    {0x208FA0, [](Thing* thing) { CreatureDie(thing, 184); }},
-    {0x208FC0, [](Thing* thing) { Kind23ReleaseState_208FC0(thing); }},
-    {0x209470, [](Thing* thing) { CreatureRunOrder(thing, 184); }},
-    {0x209490, [](Thing* thing) { Kind24IdleState_209490(thing); }},
-    {0x209500, [](Thing* thing) { Kind24RoamState_209500(thing); }},
-    {0x209570, [](Thing* thing) { Kind24AttackState_209570(thing); }},
-    {0x2095D0, [](Thing* thing) { Kind24FollowState_2095D0(thing); }},
-    {0x2095F0, [](Thing* thing) { CreatureDie(thing, 192); }},
-    {0x209610, [](Thing* thing) { Kind24ReleaseState_209610(thing); }},
-    {0x209630, [](Thing* thing) { Kind24FleeState_209630(thing); }},
-    {0x209660, [](Thing* thing) { Kind24OrderState_209660(thing); }},
-    {0x209860, [](Thing* thing) { Kind25Idle(thing); }},
-    {0x209C30, [](Thing* thing) { Kind25RoamState_209C30(thing); }},
-    {0x209C60, [](Thing* thing) { Kind25AttackState_209C60(thing); }},
-    {0x209CC0, RunNothing},
-    {0x209CE0, [](Thing* thing) { Kind25Die(thing); }},
-    {0x209EC0, [](Thing* thing) { Kind25ReleaseState_209EC0(thing); }},
-    {0x209F50, [](Thing* thing) { Kind25OrderState_209F50(thing); }},
-    {0x209F90, [](Thing* thing) { Kind26IdleState_209F90(thing); }},
-    {0x209FC0, [](Thing* thing) { Kind26RoamState_209FC0(thing); }},
-    {0x209FF0, [](Thing* thing) { Kind26Attack(thing); }},
-    {0x20A300, [](Thing* thing) { Kind26FollowState_20A300(thing); }},
-    {0x20A330, [](Thing* thing) { CreatureDie(thing, 208); }},
-    {0x20A350, [](Thing* thing) { Kind26ReleaseState_20A350(thing); }},
-    {0x20A380, [](Thing* thing) { Kind26OrderState_20A380(thing); }},
-    {0x20A400, [](Thing* thing) { Kind27Idle(thing); }},
-    {0x20A670, [](Thing* thing) { Kind27Roam(thing); }},
-    {0x20A710, [](Thing* thing) { Kind27Attack(thing); }},
-    {0x20A890, [](Thing* thing) { Kind27FollowState_20A890(thing); }},
-    {0x20A8B0, [](Thing* thing) { Kind27DieState_20A8B0(thing); }},
-    {0x20A8D0, [](Thing* thing) { Kind27ReleaseState_20A8D0(thing); }},
-    {0x20A930, [](Thing* thing) { Kind27OrderState_20A930(thing); }},
-    {0x20C1D0, [](Thing* thing) { Kind28IdleState_20C1D0(thing); }},
-    {0x20C200, [](Thing* thing) { Kind28RoamState_20C200(thing); }},
-    {0x20C260, [](Thing* thing) { Kind28Attack(thing); }},
-    {0x20C750, RunNothing},
-    {0x20C760, [](Thing* thing) { CreatureDie(thing, 224); }},
-    {0x20C780, [](Thing* thing) { Kind28ReleaseState_20C780(thing); }},
-    {0x20C7B0, [](Thing* thing) { Kind28OrderState_20C7B0(thing); }},
+constexpr ThingProcedureEntry kWorldProcedures[] = {
     {0x211D50, [](Thing* thing) { UpdateDebris(thing); }},
     {0x211F60, [](Thing* thing) { UpdateScatterSpawner(thing); }},
     {0x212100, [](Thing* thing) { EffectTimerState_212100(thing); }},
@@ -345,17 +162,6 @@ constexpr ProcedureEntry kProcedures[] = {
     {0x23AD90, RunNothing},
     {0x23AF60, [](Thing* thing) { GroundGateState_23AF60(thing); }},
     {0x23C100, [](Thing* thing) { CaveDoorState_23C100(thing); }},
-    {0x23F010, [](Thing* thing) { WizardPlayerUpdate(thing); }},
-    {0x23F310, [](Thing* thing) { WizardDying(thing); }},
-    {0x23F7C0, [](Thing* thing) { DeadWizardState_23F7C0(thing); }},
-    {0x23F8C0, [](Thing* thing) { LevelEndFlight(thing); }},
-    {0x2408F0, [](Thing* thing) { CastleConstruct(thing); }},
-    {0x240A70, [](Thing* thing) { CastleGrow(thing); }},
-    {0x240CA0, [](Thing* thing) { CastleLoseLevelState_240CA0(thing); }},
-    {0x241A90, RunNothing},
-    {0x241AA0, RunNothing},
-    {0x241AB0, [](Thing* thing) { BalloonUpdate(thing); }},
-    {0x241E90, RunNothing},
     {0x245E20, [](Thing* thing) { TreeStandingState_245E20(thing); }},
     {0x245F60, [](Thing* thing) { TreeBurningState_245F60(thing); }},
     {0x245FF0, [](Thing* thing) { TreeBurntState_245FF0(thing); }},
@@ -406,85 +212,6 @@ constexpr ProcedureEntry kProcedures[] = {
     {0x248910, [](Thing* thing) { MissileFlightState_248910(thing); }},
     {0x248940, [](Thing* thing) { MissileFlightState_248940(thing); }},
     {0x248960, [](Thing* thing) { MarkerHunterFlightState_248960(thing); }},
-    {0x24A2C0, [](Thing* thing) { DroppedSpellState_24A2C0(thing); }},
-    {0x24A3F0, [](Thing* thing) { CastSpell0(thing); }},
-    {0x24A600, [](Thing* thing) { SpellObjectPickUp(thing, 0, 0); }},
-    {0x24A620, [](Thing* thing) { RenewingSpellState_24A620(thing); }},
-    {0x24A640, [](Thing* thing) { CastSpell1(thing); }},
-    {0x24AA70, [](Thing* thing) { SpellObjectPickUp(thing, 1, 3); }},
-    {0x24AA90, [](Thing* thing) { RenewingSpellState_24AA90(thing); }},
-    {0x24AAB0, [](Thing* thing) { CastSpell2(thing); }},
-    {0x24AD70, [](Thing* thing) { SpellObjectPickUp(thing, 2, 6); }},
-    {0x24AD90, [](Thing* thing) { RenewingSpellState_24AD90(thing); }},
-    {0x24ADB0, [](Thing* thing) { CastSpell3(thing); }},
-    {0x24AFF0, [](Thing* thing) { SpellObjectPickUp(thing, 3, 9); }},
-    {0x24B010, [](Thing* thing) { RenewingSpellState_24B010(thing); }},
-    {0x24B030, [](Thing* thing) { CastSpell4(thing); }},
-    {0x24B2C0, [](Thing* thing) { SpellObjectPickUp(thing, 4, 12); }},
-    {0x24B2E0, [](Thing* thing) { RenewingSpellState_24B2E0(thing); }},
-    {0x24B300, [](Thing* thing) { CastHealSpell(thing); }},
-    {0x24B440, [](Thing* thing) { SpellObjectPickUp(thing, 5, 15); }},
-    {0x24B460, [](Thing* thing) { RenewingSpellState_24B460(thing); }},
-    {0x24B480, [](Thing* thing) { CastSpell6(thing); }},
-    {0x24B580, [](Thing* thing) { SpellObjectPickUp(thing, 6, 18); }},
-    {0x24B5A0, [](Thing* thing) { RenewingSpellState_24B5A0(thing); }},
-    {0x24B5C0, [](Thing* thing) { CastSpell7(thing); }},
-    {0x24B9C0, [](Thing* thing) { SpellObjectPickUp(thing, 7, 21); }},
-    {0x24B9E0, [](Thing* thing) { RenewingSpellState_24B9E0(thing); }},
-    {0x24BA00, [](Thing* thing) { CastSpell8(thing); }},
-    {0x24BAC0, [](Thing* thing) { SpellObjectPickUp(thing, 8, 24); }},
-    {0x24BAE0, [](Thing* thing) { RenewingSpellState_24BAE0(thing); }},
-    {0x24BB00, [](Thing* thing) { CastSpell9(thing); }},
-    {0x24BD00, [](Thing* thing) { SpellObjectPickUp(thing, 9, 27); }},
-    {0x24BD20, [](Thing* thing) { RenewingSpellState_24BD20(thing); }},
-    {0x24BD60, [](Thing* thing) { CastSpell10(thing); }},
-    {0x24C180, [](Thing* thing) { SpellObjectPickUp(thing, 10, 30); }},
-    {0x24C1A0, [](Thing* thing) { RenewingSpellState_24C1A0(thing); }},
-    {0x24C1C0, [](Thing* thing) { CastSpell11(thing); }},
-    {0x24C2D0, [](Thing* thing) { SpellObjectPickUp(thing, 11, 33); }},
-    {0x24C2F0, [](Thing* thing) { RenewingSpellState_24C2F0(thing); }},
-    {0x24C310, [](Thing* thing) { CastSpell12(thing); }},
-    {0x24C3A0, [](Thing* thing) { SpellObjectPickUp(thing, 12, 36); }},
-    {0x24C3C0, [](Thing* thing) { RenewingSpellState_24C3C0(thing); }},
-    {0x24C3E0, [](Thing* thing) { CastSpell13(thing); }},
-    {0x24C5D0, [](Thing* thing) { SpellObjectPickUp(thing, 13, 39); }},
-    {0x24C5F0, [](Thing* thing) { RenewingSpellState_24C5F0(thing); }},
-    {0x24C610, [](Thing* thing) { CastSpell14(thing); }},
-    {0x24C830, [](Thing* thing) { SpellObjectPickUp(thing, 14, 42); }},
-    {0x24C850, [](Thing* thing) { RenewingSpellState_24C850(thing); }},
-    {0x24C870, [](Thing* thing) { CastSpell15(thing); }},
-    {0x24CA70, [](Thing* thing) { SpellObjectPickUp(thing, 15, 45); }},
-    {0x24CA90, [](Thing* thing) { RenewingSpellState_24CA90(thing); }},
-    {0x24CAB0, [](Thing* thing) { CastSpell16(thing); }},
-    {0x24CCB0, [](Thing* thing) { SpellObjectPickUp(thing, 16, 48); }},
-    {0x24CCD0, [](Thing* thing) { RenewingSpellState_24CCD0(thing); }},
-    {0x24CCF0, [](Thing* thing) { CastSpell17(thing); }},
-    {0x24CEF0, [](Thing* thing) { SpellObjectPickUp(thing, 17, 51); }},
-    {0x24CF10, [](Thing* thing) { RenewingSpellState_24CF10(thing); }},
-    {0x24CF30, [](Thing* thing) { CastSpell18(thing); }},
-    {0x24D130, [](Thing* thing) { SpellObjectPickUp(thing, 18, 54); }},
-    {0x24D150, [](Thing* thing) { RenewingSpellState_24D150(thing); }},
-    {0x24D170, [](Thing* thing) { CastSpell19(thing); }},
-    {0x24D3A0, [](Thing* thing) { SpellObjectPickUp(thing, 19, 57); }},
-    {0x24D3C0, [](Thing* thing) { RenewingSpellState_24D3C0(thing); }},
-    {0x24D3E0, [](Thing* thing) { CastVortexSpell(thing); }},
-    {0x24D5E0, [](Thing* thing) { SpellObjectPickUp(thing, 20, 60); }},
-    {0x24D600, [](Thing* thing) { RenewingSpellState_24D600(thing); }},
-    {0x24D620, [](Thing* thing) { CastSpell21(thing); }},
-    {0x24D830, [](Thing* thing) { SpellObjectPickUp(thing, 21, 63); }},
-    {0x24D850, [](Thing* thing) { RenewingSpellState_24D850(thing); }},
-    {0x24D870, [](Thing* thing) { CastSpell22(thing); }},
-    {0x24DA80, [](Thing* thing) { SpellObjectPickUp(thing, 22, 66); }},
-    {0x24DAA0, [](Thing* thing) { RenewingSpellState_24DAA0(thing); }},
-    {0x24DAC0, [](Thing* thing) { CastSpell23(thing); }},
-    {0x24DCE0, [](Thing* thing) { SpellObjectPickUp(thing, 23, 69); }},
-    {0x24DD00, [](Thing* thing) { RenewingSpellState_24DD00(thing); }},
-    {0x24DD20, [](Thing* thing) { CastSpell24(thing); }},
-    {0x24DF60, [](Thing* thing) { SpellObjectPickUp(thing, 24, 72); }},
-    {0x24DF80, [](Thing* thing) { RenewingSpellState_24DF80(thing); }},
-    {0x24DFA0, [](Thing* thing) { CastSpell25(thing); }},
-    {0x24E1C0, [](Thing* thing) { SpellObjectPickUp(thing, 25, 75); }},
-    {0x24E1E0, [](Thing* thing) { RenewingSpellState_24E1E0(thing); }},
     {0x250030, [](Thing* thing) { TriggerInsideState_250030(thing); }},
     {0x250070, [](Thing* thing) { TriggerOutsideState_250070(thing); }},
     {0x2500B0, [](Thing* thing) { TriggerInsideRepeatState_2500B0(thing); }},
@@ -526,29 +253,50 @@ constexpr ProcedureEntry kProcedures[] = {
 };
 // clang-format on
 
-// Every id lies on a multiple of 16 between the first and the last: a slot per multiple
-// holds the entry number plus one (0: no procedure), so a dispatch is one load and one call.
-constexpr ProcedureId kFirstId = kProcedures[0].id;
-constexpr ProcedureId kLastId = kProcedures[std::size(kProcedures) - 1].id;
+// Every id of the update tables lies on a multiple of 16 in this range (the dispatch tests
+// check each record): a slot per multiple holds the id's procedure (null: none), so a
+// dispatch is one load and one call.
+constexpr ProcedureId kFirstId = 0x1F3910;
+constexpr ProcedureId kLastId = 0x2507E0;
 constexpr ProcedureId kIdStep = 16;
-constexpr auto kEntryOfSlot = [] {
-  std::array<uint16_t, (kLastId - kFirstId) / kIdStep + 1> slots{};
-  for (std::size_t entry = 0; entry < std::size(kProcedures); ++entry) {
-    slots[(kProcedures[entry].id - kFirstId) / kIdStep] = static_cast<uint16_t>(entry + 1);
+constexpr std::size_t kSlotCount = (kLastId - kFirstId) / kIdStep + 1;
+
+constexpr bool HasSlot(ProcedureId id) {
+  return id >= kFirstId && id <= kLastId && (id - kFirstId) % kIdStep == 0;
+}
+constexpr std::size_t SlotOf(ProcedureId id) { return (id - kFirstId) / kIdStep; }
+
+// The world's procedures are in place before any code runs; the actors add theirs at
+// start-up.
+constinit std::array<ThingProcedure, kSlotCount> procedureSlots = [] {
+  std::array<ThingProcedure, kSlotCount> slots{};
+  for (const ThingProcedureEntry& entry : kWorldProcedures) {
+    slots[SlotOf(entry.id)] = entry.run;
   }
   return slots;
 }();
 
 }  // namespace
 
+void RegisterThingProcedures(std::span<const ThingProcedureEntry> entries) {
+  for (const ThingProcedureEntry& entry : entries) {
+    if (!HasSlot(entry.id)) {
+      Log().critical("procedure id {:08X} lies outside the update tables' ids: not registered",
+                     entry.id);
+      continue;
+    }
+    procedureSlots[SlotOf(entry.id)] = entry.run;
+  }
+}
+
 bool RunThingProcedure(ProcedureId id, Thing* thing) {
-  if (id < kFirstId || id > kLastId || (id - kFirstId) % kIdStep != 0) {
+  if (!HasSlot(id)) {
     return false;
   }
-  const uint16_t entry = kEntryOfSlot[(id - kFirstId) / kIdStep];
-  if (entry == 0) {
+  const ThingProcedure run = procedureSlots[SlotOf(id)];
+  if (run == nullptr) {
     return false;
   }
-  kProcedures[entry - 1].run(thing);
+  run(thing);
   return true;
 }

@@ -2,6 +2,7 @@
 // The procedure dispatcher: runs the procedure of an update record's id for one thing, and
 // the tracer that reports each id the first time it runs.
 #include <cstdint>
+#include <span>
 
 #include "engine/world/thing_class_table.h"
 
@@ -16,6 +17,18 @@ void CallThingProcedure(ProcedureId id, Thing* thing);
 // Runs the procedure of `id` with the thing; false, with nothing run, for an id no
 // procedure answers. Ids whose records do nothing answer true.
 bool RunThingProcedure(ProcedureId id, Thing* thing);
+
+// One id of the update tables and what it runs.
+using ThingProcedure = void (*)(Thing* thing);
+struct ThingProcedureEntry {
+  ProcedureId id;
+  ThingProcedure run;
+};
+// Makes each entry's id run its procedure. The world's own ids answer from the start; the
+// creatures, wizards, spells and players stand on the world and register theirs at start-up
+// (InstallActorServices). An id outside the update tables' range is refused with a critical
+// log line.
+void RegisterThingProcedures(std::span<const ThingProcedureEntry> entries);
 
 // Counts a call of `id`: the first call of an id prints "%d - new procedure:%08X\n" through
 // DebugPrintf with the number of calls counted before it; each id is counted up to 255

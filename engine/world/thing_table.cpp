@@ -4,10 +4,10 @@
 #include <cstring>
 #include <iterator>
 
-#include "engine/actors/thing_types.h"
 #include "engine/shell/core/logging.h"
 #include "engine/shell/core/map_planes.h"
 #include "engine/shell/core/player_records.h"
+#include "engine/world/thing_types.h"
 #include "regression/harness.h"
 
 WizardRecord UnownedPlayerRecord{};

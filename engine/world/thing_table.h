@@ -28,12 +28,6 @@ extern Thing* CreatureKindLists[kCreatureKindLists];
 extern Thing* TurnThingLists[kTurnThingLists];
 void ClearPerTurnThingLists();
 
-// The index of a thing of the array.
-inline int ThingIndex(const Thing* thing) {
-  return static_cast<int>(thing - D41A0_0.struct_0x6E8E);
-}
-inline Thing& ThingAt(int index) { return D41A0_0.struct_0x6E8E[index]; }
-
 // The level-start state of the free lists: thing 0 owned by UnownedPlayerRecord, the
 // expendable list empty, and every slot 999 down to 1 on the stack, so that thing 1 is
 // handed out first. Also what the editor uses to discard every thing.

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <iterator>
 
-#include "engine/actors/actors.h"
 #include "engine/shell/core/command_line_options.h"
+#include "engine/shell/core/floor_services.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/data/level_loader.h"
 #include "engine/world/procedure_dispatch.h"
@@ -231,7 +231,7 @@ void UpdateAllThings() {
   UpdateLevelOrders();
   ForEachListedCreature([](Thing* creature) {
     if (creature->byte_0x48_72 != 0 || creature->byte_0x49_73 != 0) {
-      CreatureCheckLevelOrder(creature);
+      ActorServices.creatureCheckLevelOrder(creature);
     }
   });
   if (!(GameModeFlags[kMultiplayerFlagByte] & kMultiplayerFlag)) {
@@ -245,16 +245,16 @@ void UpdateAllThings() {
     });
     ForEachInList(TurnThingLists[kManaThings], [](Thing* thing) { WakeGroupNearPlayer(thing); });
   }
-  AiRecordHostility();
+  ActorServices.aiRecordHostility();
   if (CaveLevel != 0) {
     SpawnNearPlayerEvent();
   }
-  TallyPlayerMana();
+  ActorServices.tallyPlayerMana();
   WalkThings();
   LiftWizardsAboveGround();
   const uint16_t watched = D41A0_0.word_0x3654A;
   // mend: an index from a save or a level beyond the table is not followed.
   if (watched != 0 && watched < kThingCount) {
-    DestroyMissilesNear(&ThingAt(watched));
+    ActorServices.destroyMissilesNear(&ThingAt(watched));
   }
 }

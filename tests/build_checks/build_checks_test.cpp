@@ -41,6 +41,15 @@ TEST(IncludeCheck, NamesTheFileAndLineOfEachForbiddenInclude) {
       {"configurator/main_frame.cpp", "engine/shell/core/file_layer.h"},
       {"configurator/main_frame.cpp", "regression/harness.h"},
       {"regression/sequence/seqz_codec.cpp", "engine/shell/core/logging.h"},
+      {"engine/world/creation.cpp", "engine/actors/actors.h"},
+      {"engine/world/creation.cpp", "engine/render/render.h"},
+      {"engine/world/creation.cpp", "engine/ui/ui.h"},
+      {"engine/shell/data/level_loader.cpp", "engine/actors/actors.h"},
+      {"engine/shell/data/level_loader.cpp", "regression/harness.h"},
+      {"engine/platform/window.cpp", "engine/ui/ui.h"},
+      {"engine/platform/music.cpp", "regression/harness.h"},
+      {"engine/actors/spells.cpp", "engine/render/render.h"},
+      {"engine/render/sprites.cpp", "engine/ui/ui.h"},
   };
   for (const PlantedInclude& c : cases) {
     SCOPED_TRACE(c.file);
@@ -54,6 +63,18 @@ TEST(IncludeCheck, NamesTheFileAndLineOfEachForbiddenInclude) {
         << run.output;
     EXPECT_EQ(run.output.find("fine.cpp"), std::string::npos) << run.output;
   }
+}
+
+TEST(IncludeCheck, AFloorMayIncludeTheFloorsItStandsOn) {
+  TempDir tree;
+  tree.Write("engine/actors/spells.cpp",
+             "#include \"engine/world/world.h\"\n#include \"engine/shell/data/rnc.h\"\n");
+  tree.Write("engine/render/sprites.cpp", "#include \"engine/world/thing_table.h\"\n");
+  tree.Write("engine/world/sound.cpp", "#include \"engine/platform/platform.h\"\n");
+  tree.Write("engine/ui/draw/text.cpp",
+             "#include \"engine/render/render.h\"\n#include \"engine/ui/ui.h\"\n");
+  const ScriptRun run = RunScript("check-includes.py", {tree.str()});
+  EXPECT_EQ(run.status, 0) << run.output;
 }
 
 TEST(IncludeCheck, TheTopFloorMayIncludeEverything) {
@@ -77,6 +98,39 @@ TEST(PlaceholderCheck, NamesBothObjectsOfAPlaceholderThatIsAlsoBuilt) {
           "definition in libplanted_placeholder_pair.a(planted_service.cpp.o)"),
       std::string::npos)
       << run.output;
+}
+
+// Floors written as the build writes them: name, archive, the libraries it links.
+std::string WriteFloors(TempDir& dir, const std::string& lines) {
+  dir.Write("floors.txt", lines);
+  return dir.str();
+}
+
+TEST(FloorCheck, NamesTheObjectAndWhatItUsesOfALibraryAbove) {
+  TempDir dir;
+  const std::string build = WriteFloors(dir, std::string("low ") + PLANTED_LOW_ARCHIVE + "\nhigh " +
+                                                 PLANTED_HIGH_ARCHIVE + " low spdlog::spdlog\n");
+  const ScriptRun run = RunScript("check-floors.py", {build});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("low(floor_low.cpp.o) uses PlantedHighService() of high, which it "
+                            "does not stand on"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("high("), std::string::npos) << run.output;
+}
+
+TEST(FloorCheck, NamesACycleOfLinks) {
+  TempDir dir;
+  const std::string build = WriteFloors(dir, std::string("low ") + PLANTED_LOW_ARCHIVE +
+                                                 " high\nhigh " + PLANTED_HIGH_ARCHIVE + " low\n");
+  const ScriptRun run = RunScript("check-floors.py", {build});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("cycle: high -> low -> high"), std::string::npos) << run.output;
+}
+
+TEST(FloorCheck, PassesOnTheBuiltLibraries) {
+  const ScriptRun run = RunScript("check-floors.py", {BUILD_ROOT});
+  EXPECT_EQ(run.status, 0) << run.output;
 }
 
 TEST(PlaceholderCheck, PassesOnTheBuiltLibraries) {

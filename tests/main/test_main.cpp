@@ -5,9 +5,16 @@
 
 #include <cstdlib>
 
+#include "tests/main/engine_set_up.h"
+
+void (*EngineSetUp)() = nullptr;
+
 int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
+  if (EngineSetUp != nullptr) {
+    EngineSetUp();
+  }
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

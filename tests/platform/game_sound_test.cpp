@@ -10,8 +10,9 @@
 
 #include "engine/platform/audio_sync.h"
 #include "engine/platform/game_ticks.h"
+#include "engine/shell/core/angles.h"
+#include "engine/shell/core/floor_services.h"
 #include "engine/shell/core/game_state.h"
-#include "engine/world/angles.h"
 #include "tests/platform/sound_fixture.h"
 #include "tests/support/thing_world.h"
 
@@ -594,8 +595,8 @@ TEST_F(ThingSoundTest, UpdateSoundsPlaysEachKindAndPositionsIt) {
 
 TEST_F(ThingSoundTest, SwitchSoundOnPostsTheMenuCommand) {
   std::vector<std::pair<int, int>> commands;
-  ScopedPendingFake<&PostPlayerCommand> post(
-      [&](int16_t code, uint8_t arg) { commands.emplace_back(code, arg); });
+  ScopedHook post(UiServices.postPlayerCommand,
+                  [&](int16_t code, uint8_t arg) { commands.emplace_back(code, arg); });
   // The music layer over the tree's FM bank and the game's SEQUENCE, without the mixer.
   UnderHarness = true;
   MusicDriverLetter = 'f';

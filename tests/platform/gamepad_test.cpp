@@ -12,6 +12,7 @@
 #include "engine/platform/input_events.h"
 #include "engine/platform/platform.h"
 #include "engine/shell/core/config_globals.h"
+#include "engine/shell/core/floor_services.h"
 #include "engine/shell/core/pending.h"
 #include "engine/ui/ui.h"
 #include "tests/support/log_capture.h"
@@ -369,7 +370,8 @@ class VirtualPadTest : public GamepadTest {
   std::unique_ptr<TestPlatformBus> bus_;
   ScopedLogCapture capture_;
   std::vector<PointerEvent> events_;
-  ScopedPendingFake<&HandlePointerEvent> pointer_{
+  ScopedHook<void(uint8_t, int, int)> pointer_{
+      UiServices.handlePointerEvent,
       [this](uint8_t flags, int x, int y) { events_.emplace_back(flags, x, y); }};
   std::unique_ptr<ScopedPlatform> platform_;
   SDL_Joystick* pad_ = nullptr;

@@ -16,6 +16,7 @@
 #include "engine/platform/platform.h"
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/config_globals.h"
+#include "engine/shell/core/floor_services.h"
 #include "engine/shell/core/pending.h"
 #include "engine/ui/ui.h"
 #include "tests/support/platform_session.h"
@@ -30,7 +31,8 @@ class PointerLog {
   std::vector<PointerEvent> events;
 
  private:
-  ScopedPendingFake<&HandlePointerEvent> fake_{
+  ScopedHook<void(uint8_t, int, int)> fake_{
+      UiServices.handlePointerEvent,
       [this](uint8_t flags, int x, int y) { events.emplace_back(flags, x, y); }};
 };
 

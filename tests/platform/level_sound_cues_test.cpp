@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/shell/core/command_line_options.h"
+#include "engine/shell/core/floor_services.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/pending.h"
 #include "engine/shell/core/shell_globals.h"
@@ -80,14 +81,15 @@ class LevelSoundCuesTest : public testing::Test {
   std::vector<std::pair<uint16_t, uint8_t>> messages_;
   int closes_ = 0;
   std::vector<uint8_t> displayStates_;
-  ScopedPendingFake<&AnnouncementSwitchOn> switch_{[this] { return announcements_; }};
-  ScopedPendingFake<&SetGamePanelMessage> message_{
+  ScopedHook<bool()> switch_{UiServices.announcementSwitchOn, [this] { return announcements_; }};
+  ScopedHook<void(uint16_t, uint8_t)> message_{
+      UiServices.setGamePanelMessage,
       [this](uint16_t m, uint8_t kind) { messages_.emplace_back(m, kind); }};
-  ScopedPendingFake<&CloseGamePanel> close_{[this] { ++closes_; }};
-  ScopedPendingFake<&SetLevelEndDisplayState> display_{
-      [this](uint8_t s) { displayStates_.push_back(s); }};
-  ScopedPendingFake<&ObjectiveDisplayMode> mode_{[this] { return displayMode_; }};
-  ScopedPendingFake<&UpdateLevelPalette> palette_{[] {}};
+  ScopedHook<void()> close_{UiServices.closeGamePanel, [this] { ++closes_; }};
+  ScopedHook<void(uint8_t)> display_{UiServices.setLevelEndDisplayState,
+                                     [this](uint8_t s) { displayStates_.push_back(s); }};
+  ScopedHook<uint8_t()> mode_{UiServices.objectiveDisplayMode, [this] { return displayMode_; }};
+  ScopedHook<void()> palette_{UiServices.updateLevelPalette, [] {}};
   bool harness_ = (UnderHarness = true);  // no mixer: the plays are only recorded
 };
 

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/platform/audio_sync.h"
+#include "engine/shell/core/floor_services.h"
 #include "engine/shell/core/pending.h"
 #include "engine/ui/ui.h"
 #include "tests/platform/music_fixtures.h"
@@ -213,7 +214,7 @@ TEST_F(SpeechTest, APaletteKeepingLoadRunsThePaletteStepOnTheMainThread) {
   const auto mainThread = std::this_thread::get_id();
   int steps = 0;
   bool elsewhere = false;
-  ScopedPendingFake<&UpdateLevelPalette> palette([&] {
+  ScopedHook palette(UiServices.updateLevelPalette, [&] {
     ++steps;
     elsewhere = elsewhere || std::this_thread::get_id() != mainThread;
   });

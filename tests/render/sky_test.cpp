@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/render/game_render.h"
+#include "engine/shell/core/angles.h"
 #include "engine/shell/data/level_textures.h"
-#include "engine/world/angles.h"
 #include "tests/support/render_world.h"
 #include "tests/support/terrain_scene.h"
 

@@ -14,6 +14,7 @@
 #include "engine/actors/actors.h"
 #include "engine/platform/platform.h"
 #include "engine/shell/core/config_globals.h"
+#include "engine/shell/core/floor_services.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/pending.h"
 #include "engine/shell/data/level_loader.h"
@@ -75,17 +76,14 @@ bool LogHas(LogCaptureSink& sink, const std::string& part) {
 
 class LevelLoadTest : public testing::Test {
  protected:
-  struct ScopedSoundBankLoader {
-    SoundBankLoader previous = SetSoundBankLoader([](uint8_t bank) {
-      gBanksLoaded.push_back(bank);
-      return false;
-    });
-    ~ScopedSoundBankLoader() { SetSoundBankLoader(previous); }
-  } soundBankLoader_;
-  ScopedPendingFake<&ResetSpellFlags> spellFlagsFake_{[] {
-    ++gSpellFlagResets;
-    gKind4ByteAtReset = SpellDefinitionTable[4][24];
-  }};
+  ScopedHook<bool(uint8_t)> soundBankLoader_{PlatformServices.loadSoundBank, [](uint8_t bank) {
+                                               gBanksLoaded.push_back(bank);
+                                               return false;
+                                             }};
+  ScopedHook<void()> spellFlagsFake_{ActorServices.resetSpellFlags, [] {
+                                       ++gSpellFlagResets;
+                                       gKind4ByteAtReset = SpellDefinitionTable[4][24];
+                                     }};
 
   void SetUp() override {
     ConfigGlobals = ConfigGlobalsRecord{};
@@ -138,6 +136,31 @@ TEST_F(LevelLoadTest, ConversionWidensTheLevelOrdersAndNormalisesTheMapType) {
   }
   EXPECT_EQ(+record().array_0x3647A[10].str_0x3647A_2.word, 110);
   EXPECT_EQ(+record().array_0x3647A[10].str_0x3647C_4.dword, 0x01020304u * 11);
+}
+
+// The eight objective definitions the objectives and the interface read, from their
+// stored bytes: kind, parameter and the two further words of each.
+TEST_F(LevelLoadTest, ObjectiveDefinitionsComeFromTheirStoredBytes) {
+  struct Case {
+    uint8_t kind;
+    uint16_t parameter, x, y;
+  };
+  const Case cases[8] = {{1, 37, 0, 0},       {2, 740, 12, 34},   {5, 80, 0xFFFF, 1},
+                         {7, 3, 200, 200},    {9, 2, 65535, 0},   {255, 0, 0, 0},
+                         {6, 1199, 256, 512}, {255, 0xABCD, 7, 9}};
+  LevelRecordBuilder level = PatternLevel(1, 77);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    level.Objective(i, cases[i].kind, cases[i].parameter, cases[i].x, cases[i].y);
+  }
+  ConvertLevelRecord(level.Stored().data(), record());
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    const ObjectiveDefinition& objective = record().str_0x36442[i];
+    EXPECT_EQ(+objective.index_0, cases[i].kind);
+    EXPECT_EQ(+objective.stage_1, cases[i].parameter);
+    EXPECT_EQ(+objective._axis_2d.x, cases[i].x);
+    EXPECT_EQ(+objective._axis_2d.y, cases[i].y);
+  }
 }
 
 TEST_F(LevelLoadTest, PlainAndPackedRecordsLoad) {

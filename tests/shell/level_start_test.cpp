@@ -131,6 +131,7 @@ class LevelStartTest : public ::testing::Test {
   ScopedPendingFake<&LevelOrder> orders_{[this] { log_.Add("orders"); }};
   ScopedLifecycleCalls worldCalls_{{
       .generateFeatures = [this](LevelRecord&) { log_.Add("features"); },
+      .prepareLevelImages = [this] { log_.Add("images"); },
       .placeLevelThings =
           [this](int16_t key, bool clear) {
             log_.Add("place " + std::to_string(key) + (clear ? " clear" : ""));
@@ -148,11 +149,15 @@ TEST_F(LevelStartTest, StepsByTheModeBitsAndTheCheckpointsInOrder) {
     bool loads;
   };
   const std::vector<Case> cases = {
-      {"a level", 0, {"features", "objectives", "orders", "place 0 clear", "mana"}, true, true},
-      {"demo playback", 0x04, {"place 0 clear", "mana"}, false, true},
+      {"a level",
+       0,
+       {"features", "objectives", "orders", "images", "place 0 clear", "mana"},
+       true,
+       true},
+      {"demo playback", 0x04, {"images", "place 0 clear", "mana"}, false, true},
       {"record present",
        0x08,
-       {"features", "objectives", "orders", "place 0 clear", "mana"},
+       {"features", "objectives", "orders", "images", "place 0 clear", "mana"},
        true,
        false},
   };

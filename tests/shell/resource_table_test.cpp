@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/shell/core/debug_text.h"
+#include "engine/shell/core/floor_services.h"
 #include "engine/shell/core/pending.h"
 #include "engine/shell/data/resource_table.h"
 #include "engine/ui/ui.h"
@@ -37,8 +38,8 @@ bool LogHas(LogCaptureSink& sink, const std::string& part) {
 
 class ResourceTest : public testing::Test {
  protected:
-  ScopedPendingFake<&SetPalette> paletteFake_{
-      [](const uint8_t* palette) { gPalettesSet.push_back(palette); }};
+  ScopedHook<void(const uint8_t*)> paletteFake_{
+      UiServices.setPalette, [](const uint8_t* palette) { gPalettesSet.push_back(palette); }};
   DebugTextOutput previousOutput_ = SetDebugTextOutput(&RecordDebugText);
   ~ResourceTest() override { SetDebugTextOutput(previousOutput_); }
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <system_error>
 
-#include "engine/actors/actors.h"
+#include "engine/shell/data/resource_table.h"
 #include "settings/config.h"
 #include "tests/support/building_params_writer.h"
 #include "tests/support/config_file_builder.h"

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <iterator>
 
-#include "engine/actors/actors.h"
-#include "engine/world/level_things.h"
+#include "engine/shell/data/resource_table.h"
 #include "engine/world/world.h"
 
 ScopedThingSprites::ScopedThingSprites()
-    : fake_([this](uint16_t animation) { return Shape(animation); }) {}
+    : hook_(RenderServices.thingAnimationShape,
+            [this](uint16_t animation) { return Shape(animation); }) {}
 
 ThingAnimationShape ScopedThingSprites::Shape(uint16_t animation) const {
   const auto found = shapes_.find(animation);
@@ -46,9 +46,3 @@ ScopedBuildingParams::ScopedBuildingParams(const std::vector<uint8_t>& bytes)
 ScopedBuildingParams::~ScopedBuildingParams() {
   std::copy(saved_.begin(), saved_.end(), BuildingParameterTable);
 }
-
-ScopedLevelImagePreparer::ScopedLevelImagePreparer() {
-  SetLevelImagePreparer([this] { ++calls_; });
-}
-
-ScopedLevelImagePreparer::~ScopedLevelImagePreparer() { SetLevelImagePreparer({}); }

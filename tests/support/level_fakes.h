@@ -1,13 +1,12 @@
 #pragma once
 // Fakes of what placing a level's things reads from other subsystems, each for its scope:
-// the thing sprite shapes (sizes and frame counts by animation), the spell table, the
-// building parameters of BLDGPRM.DAT and the image preparation of the level start.
+// the thing sprite shapes (sizes and frame counts by animation), the spell table and the
+// building parameters of BLDGPRM.DAT.
 #include <cstdint>
 #include <map>
 #include <vector>
 
-#include "engine/render/render.h"
-#include "engine/shell/core/pending.h"
+#include "engine/shell/core/floor_services.h"
 
 // Animation a answers Default(a) unless Set gave it another shape.
 class ScopedThingSprites {
@@ -23,7 +22,7 @@ class ScopedThingSprites {
 
  private:
   std::map<uint16_t, ThingAnimationShape> shapes_;
-  ScopedPendingFake<&ThingAnimationShapeOf> fake_;
+  ScopedHook<ThingAnimationShape(uint16_t)> hook_;
 };
 
 // The spell table, put back at the end of the scope.
@@ -52,18 +51,4 @@ class ScopedBuildingParams {
 
  private:
   std::vector<uint8_t> saved_;
-};
-
-// Counts the level start's image preparations instead of running them.
-class ScopedLevelImagePreparer {
- public:
-  ScopedLevelImagePreparer();
-  ~ScopedLevelImagePreparer();
-  ScopedLevelImagePreparer(const ScopedLevelImagePreparer&) = delete;
-  ScopedLevelImagePreparer& operator=(const ScopedLevelImagePreparer&) = delete;
-
-  int Calls() const { return calls_; }
-
- private:
-  int calls_ = 0;
 };

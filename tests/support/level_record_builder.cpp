@@ -128,6 +128,16 @@ std::vector<uint8_t> LevelRecordBuilder::EditorImage() const {
   return bytes;
 }
 
+LevelRecordBuilder& LevelRecordBuilder::Objective(std::size_t index, uint8_t kind,
+                                                  uint16_t parameter, uint16_t x, uint16_t y) {
+  const std::size_t base = kObjectivesOffset + kObjectiveBytes * index;
+  Put(base, kind, 1);
+  Put(base + 1, parameter, 2);
+  Put(base + 3, x, 2);
+  Put(base + 5, y, 2);
+  return *this;
+}
+
 LevelRecordBuilder& LevelRecordBuilder::WizardSpell(std::size_t slot, std::size_t kind,
                                                     uint8_t starting, uint8_t level,
                                                     uint8_t blocked) {

@@ -47,6 +47,12 @@ class LevelRecordBuilder {
   static constexpr std::size_t kWizardSettingsBytes = 110;
   LevelRecordBuilder& WizardSpell(std::size_t slot, std::size_t kind, uint8_t starting,
                                   uint8_t level, uint8_t blocked);
+  // Objective definition `index` (0-7, 25,972 + 7 x index): its kind (255 none), its
+  // parameter (a level-entry index, a count or a percentage, by kind) and two further words.
+  static constexpr std::size_t kObjectivesOffset = 25972;
+  static constexpr std::size_t kObjectiveBytes = 7;
+  LevelRecordBuilder& Objective(std::size_t index, uint8_t kind, uint16_t parameter, uint16_t x,
+                                uint16_t y);
   // Level order `index`: its stored 8 bytes, and the 4 bytes only the editor image holds.
   LevelRecordBuilder& LevelOrder(std::size_t index, uint8_t kind, uint8_t next, uint16_t subject,
                                  uint32_t value, uint32_t editorTail = 0);

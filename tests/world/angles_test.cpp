@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/world/angles.h"
+#include "engine/shell/core/angles.h"
 
 namespace {
 

@@ -2,6 +2,8 @@
 // the seeds, the routine families (one table), the creatures built from constants and
 // their counters.
 #include "engine/world/create_thing.h"
+#include "engine/shell/core/floor_services.h"
+#include "engine/shell/core/pending.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +15,6 @@
 #include <vector>
 
 #include "engine/actors/actors.h"
-#include "engine/actors/thing_types.h"
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/debug_text.h"
 #include "engine/shell/core/shell_globals.h"
@@ -21,6 +22,7 @@
 #include "engine/world/terrain_queries.h"
 #include "engine/world/thing_class_table.h"
 #include "engine/world/thing_table.h"
+#include "engine/world/thing_types.h"
 #include "engine/world/update_all_things.h"
 #include "engine/world/world.h"
 #include "tests/support/level_fakes.h"
@@ -145,15 +147,15 @@ TEST(CreateThing, NamedCreatureInitialisersAndSpellObjectsAreCalled) {
       return nullptr;
     };
   };
-  ScopedPendingFake<&CreateSegmentedCreature> k0(record("kind0"));
-  ScopedPendingFake<&CreateBee> k2(record("kind2"));
-  ScopedPendingFake<&CreateWorm> k3(record("kind3"));
-  ScopedPendingFake<&CreateTownie> k13(record("kind13"));
-  ScopedPendingFake<&CreateFly> k19(record("kind19"));
-  ScopedPendingFake<&CreateCreatureKind21> k21(record("kind21"));
-  ScopedPendingFake<&CreateCreatureKind25> k25(record("kind25"));
-  ScopedPendingFake<&CreateCreatureKind27> k27(record("kind27"));
-  ScopedPendingFake<&CreateSpellObject> spell([&](Axis3D&, uint8_t kind, uint8_t state) {
+  ScopedHook k0(ActorServices.createSegmentedCreature, record("kind0"));
+  ScopedHook k2(ActorServices.createBee, record("kind2"));
+  ScopedHook k3(ActorServices.createWorm, record("kind3"));
+  ScopedHook k13(ActorServices.createTownie, record("kind13"));
+  ScopedHook k19(ActorServices.createFly, record("kind19"));
+  ScopedHook k21(ActorServices.createCreatureKind21, record("kind21"));
+  ScopedHook k25(ActorServices.createCreatureKind25, record("kind25"));
+  ScopedHook k27(ActorServices.createCreatureKind27, record("kind27"));
+  ScopedHook spell(ActorServices.createSpellObject, [&](Axis3D&, uint8_t kind, uint8_t state) {
     calls.push_back("spell" + std::to_string(kind) + "/" + std::to_string(state));
     return nullptr;
   });

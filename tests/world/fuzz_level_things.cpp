@@ -5,12 +5,18 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/shell/shell_services.h"
 #include "engine/world/level_things.h"
 #include "engine/world/world.h"
 #include "tests/support/level_fakes.h"
 #include "tests/support/process_hooks.h"
 #include "tests/support/recording_procedures.h"
 #include "tests/support/thing_world.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  InstallFloorServices();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size < 3) {
@@ -19,7 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   ThingWorld world(static_cast<LevelKind>(data[0] % 3));
   ScopedThingSprites sprites;
   ScopedSpellTable spells;
-  ScopedLevelImagePreparer images;
   const int turns = data[1] % 6;
   RecordingProcedures procedures([turns](const ProcedureCall&, Thing* thing) {
     if (thing != nullptr && (thing->byte_0x3E_62 >= turns || thing->type_0x3F_63 == 14)) {

@@ -12,6 +12,7 @@
 
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/logging.h"
+#include "engine/shell/shell_services.h"
 #include "engine/world/thing_table.h"
 #include "engine/world/update_all_things.h"
 #include "tests/support/process_hooks.h"
@@ -33,6 +34,7 @@ uint32_t ReadWord(const uint8_t* bytes) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   Log().set_level(spdlog::level::off);
+  InstallFloorServices();
   return 0;
 }
 

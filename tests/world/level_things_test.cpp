@@ -2,6 +2,8 @@
 // their segment builders, placing the entries of a key, bad entries of any level record,
 // and the determinism of a whole placement.
 #include "engine/world/level_things.h"
+#include "engine/shell/core/floor_services.h"
+#include "engine/shell/core/pending.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +85,6 @@ RecordingProcedures::Script EndAfter(int turns) {
 struct LevelFakes {
   ScopedThingSprites sprites;
   ScopedSpellTable spells;
-  ScopedLevelImagePreparer images;
   RecordingProcedures procedures{EndAfter(0)};
 };
 
@@ -297,7 +298,7 @@ TEST(PlaceLevelThings, LevelStartPlacesCountsAndClears) {
   D41A0_0.array_0x365F4[1].str_0x3647C_4.axis.word = 7;
   D41A0_0.array_0x365F4[2] = {7, 0, {0}, {}};  // key 0
   D41A0_0.array_0x365F4[3] = {4, 0x06, {0}, {}};
-  ScopedPendingFake<&CreateSpellObject> spell([](Axis3D& at, uint8_t kind, uint8_t state) {
+  ScopedHook spell(ActorServices.createSpellObject, [](Axis3D& at, uint8_t kind, uint8_t state) {
     Thing* t = AllocThing();
     t->type_0x3F_63 = 15;
     t->subtype_0x40_64 = kind;
@@ -306,19 +307,19 @@ TEST(PlaceLevelThings, LevelStartPlacesCountsAndClears) {
     return t;
   });
   std::vector<int> parts;
-  ScopedPendingFake<&Kind22LinkPart> link(
-      [&](Thing*, Thing* part, Thing* previous, int16_t offset) {
-        part->type_0x3F_63 = 5;
-        previous->word_0x34_52 = static_cast<uint16_t>(ThingIndex(part));
-        parts.push_back(offset);
-      });
+  ScopedHook link(ActorServices.kind22LinkPart,
+                  [&](Thing*, Thing* part, Thing* previous, int16_t offset) {
+                    part->type_0x3F_63 = 5;
+                    previous->word_0x34_52 = static_cast<uint16_t>(ThingIndex(part));
+                    parts.push_back(offset);
+                  });
   std::vector<int> swings;
-  ScopedPendingFake<&Kind22Swing> swing([&](Thing* part) { swings.push_back(ThingIndex(part)); });
+  ScopedHook swing(ActorServices.kind22Swing,
+                   [&](Thing* part) { swings.push_back(ThingIndex(part)); });
   std::vector<int> bound;
   ScopedPendingFake<&BindObjectiveTargets> bind(
       [&](LevelThingEntry* entry, Thing*) { bound.push_back(entry - &EntryAt(0)); });
   PlaceLevelThings(0, true);
-  EXPECT_EQ(fakes.images.Calls(), 1);
   EXPECT_EQ(+D41A0_0.str_0x364D2.dword_0x364D2, 1u);  // model 16; not 13 or 22
   EXPECT_EQ(+D41A0_0.str_0x364D2.dword_0x364D6[25], 0u);
   EXPECT_EQ(parts, (std::vector<int>{1, -1, 2, -2, 3, -3}));
@@ -343,12 +344,11 @@ TEST(PlaceLevelThings, LevelStartPlacesCountsAndClears) {
   EXPECT_EQ(+D41A0_0.dword_0x11e6, -1);
   EXPECT_EQ(world.CheckInvariants(), "");
 
-  // Key 7 fired twice: its entry is placed once, without preparing images again.
+  // Key 7 fired twice: its entry is placed once.
   const int creatures = static_cast<int>(ThingsOf(5, 4).size());
   PlaceLevelThings(7, true);
   PlaceLevelThings(7, true);
   EXPECT_EQ(static_cast<int>(ThingsOf(5, 4).size()), creatures + 1);
-  EXPECT_EQ(fakes.images.Calls(), 1);
   EXPECT_EQ(+D41A0_0.array_0x365F4[1].str_0x3647A_byte_1, 0x18);
   // A negative key matches no level order.
   D41A0_0.array_0x365F4[1].str_0x3647A_byte_1 = 0;
@@ -362,7 +362,7 @@ TEST(PlaceLevelThings, EffectEntriesTakeTheirParameters) {
   LevelFakes fakes;
   fakes.spells.SetLevel(18, 2, 777, -5);  // model 9 uses spell kind 18
   fakes.spells.SetLevel(21, 1, 999, 12);  // model 22 uses spell kind 21
-  ScopedPendingFake<&ObjectTypeToSpell> spellOf([](uint8_t model) -> uint8_t {
+  ScopedHook spellOf(ActorServices.objectTypeToSpell, [](uint8_t model) -> uint8_t {
     return model == 9 ? 18 : model == 22 ? 21 : 0;
   });
   LoadLevel({{1, 10, 9, 10, 10, 0, 0, 0, 2},
@@ -498,11 +498,8 @@ TEST(LevelStart, AStoredLevelIsLoadedItsFeaturesSettledAndItsThingsPlaced) {
   GameTree tree;
   ScopedEnv home("HOME", tree.home().c_str());
   // The sound bank is not this test's business: the loader's request succeeds.
-  struct ScopedSoundBankLoader {
-    SoundBankLoader previous = SetSoundBankLoader([](uint8_t) { return false; });
-    ~ScopedSoundBankLoader() { SetSoundBankLoader(previous); }
-  } bank;
-  ScopedPendingFake<&ResetSpellFlags> spellFlags([] {});
+  ScopedHook bank(PlatformServices.loadSoundBank, [](uint8_t) { return false; });
+  ScopedHook spellFlags(ActorServices.resetSpellFlags, [] {});
   ThingWorld world;
   LevelFakes fakes;
   fakes.procedures.SetScript(EndAfter(2));

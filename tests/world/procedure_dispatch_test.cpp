@@ -153,6 +153,39 @@ TEST(ProcedureDispatch, TheIdNotTheThingsStateChoosesTheProcedure) {
   EXPECT_EQ(procedures.Names(), (std::vector<std::string>{"UpdateManaBall", "UpdateSmokePuff"}));
 }
 
+// The actors stand on the world and put their procedures in its table at start-up; what
+// they register runs, and taking it back (null) leaves the id unanswered again.
+TEST(ProcedureDispatch, RegisteredProceduresRunUntilTakenBack) {
+  constexpr ProcedureId kFreeId = 0x1F3920;  // in the tables' range, in no record
+  ThingWorld world;
+  Thing* thing = ThingIn(world, 5, 3);
+  ASSERT_FALSE(RunThingProcedure(kFreeId, thing));
+  static Thing* ran = nullptr;
+  const ThingProcedureEntry entry{kFreeId, [](Thing* t) { ran = t; }};
+  RegisterThingProcedures({&entry, 1});
+  EXPECT_TRUE(RunThingProcedure(kFreeId, thing));
+  EXPECT_EQ(ran, thing);
+  const ThingProcedureEntry none{kFreeId, nullptr};
+  RegisterThingProcedures({&none, 1});
+  EXPECT_FALSE(RunThingProcedure(kFreeId, thing));
+}
+
+TEST(ProcedureDispatch, IdsOutsideTheTablesRangeAreRefused) {
+  ThingWorld world;
+  Thing* thing = ThingIn(world, 5, 3);
+  for (ProcedureId id : {0x1F3900u, 0x1F3918u, 0x2507F0u, 0u}) {
+    SCOPED_TRACE(id);
+    ScopedLogCapture log;
+    const ThingProcedureEntry entry{id, [](Thing*) { FAIL() << "must not run"; }};
+    RegisterThingProcedures({&entry, 1});
+    char expected[96];
+    std::snprintf(expected, sizeof expected,
+                  "procedure id %08X lies outside the update tables' ids: not registered", id);
+    EXPECT_TRUE(log.sink().Contains(expected)) << expected;
+    EXPECT_FALSE(RunThingProcedure(id, thing));
+  }
+}
+
 struct UnknownId {
   ProcedureId id;
   unsigned thingClass;

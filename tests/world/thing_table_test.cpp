@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/actors/thing_types.h"
 #include "engine/shell/core/map_cells.h"
 #include "engine/shell/core/map_planes.h"
 #include "engine/shell/core/process_exit.h"
 #include "engine/world/thing_table.h"
+#include "engine/world/thing_types.h"
 #include "regression/harness.h"
 #include "tests/support/thing_world.h"
 
@@ -272,6 +272,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, InvariantChecker, testing::ValuesIn(kCorruptions
                          [](const testing::TestParamInfo<Corruption>& info) {
                            return info.param.name;
                          });
+
+// An index read from game state others filled names a thing of the array or thing 0.
+TEST(ThingAtIndex, IndexesOutsideTheArrayNameThingZero) {
+  const struct {
+    int64_t index;
+    int thing;
+  } cases[] = {{0, 0},    {1, 1},     {500, 500}, {999, 999},  {1000, 0},
+               {1001, 0}, {65535, 0}, {-1, 0},    {-32768, 0}, {0x7FFFFFFF, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.index);
+    EXPECT_EQ(&ThingAtIndex(static_cast<uint32_t>(c.index)), &D41A0_0.struct_0x6E8E[c.thing]);
+  }
+  // A signed 16-bit field read as is converts the same way.
+  const int16_t damaged = -2;
+  EXPECT_EQ(&ThingAtIndex(damaged), &D41A0_0.struct_0x6E8E[0]);
+}
 
 TEST(ThingWorldFixture, FatalStopsAndWaitsAreRecordedNotCarriedOut) {
   ThingWorld world;

@@ -188,3 +188,16 @@ extern GameStateBlock D41A0_0;
 // Entry i points at thing i of `D41A0_0`; entry 1000 one past the last thing. Walks
 // over all things run from entry 1 up to entry 1000.
 extern Thing* ThingPointerTable[kThingCount + 1];
+
+// The index of a thing of the array.
+inline int ThingIndex(const Thing* thing) {
+  return static_cast<int>(thing - D41A0_0.struct_0x6E8E);
+}
+// Thing `index` of the array, for an index the code itself made.
+inline Thing& ThingAt(int index) { return D41A0_0.struct_0x6E8E[index]; }
+// Thing `index` for an index read from game state that saves, recordings, level files or
+// peers may have filled: outside 0..999 it is thing 0, the "no thing" of every index field,
+// so damaged data names no thing rather than memory past the array.
+inline Thing& ThingAtIndex(uint32_t index) {
+  return D41A0_0.struct_0x6E8E[index < kThingCount ? index : 0];
+}

@@ -11,3 +11,26 @@ extern uint32_t ScreenHeight;
 extern uint8_t* SecondEyeBuffer;
 // 256 entries of 6-bit red, green, blue.
 extern uint8_t GamePalette[768];
+
+// 1 = the internal 320 x 200 mode.
+extern uint16_t ScreenMode;
+// The colour set of the in-game panels and menus (1 day, 9 night, 10 cave).
+extern uint8_t InterfaceColourSet;
+// The scale of the in-game 2D drawing: 1 in the 320 x 200 mode, else 3.
+extern uint8_t Scale2D;
+
+// The size in which ScreenBuffer is shown: 320 x 200, 640 x 480 or the game resolution.
+struct DisplaySizeRecord {
+  uint16_t width = 640;
+  uint16_t height = 480;
+};
+extern DisplaySizeRecord DisplaySize;
+// The 2D screen size in use, set together with DisplaySize.
+struct Screen2DSizeRecord {
+  uint32_t width = 640;
+  uint32_t height = 480;
+};
+extern Screen2DSizeRecord Screen2DSize;
+
+// The level palette handler's stage; 0 at every level start, frames are shown from 3 on.
+extern uint8_t LevelPaletteStage;

@@ -5,17 +5,16 @@
 #include <memory>
 #include <vector>
 
-#include "engine/actors/actors.h"
-#include "engine/platform/platform.h"
 #include "engine/shell/core/config_globals.h"
 #include "engine/shell/core/file_layer.h"
+#include "engine/shell/core/floor_services.h"
+#include "engine/shell/core/game_folders.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/logging.h"
 #include "engine/shell/core/open_file_size.h"
+#include "engine/shell/core/screen_state.h"
 #include "engine/shell/data/resource_table.h"
 #include "engine/shell/data/rnc.h"
-#include "engine/ui/ui.h"
-#include "regression/harness.h"
 
 uint8_t CaveLevel = 0;
 uint8_t CaveCeilingHeight = 0;
@@ -213,25 +212,25 @@ void ApplyLevelTypeSettings(const LevelRecord& record) {
   switch (record.MapType) {
     case kDayMap:
       settings.str_0x2196.transparency_0x2198 = 0;
-      LoadSoundBank(0);
+      PlatformServices.loadSoundBank(0);
       InterfaceColourSet = 1;
       break;
     case kNightMap:
       settings.str_0x2196.transparency_0x2198 = 0;
-      LoadSoundBank(1);
+      PlatformServices.loadSoundBank(1);
       InterfaceColourSet = 9;
       break;
     case kCaveMap:
       settings.str_0x2196.transparency_0x2198 = 1;
       CaveLevel = 1;
       CaveCeilingHeight = record.byte_0x2FED3;
-      LoadSoundBank(2);
+      PlatformServices.loadSoundBank(2);
       InterfaceColourSet = 10;
       break;
     default:
       break;
   }
-  ResetSpellFlags();
+  ActorServices.resetSpellFlags();
   D41A0_0.byte_0x36E02 = 1;
   D41A0_0.word_0x36DFC = 0;
   D41A0_0.word_0x36DFE = 0;

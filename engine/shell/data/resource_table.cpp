@@ -8,15 +8,14 @@
 #include <new>
 #include <vector>
 
-#include "engine/actors/actors.h"
 #include "engine/shell/core/debug_text.h"
 #include "engine/shell/core/file_layer.h"
+#include "engine/shell/core/floor_services.h"
+#include "engine/shell/core/harness_flags.h"
 #include "engine/shell/core/logging.h"
 #include "engine/shell/core/open_file_size.h"
 #include "engine/shell/core/process_state.h"
 #include "engine/shell/data/rnc.h"
-#include "engine/ui/ui.h"
-#include "regression/harness.h"
 
 uint8_t* SearchData = nullptr;
 uint8_t* SearchDataEnd = nullptr;
@@ -59,6 +58,7 @@ uint8_t* LargeFontData = nullptr;
 uint8_t* LargeFontIndex = nullptr;
 uint8_t* LargeFontIndexEnd = nullptr;
 uint8_t* ColourData = nullptr;
+uint8_t SpellDefinitionTable[26][80] = {};
 uint8_t* SpellDefinitionData = &SpellDefinitionTable[0][0];
 
 namespace {
@@ -251,7 +251,7 @@ int LoadResourceFile(const ResourceEntry& entry) {
 void ReportLoadFailure(const ResourceEntry& entry, int result) {
   Log().error("Resource {} could not be {}", entry.path, result < 0 ? "allocated" : "loaded");
   if (ResourceBufferCapacity(DayPalette) >= kPaletteBytes) {
-    SetPalette(DayPalette);
+    UiServices.setPalette(DayPalette);
   }
   DebugPrintf(result < 0 ? "ERROR: Allocation %s.\n" : "ERROR: File %s.\n", "palette");
   DebugPrintf("Press return to continue\n");

@@ -79,6 +79,8 @@ extern uint8_t* LargeFontIndex;  // 38
 extern uint8_t* LargeFontIndexEnd;
 extern uint8_t* ColourData;           // 40
 extern uint8_t* SpellDefinitionData;  // 42: starts at the built-in SpellDefinitionTable
+// 26 records of 80 bytes, one per spell kind; the target of DATA/SPELLS.DAT.
+extern uint8_t SpellDefinitionTable[26][80];
 
 // Loads one entry (LoadResourceTable passes a copy, so the table's own size stays):
 // 1 loaded, 0 failed (missing, empty or short file), -1 no memory.

@@ -6,11 +6,12 @@
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/debug_text.h"
 #include "engine/shell/core/file_layer.h"
+#include "engine/shell/core/game_folders.h"
 #include "engine/shell/core/game_state.h"
+#include "engine/shell/core/harness_flags.h"
 #include "engine/shell/core/open_file_size.h"
 #include "engine/shell/core/process_state.h"
 #include "engine/shell/data/resource_table.h"
-#include "regression/harness.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include "engine/shell/core/screen_state.h"
 #include "engine/ui/ui.h"
 
-uint16_t ScreenMode = 0;
 int32_t ClipLeft = 0;
 int32_t ClipTop = 0;
 int32_t ClipRight = 0;

@@ -1,4 +1,4 @@
-#include "engine/world/angles.h"
+#include "engine/shell/core/angles.h"
 
 namespace {
 

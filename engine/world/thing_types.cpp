@@ -1,4 +1,4 @@
-#include "engine/actors/thing_types.h"
+#include "engine/world/thing_types.h"
 
 // number, turn, second turn, pitch turn, fourth, top, minimum, sink, slope, descent,
 // allowed tiles, sixth, think interval, range, half view cone, flags, unused

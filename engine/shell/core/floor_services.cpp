@@ -1,0 +1,6 @@
+#include "engine/shell/core/floor_services.h"
+
+ActorServicesTable ActorServices;
+RenderServicesTable RenderServices;
+PlatformServicesTable PlatformServices;
+UiServicesTable UiServices;

@@ -1,0 +1,94 @@
+#pragma once
+// The routines each floor offers the floors below it, one table per owner. The owner fills
+// its table at start-up (Install...Services, all of them through InstallFloorServices of the
+// game shell); until then a slot does nothing (engine/shell/core/floor_hook.h). Floors at
+// or above the owner call the routines themselves, not through the table.
+#include <cstdint>
+
+#include "engine/shell/core/floor_hook.h"
+
+struct Axis3D;
+struct LevelThingEntry;
+struct Thing;
+
+// Of the creatures, wizards, spells and players (engine/actors/), for the level loader and
+// the world. The state procedures are not here: the world's dispatcher has its own table,
+// which the actors fill (RegisterThingProcedures).
+struct ActorServicesTable {
+  // Level loading: recomputes the flag bytes of the spell definitions' level entries.
+  FloorHook<void()> resetSpellFlags;
+
+  // The per-turn update: a creature's level order before its state procedure, the computer
+  // wizards' record of who attacked whom, every wizard's maximum mana, and the removal of
+  // certain missiles near a thing (1 when it removed any).
+  FloorHook<void(Thing* creature)> creatureCheckLevelOrder;
+  FloorHook<void()> aiRecordHostility;
+  FloorHook<void()> tallyPlayerMana;
+  FloorHook<uint8_t(Thing* thing)> destroyMissilesNear;
+
+  // Creating things: the initialisers of the creature kinds that build themselves (kind 0,
+  // 2, 3, 13, 19, 21, 25, 27), each the new creature or null; a class-15 spell object of kind
+  // `kind` in `state`, or null.
+  FloorHook<Thing*(Axis3D& position)> createSegmentedCreature;
+  FloorHook<Thing*(Axis3D& position)> createBee;
+  FloorHook<Thing*(Axis3D& position)> createWorm;
+  FloorHook<Thing*(Axis3D& position)> createTownie;
+  FloorHook<Thing*(Axis3D& position)> createFly;
+  FloorHook<Thing*(Axis3D& position)> createCreatureKind21;
+  FloorHook<Thing*(Axis3D& position)> createCreatureKind25;
+  FloorHook<Thing*(Axis3D& position)> createCreatureKind27;
+  FloorHook<Thing*(Axis3D& position, uint8_t kind, uint8_t state)> createSpellObject;
+
+  // Placing the level's things: the winged mana carrier's parts, a creature's level order,
+  // and the spell kind whose per-level values a class-10 model uses.
+  FloorHook<void(Thing* head, Thing* part, Thing* previous, int16_t offset)> kind22LinkPart;
+  FloorHook<void(Thing* head)> kind22PlacePartA;
+  FloorHook<void(Thing* head)> kind22PlacePartB;
+  FloorHook<void(Thing* part)> kind22Swing;
+  FloorHook<void(LevelThingEntry* entry, Thing* creature, bool model9)> creatureAssignLevelOrder;
+  FloorHook<uint8_t(uint8_t model)> objectTypeToSpell;
+
+  // The world's missiles and effects put off or apply a spell object's level change.
+  FloorHook<void(Thing* spellThing, int level)> setSpellThingLevel;
+};
+extern ActorServicesTable ActorServices;
+
+// What creating a thing needs of the sprite of animation `animation`: its width and height
+// in world units and its frame count.
+struct ThingAnimationShape {
+  uint16_t width = 0;
+  uint16_t height = 0;
+  uint8_t frames = 0;
+};
+
+// Of the renderer (engine/render/), for creating things.
+struct RenderServicesTable {
+  FloorHook<ThingAnimationShape(uint16_t animation)> thingAnimationShape;
+};
+extern RenderServicesTable RenderServices;
+
+// Of the platform layer (engine/platform/), for loading a level: loads sound-effect bank
+// `bank` (false when it is in memory, true when it could not be loaded).
+struct PlatformServicesTable {
+  FloorHook<bool(uint8_t bank)> loadSoundBank;
+};
+extern PlatformServicesTable PlatformServices;
+
+// Of the screens (engine/ui/), for the data loaders and the platform layer.
+struct UiServicesTable {
+  // A resource that could not be loaded shows its message in the day palette.
+  FloorHook<void(const uint8_t* palette)> setPalette;
+  // One pointer event in pointer space (the window's events).
+  FloorHook<void(uint8_t flags, int x, int y)> handlePointerEvent;
+  // Queues a command in the local player's packet (the sound layer's pause-menu switches).
+  FloorHook<void(int16_t code, uint8_t arg)> postPlayerCommand;
+  // The level palette handler, stepped while a CD track loads.
+  FloorHook<void()> updateLevelPalette;
+  // What the level's sound cues use of the in-game panels.
+  FloorHook<bool()> announcementSwitchOn;
+  FloorHook<void(uint16_t message, uint8_t panelKind)> setGamePanelMessage;
+  FloorHook<void()> closeGamePanel;
+  FloorHook<void(uint8_t state)> setLevelEndDisplayState;
+  FloorHook<uint8_t()> objectiveDisplayMode;
+};
+extern UiServicesTable UiServices;

@@ -1,0 +1,6 @@
+#include "engine/shell/core/game_options.h"
+
+uint8_t GameOptionKeys[10] = {};
+GameOptionsRecord GameOptions;
+FrontEndDataRecord FrontEndData;
+uint8_t InGameSoundState = 0;

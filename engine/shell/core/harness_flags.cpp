@@ -1,0 +1,5 @@
+#include "engine/shell/core/harness_flags.h"
+
+bool UnderHarness = false;
+std::string PackedDataFile;
+std::string RegressionTestFolder;

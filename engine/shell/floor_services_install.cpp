@@ -1,0 +1,12 @@
+#include "engine/actors/actors.h"
+#include "engine/platform/platform.h"
+#include "engine/render/render.h"
+#include "engine/shell/shell_services.h"
+#include "engine/ui/ui.h"
+
+void InstallFloorServices() {
+  InstallPlatformServices();
+  InstallActorServices();
+  InstallRenderServices();
+  InstallUiServices();
+}
