@@ -1,9 +1,10 @@
 // A headless GameFrame (the real thing update over about 300 live things, every other step
-// a placeholder or a cheap built step) at game speeds 0 and 2, against UpdateAllThings
-// alone on the same level, once and eight times. Goal: the frame adds at most 5 % to the
-// updates it runs.
+// a placeholder or a cheap built step) at game speeds 0 and 2, timed in turns with
+// UpdateAllThings alone on the same level, once and eight times a frame. Goal: the frame
+// adds at most 5 % to the updates it runs ("ratio" at most 1.05).
 #include <benchmark/benchmark.h>
 
+#include "bench/paired_ratio.h"
 #include "bench/quiet_things.h"
 #include "engine/platform/platform.h"
 #include "engine/render/render.h"
@@ -46,27 +47,34 @@ class FrameLevel {
   ScopedPendingFake<&PresentGameFrame> present_{[] {}};
 };
 
-void BM_GameFrame(benchmark::State& state) {
+// Frames in a turn run this many updates, so that a turn is long next to the thread-CPU
+// clock (a system call of about 1.5 us on a virtual machine) that the helper reads around it.
+constexpr int kUpdatesPerTurn = 32;
+
+// Arguments: the game speed and the updates a frame runs at it. target_ns and reference_ns
+// are per turn: 32 frames at speed 0, 4 at speed 2.
+void BM_GameFrameAgainstUpdates(benchmark::State& state) {
   FrameLevel level;
   GameSpeed = static_cast<uint8_t>(state.range(0));
-  for (auto _ : state) {
-    GameFrame(0);
-    benchmark::ClobberMemory();
-  }
+  const int updatesPerFrame = static_cast<int>(state.range(1));
+  const int frames = kUpdatesPerTurn / updatesPerFrame;
+  TimeAgainstReference(
+      state,
+      [&] {
+        for (int i = 0; i < frames; ++i) {
+          GameFrame(0);
+        }
+        benchmark::ClobberMemory();
+      },
+      [&] {
+        for (int i = 0; i < kUpdatesPerTurn; ++i) {
+          UpdateAllThings();
+        }
+        benchmark::ClobberMemory();
+      },
+      PairClock::kThreadCpu);
   GameSpeed = 0;
 }
-BENCHMARK(BM_GameFrame)->Arg(0)->Arg(2);
-
-void BM_UpdateAllThingsAlone(benchmark::State& state) {
-  FrameLevel level;
-  const int updates = static_cast<int>(state.range(0));
-  for (auto _ : state) {
-    for (int i = 0; i < updates; ++i) {
-      UpdateAllThings();
-    }
-    benchmark::ClobberMemory();
-  }
-}
-BENCHMARK(BM_UpdateAllThingsAlone)->Arg(1)->Arg(8);
+BENCHMARK(BM_GameFrameAgainstUpdates)->Args({0, 1})->Args({2, 8})->ArgNames({"speed", "updates"});
 
 }  // namespace

@@ -3,12 +3,12 @@
 // of 1; the same quad turned by 30 degrees and one that skips two texel columns per pixel;
 // memset and memcpy over the same row spans as the floor to compare with; and 10,000 small
 // kind-5 triangles (36 pixels each) for the per-triangle cost. items_per_second counts
-// pixels drawn (bytes for memset and memcpy). The ratios the targets name are counters:
-// of_memcpy (pixel rate over memcpy's byte rate on the same spans), x_kind2 (time over
-// kind 2's on the same quad and variant) and of_quad (small-triangle pixel rate over the
-// quad's kind-5 rate). After the timed loop, the drawing and its reference are timed again
-// in thread CPU time one right after the other, so a ratio compares like with like under
-// whatever else the machine runs.
+// pixels drawn (bytes for memset and memcpy); a quad's own rate is pixels_per_second. The
+// ratios the targets name are counters: of_memcpy (pixel rate over memcpy's byte rate on the
+// same spans; the quad and the copy of its spans are timed in turns, in thread CPU time),
+// x_kind2 (time over kind 2's on the same quad and variant) and of_quad (small-triangle pixel
+// rate over the quad's kind-5 rate). For x_kind2 and of_quad the drawing and its reference
+// are timed after the loop in thread CPU time, one right after the other.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,6 +20,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/paired_ratio.h"
 #include "engine/render/rasteriser.h"
 #include "tests/support/raster_variants.h"
 #include "tests/support/render_tables.h"
@@ -188,12 +189,6 @@ void CopySpans(const std::vector<RowSpan>& spans) {
   benchmark::ClobberMemory();
 }
 
-// memcpy's byte rate over a quad's spans, timed now.
-double MemcpyBytesPerSecond(const Quad& q) {
-  const std::vector<RowSpan> spans = QuadRowSpans(q);
-  return static_cast<double>(SpanBytes(spans)) / SecondsPerCall([&] { CopySpans(spans); });
-}
-
 double QuadSecondsPerCall(RasterVariant variant, const PolygonState& polygon, const Quad& q) {
   return SecondsPerCall([&] {
     DrawQuad(variant, polygon, q);
@@ -208,14 +203,23 @@ void BM_Quad(benchmark::State& state) {
   const Quad q = QuadOf(shape);
   const PolygonState polygon = Polygon(kind, shape);
   const int64_t pixels = QuadPixels(q);
-  for (auto _ : state) {
-    DrawQuad(variant, polygon, q);
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * pixels);
-  // The ratios from the drawing and its references timed the same way, one after the other.
+  const std::vector<RowSpan> spans = QuadRowSpans(q);
+  // The copy takes a tenth to a fiftieth of a drawing's time: repeated, it is timed warm and
+  // long next to the clock's own cost.
+  constexpr int kCopyRepeats = 16;
+  TimeAgainstReference(
+      state,
+      [&] {
+        DrawQuad(variant, polygon, q);
+        benchmark::ClobberMemory();
+      },
+      [&] { CopySpans(spans); }, PairClock::kThreadCpu, kCopyRepeats);
+  const double drawSeconds = state.counters["target_ns"] * 1e-9;
+  const double copySeconds = state.counters["reference_ns"] * 1e-9;
+  state.counters["pixels_per_second"] = static_cast<double>(pixels) / drawSeconds;
+  state.counters["of_memcpy"] = static_cast<double>(pixels) / drawSeconds /
+                                (static_cast<double>(SpanBytes(spans)) / copySeconds);
   const double seconds = QuadSecondsPerCall(variant, polygon, q);
-  state.counters["of_memcpy"] = static_cast<double>(pixels) / seconds / MemcpyBytesPerSecond(q);
   state.counters["x_kind2"] = seconds / QuadSecondsPerCall(variant, Polygon(2, shape), q);
   state.SetLabel(std::string(VariantName(variant)) + " " + kShapeNames[static_cast<int>(shape)]);
 }

@@ -17,6 +17,7 @@ SyntheticSequenceFiles WriteSyntheticSequence(const TempDir& dir, const std::str
   files.z4_path = dir.str() + "/" + name + ".binz";
   files.frame_size = source.FrameSize();
   files.frame_count = frames;
+  files.moving_offsets = source.MovingOffsets();
   {
     RawSequenceWriter raw(files.raw_path);
     Z1Writer z1(files.frame_size);

@@ -14,6 +14,7 @@ struct SyntheticSequenceFiles {
   std::string z4_path;   // KVXSEQZ4, converted from the KVXSEQZ1 file
   uint32_t frame_size = 0;
   uint32_t frame_count = 0;
+  std::vector<uint32_t> moving_offsets;  // where each moving thing's changes start
 };
 
 SyntheticSequenceFiles WriteSyntheticSequence(

@@ -3,13 +3,18 @@
 // (Reset and the first window) from the end of the sequence. The change density sweep
 // times the reader against pread in turns with 50, 300 and 1,000 things that change eight
 // bytes each frame (999 records exist, so "1,000" moves them all; the "ratio" counter is
-// reader / pread: at most 1 is the goal) and loads each sequence.
+// reader / pread: at most 1 is the goal), and against the floor of its own work: the same
+// eight-byte copies to the moving things' places done plainly from a stream of new values;
+// it also loads each sequence.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "bench/paired_ratio.h"
@@ -93,6 +98,40 @@ class RawFrames {
   uint32_t next_ = 0;
 };
 
+// The eight bytes each moving thing changes, copied plainly into a frame from a stream of new
+// values (as many frames of them as the sequence has, so the stream is as large as the
+// reader's), frame after frame: the copies a reader must make, without an index or windows.
+class PlainCopies {
+ public:
+  explicit PlainCopies(const SyntheticSequenceFiles& files)
+      : offsets_(files.moving_offsets),
+        frame_count_(files.frame_count),
+        frame_(files.frame_size),
+        values_(size_t{files.frame_count} * offsets_.size() * kCopyBytes) {
+    std::sort(offsets_.begin(), offsets_.end());
+    std::mt19937 random(23);
+    std::generate(values_.begin(), values_.end(), [&] { return uint8_t(random()); });
+  }
+
+  void operator()() {
+    const uint8_t* from = values_.data() + size_t{next_} * offsets_.size() * kCopyBytes;
+    for (const uint32_t offset : offsets_) {
+      std::memcpy(frame_.data() + offset, from, kCopyBytes);
+      from += kCopyBytes;
+    }
+    benchmark::DoNotOptimize(frame_.data());
+    next_ = (next_ + 1) % frame_count_;
+  }
+
+ private:
+  static constexpr size_t kCopyBytes = 8;
+  std::vector<uint32_t> offsets_;
+  uint32_t frame_count_;
+  std::vector<uint8_t> frame_;
+  std::vector<uint8_t> values_;
+  uint32_t next_ = 0;
+};
+
 // Moves the reader one frame on, to frame 0 again after the last.
 void Advance(seqz::Z4Reader& reader) {
   if (!reader.NextFrame()) {
@@ -149,17 +188,26 @@ BENCHMARK(RawPread)->Arg(0)->Arg(1);
 BENCHMARK(Z4Load)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Z4BackToFirstFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// Argument: moving things. Reader and pread in turns.
-void Z4AgainstPread(benchmark::State& state) {
+// Argument: moving things. The reader and a reference made from the same sequence
+// (`Reference(files)`, called once a frame) in turns.
+template <class Reference>
+void ReaderAgainst(benchmark::State& state) {
   const SyntheticSequenceFiles& files = SequenceMoving(state.range(0));
   auto reader = std::make_unique<seqz::Z4Reader>();
   Require(reader->Load(files.z4_path), "cannot load the sequence");
-  RawFrames frames(files);
+  Reference reference(files);
   TimeAgainstReference(
-      state, [&] { Advance(*reader); }, frames);
+      state, [&] { Advance(*reader); }, reference);
   state.counters["changed_bytes_per_frame"] = ChangedBytes(files) / files.frame_count;
 }
+
+void Z4AgainstPread(benchmark::State& state) { ReaderAgainst<RawFrames>(state); }
 BENCHMARK(Z4AgainstPread)->Arg(50)->Arg(300)->Arg(1000);
+
+// At 1,000, 999 things move. "ratio" is reader / copies: how far the reader stays above the
+// floor of its own work.
+void Z4AgainstPlainCopies(benchmark::State& state) { ReaderAgainst<PlainCopies>(state); }
+BENCHMARK(Z4AgainstPlainCopies)->Arg(50)->Arg(300)->Arg(1000);
 
 // Argument: moving things. The time per changed byte shows whether loading stays linear in
 // the data.

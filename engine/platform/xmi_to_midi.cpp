@@ -28,6 +28,15 @@ constexpr uint8_t kMetaTempo = 0x51;
 constexpr int64_t kTickScale = 3;
 // The largest delta a 4-byte MIDI variable-length number holds.
 constexpr int64_t kMaxDelta = 0x0FFFFFFF;
+// MIDI's tempo (microseconds a quarter note) while a file sets none.
+constexpr uint32_t kDefaultTempo = 500000;
+// The event lists a thread keeps between conversions, at most.
+constexpr size_t kKeptScratchBytes = size_t{1} << 20;
+
+// The MIDI division that plays the converted ticks at 360 a second under `tempo`.
+uint16_t DivisionForTempo(uint32_t tempo) {
+  return uint16_t(kTickScale * int64_t(tempo) * 3 / 25000);
+}
 
 class XmiReader {
  public:
@@ -113,9 +122,40 @@ std::optional<size_t> FindEventChunk(const uint8_t* image, size_t length) {
   return std::nullopt;
 }
 
+// The event lists of the calling thread's conversions. Kept from one conversion to the next,
+// so their pages are not faulted in again for every track.
+struct Scratch {
+  std::vector<MidiEvent> events;
+  std::vector<MidiEvent> offs;
+
+  size_t Bytes() const { return (events.capacity() + offs.capacity()) * sizeof(MidiEvent); }
+};
+
+Scratch& ThreadScratch() {
+  thread_local Scratch scratch;
+  return scratch;
+}
+
+// Frees the thread's lists when a conversion leaves them larger than what is kept.
+// mend: the lists are sized for the worst case, 18 bytes a byte of image, so one 3.5 MB track
+// kept 63 MB for the life of the thread.
+class ScratchTrim {
+ public:
+  explicit ScratchTrim(Scratch& scratch) : scratch_(scratch) {}
+  ~ScratchTrim() {
+    if (scratch_.Bytes() > kKeptScratchBytes) {
+      scratch_ = Scratch{};
+    }
+  }
+  ScratchTrim(const ScratchTrim&) = delete;
+  ScratchTrim& operator=(const ScratchTrim&) = delete;
+
+ private:
+  Scratch& scratch_;
+};
+
 // The events of a track in two lists: `events` in XMI order, whose times never fall, and
-// the note-offs the note-ons imply, in the order of their note-ons. Kept from one conversion
-// to the next, so their pages are not faulted in again for every track.
+// the note-offs the note-ons imply, in the order of their note-ons.
 struct ParsedTrack {
   std::vector<MidiEvent>& events;
   std::vector<MidiEvent>& offs;
@@ -166,9 +206,11 @@ bool ParseEvents(const uint8_t* image, size_t length, size_t start, ParsedTrack&
       if (*metaType == kMetaTempo) {
         const uint8_t* t = image + event.data;
         const uint32_t tempo = *size == 3 ? (t[0] << 16) | (t[1] << 8) | t[2] : 0;
-        // mend: a tempo of another size than 3 bytes, or of 0, gave the synthesiser a tempo
-        // or division of 0; it is dropped like the tempo events after the first.
-        if (tempo == 0 || track.tempo) {
+        // mend: a tempo of another size than 3 bytes, or below 2,778 (0 among them), gave
+        // the synthesiser a tempo or division of 0, which plays the track at a pace of its
+        // own (a 1 s grid of notes took 1.44 s); it is dropped like the tempo events after
+        // the first.
+        if (DivisionForTempo(tempo) == 0 || track.tempo) {
           continue;
         }
         track.tempo = tempo;
@@ -228,8 +270,10 @@ std::vector<uint8_t> XmiToMidi(const uint8_t* image, size_t length) {
   if (!chunk || length - *chunk < 8) {
     return {};
   }
-  thread_local std::vector<MidiEvent> events;
-  thread_local std::vector<MidiEvent> offs;
+  Scratch& scratch = ThreadScratch();
+  const ScratchTrim trim(scratch);
+  std::vector<MidiEvent>& events = scratch.events;
+  std::vector<MidiEvent>& offs = scratch.offs;
   ParsedTrack track{events, offs, std::nullopt, false};
   if (!ParseEvents(image, length, *chunk + 8, track) || events.empty()) {
     return {};
@@ -253,9 +297,8 @@ std::vector<uint8_t> XmiToMidi(const uint8_t* image, size_t length) {
 
   // mend: without a tempo event the 1995 division was 60, which at MIDI's default tempo
   // (500,000 us a quarter) plays the 360-ticks-a-second times at a third of their speed;
-  // 1,500,000 gives division 180, as a tempo of 500,000 does.
-  const int64_t g = track.tempo ? kTickScale * int64_t(*track.tempo) : 1500000;
-  const uint16_t division = uint16_t(g * 3 / 25000);
+  // division 180 is what a tempo of 500,000 gives.
+  const uint16_t division = DivisionForTempo(track.tempo.value_or(kDefaultTempo));
 
   const size_t total = events.size() + offs.size() + 1;
   MidiWriter out;
@@ -303,3 +346,5 @@ std::vector<uint8_t> XmiToMidi(const uint8_t* image, size_t length) {
   out.Big32At(18, uint32_t(bytes.size() - 22));
   return std::move(bytes);
 }
+
+size_t XmiToMidiScratchBytes() { return ThreadScratch().Bytes(); }

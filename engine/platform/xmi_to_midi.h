@@ -10,3 +10,7 @@
 // event chunk, an event is cut short, there are no events, or a delta time does not fit a
 // MIDI variable-length number. Nothing outside the image is read.
 std::vector<uint8_t> XmiToMidi(const uint8_t* image, size_t length);
+
+// The bytes the calling thread's conversions keep between tracks (their event lists): at
+// most 1 MiB once a conversion has returned.
+size_t XmiToMidiScratchBytes();

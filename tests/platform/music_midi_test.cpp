@@ -34,13 +34,19 @@ class MusicCaptureTest : public MusicTest {
 TEST_F(MusicCaptureTest, AConvertedOneSecondNoteSoundsAboutOneSecondAndLoops) {
   ASSERT_TRUE(SoundfontInstalled())
       << "the MIDI tests need a General MIDI soundfont: install the package timgm6mb-soundfont";
-  for (std::optional<uint32_t> tempo : {std::optional<uint32_t>(), std::optional(500000u)}) {
-    SCOPED_TRACE(tempo ? "tempo 500,000" : "no tempo");
+  struct Case {
+    const char* name;
+    std::optional<uint32_t> tempo;
+  };
+  // Tempo 2,777 would give division 0; dropped, the track plays as without a tempo.
+  const Case cases[] = {{"plain", std::nullopt}, {"tempo", 500000}, {"short_tempo", 2777}};
+  for (const auto& [name, tempo] : cases) {
+    SCOPED_TRACE(name);
     ResetMusicForTests();
     MusicDatColumn column;
     column.tracks.push_back({"organ", NoteXmi(19, 60, tempo)});  // church organ
     WriteMusicDat(MusicDatWriter().Column(0, 0, column));
-    const auto file = dir_.path() / (tempo ? "tempo.raw" : "plain.raw");
+    const auto file = dir_.path() / (std::string(name) + ".raw");
     ScopedMixer mixer(file);
     ASSERT_FALSE(LoadMusicBank(0));
     ASSERT_NE(MusicTableEntry(0), nullptr)

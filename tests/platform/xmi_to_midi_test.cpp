@@ -121,6 +121,80 @@ TEST(XmiToMidiTest, RefusesDamagedImagesWithoutReadingPastThem) {
   EXPECT_TRUE(XmiToMidi(nullptr, 10).empty());
 }
 
+// The tempo in force at the file's start: its first tempo event, else MIDI's 500,000.
+uint32_t StartTempo(const SmfFile& smf) {
+  for (const SmfEvent& e : smf.events) {
+    if (e.status == 0xFF && e.metaType == 0x51 && e.data.size() == 3) {
+      return uint32_t(e.data[0]) << 16 | uint32_t(e.data[1]) << 8 | e.data[2];
+    }
+  }
+  return 500000;
+}
+
+size_t TempoEvents(const SmfFile& smf) {
+  return size_t(std::count_if(smf.events.begin(), smf.events.end(), [](const SmfEvent& e) {
+    return e.status == 0xFF && e.metaType == 0x51;
+  }));
+}
+
+// A note of 120 XMI ticks lasts one second, whatever the tempo: a tempo whose division would
+// be 0 is dropped (a later one may count), one that gives division 1 or more is kept.
+TEST(XmiToMidiTest, ATempoIsKeptOnlyWhenItGivesADivision) {
+  struct Case {
+    std::vector<uint32_t> tempos;
+    uint16_t division;
+    size_t tempoEvents;
+  };
+  const Case cases[] = {
+      {{1}, 180, 0},
+      {{2777}, 180, 0},
+      {{2778}, 1, 1},
+      {{2777, 2778}, 1, 1},
+      {{500000}, 180, 1},
+      {{0xFFFFFF}, 6039, 1},
+      {{2777, 1000000}, 360, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.tempos));
+    XmiBuilder xmi;
+    for (uint32_t tempo : c.tempos) {
+      xmi.Tempo(tempo);
+    }
+    const auto smf = ReadSmf(Convert(xmi.NoteOn(0, 60, 100, 120).EndOfTrack().Build()));
+    ASSERT_TRUE(smf.has_value());
+    EXPECT_EQ(smf->division, c.division);
+    EXPECT_EQ(TempoEvents(*smf), c.tempoEvents);
+    ASSERT_GE(smf->events.size(), 2u);
+    const double quarters = double(smf->events[smf->events.size() - 2].tick) / smf->division;
+    EXPECT_NEAR(quarters * StartTempo(*smf) / 1e6, 1.0, 0.001);
+  }
+}
+
+// A large track is converted as a small one is, before and after it, and its event lists are
+// not kept beyond 1 MiB, whether the conversion succeeds or refuses the image.
+TEST(XmiToMidiTest, ALargeTrackLeavesAtMostOneMebibyteOfEventLists) {
+  const Bytes small = XmiBuilder().Tempo(500000).NoteOn(0, 60, 100, 120).EndOfTrack().Build();
+  const Bytes smallMidi = Convert(small);
+  XmiBuilder notes;
+  for (int i = 0; i < 20000; ++i) {
+    notes.Delay(i % 3).NoteOn(uint8_t(i % 16), uint8_t(i % 128), 100, uint32_t(i % 500));
+  }
+  const Bytes largeImage = XmiBuilder(notes).EndOfTrack().Build();
+  const Bytes largeMidi = Convert(largeImage);
+  const auto largeSmf = ReadSmf(largeMidi);
+  ASSERT_TRUE(largeSmf.has_value());
+  ASSERT_EQ(largeSmf->events.size(), 40001u);
+  EXPECT_LE(XmiToMidiScratchBytes(), size_t{1} << 20);
+  EXPECT_EQ(Convert(largeImage), largeMidi);
+  EXPECT_EQ(Convert(small), smallMidi);
+  EXPECT_GT(XmiToMidiScratchBytes(), 0u) << "a small track's lists are kept";
+
+  const Bytes refused = notes.Raw({0x05}).BuildBare();  // ends inside a delay
+  EXPECT_TRUE(Convert(refused).empty());
+  EXPECT_LE(XmiToMidiScratchBytes(), size_t{1} << 20);
+  EXPECT_EQ(Convert(small), smallMidi);
+}
+
 // Seeded random tracks: every event is at 3 times its XMI time, a note's off at t + 3 d,
 // events of equal time in their XMI order, and the end of track last.
 TEST(XmiToMidiTest, RandomTracksKeepEveryEventAtThreeTimesItsTime) {

@@ -69,6 +69,14 @@ void SyntheticStateFrames::FillInitialGameState() {
   }
 }
 
+std::vector<uint32_t> SyntheticStateFrames::MovingOffsets() const {
+  std::vector<uint32_t> offsets;
+  for (const MovingThing& thing : things_) {
+    offsets.push_back(thing.offset + 8);
+  }
+  return offsets;
+}
+
 void SyntheticStateFrames::FillInitialMapPlanes() {
   frame_.assign(kMapPlanesFrameSize, 0);
   for (uint32_t y = 0; y < 256; ++y) {

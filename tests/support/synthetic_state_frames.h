@@ -21,6 +21,9 @@ class SyntheticStateFrames {
                        Motion motion = Motion::kDrift);
 
   uint32_t FrameSize() const { return uint32_t(frame_.size()); }
+  // Where each moving thing's changes start (its position, the first of kEightBytes' eight),
+  // in the order the things were drawn.
+  std::vector<uint32_t> MovingOffsets() const;
   // The next frame; the first call gives frame 0.
   const std::vector<uint8_t>& Next();
 
