@@ -43,6 +43,23 @@ wxImage LoadLogo(const std::string& folder) {
   return logo;
 }
 
+// mend: a file that holds no settings is told once, when it is read, rather than replaced
+// in silence by the first save: the settings start from their defaults, and that save keeps
+// the file as a backup (Config::Save).
+void StartFromDefaultsIfUnreadable(Config& config) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(config.path, error) || config.doc.is_object()) {
+    return;
+  }
+  const std::string reason = config.WhyNotRead(config.path);
+  config.doc = nullptr;
+  wxMessageBox(ToControl(config.path + " could not be read: " + reason +
+                         ".\n\nThe settings start from their defaults. The first save keeps "
+                         "the old file as " +
+                         Config::BackupPath(config.path) + "."),
+               "Settings Not Read", wxOK | wxICON_WARNING);
+}
+
 void ShowDocumentError(const std::exception& error) {
   wxMessageBox(ToControl(std::string("config.json: ") + error.what()), "Configuration Error",
                wxOK | wxICON_ERROR);
@@ -64,6 +81,7 @@ MainFrame::MainFrame(const wxString& title, const std::string& folder)
     config_->Load(path);  // a missing or unreadable file leaves the defaults
   } catch (const std::filesystem::filesystem_error&) {
   }
+  StartFromDefaultsIfUnreadable(*config_);
 
   auto* panel =
       new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
 
-programs=build/release/programs
+programs=build/release/bin
 config=()
 args=("$@")
 for ((i = 0; i < ${#args[@]}; i++)); do

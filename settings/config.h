@@ -183,13 +183,17 @@ class Config {
   // --- Reading ---------------------------------------------------------------------------
   // Reads and parses the file into `doc`. False for a missing or empty file and for text
   // that does not parse, a number too large for a double included ("JSON parse error: " and
-  // the parser's message on stdout; `doc` unchanged in these three cases). Otherwise `doc` takes
-  // the parsed value whatever its kind, and the result is whether it is an object holding
-  // "settings". An existence test that fails for another reason than "not found" throws
-  // std::filesystem::filesystem_error.
+  // the parser's message on stdout, ending its line; `doc` unchanged in these three cases).
+  // Otherwise `doc` takes the parsed value whatever its kind, and the result is whether it is
+  // an object holding "settings". An existence test that fails for another reason than "not
+  // found" throws std::filesystem::filesystem_error.
   bool Load(std::string path);
   // Load for text already in memory: false for empty text or a parse error, else as Load.
   bool LoadText(const std::string& text);
+  // After Load(path): why the file gave no settings document (an object), for a message to
+  // the user: it is a folder, cannot be read, is empty, does not parse (parseError), or holds
+  // JSON of another kind. Empty when `doc` is an object or no file is at `path`.
+  std::string WhyNotRead(const std::string& path) const;
 
   // The active profile, or the defaults when there is none. Appends "settings": null to an
   // object document without it (the next Save writes it). Throws the JSON library's
@@ -228,10 +232,17 @@ class Config {
   // Replaces the file at `path` with Serialise() atomically: the text goes to a temporary
   // file in the same folder, which is then renamed over the target (keeping the target's
   // mode). A symbolic link at `path` is followed: the file it leads to is replaced, in that
-  // file's folder, and the link stays. False on any failure (a link that leads to no file
-  // or loops included), leaving the old file untouched and the reason in `saveError`; a 316
-  // propagates before anything is written.
+  // file's folder, and the link stays. A file that holds no settings document (text that
+  // does not parse, or JSON that is not an object) is first copied byte for byte to
+  // BackupPath(path), replacing an older backup; `saveNote` then names the copy, which is
+  // also told on stdout. False on any failure (a link that leads to no file or loops, a
+  // backup that cannot be written, a file that cannot be read to check it), leaving the old
+  // file untouched and the reason in `saveError`; a 316 propagates before anything is
+  // written.
   bool Save(std::string path);
+  // Where Save keeps a file it replaces that holds no settings: "<file>.bak" beside the file
+  // that `path` names or, through a symbolic link, leads to.
+  static std::string BackupPath(const std::string& path);
 
   KeyNameMap keyNames;
   std::string path;
@@ -241,4 +252,6 @@ class Config {
   std::string parseError;
   // Why the last Save returned false; empty after a successful one.
   std::string saveError;
+  // What the last Save kept before replacing the file (see Save); empty when it kept nothing.
+  std::string saveNote;
 };

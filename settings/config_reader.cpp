@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 #include <span>
+#include <system_error>
 #include <type_traits>
 #include <utility>
 
@@ -159,10 +160,33 @@ bool Config::LoadText(const std::string& text) {
     // Besides syntax errors (parse_error) the parser raises out_of_range 406 for a number
     // too large for a double ("1e400"); both mean the file could not be read.
     parseError = error.what();
-    std::cout << "JSON parse error: " << parseError;
+    // mend: the message ends its line, so the next line written is not joined to it.
+    std::cout << "JSON parse error: " << parseError << '\n';
     return false;
   }
   return doc.is_object() && doc.contains("settings");
+}
+
+std::string Config::WhyNotRead(const std::string& path) const {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (!std::filesystem::exists(status) || doc.is_object()) {
+    return {};
+  }
+  if (std::filesystem::is_directory(status)) {
+    return path + " is a folder, not a file";
+  }
+  if (!parseError.empty()) {
+    return parseError;
+  }
+  if (!doc.is_null()) {
+    return std::string("it holds a JSON ") + doc.type_name() + ", not an object";
+  }
+  if (!std::ifstream(path, std::ios::binary)) {
+    return path + " cannot be opened for reading";
+  }
+  return std::filesystem::file_size(path, error) == 0 ? "the file is empty"
+                                                      : "it holds null, not an object";
 }
 
 int Config::JsonKeyCode(const Json& value, const char* key) const {

@@ -43,11 +43,10 @@ std::string ExeDirectory() {
 Settings ReadActiveProfile(const std::string& path) {
   Config config(path);
   config.Load(path);  // false also for a document without profiles, which still reads
-  // Load leaves the document null only for an empty or unparsable file (or a literal null).
+  // Load leaves the document null only for a file it could not parse or read (or a literal
+  // null); any other kind propagates from ReadSettings.
   if (config.doc.is_null()) {
-    const std::string& error =
-        config.parseError.empty() ? "the document is empty" : config.parseError;
-    Log().error("config.json could not be read: {}; defaults apply", error);
+    Log().error("config.json could not be read: {}; defaults apply", config.WhyNotRead(path));
   }
   return config.ReadSettings();
 }

@@ -1,36 +1,64 @@
 #!/usr/bin/env bash
-# The configurator as a user meets it: the real program installed in a temporary folder with
-# its logo and a game program, a temporary HOME, driven on the X display by keys only.
-#   as_a_user_test.sh CONFIGURATOR LOGO STUB_GAME REAL_GAME ARTEFACT_DIR
-# The stub game writes its argv to $VELKOR_STUB_ARGV_FILE; the real game runs without data.
+# The configurator as a user meets it: the real program started from the build's programs
+# folder, with the real game beside it, a temporary HOME and working folder, driven on the X
+# display by keys only.
+#   as_a_user_test.sh PROGRAM_DIR ARTEFACT_DIR
+# The game runs without data: its log in the working folder tells how it was started.
 set -euo pipefail
-configurator=$1 logo=$2 stub=$3 game=$4 artefacts=$5
+bin=$1 artefacts=$2
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
-mkdir -p "$root/inst" "$root/home" "$root/work" "$artefacts"
-cp "$configurator" "$root/inst/velkor-configurator"
-cp "$logo" "$root/inst/kvx_hd_logo.png"
+mkdir -p "$root/home" "$root/work" "$artefacts"
 export HOME=$root/home NO_AT_BRIDGE=1 GDK_BACKEND=x11
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-export VELKOR_STUB_ARGV_FILE=$root/argv.txt
 # GTK and fontconfig keep caches for the process's life; they are not the program's leaks.
 export LSAN_OPTIONS=suppressions=$repo/tests/lsan_suppressions.txt
+config=$HOME/velkor/config.json
+log=$root/work/log.txt
 
 fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
 
-# Starts the configurator from the work folder; sets $pid and $frame (its window).
-start() {
-  (cd "$root/work" && exec "$root/inst/velkor-configurator") > "$root/configurator.log" 2>&1 &
+# Starts the configurator from the work folder; sets $pid.
+launch() {
+  (cd "$root/work" && exec "$bin/velkor-configurator") > "$root/configurator.log" 2>&1 &
   pid=$!
+}
+
+# Waits for the main frame and focuses it; sets $frame.
+wait_for_frame() {
   frame=$(timeout 30 xdotool search --sync --name '^Tarnmoor HD Configurator$' | head -n1) ||
     fail "no configurator window"
   xdotool windowfocus --sync "$frame"
   sleep 0.3
+}
+
+start() {
+  launch
+  wait_for_frame
+}
+
+# A config.json naming a game folder that does not exist: the game logs that and ends.
+write_config_without_data() {
+  mkdir -p "$HOME/velkor"
+  cat > "$config" <<JSON
+{"settings": [{"name": "Mine", "isActive": true, "paths": {"gameFolder": "$root/no data here"}}]}
+JSON
+}
+
+# Waits for the game's log to show that it looked for the game folder, then for the game
+# to end (it stops without data) before the next step.
+expect_game_started() {
+  for _ in $(seq 300); do
+    grep -qF "Sub folder $root/no data here does not exist!" "$log" 2>/dev/null && break
+    sleep 0.1
+  done
+  grep -qF "Sub folder $root/no data here does not exist!" "$log" || fail "game log: $(cat "$log" 2>/dev/null)"
+  sleep 2
 }
 
 # Waits for the configurator to end and checks its exit code.
@@ -85,18 +113,21 @@ check_screenshot() {
   done
 }
 
-echo "-- Play starts the game alone and ends the configurator"
-cp "$stub" "$root/inst/velkor"
+[[ -x "$bin/velkor" && -d "$bin/font" ]] || fail "the game and its fonts are not beside the configurator in $bin"
+# A config.json beside the programs would be the file edited here; the test leaves it alone.
+[[ ! -e "$bin/config.json" ]] || fail "$bin/config.json exists; this test edits the one in HOME"
+
+echo "-- Play starts the game beside it, without arguments, and ends the configurator"
+write_config_without_data
 start
 check_screenshot
 xdotool key space
 expect_exit
-for _ in $(seq 100); do [[ -f "$VELKOR_STUB_ARGV_FILE" ]] && break; sleep 0.1; done
-[[ "$(cat "$VELKOR_STUB_ARGV_FILE")" == "$root/inst/velkor" ]] ||
-  fail "game argv: $(cat "$VELKOR_STUB_ARGV_FILE" 2>/dev/null)"
+expect_game_started
+grep -qF "Logging Initialized with Level: Info" "$log" || fail "game log: $(cat "$log")"
 
 echo "-- Launch Options: typed arguments and Debug saved in the game's config.json"
-rm -f "$VELKOR_STUB_ARGV_FILE"
+rm -f "$config" "$log"
 start
 open_launch_options
 # Set Level, custom map, Browse, Record, recording file, Browse, log level, in-game debug,
@@ -109,35 +140,41 @@ xdotool key shift+Tab shift+Tab
 choose_below 2
 xdotool key Tab Tab Tab Tab space  # in-game debug, custom arguments, Launch Game, Save
 sleep 0.5
-grep -qF '"launchArguments": "-custom \"a  b\" --log_level Debug"' "$HOME/velkor/config.json" ||
-  fail "config.json: $(cat "$HOME/velkor/config.json" 2>/dev/null)"
-[[ ! -f "$VELKOR_STUB_ARGV_FILE" ]] || fail "Save started the game"
+grep -qF '"launchArguments": "-custom \"a  b\" --log_level Debug"' "$config" ||
+  fail "config.json: $(cat "$config" 2>/dev/null)"
+[[ ! -f "$log" ]] || fail "Save started the game"
+xdotool windowfocus --sync "$frame"
+xdotool key Tab Tab Tab Tab space  # from Launch Options down to Exit
+expect_exit
+
+echo "-- A config.json that does not parse: told once at start, kept as config.json.bak"
+printf '{"settings": [{"name": "Mine", "isActive": true, "launchArg' > "$config"
+cp "$config" "$root/broken.json"
+launch
+notice=$(timeout 30 xdotool search --sync --name '^Settings Not Read$' | head -n1) ||
+  fail "no notice of the unreadable config.json"
+xdotool windowfocus --sync "$notice"
+sleep 0.3
+xdotool key Return
+wait_for_frame
+open_launch_options
+xdotool key Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab space  # down to Save
+sleep 0.5
+cmp -s "$root/broken.json" "$config.bak" || fail "config.json.bak: $(cat "$config.bak" 2>/dev/null)"
+grep -qF '"launchArguments": ""' "$config" || fail "config.json: $(cat "$config")"
 xdotool windowfocus --sync "$frame"
 xdotool key Tab Tab Tab Tab space  # from Launch Options down to Exit
 expect_exit
 
 echo "-- Launch Game with Debug starts the real game on the saved config.json"
-mkdir -p "$HOME/velkor"
-cat > "$HOME/velkor/config.json" <<JSON
-{"settings": [{"name": "Mine", "isActive": true, "paths": {"gameFolder": "$root/no data here"}}]}
-JSON
-cp "$game" "$root/inst/velkor"
-cp -r "$(dirname "$game")/font" "$root/inst/"  # the debug fonts the game ships beside it
+write_config_without_data
 start
 open_launch_options
 xdotool key Tab Tab Tab Tab Tab Tab  # down to the log level
 choose_below 2
 xdotool key Tab Tab Tab space  # in-game debug, custom arguments, Launch Game
 expect_exit
-log=$root/work/log.txt
-for _ in $(seq 300); do
-  grep -qF "Sub folder $root/no data here does not exist!" "$log" 2>/dev/null && break
-  sleep 0.1
-done
+expect_game_started
 grep -qF "Logging Initialized with Level: Debug" "$log" || fail "game log: $(cat "$log")"
-grep -qF "Sub folder $root/no data here does not exist!" "$log" || fail "game log: $(cat "$log")"
-grep -qF '"launchArguments": "--log_level Debug"' "$HOME/velkor/config.json" ||
-  fail "config.json: $(cat "$HOME/velkor/config.json")"
-# The game waits 5 s before it exits without data; let it end before the folder goes.
-sleep 6
+grep -qF '"launchArguments": "--log_level Debug"' "$config" || fail "config.json: $(cat "$config")"
 echo "PASS"

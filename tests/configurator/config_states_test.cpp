@@ -135,4 +135,51 @@ TEST_F(ConfigStatesTest, AnUnreadableProfileIsToldAndTheProgramGoesOn) {
   EXPECT_EQ(ReadHomeConfig(), text);
 }
 
+// A file that holds no settings is told once, when it is read: the dialogs start from the
+// defaults, the first save keeps the file byte for byte beside it, and nothing more is told.
+TEST_F(ConfigStatesTest, AFileWithoutSettingsIsToldOnceAndKeptByTheFirstSave) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"cut mid-word", R"({"settings": [{"name": "Mine", "isActive": true, "launchArg)"},
+      {"a JSON array",
+       R"([{"name": "Mine", "isActive": true, "launchArguments": "--enable_in_game_debug"}])"},
+  };
+  const std::string backup = HomeConfig() + ".bak";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(backup);
+    WriteHomeConfig(c.bytes);
+    MainFrame* frame = nullptr;
+    {
+      DialogScript script;
+      script.AnswerMessage();
+      frame = OpenFrame();
+      ASSERT_EQ(script.messages.size(), 1u);
+      const std::string& text = script.messages[0].text;
+      EXPECT_EQ(text.rfind(HomeConfig() + " could not be read: ", 0), 0u) << text;
+      EXPECT_NE(text.find("defaults"), std::string::npos) << text;
+      EXPECT_NE(text.find(backup), std::string::npos) << text;
+    }
+    for (const bool first : {true, false}) {
+      DialogScript script;  // a dialog and no message
+      script.Run<LaunchOptionsDialog>([first](LaunchOptionsDialog& d) {
+        EXPECT_EQ(d.inGameDebugCheck->GetValue(), !first);
+        Toggle(d.inGameDebugCheck, true);
+        ClickId(&d, wxID_SAVE);
+      });
+      ClickButton(frame, kLaunchOptionsButtonId);
+      EXPECT_TRUE(script.Done());
+    }
+    EXPECT_EQ(ReadFileBytes(backup), c.bytes);
+    Config game(HomeConfig());
+    ASSERT_TRUE(game.Load(HomeConfig()));
+    EXPECT_EQ(game.ReadSettings().name, "Default");
+    EXPECT_EQ(game.ReadSettings().launchArguments, "--enable_in_game_debug");
+    ClickButton(frame, kExitButtonId);
+  }
+}
+
 }  // namespace

@@ -296,9 +296,8 @@ TEST(ConfigReading, TextThatDoesNotParseKeepsTheDocument) {
     testing::internal::CaptureStdout();
     EXPECT_FALSE(config.LoadText(text));
     const std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(printed, "JSON parse error: " + config.parseError);
+    EXPECT_EQ(printed, "JSON parse error: " + config.parseError + "\n");  // a line of its own
     EXPECT_NE(config.parseError, "");
-    EXPECT_NE(printed.back(), '\n');
     EXPECT_EQ(config.ReadSettings().name, "kept");
   }
   EXPECT_FALSE(config.LoadText(""));

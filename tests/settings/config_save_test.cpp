@@ -1,6 +1,7 @@
 // Saving config.json: a failed save leaves the previous file byte for byte and no stray
 // temporary file, and says why; a successful one keeps the file's mode and, through a
-// symbolic link, replaces the file the link leads to while the link stays.
+// symbolic link, replaces the file the link leads to while the link stays. A file the
+// settings cannot be read from is kept as config.json.bak before it is replaced.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -225,6 +226,76 @@ TEST_F(SaveFixture, ALinkThatLeadsNowhereGivesFalseAndChangesNothing) {
       fs::remove(tree_.ExeDir() / name);
     }
   }
+}
+
+// Whatever a broken file holds comes back byte for byte from the backup, with the file's
+// mode; an older backup gives way, the new file reads, and the note names the backup.
+TEST_F(SaveFixture, AFileWithoutSettingsIsKeptAsABackupBeforeItIsReplaced) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"cut mid-word", R"({"settings": [{"name": "Mi)"},
+      {"empty", ""},
+      {"a JSON array", R"([{"name": "old", "isActive": true}])"},
+      {"binary", std::string("\x89PNG\r\n\x1a\n\0\xff\xfe\0", 12)},
+  };
+  const fs::path backup = folder_ / "config.json.bak";
+  tree_.Dir().Write("game/config.json.bak", "an older backup");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tree_.Dir().Write("game/config.json", c.bytes);
+    fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write);
+
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(config_.Save(file_.string())) << config_.saveError;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), config_.saveNote + "\n");
+    EXPECT_EQ(ReadFileBytes(backup), c.bytes);
+    EXPECT_EQ(fs::status(backup).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_NE(config_.saveNote.find(backup.string()), std::string::npos) << config_.saveNote;
+    Config reread(file_.string());
+    EXPECT_TRUE(reread.Load(file_.string()));
+    EXPECT_EQ(reread.ReadSettings().name, "new");
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"config.json", "config.json.bak"}));
+  }
+
+  // A file that reads, even one without profiles, makes no backup.
+  fs::remove(backup);
+  for (const std::string& text : {oldBytes_, std::string(R"({"other": [1]})")}) {
+    SCOPED_TRACE(text);
+    tree_.Dir().Write("game/config.json", text);
+    ASSERT_TRUE(config_.Save(file_.string())) << config_.saveError;
+    EXPECT_EQ(config_.saveNote, "");
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"config.json"});
+  }
+}
+
+// A backup that cannot be written stops the save: the broken file is all the user has.
+TEST_F(SaveFixture, ABackupThatCannotBeWrittenLeavesTheFile) {
+  tree_.Dir().Write("game/config.json", "{\"settings\": [");
+  oldBytes_ = ReadFileBytes(file_);
+  fs::create_directory(folder_ / "config.json.bak");
+  EXPECT_FALSE(config_.Save(file_.string()));
+  EXPECT_NE(config_.saveError.find("config.json.bak"), std::string::npos) << config_.saveError;
+  EXPECT_EQ(config_.saveNote, "");
+  EXPECT_EQ(ReadFileBytes(file_), oldBytes_);
+  EXPECT_TRUE(fs::is_directory(folder_ / "config.json.bak"));
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"config.json", "config.json.bak"}));
+}
+
+// Through a link the backup sits beside the file whose bytes it keeps.
+TEST_F(SaveFixture, ThroughALinkTheBackupSitsBesideTheTarget) {
+  tree_.Dir().Write("game/config.json", "not json");
+  const fs::path link = tree_.ExeDir() / "config.json";
+  fs::create_symlink("../game/config.json", link);
+  const std::string backup = (folder_ / "config.json.bak").string();
+  EXPECT_EQ(fs::path(Config::BackupPath(link.string())),
+            fs::canonical(folder_) / "config.json.bak");
+  ASSERT_TRUE(config_.Save(link.string())) << config_.saveError;
+  EXPECT_EQ(ReadFileBytes(backup), "not json");
+  EXPECT_EQ(NamesIn(tree_.ExeDir()), std::vector<std::string>{"config.json"});
 }
 
 }  // namespace

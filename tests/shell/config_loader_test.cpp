@@ -195,12 +195,32 @@ TEST_F(ConfigLoadingTest, UnparsableFileLeavesTheSettingsDefaultsAndSaysSo) {
   EXPECT_EQ(ConfigGlobals.viewDistanceScale, 2);
 }
 
-TEST_F(ConfigLoadingTest, EmptyFileAlsoSaysDefaultsApply) {
-  home_.Dir().Write(TempHome::kHomeConfig, "");
-  ScopedLogCapture capture;
-  EXPECT_TRUE(LoadConfig());
-  EXPECT_TRUE(
-      HasLineStartingWith(capture.sink(), "config.json could not be read: ", "; defaults apply"));
+// Each file that gives no settings says why in its own words.
+TEST_F(ConfigLoadingTest, FilesWithoutSettingsSayWhyAndDefaultsApply) {
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    std::string reason;
+  };
+  const std::string path = home_.HomeConfig().string();
+  const Case cases[] = {
+      {"empty", [&] { home_.Dir().Write(TempHome::kHomeConfig, ""); }, "the file is empty"},
+      {"a folder", [&] { std::filesystem::create_directories(path); },
+       path + " is a folder, not a file"},
+      {"a literal null", [&] { home_.Dir().Write(TempHome::kHomeConfig, "null"); },
+       "it holds null, not an object"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(path);
+    c.make();
+    ScopedLogCapture capture;
+    EXPECT_TRUE(LoadConfig());
+    EXPECT_TRUE(HasLineStartingWith(capture.sink(), "config.json could not be read: " + c.reason,
+                                    "; defaults apply"))
+        << (capture.sink().Lines().empty() ? "" : capture.sink().Lines().back());
+    EXPECT_EQ(ConfigGlobals.viewDistanceScale, 2);
+  }
 }
 
 TEST_F(ConfigLoadingTest, DocumentWithoutProfilesAppliesDefaultsQuietly) {

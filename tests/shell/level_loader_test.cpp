@@ -266,8 +266,28 @@ TEST_F(LevelLoadTest, BadArchivesFailAndLeaveTheRecord) {
          a.AddBlock(big);
        },
        0, "level 0"},
+      // The entries that hold the size of LEVELS.DAT mark the end: the count is of levels.
       {"no entry for the level", [&](auto& a) { a.AddRecord(stored, 1); }, 5,
-       "no entry for level 5"},
+       "LEVELS.TAB has no entry for level 5 (it lists 1 level, 0)"},
+      {"the level after the last",
+       [&](auto& a) {
+         a.AddRecord(stored, 1);
+         a.AddRecord(stored, 2);
+       },
+       2, "LEVELS.TAB has no entry for level 2 (it lists 2 levels, 0 to 1)"},
+      {"a level past the end marks",
+       [&](auto& a) {
+         a.AddRecord(stored, 1);
+         a.AddRecord(stored, 2);
+         a.TableEntries(6);
+       },
+       7, "LEVELS.TAB has no entry for level 7 (it lists 2 levels, 0 to 1)"},
+      {"an empty table",
+       [&](auto& a) {
+         a.AddRecord(stored, 1);
+         a.TableEntries(0);
+       },
+       0, "LEVELS.TAB has no entry for level 0 (it lists no level)"},
       {"plain block one byte short",
        [&](auto& a) { a.AddBlock(Bytes(stored.begin(), stored.end() - 1)); }, 0, "26115 bytes"},
       {"packed block unpacking short",

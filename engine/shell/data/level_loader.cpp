@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "engine/shell/core/config_globals.h"
 #include "engine/shell/core/file_layer.h"
@@ -66,11 +69,30 @@ struct LevelBlockBounds {
   uint64_t end = 0;
 };
 
+// The levels LEVELS.TAB lists: its entries without the trailing ones that hold the size of
+// LEVELS.DAT, which mark where the last level's block ends rather than start a level.
+std::size_t LevelsListed(std::span<const uint8_t> tab, uint64_t datSize) {
+  std::size_t levels = tab.size() / 4;
+  while (levels > 0 && LittleEndian32(tab.data() + 4 * (levels - 1)) == datSize) {
+    --levels;
+  }
+  return levels;
+}
+
+std::string LevelsListedText(std::size_t levels) {
+  if (levels == 0) {
+    return "it lists no level";
+  }
+  return levels == 1 ? "it lists 1 level, 0"
+                     : fmt::format("it lists {} levels, 0 to {}", levels, levels - 1);
+}
+
 bool FindLevelBlock(int16_t level, std::span<const uint8_t> tab, uint64_t datSize,
                     std::size_t scratchSize, LevelBlockBounds& bounds) {
   const std::size_t entries = tab.size() / 4;
-  if (level < 0 || static_cast<std::size_t>(level) >= entries) {
-    Log().error("LEVELS.TAB has no entry for level {} ({} entries)", level, entries);
+  const std::size_t levels = LevelsListed(tab, datSize);
+  if (level < 0 || static_cast<std::size_t>(level) >= levels) {
+    Log().error("LEVELS.TAB has no entry for level {} ({})", level, LevelsListedText(levels));
     return false;
   }
   const std::size_t n = static_cast<std::size_t>(level);
