@@ -89,6 +89,9 @@ function(velkor_fixture_kit_library)
   target_include_directories(velkor_fixture_kit PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(velkor_fixture_kit PUBLIC velkor_core velkor_settings nlohmann_json::nlohmann_json
     spdlog::spdlog fmt::fmt Threads::Threads)
+  # Pictures tests write for a person to look at go into the build tree, never the checkout.
+  target_compile_definitions(velkor_fixture_kit PRIVATE
+    VELKOR_TEST_OUTPUT_DIR="${PROJECT_BINARY_DIR}/test_output")
   # The OGG files of the music tests are encoded at run time (no binary is committed).
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)

@@ -10,6 +10,10 @@ jobs=$(nproc)
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan_suppressions.txt
 fuzz_seconds=${FUZZ_SECONDS:-10}
 
+# What the checkout holds besides the build trees, to show that no test writes into it.
+checkout_files() { git status --porcelain --ignored --untracked-files=all | grep -v ' build' || true; }
+checkout_before=$(checkout_files)
+
 echo "== Include directions"
 scripts/check-includes.py
 
@@ -39,6 +43,13 @@ fi
 echo "== Each test binary run whole"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   "${display[@]}" scripts/run-test-binaries-whole.sh build/asan "$jobs"
+
+echo "== The checkout is as the tests found it"
+if [[ "$(checkout_files)" != "$checkout_before" ]]; then
+  diff <(echo "$checkout_before") <(checkout_files) || true
+  echo "the tests wrote into the checkout: they write under their build folder or a temporary one"
+  exit 1
+fi
 
 echo "== ThreadSanitizer (threaded tests)"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELKOR_TSAN=ON >/dev/null

@@ -119,7 +119,7 @@ TEST(WorldScenes, GoldenHashes) {
   }
 }
 
-// Pictures for a person, in test_output/ of the test's build folder; not compared.
+// Pictures for a person, in test_output/ of the build tree; not compared.
 TEST(WorldScenes, PicturesOfTheScenesAndAGeneratedLevel) {
   for (const Scene& scene : Scenes()) {
     DrawScene(scene, 640, 480, true);

@@ -187,7 +187,7 @@ void TerrainSpyOutput::ReflectedCellThings(int32_t vertexIndex) {
 }
 
 std::string WriteViewPng(const std::string& name) {
-  const std::filesystem::path folder = std::filesystem::current_path() / "test_output";
+  const std::filesystem::path folder = VELKOR_TEST_OUTPUT_DIR;
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   const int width = ViewPort.ViewWidth;

@@ -92,8 +92,8 @@ class TerrainSpyOutput final : public TerrainOutput {
 };
 
 // Writes the view of the current ViewPort as a PNG with the viewable palette into the folder
-// test_output of the working folder (ctest runs a test in its build folder); returns the
-// path, or "" when it could not be written.
+// test_output of the build tree, wherever the test runs from; returns the path, or "" when
+// it could not be written.
 std::string WriteViewPng(const std::string& name);
 
 // A world pass drawn from arbitrary bytes (the guard-band test's random cases and the
