@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages the project builds, tests and benchmarks with.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev python3 binutils
+  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev lld python3 binutils
   clang-format-16
   libsdl2-dev libsdl2-mixer-dev timgm6mb-soundfont libspdlog-dev libfmt-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -61,16 +61,28 @@ echo "== libFuzzer targets (${fuzz_seconds} s each)"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELKOR_FUZZ=ON -DVELKOR_TESTS=OFF >/dev/null
 mapfile -t fuzz_targets < <(grep -v '^$' build/fuzz/fuzzers.txt)
 if ((${#fuzz_targets[@]})); then cmake --build build/fuzz -j "$jobs" --target "${fuzz_targets[@]}"; fi
-while read -r fuzzer; do
-  [[ -z "$fuzzer" ]] && continue
-  bin=$(find build/fuzz -type f -name "$fuzzer" -perm -u+x | head -n1)
+# FUZZER: a run from a copy of its seed corpus; its stats, or its whole report when it failed.
+run_fuzzer() {
+  set -o pipefail
+  local fuzzer=$1 bin corpus work status=0
+  bin=$(realpath "$(find build/fuzz -type f -name "$fuzzer" -perm -u+x | head -n1)")
   corpus=tests/fuzz/corpus/$fuzzer
   work=$(mktemp -d)
   [[ -d "$corpus" ]] && cp -r "$corpus"/. "$work"/
-  echo "-- $fuzzer"
-  (cd "$work" && "$OLDPWD/$bin" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -timeout=20 -print_final_stats=1 . 2>&1 | tail -n 3)
+  (cd "$work" && "$bin" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -timeout=20 \
+    -print_final_stats=1 . >output.txt 2>&1) || status=$?
+  # One block per fuzzer, printed whole, so the parallel runs do not interleave.
+  if ((status != 0)); then
+    printf -- '-- %s FAILED (exit %d)\n%s\n' "$fuzzer" "$status" "$(tail -n 60 "$work/output.txt")"
+  else
+    printf -- '-- %s\n%s\n' "$fuzzer" "$(tail -n 3 "$work/output.txt")"
+  fi
   rm -rf "$work"
-done < build/fuzz/fuzzers.txt
+  return "$status"
+}
+export -f run_fuzzer
+export fuzz_seconds
+grep -v '^$' build/fuzz/fuzzers.txt | xargs -P "$jobs" -I{} bash -c 'run_fuzzer "$@"' _ {}
 
 echo "== The README's run command (scripts/play.sh in a fresh HOME)"
 scripts/check-run-command.sh
