@@ -11,6 +11,11 @@ endif()
 find_program(VELKOR_LLD ld.lld)
 if(VELKOR_LLD)
   add_link_options(-fuse-ld=lld)
+  # C++20 code carries its own weak copies of std::string's members, and lld takes an archive
+  # member for any wanted symbol it defines, wherever the archive stands on the line: with
+  # the standard library named first, a test that links part of the fixture kit does not pull
+  # in other members of it (and through them the engine) for those copies.
+  link_libraries(stdc++)
 endif()
 
 if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
