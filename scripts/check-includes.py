@@ -20,10 +20,12 @@ FLOORS = [
     ("regression", r"^regression/(?!runner/|sequence/)", ["core", "data", "platform", "sequence"]),
     ("world", r"^engine/world/", ["core", "data", "platform", "regression"]),
     ("actors", r"^engine/actors/", ["core", "data", "platform", "regression", "world"]),
+    # The 2D drawing: sprite sets, fonts, blitters, the screen output and its presentation.
+    ("2d", r"^engine/ui/(draw|output)/", ["core", "data", "platform"]),
     # The renderer draws into memory; the platform layer shows it.
-    ("render", r"^engine/render/", ["core", "data", "regression", "world"]),
-    ("ui", r"^engine/ui/",
-     ["core", "data", "platform", "regression", "world", "actors", "render"]),
+    ("render", r"^engine/render/", ["core", "data", "regression", "world", "2d"]),
+    ("ui", r"^engine/ui/(?!draw/|output/)",
+     ["core", "data", "platform", "regression", "world", "actors", "2d", "render"]),
     # The network layer knows nothing of the game it carries.
     ("net", r"^engine/net/", ["core"]),
 ]

@@ -5,6 +5,8 @@
 
 #include "engine/shell/core/game_options.h"
 #include "engine/shell/core/screen_state.h"
+#include "engine/ui/draw/sprite_sets.h"
+#include "engine/ui/output/screen_output.h"
 
 // Fills the table of what the floors below call of the screens (UiServices); the game's
 // start-up runs it.
@@ -53,45 +55,6 @@ uint16_t InitExternalControl(uint8_t mode);
 // Prints the start-up banner lines.
 void PrintStartupBanner();
 
-// One sprite of a loaded DAT+TAB pair. `offset` is where its coded rows begin in the DAT;
-// sizes are in 640 x 480 units once drawable. Drawable (after sub_6EB90): `data` points at
-// the rows and `bytesLeft` counts the DAT bytes from there to the DAT's end, so no reader
-// runs past the file. Otherwise (after ExpandSpriteTablesLowRes, or with the DAT missing or
-// the offset past its end) `data` is null and `bytesLeft` 0: the sprite draws nothing.
-struct SpriteDescriptor {
-  uint8_t* data;
-  uint8_t width;
-  uint8_t height;
-  uint32_t offset;
-  uint32_t bytesLeft;
-};
-// Binds one DAT+TAB pair to its descriptor array. The first four fields refer to the
-// variables that hold the loaded data (every load puts it at a new address); `datBytes`
-// refers to a variable holding the DAT's size, or is null when the DAT is a buffer of the
-// resource table (whose size the table keeps); `capacity` is the array's length.
-struct SpriteSetEntry {
-  uint8_t** tabBegin;
-  uint8_t** tabEnd;
-  uint8_t** datBase;
-  SpriteDescriptor** descriptors;
-  const std::size_t* datBytes;
-  uint32_t capacity;
-};
-// The TAB-begin slot of the entry that ends a list.
-extern uint8_t* SpriteListEnd;
-// Lists, each closed by an end entry: 0 pointers, 1 FONT0, 2 FONT1 (the menu list) | 4 the
-// map type's sprite set | 6 HFONT3 | 8 BUILD0-0 | 10 an empty list.
-inline constexpr int kSpriteSetEntries = 11;
-inline constexpr int kMenuSpriteList = 0;
-inline constexpr int kMapTypeSpriteSet = 4;
-inline constexpr int kLargeFontList = 6;
-inline constexpr int kBuildingSpriteList = 8;
-inline constexpr int kEmptySpriteList = 10;
-extern SpriteSetEntry SpriteSetTable[kSpriteSetEntries];
-// The fonts by number: 0 FONT0, 1 FONT1, 2 HFONT3, 3 FONT1 again (copies of entries 1, 2, 6
-// and 2 of SpriteSetTable, made before any code runs). FontTable is the same object.
-extern SpriteSetEntry SpriteSetSubTable[4];
-inline constexpr SpriteSetEntry (&FontTable)[4] = SpriteSetSubTable;
 // Steady-clock time at process start in 100-ns units (the film player's clock).
 extern int64_t ProcessStartTime;
 
@@ -103,23 +66,6 @@ void SetPalette(const uint8_t* palette);
 void SetLowResMode(uint8_t* screen);
 // Allocates the menu work buffers; false when the pointer could not be set up.
 bool AllocMenuBuffers();
-// The start-up's "active sprite set": the menu list (pointers, FONT0, FONT1), not the map
-// type's set of entry 4. Entry `index` of the sprite-set table (null outside it).
-SpriteSetEntry* ActiveSpriteSetEntry();
-SpriteSetEntry* SpriteSetTableEntry(int index);
-// Makes every descriptor of the list that starts at `entry` drawable from its loaded TAB and
-// DAT (sizes doubled in the 320 x 200 mode); the first step of the level initialisation.
-void sub_6EB90(SpriteSetEntry* entry);
-// Turns the list's descriptors back into bare DAT offsets and TAB sizes (halved in the
-// 320 x 200 mode); run before a list's files are reloaded or the screen mode changes.
-void ExpandSpriteTablesLowRes(SpriteSetEntry* entry);
-// Loads the current level's map-type sprite set for ScreenMode, its fonts and web sprites.
-void LoadSpriteSets();
-// The level palette handler, once per frame (palettes and fades).
-void UpdateLevelPalette();
-// The PNG replacements of the menu graphics and of font `font` ("HFONT3").
-void LoadFixedMenuGraphics();
-void LoadFixedFonts(int font, const char* type);
 // Puts the first pointer sprite of the active sprite set up as the pointer.
 void SetFirstPointerSprite();
 

@@ -13,7 +13,6 @@
 #include "engine/shell/core/program_clock.h"
 #include "engine/shell/core/screen_state.h"
 #include "engine/ui/output/screen_output.h"
-#include "engine/ui/ui.h"
 
 int64_t FrameStartTime = 0;
 PointerStateRecord PointerState2D;

@@ -1,6 +1,6 @@
 // Placeholder bodies of the sprite sets' and fonts' services until they are built.
 #include "engine/shell/core/pending.h"
-#include "engine/ui/ui.h"
+#include "engine/ui/draw/sprite_sets.h"
 
 VELKOR_PENDING void LoadFixedMenuGraphics() { VELKOR_PENDING_BODY(LoadFixedMenuGraphics); }
 VELKOR_PENDING void LoadFixedFonts(int arg0, const char* arg1) {

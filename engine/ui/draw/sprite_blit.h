@@ -5,7 +5,7 @@
 // every primitive halves them. Main thread only.
 #include <cstdint>
 
-#include "engine/ui/ui.h"
+#include "engine/ui/draw/sprite_sets.h"
 
 // The blitter's mode word: 0 normal, kGlyphDrawFlag writes every literal pixel in one colour.
 extern uint16_t SpriteDrawFlags;

@@ -3,7 +3,6 @@
 
 #include "engine/shell/core/process_state.h"
 #include "engine/shell/core/screen_state.h"
-#include "engine/ui/ui.h"
 
 int32_t ClipLeft = 0;
 int32_t ClipTop = 0;

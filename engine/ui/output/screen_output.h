@@ -61,3 +61,6 @@ class ScopedDrawTarget {
 void FillClippedLine(uint16_t x0, uint16_t x1, uint16_t y1, uint8_t colour);
 // The same in 640 x 480 units into the 320 x 200 screen (pitch 320).
 void FillClippedLineLowRes(uint16_t x0, uint16_t x1, uint16_t y1, uint8_t colour);
+
+// The level palette handler, once per frame (palettes and fades).
+void UpdateLevelPalette();
