@@ -234,6 +234,44 @@ TEST_F(WorldPassTest, RippleFollowsTheVariantAndTheTurn) {
   }
 }
 
+// The mirror image ripples on every cell, land included: for height byte h it lies
+// h x (32,768 + w / 16) / 1,024 below the water line, that is 36 h at a crest of the ripple
+// (w = 65,536), 32 h (as deep as the ground stands high) at a node (w = 0) and 28 h at a trough
+// (w = -65,536). The ripple's factors repeat every 16 cells and move 512 angle steps in 8 turns.
+// The heights name the cells: (x & 15) + 16 (y & 15).
+TEST_F(WorldPassTest, MirrorDepthFollowsTheRipple) {
+  for (int y = 0; y < kMapSide; ++y) {
+    for (int x = 0; x < kMapSide; ++x) {
+      MapHeightPlane[y * kMapSide + x] = static_cast<uint8_t>((x & 15) | (y & 15) << 4);
+    }
+  }
+  std::memset(MapTerrainPlane, 0, sizeof MapTerrainPlane);  // land: the ground stays still
+  struct Case {
+    uint32_t turn;
+    int cellX;  // & 15
+    int cellY;
+    int32_t depth;  // per unit of the height byte
+  };
+  const Case cases[] = {{0, 4, 4, 36}, {0, 4, 12, 28}, {0, 0, 7, 32},
+                        {8, 0, 0, 36}, {8, 0, 8, 28},  {8, 4, 4, 32}};
+  for (const Case& c : cases) {
+    SceneSettings settings{false, true};
+    settings.turn = c.turn;
+    scene_.Apply(settings);
+    Draw(WorldPassView{0x8000, 0x8000, 300, 2000, 0, 0, 146});
+    const int32_t height = c.cellX + 16 * c.cellY;
+    int found = 0;
+    for (const GridVertex& v : renderer_->VertexGrid) {
+      if (!(v.Flags & kVertexHidden) && v.GroundHeight + 2000 == height * 32) {
+        ++found;
+        ASSERT_EQ(v.SecondHeight, -height * c.depth - 2000)
+            << "turn " << c.turn << " cell " << c.cellX << ", " << c.cellY;
+      }
+    }
+    EXPECT_GT(found, 0) << "turn " << c.turn << " cell " << c.cellX << ", " << c.cellY;
+  }
+}
+
 // Without sky the view is cleared to the background colour in groups of four pixels.
 TEST_F(WorldPassTest, BackgroundWithoutSky) {
   struct Case {
