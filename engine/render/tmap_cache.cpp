@@ -265,7 +265,7 @@ void TmapCache::LoadOverrides() {
   }
 }
 
-int32_t TmapCache::ReadTmap(uint16_t tmap, uint8_t* out) {
+int32_t TmapCache::ReadTmap(uint16_t tmap, uint8_t* out, std::size_t* decoded) {
   const Tab tab = CurrentTab();
   if (tmap >= kTmapCount || !tab.Holds(tmap + 1)) {
     return -1;
@@ -297,7 +297,7 @@ int32_t TmapCache::ReadTmap(uint16_t tmap, uint8_t* out) {
     return -1;
   }
   // mend: the unpacker gets the block as its capacity.
-  const int32_t unpacked = RncUnpack(out, length, out, blockSize);
+  const int32_t unpacked = RncUnpack(out, length, out, blockSize, decoded);
   if (unpacked < 0) {
     DebugPrintf("ERROR decompressing tmap%03d\n", tmap);
     return -2;
@@ -520,14 +520,23 @@ void TmapCache::LoadGroup(uint16_t tmap) {
     free_ -= entry->size;
     order_[used_++] = entry;
 
-    const int32_t result = ReadTmap(static_cast<uint16_t>(i), entry->block);
+    std::size_t decoded = 0;
+    const int32_t result = ReadTmap(static_cast<uint16_t>(i), entry->block, &decoded);
     if (result == -1) {
       continue;  // kept: the block stays allocated and is lost until the level ends
     }
-    const uint64_t got =
-        result > 0 ? std::min<uint64_t>(static_cast<uint64_t>(result), blockSize) : 0;
+    uint64_t got = result > 0 ? std::min<uint64_t>(static_cast<uint64_t>(result), blockSize) : 0;
+    uint64_t span = got;  // the bytes the tmap's header may describe
+    if (result == -2) {
+      // kept: a tmap that failed to unpack keeps what the unpacker wrote and is registered
+      // all the same (a wrong checksum on a complete image loses nothing). mend: the rest of
+      // its block held leftovers of the packed stream and is zeroed like every block's tail;
+      // the tmap spans its block.
+      got = decoded;
+      span = blockSize;
+    }
     std::memset(entry->block + got, 0, blockSize - got);
-    if (got < kTmapHeaderBytes || NeededBytes(entry->block) > got) {
+    if (span < kTmapHeaderBytes || NeededBytes(entry->block) > span) {
       // mend: bytes that do not hold the header's pixels give an empty tmap, still
       // registered, so that nothing reads past its block.
       std::memset(entry->block, 0, kTmapHeaderBytes);

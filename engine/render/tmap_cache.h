@@ -92,8 +92,9 @@ class TmapCache {
   void SelectSet(uint8_t set);
   void LoadOverrides();
   // The unpacked tmap into `out` (its block: block-size bytes): its length, 0 (no data),
-  // -1 (unreadable, nothing usable) or -2 (unpacking failed).
-  int32_t ReadTmap(uint16_t tmap, uint8_t* out);
+  // -1 (unreadable, nothing usable) or -2 (unpacking failed). After -2, `decoded` (when
+  // given) receives how many bytes at the start of `out` the unpacker wrote.
+  int32_t ReadTmap(uint16_t tmap, uint8_t* out, std::size_t* decoded = nullptr);
   void Init();
   bool EnsureLoaded(uint16_t tmap);
   int32_t Evict(int32_t needed);

@@ -82,6 +82,8 @@ struct VertexFiller {
       v.Flags |= (e + f) & 1;
       return;
     }
+    // kept: the products with the focal scale are 32-bit and wrap past 2^31 (fov <= 0, or eye
+    // height and fov near the i16 limits); D is at least 128, so the division never traps.
     const int32_t depth = std::max(v.Depth, kNearestDepth);
     const int32_t m = f * kMapSide + e;
     v.GroundX = WrapMulDiv(v.CameraX, projection.FocalScale, depth);

@@ -15,6 +15,7 @@
 #include "engine/shell/core/logging.h"
 #include "engine/shell/core/pending.h"
 #include "engine/shell/core/screen_state.h"
+#include "engine/shell/data/rnc.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/rnc_pack.h"
 #include "tests/support/temp_dir.h"
@@ -66,6 +67,9 @@ class TmapCacheTest : public ::testing::Test {
     setup.mapType = [this] { return mapType; };
     setup.packedData = [this] { return packed; };
     setup.inUseMarks = marks;
+    if (!workBlock.empty()) {
+      setup.workBlock = [this] { return std::span<uint8_t>(workBlock); };
+    }
     setup.sprites = sprites.data();
     setup.overrides = overrides.data();
     setup.slots = slots.data();
@@ -100,6 +104,7 @@ class TmapCacheTest : public ::testing::Test {
   uint8_t mapType = 0;
   bool packed = false;
   uint8_t marks[508] = {};
+  std::vector<uint8_t> workBlock;  // when not empty, the pool lies in it
   std::vector<ThingSpriteRecord> sprites;
   std::vector<std::vector<uint8_t>> overrides = std::vector<std::vector<uint8_t>>(3 * kTmapCount);
   std::vector<TmapSlotRecord> slots = std::vector<TmapSlotRecord>(kTmapSlots);
@@ -749,6 +754,71 @@ TEST_F(TmapCacheTest, DamagedEntriesGiveDefinedResults) {
   cache->SelectSet(3);
   EXPECT_EQ(cache->CurrentSet(), 1);
   EXPECT_EQ(capture.sink().LinesAtOrAbove(spdlog::level::warn).size(), 1u);
+}
+
+// A tmap that fails to unpack keeps what the unpacker wrote and is registered all the same,
+// the rest of its block zero: a complete image with a wrong checksum keeps every byte and its
+// animation, a stream that ends early its decoded prefix. Pools that held other bytes before
+// end alike.
+TEST_F(TmapCacheTest, TmapsThatFailToUnpackKeepWhatWasDecoded) {
+  struct Case {
+    const char* name;
+    int method;
+    bool badChecksum;
+    std::size_t cut;  // bytes cut from the packed stream, its header made to match
+  };
+  const Case cases[] = {
+      {"wrong checksum, method 1", 1, true, 0},
+      {"wrong checksum, method 2", 2, true, 0},
+      {"stream ends early, method 1", 1, false, 4},
+      {"stream ends early, method 2", 2, false, 4},
+  };
+  constexpr uint16_t kDamaged = 9;
+  constexpr int kFrameCountAt = kTmapHeaderBytes + 40 * 30;
+  const std::vector<uint8_t> image = TmapBytes(PatternTmap(kDamaged, 40, 30, 1, 4));  // animated
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> packed = RncPack(c.method, image, {.badUnpackedCrc = c.badChecksum});
+    if (c.cut > 0) {
+      packed.resize(packed.size() - c.cut);
+      RncRefreshPackedFields(packed);
+    }
+    TmapSetWriter writer;
+    for (int i = 0; i < kTmapCount; ++i) {
+      if (i == kDamaged) {
+        writer.AddStored(packed, static_cast<uint32_t>(image.size()), kDamaged);
+      } else {
+        writer.Add(SmallTmap(i), static_cast<uint16_t>(i), 0);
+      }
+    }
+    Install(writer);
+    std::vector<uint8_t> unpacked(image.size());
+    std::size_t written = 0;
+    ASSERT_LT(RncUnpack(packed.data(), packed.size(), unpacked.data(), unpacked.size(), &written),
+              0);
+    if (c.cut == 0) {
+      ASSERT_EQ(written, image.size());
+    } else {
+      ASSERT_GT(written, std::size_t{kTmapHeaderBytes});
+      ASSERT_LT(written, image.size());
+    }
+    auto run = [&](uint8_t earlier) {
+      workBlock.assign(1 << 16, earlier);
+      auto cache = Make(0);
+      cache->Init();
+      EXPECT_TRUE(cache->EnsureLoaded(kDamaged));
+      std::vector<uint8_t> expected(image.begin(),
+                                    image.begin() + static_cast<std::ptrdiff_t>(written));
+      expected.resize(cache->BlockSize(kDamaged), 0);
+      const uint8_t* data = cache->Data(kDamaged);
+      EXPECT_TRUE(data && std::equal(expected.begin(), expected.end(), data));
+      EXPECT_EQ(cache->AnimFrameCount(kDamaged), expected[kFrameCountAt]);  // 4 when whole
+      EXPECT_EQ(TmapCacheDamage(*cache, {}), "");
+      return std::vector<uint8_t>(cache->PoolMemory(),
+                                  cache->PoolMemory() + cache->PoolTotal() - cache->PoolFree());
+    };
+    EXPECT_EQ(run(0x00), run(0xFF));
+  }
 }
 
 TEST_F(TmapCacheTest, AnimatedTmapsAreRegisteredAndReleased) {

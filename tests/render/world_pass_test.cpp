@@ -54,6 +54,29 @@ TEST_F(WorldPassTest, ProjectionValuesOfA640By480View) {
   EXPECT_EQ(renderer_->ViewProjection.FocalScale, static_cast<int32_t>((0u - 5600u) >> 11));
 }
 
+// The products with the focal scale are 32-bit and wrap: at fov -32 the scale is 2,097,064,
+// so a point 1,280 to the side, the ground 2,236 below the eye and a ceiling 4,164 above it
+// all overflow. Vertex (2, 19) lies straight ahead at depth 300, (2, 24) 1,280 to its right;
+// at roll 0 the projection keeps the low 16 bits of each quotient.
+TEST_F(WorldPassTest, FocalScaleProductsWrapAt32Bits) {
+  scene_.Apply(SceneSettings{false, false, false, false, true, 2});  // cave: ground and ceiling
+  FlatMap(0, 30);
+  std::memset(MapTilePlane, 5, sizeof MapTilePlane);  // cave tile 0 would ripple
+  std::memset(MapLimitPlane, 200, kMapCells);
+  Draw(WorldPassView{0x8000, 0x8000 + 44, 0, 2236, 4, 0, -32});
+  ASSERT_EQ(renderer_->ViewProjection.FocalScale, 2097064);
+  ASSERT_EQ(renderer_->ViewProjection.PitchOffset, 10);
+  ASSERT_EQ(Vertex(2, 24).CameraX, 1280);
+  ASSERT_EQ(Vertex(2, 24).Depth, 300);
+  ASSERT_EQ(Vertex(2, 19).CameraX, 0);
+  // 1,280 x 2,097,064 wraps to -1,610,725,376; / 300 = -5,369,084, low 16 bits 4,868.
+  EXPECT_EQ(Vertex(2, 24).GroundX, 320 + 4868);
+  // -2,236 x 2,097,064 wraps to -394,067,808; / 300 + 10 = -1,313,549, low 16 bits -2,829.
+  EXPECT_EQ(Vertex(2, 19).GroundY, 240 + 2829);
+  // 4,164 x 2,097,064 wraps to 142,239,904; / 300 + 10 = 474,143, low 16 bits 15,391.
+  EXPECT_EQ(Vertex(2, 19).SecondY, 240 - 15391);
+}
+
 // On flat ground at eye height every visible vertex lies on the horizon row.
 TEST_F(WorldPassTest, HorizonLiesAtHalfHeightLessThePitchOffset) {
   FlatMap(40, 30);
@@ -208,6 +231,44 @@ TEST_F(WorldPassTest, RippleFollowsTheVariantAndTheTurn) {
       EXPECT_EQ(heightMoved, c.ripples) << c.name << " shade " << int{shade};
       EXPECT_EQ(shadeMoved, c.ripples && shade < 56) << c.name << " shade " << int{shade};
     }
+  }
+}
+
+// The mirror image ripples on every cell, land included: for height byte h it lies
+// h x (32,768 + w / 16) / 1,024 below the water line, that is 36 h at a crest of the ripple
+// (w = 65,536), 32 h (as deep as the ground stands high) at a node (w = 0) and 28 h at a trough
+// (w = -65,536). The ripple's factors repeat every 16 cells and move 512 angle steps in 8 turns.
+// The heights name the cells: (x & 15) + 16 (y & 15).
+TEST_F(WorldPassTest, MirrorDepthFollowsTheRipple) {
+  for (int y = 0; y < kMapSide; ++y) {
+    for (int x = 0; x < kMapSide; ++x) {
+      MapHeightPlane[y * kMapSide + x] = static_cast<uint8_t>((x & 15) | (y & 15) << 4);
+    }
+  }
+  std::memset(MapTerrainPlane, 0, sizeof MapTerrainPlane);  // land: the ground stays still
+  struct Case {
+    uint32_t turn;
+    int cellX;  // & 15
+    int cellY;
+    int32_t depth;  // per unit of the height byte
+  };
+  const Case cases[] = {{0, 4, 4, 36}, {0, 4, 12, 28}, {0, 0, 7, 32},
+                        {8, 0, 0, 36}, {8, 0, 8, 28},  {8, 4, 4, 32}};
+  for (const Case& c : cases) {
+    SceneSettings settings{false, true};
+    settings.turn = c.turn;
+    scene_.Apply(settings);
+    Draw(WorldPassView{0x8000, 0x8000, 300, 2000, 0, 0, 146});
+    const int32_t height = c.cellX + 16 * c.cellY;
+    int found = 0;
+    for (const GridVertex& v : renderer_->VertexGrid) {
+      if (!(v.Flags & kVertexHidden) && v.GroundHeight + 2000 == height * 32) {
+        ++found;
+        ASSERT_EQ(v.SecondHeight, -height * c.depth - 2000)
+            << "turn " << c.turn << " cell " << c.cellX << ", " << c.cellY;
+      }
+    }
+    EXPECT_GT(found, 0) << "turn " << c.turn << " cell " << c.cellX << ", " << c.cellY;
   }
 }
 

@@ -47,6 +47,8 @@ const std::vector<Scene>& Scenes() {
       {"flat_shading", {true, true, true}, {0x8080, 0x8080, 1300, 3700, 0, 0, 146}},
       {"cave", {false, false, false, false, true, 2}, {0x8080, 0x8080, 500, 3500, 0, 0, 146}},
       {"map_edge_wrap", {}, {0x0040, 0xFF80, 1500, 3700, -20, 0, 146}},
+      // The products with the focal scale wrap at 32 bits, and the whole image shows it.
+      {"fov_minus_32", {}, {0x7040, 0x9020, 0, 2236, 4, 0, -32}},
   };
   return scenes;
 }
@@ -96,6 +98,7 @@ constexpr Golden kGolden[] = {
     {"flat_shading", 0x47C88889, 0xADCAB859},
     {"cave", 0x9F9A9721, 0x0D0BC661},
     {"map_edge_wrap", 0xD7FE39A5, 0x55AE01A5},
+    {"fov_minus_32", 0x4E363F59, 0xEF7891D4},
 };
 
 TEST(WorldScenes, GoldenHashes) {

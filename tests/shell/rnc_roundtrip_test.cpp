@@ -28,8 +28,9 @@ const char* NameOf(Placement placement) {
 
 struct Unpacked {
   int32_t result = 0;
-  Bytes before;  // the destination's capacity before the call
-  Bytes after;   // and after it
+  size_t written = 0;  // as the call reported it
+  Bytes before;        // the destination's capacity before the call
+  Bytes after;         // and after it
 };
 
 // Apart: source and destination are separate allocations of exactly srcLen and dstCap bytes,
@@ -41,14 +42,14 @@ Unpacked Unpack(Placement placement, const Bytes& block, size_t dstCap) {
     const Bytes source = block;
     Bytes destination(dstCap, kUntouched);
     out.before = destination;
-    out.result = RncUnpack(source.data(), source.size(), destination.data(), dstCap);
+    out.result = RncUnpack(source.data(), source.size(), destination.data(), dstCap, &out.written);
     out.after = destination;
     return out;
   }
   Bytes buffer(std::max(block.size(), dstCap), kUntouched);
   std::copy(block.begin(), block.end(), buffer.begin());
   out.before.assign(buffer.begin(), buffer.begin() + std::ptrdiff_t(dstCap));
-  out.result = RncUnpack(buffer.data(), block.size(), buffer.data(), dstCap);
+  out.result = RncUnpack(buffer.data(), block.size(), buffer.data(), dstCap, &out.written);
   out.after.assign(buffer.begin(), buffer.begin() + std::ptrdiff_t(dstCap));
   return out;
 }
@@ -59,6 +60,7 @@ void ExpectRoundTrip(int method, const Bytes& data, const RncPackOptions& option
     SCOPED_TRACE(NameOf(placement));
     const Unpacked unpacked = Unpack(placement, block, data.size());
     ASSERT_EQ(unpacked.result, int32_t(data.size()));
+    EXPECT_EQ(unpacked.written, data.size());
     EXPECT_TRUE(unpacked.after == data);  // no byte dump of 100 KiB on failure
   }
 }
@@ -154,7 +156,9 @@ TEST(RncRoundTripTest, RandomLayoutsOverManySeeds) {
 // ---------------------------------------------------------------------------------------
 // Damage
 
-enum class Destination { Untouched, HoldsData, Unspecified };
+// What the destination holds after the call; a damaged stream leaves the data as far as the
+// decoding got (a literal run that the input cannot hold is not copied at all).
+enum class Destination { Untouched, HoldsData, DecodedPrefix };
 
 struct DamageCase {
   const char* name;
@@ -191,49 +195,49 @@ const std::vector<DamageCase> kDamageCases = {
      {.fault = RncStreamFault::NoMatchingCode},
      0,
      kRncDamagedStream,
-     Destination::Unspecified},
+     Destination::DecodedPrefix},
     {"EmptyTableUsed",
      {1},
      {.fault = RncStreamFault::EmptyTableUsed},
      0,
      kRncDamagedStream,
-     Destination::Unspecified},
+     Destination::DecodedPrefix},
     {"DistanceBeforeData",
      {1, 2},
      {.fault = RncStreamFault::DistanceBeforeData},
      0,
      kRncDamagedStream,
-     Destination::Unspecified},
+     Destination::DecodedPrefix},
     {"ReadPastEnd",
      {1, 2},
      {.fault = RncStreamFault::ReadPastEnd},
      0,
      kRncDamagedStream,
-     Destination::Unspecified},
+     Destination::DecodedPrefix},
     {"ReadPastEndInLiterals",
      {1},
      {.matches = false, .fault = RncStreamFault::ReadPastEnd},
      0,
      kRncDamagedStream,
-     Destination::Unspecified},
+     Destination::DecodedPrefix},
     {"OutputPastEnd",
      {1, 2},
      {.fault = RncStreamFault::OutputPastEnd},
      0,
      kRncDamagedStream,
-     Destination::Unspecified},
+     Destination::DecodedPrefix},
     {"OutputPastEndInALaterBlock",
      {1, 2},
      {.blockSize = 700, .fault = RncStreamFault::OutputPastEnd},
      0,
      kRncDamagedStream,
-     Destination::Unspecified},
+     Destination::DecodedPrefix},
     {"ReadPastEndInALaterBlock",
      {1, 2},
      {.blockSize = 700, .fault = RncStreamFault::ReadPastEnd},
      0,
      kRncDamagedStream,
-     Destination::Unspecified},
+     Destination::DecodedPrefix},
 };
 
 TEST(RncRoundTripTest, DamageGivesTheDecodersErrorCodes) {
@@ -246,10 +250,16 @@ TEST(RncRoundTripTest, DamageGivesTheDecodersErrorCodes) {
                      NameOf(placement));
         const Unpacked unpacked = Unpack(placement, block, data.size() - c.capacityShortBy);
         EXPECT_EQ(unpacked.result, c.expected);
+        // The reported bytes are the data's first ones, and nothing after them is touched.
+        ASSERT_LE(unpacked.written, unpacked.after.size());
+        const auto cut = std::ptrdiff_t(unpacked.written);
+        EXPECT_TRUE(std::equal(unpacked.after.begin(), unpacked.after.begin() + cut, data.begin()));
+        EXPECT_TRUE(std::equal(unpacked.after.begin() + cut, unpacked.after.end(),
+                               unpacked.before.begin() + cut));
         if (c.destination == Destination::Untouched) {
-          EXPECT_TRUE(unpacked.after == unpacked.before);
+          EXPECT_EQ(unpacked.written, 0u);
         } else if (c.destination == Destination::HoldsData) {
-          EXPECT_TRUE(unpacked.after == data);
+          EXPECT_EQ(unpacked.written, data.size());
         }
       }
     }

@@ -41,7 +41,12 @@ int TmapSetWriter::Add(const TmapImage& image, uint16_t group, int method) {
       stored = std::move(packed);
     }
   }
-  sizes_.push_back(static_cast<uint32_t>(plain.size()));
+  return AddStored(stored, static_cast<uint32_t>(plain.size()), group);
+}
+
+int TmapSetWriter::AddStored(const std::vector<uint8_t>& stored, uint32_t unpackedSize,
+                             uint16_t group) {
+  sizes_.push_back(unpackedSize);
   offsets_.push_back(static_cast<uint32_t>(dat_.size()));
   groups_.push_back(group);
   dat_.insert(dat_.end(), stored.begin(), stored.end());

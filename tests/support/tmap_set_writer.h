@@ -24,6 +24,9 @@ class TmapSetWriter {
   // `method` 1 or 2 packs the tmap with RNC unless that makes it larger, 0 stores it plain;
   // `group` is the first tmap of its group (the tmap itself for a group of one). Its index.
   int Add(const TmapImage& image, uint16_t group, int method = 1);
+  // A tmap stored as the given bytes (a packed block made or damaged by the caller) whose
+  // TAB entry names `unpackedSize`. Its index.
+  int AddStored(const std::vector<uint8_t>& stored, uint32_t unpackedSize, uint16_t group);
   int Count() const { return static_cast<int>(sizes_.size()); }
 
   // Count() + 1 entries; the last one holds the DAT's size and its own index as group.

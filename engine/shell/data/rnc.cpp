@@ -52,6 +52,7 @@ class Output {
   Output(uint8_t* begin, size_t size) : begin_(begin), pos_(begin), end_(begin + size) {}
 
   bool Done() const { return pos_ == end_; }
+  size_t Written() const { return static_cast<size_t>(pos_ - begin_); }
 
   bool Append(const uint8_t* from, size_t count) {
     if (count > Room()) {
@@ -468,7 +469,10 @@ uint16_t RncCrc16(const uint8_t* data, size_t size) {
   return static_cast<uint16_t>(crc);
 }
 
-int32_t RncUnpack(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstCap) {
+int32_t RncUnpack(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstCap, size_t* written) {
+  size_t unreported = 0;
+  size_t& wrote = written ? *written : unreported;
+  wrote = 0;
   if (!HasRncSignature(src, srcLen)) {
     return 0;
   }
@@ -500,6 +504,7 @@ int32_t RncUnpack(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstCap
   Output out(dst, header.unpackedSize);
   const int32_t status = header.method == 1 ? DecodeMethod1(work.get(), header.packedSize, out)
                                             : DecodeMethod2(work.get(), header.packedSize, out);
+  wrote = out.Written();
   if (status != 0) {
     return status;
   }

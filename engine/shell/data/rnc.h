@@ -46,4 +46,8 @@ uint16_t RncCrc16(const uint8_t* data, size_t size);
 // length (-6), method (-12), destination capacity (-8), packed CRC (-4), the two flag bits
 // (-9, -10), the decoding (-11 on a damaged stream), the unpacked CRC (-5). Up to the flag
 // bits nothing is written; after -5 dst holds the decoded bytes, after -11 some of them.
-int32_t RncUnpack(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstCap);
+// `written`, when given, receives how many bytes at the start of dst the call wrote (nothing
+// past them is touched): the unpacked size on success and after -5, the bytes decoded before
+// the damage after -11, 0 otherwise.
+int32_t RncUnpack(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstCap,
+                  size_t* written = nullptr);
