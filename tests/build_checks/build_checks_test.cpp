@@ -50,6 +50,8 @@ TEST(IncludeCheck, NamesTheFileAndLineOfEachForbiddenInclude) {
       {"engine/platform/music.cpp", "regression/harness.h"},
       {"engine/actors/spells.cpp", "engine/render/render.h"},
       {"engine/render/sprites.cpp", "engine/ui/ui.h"},
+      {"engine/ui/draw/text.cpp", "engine/ui/ui.h"},
+      {"engine/ui/output/palette.cpp", "engine/render/render.h"},
   };
   for (const PlantedInclude& c : cases) {
     SCOPED_TRACE(c.file);
@@ -71,8 +73,9 @@ TEST(IncludeCheck, AFloorMayIncludeTheFloorsItStandsOn) {
              "#include \"engine/world/world.h\"\n#include \"engine/shell/data/rnc.h\"\n");
   tree.Write("engine/render/sprites.cpp", "#include \"engine/world/thing_table.h\"\n");
   tree.Write("engine/world/sound.cpp", "#include \"engine/platform/platform.h\"\n");
-  tree.Write("engine/ui/draw/text.cpp",
+  tree.Write("engine/ui/ingame/hud.cpp",
              "#include \"engine/render/render.h\"\n#include \"engine/ui/ui.h\"\n");
+  tree.Write("engine/render/labels.cpp", "#include \"engine/ui/draw/sprite_blit.h\"\n");
   const ScriptRun run = RunScript("check-includes.py", {tree.str()});
   EXPECT_EQ(run.status, 0) << run.output;
 }
