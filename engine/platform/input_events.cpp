@@ -157,6 +157,12 @@ void OnKeyUp(const SDL_KeyboardEvent& key) {
 }
 
 void OnWindowEvent(const SDL_WindowEvent& window) {
+  // SDL sends no quit for it while a second window (the state monitor) stays open.
+  if (window.event == SDL_WINDOWEVENT_CLOSE && PlatformState.window != nullptr &&
+      window.windowID == SDL_GetWindowID(PlatformState.window)) {
+    WindowCloseRequested = 1;
+    return;
+  }
   if (window.event != SDL_WINDOWEVENT_EXPOSED && window.event != SDL_WINDOWEVENT_RESIZED) {
     return;
   }
@@ -309,6 +315,10 @@ int PumpEvents() {
   while (SDL_PollEvent(&event) != 0) {
     switch (event.type) {
       case SDL_QUIT:
+        // mend: the quit request was dropped (the frame's present ignores the result), so
+        // the close box did nothing and only a signal ended the game; it is now kept for the
+        // game to end in order.
+        WindowCloseRequested = 1;
         return 0;
       case SDL_WINDOWEVENT:
         OnWindowEvent(event.window);

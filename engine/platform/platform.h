@@ -30,6 +30,9 @@ void DebugTextToBuffer(const char* text, uint8_t* buffer);
 void ClearKeyState();
 // Shows one frame of the 8-bit buffer (display width x height bytes); null re-presents.
 void PresentFrame(const uint8_t* buffer);
+// Reads the window's events without showing anything, so a frame that is not shown still
+// answers keys and the close box; nothing before the platform starts or under the harness.
+void PumpWindowEvents();
 // Moves the pointer to a position in pointer space and makes it the pad's rest position.
 void WarpPointer(int x, int y);
 // The DOS key code (scan code << 8 | ASCII) of an SDL scancode in the current scene.

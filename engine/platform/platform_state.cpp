@@ -10,3 +10,4 @@ uint8_t KeyPressedFlag = 0;
 uint16_t WindowWidth = 640;
 uint16_t WindowHeight = 480;
 uint8_t WindowGrabbed = 0;
+uint8_t WindowCloseRequested = 0;

@@ -37,3 +37,6 @@ extern uint16_t WindowWidth;
 extern uint16_t WindowHeight;
 // True while the window holds the mouse.
 extern uint8_t WindowGrabbed;
+// Set when the player asked to close the window (its close box, the desktop's quit); the game
+// ends in order at its next look. Cleared when the platform starts.
+extern uint8_t WindowCloseRequested;

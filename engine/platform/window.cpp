@@ -14,6 +14,7 @@
 #include "engine/platform/platform.h"
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/config_globals.h"
+#include "engine/shell/core/debug_text.h"
 #include "engine/shell/core/harness_flags.h"
 #include "engine/shell/core/logging.h"
 #include "engine/shell/core/process_exit.h"
@@ -23,6 +24,9 @@ namespace {
 
 bool gStarted = false;
 PlatformBusLink gBusLink;
+// The "Press return" answer that the window's own replaced while it is open.
+WindowReturnPoll gReplacedReturnPoll = nullptr;
+bool gReturnPollInstalled = false;
 
 bool LockScreen() {
   if (SDL_MUSTLOCK(PlatformState.screenSurface) &&
@@ -85,6 +89,27 @@ void SetStartPalette() {
   }
   SDL_SetPaletteColors(PlatformState.screenSurface->format->palette, PlatformState.sdlColours, 0,
                        256);
+}
+
+// The scan codes that answer "Press return" in the window.
+constexpr uint8_t kReturnScan = 0x1C;
+constexpr uint8_t kEscapeScan = 0x01;
+
+// A window a player can see and answer: not SDL's dummy or offscreen one.
+bool WindowCanBeAnswered() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && std::strcmp(driver, "dummy") != 0 &&
+         std::strcmp(driver, "offscreen") != 0;
+}
+
+// One look at the window while the console waits for Return: Return or Escape pressed, or a
+// close asked for. The screen is shown again each time, so the message comes back after the
+// window was covered.
+bool AnsweredInWindow() {
+  LastKeyScan = 0;
+  PumpEvents();
+  BlitAndPresent();
+  return WindowCloseRequested != 0 || LastKeyScan == kReturnScan || LastKeyScan == kEscapeScan;
 }
 
 void SubscribeWindowHandlers() {
@@ -198,7 +223,7 @@ void PresentFrame(const uint8_t* buffer) {
   if (CommandLineOptions.hide_graphics) {
     return;
   }
-  PumpEvents();  // kept: a quit request is not acted on here
+  PumpEvents();  // a quit request is kept in WindowCloseRequested
   if (screen == nullptr) {
     return;  // the platform has not started
   }
@@ -224,6 +249,12 @@ void PresentFrame(const uint8_t* buffer) {
   }
   UnlockScreen();
   BlitAndPresent();
+}
+
+void PumpWindowEvents() {
+  if (!UnderHarness && gStarted) {
+    PumpEvents();
+  }
 }
 
 void SetWindowMode(bool fullscreen) {
@@ -282,11 +313,12 @@ void InitPlatform(int windowWidth, int windowHeight, int gameWidth, int gameHeig
     return;
   }
   gStarted = true;
+  WindowCloseRequested = 0;
   PresenterKeepAspectRatio = maintainAspectRatio;
   WindowWidth = static_cast<uint16_t>(windowWidth);
   WindowHeight = static_cast<uint16_t>(windowHeight);
 
-  // SIGINT and SIGTERM keep ending the process; the game never acts on a quit event.
+  // SIGINT and SIGTERM keep ending the process at once, also where no window events are read.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0) {
     // mend: a failed start ended the process with 0, reporting success
@@ -346,6 +378,10 @@ void InitPlatform(int windowWidth, int windowHeight, int gameWidth, int gameHeig
     Log().error("Failed to load font!");
     ExitProcess(-1);
   }
+  if (WindowCanBeAnswered()) {
+    gReplacedReturnPoll = SetWindowReturnPoll(&AnsweredInWindow);
+    gReturnPollInstalled = true;
+  }
   SetStartPalette();
   if (!LockScreen()) {
     return;
@@ -362,6 +398,10 @@ void InitPlatform() {
 }
 
 void ShutdownPlatform() {
+  if (gReturnPollInstalled) {
+    SetWindowReturnPoll(gReplacedReturnPoll);
+    gReturnPollInstalled = false;
+  }
   CloseJoystick();
   while (Mix_QuerySpec(nullptr, nullptr, nullptr) != 0) {
     Mix_CloseAudio();  // the device InitPlatform opened, whatever the sound layer left

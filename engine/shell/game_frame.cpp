@@ -173,5 +173,10 @@ void GameFrame(uint16_t ticks) {
   TickDeltaByte = static_cast<uint8_t>(GameTicks.load() & 0xFF);
   if (LevelPaletteStage >= 3) {
     PresentGameFrame();
+  } else if (!UnderHarness) {
+    // mend: a frame before the level's palette is up was neither paced nor did anything read
+    // the window, so the level ran flat out on a full core and keys and the close box did
+    // nothing (for ever while the palette steps are placeholders).
+    PaceUnshownFrame(ConfigGlobals.maxGameFps);
   }
 }

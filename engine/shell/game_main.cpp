@@ -17,6 +17,7 @@
 #include "engine/render/render.h"
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/config_globals.h"
+#include "engine/shell/core/debug_text.h"
 #include "engine/shell/core/file_layer.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/logging.h"
@@ -215,12 +216,6 @@ void PrintTitle() {
   DebugPrintf("%s \n", kTitleLine);
 }
 
-// Waits for a line on standard input; ends at end of input too (CI has no stdin).
-void WaitForReturn() {
-  for (int c = std::getchar(); c != '\n' && c != EOF; c = std::getchar()) {
-  }
-}
-
 void ShowVersionBoxWhenAsked() {
   if (!(GameModeFlags[3] & 0x08)) {
     return;
@@ -230,7 +225,7 @@ void ShowVersionBoxWhenAsked() {
   DebugPrintf("*   TESTERS: WRITE DOWN THE ABOVE VERSION DATE AND TIME.  *\n");
   DebugPrintf("*   Press RETURN to continue...                           *\n");
   DebugPrintf("***********************************************************\n");
-  WaitForReturn();
+  WaitForReturnKey();  // mend: answered from the game window too, never a wait for ever
 }
 
 void CreateSetupDirectories() {

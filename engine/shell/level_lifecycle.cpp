@@ -15,6 +15,7 @@
 #include "engine/shell/core/debug_text.h"
 #include "engine/shell/core/logging.h"
 #include "engine/shell/core/map_planes.h"
+#include "engine/shell/core/program_clock.h"
 #include "engine/shell/core/screen_state.h"
 #include "engine/shell/core/shell_globals.h"
 #include "engine/shell/data/level_loader.h"
@@ -63,6 +64,15 @@ int16_t RunSetLevel = -1;
 
 bool Multiplayer() { return (GameModeFlags[kMultiplayerFlagByte] & kMultiplayerFlag) != 0; }
 bool QuitSet() { return LocalPlayerRecord().byte_0x004_2BE0_11234 != 0; }
+
+// mend: a request to close the window was never acted on, so a window that could not be
+// closed left only a signal to end the game; the local player now quits, which ends the
+// level, the match and the game in order.
+void QuitOnWindowClose() {
+  if (WindowCloseRequested) {
+    LocalPlayerRecord().byte_0x004_2BE0_11234 = 1;
+  }
+}
 
 void LevelCheckpoint(uint32_t id) {
   if (CommandLineOptions.debug_sequences) {
@@ -321,6 +331,7 @@ void sub_46830_main_loop() {
   std::string customLevelPath = CommandLineOptions.custom_level;
   GameTurnCounter = 0;
   LocalPlayerRecord().byte_0x004_2BE0_11234 = 0;
+  QuitOnWindowClose();  // closed at a "Press return" of the start-up: no match
   int16_t setLevel = CommandLineOptions.set_level;
   bool skipMenus = CommandLineOptions.mode_test_regressions != -1;
   if (setLevel > -1 || !customLevelPath.empty()) {
@@ -414,7 +425,9 @@ void RunLevel() {
   }
   PublishGameState(GameState::LevelRunStarts);
   InLevelFlag = 1;
-  for (int pass = 0;; ++pass) {
+  const uint64_t runStart = ProgramMillis();
+  int frames = 0;
+  for (;;) {
     UpdateStateMonitor();
     if (CommandLineOptions.right_button && CommandLineOptions.debugafterload) {
       if (DebugFrameCounter % 10 == 8) {
@@ -422,20 +435,24 @@ void RunLevel() {
       }
       ++DebugFrameCounter;
     }
+    QuitOnWindowClose();
     if (QuitSet() || (LevelStateFlags(LocalPlayerRecord()) & kLevelOver)) {
       break;
     }
     GameFrame(GameTicks.load());
-    if (pass < 2) {
+    if (frames < 2) {
       Lifecycle().stopMusic();
-      if (pass == 1) {
+      if (frames == 1) {
         Lifecycle().startMusic(D41A0_0.maptypeMusic_0x235, 127);
       }
     }
+    ++frames;
     if (CommandLineOptions.test_renderers && StepRenderTest()) {
       break;
     }
   }
+  // The frame rate a run kept, for whoever checks the pacing.
+  Log().debug("Level run ended after {} frames in {} ms", frames, ProgramMillis() - runStart);
   GameModeFlags[kPauseFlagByte] &= static_cast<uint8_t>(~kPauseFlag);
   InLevelFlag = 0;
   PublishGameState(GameState::LevelRunEnded);

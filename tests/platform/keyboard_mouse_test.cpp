@@ -240,6 +240,36 @@ TEST_F(InputTest, QuitReturnsZeroAndLeavesLaterEventsQueued) {
   EXPECT_EQ(PlatformState.keyState[0x30], 0x30);
 }
 
+TEST_F(InputTest, AQuitOrTheGameWindowsCloseIsKeptForTheGameByEveryPump) {
+  ScopedPlatform platform;
+  const Uint32 game = SDL_GetWindowID(PlatformState.window);
+  struct Case {
+    const char* name;
+    Uint32 type;
+    Uint32 window;
+    std::function<void()> pump;
+    uint8_t closeRequested;
+  };
+  const Case cases[] = {
+      {"quit, the frame's present", SDL_QUIT, 0, [] { PresentFrame(nullptr); }, 1},
+      {"quit, a frame not shown", SDL_QUIT, 0, [] { PumpWindowEvents(); }, 1},
+      {"the game window closed", SDL_WINDOWEVENT, game, [] { PumpEvents(); }, 1},
+      {"another window closed", SDL_WINDOWEVENT, game + 1, [] { PumpEvents(); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WindowCloseRequested = 0;
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    SDL_Event e{};
+    e.type = c.type;
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    e.window.windowID = c.window;
+    SDL_PushEvent(&e);
+    c.pump();
+    EXPECT_EQ(WindowCloseRequested, c.closeRequested);
+  }
+}
+
 TEST_F(InputTest, MouseButtonFlagsByScene) {
   // spellLeft 1, spellRight 3, map 2, spellMenu 4, spellMenuMark 5; keyboard map Tab,
   // spellMenu Space, spellMenuMark LShift.

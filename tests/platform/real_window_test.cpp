@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/platform/platform.h"
+#include "engine/shell/core/debug_text.h"
 #include "engine/ui/ui.h"
 #include "tests/support/platform_session.h"
 #include "tests/support/temp_dir.h"
@@ -126,6 +127,35 @@ TEST_F(RealWindowTest, KeptAspectLetterboxesWithBlackBars) {
       EXPECT_EQ(screen_.Pixel(x, y), 0u) << x << "," << y;
     }
   }
+}
+
+TEST_F(RealWindowTest, ReturnEscapeOrTheCloseBoxAnswerPressReturnInTheWindow) {
+  auto platform = StartOnX({});
+  const WindowReturnPoll window = SetWindowReturnPoll(nullptr);
+  SetWindowReturnPoll(window);
+  ASSERT_NE(window, nullptr) << "a window a player can see answers \"Press return\"";
+  struct Case {
+    const char* name;
+    SDL_Scancode key;  // unknown: a quit request
+    bool answers;
+  };
+  const Case cases[] = {
+      {"Return", SDL_SCANCODE_RETURN, true},         {"keypad Enter", SDL_SCANCODE_KP_ENTER, true},
+      {"Escape", SDL_SCANCODE_ESCAPE, true},         {"another key", SDL_SCANCODE_B, false},
+      {"the close box", SDL_SCANCODE_UNKNOWN, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WindowCloseRequested = 0;
+    SDL_Event e{};
+    e.type = c.key == SDL_SCANCODE_UNKNOWN ? SDL_QUIT : SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.scancode = c.key;
+    SDL_PushEvent(&e);
+    EXPECT_EQ(window(), c.answers);
+  }
+  platform.reset();
+  EXPECT_EQ(SetWindowReturnPoll(nullptr), nullptr) << "the closed window answers no more";
 }
 
 }  // namespace

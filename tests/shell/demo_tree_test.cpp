@@ -140,7 +140,7 @@ TEST_F(DemoTreeTest, TwoFoldersGetTheSameBytesAndThePinnedHash) {
   }
 }
 
-TEST_F(DemoTreeTest, ConfigJsonNamesTheTreesOwnFolders) {
+TEST_F(DemoTreeTest, ConfigJsonNamesTheTreesOwnFoldersAndAFrameRate) {
   for (const fs::path& dir : {Tree(), dir_->path() / "second"}) {
     ASSERT_NE(Write(dir).result, DemoWriteResult::Refused);
     Config config((dir / "config.json").string());
@@ -148,6 +148,7 @@ TEST_F(DemoTreeTest, ConfigJsonNamesTheTreesOwnFolders) {
     const Config::Settings settings = config.ReadSettings();
     EXPECT_EQ(settings.paths.gameFolder, (dir / "GLOAMRE").string());
     EXPECT_EQ(settings.paths.cdFolder, (dir / "CD_Files").string());
+    EXPECT_EQ(settings.game.maxGameFps, kDemoFrameRate);
   }
 }
 

@@ -10,9 +10,11 @@
 #include "engine/shell/core/pending.h"
 #include "engine/shell/lifecycle_calls.h"
 #include "engine/shell/shell_services.h"
+#include "engine/ui/draw/frame_present.h"
 #include "engine/world/update_all_things.h"
 #include "engine/world/world.h"
 #include "tests/shell/lifecycle_fixture.h"
+#include "tests/support/process_hooks.h"
 #include "tests/support/thing_world.h"
 
 namespace {
@@ -286,6 +288,42 @@ TEST_F(GameFrameTest, RegressionFramesCountOnlyOnTheFirstLevelOfATestRun) {
     }
     EXPECT_EQ(RegressionFrameCounter, c.counted) << c.mode << " " << c.sequence;
   }
+}
+
+// The frame clock, 10 ms on at every look: a frame takes 10 ms from its start to its end.
+int64_t gFrameClock = 0;
+int64_t TenMsPerLook() { return gFrameClock += 100000; }
+
+TEST_F(GameFrameTest, AFrameNotShownYetIsPacedToTheLimitOutsideTheHarness) {
+  struct Case {
+    const char* name;
+    uint8_t paletteStage;
+    bool harness;
+    int32_t fps;
+    std::vector<unsigned> sleeps;
+  };
+  const Case cases[] = {
+      {"shown: the present paces", 3, false, 30, {}},
+      {"not shown", 2, false, 30, {23}},
+      {"not shown, no limit", 0, false, 0, {}},
+      {"not shown, under the harness", 0, true, 30, {}},
+  };
+  ScopedProcessHooks hooks;
+  SetFrameClock(&TenMsPerLook);
+  const bool harness = UnderHarness;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    LevelPaletteStage = c.paletteStage;
+    UnderHarness = c.harness;
+    ConfigGlobals.maxGameFps = c.fps;
+    const size_t before = hooks.Sleeps().size();
+    Frame();
+    EXPECT_EQ(std::vector<unsigned>(hooks.Sleeps().begin() + before, hooks.Sleeps().end()),
+              c.sleeps);
+  }
+  UnderHarness = harness;
+  SetFrameClock(nullptr);
 }
 
 }  // namespace

@@ -2,6 +2,11 @@
 // loop's placeholder is steered by the tests that need it to do something.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <stdexcept>
@@ -12,6 +17,7 @@
 #include "engine/platform/game_ticks.h"
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/config_globals.h"
+#include "engine/shell/core/debug_text.h"
 #include "engine/shell/core/file_layer.h"
 #include "engine/shell/core/logging.h"
 #include "engine/shell/core/pending.h"
@@ -140,6 +146,7 @@ TEST_F(GameMainTest, MissingResourceFilesStopTheStartUpWithMinusOne) {
   } catch (const FatalStop& e) {
     EXPECT_EQ(e.code, -1);
   }
+  EXPECT_GT(game_.hooks().ReturnWaits(), 0) << "each failed file waits for Return first";
 }
 
 TEST_F(GameMainTest, NetworkServerStartsProbesAndStops) {
@@ -245,6 +252,70 @@ TEST(DebugPrintf, LongTextIsCutNeverOverrun) {
   CommandLineOptions.text_output_to_console = 0;
   DebugPrintf("hidden");
   EXPECT_FALSE(capture.sink().Contains("hidden"));
+}
+
+// The console's "Press return": the answering window counts its looks, `answerAt` (0: never)
+// answers.
+int gWindowLooks = 0;
+int gAnswerAtLook = 0;
+bool LookAtWindow() { return ++gWindowLooks == gAnswerAtLook; }
+
+// A pseudo-terminal: `slave` is a terminal as standard input is when the program is started
+// from a shell; what is written to `master` is typed on it.
+struct PseudoTerminal {
+  PseudoTerminal() {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0) {
+      slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    }
+  }
+  ~PseudoTerminal() {
+    close(slave);
+    close(master);
+  }
+  int master = -1;
+  int slave = -1;
+};
+
+TEST(ReturnWait, EndsOnTheWindowOrATerminalLineAndGoesOnWithNeither) {
+  struct Case {
+    const char* name;
+    bool window;
+    int answerAt;       // the window's look that answers; 0 never
+    bool terminal;      // else a pipe nobody writes to
+    const char* typed;  // on the terminal before the wait
+    int looks;
+    bool nothingCanAnswer;
+  };
+  const Case cases[] = {
+      {"no window, no terminal", false, 0, false, "", 0, true},
+      {"the window at its third look", true, 3, false, "", 3, false},
+      {"a terminal line", false, 0, true, "yes\n", 0, false},
+      {"a terminal line while the window says nothing", true, 0, true, "\n", 1, false},
+      {"the window before a terminal line", true, 2, true, "", 2, false},
+  };
+  InitLogging(2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PseudoTerminal terminal;
+    ASSERT_GE(terminal.slave, 0);
+    int silent[2];
+    ASSERT_EQ(pipe(silent), 0);
+    ASSERT_EQ(write(terminal.master, c.typed, std::strlen(c.typed)),
+              static_cast<ssize_t>(std::strlen(c.typed)));
+    gWindowLooks = 0;
+    gAnswerAtLook = c.answerAt;
+    const WindowReturnPoll before = SetWindowReturnPoll(c.window ? &LookAtWindow : nullptr);
+    ScopedLogCapture capture;
+    WaitForReturnKey(c.terminal ? terminal.slave : silent[0]);
+    SetWindowReturnPoll(before);
+    close(silent[0]);
+    close(silent[1]);
+    EXPECT_EQ(gWindowLooks, c.looks);
+    EXPECT_EQ(capture.sink().Contains(
+                  "Nothing can answer \"Press return\" (no game window, no terminal): going on"),
+              c.nothingCanAnswer);
+  }
 }
 
 class CopyDataFilePairTest : public testing::Test {

@@ -64,6 +64,7 @@ class ScopedShellState {
     SoundOptionFlag = soundOption_;
     PointerOffFlag = pointerOff_;
     InLevelFlag = inLevel_;
+    WindowCloseRequested = windowClose_;
   }
   ScopedShellState(const ScopedShellState&) = delete;
   ScopedShellState& operator=(const ScopedShellState&) = delete;
@@ -103,6 +104,7 @@ class ScopedShellState {
   uint8_t soundOption_ = SoundOptionFlag;
   uint8_t pointerOff_ = PointerOffFlag;
   uint8_t inLevel_ = InLevelFlag;
+  uint8_t windowClose_ = WindowCloseRequested;
 };
 
 // The calls of the recording fakes, in order.

@@ -176,6 +176,37 @@ TEST_F(MainLoopTest, MatchesAndLevelsByTheLevelEnd) {
   }
 }
 
+TEST_F(MainLoopTest, AClosedWindowEndsTheLevelTheMatchAndTheGame) {
+  struct Case {
+    const char* name;
+    int closeAtTurn;  // 0: closed before the main loop (at a "Press return" of the start-up)
+    int turns;
+    std::vector<std::string> calls;
+    std::size_t frontEndCalls;
+  };
+  const Case cases[] = {
+      {"in the level", 3, 3, {"title 1", "init"}, 1},
+      {"before the first match", 0, 0, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    WindowCloseRequested = c.closeAtTurn == 0 ? 1 : 0;
+    // Without the close the level is lost in turn 5 and the front end asked again.
+    ScriptedFrontEnd frontEnd(FrontEndScript{{2}});
+    ScriptedTurns turns(TurnScript{{5, {0x08}}}, [&](int turn) {
+      if (turn == c.closeAtTurn) {
+        WindowCloseRequested = 1;
+      }
+    });
+    sub_46830_main_loop();
+    EXPECT_EQ(turns.Turns(), c.turns);
+    EXPECT_EQ(log_.Calls(), c.calls);
+    EXPECT_EQ(frontEnd.SkipMenus().size(), c.frontEndCalls);
+    EXPECT_NE(Local().byte_0x004_2BE0_11234, 0) << "the local player quit";
+  }
+}
+
 TEST_F(MainLoopTest, BonusJumpsGoToTheirLevelInLowResolution) {
   const std::pair<int16_t, int16_t> jumps[] = {{4, 30}, {7, 31}, {11, 32}, {17, 33}, {19, 34}};
   for (const auto& [from, to] : jumps) {

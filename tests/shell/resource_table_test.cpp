@@ -1,6 +1,6 @@
 // LoadPackedFile and the resource table over temporary CD folders. SetPalette and the
-// debug text are recording fakes; standard input is at its end, so the error report's
-// wait returns at once.
+// debug text are recording fakes; with no window and standard input at its end (not a
+// terminal) nothing can answer the error report's "Press return", so it goes on at once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -205,6 +205,7 @@ TEST_F(ResourceTest, FailedEntryIsReportedWithoutPaletteBeforeTheScreensGroup) {
                                              "ERROR: File palette.\n",
                                              "Press return to continue\n"};
   EXPECT_EQ(gDebugText, expected);
+  EXPECT_TRUE(LogHas(log_.sink(), "Nothing can answer \"Press return\""));
   EXPECT_TRUE(LogHas(log_.sink(), Path("DATA/FONT1.DAT")));
   EXPECT_TRUE(LogHas(log_.sink(), Path("DATA/POINTERS.TAB")));
   EXPECT_NE(PointerSpritesData, nullptr) << "the entries after a failure still load";

@@ -1,13 +1,23 @@
 // The velkor program as a user starts it: options it cannot use end it with exit code 1 and
-// a line naming the option, before anything else runs.
+// a line naming the option, before anything else runs; on the demo tree in a window of a
+// private X server it runs a level at the configured frame rate until the window is closed;
+// a missing data file's "Press return" is answered in the window, and with nothing to
+// answer it (no window, no terminal) the start-up goes on.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/shell/core/program_clock.h"
 #include "tests/support/child_process.h"
+#include "tests/support/demo_tree.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/temp_home.h"
+#include "tests/support/xvfb_screen.h"
 
 namespace {
 
@@ -36,6 +46,167 @@ TEST(VelkorProgram, UnusableOptionsEndWithCode1NamingTheOption) {
     EXPECT_EQ(velkor.Wait(), 1);
     EXPECT_NE(output.find(c.expectedText), std::string::npos) << output;
     EXPECT_EQ(output.find("Initializing logger"), std::string::npos) << "the game did not start";
+  }
+}
+
+// The day palette: its loss stops the start-up after the "Press return" of the file report.
+constexpr const char* kDayPalette = "CD_Files/DATA/PALD-0.DAT";
+
+// A demo tree that velkor-demo-data writes once for the test program, whole or with one
+// file removed (writing one takes seconds under the sanitizers).
+const std::filesystem::path& DemoTree(const std::string& missing = "") {
+  static std::map<std::string, std::unique_ptr<TempDir>> trees;
+  std::unique_ptr<TempDir>& tree = trees[missing];
+  if (!tree) {
+    tree = std::make_unique<TempDir>();
+    ChildProcess demoData(VELKOR_DEMO_DATA_PATH, {tree->str()}, tree->str());
+    EXPECT_EQ(demoData.Wait(120000), 0);
+    if (!missing.empty()) {
+      std::filesystem::remove(tree->path() / missing);
+    }
+  }
+  return tree->path();
+}
+
+// velkor started in a folder of its own on a demo tree, its log read as it comes.
+class DemoRun {
+ public:
+  DemoRun(std::vector<std::string> args, const std::filesystem::path& tree) {
+    args.insert(args.begin(), {"--config_file_path", (tree / "config.json").string()});
+    velkor_ = std::make_unique<ChildProcess>(VELKOR_PROGRAM_PATH, args, work_.str(),
+                                             ChildProcess::Stderr::IntoOutput);
+  }
+
+  ChildProcess& velkor() { return *velkor_; }
+  const std::string& output() const { return output_; }
+
+  // Reads the log until a line holds `text`; false when the time ran out or the log ended.
+  bool ReadUntil(const std::string& text, int timeoutMs = 60000) {
+    const uint64_t end = ProgramMillis() + timeoutMs;
+    while (ProgramMillis() < end) {
+      const std::optional<std::string> line = velkor_->ReadLine(100);
+      if (line) {
+        output_ += *line + "\n";
+        if (line->find(text) != std::string::npos) {
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+  // Reads the log for `ms` while the program runs on.
+  void ReadFor(int ms) { ReadUntil("\x01never", ms); }
+  // Waits for the end and reads the rest of the log.
+  std::optional<int> End(int timeoutMs = 30000) {
+    const std::optional<int> code = velkor_->Wait(timeoutMs);
+    while (std::optional<std::string> line = velkor_->ReadLine(100)) {
+      output_ += *line + "\n";
+    }
+    return code;
+  }
+
+ private:
+  TempDir work_;
+  std::unique_ptr<ChildProcess> velkor_;
+  std::string output_;
+};
+
+TEST(VelkorProgram, WithNoWindowAndNoTerminalAMissingFileDoesNotWaitForReturn) {
+  // The test program keeps SDL on its dummy driver: a window that nobody sees or answers.
+  for (bool inputClosed : {true, false}) {
+    SCOPED_TRACE(inputClosed ? "standard input closed" : "standard input open, silent");
+    DemoRun run({}, DemoTree(kDayPalette));
+    ASSERT_TRUE(run.velkor().started());
+    if (inputClosed) {
+      run.velkor().CloseStdin();
+    }
+    EXPECT_EQ(run.End(), 255) << run.output();
+    EXPECT_NE(run.output().find("Nothing can answer \"Press return\""), std::string::npos)
+        << run.output();
+  }
+}
+
+// The same on a private X server, in a window a user could answer.
+class VelkorOnX : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(screen_.ready()) << "Xvfb did not start"; }
+
+  // The id of the game window, as xdotool finds it by its title.
+  std::string GameWindow() {
+    ChildProcess search("/usr/bin/xdotool", {"search", "--sync", "--name", "^Tarnmoor 2 HD"}, ".");
+    const std::optional<std::string> id = search.ReadLine(20000);
+    search.Wait();
+    return id.value_or("");
+  }
+  int Xdotool(const std::vector<std::string>& args) {
+    ChildProcess xdotool("/usr/bin/xdotool", args, ".");
+    return xdotool.Wait(20000).value_or(-1);
+  }
+  // What a window manager does on the close box: WM_DELETE_WINDOW to the window.
+  int CloseBox(const std::string& window) {
+    ChildProcess close(VELKOR_SOURCE_DIR "/scripts/close-window.py", {window}, ".");
+    return close.Wait(20000).value_or(-1);
+  }
+
+  XvfbScreen screen_{1024, 768};
+  ScopedEnv display_{"DISPLAY", screen_.display().c_str()};
+  ScopedEnv driver_{"SDL_VIDEODRIVER", "x11"};
+  ScopedEnv renderer_{"SDL_RENDER_DRIVER", "software"};
+  // SDL's X11 start-up loads libraries that keep allocations of their own and are unloaded
+  // at SDL_Quit, where the leak checker can no longer name them; the program's own leaks are
+  // checked in the runs on the dummy driver.
+  ScopedEnv noLeakCheck_{"ASAN_OPTIONS", "detect_leaks=0"};
+};
+
+TEST_F(VelkorOnX, ClosingTheWindowEndsTheLevelRunKeptToTheFrameLimitWithCode0) {
+  DemoRun run({"--set_level", "0", "--log_level", "debug"}, DemoTree());
+  ASSERT_TRUE(run.ReadUntil("sub_46830_main_loop:init game level passed")) << run.output();
+  run.ReadFor(2000);
+  const std::string window = GameWindow();
+  ASSERT_FALSE(window.empty());
+  ASSERT_EQ(CloseBox(window), 0);
+  EXPECT_EQ(run.End(), 0) << run.output();
+  EXPECT_NE(run.output().find("Exited Game"), std::string::npos);
+
+  const size_t at = run.output().find("Level run ended after ");
+  ASSERT_NE(at, std::string::npos) << run.output();
+  int frames = 0;
+  int ms = 0;
+  ASSERT_EQ(std::sscanf(run.output().c_str() + at, "Level run ended after %d frames in %d ms",
+                        &frames, &ms),
+            2);
+  EXPECT_GE(frames, 10) << "the level ran its frames";
+  // Paced: never faster than the limit (a sleep is cut to whole milliseconds, hence 15 %).
+  EXPECT_LE(frames * 1000.0 / ms, kDemoFrameRate * 1.15) << frames << " frames in " << ms << " ms";
+}
+
+TEST_F(VelkorOnX, AMissingFilesPressReturnIsAnsweredInTheWindow) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> key;  // xdotool's key command, none for the close box
+  };
+  const Case cases[] = {
+      {"Return", {"key", "Return"}},
+      {"Escape", {"key", "Escape"}},
+      {"close box", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DemoRun run({"--text_output_to_console", "--log_level", "debug"}, DemoTree(kDayPalette));
+    ASSERT_TRUE(run.ReadUntil("Press return to continue")) << run.output();
+    EXPECT_FALSE(run.velkor().Wait(1000)) << "the message did not wait for the player";
+    const std::string window = GameWindow();
+    ASSERT_FALSE(window.empty());
+    if (c.key.empty()) {
+      ASSERT_EQ(CloseBox(window), 0);
+    } else {
+      std::vector<std::string> args = {"windowfocus", "--sync", window};
+      args.insert(args.end(), c.key.begin(), c.key.end());
+      ASSERT_EQ(Xdotool(args), 0);
+    }
+    // The start-up goes on to its next step: the screens group failed, so it stops.
+    EXPECT_EQ(run.End(), 255) << run.output();
+    EXPECT_NE(run.output().find("NOT ENOUGH MEMORY"), std::string::npos) << run.output();
   }
 }
 

@@ -317,6 +317,7 @@ std::string DemoConfigJson(const fs::path& dir) {
   settings.paths.gameFolder = (dir / "GLOAMRE").string();
   settings.paths.cdFolder = (dir / "CD_Files").string();
   settings.graphics.startWindowed = true;
+  settings.game.maxGameFps = kDemoFrameRate;
   return ConfigFileBuilder().Profile(settings).Text();
 }
 

@@ -29,8 +29,10 @@ DemoTreeContent BuildDemoTree();
 // size and bytes, in order.
 std::string DemoTreeHash(const DemoTreeContent& content);
 
+// The frame-rate limit of the demo profile: the game keeps to it, windowed.
+inline constexpr int kDemoFrameRate = 30;
 // The config.json of a tree in `dir` (an absolute folder): one active profile "demo"
-// whose game and CD folders are dir/GLOAMRE and dir/CD_Files.
+// whose game and CD folders are dir/GLOAMRE and dir/CD_Files, windowed at kDemoFrameRate.
 std::string DemoConfigJson(const std::filesystem::path& dir);
 
 // The file that marks a folder as a demo tree: "velkor demo tree" and the tree's hash.

@@ -28,6 +28,7 @@ void ResetPlatformGlobals() {
   WindowWidth = 640;
   WindowHeight = 480;
   WindowGrabbed = 0;
+  WindowCloseRequested = 0;
   PresenterKeepAspectRatio = false;
   PadPointer = PadPointerState{};
   DisplaySize = DisplaySizeRecord{};

@@ -8,7 +8,7 @@ struct FatalStop {
 };
 
 // For its scope: an exit records its code and throws FatalStop; a wait records its length
-// and returns at once.
+// and returns at once; a "Press return" wait is counted and answered at once.
 class ScopedProcessHooks {
  public:
   ScopedProcessHooks();
@@ -18,4 +18,5 @@ class ScopedProcessHooks {
 
   const std::vector<int>& ExitCodes() const;
   const std::vector<unsigned>& Sleeps() const;
+  int ReturnWaits() const;
 };

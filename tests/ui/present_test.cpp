@@ -60,6 +60,19 @@ TEST_F(Present, SleepsTheRestOfTheFrame) {
   }
 }
 
+TEST_F(Present, AFrameNotShownSleepsTheRestOfTheFrameAndShowsNothing) {
+  InstalledScreen screen(64, 64);
+  PointerVisible = 1;
+  AddScreenMessage("hello");
+  gNow = 1000000;
+  NoteFrameStart();
+  gNow += 50000;  // 5 ms
+  PaceUnshownFrame(50);
+  EXPECT_EQ(gSleeps, (std::vector<unsigned>{15}));
+  EXPECT_TRUE(calls_.empty());
+  EXPECT_EQ(PointerDrawn, 0);
+}
+
 TEST_F(Present, PointerMessagesThenPresentInEachVariant) {
   InstalledScreen screen(640, 480, 3);
   PointerState2D.width = PointerState2D.height = 2;

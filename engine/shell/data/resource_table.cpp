@@ -255,7 +255,7 @@ void ReportLoadFailure(const ResourceEntry& entry, int result) {
   }
   DebugPrintf(result < 0 ? "ERROR: Allocation %s.\n" : "ERROR: File %s.\n", "palette");
   DebugPrintf("Press return to continue\n");
-  std::getchar();
+  WaitForReturnKey();  // mend: answered from the game window too, never a wait for ever
 }
 
 bool IsTableIndex(int index) { return index >= 0 && index < kResourceEntryCount; }

@@ -54,15 +54,8 @@ void PresentToPlatform(const uint8_t* buffer) {
   }
 }
 
-void Present(int32_t fpsLimit, bool withMessages) {
-  if (PointerVisible != 0) {
-    PointerDrawn = 1;
-    DrawPointer();
-  }
-  if (withMessages) {
-    DrawScreenMessages();
-  }
-  PresentToPlatform(ScreenBuffer);
+// Sleeps out the rest of the frame that began at FrameStartTime.
+void SleepToFrameLimit(int32_t fpsLimit) {
   // mend: the limit was a byte (300 fps gave 44); now the configured 32-bit value, and
   // zero or less means no limit.
   if (fpsLimit <= 0) {
@@ -73,6 +66,18 @@ void Present(int32_t fpsLimit, bool withMessages) {
   if (elapsed > 0 && frame > elapsed) {
     SleepMs(static_cast<unsigned>(frame - elapsed));
   }
+}
+
+void Present(int32_t fpsLimit, bool withMessages) {
+  if (PointerVisible != 0) {
+    PointerDrawn = 1;
+    DrawPointer();
+  }
+  if (withMessages) {
+    DrawScreenMessages();
+  }
+  PresentToPlatform(ScreenBuffer);
+  SleepToFrameLimit(fpsLimit);
 }
 
 }  // namespace
@@ -185,6 +190,11 @@ void PaceAndPresentFrame(int32_t fpsLimit) { Present(fpsLimit, false); }
 void PaceAndPresentFrameWithMessages(int32_t, int32_t fpsLimit) { Present(fpsLimit, true); }
 
 void PresentFrameWithMessages(int32_t fpsLimit) { Present(fpsLimit, true); }
+
+void PaceUnshownFrame(int32_t fpsLimit) {
+  PumpWindowEvents();
+  SleepToFrameLimit(fpsLimit);
+}
 
 uint32_t PaletteTimerCallback(uint32_t value) {
   // mend: the 1995 callback ran the palette handler (SDL calls, saves) on the timer thread.

@@ -57,6 +57,9 @@ void PaceAndPresentFrame(int32_t fpsLimit);
 // The same with the messages drawn before the present.
 void PaceAndPresentFrameWithMessages(int32_t unused, int32_t fpsLimit);
 void PresentFrameWithMessages(int32_t fpsLimit);
+// A frame that is not shown: the window's events are read all the same, so it answers, and
+// the frame sleeps to the limit as a shown one does.
+void PaceUnshownFrame(int32_t fpsLimit);
 
 // The 50 Hz timer callback of a CD-track start: it only counts a palette step, on whatever
 // thread the timer runs, and gives its value back. RunPendingPaletteSteps runs the counted
