@@ -1,5 +1,9 @@
 #include "engine/shell/core/process_state.h"
 
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+
 #include "engine/shell/core/map_planes.h"
 #include "engine/shell/core/screen_state.h"
 
@@ -10,33 +14,49 @@ std::string ResolvedHighResFolder;
 std::string ResolvedFixedMenuFolder;
 uint64_t StartClock = 0;
 
+namespace {
+
+// A zeroed array from calloc: large blocks come zeroed from the system, so no page is
+// touched until used. A value-initialised new[] wrote all 25 MB of the screen block at
+// every start, which made it the slowest step of a run (the harness runs hundreds).
+template <typename T>
+T* ZeroedArray(std::size_t count) {
+  void* array = std::calloc(count, sizeof(T));
+  if (array == nullptr) {
+    throw std::bad_alloc();
+  }
+  return static_cast<T*>(array);
+}
+
+}  // namespace
+
 void AllocateProcessBuffers() {
   auto& b = ProcessBuffers;
-  b.fileBuffer = new uint8_t[ProcessBuffersRecord::kFileBufferBytes]();
+  b.fileBuffer = ZeroedArray<uint8_t>(ProcessBuffersRecord::kFileBufferBytes);
   for (auto& text : b.textBuffers) {
-    text = new char[ProcessBuffersRecord::kTextBufferBytes]();
+    text = ZeroedArray<char>(ProcessBuffersRecord::kTextBufferBytes);
   }
-  b.screenBlock = new uint8_t[ProcessBuffersRecord::kScreenBlockBytes]();
-  b.largeScratch = new uint8_t[ProcessBuffersRecord::kLargeScratchBytes]();
+  b.screenBlock = ZeroedArray<uint8_t>(ProcessBuffersRecord::kScreenBlockBytes);
+  b.largeScratch = ZeroedArray<uint8_t>(ProcessBuffersRecord::kLargeScratchBytes);
   for (auto& work : b.workBuffers) {
-    work = new uint8_t[ProcessBuffersRecord::kWorkBufferBytes]();
+    work = ZeroedArray<uint8_t>(ProcessBuffersRecord::kWorkBufferBytes);
   }
   ScreenBuffer = b.screenBlock + ProcessBuffersRecord::kScreenBufferOffset;
-  MapLimitPlane = new uint8_t[ProcessBuffersRecord::kMapLimitPlaneBytes]();
+  MapLimitPlane = ZeroedArray<uint8_t>(ProcessBuffersRecord::kMapLimitPlaneBytes);
 }
 
 void FreeProcessBuffers() {
   auto& b = ProcessBuffers;
-  delete[] b.fileBuffer;
+  std::free(b.fileBuffer);
   for (auto& text : b.textBuffers) {
-    delete[] text;
+    std::free(text);
   }
-  delete[] b.screenBlock;
-  delete[] b.largeScratch;
+  std::free(b.screenBlock);
+  std::free(b.largeScratch);
   for (auto& work : b.workBuffers) {
-    delete[] work;
+    std::free(work);
   }
-  delete[] MapLimitPlane;
+  std::free(MapLimitPlane);
   b = ProcessBuffersRecord{};
   ScreenBuffer = nullptr;
   MapLimitPlane = nullptr;
