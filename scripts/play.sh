@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh
+scripts/build.sh velkor velkor-demo-data
 
 programs=build/release/bin  # where scripts/build.sh puts the programs
 config=()

@@ -10,22 +10,26 @@ jobs=$(nproc)
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan_suppressions.txt
 fuzz_seconds=${FUZZ_SECONDS:-10}
 
+# Each stage's heading with the minutes and seconds since the start, so a CI log shows where
+# the time goes.
+stage() { printf '== %s (at %dm%02ds)\n' "$1" $((SECONDS / 60)) $((SECONDS % 60)); }
+
 # What the checkout holds besides the build trees, to show that no test writes into it.
 checkout_files() { git status --porcelain --ignored --untracked-files=all | grep -v ' build' || true; }
 checkout_before=$(checkout_files)
 
-echo "== Include directions"
+stage "Include directions"
 scripts/check-includes.py
 
-echo "== Format (.clang-format)"
+stage "Format (.clang-format)"
 scripts/check-format.sh
 
-echo "== ASan + UBSan suite"
+stage "ASan + UBSan suite"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELKOR_SANITIZE=ON -DVELKOR_BENCH=ON >/dev/null
 cmake --build build/asan -j "$jobs"
-echo "== Placeholders and built services"
+stage "Placeholders and built services"
 scripts/check-placeholders.py build/asan
-echo "== Floors (what each library uses of the others)"
+stage "Floors (what each library uses of the others)"
 scripts/check-floors.py build/asan
 # The configurator's window tests need an X server: without a display, one Xvfb serves the
 # whole run.
@@ -40,24 +44,24 @@ if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=
   tail -n 400 build/asan/ctest.log
   exit 1
 fi
-echo "== Each test binary run whole"
+stage "Each test binary run whole"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   "${display[@]}" scripts/run-test-binaries-whole.sh build/asan "$jobs"
 
-echo "== The checkout is as the tests found it"
+stage "The checkout is as the tests found it"
 if [[ "$(checkout_files)" != "$checkout_before" ]]; then
   diff <(echo "$checkout_before") <(checkout_files) || true
   echo "the tests wrote into the checkout: they write under their build folder or a temporary one"
   exit 1
 fi
 
-echo "== ThreadSanitizer (threaded tests)"
+stage "ThreadSanitizer (threaded tests)"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELKOR_TSAN=ON >/dev/null
 mapfile -t tsan_targets < <(grep -v '^$' build/tsan/tsan_tests.txt)
 if ((${#tsan_targets[@]})); then cmake --build build/tsan -j "$jobs" --target "${tsan_targets[@]}"; fi
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan -j "$jobs" --output-on-failure --timeout 600 --repeat until-pass:2 --no-tests=ignore
 
-echo "== libFuzzer targets (${fuzz_seconds} s each)"
+stage "libFuzzer targets (${fuzz_seconds} s each)"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELKOR_FUZZ=ON -DVELKOR_TESTS=OFF >/dev/null
 mapfile -t fuzz_targets < <(grep -v '^$' build/fuzz/fuzzers.txt)
 if ((${#fuzz_targets[@]})); then cmake --build build/fuzz -j "$jobs" --target "${fuzz_targets[@]}"; fi
@@ -84,8 +88,9 @@ export -f run_fuzzer
 export fuzz_seconds
 grep -v '^$' build/fuzz/fuzzers.txt | xargs -P "$jobs" -I{} bash -c 'run_fuzzer "$@"' _ {}
 
-echo "== The README's run command (scripts/play.sh in a fresh HOME)"
+stage "The README's run command (scripts/play.sh in a fresh HOME)"
 scripts/check-run-command.sh
 
-echo "== Summary of the ASan + UBSan suite"
+stage "Summary of the ASan + UBSan suite"
 tail -n 4 build/asan/ctest.log
+stage "Done"
