@@ -47,6 +47,7 @@ int32_t ReadI32(const uint8_t* at) {
 void Connected(NetworkClass& transport, OwnedSocket socket) {
   ClientState& state = State();
   InstallCtrlSocket(std::move(socket));
+  ForgetOwnClientRosters();
   state.recv = {};
   state.link = {};
   NoteTraffic(state.link, NetNow());
@@ -127,13 +128,17 @@ void HandleRoster(const UnpackedMessage& m) {
     roster[i].address[63] = '\0';
   }
   const std::string text = RosterText(roster);
-  InstallRosterReleasingDropped(roster);
+  const bool installed = InstallRosterReleasingDropped(roster, NumberReceivedRoster());
   NetTrace("ROSTER: %d member(s) received: %s\n", static_cast<int>(count), text.c_str());
+  if (!installed) {
+    NetTrace("ROSTER: older than the roster this node has, not installed\n");
+  }
 }
 
 void ServerLost(NetworkClass& transport) {
   ClientState& state = State();
   CloseCtrlSocket();
+  ForgetOwnClientRosters();
   transport.serverConfirmed = false;
   state.link = {};
   state.recv = {};
@@ -370,4 +375,5 @@ void ResetControlClient() {
   state.recv = {};
   state.link = {};
   state.reRegisterPending = false;
+  ForgetOwnClientRosters();
 }

@@ -101,27 +101,49 @@ std::string Name(int slot) { return "GLOA21" + std::to_string(slot); }
 // host ("L<k>" on the host, "C" on joiner k).
 class MatchTest : public ::testing::Test {
  protected:
-  void StartMatch(const std::vector<std::string>& faults = {}) {
+  // The host and the joiners, running, without names yet.
+  void StartNodes(const std::vector<std::string>& faults = {}) {
+    StartHost(faults);
+    for (int k = 1; k < joiners_ + 1 && !HasFatalFailure(); ++k) {
+      StartJoiner(faults);
+    }
+  }
+  void StartHost(const std::vector<std::string>& faults = {}) {
     const int32_t port = FreeTcpPort();
     std::vector<std::string> hostArgs{"server", std::to_string(port)};
     hostArgs.insert(hostArgs.end(), faults.begin(), faults.end());
     nodes_.push_back(std::make_unique<MatchNode>(hostArgs));
     nodes_.back()->logName_ = "net_messages_log1_" + std::to_string(port) + ".txt";
     ASSERT_EQ(nodes_[0]->port(), port);
-    for (int k = 1; k < joiners_ + 1; ++k) {
-      std::vector<std::string> args{"client", "127.0.0.2", std::to_string(port), "0"};
-      args.insert(args.end(), faults.begin(), faults.end());
-      nodes_.push_back(std::make_unique<MatchNode>(args));
-      nodes_.back()->logName_ = "net_messages_log1_0.txt";
-      ASSERT_GT(nodes_.back()->port(), 0);
+  }
+  // A joiner that reaches the host by 127.0.0.2.
+  void StartJoiner(const std::vector<std::string>& faults = {}) {
+    std::vector<std::string> args{"client", "127.0.0.2", std::to_string(Node(0).port()), "0"};
+    args.insert(args.end(), faults.begin(), faults.end());
+    nodes_.push_back(std::make_unique<MatchNode>(args));
+    nodes_.back()->logName_ = "net_messages_log1_0.txt";
+    ASSERT_GT(nodes_.back()->port(), 0);
+  }
+  // Node k's name request, sent as soon as its control connection is up, so that it is the
+  // first message the server reads from it (as a game's is).
+  void Register(int k) {
+    ASSERT_TRUE(
+        Node(k).AwaitAnswer("STATUS", "STATUS " + std::to_string(k == 0 ? 1 : 0) + " 1", 5000));
+    Node(k).Issue("ADDNAME N " + Name(k));
+    const Done d = Node(k).Wait("N");
+    ASSERT_TRUE(d.done);
+    EXPECT_EQ(d.cplt, 0) << k;
+  }
+  void StartMatch(const std::vector<std::string>& faults = {}) {
+    StartNodes(faults);
+    if (HasFatalFailure()) {
+      return;
     }
     for (int k = 0; k < Count(); ++k) {
-      ASSERT_TRUE(
-          Node(k).AwaitAnswer("STATUS", "STATUS " + std::to_string(k == 0 ? 1 : 0) + " 1", 5000));
-      Node(k).Issue("ADDNAME N " + Name(k));
-      const Done d = Node(k).Wait("N");
-      ASSERT_TRUE(d.done);
-      EXPECT_EQ(d.cplt, 0) << k;
+      Register(k);
+      if (HasFatalFailure()) {
+        return;
+      }
     }
     for (int k = 0; k < Count(); ++k) {
       ASSERT_TRUE(Node(k).AwaitAnswer("ROSTER", "ROSTER " + std::to_string(Count()), 5000));
@@ -229,6 +251,39 @@ TEST_F(MatchTest, FourNodesPairThroughTheServerAndMoveDataBothWays) {
   EXPECT_TRUE(
       Contains(Node(1).Log(), "|HandleClient: CALL_ACCEPT peer=[GLOA210        ] 127.0.0.2:" +
                                   std::to_string(Node(0).port()) + "\n"));
+}
+
+// As the game's lobby does, the host listens for every slot before anybody joins; then each
+// joiner registers and calls. A joiner's registration leaves the host's LISTEN for it
+// waiting: it completes with the joiner's call, and the LISTENs of the empty slots wait on.
+TEST_F(MatchTest, TheHostsListensWaitThroughJoinersRegisteringAndCompleteWithTheirCalls) {
+  StartHost();
+  ASSERT_NO_FATAL_FAILURE(Register(0));
+  for (int k = 1; k <= 7; ++k) {
+    Node(0).Issue("LISTEN L" + std::to_string(k) + " " + Name(0) + " " + Name(k));
+  }
+  for (int k = 1; k <= joiners_; ++k) {
+    SCOPED_TRACE(k);
+    const std::string listen = "L" + std::to_string(k);
+    ASSERT_NO_FATAL_FAILURE(StartJoiner());
+    ASSERT_NO_FATAL_FAILURE(Register(k));
+    EXPECT_FALSE(Node(0).Wait(listen, 0).done) << "ended by the registration alone";
+    Node(k).Issue("CALL C " + Name(k) + " " + Name(0));
+    const Done call = Node(k).Wait("C", 10000);
+    ASSERT_TRUE(call.done);
+    EXPECT_EQ(call.cplt, 0);
+    EXPECT_EQ(call.lsn, 20);
+    const Done d = Node(0).Wait(listen, 10000);
+    ASSERT_TRUE(d.done);
+    EXPECT_EQ(d.cplt, 0);
+    EXPECT_NE(d.lsn, 0);
+    EXPECT_NE(d.retcode, 0x0A) << "released as if the joiner had left";
+    Exchange(0, listen, k, "C", 2);
+    Exchange(k, "C", 0, listen, 2);
+  }
+  for (int k = Count(); k <= 7; ++k) {
+    EXPECT_FALSE(Node(0).Wait("L" + std::to_string(k), 0).done) << k;
+  }
 }
 
 TEST_F(MatchTest, AKilledHostIsReplacedByTheNextMemberAndTheOthersFollow) {
