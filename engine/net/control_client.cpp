@@ -195,7 +195,7 @@ void PollCtrlSocket(NetworkClass& transport) {
     return;
   }
   ClientState& state = State();
-  const bool open = TcpRecvBuf(state.recv, socket);
+  const bool open = transport.reads.Read(state.recv, socket);
   const NetMillis now = NetNow();
   std::deque<std::string> messages;
   messages.swap(state.recv.messages);

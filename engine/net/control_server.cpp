@@ -442,7 +442,7 @@ void PollCtrlClients(NetworkClass& transport) {
   UnpackedMessage& m = *state.scratch;
   for (std::size_t i = 0; i < state.clients.size();) {
     CtrlClient& c = *state.clients[i];
-    const bool open = TcpRecvBuf(c.recv, c.socket.get());
+    const bool open = transport.reads.Read(c.recv, c.socket.get());
     while (!c.recv.messages.empty()) {
       const std::string message = std::move(c.recv.messages.front());
       c.recv.messages.pop_front();
