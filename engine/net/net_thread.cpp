@@ -126,4 +126,5 @@ void StopNetwork() {
   // Nothing completes a command once NetThread is gone; the game must not wait on one.
   FailPendingCommands();
   transport.reset();
+  FlushNetworkLog();
 }

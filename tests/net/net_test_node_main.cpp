@@ -177,7 +177,10 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   std::map<std::string, std::unique_ptr<NamedNcb>> ncbs;
   for (std::string line; std::getline(std::cin, line);) {
-    std::printf("%s\n", Run(ncbs, line).c_str());
+    const std::string answer = Run(ncbs, line);
+    // What the answer tells is in the log file by the time the test reads the answer.
+    FlushNetworkLog();
+    std::printf("%s\n", answer.c_str());
     std::fflush(stdout);
   }
   StopNetwork();
