@@ -349,7 +349,7 @@ void TakeOver(NetworkClass& transport) {
       }
       transport.isServer = true;
       if (transport.serverFlag != nullptr) {
-        std::atomic_ref<uint8_t>(*transport.serverFlag).store(1, std::memory_order_release);
+        transport.serverFlag->store(1);
       }
       transport.hostNameRegistered = true;
       transport.serverAddress = "127.0.0.1";

@@ -2,6 +2,7 @@
 // The services of the multiplayer network that the rest of the engine calls: the NetBIOS
 // entry, the start and stop of the network layer, the roster query, the connection
 // notices and the message log.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -29,8 +30,8 @@ struct NetStartInputs {
   int32_t controlPort = 0;
   int32_t dataPort = 0;
   NetFaultSettings fault;  // "on" is worked out by StartNetwork
-  // The game's NetServerFlag: a take-over of the control server sets it (release).
-  uint8_t* serverFlag = nullptr;
+  // The game's NetServerFlag: a take-over of the control server sets it.
+  std::atomic<uint8_t>* serverFlag = nullptr;
 };
 
 // The NetBIOS entry: never blocks; the result arrives in the NCB. Main thread.

@@ -79,8 +79,8 @@ class NetworkClass {
   std::atomic<uint8_t> cycleBusy{0};
   NetMillis lastAddressPoll = kNeverMs;  // NetThread only
   ReadBudget reads;                      // every read of a cycle goes through it
-  // The game's network-server flag, set (release) by a take-over; the lobby reads it.
-  uint8_t* serverFlag = nullptr;
+  // The game's network-server flag, set by a take-over; the lobby reads it.
+  std::atomic<uint8_t>* serverFlag = nullptr;
 
  private:
   bool OpenControlListener();

@@ -1,6 +1,7 @@
 // The control client: the server's answers, the election of a new server, the take-over,
 // and connects that never hold NetThread, with the test playing the server.
 #include <sys/socket.h>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -281,13 +282,13 @@ TEST_F(ControlClientTest, TheSuccessorBecomesServerWithTheSurvivorsRegistered) {
                     .Add("GLOA212", "127.0.0.2", 4102)
                     .entries());
   SetOwnNodeName("GLOA211");
-  uint8_t flag = 0;
+  std::atomic<uint8_t> flag{0};
   node().serverFlag = &flag;
   server_.Close();
   PollCtrlSocket(node());
   EXPECT_FALSE(CtrlSocketOpen());
   EXPECT_TRUE(node().isServer.load());
-  EXPECT_EQ(flag, 1);
+  EXPECT_EQ(flag.load(), 1);
   EXPECT_TRUE(node().hostNameRegistered.load());
   EXPECT_EQ(node().controlPort, node().dataPort);
   EXPECT_EQ(node().serverAddress, "127.0.0.1");

@@ -12,6 +12,7 @@
 //                                     "TIMEOUT <ncb>"
 //   ROSTER                            "ROSTER <count> name@address:port ..."
 //   STATUS                            "STATUS <isServer> <controlOpen> <ownName|->"
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -170,7 +171,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  uint8_t serverFlag = inputs.isServer ? 1 : 0;
+  std::atomic<uint8_t> serverFlag{static_cast<uint8_t>(inputs.isServer ? 1 : 0)};
   inputs.serverFlag = &serverFlag;
   StartNetwork(inputs);
   std::printf("PORT %d\n", ActiveTransport()->dataPort);
