@@ -200,6 +200,7 @@ void PollCtrlSocket(NetworkClass& transport) {
   std::deque<std::string> messages;
   messages.swap(state.recv.messages);
   UnpackedMessage& m = *state.scratch;
+  HeartbeatAnswers answers;
   for (const std::string& message : messages) {
     Unpack(message, m);
     LogNetMessage(kCtrlRxTag, transport.serverAddress, static_cast<uint32_t>(transport.controlPort),
@@ -209,7 +210,9 @@ void PollCtrlSocket(NetworkClass& transport) {
       continue;
     }
     if (m.type == MESS_HEARTBEAT) {
-      SendToServer(BuildHeartbeatAck(transport.dataPort));
+      if (answers.Due()) {
+        SendToServer(BuildHeartbeatAck(transport.dataPort));
+      }
       continue;
     }
     HandleClient(transport, m);

@@ -443,6 +443,7 @@ void PollCtrlClients(NetworkClass& transport) {
   for (std::size_t i = 0; i < state.clients.size();) {
     CtrlClient& c = *state.clients[i];
     const bool open = transport.reads.Read(c.recv, c.socket.get());
+    HeartbeatAnswers answers;
     while (!c.recv.messages.empty()) {
       const std::string message = std::move(c.recv.messages.front());
       c.recv.messages.pop_front();
@@ -450,7 +451,9 @@ void PollCtrlClients(NetworkClass& transport) {
       LogNetMessage(kCtrlRxTag, c.address, static_cast<uint32_t>(c.dataPort), m);
       NoteTraffic(c.link, now);
       if (m.type == MESS_HEARTBEAT) {
-        SendOnClient(c, BuildHeartbeatAck(transport.dataPort), true);
+        if (answers.Due()) {
+          SendOnClient(c, BuildHeartbeatAck(transport.dataPort), true);
+        }
         continue;
       }
       if (m.type == MESS_CLIENT_GET_IP || m.type == MESS_CLIENT_TESTADDNAME) {

@@ -59,7 +59,7 @@ void CutOff(NetworkClass& transport, TcpSession& session) {
 
 // False when the session was cut off for holding too much.
 bool HandleSessionMessage(NetworkClass& transport, TcpSession& session, std::string message,
-                          NetMillis now) {
+                          NetMillis now, HeartbeatAnswers& answers) {
   SessionsState& state = State();
   UnpackedMessage& m = *state.scratch;
   NoteTraffic(session.link, now);
@@ -84,8 +84,10 @@ bool HandleSessionMessage(NetworkClass& transport, TcpSession& session, std::str
       break;
     }
     case MESS_HEARTBEAT:
-      session.Send(BuildHeartbeatAck(transport.dataPort));
-      NetTrace("PollSessions: HEARTBEAT \xE2\x86\x92 ACK\n");
+      if (answers.Due()) {
+        session.Send(BuildHeartbeatAck(transport.dataPort));
+        NetTrace("PollSessions: HEARTBEAT \xE2\x86\x92 ACK\n");
+      }
       break;
     case MESS_HEARTBEAT_ACK:
       NetTrace("PollSessions: HEARTBEAT_ACK\n");
@@ -123,8 +125,9 @@ void PollSession(NetworkClass& transport, TcpSession& session, NetMillis now) {
   } else if (!ReleaseHeldMessages(transport, session, now, received)) {
     return;
   }
+  HeartbeatAnswers answers;
   for (std::string& message : received) {
-    if (!HandleSessionMessage(transport, session, std::move(message), now)) {
+    if (!HandleSessionMessage(transport, session, std::move(message), now, answers)) {
       return;
     }
   }
