@@ -102,14 +102,15 @@ bool HandleSessionMessage(NetworkClass& transport, TcpSession& session, std::str
 // cut off for holding too much.
 bool ReleaseHeldMessages(NetworkClass& transport, TcpSession& session, NetMillis now,
                          std::deque<std::string>& received) {
-  for (std::string& message : session.recv.messages) {
+  std::deque<std::string> arrived;
+  arrived.swap(session.recv.messages);
+  for (std::string& message : arrived) {
     const NetMillis d = NextFaultDelay(ActiveFaultSettings);
     if (!session.Hold(std::move(message), now + d)) {
       CutOff(transport, session);
       return false;
     }
   }
-  session.recv.messages.clear();
   // Strictly in arrival order: a short hold waits behind a longer one before it.
   for (std::string message; session.TakeReleased(now, message);) {
     received.push_back(std::move(message));

@@ -41,7 +41,8 @@ void CallNetbios(NCB* ncb);
 // made). A transport still running is stopped first.
 void StartNetwork(const NetStartInputs& inputs);
 // Joins NetThread, closes the listening and control sockets, completes every command
-// still pending with 0x0A and frees the transport. Data sessions keep their sockets.
+// still pending with 0x0A and frees the transport. Data sessions keep their sockets. Every
+// line of the message log is written by the time it returns.
 void StopNetwork();
 
 // Which player slots (0..7) have a member in the roster; -1 for an empty roster.
