@@ -112,13 +112,22 @@ class MatchTest : public ::testing::Test {
       StartJoiner(faults);
     }
   }
+  // The host on a port that was free a moment ago. Another program (or an outgoing
+  // connection's own port) can take it first; the host then listens elsewhere, and is
+  // started again on another free port.
   void StartHost(const std::vector<std::string>& faults = {}) {
-    const int32_t port = FreeTcpPort();
-    std::vector<std::string> hostArgs{"server", std::to_string(port)};
-    hostArgs.insert(hostArgs.end(), faults.begin(), faults.end());
-    nodes_.push_back(std::make_unique<MatchNode>(hostArgs));
-    nodes_.back()->logName_ = "net_messages_log1_" + std::to_string(port) + ".txt";
-    ASSERT_EQ(nodes_[0]->port(), port);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      const int32_t port = FreeTcpPort();
+      std::vector<std::string> hostArgs{"server", std::to_string(port)};
+      hostArgs.insert(hostArgs.end(), faults.begin(), faults.end());
+      auto host = std::make_unique<MatchNode>(hostArgs);
+      if (host->port() == port) {
+        host->logName_ = "net_messages_log1_" + std::to_string(port) + ".txt";
+        nodes_.push_back(std::move(host));
+        return;
+      }
+    }
+    FAIL() << "no free port for the host in five attempts";
   }
   // A joiner that reaches the host by 127.0.0.2.
   void StartJoiner(const std::vector<std::string>& faults = {}) {
