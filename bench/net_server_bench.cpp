@@ -52,7 +52,7 @@ struct IdleServer {
       auto session =
           std::make_shared<TcpSession>(std::move(engineEnd), "127.0.0.2", 4100, &ncbs[i]);
       for (int m = i; injection && m < kHeldMessages; m += kSessions) {
-        session->holdQueue.push_back({std::string(80, 'x'), 1000000000});
+        session->Hold(std::string(80, 'x'), 1000000000);
       }
       PutSession(&ncbs[i], session);
       peers.push_back(std::move(peer));

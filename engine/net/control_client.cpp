@@ -47,6 +47,7 @@ int32_t ReadI32(const uint8_t* at) {
 void Connected(NetworkClass& transport, OwnedSocket socket) {
   ClientState& state = State();
   InstallCtrlSocket(std::move(socket));
+  ForgetOwnClientRosters();
   state.recv = {};
   state.link = {};
   NoteTraffic(state.link, NetNow());
@@ -127,13 +128,17 @@ void HandleRoster(const UnpackedMessage& m) {
     roster[i].address[63] = '\0';
   }
   const std::string text = RosterText(roster);
-  InstallRosterReleasingDropped(roster);
+  const bool installed = InstallRosterReleasingDropped(roster, NumberReceivedRoster());
   NetTrace("ROSTER: %d member(s) received: %s\n", static_cast<int>(count), text.c_str());
+  if (!installed) {
+    NetTrace("ROSTER: older than the roster this node has, not installed\n");
+  }
 }
 
 void ServerLost(NetworkClass& transport) {
   ClientState& state = State();
   CloseCtrlSocket();
+  ForgetOwnClientRosters();
   transport.serverConfirmed = false;
   state.link = {};
   state.recv = {};
@@ -190,11 +195,12 @@ void PollCtrlSocket(NetworkClass& transport) {
     return;
   }
   ClientState& state = State();
-  const bool open = TcpRecvBuf(state.recv, socket);
+  const bool open = transport.reads.Read(state.recv, socket);
   const NetMillis now = NetNow();
   std::deque<std::string> messages;
   messages.swap(state.recv.messages);
   UnpackedMessage& m = *state.scratch;
+  HeartbeatAnswers answers;
   for (const std::string& message : messages) {
     Unpack(message, m);
     LogNetMessage(kCtrlRxTag, transport.serverAddress, static_cast<uint32_t>(transport.controlPort),
@@ -204,7 +210,9 @@ void PollCtrlSocket(NetworkClass& transport) {
       continue;
     }
     if (m.type == MESS_HEARTBEAT) {
-      SendToServer(BuildHeartbeatAck(transport.dataPort));
+      if (answers.Due()) {
+        SendToServer(BuildHeartbeatAck(transport.dataPort));
+      }
       continue;
     }
     HandleClient(transport, m);
@@ -344,7 +352,7 @@ void TakeOver(NetworkClass& transport) {
       }
       transport.isServer = true;
       if (transport.serverFlag != nullptr) {
-        std::atomic_ref<uint8_t>(*transport.serverFlag).store(1, std::memory_order_release);
+        transport.serverFlag->store(1);
       }
       transport.hostNameRegistered = true;
       transport.serverAddress = "127.0.0.1";
@@ -370,4 +378,5 @@ void ResetControlClient() {
   state.recv = {};
   state.link = {};
   state.reRegisterPending = false;
+  ForgetOwnClientRosters();
 }

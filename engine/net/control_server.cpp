@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 
+#include "engine/net/control_link.h"
 #include "engine/net/message_log.h"
 #include "engine/net/net_names.h"
 #include "engine/net/netbios_dispatch.h"
@@ -62,6 +63,22 @@ bool SendOnClient(CtrlClient& client, const std::string& message, bool log) {
 CtrlClient* ClientBySocket(Socket socket) {
   for (auto& c : State().clients) {
     if (c->socket.get() == socket) {
+      return c.get();
+    }
+  }
+  return nullptr;
+}
+
+// The server end of this node's own control connection, or none.
+CtrlClient* OwnControlClient() {
+  const Socket own = CtrlSocketForReading();
+  if (own == kInvalidSocket) {
+    return nullptr;
+  }
+  const std::string address = LocalAddressText(own);
+  const int32_t port = BoundPort(own);
+  for (auto& c : State().clients) {
+    if (c->address == address && static_cast<int32_t>(c->tcpPort) == port) {
       return c.get();
     }
   }
@@ -311,14 +328,18 @@ void SendRoster(NetworkClass& transport) {
   }
   ServerState& state = State();
   std::vector<RosterEntry> entries = BuildRosterEntries(state.registry);
-  InstallRosterReleasingDropped(entries);
+  const RosterNumber number = NumberNewRoster();
+  InstallRosterReleasingDropped(entries, number);
   const std::string message = PackTransportMessage(
       MESS_SERVER_ROSTER, static_cast<int32_t>(entries.size()), transport.dataPort, entries.data(),
       static_cast<uint32_t>(entries.size() * sizeof(RosterEntry)));
   {
     std::lock_guard<std::recursive_mutex> guard(state.clientsLock);
+    const CtrlClient* own = OwnControlClient();
     for (auto& c : state.clients) {
-      SendOnClient(*c, message, false);
+      if (SendOnClient(*c, message, false) && c.get() == own) {
+        NoteRosterSentToOwnClient(number);
+      }
     }
   }
   NetTrace("ROSTER: %d member(s) sent: %s\n", static_cast<int>(entries.size()),
@@ -421,7 +442,8 @@ void PollCtrlClients(NetworkClass& transport) {
   UnpackedMessage& m = *state.scratch;
   for (std::size_t i = 0; i < state.clients.size();) {
     CtrlClient& c = *state.clients[i];
-    const bool open = TcpRecvBuf(c.recv, c.socket.get());
+    const bool open = transport.reads.Read(c.recv, c.socket.get());
+    HeartbeatAnswers answers;
     while (!c.recv.messages.empty()) {
       const std::string message = std::move(c.recv.messages.front());
       c.recv.messages.pop_front();
@@ -429,7 +451,9 @@ void PollCtrlClients(NetworkClass& transport) {
       LogNetMessage(kCtrlRxTag, c.address, static_cast<uint32_t>(c.dataPort), m);
       NoteTraffic(c.link, now);
       if (m.type == MESS_HEARTBEAT) {
-        SendOnClient(c, BuildHeartbeatAck(transport.dataPort), true);
+        if (answers.Due()) {
+          SendOnClient(c, BuildHeartbeatAck(transport.dataPort), true);
+        }
         continue;
       }
       if (m.type == MESS_CLIENT_GET_IP || m.type == MESS_CLIENT_TESTADDNAME) {

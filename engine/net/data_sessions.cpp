@@ -38,13 +38,28 @@ void PeerLost(NetworkClass& transport, TcpSession& session) {
   NotifyConnection(false, session.peerAddress, session.peerPort,
                    IsSelfAddress(session.peerAddress, session.peerPort, transport.dataPort));
   session.MarkDead();
+  session.ClearReceived();
   if (session.ncb != nullptr) {
     CompleteNcb(session.ncb, kNrcSessionClosed);
   }
 }
 
-void HandleSessionMessage(NetworkClass& transport, TcpSession& session, std::string message,
-                          NetMillis now) {
+// mend: a stranger could bind a free LISTEN by name and queue data without limit; a peer
+// whose unread messages pass the limits loses the session.
+void CutOff(NetworkClass& transport, TcpSession& session) {
+  NetTrace(
+      "PollSessions: peer %s:%d sent more than the game takes (%zu messages, %zu bytes unread, "
+      "at most %zu and %zu) - closing the session\n",
+      session.peerAddress.c_str(), static_cast<int>(session.peerPort), session.UnreadMessages(),
+      session.UnreadBytes(), kMaxUnreadMessages, kMaxUnreadBytes);
+  PeerLost(transport, session);
+  session.Close();
+  session.Retire();
+}
+
+// False when the session was cut off for holding too much.
+bool HandleSessionMessage(NetworkClass& transport, TcpSession& session, std::string message,
+                          NetMillis now, HeartbeatAnswers& answers) {
   SessionsState& state = State();
   UnpackedMessage& m = *state.scratch;
   NoteTraffic(session.link, now);
@@ -54,6 +69,10 @@ void HandleSessionMessage(NetworkClass& transport, TcpSession& session, std::str
     case MESS_DIRECT_SEND: {
       const uint32_t size = m.payloadLength;
       const std::size_t n = session.QueueReceived(std::move(message));
+      if (n == 0) {
+        CutOff(transport, session);
+        return false;
+      }
       NetTrace("PollSessions: queued DIRECT_SEND size=%u (queue=%zu)\n", size, n);
       if (n > 1 && state.notes < kMaxQueueDepthNotes) {
         ++state.notes;
@@ -65,8 +84,10 @@ void HandleSessionMessage(NetworkClass& transport, TcpSession& session, std::str
       break;
     }
     case MESS_HEARTBEAT:
-      session.Send(BuildHeartbeatAck(transport.dataPort));
-      NetTrace("PollSessions: HEARTBEAT \xE2\x86\x92 ACK\n");
+      if (answers.Due()) {
+        session.Send(BuildHeartbeatAck(transport.dataPort));
+        NetTrace("PollSessions: HEARTBEAT \xE2\x86\x92 ACK\n");
+      }
       break;
     case MESS_HEARTBEAT_ACK:
       NetTrace("PollSessions: HEARTBEAT_ACK\n");
@@ -74,32 +95,52 @@ void HandleSessionMessage(NetworkClass& transport, TcpSession& session, std::str
     default:
       break;
   }
+  return true;
+}
+
+// Moves what the fault injection releases at now to received; false when the session was
+// cut off for holding too much.
+bool ReleaseHeldMessages(NetworkClass& transport, TcpSession& session, NetMillis now,
+                         std::deque<std::string>& received) {
+  std::deque<std::string> arrived;
+  arrived.swap(session.recv.messages);
+  for (std::string& message : arrived) {
+    const NetMillis d = NextFaultDelay(ActiveFaultSettings);
+    if (!session.Hold(std::move(message), now + d)) {
+      CutOff(transport, session);
+      return false;
+    }
+  }
+  // Strictly in arrival order: a short hold waits behind a longer one before it.
+  for (std::string message; session.TakeReleased(now, message);) {
+    received.push_back(std::move(message));
+  }
+  return true;
 }
 
 void PollSession(NetworkClass& transport, TcpSession& session, NetMillis now) {
-  const bool open = TcpRecvBuf(session.recv, session.socket());
+  const bool open = transport.reads.Read(session.recv, session.socket());
   std::deque<std::string> received;
-  if (ActiveFaultSettings.on) {
-    for (std::string& message : session.recv.messages) {
-      const NetMillis d = NextFaultDelay(ActiveFaultSettings);
-      session.holdQueue.push_back({std::move(message), now + d});
-    }
-    session.recv.messages.clear();
-    // Strictly in arrival order: a short hold waits behind a longer one before it.
-    while (!session.holdQueue.empty() && session.holdQueue.front().releaseAt <= now) {
-      received.push_back(std::move(session.holdQueue.front().message));
-      session.holdQueue.pop_front();
-    }
-  } else {
+  if (!ActiveFaultSettings.on) {
     received.swap(session.recv.messages);
+  } else if (!ReleaseHeldMessages(transport, session, now, received)) {
+    return;
   }
+  HeartbeatAnswers answers;
   for (std::string& message : received) {
-    HandleSessionMessage(transport, session, std::move(message), now);
+    if (!HandleSessionMessage(transport, session, std::move(message), now, answers)) {
+      return;
+    }
+  }
+  // A Close from the main thread while this poll ran: the session is over, not lost.
+  if (!session.IsAlive()) {
+    return;
   }
   if (!open) {
     NetTrace("PollSessions: peer %s:%d disconnected\n", session.peerAddress.c_str(),
              static_cast<int>(session.peerPort));
     PeerLost(transport, session);
+    session.Retire();
     return;
   }
   const NetMillis silence = now - session.link.lastHeard;
@@ -115,6 +156,7 @@ void PollSession(NetworkClass& transport, TcpSession& session, NetMillis now) {
                session.peerAddress.c_str(), static_cast<int>(session.peerPort));
       PeerLost(transport, session);
       session.Close();
+      session.Retire();
       break;
   }
 }
@@ -232,6 +274,8 @@ void PollSessions(NetworkClass& transport) {
   for (const std::shared_ptr<TcpSession>& session : sessions) {
     if (session->IsAlive()) {
       PollSession(transport, *session, now);
+    } else {
+      session->Retire();
     }
   }
 }

@@ -83,13 +83,13 @@ bool ExtractFrames(RecvState& state, std::size_t keepAtMost) {
 // that finds the socket drained ends the loop without a recv of its own that would only
 // say EAGAIN (that call cost as much as the message's own read); one that finds the close
 // reports it in the same call as the bytes before it, which keeps those unframed.
-bool TcpRecvBuf(RecvState& state, Socket socket, std::size_t keepAtMost) {
+bool ReadWaitingBytes(RecvState& state, Socket socket, std::size_t maxBytes, std::size_t& read) {
   std::array<char, 65536> chunk;
   std::array<char, 16384> probe;
   std::size_t total = 0;
-  while (total < kMaxReadPerCall) {
-    const std::size_t chunkRoom = std::min(chunk.size(), kMaxReadPerCall - total);
-    const std::size_t probeRoom = std::min(probe.size(), kMaxReadPerCall - total - chunkRoom);
+  while (total < maxBytes) {
+    const std::size_t chunkRoom = std::min(chunk.size(), maxBytes - total);
+    const std::size_t probeRoom = std::min(probe.size(), maxBytes - total - chunkRoom);
     iovec parts[2] = {{chunk.data(), chunkRoom}, {probe.data(), probeRoom}};
     mmsghdr reads[2] = {};
     for (int i = 0; i < 2; ++i) {
@@ -105,10 +105,12 @@ bool TcpRecvBuf(RecvState& state, Socket socket, std::size_t keepAtMost) {
       if (IsWouldBlock(errno)) {
         break;
       }
+      read += total;
       return false;
     }
     for (int i = 0; i < done; ++i) {
       if (reads[i].msg_len == 0) {
+        read += total;
         return false;  // orderly close
       }
       state.bytes.append(static_cast<const char*>(parts[i].iov_base), reads[i].msg_len);
@@ -120,7 +122,13 @@ bool TcpRecvBuf(RecvState& state, Socket socket, std::size_t keepAtMost) {
       break;
     }
   }
-  return ExtractFrames(state, keepAtMost);
+  read += total;
+  return true;
+}
+
+bool TcpRecvBuf(RecvState& state, Socket socket, std::size_t keepAtMost) {
+  std::size_t read = 0;
+  return ReadWaitingBytes(state, socket, kMaxReadPerCall, read) && ExtractFrames(state, keepAtMost);
 }
 
 bool SendFrame(Socket socket, std::string_view message) {

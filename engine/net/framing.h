@@ -24,6 +24,7 @@ inline constexpr int kSendWaitStepMs = 50;
 struct RecvState {
   std::string bytes;
   std::deque<std::string> messages;
+  uint64_t readRound = 0;  // the read budget's round of the connection's last turn
 };
 
 // No limit on the messages a connection's list may hold.
@@ -40,6 +41,10 @@ bool ExtractFrames(RecvState& state, std::size_t keepAtMost = kAllMessages);
 // read together with a close stay unframed.
 // kept: callers drop such a connection anyway.
 bool TcpRecvBuf(RecvState& state, Socket socket, std::size_t keepAtMost = kAllMessages);
+// The read of TcpRecvBuf alone: appends at most maxBytes of what the socket holds to
+// state.bytes and adds their count to read. False when the peer closed or the connection
+// broke.
+bool ReadWaitingBytes(RecvState& state, Socket socket, std::size_t maxBytes, std::size_t& read);
 
 // The two system calls a frame send needs; tests script them.
 class SendOps {

@@ -4,6 +4,7 @@
 // probe once per silence.
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "engine/net/net_clock.h"
 
@@ -27,6 +28,19 @@ void NoteTraffic(LinkTimes& link, NetMillis now);
 
 // Applies the rule at now; on kProbe it records the probe (the caller sends it).
 HeartbeatVerdict ApplyHeartbeatRule(LinkKind kind, LinkTimes& link, NetMillis now);
+
+// mend: every heartbeat of a burst was answered on its own, so a peer sending thousands at
+// once had NetThread write as many answers, and wait once the peer stopped reading them. The
+// heartbeats of one read of a connection get one answer: a live peer sends one after each
+// second of silence and sees no difference.
+class HeartbeatAnswers {
+ public:
+  // True for the first heartbeat of the read, which is answered.
+  bool Due() { return !std::exchange(answered_, true); }
+
+ private:
+  bool answered_ = false;
+};
 
 // MESS_HEARTBEAT and MESS_HEARTBEAT_ACK as every side builds them.
 std::string BuildHeartbeat(int32_t senderDataPort);

@@ -1,12 +1,13 @@
 #pragma once
-// The network message log: one text file per process in the working directory, flushed
-// after every line so that each line is in the system's hands when the call returns. It
-// rotates as the main log does, so a chatty peer cannot fill the disk: a line that would
-// take the file past 5 MiB first moves it to "<name>.1.txt" (and .1 to .2, .2 to .3; the
-// oldest goes).
+// The network message log: one text file per process in the working directory. Callers
+// only queue their lines; one writer thread writes them in order and hands each batch to
+// the system, so no caller (NetThread above all) ever waits for the disk. It rotates as
+// the main log does, so a chatty peer cannot fill the disk: a line that would take the file
+// past 5 MiB first moves it to "<name>.1.txt" (and .1 to .2, .2 to .3; the oldest goes).
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,16 @@ void NetTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 inline constexpr std::size_t kNetworkLogFileBytes = 5 * 1024 * 1024;
 inline constexpr std::size_t kRotatedNetworkLogFiles = 3;
+// Lines waiting for the writer; past this a line is dropped, and the next one that fits
+// is preceded by "NetworkLog: <n> lines dropped while the disk was behind".
+inline constexpr std::size_t kMaxQueuedNetworkLogBytes = 8 * 1024 * 1024;
+
+// Waits until every line queued before the call is in the system's hands (readers of the
+// file, and the end of the network; the process's exit does it too).
+void FlushNetworkLog();
+// Runs on the writer thread before it writes each batch of lines (tests play a slow disk
+// with it); none: back to plain writing.
+void SetNetworkLogWriteHook(std::function<void()> beforeEachWrite);
 
 // "net_messages_log1_<port>.txt". The first-write flag is kept per file name, so a new
 // name starts its file afresh even after lines went to the default name. Naming the log

@@ -2,6 +2,7 @@
 // The services of the multiplayer network that the rest of the engine calls: the NetBIOS
 // entry, the start and stop of the network layer, the roster query, the connection
 // notices and the message log.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -29,8 +30,8 @@ struct NetStartInputs {
   int32_t controlPort = 0;
   int32_t dataPort = 0;
   NetFaultSettings fault;  // "on" is worked out by StartNetwork
-  // The game's NetServerFlag: a take-over of the control server sets it (release).
-  uint8_t* serverFlag = nullptr;
+  // The game's NetServerFlag: a take-over of the control server sets it.
+  std::atomic<uint8_t>* serverFlag = nullptr;
 };
 
 // The NetBIOS entry: never blocks; the result arrives in the NCB. Main thread.
@@ -40,7 +41,8 @@ void CallNetbios(NCB* ncb);
 // made). A transport still running is stopped first.
 void StartNetwork(const NetStartInputs& inputs);
 // Joins NetThread, closes the listening and control sockets, completes every command
-// still pending with 0x0A and frees the transport. Data sessions keep their sockets.
+// still pending with 0x0A and frees the transport. Data sessions keep their sockets. Every
+// line of the message log is written by the time it returns.
 void StopNetwork();
 
 // Which player slots (0..7) have a member in the roster; -1 for an empty roster.

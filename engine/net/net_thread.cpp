@@ -1,3 +1,4 @@
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -13,6 +14,9 @@
 NetFaultSettings ActiveFaultSettings;
 
 namespace {
+
+std::atomic<int> RunningNetThreads{0};
+thread_local bool OnNetThread = false;
 
 std::unique_ptr<NetworkClass>& TransportSlot() {
   static std::unique_ptr<NetworkClass> transport;
@@ -52,6 +56,9 @@ void InstallTransportForTests(std::unique_ptr<NetworkClass> transport) {
 
 void RunNetCycle(NetworkClass& transport) {
   NetThreadSteps& steps = ThreadSteps();
+  // mend: every connection was read to its fill in every cycle; a few flooding ones held
+  // the cycle so long that the joiners took the server for lost.
+  transport.reads.BeginCycle();
   if (transport.isClient && !CtrlSocketOpen()) {
     steps.connectToServer(transport);
   }
@@ -65,9 +72,14 @@ void RunNetCycle(NetworkClass& transport) {
   if (transport.isClient) {
     CompletePendingCommands(transport);
   }
+  transport.reads.EndCycle();
 }
 
+bool ReadsConnectionsHere() { return OnNetThread || RunningNetThreads.load() == 0; }
+
 void NetThread(NetworkClass& transport) {
+  OnNetThread = true;
+  ++RunningNetThreads;
   NetTrace("NetThread: started\n");
   while (transport.running.load()) {
     uint8_t idle = 0;
@@ -78,6 +90,8 @@ void NetThread(NetworkClass& transport) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   NetTrace("NetThread: stopped\n");
+  --RunningNetThreads;
+  OnNetThread = false;
 }
 
 void StartNetwork(const NetStartInputs& inputs) {
@@ -112,4 +126,5 @@ void StopNetwork() {
   // Nothing completes a command once NetThread is gone; the game must not wait on one.
   FailPendingCommands();
   transport.reset();
+  FlushNetworkLog();
 }

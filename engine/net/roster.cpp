@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <mutex>
 
 #include "engine/net/net.h"
@@ -15,6 +16,11 @@ namespace {
 struct RosterState {
   std::mutex lock;  // RosterLock
   std::vector<RosterEntry> entries;
+  RosterNumber installed = 0;  // the number of entries
+  RosterNumber last = 0;       // the highest number given out
+  // Numbers of the rosters sent to this node's own control client and not read back yet,
+  // oldest first.
+  std::deque<RosterNumber> echoes;
 };
 
 RosterState& State() {
@@ -51,8 +57,38 @@ int SlotFromDigits(std::string_view digits) {
 std::vector<RosterEntry> InstallRoster(std::vector<RosterEntry> roster) {
   RosterState& state = State();
   std::lock_guard<std::mutex> guard(state.lock);
+  state.installed = ++state.last;
   state.entries.swap(roster);
   return roster;
+}
+
+RosterNumber NumberNewRoster() {
+  RosterState& state = State();
+  std::lock_guard<std::mutex> guard(state.lock);
+  return ++state.last;
+}
+
+void NoteRosterSentToOwnClient(RosterNumber number) {
+  RosterState& state = State();
+  std::lock_guard<std::mutex> guard(state.lock);
+  state.echoes.push_back(number);
+}
+
+RosterNumber NumberReceivedRoster() {
+  RosterState& state = State();
+  std::lock_guard<std::mutex> guard(state.lock);
+  if (state.echoes.empty()) {
+    return ++state.last;
+  }
+  const RosterNumber number = state.echoes.front();
+  state.echoes.pop_front();
+  return number;
+}
+
+void ForgetOwnClientRosters() {
+  RosterState& state = State();
+  std::lock_guard<std::mutex> guard(state.lock);
+  state.echoes.clear();
 }
 
 std::vector<RosterEntry> CopyRoster() {
@@ -87,8 +123,22 @@ int32_t RosterSlots(uint8_t slots[8]) {
   return CountRosterSlots(CopyRoster(), NodeNamePrefix, slots);
 }
 
-void InstallRosterReleasingDropped(const std::vector<RosterEntry>& roster) {
-  const std::vector<RosterEntry> old = InstallRoster(roster);
+bool InstallRosterReleasingDropped(const std::vector<RosterEntry>& roster, RosterNumber number) {
+  std::vector<RosterEntry> old = roster;
+  {
+    RosterState& state = State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    // mend: a server node's roster has two writers, its server and its own control client
+    // reading the broadcasts back; the client could read the roster from before a joiner's
+    // name was granted after the server made the one with the joiner, and installing that
+    // older one dropped the joiner and released the host's LISTEN for it with 0x0A. An older
+    // roster now never replaces a newer one, so only a member that left is dropped.
+    if (number < state.installed) {
+      return false;
+    }
+    state.installed = number;
+    state.entries.swap(old);
+  }
   for (const RosterEntry& o : old) {
     const bool kept = std::any_of(roster.begin(), roster.end(), [&](const RosterEntry& e) {
       return std::strncmp(e.name, o.name, kNcbNameSize) == 0;
@@ -97,6 +147,7 @@ void InstallRosterReleasingDropped(const std::vector<RosterEntry>& roster) {
       ReleaseCommandsForPeer(NameField(o.name));
     }
   }
+  return true;
 }
 
 std::string RosterText(const std::vector<RosterEntry>& roster) {

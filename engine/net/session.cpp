@@ -1,9 +1,11 @@
 #include "engine/net/session.h"
 
+#include <sys/socket.h>
 #include <algorithm>
 #include <map>
 
 #include "engine/net/message_log.h"
+#include "engine/net/transport.h"
 
 TcpSession::TcpSession(OwnedSocket socket, std::string peerAddress, uint32_t peerPort, NCB* ncb)
     : peerAddress(std::move(peerAddress)), peerPort(peerPort), ncb(ncb), fd_(socket.release()) {
@@ -30,12 +32,49 @@ bool TcpSession::Send(const std::string& message) {
 
 void TcpSession::Close() {
   MarkDead();
+  // mend: a dead session delivers nothing, yet its queue was kept until the session was
+  // removed (a stranger's flood stayed in memory after the session timed out).
+  ClearReceived();
   std::lock_guard<std::mutex> guard(sendLock_);
-  CloseSocket(fd_.exchange(kInvalidSocket));
+  // mend: closed from the main thread, the descriptor could be reused by a new connection
+  // while NetThread was about to read this session, and NetThread then read the newcomer's
+  // bytes. Off NetThread the connection only ends here; its descriptor stays this
+  // session's until NetThread, or the last holder of the session, closes it.
+  if (ReadsConnectionsHere()) {
+    CloseSocket(fd_.exchange(kInvalidSocket));
+  } else if (socket() != kInvalidSocket && !shutDown_) {
+    ::shutdown(socket(), SHUT_RDWR);
+    shutDown_ = true;
+  }
+}
+
+void TcpSession::Retire() {
+  recv = {};
+  {
+    std::lock_guard<std::mutex> guard(queueLock_);
+    receiveQueue_.clear();
+    queuedBytes_ = 0;
+    holdQueue_.clear();
+    heldBytes_ = 0;
+  }
+  std::lock_guard<std::mutex> guard(sendLock_);
+  if (shutDown_) {
+    CloseSocket(fd_.exchange(kInvalidSocket));
+    shutDown_ = false;
+  }
+}
+
+bool TcpSession::RoomForLocked(std::size_t size) const {
+  return receiveQueue_.size() + holdQueue_.size() < kMaxUnreadMessages &&
+         queuedBytes_ + heldBytes_ + size <= kMaxUnreadBytes;
 }
 
 std::size_t TcpSession::QueueReceived(std::string message) {
   std::lock_guard<std::mutex> guard(queueLock_);
+  if (!RoomForLocked(message.size())) {
+    return 0;
+  }
+  queuedBytes_ += message.size();
   receiveQueue_.push_back(std::move(message));
   return receiveQueue_.size();
 }
@@ -47,17 +86,50 @@ bool TcpSession::TakeOldestReceived(std::string& message) {
   }
   message = std::move(receiveQueue_.front());
   receiveQueue_.pop_front();
+  queuedBytes_ -= message.size();
   return true;
 }
 
 void TcpSession::ClearReceived() {
   std::lock_guard<std::mutex> guard(queueLock_);
   receiveQueue_.clear();
+  queuedBytes_ = 0;
 }
 
 std::size_t TcpSession::ReceivedCount() {
   std::lock_guard<std::mutex> guard(queueLock_);
   return receiveQueue_.size();
+}
+
+bool TcpSession::Hold(std::string message, NetMillis releaseAt) {
+  std::lock_guard<std::mutex> guard(queueLock_);
+  if (!RoomForLocked(message.size())) {
+    return false;
+  }
+  heldBytes_ += message.size();
+  holdQueue_.push_back({std::move(message), releaseAt});
+  return true;
+}
+
+bool TcpSession::TakeReleased(NetMillis now, std::string& message) {
+  std::lock_guard<std::mutex> guard(queueLock_);
+  if (holdQueue_.empty() || holdQueue_.front().releaseAt > now) {
+    return false;
+  }
+  message = std::move(holdQueue_.front().message);
+  holdQueue_.pop_front();
+  heldBytes_ -= message.size();
+  return true;
+}
+
+std::size_t TcpSession::UnreadMessages() {
+  std::lock_guard<std::mutex> guard(queueLock_);
+  return receiveQueue_.size() + holdQueue_.size();
+}
+
+std::size_t TcpSession::UnreadBytes() {
+  std::lock_guard<std::mutex> guard(queueLock_);
+  return queuedBytes_ + heldBytes_;
 }
 
 namespace {

@@ -21,6 +21,12 @@ struct HeldMessage {
   NetMillis releaseAt = 0;
 };
 
+// What a session holds of its peer's messages that the game has not taken yet (held back by
+// fault injection or queued for RECEIVE), counted whole, header included. A peer that sends
+// past either limit loses its session.
+inline constexpr std::size_t kMaxUnreadMessages = 512;
+inline constexpr std::size_t kMaxUnreadBytes = 4 * 1024 * 1024;
+
 class TcpSession {
  public:
   // A live session on a connected non-blocking socket; its activity starts now.
@@ -32,8 +38,13 @@ class TcpSession {
   // Logs ("DATA TX") and sends one frame under sendLock; false at once when the session is
   // dead or closed, and a failed send marks it dead.
   bool Send(const std::string& message);
-  // Marks the session dead and closes its socket.
+  // Marks the session dead, empties its receive queue and ends the connection. The socket
+  // is closed at once on NetThread (or while none runs); elsewhere it is only shut down and
+  // NetThread closes it (Retire), or it goes with the last reference to the session.
   void Close();
+  // NetThread, for a dead session: frees what only NetThread touches and closes a socket
+  // that a Close elsewhere left shut down.
+  void Retire();
 
   bool IsAlive() const { return alive.load(std::memory_order_acquire); }
   void MarkDead() { alive.store(false, std::memory_order_release); }
@@ -41,24 +52,39 @@ class TcpSession {
   Socket socket() const { return fd_.load(std::memory_order_acquire); }
 
   // The receive queue of MESS_DIRECT_SEND messages, oldest first, under queueLock.
-  std::size_t QueueReceived(std::string message);  // returns the new queue length
+  // QueueReceived appends and returns the new length, or 0 (queueing nothing) when the
+  // session would hold more unread than the limits allow.
+  std::size_t QueueReceived(std::string message);
   bool TakeOldestReceived(std::string& message);
   void ClearReceived();
   std::size_t ReceivedCount();
+  // NetThread: holds a message back until releaseAt (false, holding nothing, past the
+  // limits), and takes the oldest one whose time has come.
+  bool Hold(std::string message, NetMillis releaseAt);
+  bool TakeReleased(NetMillis now, std::string& message);
+  // Unread messages and bytes, held and queued together.
+  std::size_t UnreadMessages();
+  std::size_t UnreadBytes();
 
   RecvState recv;  // NetThread only
   const std::string peerAddress;
-  const uint32_t peerPort;            // the data port the peer announced, else its TCP port
-  NCB* const ncb;                     // a key and back-reference; never freed here
-  std::deque<HeldMessage> holdQueue;  // NetThread only
-  LinkTimes link;                     // lastHeard is the session's last activity; NetThread only
+  const uint32_t peerPort;  // the data port the peer announced, else its TCP port
+  NCB* const ncb;           // a key and back-reference; never freed here
+  LinkTimes link;           // lastHeard is the session's last activity; NetThread only
   std::atomic<bool> alive{true};
 
  private:
+  // Whether one more message of size bytes stays within the limits. Under queueLock.
+  bool RoomForLocked(std::size_t size) const;
+
   std::atomic<Socket> fd_;
+  bool shutDown_ = false;  // Close left the socket to NetThread; under sendLock
   std::mutex sendLock_;
   std::mutex queueLock_;
   std::deque<std::string> receiveQueue_;
+  std::size_t queuedBytes_ = 0;        // under queueLock
+  std::deque<HeldMessage> holdQueue_;  // under queueLock, used on NetThread
+  std::size_t heldBytes_ = 0;          // under queueLock
 };
 
 // SessionMap: NCB address -> shared session, under SessionMapLock.

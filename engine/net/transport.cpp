@@ -247,7 +247,7 @@ bool NetworkClass::ClassifyOne(PendingConnection& connection, NetMillis now) {
   // message is framed; the rest of the read stays bytes (mend: framing it all let one read
   // of empty frames cost megabytes per waiting connection).
   if (connection.recv.messages.empty() &&
-      !TcpRecvBuf(connection.recv, connection.socket.get(), 1)) {
+      !reads.Read(connection.recv, connection.socket.get(), 1)) {
     // Closed or broken before saying anything: dropped silently. mend: a bad frame length
     // drops it too, even after a whole first message in the same read; nobody could follow
     // the stream after it.

@@ -12,6 +12,7 @@
 
 #include "engine/net/framing.h"
 #include "engine/net/net_clock.h"
+#include "engine/net/read_budget.h"
 #include "engine/net/socket_io.h"
 
 struct UnpackedMessage;
@@ -77,8 +78,9 @@ class NetworkClass {
   std::atomic<bool> running{false};
   std::atomic<uint8_t> cycleBusy{0};
   NetMillis lastAddressPoll = kNeverMs;  // NetThread only
-  // The game's network-server flag, set (release) by a take-over; the lobby reads it.
-  uint8_t* serverFlag = nullptr;
+  ReadBudget reads;                      // every read of a cycle goes through it
+  // The game's network-server flag, set by a take-over; the lobby reads it.
+  std::atomic<uint8_t>* serverFlag = nullptr;
 
  private:
   bool OpenControlListener();
@@ -121,6 +123,9 @@ void ResetThreadSteps();
 void RunNetCycle(NetworkClass& transport);
 // The network thread's body.
 void NetThread(NetworkClass& transport);
+// True on NetThread, and on any thread while no NetThread runs: nothing else is reading
+// the connections then, so a socket may be closed.
+bool ReadsConnectionsHere();
 
 // The one transport of the process, or null before StartNetwork and after StopNetwork.
 NetworkClass* ActiveTransport();

@@ -18,7 +18,7 @@
 #include "engine/ui/ui.h"
 
 NetworkSettingsRecord NetworkSettings;
-uint8_t NetServerFlag = 0;
+std::atomic<uint8_t> NetServerFlag{0};
 uint8_t NetClientFlag = 0;
 uint8_t LevelSelectionByte = 0;
 int32_t RegLevelNumber = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // What the 1995 command-line words leave behind (ParseOriginalCommandLine, declared in
 // shell_services.h, fills these; the skip-screens flag is there too).
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -12,8 +13,9 @@ struct NetworkSettingsRecord {
 };
 extern NetworkSettingsRecord NetworkSettings;
 // "server" sets both; "client" only the client flag. The network layer also sets the server
-// flag when this node takes over the control server.
-extern uint8_t NetServerFlag;
+// flag, on its own thread, when this node takes over the control server.
+// mend: a plain byte that NetThread wrote while the lobby read it.
+extern std::atomic<uint8_t> NetServerFlag;
 extern uint8_t NetClientFlag;
 
 // The level chosen for the level-selection screen: the low byte of the "level" value.

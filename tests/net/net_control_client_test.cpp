@@ -1,6 +1,7 @@
 // The control client: the server's answers, the election of a new server, the take-over,
 // and connects that never hold NetThread, with the test playing the server.
 #include <sys/socket.h>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -196,6 +197,34 @@ TEST_F(ControlClientTest, ARosterIsReadAsAtMostEightAndADroppedMemberReleasesIts
       TextContains(NetLogText(), "ROSTER: 1 member(s) received: GLOA211@127.0.0.1:4101 \n"));
 }
 
+// On a server node the client reads back the server's broadcasts, possibly after the server
+// made a newer one: an echo older than the installed roster changes nothing, while a roster
+// from another node's server always counts.
+TEST_F(ControlClientTest, AnEchoOfAnOlderBroadcastNeverReplacesTheNewerRoster) {
+  const RosterBuilder before = RosterBuilder().Add("GLOA210", "127.0.0.1", 4100);
+  const RosterBuilder after = RosterBuilder(before).Add("GLOA211", "127.0.0.2", 4101);
+  NCB listen = MakeNamedNcb(kNcbListen, "GLOA210", "GLOA211");
+  Issue(listen);
+  // The server's two broadcasts, both sent to this node's own client.
+  for (const RosterBuilder* made : {&before, &after}) {
+    const RosterNumber number = NumberNewRoster();
+    ASSERT_TRUE(InstallRosterReleasingDropped(made->entries(), number));
+    NoteRosterSentToOwnClient(number);
+  }
+  Handle(before.Message(0));
+  EXPECT_EQ(CopyRoster().size(), 2u);
+  EXPECT_TRUE(NcbPending(&listen));
+  Handle(after.Message(0));
+  EXPECT_EQ(CopyRoster().size(), 2u);
+  EXPECT_TRUE(
+      TextContains(NetLogText(), "ROSTER: older than the roster this node has, not installed\n"));
+
+  // No echo on its way: a roster without the joiner means it left.
+  Handle(before.Message(0));
+  EXPECT_EQ(CopyRoster().size(), 1u);
+  EXPECT_EQ(NcbCompletion(&listen), kNrcSessionClosed);
+}
+
 TEST(ElectionTest, TheFirstSurvivorInRosterOrderTakesOverAndTheOthersFollowIt) {
   const std::vector<RosterEntry> three = RosterBuilder()
                                              .Add("GLOA210", "127.0.0.1", 3030)
@@ -253,13 +282,13 @@ TEST_F(ControlClientTest, TheSuccessorBecomesServerWithTheSurvivorsRegistered) {
                     .Add("GLOA212", "127.0.0.2", 4102)
                     .entries());
   SetOwnNodeName("GLOA211");
-  uint8_t flag = 0;
+  std::atomic<uint8_t> flag{0};
   node().serverFlag = &flag;
   server_.Close();
   PollCtrlSocket(node());
   EXPECT_FALSE(CtrlSocketOpen());
   EXPECT_TRUE(node().isServer.load());
-  EXPECT_EQ(flag, 1);
+  EXPECT_EQ(flag.load(), 1);
   EXPECT_TRUE(node().hostNameRegistered.load());
   EXPECT_EQ(node().controlPort, node().dataPort);
   EXPECT_EQ(node().serverAddress, "127.0.0.1");

@@ -340,6 +340,24 @@ TEST_F(ControlServerTest, ASilentClientIsProbedThenDroppedWithItsNamesRowsAndWai
   EXPECT_EQ(NcbCompletion(&call), kNrcSessionClosed);
 }
 
+// A live peer sends one heartbeat after each second of silence; a burst read at once gets
+// one answer, so that a flood of them costs NetThread no flood of writes.
+TEST_F(ControlServerTest, HeartbeatsReadTogetherGetOneAnswer) {
+  FakePeer peer = Attach(PackTransportMessage(MESS_HEARTBEAT_ACK, 0, 4101));
+  Discard(peer);
+  const std::string beat = FrameOf(PackTransportMessage(MESS_HEARTBEAT, 0, 4101));
+  for (const int burst : {1, 50, 1}) {
+    SCOPED_TRACE(burst);
+    std::string bytes;
+    for (int i = 0; i < burst; ++i) {
+      bytes += beat;
+    }
+    ASSERT_TRUE(peer.SendBytes(bytes));
+    Cycle();
+    EXPECT_EQ(TypesReceived(peer), std::vector<int32_t>{MESS_HEARTBEAT_ACK});
+  }
+}
+
 TEST_F(ControlServerTest, AClosedConnectionKeepsTheNamesWhileATwinWithItsIdentityLives) {
   FakePeer joiner = Registered("GLOA211", 4101);
   // A second connection announcing the same address and data port (a reconnect, or a rogue).

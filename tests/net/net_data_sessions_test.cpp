@@ -2,9 +2,14 @@
 // the servicing of sessions (queueing, heartbeats, loss of the peer) and fault injection,
 // with FakePeer ends and the manual clock.
 #include <sys/socket.h>
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/net/data_sessions.h"
@@ -194,6 +199,127 @@ TEST_F(DataSessionTest, APeerThatClosesCompletesItsNcbAndTheSocketStaysUntilRemo
   DrainConnectionNotices([&](const std::string& n) { notices.push_back(n); });
   EXPECT_EQ(notices, std::vector<std::string>{"DISCONNECTED TO: 127.0.0.2:4100"});
   EXPECT_TRUE(TextContains(NetLogText(), "PollSessions: peer 127.0.0.2:4100 disconnected\n"));
+}
+
+// Whatever ends a session empties its queue at once: a dead session delivers nothing.
+TEST_F(DataSessionTest, AClosedTimedOutOrLostSessionFreesItsQueueAtOnce) {
+  struct Case {
+    const char* what;
+    std::function<void(TcpSession&, FakePeer&)> end;
+  };
+  const Case cases[] = {
+      {"closed", [](TcpSession& session, FakePeer&) { session.Close(); }},
+      {"timed out", [this](TcpSession&, FakePeer&) { PollAt(clock_.Now() + 5000); }},
+      {"lost", [this](TcpSession&, FakePeer& peer) {
+         peer.Close();
+         Poll();
+       }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NCB ncb = ArmedListen("GLOA211");
+    FakePeer peer = OpenSession(ncb);
+    auto session = FindSession(&ncb);
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_TRUE(peer.Send(DirectSend(std::string(1000, 'q'))));
+    }
+    for (int i = 0; i < 100 && session->ReceivedCount() < 3; ++i) {
+      WaitReadable(session->socket(), 10);
+      Poll();
+    }
+    ASSERT_EQ(session->ReceivedCount(), 3u);
+    c.end(*session, peer);
+    EXPECT_FALSE(session->IsAlive());
+    EXPECT_EQ(session->ReceivedCount(), 0u);
+    EXPECT_EQ(session->UnreadBytes(), 0u);
+    RemoveSession(&ncb);
+  }
+}
+
+// A peer that sends more than the game takes (here: a LISTEN bound by a stranger, and
+// nobody receiving) fills the session up to either limit and loses it with the next
+// message, queued or held back by fault injection alike.
+TEST_F(DataSessionTest, APeerPastFiveHundredTwelveMessagesOrFourMebibytesUnreadLosesItsSession) {
+  struct Case {
+    const char* what;
+    std::size_t payload;
+    std::size_t fit;  // messages that stay within the limits
+    bool held;
+  };
+  const Case cases[] = {
+      {"small messages", 16, kMaxUnreadMessages, false},
+      {"the largest messages", kMaxPayloadLength, kMaxUnreadBytes / kMaxMessageLength, false},
+      {"held back", 16, kMaxUnreadMessages, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ActiveFaultSettings = {};
+    if (c.held) {
+      ActiveFaultSettings = {1000000, 0, 0, 0, true};
+    }
+    NCB ncb = ArmedListen("GLOA215");
+    FakePeer peer = OpenSession(ncb);
+    auto session = FindSession(&ncb);
+    const std::string message = DirectSend(std::string(c.payload, 'f'));
+    for (std::size_t i = 0; i < c.fit; ++i) {
+      ASSERT_TRUE(peer.Send(message)) << i;
+      for (int w = 0; w < 100 && session->UnreadMessages() <= i; ++w) {
+        WaitReadable(session->socket(), 10);
+        Poll();
+      }
+      ASSERT_EQ(session->UnreadMessages(), i + 1);
+    }
+    EXPECT_TRUE(session->IsAlive());
+    ASSERT_TRUE(peer.Send(message));
+    for (int w = 0; w < 100 && session->IsAlive(); ++w) {
+      WaitReadable(session->socket(), 10);
+      Poll();
+    }
+    EXPECT_FALSE(session->IsAlive());
+    EXPECT_EQ(session->UnreadMessages(), 0u);
+    EXPECT_EQ(session->UnreadBytes(), 0u);
+    EXPECT_EQ(session->socket(), kInvalidSocket);
+    EXPECT_EQ(NcbCompletion(&ncb), kNrcSessionClosed);
+    EXPECT_TRUE(peer.WaitClosed(2000));
+    RemoveSession(&ncb);
+  }
+  ActiveFaultSettings = {};
+  EXPECT_TRUE(TextContains(
+      NetLogText(),
+      "PollSessions: peer 127.0.0.2:4100 sent more than the game takes (512 messages, " +
+          std::to_string(kMaxUnreadMessages * (kMessageHeaderSize + 16)) +
+          " bytes unread, at most 512 and 4194304) - closing the session\n"));
+}
+
+// The main thread's close (a HANG UP or a new match) only ends the connection; the
+// descriptor stays the session's until NetThread closes it, so NetThread never reads a
+// descriptor that a new connection took over.
+TEST_F(DataSessionTest, ASessionClosedOffNetThreadKeepsItsDescriptorUntilNetThreadClosesIt) {
+  std::mutex gate;
+  std::unique_lock<std::mutex> held(gate);
+  std::atomic<bool> running{false};
+  ThreadSteps().pollSessions = [&gate, &running](NetworkClass& transport) {
+    running = true;
+    std::lock_guard<std::mutex> pass(gate);
+    PollSessions(transport);
+  };
+  NCB ncb = ArmedListen("GLOA211");
+  FakePeer peer = OpenSession(ncb);
+  auto session = FindSession(&ncb);
+  const Socket fd = session->socket();
+  StartNetwork(NetStartInputs{});
+  for (int i = 0; i < 10000 && !running; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(running);
+  session->Close();
+  EXPECT_EQ(session->socket(), fd);
+  EXPECT_TRUE(peer.WaitClosed(5000));
+  held.unlock();
+  for (int i = 0; i < 10000 && session->socket() != kInvalidSocket; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(session->socket(), kInvalidSocket);
+  StopNetwork();
 }
 
 TEST_F(DataSessionTest, FaultsHoldMessagesBackInArrivalOrderFromTheFixedSeed) {

@@ -3,8 +3,12 @@
 // data both ways, and survive the loss of the host (killed, or stopped for 6 s).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -101,27 +105,58 @@ std::string Name(int slot) { return "GLOA21" + std::to_string(slot); }
 // host ("L<k>" on the host, "C" on joiner k).
 class MatchTest : public ::testing::Test {
  protected:
+  // The host and the joiners, running, without names yet.
+  void StartNodes(const std::vector<std::string>& faults = {}) {
+    StartHost(faults);
+    for (int k = 1; k < joiners_ + 1 && !HasFatalFailure(); ++k) {
+      StartJoiner(faults);
+    }
+  }
+  // The host on a port that was free a moment ago. Another program (or an outgoing
+  // connection's own port) can take it first; the host then listens elsewhere, and is
+  // started again on another free port.
+  void StartHost(const std::vector<std::string>& faults = {}) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      const int32_t port = FreeTcpPort();
+      std::vector<std::string> hostArgs{"server", std::to_string(port)};
+      hostArgs.insert(hostArgs.end(), faults.begin(), faults.end());
+      auto host = std::make_unique<MatchNode>(hostArgs);
+      if (host->port() == port) {
+        host->logName_ = "net_messages_log1_" + std::to_string(port) + ".txt";
+        nodes_.push_back(std::move(host));
+        return;
+      }
+    }
+    FAIL() << "no free port for the host in five attempts";
+  }
+  // A joiner that reaches the host by 127.0.0.2.
+  void StartJoiner(const std::vector<std::string>& faults = {}) {
+    std::vector<std::string> args{"client", "127.0.0.2", std::to_string(Node(0).port()), "0"};
+    args.insert(args.end(), faults.begin(), faults.end());
+    nodes_.push_back(std::make_unique<MatchNode>(args));
+    nodes_.back()->logName_ = "net_messages_log1_0.txt";
+    ASSERT_GT(nodes_.back()->port(), 0);
+  }
+  // Node k's name request, sent as soon as its control connection is up, so that it is the
+  // first message the server reads from it (as a game's is).
+  void Register(int k) {
+    ASSERT_TRUE(
+        Node(k).AwaitAnswer("STATUS", "STATUS " + std::to_string(k == 0 ? 1 : 0) + " 1", 5000));
+    Node(k).Issue("ADDNAME N " + Name(k));
+    const Done d = Node(k).Wait("N");
+    ASSERT_TRUE(d.done);
+    EXPECT_EQ(d.cplt, 0) << k;
+  }
   void StartMatch(const std::vector<std::string>& faults = {}) {
-    const int32_t port = FreeTcpPort();
-    std::vector<std::string> hostArgs{"server", std::to_string(port)};
-    hostArgs.insert(hostArgs.end(), faults.begin(), faults.end());
-    nodes_.push_back(std::make_unique<MatchNode>(hostArgs));
-    nodes_.back()->logName_ = "net_messages_log1_" + std::to_string(port) + ".txt";
-    ASSERT_EQ(nodes_[0]->port(), port);
-    for (int k = 1; k < joiners_ + 1; ++k) {
-      std::vector<std::string> args{"client", "127.0.0.2", std::to_string(port), "0"};
-      args.insert(args.end(), faults.begin(), faults.end());
-      nodes_.push_back(std::make_unique<MatchNode>(args));
-      nodes_.back()->logName_ = "net_messages_log1_0.txt";
-      ASSERT_GT(nodes_.back()->port(), 0);
+    StartNodes(faults);
+    if (HasFatalFailure()) {
+      return;
     }
     for (int k = 0; k < Count(); ++k) {
-      ASSERT_TRUE(
-          Node(k).AwaitAnswer("STATUS", "STATUS " + std::to_string(k == 0 ? 1 : 0) + " 1", 5000));
-      Node(k).Issue("ADDNAME N " + Name(k));
-      const Done d = Node(k).Wait("N");
-      ASSERT_TRUE(d.done);
-      EXPECT_EQ(d.cplt, 0) << k;
+      Register(k);
+      if (HasFatalFailure()) {
+        return;
+      }
     }
     for (int k = 0; k < Count(); ++k) {
       ASSERT_TRUE(Node(k).AwaitAnswer("ROSTER", "ROSTER " + std::to_string(Count()), 5000));
@@ -155,6 +190,52 @@ class MatchTest : public ::testing::Test {
       ASSERT_EQ(got.cplt, 0) << i;
       ASSERT_EQ(got.length, size) << i;
       ASSERT_EQ(got.crc, sent.crc) << i;
+    }
+  }
+  // One turn of the star, as the game plays it: each joiner sends the host its record, the
+  // host sends each joiner the records of all; every transfer arrives whole. The waits
+  // allow for a host that a flood keeps busy.
+  void PlayTurn(int turn) {
+    constexpr int kWaitMs = 60000;
+    for (int k = 1; k < Count(); ++k) {
+      const std::string listen = "L" + std::to_string(k);
+      const std::string seed = std::to_string(turn * 8 + k);
+      struct Leg {
+        int from, to;
+        std::string fromNcb, toNcb;
+        long size;
+      };
+      for (const Leg& leg : {Leg{k, 0, "C", listen, 10}, Leg{0, k, listen, "C", 80}}) {
+        Node(leg.to).Issue("RECEIVE " + leg.toNcb);
+        Node(leg.from).Issue("SEND " + leg.fromNcb + " " + std::to_string(leg.size) + " " + seed);
+        const Done sent = Node(leg.from).Wait(leg.fromNcb, kWaitMs);
+        const Done got = Node(leg.to).Wait(leg.toNcb, kWaitMs);
+        ASSERT_TRUE(sent.done && got.done) << turn << " " << k;
+        ASSERT_EQ(sent.cplt, 0) << turn << " " << k;
+        ASSERT_EQ(got.cplt, 0) << turn << " " << k;
+        ASSERT_EQ(got.length, leg.size) << turn << " " << k;
+        ASSERT_EQ(got.crc, sent.crc) << turn << " " << k;
+      }
+    }
+  }
+  // Plays turns until over is set (the load beside the match has ended), then three more;
+  // the number played meanwhile.
+  int PlayTurnsThrough(const std::atomic<bool>& over) {
+    int turn = 0;
+    for (; !over && !HasFatalFailure(); ++turn) {
+      PlayTurn(turn);
+    }
+    for (int more = 0; more < 3 && !HasFatalFailure(); ++more) {
+      PlayTurn(turn + more);
+    }
+    return turn;
+  }
+  // No node took the host for lost: the host still serves, the joiners still follow it.
+  void ExpectHostInPlace() {
+    EXPECT_TRUE(Node(0).AwaitAnswer("STATUS", "STATUS 1 1 GLOA210", 10000));
+    for (int k = 1; k < Count(); ++k) {
+      EXPECT_TRUE(Node(k).AwaitAnswer("STATUS", "STATUS 0 1 " + Name(k), 10000)) << k;
+      EXPECT_FALSE(Contains(Node(k).Log(), "TAKEOVER")) << k;
     }
   }
   // Issues a RECEIVE on every joiner's session to the host, to see how the host's loss ends it.
@@ -231,6 +312,39 @@ TEST_F(MatchTest, FourNodesPairThroughTheServerAndMoveDataBothWays) {
                                   std::to_string(Node(0).port()) + "\n"));
 }
 
+// As the game's lobby does, the host listens for every slot before anybody joins; then each
+// joiner registers and calls. A joiner's registration leaves the host's LISTEN for it
+// waiting: it completes with the joiner's call, and the LISTENs of the empty slots wait on.
+TEST_F(MatchTest, TheHostsListensWaitThroughJoinersRegisteringAndCompleteWithTheirCalls) {
+  StartHost();
+  ASSERT_NO_FATAL_FAILURE(Register(0));
+  for (int k = 1; k <= 7; ++k) {
+    Node(0).Issue("LISTEN L" + std::to_string(k) + " " + Name(0) + " " + Name(k));
+  }
+  for (int k = 1; k <= joiners_; ++k) {
+    SCOPED_TRACE(k);
+    const std::string listen = "L" + std::to_string(k);
+    ASSERT_NO_FATAL_FAILURE(StartJoiner());
+    ASSERT_NO_FATAL_FAILURE(Register(k));
+    EXPECT_FALSE(Node(0).Wait(listen, 0).done) << "ended by the registration alone";
+    Node(k).Issue("CALL C " + Name(k) + " " + Name(0));
+    const Done call = Node(k).Wait("C", 10000);
+    ASSERT_TRUE(call.done);
+    EXPECT_EQ(call.cplt, 0);
+    EXPECT_EQ(call.lsn, 20);
+    const Done d = Node(0).Wait(listen, 10000);
+    ASSERT_TRUE(d.done);
+    EXPECT_EQ(d.cplt, 0);
+    EXPECT_NE(d.lsn, 0);
+    EXPECT_NE(d.retcode, 0x0A) << "released as if the joiner had left";
+    Exchange(0, listen, k, "C", 2);
+    Exchange(k, "C", 0, listen, 2);
+  }
+  for (int k = Count(); k <= 7; ++k) {
+    EXPECT_FALSE(Node(0).Wait("L" + std::to_string(k), 0).done) << k;
+  }
+}
+
 TEST_F(MatchTest, AKilledHostIsReplacedByTheNextMemberAndTheOthersFollow) {
   StartMatch();
   Exchange(0, "L1", 1, "C", 5);
@@ -251,6 +365,119 @@ TEST_F(MatchTest, AHostStoppedForSixSecondsIsReplacedAndEndsAloneWhenItResumes) 
   // Its clients and sessions went silent or closed while it slept: it drops them all.
   EXPECT_TRUE(Node(0).AwaitAnswer("ROSTER", "ROSTER 0", 10000))
       << Node(0).Ask("ROSTER") << Node(0).Log();
+}
+
+// A stranger binds the host's LISTEN for a free slot by that slot's name and sends it the
+// largest messages while nobody receives. The host cuts the session off at its limit and
+// says whom it cut off; its memory grows by that limit, not by the flood; the match beside
+// it goes on.
+TEST_F(MatchTest, AStrangerFloodingAFreeListenIsCutOffAndTheMatchGoesOn) {
+  StartMatch();
+  Node(0).Issue("LISTEN L4 " + Name(0) + " " + Name(4));
+  const long before = Node(0).process().PeakResidentKib();
+  ASSERT_GT(before, 0);
+  FakePeer stranger = FakePeer::ConnectFrom("127.0.0.3", Node(0).port());
+  ASSERT_TRUE(stranger.valid());
+  const WireNcb call = PackNcb(MakeNamedNcb(kNcbCall, Name(4), Name(0)));
+  ASSERT_TRUE(stranger.Send(PackMessage(MESS_DATA_HELLO, call, 0, 4114, nullptr, 0)));
+  const Done bound = Node(0).Wait("L4", 10000);
+  ASSERT_TRUE(bound.done);
+  EXPECT_EQ(bound.cplt, 0);
+
+  constexpr int kFlood = 1000;
+  const std::string payload(kMaxPayloadLength, 's');
+  const std::string big =
+      PackMessage(MESS_DIRECT_SEND, call, 0, 4114, payload.data(), kMaxPayloadLength);
+  std::atomic<int> sent{0};
+  std::atomic<bool> over{false};
+  std::thread flood([&] {
+    while (sent < kFlood && stranger.Send(big)) {
+      ++sent;
+    }
+    over = true;
+  });
+  const int turns = PlayTurnsThrough(over);
+  flood.join();
+  EXPECT_TRUE(stranger.WaitClosed(10000));
+  EXPECT_LT(sent.load(), kFlood);
+  const long after = Node(0).process().PeakResidentKib();
+  std::printf(
+      "%d of %d messages of %u bytes went out before the host cut the stranger off, %d turns "
+      "played meanwhile; host peak resident %ld KiB before, %ld KiB after (+%ld KiB)\n",
+      sent.load(), kFlood, kMaxPayloadLength, turns, before, after, after - before);
+  EXPECT_LT(after - before, 8 * 1024 * kSanitizerMemoryFactor);
+  const Done cut = Node(0).Wait("L4", 10000);
+  EXPECT_EQ(cut.cplt, 0x0A);
+  EXPECT_TRUE(Contains(Node(0).Log(),
+                       "|PollSessions: peer 127.0.0.3:4114 sent more than the game takes ("));
+  ExpectHostInPlace();
+}
+
+// 48 connections flood the host with 10,000 heartbeats each, with the message log on,
+// while the match plays its turns: every turn's data arrives, and no joiner takes the host
+// for lost.
+TEST_F(MatchTest, FortyEightHeartbeatFloodsLeaveTheHostInPlaceAndEveryTurnDelivered) {
+  StartMatch();
+  constexpr int kConnections = 48;
+  constexpr int kBeats = 10000;
+  // Each connection's heartbeats, then an address request: its answer tells that the host
+  // has read them all.
+  struct Flood {
+    FakePeer peer;
+    std::string bytes;
+    std::size_t sent = 0;
+    bool answered = false;
+  };
+  std::vector<Flood> floods(kConnections);
+  for (int i = 0; i < kConnections; ++i) {
+    Flood& f = floods[static_cast<std::size_t>(i)];
+    const std::string beat = FrameOf(PackTransportMessage(MESS_HEARTBEAT, 0, 4200 + i));
+    f.bytes.reserve(beat.size() * kBeats + 100);
+    for (int b = 0; b < kBeats; ++b) {
+      f.bytes += beat;
+    }
+    f.bytes += FrameOf(PackTransportMessage(MESS_CLIENT_GET_IP, 1, 4200 + i));
+    f.peer = FakePeer::ConnectFrom("127.0.0.4", Node(0).port());
+    ASSERT_TRUE(f.peer.valid());
+  }
+  // The floods go out as fast as the host takes them, and what comes back is read as it
+  // comes, until every connection has its answer or a generous bound ran out.
+  std::atomic<bool> over{false};
+  bool answered = false;
+  const auto start = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::duration took{};
+  std::thread flooder([&] {
+    const auto bound = start + std::chrono::minutes(10);
+    bool done = false;
+    while (!done && std::chrono::steady_clock::now() < bound) {
+      done = true;
+      bool moved = false;
+      for (Flood& f : floods) {
+        const std::size_t before = f.sent;
+        f.sent += f.peer.SendWhatFits(std::string_view(f.bytes).substr(f.sent));
+        for (const std::string& m : f.peer.TakeArrived()) {
+          int32_t header[3] = {};  // payloadLength, type, commandIndex
+          std::memcpy(header, m.data(), std::min(m.size(), sizeof header));
+          f.answered = f.answered || (header[1] == MESS_SERVER_GIVE_IP && header[2] == -1);
+          moved = true;
+        }
+        moved = moved || f.sent != before;
+        done = done && f.answered;
+      }
+      if (!moved) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
+    took = std::chrono::steady_clock::now() - start;
+    answered = done;
+    over = true;
+  });
+  const int turns = PlayTurnsThrough(over);
+  flooder.join();
+  std::printf("%d x %d heartbeats read in %.1f s; %d turns played meanwhile\n", kConnections,
+              kBeats, std::chrono::duration<double>(took).count(), turns);
+  EXPECT_TRUE(answered);
+  ExpectHostInPlace();
 }
 
 // Two nodes with fault injection on both: the host and one joiner.

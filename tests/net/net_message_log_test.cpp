@@ -1,9 +1,13 @@
 // The network message log file: naming, truncation, stamps and exact line texts.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -26,10 +30,12 @@ class MessageLogTest : public ::testing::Test {
   void TearDown() override {
     NetLogEnabled = false;
     SetNetworkLogName(kDefaultNetworkLogName);
+    FlushNetworkLog();
   }
 
   // The lines of a log file with their "%ld|" stamps checked and removed.
   std::vector<std::string> LinesOf(const std::string& name) {
+    FlushNetworkLog();
     std::ifstream in(dir_.path() / name);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) {
@@ -106,6 +112,11 @@ TEST_F(MessageLogTest, ALongLogRotatesAtFiveMebibytesAndKeepsThreeOldFiles) {
   const int kLines = static_cast<int>(4 * kNetworkLogFileBytes / filler.size()) + 700;
   for (int i = 0; i < kLines; ++i) {
     NetworkLog("%07d %s\n", i, filler.c_str());
+    // This loop outruns any disk: waiting now and then keeps its lines within the queue's
+    // bound, so that none is dropped.
+    if (i % 1000 == 999) {
+      FlushNetworkLog();
+    }
   }
   EXPECT_EQ(NetworkLogName(), "net_messages_log1_4000.txt");
 
@@ -128,6 +139,60 @@ TEST_F(MessageLogTest, ALongLogRotatesAtFiveMebibytesAndKeepsThreeOldFiles) {
   }
   EXPECT_EQ(next, kLines);
   EXPECT_EQ(ReadFileBytes(dir_.path() / "net_messages_log1_4000.4.txt"), "not ours\n");
+}
+
+// A disk that takes its time holds no caller up: while the writer is stuck every call
+// returns, the lines past the queue's bound are dropped and counted, and once the disk
+// answers the lines come out whole and in order, the count of the lost ones after them.
+TEST_F(MessageLogTest, ASlowDiskHoldsNoCallerUpAndLinesPastTheBoundAreCounted) {
+  std::promise<void> disk;
+  const std::shared_future<void> answers = disk.get_future().share();
+  std::atomic<bool> stuck{false};
+  SetNetworkLogWriteHook([&stuck, answers] {
+    stuck = true;
+    answers.wait();
+  });
+  struct Restore {
+    ~Restore() { SetNetworkLogWriteHook(nullptr); }
+  } restore;
+  const std::string filler(1000, 'x');
+  const int kLines = static_cast<int>(kMaxQueuedNetworkLogBytes / filler.size()) + 100;
+  std::atomic<bool> allReturned{false};
+  std::thread caller([&] {
+    NetworkLog("first\n");
+    for (int i = 0; i < kLines; ++i) {
+      NetworkLog("%05d %s\n", i, filler.c_str());
+    }
+    allReturned = true;
+  });
+  for (int i = 0; i < 60000 && !allReturned; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(stuck);
+  EXPECT_TRUE(allReturned) << "a caller waited for the disk";
+  disk.set_value();
+  caller.join();
+  FlushNetworkLog();
+  NetworkLog("after\n");
+
+  // More than a file's 5 MiB: the oldest lines moved to the first old file.
+  std::vector<std::string> lines = LinesOf("net_messages_log1.1.txt");
+  for (std::string& line : LinesOf(kDefaultNetworkLogName)) {
+    lines.push_back(std::move(line));
+  }
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines.front(), "first");
+  EXPECT_EQ(lines.back(), "after");
+  const int kept = static_cast<int>(lines.size()) - 3;
+  EXPECT_GT(kept, 0);
+  EXPECT_LT(kept, kLines);
+  for (int i = 0; i < kept; ++i) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%05d ", i);
+    ASSERT_EQ(lines[static_cast<std::size_t>(i) + 1], number + filler);
+  }
+  EXPECT_EQ(lines[lines.size() - 2], "NetworkLog: " + std::to_string(kLines - kept) +
+                                         " lines dropped while the disk was behind");
 }
 
 TEST_F(MessageLogTest, TwoThreadsWriteWholeLines) {

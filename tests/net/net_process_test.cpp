@@ -5,7 +5,6 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -42,33 +41,6 @@ struct Node {
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
-}
-
-// Sanitizers keep shadow memory for every byte the node touches (TSan several times over),
-// so a memory allowance grows with them.
-#if defined(__has_feature)
-#define NET_TEST_HAS_FEATURE(name) __has_feature(name)
-#else
-#define NET_TEST_HAS_FEATURE(name) 0
-#endif
-#if defined(__SANITIZE_THREAD__) || NET_TEST_HAS_FEATURE(thread_sanitizer)
-constexpr long kShadowFactor = 6;
-#elif defined(__SANITIZE_ADDRESS__) || NET_TEST_HAS_FEATURE(address_sanitizer)
-constexpr long kShadowFactor = 3;
-#else
-constexpr long kShadowFactor = 1;
-#endif
-
-// The peak resident size of a process in KiB (VmHWM), or -1.
-long PeakResidentKib(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);) {
-    long kib = -1;
-    if (std::sscanf(line.c_str(), "VmHWM: %ld kB", &kib) == 1) {
-      return kib;
-    }
-  }
-  return -1;
 }
 
 TEST(NodeProcesses, TwoServersOnOnePortEachLogInTheirOwnFolder) {
@@ -127,7 +99,7 @@ TEST(NodeProcesses, WaitingConnectionsFloodedWithEmptyFramesStayCheap) {
   Node node({"server", std::to_string(FreeTcpPort())});
   const int32_t port = node.Port();
   ASSERT_GT(port, 0);
-  const long before = PeakResidentKib(node.process.pid());
+  const long before = node.process.PeakResidentKib();
   ASSERT_GT(before, 0);
   const std::string flood =
       FrameOf(PackTransportMessage(MESS_DATA_HELLO, 0, 1)) + std::string(kMaxReadPerCall, '\0');
@@ -142,12 +114,12 @@ TEST(NodeProcesses, WaitingConnectionsFloodedWithEmptyFramesStayCheap) {
   for (FakePeer& peer : peers) {
     EXPECT_TRUE(peer.WaitClosed(kFirstMessageDeadlineMs + 5000));
   }
-  const long after = PeakResidentKib(node.process.pid());
+  const long after = node.process.PeakResidentKib();
   std::printf(
       "flooded %zu KiB in all; node peak resident %ld KiB before, %ld KiB after "
       "(+%ld KiB)\n",
       flooded / 1024, before, after, after - before);
-  const long allowanceKib = (2 * static_cast<long>(flooded / 1024) + 4096) * kShadowFactor;
+  const long allowanceKib = (2 * static_cast<long>(flooded / 1024) + 4096) * kSanitizerMemoryFactor;
   EXPECT_LT(after - before, allowanceKib);
 }
 

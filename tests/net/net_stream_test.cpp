@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/net/framing.h"
+#include "engine/net/read_budget.h"
 #include "engine/net/wire_format.h"
 #include "engine/shell/core/program_clock.h"
 #include "tests/support/fake_peer.h"
@@ -296,6 +297,60 @@ TEST(SendFrameLoop, APeerThatNeverReadsFailsTheSendAfterFiveSeconds) {
   }
   EXPECT_GE(failedAfterMs, 5000u);
   EXPECT_LT(failedAfterMs, 20000u);  // gives up at all, even on a busy machine
+}
+
+// Bytes a connection's receive state holds, framed or not, as they came off the wire.
+std::size_t BytesTaken(const RecvState& state) {
+  std::size_t bytes = state.bytes.size();
+  for (const std::string& m : state.messages) {
+    bytes += m.size() + 4;
+  }
+  return bytes;
+}
+
+// Every connection but the last is flooded with heartbeats; the last one has one message.
+// No cycle reads past its budget, each connection has at most one turn per round, and a
+// round the budget cut short goes on in the next cycle: the last connection is read within
+// the first round although every one before it could fill the budget alone.
+TEST(ReadBudgetRounds, FloodedConnectionsTakeTurnsAndNoCycleReadsPastItsBudget) {
+  constexpr std::size_t kFlooded = 40;
+  std::string flood;
+  while (flood.size() < 4 * kReadTurnBytes) {
+    flood += FrameOf(PackTransportMessage(MESS_HEARTBEAT, 0, 4100));
+  }
+  std::vector<std::pair<OwnedSocket, FakePeer>> links;
+  for (std::size_t i = 0; i <= kFlooded; ++i) {
+    links.push_back(FakePeer::Pair());
+    const std::string bytes = i < kFlooded ? flood : FrameOf("the quiet one");
+    ASSERT_EQ(links.back().second.SendWhatFits(bytes), bytes.size());
+  }
+  std::vector<RecvState> states(links.size());
+  ReadBudget budget;
+  const std::size_t cyclesPerRound =
+      (kFlooded * kReadTurnBytes + kReadBudgetPerCycle - 1) / kReadBudgetPerCycle;
+  std::vector<int> turns(links.size(), 0);
+  for (std::size_t cycle = 0; cycle < 2 * cyclesPerRound; ++cycle) {
+    SCOPED_TRACE(cycle);
+    budget.BeginCycle();
+    std::size_t cycleBytes = 0;
+    for (std::size_t i = 0; i < links.size(); ++i) {
+      const std::size_t before = BytesTaken(states[i]);
+      ASSERT_TRUE(budget.Read(states[i], links[i].first.get()));
+      const std::size_t read = BytesTaken(states[i]) - before;
+      EXPECT_LE(read, kReadTurnBytes) << i;
+      turns[i] += read > 0 ? 1 : 0;
+      cycleBytes += read;
+    }
+    budget.EndCycle();
+    EXPECT_LE(cycleBytes, kReadBudgetPerCycle);
+    if (cycle + 1 == cyclesPerRound) {
+      EXPECT_EQ(states.back().messages.size(), 1u) << "the last connection's turn came";
+      EXPECT_EQ(turns, std::vector<int>(links.size(), 1));
+    }
+  }
+  std::vector<int> twoRounds(links.size(), 2);
+  twoRounds.back() = 1;  // nothing more to read
+  EXPECT_EQ(turns, twoRounds);
 }
 
 }  // namespace

@@ -20,7 +20,10 @@ inline bool TextContains(const std::string& text, const std::string& part) {
 }
 
 // The message log of this process as written so far.
-inline std::string NetLogText() { return ReadFileBytes(NetworkLogName()); }
+inline std::string NetLogText() {
+  FlushNetworkLog();
+  return ReadFileBytes(NetworkLogName());
+}
 
 class NetStateTest : public ::testing::Test {
  protected:

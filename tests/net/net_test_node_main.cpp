@@ -12,6 +12,7 @@
 //                                     "TIMEOUT <ncb>"
 //   ROSTER                            "ROSTER <count> name@address:port ..."
 //   STATUS                            "STATUS <isServer> <controlOpen> <ownName|->"
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -170,14 +171,17 @@ int main(int argc, char** argv) {
     }
   }
 
-  uint8_t serverFlag = inputs.isServer ? 1 : 0;
+  std::atomic<uint8_t> serverFlag{static_cast<uint8_t>(inputs.isServer ? 1 : 0)};
   inputs.serverFlag = &serverFlag;
   StartNetwork(inputs);
   std::printf("PORT %d\n", ActiveTransport()->dataPort);
   std::fflush(stdout);
   std::map<std::string, std::unique_ptr<NamedNcb>> ncbs;
   for (std::string line; std::getline(std::cin, line);) {
-    std::printf("%s\n", Run(ncbs, line).c_str());
+    const std::string answer = Run(ncbs, line);
+    // What the answer tells is in the log file by the time the test reads the answer.
+    FlushNetworkLog();
+    std::printf("%s\n", answer.c_str());
     std::fflush(stdout);
   }
   StopNetwork();

@@ -17,7 +17,10 @@
 
 namespace {
 
-std::string LogText() { return ReadFileBytes(NetworkLogName()); }
+std::string LogText() {
+  FlushNetworkLog();
+  return ReadFileBytes(NetworkLogName());
+}
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;

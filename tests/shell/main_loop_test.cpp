@@ -324,6 +324,7 @@ TEST_F(MainLoopTest, MultiplayerMatchEndHangsUpTheOwnSlot) {
     NetworkBlocks = NetworkBlocksRecord{};
     NetNcbsReady = 0;
     EXPECT_EQ(log_.Calls().back(), "hang up 1");
+    FlushNetworkLog();
     std::stringstream text;
     text << std::ifstream(netLog).rdbuf();
     const std::string lines = text.str();

@@ -245,7 +245,7 @@ TEST_F(OriginalWordsTest, NetworkWords) {
     SetUp();
     ScopedLogCapture capture;
     Parse(c.args);
-    EXPECT_EQ(NetServerFlag, c.server);
+    EXPECT_EQ(NetServerFlag.load(), c.server);
     EXPECT_EQ(NetClientFlag, c.client);
     EXPECT_EQ(NetworkWordsGiven(), c.server || c.client);
     EXPECT_EQ(std::string(NetworkSettings.serverAddress), c.address);
@@ -338,9 +338,9 @@ TEST_F(OriginalWordsTest, CcClearsItsBitWhenTheLowByteIsNotZero) {
 TEST_F(OriginalWordsTest, AParseForgetsTheWordsOfTheParseBefore) {
   Parse({"server", "5000", "level", "3", "reglevel", "4", "skipscreens", "extern", "99",
          "showversion", "langcheck", "music2", "spellsedit"});
-  ASSERT_EQ(NetServerFlag, 1);
+  ASSERT_EQ(NetServerFlag.load(), 1);
   Parse({});
-  EXPECT_EQ(NetServerFlag, 0);
+  EXPECT_EQ(NetServerFlag.load(), 0);
   EXPECT_EQ(NetClientFlag, 0);
   EXPECT_FALSE(NetworkWordsGiven());
   EXPECT_EQ(NetworkSettings.controlPort, 0);

@@ -7,6 +7,9 @@
 #include <unistd.h>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <string>
 
 #include "engine/shell/core/program_clock.h"
 
@@ -144,4 +147,15 @@ std::optional<int> ChildProcess::Wait(int timeoutMs) {
     }
     ::usleep(2000);
   }
+}
+
+long ChildProcess::PeakResidentKib() const {
+  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    long kib = -1;
+    if (std::sscanf(line.c_str(), "VmHWM: %ld kB", &kib) == 1) {
+      return kib;
+    }
+  }
+  return -1;
 }

@@ -7,6 +7,21 @@
 #include <string>
 #include <vector>
 
+// Sanitizers keep shadow memory for every byte a program touches (TSan several times over),
+// so a memory allowance for a child built like the test grows by this factor.
+#if defined(__has_feature)
+#define CHILD_PROCESS_HAS_FEATURE(name) __has_feature(name)
+#else
+#define CHILD_PROCESS_HAS_FEATURE(name) 0
+#endif
+#if defined(__SANITIZE_THREAD__) || CHILD_PROCESS_HAS_FEATURE(thread_sanitizer)
+inline constexpr long kSanitizerMemoryFactor = 6;
+#elif defined(__SANITIZE_ADDRESS__) || CHILD_PROCESS_HAS_FEATURE(address_sanitizer)
+inline constexpr long kSanitizerMemoryFactor = 3;
+#else
+inline constexpr long kSanitizerMemoryFactor = 1;
+#endif
+
 class ChildProcess {
  public:
   enum class Stderr { Inherited, IntoOutput };
@@ -27,6 +42,8 @@ class ChildProcess {
   void Signal(int signal);  // this child only, while it runs
   // The exit status (or 128 + signal), none when it is still running after timeoutMs.
   std::optional<int> Wait(int timeoutMs = 5000);
+  // Its peak resident size in KiB (VmHWM), or -1.
+  long PeakResidentKib() const;
 
  private:
   pid_t pid_ = -1;

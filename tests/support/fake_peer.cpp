@@ -120,6 +120,13 @@ std::unique_ptr<UnpackedMessage> FakePeer::NextUnpacked(int timeoutMs) {
   return unpacked;
 }
 
+std::deque<std::string> FakePeer::TakeArrived() {
+  Pump(0);
+  std::deque<std::string> arrived;
+  arrived.swap(recv_.messages);
+  return arrived;
+}
+
 bool FakePeer::WaitClosed(int timeoutMs) {
   const uint64_t deadline = ProgramMillis() + static_cast<uint64_t>(timeoutMs);
   while (!closed_) {

@@ -2,6 +2,7 @@
 // The far end of a network connection, played by a test: it sends frames (well-formed or
 // not) and reads back what the engine framed, with every wait bounded.
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +38,8 @@ class FakePeer {
   std::optional<std::string> NextMessage(int timeoutMs = 2000);
   // The same, unpacked (on the heap: the record is 61 KB).
   std::unique_ptr<UnpackedMessage> NextUnpacked(int timeoutMs = 2000);
+  // Every whole frame that has arrived by now, without waiting.
+  std::deque<std::string> TakeArrived();
   // Discards what arrives until the engine closes its end; false on time-out.
   bool WaitClosed(int timeoutMs = 2000);
   void Close() { socket_.reset(); }
