@@ -145,7 +145,7 @@ TEST_F(StartupDefaults, TilePointersAndUvTableFollowTheBlockSize) {
               sheet + blockSize * (255 % perRow) + 256 * blockSize * (255 / perRow));
     if (blockSize != 128) {
       // Room for the whole sheet and the rasteriser's tail, the file's bytes kept.
-      EXPECT_GE(ResourceBufferCapacity(BlockTextures),
+      ASSERT_GE(ResourceBufferCapacity(BlockTextures),
                 BlockSheetBytes(blockSize) + kTextureReadableTail);
       const auto file = ResourceTree::ContentFor("blocks", 1000);
       EXPECT_TRUE(std::equal(file.begin(), file.end(), BlockTextures));
