@@ -77,7 +77,9 @@ extern uint8_t* HighResSpritesIndexEnd;
 extern uint8_t* LargeFontData;   // 37
 extern uint8_t* LargeFontIndex;  // 38
 extern uint8_t* LargeFontIndexEnd;
-extern uint8_t* ColourData;           // 40
+// 40: the level's colour table, the CLR file of the map type; at least 65,536 bytes once
+// the start-up palette ran.
+extern uint8_t* ColourData;
 extern uint8_t* SpellDefinitionData;  // 42: starts at the built-in SpellDefinitionTable
 // 26 records of 80 bytes, one per spell kind; the target of DATA/SPELLS.DAT.
 extern uint8_t SpellDefinitionTable[26][80];
