@@ -8,6 +8,7 @@
 #include "bench/quiet_things.h"
 #include "engine/platform/platform.h"
 #include "engine/render/render.h"
+#include "engine/shell/core/config_globals.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/pending.h"
 #include "engine/shell/level_lifecycle.h"
@@ -15,23 +16,29 @@
 #include "engine/ui/ui.h"
 #include "engine/world/update_all_things.h"
 #include "engine/world/world.h"
+#include "tests/support/screen_output_hooks.h"
 #include "tests/support/thing_world.h"
 
 namespace {
 
 constexpr int kLiveThings = 300;
 
-// The level: ThingWorld with 300 live things, frames shown (palette stage 3). The frame's
-// steps owned by other subsystems are empty here, so the figure is the shell's own cost
-// (an unbuilt placeholder notes itself by name on every call).
+// The level: ThingWorld with 300 live things, frames shown (palette stage 3, no frame-rate
+// limit). The frame's steps owned by other subsystems are empty here (the present reaches
+// an empty output), so the figure is the shell's own cost.
 class FrameLevel {
  public:
-  FrameLevel() { LevelPaletteStage = 3; }
+  FrameLevel() {
+    LevelPaletteStage = 3;
+    ConfigGlobals.maxGameFps = 0;
+  }
+  ~FrameLevel() { ConfigGlobals.maxGameFps = fps_; }
 
  private:
+  int32_t fps_ = ConfigGlobals.maxGameFps;
   ThingWorld world_;
   QuietThings things_{world_, kLiveThings};
-  ScopedPendingFake<&UpdateLevelPalette> palette_{[] {}};
+  ScopedLevelPaletteHook palette_;
   ScopedPendingFake<&AnimateTmaps> animate_{[] {}};
   ScopedPendingFake<&PollExternalControl> poll_{[] {}};
   ScopedPendingFake<&HandleInGameInput> input_{[](uint16_t) {}};
@@ -44,7 +51,7 @@ class FrameLevel {
   ScopedPendingFake<&DrawGameFrame> draw_{[] {}};
   ScopedPendingFake<&UpdateHelpAndPanels> panels_{[] {}};
   ScopedPendingFake<&DrawDebugScreen> debug_{[] {}};
-  ScopedPendingFake<&PresentGameFrame> present_{[] {}};
+  ScopedFrameOutput present_{{[](const uint8_t*) {}, [](const char*, uint8_t*) {}}};
 };
 
 // Frames in a turn run this many updates, so that a turn is long next to the thread-CPU

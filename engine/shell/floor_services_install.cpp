@@ -1,12 +1,15 @@
 #include "engine/actors/actors.h"
 #include "engine/platform/platform.h"
 #include "engine/render/render.h"
+#include "engine/shell/core/floor_services.h"
 #include "engine/shell/shell_services.h"
 #include "engine/ui/ui.h"
+#include "regression/harness.h"
 
 void InstallFloorServices() {
   InstallPlatformServices();
   InstallActorServices();
   InstallRenderServices();
   InstallUiServices();
+  ShellServices.saveGame.Set(SaveGame);
 }

@@ -339,7 +339,10 @@ void SetGameSettingDefaults() {
   g.str_0x2196.flat_0x2199 = 0;
   s.NumberOfPlayers_0xe = 2;
   RendererSwitch = 5;
-  LevelPaletteEffect = 256;
+  // The 1995 word 256 over the effect byte and the refresh byte beside it; the first palette
+  // step clears the refresh before any turn reads it.
+  PaletteEffect = 0;
+  PaletteEffectRefresh = 1;
   GameTurnCounter = 0;
   LocalPlayerName[0] = 0;
 }
@@ -382,16 +385,16 @@ void BringUpScreen() {
   if (ScreenBuffer) {
     std::memset(ScreenBuffer, 0, 64000);
   }
-  FadePalette(nullptr, 16, 10);
+  FadePalette(nullptr, 16, 0, 10);
   if (ScreenBuffer) {
     std::memset(ScreenBuffer, 0, 307200);
   }
   std::memset(GamePalette, 0, sizeof GamePalette);
   SetPalette(GamePalette);
   GameModeFlags[0] = 0;
-  FadePalette(nullptr, 16, 10);
+  FadePalette(nullptr, 16, 0, 10);
   ScreenMode = 1;
-  SetLowResMode(ScreenBuffer);
+  SetLowResMode(GamePalette);  // black, as the cleared screen bytes the 1995 call passed
   std::memset(GamePalette, 0, sizeof GamePalette);
   SetPalette(GamePalette);
 }
@@ -558,8 +561,6 @@ void GameShutdown() {
 void LogMissingSubFolder(const std::string& folder) {
   Log().error("Sub folder {0} does not exist!", folder);
 }
-
-void UnknownPeripheralWarning() { Log().debug("unknown external pefifery!!!! - Fix It"); }
 
 // --- CopyDataFilePair -------------------------------------------------------------
 

@@ -31,7 +31,6 @@ void GameStartup();
 void GameShutdown();
 
 void LogMissingSubFolder(const std::string& folder);
-void UnknownPeripheralWarning();
 
 // Copies name.TAB and name.DAT from `source` to `target`: 0 done, 1 target folder missing,
 // 2 source folder missing, 3 an open, create, write or close failed.

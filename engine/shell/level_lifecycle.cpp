@@ -135,7 +135,7 @@ uint8_t NearestBlack() {
 }
 
 void BlackScreenAfterLevel() {
-  FadePalette(nullptr, 16, 10);
+  Lifecycle().fadePalette(nullptr, 16, 0, 10);
   if (ScreenBuffer != nullptr) {
     std::memset(ScreenBuffer, NearestBlack(), ScreenMode == 1 ? 64000 : 307200);
   }
@@ -219,7 +219,7 @@ void ChooseLevelMusic() {
 // The level loop of one match; false when the match's levels are over.
 void PlayLevels(int16_t setLevel, const std::string& customLevelPath) {
   Log().debug("sub_46830_main_loop:before load scr");
-  ShowTitleScreen(CurrentLevelNumber >= 25 && CurrentLevelNumber <= 49);
+  Lifecycle().showTitleScreen(CurrentLevelNumber >= 25 && CurrentLevelNumber <= 49);
   Log().debug("sub_46830_main_loop:load scr passed");
   LevelInitGame_56A30(setLevel, customLevelPath);
   Log().debug("sub_46830_main_loop:init game level passed");
@@ -275,7 +275,7 @@ void PlayLevels(int16_t setLevel, const std::string& customLevelPath) {
       ++LevelSequenceCounter;
       CurrentLevelNumber = static_cast<int16_t>(bonus->bonusLevel);
       ScreenMode = 1;
-      ShowTitleScreen(true);
+      Lifecycle().showTitleScreen(1);
       levelSource.clear();
       LevelInitGame_56A30(CurrentLevelNumber, "");
       LoadSpriteSets();
@@ -414,7 +414,7 @@ bool StepRenderTest() {
 }  // namespace
 
 void RunLevel() {
-  LevelPaletteStage = 0;
+  BeginLevelPalette();
   LocalPlayerRecord().dw_w_b_0_2BDE_11230.word[1] = 0;
   if (ConfigGlobals.gameResWidth != 320 || ConfigGlobals.gameResHeight != 200) {
     // Every level starts in the 320 x 200 mode.

@@ -2,13 +2,15 @@
 
 #include "engine/platform/platform.h"
 #include "engine/render/render.h"
+#include "engine/ui/ui.h"
 #include "engine/world/world.h"
 
 namespace {
 
 LifecycleCalls& Table() {
-  static LifecycleCalls table{GenerateFeatures, PrepareLevelTmaps, PlaceLevelThings, StartMusic,
-                              StopMusic,        LevelSoundCues,    UpdateSounds};
+  static LifecycleCalls table{GenerateFeatures, PrepareLevelTmaps, PlaceLevelThings,
+                              StartMusic,       StopMusic,         LevelSoundCues,
+                              UpdateSounds,     ShowTitleScreen,   FadePalette};
   return table;
 }
 
@@ -32,6 +34,8 @@ ScopedLifecycleCalls::ScopedLifecycleCalls(LifecycleCalls calls) : saved_(Table(
   TakeIfSet(table.stopMusic, calls.stopMusic);
   TakeIfSet(table.levelSoundCues, calls.levelSoundCues);
   TakeIfSet(table.updateSounds, calls.updateSounds);
+  TakeIfSet(table.showTitleScreen, calls.showTitleScreen);
+  TakeIfSet(table.fadePalette, calls.fadePalette);
 }
 
 ScopedLifecycleCalls::~ScopedLifecycleCalls() { Table() = saved_; }

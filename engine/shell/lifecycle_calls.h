@@ -1,6 +1,7 @@
 #pragma once
-// The world and sound services the level lifecycle calls, as one table the tests can
-// replace: they record the lifecycle's order without a world or a mixer behind the calls.
+// The world, sound and screen services the level lifecycle calls, as one table the tests can
+// replace: they record the lifecycle's order without a world, a mixer or fades behind the
+// calls.
 #include <cstdint>
 #include <functional>
 
@@ -15,6 +16,10 @@ struct LifecycleCalls {
   std::function<void()> stopMusic{};
   std::function<void()> levelSoundCues{};
   std::function<void()> updateSounds{};
+  // The loading picture before a level, and the fade to black after one.
+  std::function<void(uint8_t secondHalf)> showTitleScreen{};
+  std::function<int16_t(const uint8_t* target, uint8_t steps, uint8_t incremental, int32_t delayMs)>
+      fadePalette{};
 };
 
 // The table in use: the real services unless a test replaced some.

@@ -13,13 +13,7 @@ VELKOR_PENDING void HandlePointerEvent(uint8_t arg0, int arg1, int arg2) {
 }
 VELKOR_PENDING void PrintStartupBanner() { VELKOR_PENDING_BODY(PrintStartupBanner); }
 
-VELKOR_PENDING void LoadDefaultPalette() { VELKOR_PENDING_BODY(LoadDefaultPalette); }
 VELKOR_PENDING void ResetGamePanels() { VELKOR_PENDING_BODY(ResetGamePanels); }
-VELKOR_PENDING void FadePalette(const uint8_t* arg0, int arg1, unsigned arg2) {
-  VELKOR_PENDING_BODY(FadePalette, arg0, arg1, arg2);
-}
-VELKOR_PENDING void SetPalette(const uint8_t* arg0) { VELKOR_PENDING_BODY(SetPalette, arg0); }
-VELKOR_PENDING void SetLowResMode(uint8_t* arg0) { VELKOR_PENDING_BODY(SetLowResMode, arg0); }
 VELKOR_PENDING bool AllocMenuBuffers() {
   VELKOR_PENDING_BODY(AllocMenuBuffers);
   return true;
@@ -50,10 +44,6 @@ VELKOR_PENDING void MenusAndIntros(bool skipMenus) {
     D41A0_0.array_0x2BDE[slot < 8 ? slot : 0].byte_0x004_2BE0_11234 = 1;
   }
 }
-VELKOR_PENDING void ShowTitleScreen(bool arg0) { VELKOR_PENDING_BODY(ShowTitleScreen, arg0); }
-VELKOR_PENDING void SetHighResMode(const uint8_t* arg0) {
-  VELKOR_PENDING_BODY(SetHighResMode, arg0);
-}
 VELKOR_PENDING void SetPointerPosition(int arg0, int arg1) {
   VELKOR_PENDING_BODY(SetPointerPosition, arg0, arg1);
 }
@@ -63,7 +53,6 @@ VELKOR_PENDING void HandleInGameInput(uint16_t arg0) {
 }
 VELKOR_PENDING void DrawGameFrame() { VELKOR_PENDING_BODY(DrawGameFrame); }
 VELKOR_PENDING void DrawDebugScreen() { VELKOR_PENDING_BODY(DrawDebugScreen); }
-VELKOR_PENDING void PresentGameFrame() { VELKOR_PENDING_BODY(PresentGameFrame); }
 VELKOR_PENDING void UpdateHelpAndPanels() { VELKOR_PENDING_BODY(UpdateHelpAndPanels); }
 VELKOR_PENDING int32_t DrawnFrameCount() {
   VELKOR_PENDING_BODY(DrawnFrameCount);

@@ -5,7 +5,12 @@
 
 #include "engine/shell/core/game_options.h"
 #include "engine/shell/core/screen_state.h"
+#include "engine/ui/draw/game_frame_output.h"
 #include "engine/ui/draw/sprite_sets.h"
+#include "engine/ui/draw/title_screen.h"
+#include "engine/ui/output/level_palette.h"
+#include "engine/ui/output/palette_output.h"
+#include "engine/ui/output/screen_modes.h"
 #include "engine/ui/output/screen_output.h"
 
 // Fills the table of what the floors below call of the screens (UiServices); the game's
@@ -21,8 +26,6 @@ extern uint8_t PanelHelpOnDefault;
 extern uint8_t PointerReady;
 // Queues command `code` with argument `arg` in the local player's input packet.
 void PostPlayerCommand(int16_t code, uint8_t arg);
-// The value the level palette handler starts from.
-extern int32_t LevelPaletteEffect;
 
 // The 3D view window inside the screen, from the view-port size setting.
 struct ViewWindowRecord {
@@ -58,12 +61,7 @@ void PrintStartupBanner();
 // Steady-clock time at process start in 100-ns units (the film player's clock).
 extern int64_t ProcessStartTime;
 
-void LoadDefaultPalette();
 void ResetGamePanels();
-// Fades the palette to `target` (black when null) in `steps` steps, waiting `waitMs` each.
-void FadePalette(const uint8_t* target, int steps, unsigned waitMs);
-void SetPalette(const uint8_t* palette);
-void SetLowResMode(uint8_t* screen);
 // Allocates the menu work buffers; false when the pointer could not be set up.
 bool AllocMenuBuffers();
 // Puts the first pointer sprite of the active sprite set up as the pointer.
@@ -116,10 +114,6 @@ extern BonusLevelRecord BonusLevelTable[kBonusLevels + 1];
 // The out-of-game menus and intros of one match; returns when a level is to be played or
 // the local quit flag is set.
 void MenusAndIntros(bool skipMenus);
-// The loading picture (the second one for the second half of the levels).
-void ShowTitleScreen(bool secondTitle);
-// Switches the internal screen to 640 x 480 and sets the palette.
-void SetHighResMode(const uint8_t* palette);
 // Sets the game pointer in all its copies.
 void SetPointerPosition(int x, int y);
 // The in-game frame: external controller poll, keyboard/mouse/options into the local
@@ -128,7 +122,6 @@ void PollExternalControl();
 void HandleInGameInput(uint16_t ticks);
 void DrawGameFrame();
 void DrawDebugScreen();
-void PresentGameFrame();
 // The in-game panels and help of a frame with the help option on: panel update, closing,
 // tooltips, help text and page choice, and the help entries' animation.
 void UpdateHelpAndPanels();

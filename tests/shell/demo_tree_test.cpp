@@ -16,12 +16,16 @@
 
 #include "engine/shell/core/config_globals.h"
 #include "engine/shell/core/game_state.h"
+#include "engine/shell/core/harness_flags.h"
 #include "engine/shell/core/map_planes.h"
+#include "engine/shell/core/screen_state.h"
 #include "engine/shell/data/level_loader.h"
 #include "engine/shell/data/level_textures.h"
 #include "engine/shell/data/resource_table.h"
 #include "engine/shell/data/rnc.h"
+#include "engine/shell/data/terrain_block_sheet.h"
 #include "engine/shell/game_main.h"
+#include "engine/ui/ui.h"
 #include "engine/world/ring_scan.h"
 #include "engine/world/terrain_generator.h"
 #include "engine/world/world.h"
@@ -31,6 +35,7 @@
 #include "tests/support/demo_levels.h"
 #include "tests/support/demo_palette.h"
 #include "tests/support/demo_textures.h"
+#include "tests/support/demo_title.h"
 #include "tests/support/headless_game.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/search_dat_writer.h"
@@ -41,7 +46,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Regenerate only on purpose: a change of any generator changes the demo tree.
-constexpr const char* kPinnedDemoTreeHash = "16c8871cbcc06428";
+constexpr const char* kPinnedDemoTreeHash = "61726778646645e2";
 
 using Bytes = std::vector<uint8_t>;
 
@@ -229,9 +234,15 @@ TEST_F(DemoTreeTest, TheStartUpLoadsTheDemoFilesIntoTheResourceBuffers) {
   ASSERT_GE(ResourceBufferCapacity(DayPalette), palette.size());
   EXPECT_TRUE(std::equal(palette.begin(), palette.end(), DayPalette));
   const Bytes blocks = DemoBlockSheet(32, DemoBlockStyle::Day);
-  EXPECT_EQ(ResourceBufferCapacity(BlockTextures), blocks.size());
+  // The start-up palette gave the sheet the rasteriser's readable tail and pointed the tiles
+  // into it.
+  EXPECT_EQ(ResourceBufferCapacity(BlockTextures), blocks.size() + kTextureReadableTail);
   EXPECT_TRUE(std::equal(blocks.begin() + 1, blocks.end(),
                          BlockTextures + 1));  // byte 0 is cleared at shutdown
+  EXPECT_EQ(TexturePointers[9], BlockTextures + 32 + 256 * 32);
+  const Bytes colours = DemoColourTable(DemoLight::Day);
+  ASSERT_GE(ResourceBufferCapacity(ColourData), kColourShadeRowBytes);
+  EXPECT_TRUE(std::equal(colours.begin(), colours.begin() + kColourShadeRowBytes, ColourData));
   const std::string designs = Read("CD_Files/DATA/BLDGPRM.DAT");
   ASSERT_EQ(designs.size(), sizeof BuildingParameterTable);
   EXPECT_TRUE(std::equal(designs.begin(), designs.end(), BuildingParameterTable,
@@ -248,6 +259,22 @@ TEST_F(DemoTreeTest, TheStartUpLoadsTheDemoFilesIntoTheResourceBuffers) {
       EXPECT_EQ(CircularRing(e.dx, e.dy), ring);
     }
   }
+}
+
+TEST_F(DemoTreeTest, TheTitlesShowTheirPicturesInTheirPalettes) {
+  ASSERT_EQ(RunStartup(), 0);
+  const bool harness = UnderHarness;
+  UnderHarness = true;  // no window for the fades
+  for (bool secondHalf : {false, true}) {
+    SCOPED_TRACE(secondHalf);
+    const TitlePictureFiles title = DemoTitlePicture(secondHalf);
+    ScreenMode = 1;
+    ShowTitleScreen(secondHalf);
+    EXPECT_TRUE(std::equal(title.picture.begin(), title.picture.end(), ScreenBuffer));
+    EXPECT_TRUE(std::equal(title.palette.begin(), title.palette.end(), GamePalette));
+    EXPECT_EQ(title.palette, DemoPalette(secondHalf ? DemoLight::Night : DemoLight::Day));
+  }
+  UnderHarness = harness;
 }
 
 TEST_F(DemoTreeTest, EveryLevelLoadsWithItsTexturesAndGivesAVariedMap) {

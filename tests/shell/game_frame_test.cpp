@@ -15,6 +15,7 @@
 #include "engine/world/world.h"
 #include "tests/shell/lifecycle_fixture.h"
 #include "tests/support/process_hooks.h"
+#include "tests/support/screen_output_hooks.h"
 #include "tests/support/thing_world.h"
 
 namespace {
@@ -38,7 +39,7 @@ struct FrameFakes {
   uint32_t seedBefore = 0;
   bool loadResult = true;
   std::function<void()> onInput;
-  ScopedPendingFake<&UpdateLevelPalette> palette{[this] { log.Add("palette"); }};
+  ScopedLevelPaletteHook palette{[this] { log.Add("palette"); }};
   ScopedPendingFake<&AnimateTmaps> animate{[this] { log.Add("animate"); }};
   ScopedPendingFake<&PollExternalControl> poll{[this] { log.Add("poll"); }};
   ScopedPendingFake<&HandleInGameInput> input{[this](uint16_t) {
@@ -72,7 +73,8 @@ struct FrameFakes {
   ScopedPendingFake<&DrawGameFrame> draw{[this] { log.Add("draw"); }};
   ScopedPendingFake<&UpdateHelpAndPanels> panels{[this] { log.Add("panels"); }};
   ScopedPendingFake<&DrawDebugScreen> debug{[this] { log.Add("debug"); }};
-  ScopedPendingFake<&PresentGameFrame> present{[this] { log.Add("present"); }};
+  ScopedFrameOutput present{
+      {[this](const uint8_t*) { log.Add("present"); }, [](const char*, uint8_t*) {}}};
   ScopedPendingFake<&GameText> texts{[](int index) -> const char* {
     static std::map<int, std::string> texts;
     std::string& text = texts[index];
@@ -86,6 +88,7 @@ class GameFrameTest : public ::testing::Test {
   void SetUp() override {
     CommandLineOptions = CommandLineOptionSet{};
     ConfigGlobals = ConfigGlobalsRecord{};
+    ConfigGlobals.maxGameFps = 0;  // frames here are not paced
     std::memset(GameModeFlags, 0, sizeof GameModeFlags);
     GameSpeed = 0;
     LevelPaletteStage = 3;
@@ -303,7 +306,7 @@ TEST_F(GameFrameTest, AFrameNotShownYetIsPacedToTheLimitOutsideTheHarness) {
     std::vector<unsigned> sleeps;
   };
   const Case cases[] = {
-      {"shown: the present paces", 3, false, 30, {}},
+      {"shown: the present paces", 3, false, 30, {23}},
       {"not shown", 2, false, 30, {23}},
       {"not shown, no limit", 0, false, 0, {}},
       {"not shown, under the harness", 0, true, 30, {}},

@@ -67,7 +67,8 @@ TEST_F(GameMainTest, DataFoundRunsThroughAndLogsInOrder) {
   EXPECT_EQ(ResolvedGameFolder, tree.root() + "/GLOAMRE");
   EXPECT_EQ(ResolvedCdFolder, tree.root() + "/CD_Files");
   EXPECT_EQ(StartupDone, 1);
-  EXPECT_TRUE(Sleeps().empty());
+  // The start-up's two fades to black, 16 steps of 10 ms each.
+  EXPECT_EQ(Sleeps(), std::vector<unsigned>(32, 10));
 }
 
 TEST_F(GameMainTest, MissingGameFolderWaitsFiveSecondsAndExitsWithCode1) {
@@ -203,12 +204,18 @@ TEST_F(GameMainTest, ShutdownWarnsOfThePeripheralsByTheTickSource) {
   for (const bool timerKeepsTime : {false, true}) {
     SCOPED_TRACE(timerKeepsTime ? "AIL tick timer" : "tick thread");
     StartupDone = 0;
-    ScopedMainLoop mainLoop([&] { TickTimerActive = timerKeepsTime; });
     ScopedLogCapture capture;
+    // Only the shutdown's warnings count: the start-up's palette steps warn as well.
+    std::size_t shutdownFrom = 0;
+    ScopedMainLoop mainLoop([&] {
+      TickTimerActive = timerKeepsTime;
+      shutdownFrom = capture.sink().Lines().size();
+    });
     EXPECT_EQ(Run({"--show_debug_show_perifery"}), 0);
     int warnings = 0;
-    for (const std::string& line : capture.sink().Lines()) {
-      warnings += line.find("unknown external pefifery!!!! - Fix It") != std::string::npos;
+    const std::vector<std::string>& lines = capture.sink().Lines();
+    for (std::size_t i = shutdownFrom; i < lines.size(); ++i) {
+      warnings += lines[i].find("unknown external pefifery!!!! - Fix It") != std::string::npos;
     }
     EXPECT_EQ(warnings, timerKeepsTime ? 1 : 2);
     EXPECT_FALSE(TickThreadActive.load());

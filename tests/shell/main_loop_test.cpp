@@ -28,6 +28,7 @@
 #include "tests/support/levels_archive_writer.h"
 #include "tests/support/lifecycle_script.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/screen_output_hooks.h"
 #include "tests/support/state_digest.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/terrain_levels.h"
@@ -86,8 +87,14 @@ class MainLoopTest : public ::testing::Test {
   GameTree tree_;
   ScopedEnv home_{"HOME", tree_.home().c_str()};
   CallLog log_;
-  ScopedPendingFake<&ShowTitleScreen> title_{
-      [this](bool second) { log_.Add(second ? "title 2" : "title 1"); }};
+  // The screens around a level: the title recorded, no fades, no palette steps.
+  ScopedLifecycleCalls screens_{{
+      .showTitleScreen = [this](uint8_t second) { log_.Add(second ? "title 2" : "title 1"); },
+      .fadePalette = [](const uint8_t*, uint8_t steps, uint8_t, int32_t) -> int16_t {
+        return steps;
+      },
+  }};
+  ScopedLevelPaletteHook palette_;
   ScopedPendingFake<&SpellsFromLevelSettings> stats_{[this] { log_.Add("stats"); }};
   ScopedPendingFake<&SpellsMaxExperience> max_{[this] { log_.Add("max"); }};
   ScopedPendingFake<&ClearMatchScore> init_{[this] { log_.Add("init"); }};

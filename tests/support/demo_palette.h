@@ -38,6 +38,7 @@ enum class DemoLight : uint8_t { Day, Night, Frost, Cave };
 inline constexpr std::size_t kPaletteBytes = 768;
 // 320 rows of 256: rows 0..63 colour p at shade level s, rows 64..319 colour a over b.
 inline constexpr std::size_t kColourTableBytes = 320 * 256;
+inline constexpr std::size_t kColourShadeRowBytes = 64 * 256;
 
 // 256 entries of 6-bit red, green, blue.
 std::vector<uint8_t> DemoPalette(DemoLight light);

@@ -16,6 +16,7 @@
 #include "tests/support/demo_palette.h"
 #include "tests/support/demo_textures.h"
 #include "tests/support/demo_things.h"
+#include "tests/support/demo_title.h"
 #include "tests/support/rnc_pack.h"
 #include "tests/support/search_dat_writer.h"
 
@@ -129,7 +130,17 @@ void AddPalettesAndTables(TreeBuilder& tree) {
     }
     const Bytes table = DemoColourTable(light.light);
     tree.Packed(std::string("CD_Files/DATA/") + light.tables + ".DAT", table);
-    tree.Packed(std::string("CD_Files/DATA/") + light.colours + ".DAT", table);
+    // The CLR file: the table's 64 shade rows (the screens read entries up to 4,095).
+    tree.Packed(std::string("CD_Files/DATA/") + light.colours + ".DAT",
+                Bytes(table.begin(), table.begin() + kColourShadeRowBytes));
+  }
+}
+
+void AddTitles(TreeBuilder& tree) {
+  for (bool secondHalf : {false, true}) {
+    const TitlePictureFiles title = DemoTitlePicture(secondHalf);
+    tree.Packed("CD_Files/" + TitlePictureName(secondHalf), title.picture);
+    tree.Packed("CD_Files/" + TitlePaletteName(secondHalf), title.palette);
   }
 }
 
@@ -286,6 +297,7 @@ DemoTreeContent BuildDemoTree() {
   AddFonts(tree);
   AddSpriteSets(tree);
   AddPalettesAndTables(tree);
+  AddTitles(tree);
   AddTextures(tree);
   AddTmaps(tree);
   AddLevels(tree);

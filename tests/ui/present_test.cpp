@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/platform/platform.h"
-#include "engine/shell/core/pending.h"
+#include "tests/support/screen_output_hooks.h"
 #include "tests/ui/draw_fixture.h"
 
 namespace {
@@ -140,7 +140,7 @@ TEST_F(Present, MessagesAddedFromAnotherThreadWhileMainAges) {
 TEST_F(Present, PaletteTimerOnlyCountsAndMainRunsTheSteps) {
   InstalledScreen screen(64, 64);
   std::atomic<int> steps{0};
-  ScopedPendingFake<&UpdateLevelPalette> palette([&] { steps.fetch_add(1); });
+  ScopedLevelPaletteHook palette([&] { steps.fetch_add(1); });
   std::atomic<bool> stop{false};
   std::thread timer([&] {
     for (uint32_t i = 0; i < 500; ++i) {

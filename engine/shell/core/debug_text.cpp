@@ -82,3 +82,5 @@ void WaitForReturnKey(int input) {
     }
   }
 }
+
+void UnknownPeripheralWarning() { Log().debug("unknown external pefifery!!!! - Fix It"); }

@@ -14,6 +14,9 @@ DebugTextOutput SetDebugTextOutput(DebugTextOutput output);
 // debug with --text_output_to_console, always handed to the debug-text output.
 void DebugPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void ProgressText(const char* text);
+// Where the 1995 code talked to a device the system does not emulate: a debug log line.
+// Callers call it only while --show_debug_show_perifery is set.
+void UnknownPeripheralWarning();
 
 // One look at the game window for the answer to a "Press return" line: true when Return or
 // Escape was pressed or the window was asked to close. The platform layer installs it while a

@@ -4,3 +4,4 @@ ActorServicesTable ActorServices;
 RenderServicesTable RenderServices;
 PlatformServicesTable PlatformServices;
 UiServicesTable UiServices;
+ShellServicesTable ShellServices;

@@ -4,6 +4,7 @@
 // game shell); until then a slot does nothing (engine/shell/core/floor_hook.h). Floors at
 // or above the owner call the routines themselves, not through the table.
 #include <cstdint>
+#include <string>
 
 #include "engine/shell/core/floor_hook.h"
 
@@ -92,3 +93,10 @@ struct UiServicesTable {
   FloorHook<uint8_t()> objectiveDisplayMode;
 };
 extern UiServicesTable UiServices;
+
+// Of the game shell (engine/shell/), for the screens' level palette step: saves the game to
+// slot `slot` under level `level` with `suffix` in the file names (false on failure).
+struct ShellServicesTable {
+  FloorHook<bool(int slot, int level, const std::string& suffix)> saveGame;
+};
+extern ShellServicesTable ShellServices;

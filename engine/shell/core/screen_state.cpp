@@ -12,3 +12,6 @@ uint8_t Scale2D = 0;
 DisplaySizeRecord DisplaySize;
 Screen2DSizeRecord Screen2DSize;
 uint8_t LevelPaletteStage = 0;
+uint8_t PaletteEffect = 0;
+uint8_t PaletteEffectRefresh = 0;
+uint16_t PaletteEffectAmount = 0;

@@ -34,3 +34,10 @@ extern Screen2DSizeRecord Screen2DSize;
 
 // The level palette handler's stage; 0 at every level start, frames are shown from 3 on.
 extern uint8_t LevelPaletteStage;
+// The tint the running level asks of the palette handler (0 none; 1-10 from stage 3 on):
+// creatures, spells, the procedure dispatcher, the level sound cues and the brightness
+// option set it. The handler sets PaletteEffectRefresh when a step changed the palette and
+// clears it at the start of the next; PaletteEffectAmount is the strength of tint 3.
+extern uint8_t PaletteEffect;
+extern uint8_t PaletteEffectRefresh;
+extern uint16_t PaletteEffectAmount;

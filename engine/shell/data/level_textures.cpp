@@ -80,10 +80,6 @@ void LoadRawFile(const std::string& path, uint8_t* buffer, std::size_t capacity)
   std::fclose(file);
 }
 
-void LoadPackedDataFile(const char* name, uint8_t* buffer, std::size_t capacity) {
-  LoadPackedFile((ResolvedCdFolder + "/" + name).c_str(), buffer, capacity);
-}
-
 void LoadBlockTextureFile(const char* name) {
   if (IsHighResName(name)) {
     LoadRawFile(ResolvedHighResFolder + "/" + name, HighResBlockStore, kHighResBlockBytes);

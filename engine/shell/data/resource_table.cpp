@@ -351,6 +351,10 @@ int32_t LoadPackedFile(const char* path, uint8_t* buffer, std::size_t capacity) 
   return result > 0 ? result : static_cast<int32_t>(fileSize);
 }
 
+int32_t LoadPackedDataFile(const char* name, uint8_t* buffer, std::size_t capacity) {
+  return LoadPackedFile((ResolvedCdFolder + "/" + name).c_str(), buffer, capacity);
+}
+
 std::size_t ResourceBufferCapacity(const uint8_t* buffer) {
   if (!buffer) {
     return 0;
@@ -361,6 +365,23 @@ std::size_t ResourceBufferCapacity(const uint8_t* buffer) {
     }
   }
   return 0;
+}
+
+bool ReserveResourceBuffer(uint8_t** target, std::size_t bytes) {
+  const std::size_t held = ResourceBufferCapacity(*target);
+  if (held >= bytes) {
+    return true;
+  }
+  std::unique_ptr<uint8_t[]> fresh(new (std::nothrow) uint8_t[bytes]());
+  if (!fresh) {
+    return false;
+  }
+  if (held > 0) {
+    std::memcpy(fresh.get(), *target, held);
+  }
+  *target = fresh.get();
+  OwnedBuffers().push_back({std::move(fresh), bytes});
+  return true;
 }
 
 void ReleaseResourceBuffers() {

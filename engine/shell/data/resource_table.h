@@ -77,7 +77,9 @@ extern uint8_t* HighResSpritesIndexEnd;
 extern uint8_t* LargeFontData;   // 37
 extern uint8_t* LargeFontIndex;  // 38
 extern uint8_t* LargeFontIndexEnd;
-extern uint8_t* ColourData;           // 40
+// 40: the level's colour table, the CLR file of the map type; at least 65,536 bytes once
+// the start-up palette ran.
+extern uint8_t* ColourData;
 extern uint8_t* SpellDefinitionData;  // 42: starts at the built-in SpellDefinitionTable
 // 26 records of 80 bytes, one per spell kind; the target of DATA/SPELLS.DAT.
 extern uint8_t SpellDefinitionTable[26][80];
@@ -88,6 +90,10 @@ int LoadResource(const ResourceEntry& entry);
 
 // Bytes usable at `buffer` when it is the start of a buffer the table owns; else 0.
 std::size_t ResourceBufferCapacity(const uint8_t* buffer);
+// Makes `*target` a buffer of the table with room for at least `bytes`: the one it names
+// when that is big enough, else a new one holding its bytes and zeros after them (the old
+// one stays allocated, as a replaced buffer does). False when memory runs out.
+bool ReserveResourceBuffer(uint8_t** target, std::size_t bytes);
 
 // Frees every buffer the table owns and clears the variables that pointed at them (process
 // shutdown, and a fresh table per test).
@@ -103,3 +109,5 @@ int ResetResourceTable(int table);
 // size; 0 when the file cannot be opened, is empty or reads short; -3 when the file or its
 // unpacked size exceeds `capacity` (nothing written); -2 when unpacking fails.
 int32_t LoadPackedFile(const char* path, uint8_t* buffer, std::size_t capacity);
+// LoadPackedFile of "<CD folder>/<name>" (the resolved CD folder).
+int32_t LoadPackedDataFile(const char* name, uint8_t* buffer, std::size_t capacity);

@@ -4,14 +4,13 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
-#include <utility>
 #include <vector>
 
 #include "engine/platform/platform.h"
 #include "engine/shell/core/config_globals.h"
 #include "engine/shell/core/process_exit.h"
-#include "engine/shell/core/program_clock.h"
 #include "engine/shell/core/screen_state.h"
+#include "engine/ui/output/level_palette.h"
 #include "engine/ui/output/screen_output.h"
 
 int64_t FrameStartTime = 0;
@@ -20,9 +19,6 @@ uint8_t PointerVisible = 0;
 uint8_t PointerDrawn = 0;
 
 namespace {
-
-int64_t SteadyFrameClock() { return static_cast<int64_t>(ProgramNanos() / 100); }
-std::atomic<FrameClock> ActiveFrameClock{&SteadyFrameClock};
 
 struct ScreenMessage {
   std::string text;
@@ -41,19 +37,6 @@ std::vector<ScreenMessage>& Messages() {
 
 std::atomic<uint32_t> PendingPaletteSteps{0};
 
-FrameOutput& ActiveFrameOutput() {
-  static FrameOutput output;
-  return output;
-}
-
-void PresentToPlatform(const uint8_t* buffer) {
-  if (const auto& present = ActiveFrameOutput().present) {
-    present(buffer);
-  } else {
-    PresentFrame(buffer);
-  }
-}
-
 // Sleeps out the rest of the frame that began at FrameStartTime.
 void SleepToFrameLimit(int32_t fpsLimit) {
   // mend: the limit was a byte (300 fps gave 44); now the configured 32-bit value, and
@@ -69,10 +52,7 @@ void SleepToFrameLimit(int32_t fpsLimit) {
 }
 
 void Present(int32_t fpsLimit, bool withMessages) {
-  if (PointerVisible != 0) {
-    PointerDrawn = 1;
-    DrawPointer();
-  }
+  DrawPointerWhenShown();
   if (withMessages) {
     DrawScreenMessages();
   }
@@ -81,14 +61,6 @@ void Present(int32_t fpsLimit, bool withMessages) {
 }
 
 }  // namespace
-
-void SetFrameOutput(FrameOutput output) { ActiveFrameOutput() = std::move(output); }
-
-void SetFrameClock(FrameClock clock) {
-  ActiveFrameClock = clock != nullptr ? clock : &SteadyFrameClock;
-}
-
-int64_t FrameClockNow() { return ActiveFrameClock.load()(); }
 
 void NoteFrameStart() { FrameStartTime = FrameClockNow(); }
 
@@ -151,6 +123,13 @@ void DrawPointer() {
   }
 }
 
+void DrawPointerWhenShown() {
+  if (PointerVisible != 0) {
+    PointerDrawn = 1;
+    DrawPointer();
+  }
+}
+
 void AddScreenMessage(const std::string& text) {
   std::lock_guard<std::mutex> hold(MessageLock());
   Messages().push_back({text, kMessageLife});
@@ -165,11 +144,7 @@ void DrawScreenMessages() {
     }
     if (message.timeToLive != 0) {
       // kept: every message starts at the top-left cell.
-      if (const auto& text = ActiveFrameOutput().text) {
-        text(message.text.c_str(), ScreenBuffer);
-      } else {
-        DebugTextToBuffer(message.text.c_str(), ScreenBuffer);
-      }
+      TextToPlatform(message.text.c_str(), ScreenBuffer);
     }
   }
   std::erase_if(messages, [](const ScreenMessage& message) { return message.timeToLive == 0; });

@@ -3,25 +3,14 @@
 // messages, the present and the sleep to the frame-rate limit; and the palette timer.
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
+
+#include "engine/ui/output/frame_output.h"
 
 // Frame start, in 100-ns units of the frame clock; every frame loop notes it first.
 extern int64_t FrameStartTime;
-// The frame clock (100-ns units, monotonic). Tests inject one; null puts the steady clock back.
-using FrameClock = int64_t (*)();
-void SetFrameClock(FrameClock clock);
-int64_t FrameClockNow();
 // FrameStartTime := now.
 void NoteFrameStart();
-
-// Where a finished frame and its message text go: the platform's PresentFrame and
-// DebugTextToBuffer, unless a test installs its own (empty members put the platform's back).
-struct FrameOutput {
-  std::function<void(const uint8_t* buffer)> present;
-  std::function<void(const char* text, uint8_t* buffer)> text;
-};
-void SetFrameOutput(FrameOutput output);
 
 // The pointer: its position (640 x 480 units), its 64 x 64 image (254 transparent) with
 // size and row stride, the bytes it covered and the rectangle it was drawn in.
@@ -43,6 +32,8 @@ extern uint8_t PointerDrawn;
 
 // Draws the pointer image at the pointer position into ScreenBuffer.
 void DrawPointer();
+// DrawPointer while the pointer is shown (PointerVisible), noting it drawn (PointerDrawn).
+void DrawPointerWhenShown();
 
 // The on-screen messages: each text lives 400 presents. Any thread may add.
 void AddScreenMessage(const std::string& text);

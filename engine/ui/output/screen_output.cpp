@@ -11,6 +11,7 @@ int32_t ClipBottom = 0;
 int32_t DrawTargetWidth = 0;
 int32_t DrawTargetHeight = 0;
 std::size_t SecondEyeBufferBytes = 0;
+uint8_t PlanarOutputMemory[kPlanarLayers * kPlanarLayerBytes] = {};
 
 namespace {
 // The buffer a ScopedDrawTarget sized, and its size; only valid while ScreenBuffer is it.

@@ -62,5 +62,9 @@ void FillClippedLine(uint16_t x0, uint16_t x1, uint16_t y1, uint8_t colour);
 // The same in 640 x 480 units into the 320 x 200 screen (pitch 320).
 void FillClippedLineLowRes(uint16_t x0, uint16_t x1, uint16_t y1, uint8_t colour);
 
-// The level palette handler, once per frame (palettes and fades).
-void UpdateLevelPalette();
+// The display memory of the 1995 planar output: four layers of 65,536 bytes addressed by the
+// same offsets (layer 0 is the 65,536-byte window every other user sees). The line-pair
+// stereo output writes it; nothing shows it.
+inline constexpr std::size_t kPlanarLayerBytes = 65536;
+inline constexpr int kPlanarLayers = 4;
+extern uint8_t PlanarOutputMemory[kPlanarLayers * kPlanarLayerBytes];
