@@ -58,10 +58,6 @@ VELKOR_PENDING int32_t DrawnFrameCount() {
   VELKOR_PENDING_BODY(DrawnFrameCount);
   return 0;
 }
-VELKOR_PENDING const char* GameText(int arg0) {
-  VELKOR_PENDING_BODY(GameText, arg0);
-  return "";
-}
 VELKOR_PENDING void SetSaveSlotName(int arg0, const char* arg1) {
   VELKOR_PENDING_BODY(SetSaveSlotName, arg0, arg1);
 }

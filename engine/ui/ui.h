@@ -127,7 +127,8 @@ void DrawDebugScreen();
 void UpdateHelpAndPanels();
 // Frames the in-game draw has drawn in this level run (the renderer test counts them).
 int32_t DrawnFrameCount();
-// Game text `index` of the loaded language; "" when there is none.
+// Game text `index` (0-470) of the loaded language; "" for another number or before a
+// language is loaded.
 const char* GameText(int index);
 
 // The front-end parts of a 1995 save game that the test save restores: the name of save

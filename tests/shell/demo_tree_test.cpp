@@ -18,6 +18,7 @@
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/harness_flags.h"
 #include "engine/shell/core/map_planes.h"
+#include "engine/shell/core/process_state.h"
 #include "engine/shell/core/screen_state.h"
 #include "engine/shell/data/level_loader.h"
 #include "engine/shell/data/level_textures.h"
@@ -25,6 +26,7 @@
 #include "engine/shell/data/rnc.h"
 #include "engine/shell/data/terrain_block_sheet.h"
 #include "engine/shell/game_main.h"
+#include "engine/ui/frontend/language_file.h"
 #include "engine/ui/ui.h"
 #include "engine/world/ring_scan.h"
 #include "engine/world/terrain_generator.h"
@@ -32,6 +34,7 @@
 #include "settings/config.h"
 #include "tests/support/demo_canvas.h"
 #include "tests/support/demo_font.h"
+#include "tests/support/demo_language.h"
 #include "tests/support/demo_levels.h"
 #include "tests/support/demo_palette.h"
 #include "tests/support/demo_textures.h"
@@ -46,7 +49,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Regenerate only on purpose: a change of any generator changes the demo tree.
-constexpr const char* kPinnedDemoTreeHash = "61726778646645e2";
+constexpr const char* kPinnedDemoTreeHash = "2b85658b175ecae5";
 
 using Bytes = std::vector<uint8_t>;
 
@@ -349,6 +352,34 @@ TEST_F(DemoTreeTest, FontsHoldTheGlyphsOfTheBitmapFont) {
     EXPECT_GT(tab[6 * 33 + 4], 0);
     EXPECT_GT(tab[6 * 34 + 5], 0);
   }
+}
+
+TEST_F(DemoTreeTest, TheLanguageFileGivesReadableTextsAndTwoPictures) {
+  const std::string savedCd = ResolvedCdFolder;
+  const ConfigGlobalsRecord savedConfig = ConfigGlobals;
+  const uint16_t savedMode = ScreenMode;
+  ScreenMode = 8;
+  ResolvedCdFolder = (Tree() / "CD_Files").string();
+  ConfigGlobals.cdFolder = ResolvedCdFolder;
+  LoadLanguageTexts(0);
+  for (int n = 0; n < kGameTextCount; ++n) {
+    EXPECT_EQ(std::string(GameText(n)), DemoText(n)) << n;
+  }
+  EXPECT_EQ(std::string(GameText(23)), "Meadows");  // the first level's title
+  EXPECT_EQ(std::string(GameText(423)), "Load the saved game");
+  std::vector<uint8_t> pictures(kLanguageTextOffset);
+  uint8_t* tabStart = nullptr;
+  uint8_t* tabEnd = nullptr;
+  SpriteDescriptor descriptors[kLanguagePictures] = {};
+  EXPECT_EQ(LoadLanguageFile(tabStart, tabEnd, pictures.data(), "L0.TXT", descriptors), 0);
+  EXPECT_EQ(descriptors[0].width, 28);
+  EXPECT_EQ(descriptors[1].width, 46);
+  EXPECT_EQ(descriptors[1].height, 11);
+  EXPECT_NE(descriptors[1].data, nullptr);
+  ClearGameTexts();
+  ResolvedCdFolder = savedCd;
+  ConfigGlobals = savedConfig;
+  ScreenMode = savedMode;
 }
 
 TEST_F(DemoTreeTest, TmapsUnpackToImagesThatFitTheirCacheBlocks) {

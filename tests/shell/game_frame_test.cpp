@@ -8,14 +8,18 @@
 #include <vector>
 
 #include "engine/shell/core/pending.h"
+#include "engine/shell/core/process_state.h"
 #include "engine/shell/lifecycle_calls.h"
 #include "engine/shell/shell_services.h"
 #include "engine/ui/draw/frame_present.h"
+#include "engine/ui/frontend/language_file.h"
 #include "engine/world/update_all_things.h"
 #include "engine/world/world.h"
 #include "tests/shell/lifecycle_fixture.h"
+#include "tests/support/language_file_writer.h"
 #include "tests/support/process_hooks.h"
 #include "tests/support/screen_output_hooks.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/thing_world.h"
 
 namespace {
@@ -30,6 +34,33 @@ int SeedSteps(uint32_t from, uint32_t to) {
   }
   return -1;
 }
+
+// The load self-test's texts: "<name of the test>:<result>".
+constexpr int kLoadTestText = 423;
+constexpr int kLoadFailedText = 429;
+
+// A language whose texts are the given ones (the others "t<n>"), loaded from a file of its
+// own for the scope; no texts afterwards.
+class LoadedTexts {
+ public:
+  explicit LoadedTexts(const std::map<int, std::string>& texts) : savedCd_(ResolvedCdFolder) {
+    LanguageFileWriter file;
+    for (const auto& [number, text] : texts) {
+      file.Text(number, text);
+    }
+    cd_.Write("LANGUAGE/L0.TXT", file.Bytes());
+    ResolvedCdFolder = cd_.str();
+    LoadLanguageTexts(0);
+  }
+  ~LoadedTexts() {
+    ResolvedCdFolder = savedCd_;
+    ClearGameTexts();
+  }
+
+ private:
+  TempDir cd_;
+  std::string savedCd_;
+};
 
 // Every placeholder step of the frame, recorded by name; "update xN" names the thing
 // updates between the light steps.
@@ -75,12 +106,8 @@ struct FrameFakes {
   ScopedPendingFake<&DrawDebugScreen> debug{[this] { log.Add("debug"); }};
   ScopedFrameOutput present{
       {[this](const uint8_t*) { log.Add("present"); }, [](const char*, uint8_t*) {}}};
-  ScopedPendingFake<&GameText> texts{[](int index) -> const char* {
-    static std::map<int, std::string> texts;
-    std::string& text = texts[index];
-    text = std::string(100, static_cast<char>('a' + index % 26));
-    return text.c_str();
-  }};
+  LoadedTexts texts{
+      {{kLoadTestText, std::string(100, 'h')}, {kLoadFailedText, std::string(100, 'n')}}};
 };
 
 class GameFrameTest : public ::testing::Test {

@@ -12,6 +12,7 @@
 #include "tests/support/building_params_writer.h"
 #include "tests/support/config_file_builder.h"
 #include "tests/support/demo_font.h"
+#include "tests/support/demo_language.h"
 #include "tests/support/demo_levels.h"
 #include "tests/support/demo_palette.h"
 #include "tests/support/demo_textures.h"
@@ -184,6 +185,8 @@ void AddLevels(TreeBuilder& tree) {
   }
 }
 
+void AddLanguage(TreeBuilder& tree) { tree.Plain("CD_Files/LANGUAGE/L0.TXT", DemoLanguageFile()); }
+
 void AddGameFolder(TreeBuilder& tree) {
   tree.Plain("GLOAMRE/CDATA/VERSION.DAT", {'<', 0, 0, 0});  // the installation is complete
   tree.Plain("GLOAMRE/SOUND/DIG.INI", TextBytes(kDriverIniText));
@@ -301,6 +304,7 @@ DemoTreeContent BuildDemoTree() {
   AddTextures(tree);
   AddTmaps(tree);
   AddLevels(tree);
+  AddLanguage(tree);
   AddGameFolder(tree);
   tree.Packed("CD_Files/DATA/SEARCH.DAT", SearchDatBytes(CircularRing));
   tree.Plain("CD_Files/DATA/BLDGPRM.DAT", BuildingParameters());  // read as it is, never unpacked

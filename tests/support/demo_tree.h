@@ -3,9 +3,9 @@
 // copy of the 1995 data exists: the game folder GLOAMRE (installed: texture maps, levels,
 // driver INI files, the install marker) and the CD folder CD_Files (fonts, sprite sets,
 // palettes, colour tables, title pictures, block textures, skies, texture maps, levels, the
-// ring table, building parameters, the spell table), every file in its 1995 format and
-// written by the fixture kit's writers, plus a config.json whose active profile names both
-// folders.
+// ring table, building parameters, the spell table, the language file), every file in its
+// 1995 format and written by the fixture kit's writers, plus a config.json whose active
+// profile names both folders.
 // Every byte is generated; the same on every run.
 #include <cstdint>
 #include <filesystem>

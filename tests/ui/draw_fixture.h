@@ -1,5 +1,7 @@
 #pragma once
 // A canaried screen installed as the draw target, and sprites built from bitmaps.
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -28,6 +30,29 @@ struct CodedSprite {
                     uint8_t(bitmap.height * scaleOfSizes)) {}
   CodedSprite(const CodedSprite&) = delete;
 };
+
+// The columns and rows of `screen` whose pixels pass `test`: {minX, minY, maxX, maxY}, all
+// -1 when none does.
+template <typename Test>
+std::array<int, 4> BoxWhere(const GuardedTarget& screen, Test test) {
+  std::array<int, 4> box{-1, -1, -1, -1};
+  for (int y = 0; y < screen.height(); ++y) {
+    for (int x = 0; x < screen.width(); ++x) {
+      if (!test(screen.at(x, y))) {
+        continue;
+      }
+      if (box[0] < 0 || x < box[0]) {
+        box[0] = x;
+      }
+      if (box[1] < 0) {
+        box[1] = y;
+      }
+      box[2] = std::max(box[2], x);
+      box[3] = y;
+    }
+  }
+  return box;
+}
 
 // A bitmap whose pixel (x, y) is 1 + (x + 7 y) mod 200, so a misplaced pixel shows.
 inline SpriteBitmap Gradient(int width, int height) {

@@ -14,28 +14,10 @@
 #include "engine/ui/draw/sprite_sets.h"
 #include "engine/ui/output/screen_output.h"
 #include "tests/support/guarded_target.h"
-
-namespace {
-
-struct Reader {
-  const uint8_t* data;
-  size_t size;
-  size_t pos = 0;
-  uint8_t Byte() { return pos < size ? data[pos++] : 0; }
-  uint16_t Word() { return static_cast<uint16_t>(Byte() | Byte() << 8); }
-};
-
-void Check(const GuardedTarget& target, const char* what) {
-  if (!target.GuardsIntact()) {
-    std::fprintf(stderr, "write outside the target: %s\n", what);
-    std::abort();
-  }
-}
-
-}  // namespace
+#include "tests/ui/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Reader in{data, size};
+  FuzzReader in{data, size};
   const uint8_t mode = in.Byte();
   const uint16_t tabBytes = in.Word();
   const uint8_t* tabStart = data + in.pos;
@@ -85,8 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       DrawSpriteTranslucent(x, y, d, scale);
     }
   }
-  Check(screen, "sprite");
-  Check(second, "second eye");
+  CheckGuards(screen, "sprite");
+  CheckGuards(second, "second eye");
   // Each descriptor as the pointer: drawn into a 64 x 64 image, then at a place on screen.
   for (size_t i = 0; i < 4 && i < array.size(); ++i) {
     GuardedTarget image(kPointerImageSide, kPointerImageSide, kPointerTransparent);
@@ -94,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ScopedDrawTarget target(image.pixels(), image.size(), kPointerImageSide, kPointerImageSide);
       DrawSprite(0, 0, array[i], 1);
     }
-    Check(image, "pointer image");
+    CheckGuards(image, "pointer image");
     std::copy(image.pixels(), image.pixels() + image.size(), PointerState2D.image);
     PointerState2D.width = array[i].width;
     PointerState2D.height = array[i].height;
@@ -102,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PointerState2D.y = static_cast<int16_t>(in.Word());
     ScopedDrawTarget target(screen.pixels(), screen.size(), uint32_t(width), uint32_t(height));
     DrawPointer();
-    Check(screen, "pointer");
+    CheckGuards(screen, "pointer");
   }
   SecondEyeBuffer = nullptr;
   SecondEyeBufferBytes = 0;

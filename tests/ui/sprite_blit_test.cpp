@@ -15,23 +15,7 @@ class SpriteBlit : public UiTest {};
 // The columns and rows of `screen` that differ from the background: {minX, minY, maxX, maxY}
 // or all -1 when nothing was drawn.
 std::array<int, 4> Drawn(const GuardedTarget& screen, uint8_t back = kBack) {
-  std::array<int, 4> box{-1, -1, -1, -1};
-  for (int y = 0; y < screen.height(); ++y) {
-    for (int x = 0; x < screen.width(); ++x) {
-      if (screen.at(x, y) == back) {
-        continue;
-      }
-      if (box[0] < 0 || x < box[0]) {
-        box[0] = x;
-      }
-      if (box[1] < 0) {
-        box[1] = y;
-      }
-      box[2] = std::max(box[2], x);
-      box[3] = y;
-    }
-  }
-  return box;
+  return BoxWhere(screen, [back](uint8_t pixel) { return pixel != back; });
 }
 
 TEST_F(SpriteBlit, EdgeCasesOfTheWindow) {

@@ -10,6 +10,8 @@
 // and never past byte 81,919.
 inline constexpr std::size_t kColourLookupBlockBytes = 83456;
 extern uint8_t ColourLookupBlock[kColourLookupBlockBytes];
+// Where the blend rows start in the block (the shade rows start at 0).
+inline constexpr std::size_t kBlendRowsOffset = 64 * 256;
 
 // The texel size of the terrain blocks: 16, 32 or 128 (the high-resolution textures); the
 // renderer's block texture size.

@@ -68,10 +68,9 @@ void DrawPointer() {
   if (ScreenBuffer == nullptr) {
     return;
   }
-  const bool standard =
-      (ScreenWidth == 320 && ScreenHeight == 200) || (ScreenWidth == 640 && ScreenHeight == 480);
-  const int64_t m =
-      (ScreenMode == 1 || standard) ? 1 : static_cast<uint8_t>(ConfigGlobals.gameUiScale);
+  const int64_t m = (ScreenMode == 1 || StandardScreenSize())
+                        ? 1
+                        : static_cast<uint8_t>(ConfigGlobals.gameUiScale);
   PointerStateRecord& p = PointerState2D;
   int64_t x = p.x, y = p.y;
   if (ScreenMode & 1) {

@@ -16,10 +16,6 @@ constexpr int kEyeWidth = 320;
 constexpr int kEyeHeight = 200;
 constexpr int kPlaneLineBytes = kEyeWidth / 4;  // one eye's line in one plane
 
-bool StandardScreenSize() {
-  return (ScreenWidth == 320 && ScreenHeight == 200) || (ScreenWidth == 640 && ScreenHeight == 480);
-}
-
 }  // namespace
 
 void PresentGameFrame() {

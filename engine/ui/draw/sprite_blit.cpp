@@ -15,8 +15,6 @@ uint16_t SpriteDrawFlags = 0;
 
 namespace {
 
-// The blend rows of the colour tables: row 64 + destination, column sprite colour.
-constexpr std::size_t kBlendRowsOffset = 64 * 256;
 constexpr std::size_t kDataEnded = static_cast<std::size_t>(-1);
 
 enum class Ink { Copy, Glyph, Blend };
@@ -190,19 +188,6 @@ void DrawRows(const uint8_t* data, std::size_t bytes, int64_t rows, const Placem
   }
 }
 
-// Runs `draw` once more with ScreenBuffer on the second eye in stereo mode 1.
-template <typename Draw>
-void RepeatForSecondEye(Draw draw) {
-  // mend: stereo mode without a second-eye buffer skips the repeat instead of writing at 0.
-  if (StereoMode() != 1 || SecondEyeBuffer == nullptr) {
-    return;
-  }
-  const std::size_t bytes =
-      SecondEyeBufferBytes != 0 ? SecondEyeBufferBytes : std::size_t{ScreenWidth} * ScreenHeight;
-  ScopedDrawTarget secondEye(SecondEyeBuffer, bytes);
-  draw();
-}
-
 void FillRectOnce(int16_t x, int16_t y, int16_t width, int16_t height, uint8_t colour) {
   int32_t left = x, top = y, w = width, h = height;
   int64_t pitch = 0;
@@ -214,9 +199,7 @@ void FillRectOnce(int16_t x, int16_t y, int16_t width, int16_t height, uint8_t c
     pitch = 320;
   } else {
     // kept: rows are 640 bytes apart at both standard screen sizes, also at 320 x 200.
-    const bool standard =
-        (ScreenWidth == 320 && ScreenHeight == 200) || (ScreenWidth == 640 && ScreenHeight == 480);
-    pitch = standard ? 640 : ScreenWidth;
+    pitch = StandardScreenSize() ? 640 : ScreenWidth;
   }
   if (w <= 0 || h <= 0 || ScreenBuffer == nullptr) {
     return;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/shell/core/game_state.h"
+#include "engine/shell/core/screen_state.h"
 
 // The 2D window. ClipLeft/ClipTop: the window's corner in the frame buffer (sprite
 // positions are relative to it); DrawTargetWidth/Height: the limits that decide whether a
@@ -20,6 +21,12 @@ extern int32_t DrawTargetHeight;
 
 // The stereo mode, kept in the game settings: 1 repeats the 2D drawing into SecondEyeBuffer.
 inline uint8_t& StereoMode() { return D41A0_0.m_GameSettings.m_Display.m_uiScreenSize; }
+
+// True at the two standard screen sizes, 320 x 200 and 640 x 480, where the 2D drawing
+// keeps the 640 x 480 layout whatever the screen mode.
+inline bool StandardScreenSize() {
+  return (ScreenWidth == 320 && ScreenHeight == 200) || (ScreenWidth == 640 && ScreenHeight == 480);
+}
 
 // The one setter of the window: the screen-mode switches, the pointer image and the big
 // map picture all go through it.
@@ -54,6 +61,19 @@ class ScopedDrawTarget {
   const uint8_t* previousSizedBuffer_;
   std::size_t previousSizedBytes_;
 };
+
+// Runs `draw` once more with ScreenBuffer on the second eye in stereo mode 1.
+template <typename Draw>
+void RepeatForSecondEye(Draw draw) {
+  // mend: stereo mode without a second-eye buffer skips the repeat instead of writing at 0.
+  if (StereoMode() != 1 || SecondEyeBuffer == nullptr) {
+    return;
+  }
+  const std::size_t bytes =
+      SecondEyeBufferBytes != 0 ? SecondEyeBufferBytes : std::size_t{ScreenWidth} * ScreenHeight;
+  ScopedDrawTarget secondEye(SecondEyeBuffer, bytes);
+  draw();
+}
 
 // One-pixel separator lines, clipped to the window: a horizontal run on the clip top row
 // from x0 to x1, or (x0 == x1) a vertical run from the clip top row down to y1.

@@ -1,0 +1,98 @@
+#include "tests/support/demo_language.h"
+
+#include <algorithm>
+#include <map>
+
+#include "tests/support/demo_canvas.h"
+#include "tests/support/demo_font.h"
+#include "tests/support/demo_levels.h"
+#include "tests/support/demo_palette.h"
+#include "tests/support/language_file_writer.h"
+
+namespace {
+
+// Runs of numbered texts: `count` texts from `first`, "<stem> 1", "<stem> 2", ...
+struct NumberedRun {
+  int first, count;
+  const char* stem;
+};
+constexpr NumberedRun kRuns[] = {
+    {16, 7, "Intro line"},  {23, 25, "Level"},      {160, 26, "Spell"},   {266, 15, "Film line"},
+    {286, 67, "Help page"}, {405, 15, "Menu help"}, {444, 10, "Control"}, {357, 87, "Option"},
+};
+
+const std::map<int, std::string>& NamedTexts() {
+  static const std::map<int, std::string> texts = [] {
+    std::map<int, std::string> named = {
+        {2, "Leave this level?"},
+        {14, "Help is on"},
+        {159, "A new spell"},
+        {283, "Build a castle first"},
+        {353, "Message from %s"},
+        {374, "A wizard has fallen"},
+        {377, "Creatures defeated"},
+        {378, "Every task is done"},
+        {379, "Fly on"},
+        {384, "Spells gathered"},
+        {385, "Aim"},
+        {386, "Mana gathered"},
+        {394, "Results"},
+        {414, "Empty slot"},
+        {423, "Load the saved game"},
+        {424, "Go on"},
+        {425, "Paused"},
+        {429, "it failed"},
+        {430, "A task is done"},
+        {431, "A task has failed"},
+        {454, "Show the next language"},
+        {455, "Keep this language"},
+        {463, "Leave the game"},
+        {464, "The marker walks"},
+        {465, "Wait for the marker"},
+        {466, "Choose a level"},
+        {467, "Back to the menu"},
+    };
+    // The demo levels' titles.
+    int level = 0;
+    for (const DemoLevel& demo : DemoLevels()) {
+      std::string title = demo.name;
+      title[0] = static_cast<char>(title[0] - 'a' + 'A');
+      named[23 + level++] = title;
+    }
+    return named;
+  }();
+  return texts;
+}
+
+// A picture lettered with `text` on a dark ground.
+SpriteBitmap Lettered(const char* text, uint8_t width) {
+  SpriteImage picture(width, 11);
+  std::fill(picture.pixels.begin(), picture.pixels.end(), DemoColour(DemoRamp::Grey, 2));
+  DrawDemoText(picture, 2, 2, text, 1, DemoColour(DemoRamp::Gold, 14));
+  return ToBitmap(picture);
+}
+
+}  // namespace
+
+std::string DemoText(int number) {
+  const auto named = NamedTexts().find(number);
+  if (named != NamedTexts().end()) {
+    return named->second;
+  }
+  for (const NumberedRun& run : kRuns) {
+    if (number >= run.first && number < run.first + run.count) {
+      return std::string(run.stem) + " " + std::to_string(number - run.first + 1);
+    }
+  }
+  return "Text " + std::to_string(number);
+}
+
+std::vector<uint8_t> DemoLanguageFile() {
+  LanguageFileWriter file;
+  file.Picture(0, Lettered("DEMO", 28));
+  file.Picture(1, Lettered("ENGLISH", 46));
+  for (int n = 0; n < LanguageFileWriter::kTexts; ++n) {
+    file.Text(n, DemoText(n));
+  }
+  return file.Bytes();
+}
