@@ -71,7 +71,9 @@ void PlayChoiceSound(int slot) {
   RequestThingSound(0, static_cast<int16_t>(slot), kSpellChoiceSound);
 }
 
-void SetStateWord(PlayerRecord& record, uint16_t word) { record.dw_w_b_0_2BDE_11230.word[1] = word; }
+void SetStateWord(PlayerRecord& record, uint16_t word) {
+  record.dw_w_b_0_2BDE_11230.word[1] = word;
+}
 
 void ShowPutDownNotice(PlayerRecord& record) {
   SetMessageLine(record, GameText(kPutDownText), 100, kNoticeKind);

@@ -172,7 +172,8 @@ void ApplySteeringInput(PlayerRecord& record) {
     ClearCreatureTargets(record);
   }
   // The packed record's angle and rate, worked on in copies.
-  uint16_t angle = static_cast<uint16_t>(record.word_0x848_2BDE + record.word_0x84A_2BDE * stage.direction);
+  uint16_t angle =
+      static_cast<uint16_t>(record.word_0x848_2BDE + record.word_0x84A_2BDE * stage.direction);
   uint16_t rate = record.word_0x84A_2BDE;
   if (stage.rateStep != 0) {
     rate = static_cast<uint16_t>(std::clamp(rate + stage.rateStep, kMinimumRate, kMaximumRate));
@@ -193,8 +194,8 @@ void ApplySteeringInput(PlayerRecord& record) {
     ClearCreatureTargets(record);
     state = 0;
   } else if (ViewRecord* view = FollowedView(record)) {
-    view->rotation__2BDE_11701.roll = static_cast<uint16_t>(
-        (angle * static_cast<int8_t>(record.byte_0x847_2BDE)) & 0x7FF);
+    view->rotation__2BDE_11701.roll =
+        static_cast<uint16_t>((angle * static_cast<int8_t>(record.byte_0x847_2BDE)) & 0x7FF);
   }
   record.byte_0x846_2BDE = state;
 }

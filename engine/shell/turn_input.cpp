@@ -91,8 +91,7 @@ void RunNetworkTestTimers() {
   const int32_t match = FrontEndMatchNumber;
   if (int64_t{match} + 1 < options.auto_test_matches) {
     if (debug) {
-      NetworkLog("AUTOTEST: match %d over, returning to the menu for match %d\n", match,
-                 match + 1);
+      NetworkLog("AUTOTEST: match %d over, returning to the menu for match %d\n", match, match + 1);
     }
     ++FrontEndMatchNumber;
     LevelStateFlags(LocalPlayerRecord()) |= kLevelOver;
@@ -219,8 +218,7 @@ void HandOverToRecorder(SlotTurn& slot) {
                     kTurnMessageDuration);
   RecordInput(level, slot.slot, turn, seed, slot.packet);
   if (!HasRecordedPlayer(level, slot.slot)) {
-    RecordPlayerSetup(level, slot.slot,
-                      SpellBookSetup(slot.record.dword_0x3E6_2BE4_12228.str_611));
+    RecordPlayerSetup(level, slot.slot, SpellBookSetup(slot.record.dword_0x3E6_2BE4_12228.str_611));
   }
 }
 

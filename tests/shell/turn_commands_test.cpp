@@ -117,7 +117,11 @@ TEST_F(TurnCommandsTest, JoinQuitRespawnAndGiveUp) {
          EXPECT_EQ(+Record(1).byte_0x004_2BE0_11234, 0);
          EXPECT_EQ(+Record(1).byte_0x006_2BE4_11236, 0);
        }},
-      {"15 with a castle respawns", 0, Command(15), {}, {"respawn 0 1", "menu 0 0 0 1"},
+      {"15 with a castle respawns",
+       0,
+       Command(15),
+       {},
+       {"respawn 0 1", "menu 0 0 0 1"},
        [] { EXPECT_EQ(StateFlags(0), 0); }},
       {"15 without a castle in single player loses the level",
        1,
@@ -151,11 +155,23 @@ TEST_F(TurnCommandsTest, JoinQuitRespawnAndGiveUp) {
          EXPECT_EQ(+Record(0).byte_0x004_2BE0_11234, 1);
          EXPECT_EQ(+Record(1).byte_0x004_2BE0_11234, 0);
        }},
-      {"26 from a peer as 25", 1, Command(26), {}, {"left 0", "left 1"},
+      {"26 from a peer as 25",
+       1,
+       Command(26),
+       {},
+       {"left 0", "left 1"},
        [] { EXPECT_EQ(+Record(1).byte_0x004_2BE0_11234, 1); }},
-      {"27: won", 0, Command(27), [] { Record(0).dw_w_b_0_2BDE_11230.word[1] = 0x7F7F; },
-       {"disk", "left 0"}, [] { EXPECT_EQ(+Record(0).dw_w_b_0_2BDE_11230.word[1], 10); }},
-      {"28: restart", 1, Command(28), {}, {"left 1"},
+      {"27: won",
+       0,
+       Command(27),
+       [] { Record(0).dw_w_b_0_2BDE_11230.word[1] = 0x7F7F; },
+       {"disk", "left 0"},
+       [] { EXPECT_EQ(+Record(0).dw_w_b_0_2BDE_11230.word[1], 10); }},
+      {"28: restart",
+       1,
+       Command(28),
+       {},
+       {"left 1"},
        [] { EXPECT_EQ(+Record(1).dw_w_b_0_2BDE_11230.word[1], 12); }},
       {"29 at level 24: out, demo stopped",
        0,
@@ -185,8 +201,11 @@ TEST_F(TurnCommandsTest, JoinQuitRespawnAndGiveUp) {
 
 TEST_F(TurnCommandsTest, MenusViewsAndModeFlags) {
   const std::vector<CommandCase> cases = {
-      {"4 with 0x48 toggles those debug bits", 0, Command(4, 0x48),
-       [] { Record(0).ShowDebugTextFlag_0x005_2BE0_11235 = 0x09; }, {},
+      {"4 with 0x48 toggles those debug bits",
+       0,
+       Command(4, 0x48),
+       [] { Record(0).ShowDebugTextFlag_0x005_2BE0_11235 = 0x09; },
+       {},
        [] { EXPECT_EQ(+Record(0).ShowDebugTextFlag_0x005_2BE0_11235, 0x41); }},
       {"6 with 0x40 selects the panel slot, unchecked",
        1,
@@ -215,7 +234,8 @@ TEST_F(TurnCommandsTest, MenusViewsAndModeFlags) {
          EXPECT_EQ(+Record(1).byte_0x846_2BDE, 2);
          EXPECT_EQ(+Book(1).spellIndex_0x458_1112, 0);
        }},
-      {"6 with 0x80 during a roll leaves its state", 1,
+      {"6 with 0x80 during a roll leaves its state",
+       1,
        [] {
          PlayerInput packet = Command(6);
          packet.entityIndex_0x6E3E_byte5 = 0x80;
@@ -225,24 +245,49 @@ TEST_F(TurnCommandsTest, MenusViewsAndModeFlags) {
          Record(1).byte_0x846_2BDE = 9;
          Record(1).word_0x848_2BDE = 100;
        },
-       {}, [] { EXPECT_EQ(+Record(1).byte_0x846_2BDE, 9); }},
-      {"7 moves the selected view", 0, Command(7, 0xFF), {}, {},
+       {},
+       [] { EXPECT_EQ(+Record(1).byte_0x846_2BDE, 9); }},
+      {"7 moves the selected view",
+       0,
+       Command(7, 0xFF),
+       {},
+       {},
        [] { EXPECT_EQ(+Record(0).ActPlayerIndex_0x00e_2BDE_11244, 30); }},
-      {"7 to -1 leaves it", 0, Command(7, 0xFF),
-       [] { Record(0).ActPlayerIndex_0x00e_2BDE_11244 = 0; }, {},
+      {"7 to -1 leaves it",
+       0,
+       Command(7, 0xFF),
+       [] { Record(0).ActPlayerIndex_0x00e_2BDE_11244 = 0; },
+       {},
        [] { EXPECT_EQ(+Record(0).ActPlayerIndex_0x00e_2BDE_11244, 0); }},
-      {"7 to word_0x010 - 1 leaves it", 0, Command(7, 1),
-       [] { Record(0).ActPlayerIndex_0x00e_2BDE_11244 = 30; }, {},
+      {"7 to word_0x010 - 1 leaves it",
+       0,
+       Command(7, 1),
+       [] { Record(0).ActPlayerIndex_0x00e_2BDE_11244 = 30; },
+       {},
        [] { EXPECT_EQ(+Record(0).ActPlayerIndex_0x00e_2BDE_11244, 30); }},
-      {"7 to word_0x010 - 2 moves it", 0, Command(7, 1),
-       [] { Record(0).ActPlayerIndex_0x00e_2BDE_11244 = 29; }, {},
+      {"7 to word_0x010 - 2 moves it",
+       0,
+       Command(7, 1),
+       [] { Record(0).ActPlayerIndex_0x00e_2BDE_11244 = 29; },
+       {},
        [] { EXPECT_EQ(+Record(0).ActPlayerIndex_0x00e_2BDE_11244, 30); }},
-      {"8 widens the view", 1, Command(8, 0xE4), {}, {},
+      {"8 widens the view",
+       1,
+       Command(8, 0xE4),
+       {},
+       {},
        [] { EXPECT_EQ(+Record(1).struct_0x1d1_2BDE_11695[0].rotation__2BDE_11701.fov, 100); }},
-      {"12 starts a demo recording", 1, Command(12), [] { GameModeFlags[0] = 0x05; }, {},
+      {"12 starts a demo recording",
+       1,
+       Command(12),
+       [] { GameModeFlags[0] = 0x05; },
+       {},
        [] { EXPECT_EQ(GameModeFlags[0], 0x23); }},
-      {"13 starts a demo playback; the next slot's packet goes to it at once", 0, Command(13),
-       [] { GameModeFlags[0] = 0x03; }, {"movie 1"},
+      {"13 starts a demo playback; the next slot's packet goes to it at once",
+       0,
+       Command(13),
+       [] { GameModeFlags[0] = 0x03; },
+       {"movie 1"},
        [] { EXPECT_EQ(GameModeFlags[0], 0x25); }},
       {"16 opens the line: menu 3, line emptied, pointer below it",
        0,
@@ -282,68 +327,99 @@ TEST_F(TurnCommandsTest, MenusViewsAndModeFlags) {
          EXPECT_EQ(ExternalControlState.pointerY, 345);
          EXPECT_EQ(+Wizard(0).rollDelta_0x4_4, 0xFFFE);  // levelled: (0 - 8) / 4
        }},
-      {"16 of a peer does not move this pointer", 1, Command(16),
-       [] { PointerState2D.x = 5; }, {"menu 1 3 1 1"},
+      {"16 of a peer does not move this pointer",
+       1,
+       Command(16),
+       [] { PointerState2D.x = 5; },
+       {"menu 1 3 1 1"},
        [] { EXPECT_EQ(PointerState2D.x, 5); }},
-      {"16 at a game resolution of its own", 0, Command(16),
+      {"16 at a game resolution of its own",
+       0,
+       Command(16),
        [] {
          ConfigGlobals.gameResWidth = 800;
          ConfigGlobals.gameResHeight = 600;
          ScreenMode = 0;
        },
-       {"menu 0 3 1 1"}, [] { EXPECT_EQ(PointerState2D.y, 545); }},
+       {"menu 0 3 1 1"},
+       [] { EXPECT_EQ(PointerState2D.y, 545); }},
       {"18 closes the menu", 1, Command(18), {}, {"menu 1 0 1 1"}, {}},
-      {"20 with the assistant off: the menu at the interface scale", 0,
+      {"20 with the assistant off: the menu at the interface scale",
+       0,
        [] {
          PlayerInput packet = Command(20, 5);
          packet.roll = 100;
          return packet;
        }(),
-       [] { ConfigGlobals.gameUiScale = 2; }, {"menu 0 5 1 2"},
+       [] { ConfigGlobals.gameUiScale = 2; },
+       {"menu 0 5 1 2"},
        [] { EXPECT_EQ(+Wizard(0).rollDelta_0x4_4, 50); }},
-      {"20 with the assistant levels the flight for menus 3, 5, 8-14", 0,
+      {"20 with the assistant levels the flight for menus 3, 5, 8-14",
+       0,
        [] {
          PlayerInput packet = Command(20, 14);
          packet.roll = 100;
          return packet;
        }(),
-       [] { D41A0_0.byte_0x36DEA_fly_asistant = 1; }, {"menu 0 14 1 1"},
+       [] { D41A0_0.byte_0x36DEA_fly_asistant = 1; },
+       {"menu 0 14 1 1"},
        [] { EXPECT_EQ(+Wizard(0).rollDelta_0x4_4, 0); }},
-      {"20 with the assistant keeps the flight for menu 4 and signs the state", 0,
+      {"20 with the assistant keeps the flight for menu 4 and signs the state",
+       0,
        [] {
          PlayerInput packet = Command(20, 0xFC);
          packet.roll = 100;
          return packet;
        }(),
-       [] { D41A0_0.byte_0x36DEA_fly_asistant = 1; }, {"menu 0 65532 1 1"},
+       [] { D41A0_0.byte_0x36DEA_fly_asistant = 1; },
+       {"menu 0 65532 1 1"},
        [] { EXPECT_EQ(+Wizard(0).rollDelta_0x4_4, 50); }},
-      {"35 selects a line", 1, Command(35, 7), [] { Record(1).byte_0x3E2_2BE4_12224 = 4; }, {},
+      {"35 selects a line",
+       1,
+       Command(35, 7),
+       [] { Record(1).byte_0x3E2_2BE4_12224 = 4; },
+       {},
        [] {
          EXPECT_EQ(+Record(1).byte_0x3E0_2BE4_12222, 7);
          EXPECT_EQ(+Record(1).byte_0x3E2_2BE4_12224, 0);
        }},
-      {"36 sets the target mode", 1, Command(36, 3), {}, {},
+      {"36 sets the target mode",
+       1,
+       Command(36, 3),
+       {},
+       {},
        [] { EXPECT_EQ(+Record(1).byte_0x3E1_2BE4_12223, 3); }},
-      {"37 flips a target in mode 3", 1, Command(37, 7),
+      {"37 flips a target in mode 3",
+       1,
+       Command(37, 7),
        [] {
          Record(1).byte_0x3E1_2BE4_12223 = 3;
          Record(1).byte_0x3E3_2BE4_12225 = 0x81;
        },
-       {}, [] { EXPECT_EQ(+Record(1).byte_0x3E3_2BE4_12225, 0x01); }},
-      {"37 outside mode 3 does nothing", 1, Command(37, 1), {}, {},
+       {},
+       [] { EXPECT_EQ(+Record(1).byte_0x3E3_2BE4_12225, 0x01); }},
+      {"37 outside mode 3 does nothing",
+       1,
+       Command(37, 1),
+       {},
+       {},
        [] { EXPECT_EQ(+Record(1).byte_0x3E3_2BE4_12225, 0); }},
-      {"39 levels the packet", 1,
+      {"39 levels the packet",
+       1,
        [] {
          PlayerInput packet = Command(39, 0);
          packet.roll = 100;
          return packet;
        }(),
-       [] { ThingAt(kPeerWizard).word_0x82_130 = 16; }, {},
+       [] { ThingAt(kPeerWizard).word_0x82_130 = 16; },
+       {},
        [] {
          EXPECT_EQ(+Wizard(1).rollDelta_0x4_4, 0);
          EXPECT_EQ(+ThingAt(kPeerWizard).word_0x82_130, 16);
        }},
-      {"39 with 1 also stops the skiff and the kind-3 spell", 0, Command(39, 1),
+      {"39 with 1 also stops the skiff and the kind-3 spell",
+       0,
+       Command(39, 1),
        [] {
          ThingAt(kLocalWizard).word_0x82_130 = 16;
          Wizard(0).speed_0xc_12 = 9;
@@ -356,13 +432,20 @@ TEST_F(TurnCommandsTest, MenusViewsAndModeFlags) {
          EXPECT_EQ(+Wizard(0).speed_0xc_12, 0);
          EXPECT_EQ(+ThingAt(20).word_0x2E_46, 0);
        }},
-      {"42 destroys the castle of a level-1 castle owner", 0, Command(42),
-       [] { ThingAt(kCastle).dword_0x10_16 = 1; }, {},
+      {"42 destroys the castle of a level-1 castle owner",
+       0,
+       Command(42),
+       [] { ThingAt(kCastle).dword_0x10_16 = 1; },
+       {},
        [] {
          EXPECT_EQ(+ThingAt(kCastle).dword_0x8, -1);
          EXPECT_EQ(+Wizard(0).byte_0x1BE_446, 1);
        }},
-      {"42 without a castle does nothing", 1, Command(42), {}, {},
+      {"42 without a castle does nothing",
+       1,
+       Command(42),
+       {},
+       {},
        [] { EXPECT_EQ(+ThingAt(kCastle).dword_0x8, 0); }},
   };
   Run(cases);
@@ -426,9 +509,17 @@ TEST_F(TurnCommandsTest, SpellsInHandsQuickSlotsAndTheDemoChoices) {
        },
        {"close panel", "spell level 20 1", "spell pointer 0"},
        [] { EXPECT_EQ(+Book(0).byte_0x457_1111, 0); }},
-      {"31 of a spell not held sets no spell thing", 0, Command(31, 4, 2), {}, {"close panel"},
+      {"31 of a spell not held sets no spell thing",
+       0,
+       Command(31, 4, 2),
+       {},
+       {"close panel"},
        [] { EXPECT_EQ(+Book(0).SpellIndexLeft_0x451_1105, 4); }},
-      {"31 with no spell does nothing", 0, Command(31, 255, 1), {}, {},
+      {"31 with no spell does nothing",
+       0,
+       Command(31, 255, 1),
+       {},
+       {},
        [] { EXPECT_EQ(+Book(0).SpellIndexLeft_0x451_1105, -1); }},
       {"23 puts a spell in a quick slot, once",
        0,
@@ -443,26 +534,42 @@ TEST_F(TurnCommandsTest, SpellsInHandsQuickSlotsAndTheDemoChoices) {
          EXPECT_EQ(+Book(0).array_0x39B_923x.SpellIndex[2], 7);
          EXPECT_TRUE(ChoiceSoundHeard());
        }},
-      {"23 with no spell does nothing", 0, Command(23, 2, 255),
-       [] { Book(0).array_0x39B_923x.SpellIndex[2] = 1; }, {},
+      {"23 with no spell does nothing",
+       0,
+       Command(23, 2, 255),
+       [] { Book(0).array_0x39B_923x.SpellIndex[2] = 1; },
+       {},
        [] {
          EXPECT_EQ(+Book(0).array_0x39B_923x.SpellIndex[2], 1);
          EXPECT_FALSE(ChoiceSoundHeard());
        }},
-      {"38 marks a hand", 0, Command(38, 4, 2), {}, {},
+      {"38 marks a hand",
+       0,
+       Command(38, 4, 2),
+       {},
+       {},
        [] {
          EXPECT_EQ(+Book(0).array_0x3B5_949x.SpellIndex[4], 2);
          EXPECT_TRUE(ChoiceSoundHeard());
        }},
-      {"40 during a demo playback", 0, Command(40, 6, 1), [] { GameModeFlags[0] |= 0x04; },
+      {"40 during a demo playback",
+       0,
+       Command(40, 6, 1),
+       [] { GameModeFlags[0] |= 0x04; },
        {"spell pointer 0"},
        [] {
          EXPECT_EQ(+Book(0).spellIndex_0x458_1112, 6);
          EXPECT_EQ(+Book(0).byte_0x457_1111, 1);
        }},
-      {"40 outside a playback does nothing", 0, Command(40, 6, 1), {}, {},
+      {"40 outside a playback does nothing",
+       0,
+       Command(40, 6, 1),
+       {},
+       {},
        [] { EXPECT_EQ(+Book(0).spellIndex_0x458_1112, 0); }},
-      {"41 during a demo playback, of a peer", 1, Command(41, 2),
+      {"41 during a demo playback, of a peer",
+       1,
+       Command(41, 2),
        [] {
          GameModeFlags[0] |= 0x04;
          Book(1).spellIndex_0x458_1112 = 4;
@@ -475,6 +582,345 @@ TEST_F(TurnCommandsTest, SpellsInHandsQuickSlotsAndTheDemoChoices) {
   };
   Run(cases);
   std::memcpy(&SpellDefinitionTable[0][0], spellTable.data(), spellTable.size());
+}
+
+TEST_F(TurnCommandsTest, ChatLineTypingSendingAndTheCheatWord) {
+  const std::string line42(42, 'a');
+  const auto editing = [](int slot, std::string text, uint8_t count) {
+    return [=] {
+      Record(slot).byte_0x3E0_2BE4_12222 = 1;
+      std::strcpy(Record(slot).names_81[1], text.c_str());
+      Record(slot).byte_0x3E2_2BE4_12224 = count;
+    };
+  };
+  const auto lineIs = [](int slot, std::string text, int count) {
+    return [=] {
+      EXPECT_EQ(Record(slot).names_81[1], text);
+      EXPECT_EQ(Record(slot).byte_0x3E2_2BE4_12224, count);
+    };
+  };
+  const auto shown = [](int slot, const char* text) {
+    return [=] {
+      EXPECT_STREQ(Record(slot).CurrentNotificationText_0x01c_2BFA_11258, text);
+      if (*text) {
+        EXPECT_EQ(+Record(slot).CurrentNotificationDuration_0x04d_2C2B_11307, 200);
+        EXPECT_EQ(+Record(slot).word_0x04f_2C2D_11309, 2);
+      }
+    };
+  };
+  const auto sending = [&](int slot, const char* text, uint8_t mode) {
+    return [=] {
+      editing(slot, text, 3)();
+      Record(slot).byte_0x3E1_2BE4_12223 = mode;
+    };
+  };
+  const auto cheatsAllowed = [](bool allowed) {
+    return [=] { EXPECT_EQ((GameModeFlags[1] & 0x80) != 0, allowed); };
+  };
+  const auto both = [](Check a, Check b) {
+    return [=] {
+      a();
+      b();
+    };
+  };
+  const std::vector<CommandCase> cases = {
+      {"17 appends up to 43 characters",
+       0,
+       Command(17, 'x'),
+       editing(0, line42, 1),
+       {},
+       lineIs(0, line42 + "x", 2)},
+      {"17 leaves a line of 43",
+       0,
+       Command(17, 'y'),
+       editing(0, line42 + "x", 1),
+       {},
+       lineIs(0, line42 + "x", 1)},
+      {"17: the first character replaces the stored line",
+       1,
+       Command(17, 'n'),
+       editing(1, "old", 0),
+       {},
+       lineIs(1, "n", 1)},
+      {"17: character 0 does nothing",
+       0,
+       Command(17, 0),
+       editing(0, "abc", 2),
+       {},
+       lineIs(0, "abc", 2)},
+      {"17: backspace", 0, Command(17, 8), editing(0, "abc", 2), {}, lineIs(0, "ab", 1)},
+      {"17: backspace on an empty line keeps the count",
+       0,
+       Command(17, 8),
+       editing(0, "", 3),
+       {},
+       lineIs(0, "", 3)},
+      {"17: backspace on a stored line wraps the count",
+       0,
+       Command(17, 8),
+       editing(0, "abc", 0),
+       {},
+       lineIs(0, "ab", 255)},
+      {"44 clears the line",
+       0,
+       Command(44),
+       editing(0, "abc", 2),
+       {},
+       both(lineIs(0, "", 0), [] { EXPECT_TRUE(ChoiceSoundHeard()); })},
+      {"19: the local player's line shows whatever the mode",
+       0,
+       Command(19),
+       sending(0, "hello", 0),
+       {"menu 0 0 1 1"},
+       shown(0, "hello")},
+      {"19: an empty line", 0, Command(19), sending(0, "", 2), {"menu 0 0 0 1"}, shown(0, "")},
+      {"19 mode 0: a peer not ahead",
+       1,
+       Command(19),
+       sending(1, "hi", 0),
+       {"menu 1 0 1 1"},
+       shown(1, "")},
+      {"19 mode 0: a peer ahead within reach",
+       1,
+       Command(19),
+       [&] {
+         sending(1, "hi", 0)();
+         fakes_.aheadDistance = 500;
+       },
+       {"menu 1 0 1 1"},
+       shown(1, "hi")},
+      {"19 mode 1: not the nearest ahead",
+       1,
+       Command(19),
+       sending(1, "hi", 1),
+       {"menu 1 0 1 1"},
+       shown(1, "")},
+      {"19 mode 1: the nearest ahead",
+       1,
+       Command(19),
+       [&] {
+         sending(1, "hi", 1)();
+         fakes_.nearestAhead = true;
+       },
+       {"menu 1 0 1 1"},
+       shown(1, "hi")},
+      {"19 mode 2: everybody",
+       1,
+       Command(19),
+       sending(1, "hi", 2),
+       {"menu 1 0 1 1"},
+       shown(1, "hi")},
+      {"19 mode 3: the local player chosen",
+       1,
+       Command(19),
+       [&] {
+         sending(1, "hi", 3)();
+         Record(1).byte_0x3E3_2BE4_12225 = 0x01;
+       },
+       {"menu 1 0 1 1"},
+       shown(1, "hi")},
+      {"19 mode 3: others chosen",
+       1,
+       Command(19),
+       [&] {
+         sending(1, "hi", 3)();
+         Record(1).byte_0x3E3_2BE4_12225 = 0xFE;
+       },
+       {"menu 1 0 1 1"},
+       shown(1, "")},
+      {"19 mode 3: a local colour past the slots is nobody's",
+       1,
+       Command(19),
+       [&] {
+         sending(1, "hi", 3)();
+         Record(1).byte_0x3E3_2BE4_12225 = 0xFF;
+         Wizard(0).playerColorIndex_0x38_56 = 9;
+       },
+       {"menu 1 0 1 1"},
+       shown(1, "")},
+      {"19 mode 4: nobody", 1, Command(19), sending(1, "hi", 4), {"menu 1 0 1 1"}, shown(1, "")},
+      {"43 sends stored line 5",
+       1,
+       Command(43, 5),
+       [] {
+         std::strcpy(Record(1).names_81[5], "five");
+         Record(1).byte_0x3E1_2BE4_12223 = 2;
+       },
+       {"menu 1 0 1 1"},
+       both(shown(1, "five"), [] { EXPECT_EQ(Record(1).byte_0x3E0_2BE4_12222, 5); })},
+      {"the cheat word from the local single player allows cheats, unseen",
+       0,
+       Command(19),
+       sending(0, "KELPY now", 2),
+       {"menu 0 0 1 1"},
+       both(shown(0, ""), cheatsAllowed(true))},
+      {"in lower case",
+       0,
+       Command(19),
+       sending(0, "kElpy", 2),
+       {"menu 0 0 1 1"},
+       both(shown(0, ""), cheatsAllowed(true))},
+      {"from the local player of a network game: unseen, no cheats",
+       0,
+       Command(19),
+       [&] {
+         sending(0, "kelpy", 2)();
+         GameModeFlags[0] |= 0x10;
+       },
+       {"slot states", "exchange 10", "menu 0 0 1 1"},
+       both(shown(0, ""), cheatsAllowed(false))},
+      {"from a peer: unseen, no cheats",
+       1,
+       Command(19),
+       sending(1, "KELPYs", 2),
+       {"menu 1 0 1 1"},
+       both(shown(1, ""), cheatsAllowed(false))},
+      {"four letters of it are a line like any",
+       0,
+       Command(19),
+       sending(0, "KELP", 2),
+       {"menu 0 0 1 1"},
+       both(shown(0, "KELP"), cheatsAllowed(false))},
+  };
+  Run(cases);
+}
+
+TEST_F(TurnCommandsTest, CheatsSayWhatTheyDidAndSpareTheSender) {
+  Thing* peerCastle = world_.Spawn(3, 2, 5, {0x6000, 0x6000, 0});
+  Thing* peerBalloon = world_.Spawn(3, 3, 9, {0x6100, 0x6000, 0});
+  Thing* ownBalloon = world_.Spawn(3, 3, 9, {0x6200, 0x6000, 0});
+  peerCastle->word_0x1A_26 = kPeerWizard;
+  peerBalloon->word_0x1A_26 = kPeerWizard;
+  ownBalloon->word_0x1A_26 = kLocalWizard;
+  RebuildPerTurnThingLists();
+  const auto says = [](int slot, std::string text) {
+    return [=] {
+      EXPECT_EQ(Record(slot).CurrentNotificationText_0x01c_2BFA_11258, text);
+      if (!text.empty()) {
+        EXPECT_EQ(+Record(slot).CurrentNotificationDuration_0x04d_2C2B_11307, 100);
+        EXPECT_EQ(+Record(slot).word_0x04f_2C2D_11309, 1);
+      }
+    };
+  };
+  const auto lives = [](std::vector<int> things, std::vector<int> expected) {
+    return [=] {
+      std::vector<int> life;
+      for (int thing : things) {
+        life.push_back(+ThingAt(thing).dword_0x8);
+      }
+      EXPECT_EQ(life, expected);
+    };
+  };
+  const auto both = [](Check a, Check b) {
+    return [=] {
+      a();
+      b();
+    };
+  };
+  const int castle = ThingIndex(peerCastle);
+  const int balloon = ThingIndex(peerBalloon);
+  const int own = ThingIndex(ownBalloon);
+  const std::vector<int> all = {kLocalWizard, kPeerWizard, kCastle, castle, balloon, own};
+  const std::vector<CommandCase> cases = {
+      {"0 does nothing", 0, Command(30, 0), {}, {"disk"}, says(0, "")},
+      {"1: all spells",
+       0,
+       Command(30, 1),
+       {},
+       {"disk", "all spells 1"},
+       says(0, ".. CHEAT: access all spells")},
+      {"3: the other players",
+       0,
+       Command(30, 3),
+       {},
+       {"disk"},
+       both(says(0, ".. CHEAT: destroy all players"), lives(all, {0, -1, 0, 0, 0, 0}))},
+      {"4: the other castles",
+       0,
+       Command(30, 4),
+       {},
+       {"disk"},
+       both(says(0, ".. CHEAT: destroy all castles"), lives(all, {0, 0, 0, -1, 0, 0}))},
+      {"5: the other balloons, sent by the peer",
+       1,
+       Command(30, 5),
+       {},
+       {"disk"},
+       both(says(1, ".. CHEAT: destroy all balloons"), lives(all, {0, 0, 0, 0, 0, -1}))},
+      {"6: heal",
+       1,
+       Command(30, 6),
+       [] { ThingAt(kPeerWizard).dword_0x8 = 5; },
+       {"disk"},
+       both(says(1, ".. CHEAT: heal"), [] { EXPECT_EQ(+ThingAt(kPeerWizard).dword_0x8, 300); })},
+      {"7: the creatures",
+       0,
+       Command(30, 7),
+       {},
+       {"disk", "kill all"},
+       says(0, ".. CHEAT: Kill all creatures")},
+      {"8: experience",
+       0,
+       Command(30, 8),
+       [] { Book(0).spellsExperience_0x2CB_715x[25] = 7; },
+       {"disk", "refresh 0 1"},
+       both(says(0, ".. CHEAT: More Spell Experience Points"),
+            [] {
+              EXPECT_EQ(+Book(0).spellsExperience_0x2CB_715x[0], 100u);
+              EXPECT_EQ(+Book(0).spellsExperience_0x2CB_715x[25], 107u);
+            })},
+      {"11 does nothing", 0, Command(30, 11), {}, {"disk"}, says(0, "")},
+  };
+  Run(cases);
+
+  // 2: a mana thing at the wizard with 100,000 mana and the wizard's index; the wizard's mana
+  // filled up. With no thing free only the wizard's mana.
+  for (bool thingFree : {true, false}) {
+    SCOPED_TRACE(thingFree);
+    ScopedTurnState caseState;
+    ThingAt(kLocalWizard).dword_0x8C_140 = 4000;
+    ThingAt(kLocalWizard).dword_0x90_144 = 10;
+    const int32_t freeBefore = D41A0_0.dword_0x35;
+    if (!thingFree) {
+      D41A0_0.dword_0x35 = -1;
+    }
+    const int next = thingFree ? ThingIndex(D41A0_0.pointers_0x246[D41A0_0.dword_0x35]) : 0;
+    EXPECT_EQ(Turn(0, Command(30, 2)), Calls{"disk"});
+    EXPECT_EQ(+ThingAt(kLocalWizard).dword_0x90_144, 4000u);
+    EXPECT_STREQ(Record(0).CurrentNotificationText_0x01c_2BFA_11258, ".. CHEAT: more mana");
+    if (thingFree) {
+      const Thing& mana = ThingAt(next);
+      EXPECT_EQ(+mana.type_0x3F_63, 10);
+      EXPECT_EQ(+mana.dword_0x90_144, 100000u);
+      EXPECT_EQ(+mana.playerEntityIndex_0x94_148, kLocalWizard);
+      EXPECT_EQ(+mana.array_0x4C_76.x, +ThingAt(kLocalWizard).array_0x4C_76.x);
+    } else {
+      EXPECT_EQ(+D41A0_0.dword_0x35, -1);
+    }
+    D41A0_0.dword_0x35 = freeBefore;
+  }
+
+  // 9 and 10 twice: ON, then OFF with the bit as it was.
+  struct Flip {
+    uint8_t code;
+    int byte;
+    uint8_t bit;
+    const char* name;
+  };
+  for (const Flip& flip :
+       {Flip{9, 2, 0x20, "Free Spell Usage"}, Flip{10, 3, 0x01, "Invincability"}}) {
+    SCOPED_TRACE(flip.name);
+    ScopedTurnState caseState;
+    GameModeFlags[flip.byte] = static_cast<uint8_t>(~flip.bit);
+    Turn(0, Command(30, flip.code));
+    EXPECT_EQ(Record(0).CurrentNotificationText_0x01c_2BFA_11258,
+              std::string(".. CHEAT: ") + flip.name + " ON");
+    EXPECT_EQ(GameModeFlags[flip.byte], 0xFF);
+    Turn(0, Command(30, flip.code));
+    EXPECT_EQ(Record(0).CurrentNotificationText_0x01c_2BFA_11258,
+              std::string(".. CHEAT: ") + flip.name + " OFF");
+    EXPECT_EQ(GameModeFlags[flip.byte], static_cast<uint8_t>(~flip.bit));
+  }
 }
 
 // The codes that do nothing leave the block as a turn without a command leaves it.

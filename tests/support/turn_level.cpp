@@ -20,9 +20,7 @@
 
 namespace {
 
-int SlotOf(const PlayerRecord& record) {
-  return static_cast<int>(&record - D41A0_0.array_0x2BDE);
-}
+int SlotOf(const PlayerRecord& record) { return static_cast<int>(&record - D41A0_0.array_0x2BDE); }
 std::string IndexOf(const Thing* thing) {
   return thing ? std::to_string(ThingIndex(thing)) : std::string("null");
 }
@@ -49,9 +47,8 @@ TurnFakes::TurnFakes()
             std::to_string(duration));
       }),
       closePanel_([this] { Add("close panel"); }),
-      spellPointer_([this](PlayerRecord& record) {
-        Add("spell pointer " + std::to_string(SlotOf(record)));
-      }),
+      spellPointer_(
+          [this](PlayerRecord& record) { Add("spell pointer " + std::to_string(SlotOf(record))); }),
       text_([](int index) -> const char* {
         static std::map<int, std::string> texts;
         std::string& text = texts[index];
@@ -91,7 +88,9 @@ TurnFakes::TurnFakes()
             std::to_string(turn) + " " + std::to_string(seed) + " " +
             std::to_string(packet.PlayerAction_byte0));
       }),
-      hasSetup_([this](int16_t level, int32_t slot) { return setups.count({level, slot}) != 0; }),
+      hasSetup_([this](int16_t level, int32_t slot) {
+        return setups.count({level, slot}) != 0;
+      }),
       recordSetup_([this](int16_t level, int32_t slot, const RecordedPlayerSetup&) {
         Add("record setup " + std::to_string(level) + " " + std::to_string(slot));
         setups.insert({level, slot});
@@ -168,8 +167,8 @@ void PlacePlayers(ThingWorld& world, int players, bool castle) {
   D41A0_0.LevelIndex_0xc = 0;
   for (int slot = 0; slot < players; ++slot) {
     PlayerRecord& record = D41A0_0.array_0x2BDE[slot];
-    Thing* wizard = world.Spawn(3, 0, 0,
-                                {static_cast<uint16_t>(0x4000 + 0x1000 * slot), 0x4000, 0x200});
+    Thing* wizard =
+        world.Spawn(3, 0, 0, {static_cast<uint16_t>(0x4000 + 0x1000 * slot), 0x4000, 0x200});
     wizard->dword_0xA4_164x = &record.dword_0x3E6_2BE4_12228;
     record.playerIndex_0x00a_2BE4_11240 = static_cast<uint16_t>(ThingIndex(wizard));
     record.word_0x007_2BE4_11237 = static_cast<uint16_t>(slot);
