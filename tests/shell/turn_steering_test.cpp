@@ -79,8 +79,7 @@ TEST_F(SteeringTest, ThePacketSteersTheWizardRecordAndTheFollowedView) {
       {"roll -128 against 0 gives -64", Steering(0x80, 0), 0, 0, 0, 0, 0xFFC0, 0, 0},
       {"the division truncates to zero", Steering(0xFF, 1), 0, 0, 0, 0, 0, 0, 0},
       {"signed differences", Steering(10, 0x7F), 0xFF9C, 0x8000, 0, 0, 30, 8255, 0xC000},
-      {"a strike's shake in an odd turn", Steering(0, 0, 0, 0, 7), 0, 40, 0xFFB0, 0, 0, 0xFFF6,
-       32},
+      {"a strike's shake in an odd turn", Steering(0, 0, 0, 0, 7), 0, 40, 0xFFB0, 0, 0, 0xFFF6, 32},
       {"a strike's shake in an even turn", Steering(0, 0, 0, 0, 7), 0, 40, 0xFFB0, 1, 0, 0xFFF6,
        37},
   };
@@ -247,11 +246,21 @@ TEST_F(ManoeuvreTest, RollsOnceRoundFromStateOneThroughSevenToTheEnd) {
   };
   const Case cases[] = {
       {300,
-       {{1, 2, 391, 68, 391},    {2, 2, 459, 66, 459},    {11, 2, 981, 48, 981},
-        {12, 3, 1029, 46, 1029}, {13, 3, 1075, 47, 1075}, {31, 3, 2074, 65, 26},
-        {35, 3, 2340, 68, 292},  {36, 4, 2408, 34, 360},  {37, 5, 2442, 16, 394},
-        {38, 5, 2426, 19, 378},  {42, 6, 2332, 15, 284},  {43, 6, 2317, 11, 269},
-        {44, 7, 2306, 5, 258},   {47, 7, 2338, 21, 290},  {48, 0, 2359, 13, 300}}},
+       {{1, 2, 391, 68, 391},
+        {2, 2, 459, 66, 459},
+        {11, 2, 981, 48, 981},
+        {12, 3, 1029, 46, 1029},
+        {13, 3, 1075, 47, 1075},
+        {31, 3, 2074, 65, 26},
+        {35, 3, 2340, 68, 292},
+        {36, 4, 2408, 34, 360},
+        {37, 5, 2442, 16, 394},
+        {38, 5, 2426, 19, 378},
+        {42, 6, 2332, 15, 284},
+        {43, 6, 2317, 11, 269},
+        {44, 7, 2306, 5, 258},
+        {47, 7, 2338, 21, 290},
+        {48, 0, 2359, 13, 300}}},
       {-300,
        {{1, 2, 391, 68, 1657},
         {31, 3, 2074, 65, 2022},
@@ -276,12 +285,12 @@ TEST_F(ManoeuvreTest, RollsOnceRoundFromStateOneThroughSevenToTheEnd) {
     for (const ManoeuvreRow& expected : c.rows) {
       EXPECT_TRUE(SameRow(rows[expected.turn - 1], expected))
           << "turn " << expected.turn << ": state " << int{rows[expected.turn - 1].state}
-          << " angle " << rows[expected.turn - 1].angle << " rate "
-          << rows[expected.turn - 1].rate << " roll " << rows[expected.turn - 1].viewRoll;
+          << " angle " << rows[expected.turn - 1].angle << " rate " << rows[expected.turn - 1].rate
+          << " roll " << rows[expected.turn - 1].viewRoll;
     }
     targeting.push_back(Targeting());  // after the end
-    EXPECT_EQ(targeting, (std::vector<std::vector<int>>{kKindsKeepingTargets,
-                                                        kKindsKeepingTargets}));
+    EXPECT_EQ(targeting,
+              (std::vector<std::vector<int>>{kKindsKeepingTargets, kKindsKeepingTargets}));
   }
 }
 
