@@ -4,10 +4,10 @@
 // scripted packets giving the same state in every run and process.
 #include <algorithm>
 #include <cstdlib>
-#include <functional>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -157,9 +157,9 @@ TEST_F(RecorderTurnTest, RecordingStoresEveryPacketAndEachSlotsSetupOncePerLevel
   fakes_.recording = true;
   D41A0_0.dword_0x8 = 55;
   Packet(0) = Command(36, 1);
-  EXPECT_EQ(Turn(), (Calls{"show Recording Turn: 1 3 50", "record input 3 0 1 55 36",
-                           "record setup 3 0", "show Recording Turn: 1 3 50",
-                           "record input 3 1 1 55 0", "record setup 3 1"}));
+  EXPECT_EQ(Turn(),
+            (Calls{"show Recording Turn: 1 3 50", "record input 3 0 1 55 36", "record setup 3 0",
+                   "show Recording Turn: 1 3 50", "record input 3 1 1 55 0", "record setup 3 1"}));
   EXPECT_EQ(Turn(), (Calls{"show Recording Turn: 2 3 50", "record input 3 0 2 55 0",
                            "show Recording Turn: 2 3 50", "record input 3 1 2 55 0"}));
 
@@ -209,10 +209,12 @@ TEST_F(NetworkTurnTest, TheNetworkTestTimersActOnceAtTheirSecond) {
        {{2000, false, false}, {6990, false, false}, {7000, false, false}, {9000, false, false}},
        {"AUTOTEST: dropping the network link now"},
        0},
-      {"the first timed turn's clock is 0: the base is taken again", true,
+      {"the first timed turn's clock is 0: the base is taken again",
+       true,
        [](CommandLineOptionSet& o) { o.quit_after = 2; },
        {{5, false, false}, {1000, false, false}, {2990, false, false}, {3000, true, false}},
-       {"AUTOTEST: leaving the game now"}, 0},
+       {"AUTOTEST: leaving the game now"},
+       0},
       {"three matches of 10 s",
        true,
        [](CommandLineOptionSet& o) {
@@ -231,13 +233,17 @@ TEST_F(NetworkTurnTest, TheNetworkTestTimersActOnceAtTheirSecond) {
         "AUTOTEST: match 1 over, returning to the menu for match 2",
         "AUTOTEST: last match (2) over, leaving"},
        2},
-      {"one match only: no timer", true,
+      {"one match only: no timer",
+       true,
        [](CommandLineOptionSet& o) {
          o.auto_test = 1;
          o.auto_test_match_seconds = 10;
        },
-       {{1000, false, false}, {50000, false, false}}, {}, 0},
-      {"single player: nothing", false,
+       {{1000, false, false}, {50000, false, false}},
+       {},
+       0},
+      {"single player: nothing",
+       false,
        [](CommandLineOptionSet& o) {
          o.quit_after = 1;
          o.net_kill_after = 1;
@@ -245,7 +251,9 @@ TEST_F(NetworkTurnTest, TheNetworkTestTimersActOnceAtTheirSecond) {
          o.auto_test_matches = 3;
          o.auto_test_match_seconds = 1;
        },
-       {{1000, false, false}, {90000, false, false}}, {}, 0},
+       {{1000, false, false}, {90000, false, false}},
+       {},
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -335,10 +343,8 @@ TEST_F(GuardsTest, IndexesPastTheirArraysDoNothingAlikeOnEveryMachine) {
       {"17 with line 255 selected", 0, Command(17, 'a'), line(255)},
       {"19 with line 9 selected", 0, Command(19), line(9)},
       {"44 with line 8 selected", 0, Command(44), line(8)},
-      {"42 with castle 1000", 0, Command(42),
-       [] { Wizard(0).CastleEntityIndex_0x3A_58 = 1000; }},
-      {"42 with castle 65535", 0, Command(42),
-       [] { Wizard(0).CastleEntityIndex_0x3A_58 = 65535; }},
+      {"42 with castle 1000", 0, Command(42), [] { Wizard(0).CastleEntityIndex_0x3A_58 = 1000; }},
+      {"42 with castle 65535", 0, Command(42), [] { Wizard(0).CastleEntityIndex_0x3A_58 = 65535; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -370,32 +376,49 @@ TEST_F(GuardsTest, RecordValuesPastTheirRangeNameNothing) {
   steer.roll = 40;
   std::vector<uint8_t> views;
   const std::vector<Case> cases = {
-      {"a followed view past the 33", 1, steer,
+      {"a followed view past the 33",
+       1,
+       steer,
        [&] {
          Record(1).word_0x010_2BDE_11246 = 33;
          views = viewsOf(1);
        },
-       {}, [&] { EXPECT_TRUE(viewsOf(1) == views); }},
-      {"a rolling view past the 33", 1, steer,
+       {},
+       [&] { EXPECT_TRUE(viewsOf(1) == views); }},
+      {"a rolling view past the 33",
+       1,
+       steer,
        [&] {
          Record(1).word_0x010_2BDE_11246 = 0xFFFF;
          Record(1).byte_0x846_2BDE = 1;
          views = viewsOf(1);
        },
-       {}, [&] {
+       {},
+       [&] {
          EXPECT_TRUE(viewsOf(1) == views);
          EXPECT_EQ(Record(1).byte_0x846_2BDE, 2);
        }},
-      {"a wizard index of 1000 is thing 0", 1, steer,
-       [] { Record(1).playerIndex_0x00a_2BE4_11240 = 1000; }, {},
+      {"a wizard index of 1000 is thing 0",
+       1,
+       steer,
+       [] { Record(1).playerIndex_0x00a_2BE4_11240 = 1000; },
+       {},
        [] { EXPECT_EQ(+UnownedPlayerRecord.rollDelta_0x4_4, 20); }},
-      {"a wizard whose owner was never set steers the no-owner record", 1, steer,
-       [] { Record(1).playerIndex_0x00a_2BE4_11240 = 500; }, {},
+      {"a wizard whose owner was never set steers the no-owner record",
+       1,
+       steer,
+       [] { Record(1).playerIndex_0x00a_2BE4_11240 = 500; },
+       {},
        [] { EXPECT_EQ(+UnownedPlayerRecord.rollDelta_0x4_4, 20); }},
-      {"a held spell thing of 1000", 0, Command(31, 4, 1),
-       [] { Book(0).array_0x333_819x.SpellEnabled[4] = 1000; }, {"close panel"},
+      {"a held spell thing of 1000",
+       0,
+       Command(31, 4, 1),
+       [] { Book(0).array_0x333_819x.SpellEnabled[4] = 1000; },
+       {"close panel"},
        [] { EXPECT_EQ(+Book(0).SpellIndexLeft_0x451_1105, 4); }},
-      {"a linked thing of 1000", 0, Command(31, 10, 0),
+      {"a linked thing of 1000",
+       0,
+       Command(31, 10, 0),
        [] {
          Book(0).array_0x333_819x.SpellEnabled[10] = kSpellThing;
          ThingAt(kSpellThing).subtype_0x40_64 = 10;
@@ -404,8 +427,11 @@ TEST_F(GuardsTest, RecordValuesPastTheirRangeNameNothing) {
        },
        {"close panel", "spell level 20 0"},
        [] { EXPECT_EQ(+ThingAt(kSpellThing).axis_0x9A_154x.x, 1); }},
-      {"a kind-3 spell thing of 4096", 0, Command(39, 1),
-       [] { Book(0).array_0x333_819x.SpellEnabled[3] = 4096; }, {},
+      {"a kind-3 spell thing of 4096",
+       0,
+       Command(39, 1),
+       [] { Book(0).array_0x333_819x.SpellEnabled[3] = 4096; },
+       {},
        [] { EXPECT_EQ(+Wizard(0).speed_0xc_12, 0); }},
   };
   for (const Case& c : cases) {
