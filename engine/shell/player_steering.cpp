@@ -128,6 +128,7 @@ void ApplyPacketSteering(SlotTurn& turn) {
     turn.wizard->word_0x1C_28 = kRotatedHeading;
   }
   if (options.move_player) {
+    // kept: one count over every slot's pass, so the slot moved depends on the player count.
     if (TurnRunState.movePlayerPasses == kMovePlayerPass) {
       turn.wizard->array_0x4C_76.x = kMovedPlayerX;
       turn.wizard->array_0x4C_76.y = kMovedPlayerY;

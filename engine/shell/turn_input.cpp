@@ -103,9 +103,12 @@ void RunNetworkTestTimers() {
   }
 }
 
-// At most 10 bytes of a recorded packet: the reader takes whatever length the file states.
+// kept: at most 10 bytes of a recorded packet, whatever length the file states; a shorter
+// entry leaves the rest of the packet as it was.
 void CopyRecordedPacket(const RecordedInput& entry, PlayerInput& packet) {
-  std::memcpy(&packet, entry.packet.data(), std::min(entry.packet.size(), sizeof packet));
+  if (!entry.packet.empty()) {
+    std::memcpy(&packet, entry.packet.data(), std::min(entry.packet.size(), sizeof packet));
+  }
 }
 
 // A network replay: only the token holder's machine puts the recorded packets in, and the

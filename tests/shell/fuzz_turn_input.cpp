@@ -34,6 +34,9 @@ struct ByteStream {
   std::size_t size;
   bool Empty() const { return size == 0; }
   void Fill(void* target, std::size_t count) {
+    if (count == 0) {
+      return;
+    }
     const std::size_t taken = std::min(count, size);
     std::memcpy(target, data, taken);
     std::memset(static_cast<uint8_t*>(target) + taken, 0, count - taken);

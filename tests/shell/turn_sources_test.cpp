@@ -93,6 +93,7 @@ TEST_F(NetworkTurnTest, ANetworkReplayFillsThePacketsOnTheTokenHolderOnly) {
       {"the holder, 10 bytes", 0, 0, 10, 3},
       {"the holder, 12 bytes: 10 are taken", 0, 0, 12, 3},
       {"the holder, 2 bytes: the command and byte 1", 2, 2, 2, 3},
+      {"the holder, an entry of no bytes", 0, 0, 0, 2},
       {"not the holder", 1, 0, 10, 2},
   };
   for (const Case& c : cases) {
@@ -108,7 +109,7 @@ TEST_F(NetworkTurnTest, ANetworkReplayFillsThePacketsOnTheTokenHolderOnly) {
     EXPECT_EQ(calls, (Calls{"slot states", "exchange 10"}));  // no "Playing Turn" either
     EXPECT_EQ(Record(1).byte_0x3E1_2BE4_12223, c.mode);
     EXPECT_EQ(Record(0).byte_0x3E0_2BE4_12222, 0);  // turn 41 is not looked up
-    const uint16_t yaw = c.length == 2 || c.ownSlot != c.tokenHolder ? 0x1234 : 0;
+    const uint16_t yaw = c.length <= 6 || c.ownSlot != c.tokenHolder ? 0x1234 : 0;
     EXPECT_EQ(+Wizard(1).nextEntity_0x18_24, yaw);
   }
 }
