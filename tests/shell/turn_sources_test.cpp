@@ -35,7 +35,9 @@ RecordedInput Entry(uint32_t seed, std::vector<uint8_t> bytes) { return {seed, s
 
 std::vector<uint8_t> Bytes(const PlayerInput& packet, std::size_t size) {
   std::vector<uint8_t> bytes(size, 0xAB);
-  std::memcpy(bytes.data(), &packet, std::min(size, sizeof packet));
+  if (size != 0) {
+    std::memcpy(bytes.data(), &packet, std::min(size, sizeof packet));
+  }
   return bytes;
 }
 
