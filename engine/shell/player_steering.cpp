@@ -94,7 +94,8 @@ void ClearCreatureTargets(const PlayerRecord& record) {
   }
 }
 
-// From the fourth state on a pointer moved by more than 16 ends the manoeuvre.
+// From the fourth state on a pointer moved by more than 16 since the last look ends the
+// manoeuvre; each look keeps the pointer's byte for the next.
 bool PointerEndsManoeuvre() {
   const int moved = std::abs(PointerLowByte() - TurnRunState.keptPointerByte);
   TurnRunState.keptPointerByte = PointerLowByte();

@@ -235,7 +235,8 @@ WizardRecord& WizardRecordOf(Thing& wizard) {
 void RunSlotTurn(int slot, bool networkReplay) {
   PlayerRecord& record = D41A0_0.array_0x2BDE[slot];
   PlayerInput& packet = D41A0_0.playerInputs_0x6E3E[slot];
-  // playerIndex of 1,000 or more reads as thing 0, as for a slot without a wizard.
+  // mend: a wizard index of 1,000 or more (peers, saves and recordings fill the record) named
+  // memory past the things; it reads as thing 0, as for a slot without a wizard.
   Thing& wizard = ThingAtIndex(record.playerIndex_0x00a_2BE4_11240);
   SlotTurn turn{slot, record, packet, &wizard, WizardRecordOf(wizard)};
   if (!networkReplay) {
