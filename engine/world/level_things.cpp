@@ -14,6 +14,7 @@
 #include "engine/shell/core/map_planes.h"
 #include "engine/shell/data/resource_table.h"
 #include "engine/world/create_thing.h"
+#include "engine/world/footprint_shapes.h"
 #include "engine/world/procedure_dispatch.h"
 #include "engine/world/terrain_queries.h"
 #include "engine/world/thing_class_table.h"
@@ -60,12 +61,6 @@ bool SpellLevelValues(uint8_t model, uint16_t level, uint16_t& damage, int8_t& l
   return true;
 }
 
-// The flag byte of a building design; designs past the table count as 0.
-uint8_t DesignFlags(uint16_t design) {
-  // mend: a design of 76 or more read past the 76 records.
-  return design < sizeof BuildingParameterTable / 4 ? BuildingParameterTable[4 * design + 2] : 0;
-}
-
 bool ChainedModel(uint16_t model) {
   return model == 28 || model == 29 || model == 31 || model == 50 || model == 80;
 }
@@ -91,9 +86,9 @@ bool InFeatureGroup(int group, const LevelThingEntry& entry) {
     case 5:
       return model == 27 || model == 28;
     case 6:
-      return model == 45 && (DesignFlags(entry.par1_14) & 0x10) != 0;
+      return model == 45 && (FootprintShapeAt(entry.par1_14).flags & kBuiltWithFirstGroup) != 0;
     case 7:
-      return model == 45 && (DesignFlags(entry.par1_14) & 0x10) == 0;
+      return model == 45 && (FootprintShapeAt(entry.par1_14).flags & kBuiltWithFirstGroup) == 0;
     default:
       return false;
   }

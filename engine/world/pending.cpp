@@ -22,10 +22,6 @@ VELKOR_PENDING void AddDynamicLight(Thing* owner, uint8_t brightness, uint8_t am
 VELKOR_PENDING void UpdateManaBallLook(Thing* ball) {
   VELKOR_PENDING_BODY(UpdateManaBallLook, ball);
 }
-VELKOR_PENDING uint32_t TestThingMove(Thing* thing, const Axis3D& position, int flags) {
-  VELKOR_PENDING_BODY(TestThingMove, thing, position, flags);
-  return 0;
-}
 VELKOR_PENDING uint8_t FootprintLowestHeight(uint8_t shape, int cellX, int cellY) {
   VELKOR_PENDING_BODY(FootprintLowestHeight, shape, cellX, cellY);
   return 0;

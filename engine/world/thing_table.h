@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "engine/shell/core/game_state.h"
+#include "engine/shell/core/map_planes.h"
 
 struct WizardRecord;
 
@@ -43,6 +44,31 @@ void ForEachInList(Thing* head, Visit visit) {
   }
 }
 void ClearPerTurnThingLists();
+
+// The first thing in the list of map cell `cell`, in list order, for which `stop` is true;
+// null when none is.
+template <typename Stop>
+Thing* FindThingInCell(int cell, Stop stop) {
+  // mend: the links come from saves too: a link outside the table ended nowhere and a cycle
+  // was walked for ever; both now end the list.
+  uint16_t index = MapThingIndexPlane[cell & 0xFFFF];
+  for (std::size_t links = 0; index != 0 && index < kThingCount && links < kThingCount; ++links) {
+    Thing& thing = ThingAt(index);
+    index = thing.word_0x16_22;
+    if (stop(&thing)) {
+      return &thing;
+    }
+  }
+  return nullptr;
+}
+// Runs `visit` for every thing in the list of map cell `cell`, in list order.
+template <typename Visit>
+void ForEachThingInCell(int cell, Visit visit) {
+  FindThingInCell(cell, [&](Thing* thing) {
+    visit(thing);
+    return false;
+  });
+}
 
 // The level-start state of the free lists: thing 0 owned by UnownedPlayerRecord, the
 // expendable list empty, and every slot 999 down to 1 on the stack, so that thing 1 is

@@ -6,6 +6,7 @@
 
 #include "engine/shell/data/resource_table.h"
 #include "engine/world/world.h"
+#include "tests/support/sprite_set_writer.h"
 
 ScopedThingSprites::ScopedThingSprites()
     : hook_(RenderServices.thingAnimationShape,
@@ -45,4 +46,32 @@ ScopedBuildingParams::ScopedBuildingParams(const std::vector<uint8_t>& bytes)
 
 ScopedBuildingParams::~ScopedBuildingParams() {
   std::copy(saved_.begin(), saved_.end(), BuildingParameterTable);
+}
+
+namespace {
+
+// A buffer of the resource table holding exactly `bytes` (a fresh one: the variable starts
+// null), so the engine sees the data's end where the writer put it.
+uint8_t* TableBufferWith(const std::vector<uint8_t>& bytes) {
+  uint8_t* buffer = nullptr;
+  ReserveResourceBuffer(&buffer, std::max<std::size_t>(bytes.size(), 1));
+  std::copy(bytes.begin(), bytes.end(), buffer);
+  return buffer;
+}
+
+}  // namespace
+
+ScopedFootprintShapes::ScopedFootprintShapes(const SpriteSetWriter& shapes)
+    : savedData_(BuildingSpritesData),
+      savedIndex_(BuildingSpritesIndex),
+      savedIndexEnd_(BuildingSpritesIndexEnd) {
+  BuildingSpritesData = TableBufferWith(shapes.dat());
+  BuildingSpritesIndex = TableBufferWith(shapes.tab());
+  BuildingSpritesIndexEnd = BuildingSpritesIndex + shapes.tab().size();
+}
+
+ScopedFootprintShapes::~ScopedFootprintShapes() {
+  BuildingSpritesData = savedData_;
+  BuildingSpritesIndex = savedIndex_;
+  BuildingSpritesIndexEnd = savedIndexEnd_;
 }

@@ -52,3 +52,20 @@ class ScopedBuildingParams {
  private:
   std::vector<uint8_t> saved_;
 };
+
+class SpriteSetWriter;
+
+// The building sprite set (BUILD0-0) as the resource table holds it: the writer's TAB and DAT
+// in buffers of the table, the previous variables put back at the end of the scope.
+class ScopedFootprintShapes {
+ public:
+  explicit ScopedFootprintShapes(const SpriteSetWriter& shapes);
+  ~ScopedFootprintShapes();
+  ScopedFootprintShapes(const ScopedFootprintShapes&) = delete;
+  ScopedFootprintShapes& operator=(const ScopedFootprintShapes&) = delete;
+
+ private:
+  uint8_t* savedData_;
+  uint8_t* savedIndex_;
+  uint8_t* savedIndexEnd_;
+};

@@ -486,6 +486,7 @@ TEST(CreateThing, CreaturesBuiltFromConstants) {
   for (const CreatureRow& row : rows) {
     SCOPED_TRACE(testing::Message() << "kind " << int{row.kind});
     ThingWorld world(row.kind == 24 ? LevelKind::Cave : LevelKind::Day);
+    world.FillTerrain(0, 0, 1);             // land: kind 9 is not made on water
     D41A0_0.str_2FECE.byte_0x2FED2 = 0x02;  // the guardian's level flag
     ScopedThingSprites sprites;
     Axis3D at = kAt;
@@ -547,10 +548,9 @@ TEST(CreateThing, CreatureRefusalsAndPlacements) {
   }
   {
     ThingWorld world;
-    ScopedPendingFake<&TestThingMove> blocked(
-        [](Thing*, const Axis3D&, int mode) { return mode == 1 ? 4u : 0u; });
+    world.FillTerrain(12, 0, 0);  // water, which kind 9 may not enter
     Axis3D at = kAt;
-    EXPECT_EQ(CreateThing(0x22cbb0, at), nullptr);  // kind 9 on blocked ground
+    EXPECT_EQ(CreateThing(0x22cbb0, at), nullptr);
     EXPECT_EQ(LiveThings(), 0);
     EXPECT_EQ(world.CheckInvariants(), "");
   }

@@ -32,6 +32,7 @@
 #include "tests/support/levels_archive_writer.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/recording_procedures.h"
+#include "tests/support/sprite_set_writer.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/thing_world.h"
 
@@ -200,6 +201,11 @@ TEST(Features, GroupsRunInOrderWhateverTheEntryOrder) {
   ThingWorld world(LevelKind::Cave);
   LevelFakes fakes;
   ScopedBuildingParams designs(BuildingParamsWriter().Design(3, 100, 0x10).Bytes());
+  SpriteSetWriter shapes;
+  for (int shape = 0; shape <= 3; ++shape) {
+    shapes.AddCoded(1, 1, {0xFF, 0xFF});
+  }
+  ScopedFootprintShapes footprints(shapes);
   // Entries in reverse group order: 7, 6, 5, 4, 3, 2, 1.
   LoadLevel({{1, 10, 45, 5, 5, 0xFFFF, 0, 0, 4},
              {2, 10, 45, 9, 5, 0xFFFF, 0, 0, 3},
