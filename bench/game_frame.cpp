@@ -48,9 +48,6 @@ class FrameLevel {
     local.roll = 20;
     local.pitch = 0xF0;
   }};
-  ScopedPendingFake<&RemoveLightsFromShading> lightsOff_{[] {}};
-  ScopedPendingFake<&ApplyLightsToShading> lightsOn_{[] {}};
-  ScopedPendingFake<&UpdateObjectives> objectives_{[] {}};
   ScopedPendingFake<&LevelSoundCues> cues_{[] {}};
   ScopedPendingFake<&UpdateSounds> sounds_{[] {}};
   ScopedPendingFake<&DrawGameFrame> draw_{[] {}};

@@ -42,7 +42,6 @@ void EmptyThings() {
 // The services of other owners that placing calls, answered at once.
 struct QuietServices {
   ScopedThingSprites sprites;
-  ScopedPendingFake<&BindObjectiveTargets> bind{[](LevelThingEntry*, Thing*) {}};
   ScopedHook<void(LevelThingEntry*, Thing*, bool)> order{ActorServices.creatureAssignLevelOrder,
                                                          [](LevelThingEntry*, Thing*, bool) {}};
   ScopedPendingFake<&AddDynamicLight> light{[](Thing*, uint8_t, uint8_t, uint8_t) {}};

@@ -142,12 +142,12 @@ void GameFrame(uint16_t ticks) {
     ++IntervalSaveCounter;
   }
   ProcessPlayerInputs();
-  RemoveLightsFromShading();
+  Lifecycle().removeLights();
   for (int i = UpdatesPerFrame(GameSpeed); i > 0; --i) {
     UpdateAllThings();
   }
-  ApplyLightsToShading();
-  UpdateObjectives();
+  Lifecycle().applyLights();
+  Lifecycle().updateObjectives();
   Lifecycle().levelSoundCues();
   CheckObjectiveEnd();
   ReloadOnRestart();

@@ -162,7 +162,7 @@ void RestartInPlace(const std::string& levelSource) {
   RefillFreeThingStack();
   GenerateFeaturesChecked(D41A0_0.str_2FECE);
   ClearSpawnScratchAndRebuildLists();
-  InitObjectives();
+  Lifecycle().initObjectives();
   LevelOrder();
   ClearDynamicLights();
   PlaceLevelStartThings();
@@ -504,7 +504,7 @@ void LevelInitGame_56A30(int16_t level, std::string customLevelPath) {
   LevelCheckpoint(kCheckpointFreeLists);
   SelectTmapSet(D41A0_0.str_2FECE.MapType);
   if (!demoPlayback) {
-    InitObjectives();
+    Lifecycle().initObjectives();
     LevelOrder();
     ClearDynamicLights();
   }

@@ -8,9 +8,19 @@
 namespace {
 
 LifecycleCalls& Table() {
-  static LifecycleCalls table{GenerateFeatures, PrepareLevelTmaps, PlaceLevelThings,
-                              StartMusic,       StopMusic,         LevelSoundCues,
-                              UpdateSounds,     ShowTitleScreen,   FadePalette};
+  static LifecycleCalls table{GenerateFeatures,
+                              PrepareLevelTmaps,
+                              PlaceLevelThings,
+                              StartMusic,
+                              StopMusic,
+                              InitObjectives,
+                              UpdateObjectives,
+                              RemoveLightsFromShading,
+                              ApplyLightsToShading,
+                              LevelSoundCues,
+                              UpdateSounds,
+                              ShowTitleScreen,
+                              FadePalette};
   return table;
 }
 
@@ -32,6 +42,10 @@ ScopedLifecycleCalls::ScopedLifecycleCalls(LifecycleCalls calls) : saved_(Table(
   TakeIfSet(table.placeLevelThings, calls.placeLevelThings);
   TakeIfSet(table.startMusic, calls.startMusic);
   TakeIfSet(table.stopMusic, calls.stopMusic);
+  TakeIfSet(table.initObjectives, calls.initObjectives);
+  TakeIfSet(table.updateObjectives, calls.updateObjectives);
+  TakeIfSet(table.removeLights, calls.removeLights);
+  TakeIfSet(table.applyLights, calls.applyLights);
   TakeIfSet(table.levelSoundCues, calls.levelSoundCues);
   TakeIfSet(table.updateSounds, calls.updateSounds);
   TakeIfSet(table.showTitleScreen, calls.showTitleScreen);

@@ -14,6 +14,12 @@ struct LifecycleCalls {
   std::function<void(int16_t key, bool clearEntries)> placeLevelThings{};
   std::function<void(uint32_t track, int volume)> startMusic{};
   std::function<void()> stopMusic{};
+  // The level's objectives, set up at the start and checked once a frame, and the dynamic
+  // lights, taken off the shade plane before the frame's updates and put back after them.
+  std::function<void()> initObjectives{};
+  std::function<void()> updateObjectives{};
+  std::function<void()> removeLights{};
+  std::function<void()> applyLights{};
   std::function<void()> levelSoundCues{};
   std::function<void()> updateSounds{};
   // The loading picture before a level, and the fade to black after one.

@@ -282,15 +282,6 @@ bool IsLocalRecord(const PlayerRecord& record) {
   return record.word_0x007_2BE4_11237 == D41A0_0.LevelIndex_0xc;
 }
 
-void SetMessageLine(PlayerRecord& record, const char* text, uint16_t duration, uint16_t kind) {
-  // mend: a text longer than the line (a language text, a formatted one) was copied whole,
-  // past the 49-byte field; it is cut at 48 characters.
-  std::snprintf(record.CurrentNotificationText_0x01c_2BFA_11258,
-                sizeof record.CurrentNotificationText_0x01c_2BFA_11258, "%.48s", text);
-  record.CurrentNotificationDuration_0x04d_2C2B_11307 = duration;
-  record.word_0x04f_2C2D_11309 = kind;
-}
-
 void CopyLocalPlayerName(PlayerRecord& record) {
   char* name = record.WizardName_0x39f_2BFA_12157;
   const std::size_t length = std::min(strnlen(LocalPlayerName, sizeof LocalPlayerName),

@@ -36,10 +36,6 @@ void ResetTurnInputState();
 using TurnInputClock = uint64_t (*)();
 void SetTurnInputClock(TurnInputClock clock);
 
-// Writes `text`, cut to the line's 48 characters, into the record's message line with its
-// duration and kind.
-void SetMessageLine(PlayerRecord& record, const char* text, uint16_t duration, uint16_t kind);
-
 // Copies the local player's name (when it is set) into the record's wizard name.
 void CopyLocalPlayerName(PlayerRecord& record);
 

@@ -39,7 +39,9 @@ bool OverlapInXY(const Thing* a, const Thing* b) {
 }
 
 bool IsSolid(const Thing* thing) { return (thing->struct_byte_0xc_12_15 & kThingSolid) != 0; }
-bool IsCastle(const Thing* thing) { return thing->type_0x3F_63 == 3 && thing->subtype_0x40_64 == 2; }
+bool IsCastle(const Thing* thing) {
+  return thing->type_0x3F_63 == 3 && thing->subtype_0x40_64 == 2;
+}
 bool IsFootprintObject(const Thing* thing) {
   return thing->type_0x3F_63 == 10 && thing->subtype_0x40_64 == 45;
 }
@@ -77,9 +79,10 @@ SlotRef SlotOf(Thing* thing, int k) {
 // becomes the actor's owner.
 void Accumulate(Thing* target, int k, int32_t amount, const Thing* actor) {
   const SlotRef slot = SlotOf(target, k);
-  const int32_t total = slot.Source() != 0 ? static_cast<int32_t>(static_cast<uint32_t>(slot.Amount()) +
-                                                                  static_cast<uint32_t>(amount))
-                                           : amount;
+  const int32_t total = slot.Source() != 0
+                            ? static_cast<int32_t>(static_cast<uint32_t>(slot.Amount()) +
+                                                   static_cast<uint32_t>(amount))
+                            : amount;
   slot.Set(total, actor->word_0x1A_26);
 }
 
@@ -91,7 +94,8 @@ int FootprintRadius(const Thing* thing) { return (BoxOf(thing).halfX + 255) / 25
 template <typename Visit>
 void ForEachThingInFootprint(const Thing* thing, Visit visit) {
   const int r = FootprintRadius(thing);
-  const int centreX = CentreCell(thing->array_0x4C_76.x), centreY = CentreCell(thing->array_0x4C_76.y);
+  const int centreX = CentreCell(thing->array_0x4C_76.x),
+            centreY = CentreCell(thing->array_0x4C_76.y);
   for (int dy = -r; dy <= r; ++dy) {
     for (int dx = -r; dx <= r; ++dx) {
       ForEachThingInCell(CellIndex(centreX + dx, centreY + dy), visit);
@@ -105,7 +109,8 @@ Thing* FirstInRings(Thing* thing, Accept accept) {
   if (slot == 0) {
     return nullptr;
   }
-  const int centreX = CentreCell(thing->array_0x4C_76.x), centreY = CentreCell(thing->array_0x4C_76.y);
+  const int centreX = CentreCell(thing->array_0x4C_76.x),
+            centreY = CentreCell(thing->array_0x4C_76.y);
   RingOffsetEntry offset;
   // kept: the scan leaves out the last entry of its last ring, as every ring scan does.
   while (StepRingScan(slot, offset)) {
@@ -147,11 +152,10 @@ int DamageFootprint(Thing* actor, uint16_t amount, ScenerySplit split, bool skip
   int reached = 0;
   ForEachThingInFootprint(actor, [&](Thing* target) {
     if (OtherOwner(actor, target) && !IsCastle(target) &&
-        !(skipBuildings && IsFootprintObject(target)) &&
-        (target->byte_0x38_56 & kAcceptsDamage) && IsSolid(target) &&
-        PassesFilter(actor, target) && BoxesOverlap(actor, target)) {
-      const bool tenth = split == ScenerySplit::Tenth && target->type_0x3F_63 == 2 &&
-                         target->subtype_0x40_64 == 0;
+        !(skipBuildings && IsFootprintObject(target)) && (target->byte_0x38_56 & kAcceptsDamage) &&
+        IsSolid(target) && PassesFilter(actor, target) && BoxesOverlap(actor, target)) {
+      const bool tenth =
+          split == ScenerySplit::Tenth && target->type_0x3F_63 == 2 && target->subtype_0x40_64 == 0;
       Accumulate(target, 0, tenth ? amount / 10 : amount, actor);
       ++reached;
     }
@@ -340,14 +344,17 @@ bool TestCastleGrowth(Thing* castle) {
   });
   if (grows) {
     const FootprintShape now = FootprintShapeAt(level), next = FootprintShapeAt(level + 1);
-    const int centreX = CentreCell(castle->array_0x4C_76.x), centreY = CentreCell(castle->array_0x4C_76.y);
+    const int centreX = CentreCell(castle->array_0x4C_76.x),
+              centreY = CentreCell(castle->array_0x4C_76.y);
     const int nowX = centreX - now.width / 2, nowY = centreY - now.height / 2;
     const int nextX = centreX - next.width / 2, nextY = centreY - next.height / 2;
     for (int y = nextY; grows && y < nextY + next.height; ++y) {
       for (int x = nextX; grows && x < nextX + next.width; ++x) {
-        const bool inCurrent = x >= nowX && x < nowX + now.width && y >= nowY && y < nowY + now.height;
+        const bool inCurrent =
+            x >= nowX && x < nowX + now.width && y >= nowY && y < nowY + now.height;
         const uint8_t terrain = MapTerrainPlane[CellIndex(x, y)];
-        if (!inCurrent && ((terrain & kTerrainBuiltOn) || (CaveLevel != 0 && (terrain & kTerrainCaveBlock)))) {
+        if (!inCurrent &&
+            ((terrain & kTerrainBuiltOn) || (CaveLevel != 0 && (terrain & kTerrainCaveBlock)))) {
           grows = false;
         }
       }

@@ -23,7 +23,8 @@ FootprintShape FootprintShapeAt(unsigned shape) {
       BuildingSpritesData == nullptr || BuildingSpritesIndexEnd < BuildingSpritesIndex) {
     return result;
   }
-  const std::size_t tabBytes = static_cast<std::size_t>(BuildingSpritesIndexEnd - BuildingSpritesIndex);
+  const std::size_t tabBytes =
+      static_cast<std::size_t>(BuildingSpritesIndexEnd - BuildingSpritesIndex);
   if ((shape + 1) * kTabEntryBytes > tabBytes) {
     return result;
   }

@@ -8,12 +8,8 @@ VELKOR_WORLD_THING_PROCEDURES(VELKOR_THING_PROCEDURE_PLACEHOLDER)
 VELKOR_PENDING void WakeGroupNearPlayer(Thing* thing) {
   VELKOR_PENDING_BODY(WakeGroupNearPlayer, thing);
 }
-VELKOR_PENDING void SpawnNearPlayerEvent() { VELKOR_PENDING_BODY(SpawnNearPlayerEvent); }
 VELKOR_PENDING void PlaceFootprintObject(Thing* thing, uint8_t shape) {
   VELKOR_PENDING_BODY(PlaceFootprintObject, thing, shape);
-}
-VELKOR_PENDING void BindObjectiveTargets(LevelThingEntry* entry, Thing* thing) {
-  VELKOR_PENDING_BODY(BindObjectiveTargets, entry, thing);
 }
 VELKOR_PENDING void AddDynamicLight(Thing* owner, uint8_t brightness, uint8_t amplitude,
                                     uint8_t flags) {
@@ -26,7 +22,5 @@ VELKOR_PENDING uint8_t FootprintLowestHeight(uint8_t shape, int cellX, int cellY
   VELKOR_PENDING_BODY(FootprintLowestHeight, shape, cellX, cellY);
   return 0;
 }
-VELKOR_PENDING void InitObjectives() { VELKOR_PENDING_BODY(InitObjectives); }
-VELKOR_PENDING void UpdateObjectives() { VELKOR_PENDING_BODY(UpdateObjectives); }
 VELKOR_PENDING void RemoveLightsFromShading() { VELKOR_PENDING_BODY(RemoveLightsFromShading); }
 VELKOR_PENDING void ApplyLightsToShading() { VELKOR_PENDING_BODY(ApplyLightsToShading); }

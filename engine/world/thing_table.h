@@ -45,6 +45,12 @@ void ForEachInList(Thing* head, Visit visit) {
 }
 void ClearPerTurnThingLists();
 
+// The thing an index kept in game state names (the local wizard, a chain link, a releaser,
+// a castle...): null for an index past the table, which only a damaged save holds.
+inline Thing* FollowedThing(uint32_t index) {
+  return index < kThingCount ? &ThingAt(static_cast<int>(index)) : nullptr;
+}
+
 // The first thing in the list of map cell `cell`, in list order, for which `stop` is true;
 // null when none is.
 template <typename Stop>

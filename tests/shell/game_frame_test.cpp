@@ -91,16 +91,18 @@ struct FrameFakes {
     log.Add("save " + std::to_string(slot) + suffix);
     return true;
   }};
-  ScopedPendingFake<&RemoveLightsFromShading> removeLights{[this] {
-    log.Add("lights off");
-    seedBefore = D41A0_0.dword_0x8;
-  }};
-  ScopedPendingFake<&ApplyLightsToShading> applyLights{[this] {
-    log.Add("update x" + std::to_string(SeedSteps(seedBefore, D41A0_0.dword_0x8)));
-    log.Add("lights on");
-  }};
-  ScopedPendingFake<&UpdateObjectives> objectives{[this] { log.Add("objectives"); }};
-  ScopedLifecycleCalls soundCalls{{
+  ScopedLifecycleCalls frameCalls{{
+      .updateObjectives = [this] { log.Add("objectives"); },
+      .removeLights =
+          [this] {
+            log.Add("lights off");
+            seedBefore = D41A0_0.dword_0x8;
+          },
+      .applyLights =
+          [this] {
+            log.Add("update x" + std::to_string(SeedSteps(seedBefore, D41A0_0.dword_0x8)));
+            log.Add("lights on");
+          },
       .levelSoundCues = [this] { log.Add("cues"); },
       .updateSounds = [this] { log.Add("sounds"); },
   }};

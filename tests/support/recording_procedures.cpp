@@ -30,8 +30,6 @@ struct RecordingProcedures::Fakes {
       [this](Thing* thing) { recorder->Record("WakeGroupNearPlayer", thing); }};
   ScopedPendingFake<&AiRecordHostility> hostility{
       [this] { recorder->Record("AiRecordHostility"); }};
-  ScopedPendingFake<&SpawnNearPlayerEvent> event{
-      [this] { recorder->Record("SpawnNearPlayerEvent"); }};
   ScopedPendingFake<&TallyPlayerMana> tally{[this] { recorder->Record("TallyPlayerMana"); }};
   ScopedPendingFake<&DestroyMissilesNear> missiles{[this](Thing* thing) {
     return static_cast<uint8_t>(recorder->Record("DestroyMissilesNear", thing));

@@ -298,13 +298,11 @@ TEST(AreaScans, EachDamageScanReachesItsOwnTargets) {
       {"ApplyDamage",
        [](Thing* a, uint16_t v) { return ApplyDamage(a, v); },
        {"creature:100/1", "tree:10/1", "stone:100/1", "castle:100/1",
-        "building, centre shows:100/1", "building, odd cell:100/1",
-        "building, empty shape:100/1"}},
+        "building, centre shows:100/1", "building, odd cell:100/1", "building, empty shape:100/1"}},
       {"ApplyDamageMarkCastles",
        [](Thing* a, uint16_t v) { return ApplyDamageMarkCastles(a, v); },
        {"creature:100/1", "tree:100/1", "stone:100/1", "castle:100/1",
-        "building, centre shows:100/1", "building, odd cell:100/1",
-        "building, empty shape:100/1"}},
+        "building, centre shows:100/1", "building, odd cell:100/1", "building, empty shape:100/1"}},
       {"ApplyAreaEffect 0",
        [](Thing* a, uint16_t v) { return ApplyAreaEffect(a, 0, v); },
        {"creature:100/1", "tree:100/1", "stone:100/1", "castle:100/1",
@@ -457,10 +455,10 @@ TEST(KillCreaturesOnCell, SparesTheOwnerAndTheHardyKinds) {
     bool killed;
   };
   const Case cases[] = {
-      {5, 3, 0, 2, true},    {5, 6, 0, 2, false},   {5, 8, 0, 2, false},  {5, 10, 0, 2, false},
-      {5, 16, 0, 2, false},  {5, 22, 0, 2, false},  {5, 23, 0, 2, false}, {5, 25, 200, 2, false},
-      {5, 25, 201, 2, true}, {5, 27, 0, 2, false},  {5, 3, 0, 1, false},  {2, 0, 0, 2, true},
-      {2, 7, 0, 2, true},    {3, 0, 0, 2, false},   {10, 3, 0, 2, false},
+      {5, 3, 0, 2, true},    {5, 6, 0, 2, false},  {5, 8, 0, 2, false},  {5, 10, 0, 2, false},
+      {5, 16, 0, 2, false},  {5, 22, 0, 2, false}, {5, 23, 0, 2, false}, {5, 25, 200, 2, false},
+      {5, 25, 201, 2, true}, {5, 27, 0, 2, false}, {5, 3, 0, 1, false},  {2, 0, 0, 2, true},
+      {2, 7, 0, 2, true},    {3, 0, 0, 2, false},  {10, 3, 0, 2, false},
   };
   ThingWorld world;
   std::vector<Thing*> things;
@@ -546,7 +544,7 @@ TEST(TestCastleGrowth, NewStripsBlockTheCurrentFootprintNever) {
 
 TEST(FootprintShapes, DamagedOrMissingShapesAreEmpty) {
   SpriteSetWriter shapes = ScanShapes();
-  shapes.AddEntry(10000, 3, 3);                    // 6: past the data
+  shapes.AddEntry(10000, 3, 3);                  // 6: past the data
   shapes.AddEntry(shapes.datSize() - 10, 3, 3);  // 7: 18 bytes from 10 before the end
   ScopedFootprintShapes installed(shapes);
   ScopedBuildingParams params(BuildingParamsWriter().Design(3, 500, 0x01, 4).Bytes());

@@ -322,10 +322,19 @@ TEST(PlaceLevelThings, LevelStartPlacesCountsAndClears) {
   std::vector<int> swings;
   ScopedHook swing(ActorServices.kind22Swing,
                    [&](Thing* part) { swings.push_back(ThingIndex(part)); });
-  std::vector<int> bound;
-  ScopedPendingFake<&BindObjectiveTargets> bind(
-      [&](LevelThingEntry* entry, Thing*) { bound.push_back(entry - &EntryAt(0)); });
+  // An objective on each of entries 1..7, to see which entries bind the things made for them.
+  for (int index = 1; index <= 7; ++index) {
+    D41A0_0.struct_0x3654C[index - 1].str_3654C_byte0 = 1;
+    D41A0_0.struct_0x3654C[index - 1].str_36552_un.entry = &EntryAt(index);
+  }
+  D41A0_0.stageIndex_0x36E01 = 7;
   PlaceLevelThings(0, true);
+  std::vector<int> bound;
+  for (int index = 1; index <= 7; ++index) {
+    if (D41A0_0.struct_0x3654C[index - 1].str_3654D_byte1 & 1) {
+      bound.push_back(index);
+    }
+  }
   EXPECT_EQ(+D41A0_0.str_0x364D2.dword_0x364D2, 1u);  // model 16; not 13 or 22
   EXPECT_EQ(+D41A0_0.str_0x364D2.dword_0x364D6[25], 0u);
   EXPECT_EQ(parts, (std::vector<int>{1, -1, 2, -2, 3, -3}));

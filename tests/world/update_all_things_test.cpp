@@ -128,12 +128,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Join({{"CreatureCheckLevelOrder#1", "AiRecordHostility", "TallyPlayerMana"},
                             kWalk,
                             {"DestroyMissilesNear#5"}})},
-        TurnOrderCase{"cave", Variant::Cave,
-                      Join({{"CreatureCheckLevelOrder#1", "WakeGroupNearPlayer#1",
-                             "WakeGroupNearPlayer#2", "WakeGroupNearPlayer#3", "AiRecordHostility",
-                             "SpawnNearPlayerEvent", "TallyPlayerMana"},
-                            kWalk,
-                            {"DestroyMissilesNear#5"}})}),
+        TurnOrderCase{
+            "cave", Variant::Cave,
+            Join({{"CreatureCheckLevelOrder#1", "WakeGroupNearPlayer#1", "WakeGroupNearPlayer#2",
+                   "WakeGroupNearPlayer#3", "AiRecordHostility", "TallyPlayerMana"},
+                  kWalk,
+                  {"DestroyMissilesNear#5"}})}),
     [](const testing::TestParamInfo<TurnOrderCase>& info) { return std::string(info.param.name); });
 
 // A creature whose life fell below 0 during the order checks is not woken but reset.
@@ -509,8 +509,7 @@ TEST(UpdateAllThings, RandomClassAndStateBytesReadNothingOutsideTheTables) {
       std::vector<int> ran;
       for (const ProcedureCall& call : procedures.Calls()) {
         if (call.name != "AiRecordHostility" && call.name != "TallyPlayerMana" &&
-            call.name != "WakeGroupNearPlayer" && call.name != "CreatureCheckLevelOrder" &&
-            call.name != "SpawnNearPlayerEvent") {
+            call.name != "WakeGroupNearPlayer" && call.name != "CreatureCheckLevelOrder") {
           ran.push_back(call.thing);
         }
       }

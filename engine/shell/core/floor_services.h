@@ -51,6 +51,9 @@ struct ActorServicesTable {
 
   // The world's missiles and effects put off or apply a spell object's level change.
   FloorHook<void(Thing* spellThing, int level)> setSpellThingLevel;
+
+  // The level's mana total of this turn's tally (1 + all owned mana), for the objectives.
+  FloorHook<uint64_t()> levelManaTotal;
 };
 extern ActorServicesTable ActorServices;
 
@@ -91,6 +94,10 @@ struct UiServicesTable {
   FloorHook<void()> closeGamePanel;
   FloorHook<void(uint8_t state)> setLevelEndDisplayState;
   FloorHook<uint8_t()> objectiveDisplayMode;
+  // What the objectives use: a text of the game's text table, and the step of the objectives
+  // panel when an objective was met (its creature-kind entries come to the front).
+  FloorHook<const char*(int index)> gameText;
+  FloorHook<void()> raiseObjectiveHelpEntries;
 };
 extern UiServicesTable UiServices;
 

@@ -1,5 +1,6 @@
 #include "engine/shell/core/game_state.h"
 
+#include <cstdio>
 #include <type_traits>
 
 GameStateBlock D41A0_0;
@@ -20,3 +21,12 @@ static_assert(std::is_trivially_copyable_v<GameStateBlock> &&
 #undef VELKOR_RECORD
 #undef VELKOR_FIELD
 #undef VELKOR_OFFSET
+
+void SetMessageLine(PlayerRecord& record, const char* text, uint16_t duration, uint16_t kind) {
+  // mend: a text longer than the line (a language text, a formatted one) was copied whole,
+  // past the 49-byte field; it is cut at 48 characters.
+  std::snprintf(record.CurrentNotificationText_0x01c_2BFA_11258,
+                sizeof record.CurrentNotificationText_0x01c_2BFA_11258, "%.48s", text);
+  record.CurrentNotificationDuration_0x04d_2C2B_11307 = duration;
+  record.word_0x04f_2C2D_11309 = kind;
+}

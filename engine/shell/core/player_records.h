@@ -210,3 +210,7 @@ struct PlayerInput {
 static_assert(sizeof(PlayerInput) == 10);
 
 #pragma pack(pop)
+
+// Writes `text`, cut to the line's 48 characters, into the record's message line with its
+// duration and kind.
+void SetMessageLine(PlayerRecord& record, const char* text, uint16_t duration, uint16_t kind);

@@ -1,0 +1,22 @@
+#pragma once
+// The level's objectives and the random event near a player. The routines the level
+// lifecycle and the game frame call are declared in engine/world/world.h, the event in
+// engine/world/thing_procedures.h; these are the values they keep in the game state.
+#include <cstdint>
+
+inline constexpr int kObjectiveSlots = 8;
+inline constexpr uint8_t kNoObjective = 255;
+
+// Bits of an objective's flag byte `str_3654D_byte1`.
+inline constexpr uint8_t kObjectiveBound = 0x1;         // the ref names the thing made for it
+inline constexpr uint8_t kObjectiveOutsideEvent = 0x2;  // met by a trigger, not by its test
+
+// A player's stage of an objective.
+inline constexpr uint8_t kObjectiveUnused = 0;
+inline constexpr uint8_t kObjectivePending = 1;
+inline constexpr uint8_t kObjectiveMet = 2;
+
+// Texts of the game's text table that another player reads when a player met an objective
+// or all of them.
+inline constexpr int kObjectiveReachedText = 28;
+inline constexpr int kAllObjectivesMetText = 29;
