@@ -44,7 +44,6 @@ struct QuietServices {
   ScopedThingSprites sprites;
   ScopedHook<void(LevelThingEntry*, Thing*, bool)> order{ActorServices.creatureAssignLevelOrder,
                                                          [](LevelThingEntry*, Thing*, bool) {}};
-  ScopedPendingFake<&AddDynamicLight> light{[](Thing*, uint8_t, uint8_t, uint8_t) {}};
   ScopedPendingFake<&UpdateManaBallLook> look{[](Thing*) {}};
 };
 

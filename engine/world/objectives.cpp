@@ -349,8 +349,8 @@ void SpawnNearPlayerEvent() {
       const int cell = CellIndex(centreX - 10 + column, centreY - 10 + row);
       if (MapTilePlane[cell] == kWaterTile && !(MapTerrainPlane[cell] & kTerrainCaveBlock)) {
         // The thing stands at the cell's corner, at the wizard's height.
-        Axis3D at{static_cast<uint16_t>(CellX(cell) * 256), static_cast<uint16_t>(CellY(cell) * 256),
-                  wizard->array_0x4C_76.z};
+        Axis3D at{static_cast<uint16_t>(CellX(cell) * 256),
+                  static_cast<uint16_t>(CellY(cell) * 256), wizard->array_0x4C_76.z};
         CreateFromCreationRow(10, kEventCreationState, at);
         return;
       }

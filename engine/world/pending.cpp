@@ -11,10 +11,6 @@ VELKOR_PENDING void WakeGroupNearPlayer(Thing* thing) {
 VELKOR_PENDING void PlaceFootprintObject(Thing* thing, uint8_t shape) {
   VELKOR_PENDING_BODY(PlaceFootprintObject, thing, shape);
 }
-VELKOR_PENDING void AddDynamicLight(Thing* owner, uint8_t brightness, uint8_t amplitude,
-                                    uint8_t flags) {
-  VELKOR_PENDING_BODY(AddDynamicLight, owner, brightness, amplitude, flags);
-}
 VELKOR_PENDING void UpdateManaBallLook(Thing* ball) {
   VELKOR_PENDING_BODY(UpdateManaBallLook, ball);
 }
@@ -22,5 +18,3 @@ VELKOR_PENDING uint8_t FootprintLowestHeight(uint8_t shape, int cellX, int cellY
   VELKOR_PENDING_BODY(FootprintLowestHeight, shape, cellX, cellY);
   return 0;
 }
-VELKOR_PENDING void RemoveLightsFromShading() { VELKOR_PENDING_BODY(RemoveLightsFromShading); }
-VELKOR_PENDING void ApplyLightsToShading() { VELKOR_PENDING_BODY(ApplyLightsToShading); }

@@ -414,16 +414,19 @@ TEST(CreateThing, MultiplayerRefusesTriggerThirtyOne) {
 
 TEST(CreateThing, LightsAreAttachedToGlowingKinds) {
   ScopedThingSprites sprites;
-  ThingWorld world;
-  std::vector<std::vector<int>> lights;
-  ScopedPendingFake<&AddDynamicLight> light([&](Thing* owner, uint8_t a, uint8_t b, uint8_t c) {
-    lights.push_back({ThingIndex(owner), a, b, c});
-  });
+  ThingWorld world(LevelKind::Night);
+  D41A0_0.m_GameSettings.str_0x2196.m_wDynamicLighting = 1;
   Axis3D at = kAt;
   const int effect = ThingIndex(CreateThing(0x22f320, at));   // class 10 index 0
   const int missile = ThingIndex(CreateThing(0x22e2e0, at));  // basic missile
   const int bolt = ThingIndex(CreateThing(0x22e860, at));     // class 9 index 9
   CreateThing(0x22f490, at);                                  // index 3: no light
+  std::vector<std::vector<int>> lights;
+  for (const DynamicLight& light : D41A0_0.str_0x3664C) {
+    if (light.byte_0 != 0) {
+      lights.push_back({ThingIndex(light.dword_A), light.byte_2, light.byte_3, light.byte_1});
+    }
+  }
   EXPECT_EQ(lights, (std::vector<std::vector<int>>{
                         {effect, 128, 7, 1}, {missile, 128, 1, 0}, {bolt, 128, 9, 0}}));
 }

@@ -242,7 +242,8 @@ TEST(UpdateObjectives, EachKindsTest) {
     return [=](ObjectiveWorld& w) {
       Thing* castle = w.world.Spawn(3, 2, 0, {0, 0, 0});
       castle->dword_0x90_144 = castleMana;
-      ObjectiveWorld::Wizard(0).CastleEntityIndex_0x3A_58 = static_cast<uint16_t>(ThingIndex(castle));
+      ObjectiveWorld::Wizard(0).CastleEntityIndex_0x3A_58 =
+          static_cast<uint16_t>(ThingIndex(castle));
       ObjectiveWorld::Wizard(0).dword_0x13C_316 = wizardMana;
       w.manaTotal = total;
     };
@@ -274,7 +275,9 @@ TEST(UpdateObjectives, EachKindsTest) {
       {"short of 41 %", {0, 41, 0, 0}, castleWith(30, 10, 100), false},
       {"no castle", {0, 1, 0, 0}, [](ObjectiveWorld& w) { w.manaTotal = 100; }, false},
       {"no mana in the level", {0, 0, 0, 0}, castleWith(30, 10, 0), false},
-      {"sums past 32 bits", {0, 100, 0, 0}, castleWith(0xFFFFFFFF, 0xFFFFFFFF, 0x1FFFFFFFEull),
+      {"sums past 32 bits",
+       {0, 100, 0, 0},
+       castleWith(0xFFFFFFFF, 0xFFFFFFFF, 0x1FFFFFFFEull),
        true},
       {"destroyed", {1, 1, 0, 0}, [](ObjectiveWorld& w) { w.Bind(1)->dword_0x8 = -1; }, true},
       {"still alive", {1, 1, 0, 0}, [](ObjectiveWorld& w) { w.Bind(1)->dword_0x8 = 0; }, false},
@@ -303,8 +306,7 @@ TEST(UpdateObjectives, EachKindsTest) {
       {"collected",
        {6, 1, 0, 0},
        [](ObjectiveWorld& w) {
-         SetListEntry(ObjectiveWorld::Wizard(0), 7,
-                      static_cast<uint16_t>(ThingIndex(w.Bind(1))));
+         SetListEntry(ObjectiveWorld::Wizard(0), 7, static_cast<uint16_t>(ThingIndex(w.Bind(1))));
        },
        true},
       {"not collected", {6, 1, 0, 0}, [](ObjectiveWorld& w) { w.Bind(1); }, false},
@@ -489,7 +491,8 @@ struct EventWorld {
   EventWorld() {
     world.FillTerrain(10, 0, 1);  // no terrain bits: the event's thing refuses cells with any
     wizard = world.Spawn(3, 0, 0, {100 * kCell, 100 * kCell, 700});
-    D41A0_0.array_0x2BDE[0].playerIndex_0x00a_2BE4_11240 = static_cast<uint16_t>(ThingIndex(wizard));
+    D41A0_0.array_0x2BDE[0].playerIndex_0x00a_2BE4_11240 =
+        static_cast<uint16_t>(ThingIndex(wizard));
     D41A0_0.array_0x2BDE[0].byte_0x006_2BE4_11236 = 1;
     D41A0_0.NumberOfPlayers_0xe = 1;
   }
