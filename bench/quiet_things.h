@@ -33,7 +33,6 @@ class QuietThings {
   }
 
  private:
-  ScopedPendingFake<&WakeGroupNearPlayer> wake_{[](Thing*) {}};
   ScopedPendingFake<&AiRecordHostility> hostility_{[] {}};
   ScopedPendingFake<&TallyPlayerMana> tally_{[] {}};
 };

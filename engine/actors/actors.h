@@ -82,7 +82,7 @@ void ResetSpellFlags();
   X(void, CreatureRunOrder, pending, (Thing* thing, uint8_t base), (thing, base)) \
   X(void, CreatureSegmentFollow, pending, (Thing* thing), (thing)) \
   X(void, DeadWizardState_23F7C0, pending, (Thing* thing), (thing)) \
-  X(void, DroppedSpellState_24A2C0, pending, (Thing* thing), (thing)) \
+  X(void, DroppedSpellState_24A2C0, built, (Thing* thing), (thing)) \
   X(void, FlyAttack, pending, (Thing* thing), (thing)) \
   X(void, GuardianUpdate, pending, (Thing* thing), (thing)) \
   X(void, Kind0AttackState_1FFF70, pending, (Thing* thing), (thing)) \

@@ -5,9 +5,6 @@
 
 VELKOR_WORLD_THING_PROCEDURES(VELKOR_THING_PROCEDURE_PLACEHOLDER)
 
-VELKOR_PENDING void WakeGroupNearPlayer(Thing* thing) {
-  VELKOR_PENDING_BODY(WakeGroupNearPlayer, thing);
-}
 VELKOR_PENDING void PlaceFootprintObject(Thing* thing, uint8_t shape) {
   VELKOR_PENDING_BODY(PlaceFootprintObject, thing, shape);
 }

@@ -49,6 +49,10 @@ uint32_t TestThingMove(Thing* thing, const Axis3D& position, int flags);
 // The lowest terrain height (not x 32) of the rectangle of footprint shape `shape` centred
 // on cell (cellX, cellY).
 uint8_t FootprintLowestHeight(uint8_t shape, int cellX, int cellY);
+// Moves a dropped or handed-over spell object for one turn: out of its releaser's hand
+// (word_0x28_40), then to just in front of its receiver (word_0x26_38). 1 when the flight
+// is over (landed, or releaser or receiver gone), else 0.
+int FlySpellObject(Thing* object);
 // --- What the level lifecycle and the game frame use of the world.
 
 // The level's objectives: set up at the level start, checked once per frame.

@@ -26,8 +26,6 @@ struct RecordingProcedures::Fakes {
   // The services the per-turn update calls directly.
   ScopedPendingFake<&CreatureCheckLevelOrder> checkOrder{
       [this](Thing* creature) { recorder->Record("CreatureCheckLevelOrder", creature); }};
-  ScopedPendingFake<&WakeGroupNearPlayer> wake{
-      [this](Thing* thing) { recorder->Record("WakeGroupNearPlayer", thing); }};
   ScopedPendingFake<&AiRecordHostility> hostility{
       [this] { recorder->Record("AiRecordHostility"); }};
   ScopedPendingFake<&TallyPlayerMana> tally{[this] { recorder->Record("TallyPlayerMana"); }};

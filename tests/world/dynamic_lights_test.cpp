@@ -19,8 +19,7 @@ constexpr uint8_t kGround = 10;  // 320 units
 
 // A centre of cell (x, y), on the ground.
 Axis3D OnCell(int x, int y) {
-  return {static_cast<uint16_t>(x * 256 + 128), static_cast<uint16_t>(y * 256 + 128),
-          kGround * 32};
+  return {static_cast<uint16_t>(x * 256 + 128), static_cast<uint16_t>(y * 256 + 128), kGround * 32};
 }
 
 struct LightWorld {
@@ -220,8 +219,8 @@ TEST(DynamicLights, AmountsAreKeptInPatternOrder) {
   // Thirteen cells take something; the other twelve lie out of reach.
   AddDynamicLight(w.Owner(OnCell(50, 50)), 128, 1, 0);
   ApplyLightsToShading();
-  const uint8_t expected[25] = {0, 0, 1,  0,  0,  0,  3,  24, 17, 0, 3, 24, 31,
-                                24, 3, 0, 17, 24, 2, 0, 0, 0,  3,  0, 0};
+  const uint8_t expected[25] = {0,  0, 1, 0,  0,  0, 3, 24, 17, 0, 3, 24, 31,
+                                24, 3, 0, 17, 24, 2, 0, 0,  0,  3, 0, 0};
   EXPECT_TRUE(std::equal(std::begin(expected), std::end(expected), D41A0_0.str_0x3664C[0].array_E));
 }
 
@@ -252,10 +251,11 @@ TEST(DynamicLights, FramesOfMovingDyingAndReusedOwnersLeaveTheUnlitPlane) {
   const std::vector<uint8_t> unlit(MapShadePlane, MapShadePlane + kMapCells);
   std::vector<Thing*> owners;
   auto addOwner = [&] {
-    const uint16_t x = static_cast<uint16_t>(random(65536)), y = static_cast<uint16_t>(random(65536));
+    const uint16_t x = static_cast<uint16_t>(random(65536)),
+                   y = static_cast<uint16_t>(random(65536));
     Thing* owner = w.Owner({x, y, static_cast<uint16_t>(TerrainHeightAt(x, y) + random(400))});
-    AddDynamicLight(owner, static_cast<uint8_t>(64 + random(65)), static_cast<uint8_t>(1 + random(11)),
-                    static_cast<uint8_t>(random(2)));
+    AddDynamicLight(owner, static_cast<uint8_t>(64 + random(65)),
+                    static_cast<uint8_t>(1 + random(11)), static_cast<uint8_t>(random(2)));
     owners.push_back(owner);
   };
   for (int i = 0; i < 60; ++i) {

@@ -55,6 +55,7 @@ Thing* ThingIn(ThingWorld& world, unsigned thingClass, unsigned state, uint8_t m
 TEST(ProcedureDispatch, EveryEnabledRowRunsOneProcedureDoesNothingOrStops) {
   const auto stops = StopRows();
   const auto nothing = NothingRows();
+  const auto built = BuiltRows();
   int stopped = 0;
   for (unsigned thingClass = 0; thingClass < kThingClassCount; ++thingClass) {
     for (unsigned state = 0; state < UpdateRecordCount(thingClass); ++state) {
@@ -78,7 +79,7 @@ TEST(ProcedureDispatch, EveryEnabledRowRunsOneProcedureDoesNothingOrStops) {
       }
       CallThingProcedure(record.id, thing);
       EXPECT_TRUE(world.ExitCodes().empty());
-      if (nothing.count({thingClass, state})) {
+      if (nothing.count({thingClass, state}) || built.count({thingClass, state})) {
         EXPECT_TRUE(procedures.Calls().empty());
       } else {
         ASSERT_EQ(procedures.Calls().size(), 1u);
@@ -120,7 +121,6 @@ const NamedRow kNamedRows[] = {
     {15, 60, "CastVortexSpell", {}},
     {15, 4, "SpellObjectPickUp", {1, 3}},
     {15, 5, "RenewingSpellState_24AA90", {}},
-    {15, 78, "DroppedSpellState_24A2C0", {}},
     {10, 41, "UpdateManaBall", {}},
     {10, 48, "BuildFootprintObject", {}},
     {2, 0, "TreeStandingState_245E20", {}},

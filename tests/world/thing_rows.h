@@ -49,3 +49,6 @@ inline std::set<ClassState> NothingRows() {
   }
   return rows;
 }
+
+// Rows whose procedure is built: it runs for real, so the recording fakes see no call.
+inline std::set<ClassState> BuiltRows() { return {{15, 78}}; }

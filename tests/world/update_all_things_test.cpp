@@ -112,28 +112,30 @@ TEST_P(TurnOrder, StepsRunInOrder) {
   for (int index = 1; index <= 5; ++index) {
     EXPECT_EQ(ThingAt(index).byte_0x3E_62, static_cast<uint8_t>(index + counterStep));
   }
+  // The wake step runs for the creatures and the mana ball in a single-player turn: their
+  // counters, 250 from allocation, count down.
+  const bool woken = turn.variant == Variant::Normal || turn.variant == Variant::Cave;
+  for (int index = 1; index <= 3; ++index) {
+    EXPECT_EQ(+ThingAt(index).byte_0x39_57, woken ? 249 : 250) << index;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Worlds, TurnOrder,
     testing::Values(
-        TurnOrderCase{
-            "normal", Variant::Normal,
-            Join({{"CreatureCheckLevelOrder#1", "WakeGroupNearPlayer#1", "WakeGroupNearPlayer#2",
-                   "WakeGroupNearPlayer#3", "AiRecordHostility", "TallyPlayerMana"},
-                  kWalk,
-                  {"DestroyMissilesNear#5"}})},
+        TurnOrderCase{"normal", Variant::Normal,
+                      Join({{"CreatureCheckLevelOrder#1", "AiRecordHostility", "TallyPlayerMana"},
+                            kWalk,
+                            {"DestroyMissilesNear#5"}})},
         TurnOrderCase{"paused", Variant::Paused, {}},
         TurnOrderCase{"multiplayer", Variant::Multiplayer,
                       Join({{"CreatureCheckLevelOrder#1", "AiRecordHostility", "TallyPlayerMana"},
                             kWalk,
                             {"DestroyMissilesNear#5"}})},
-        TurnOrderCase{
-            "cave", Variant::Cave,
-            Join({{"CreatureCheckLevelOrder#1", "WakeGroupNearPlayer#1", "WakeGroupNearPlayer#2",
-                   "WakeGroupNearPlayer#3", "AiRecordHostility", "TallyPlayerMana"},
-                  kWalk,
-                  {"DestroyMissilesNear#5"}})}),
+        TurnOrderCase{"cave", Variant::Cave,
+                      Join({{"CreatureCheckLevelOrder#1", "AiRecordHostility", "TallyPlayerMana"},
+                            kWalk,
+                            {"DestroyMissilesNear#5"}})}),
     [](const testing::TestParamInfo<TurnOrderCase>& info) { return std::string(info.param.name); });
 
 // A creature whose life fell below 0 during the order checks is not woken but reset.
@@ -520,7 +522,8 @@ TEST(UpdateAllThings, RandomClassAndStateBytesReadNothingOutsideTheTables) {
             ValidUpdateRecordOf(thing.type_0x3F_63, thing.byte_0x45_69);
         EXPECT_EQ((thing.struct_byte_0xc_12_15 & kThingDead) != 0, record == nullptr) << index;
         if (record && record->enabled &&
-            !NothingRows().count({thing.type_0x3F_63, thing.byte_0x45_69})) {
+            !NothingRows().count({thing.type_0x3F_63, thing.byte_0x45_69}) &&
+            !BuiltRows().count({thing.type_0x3F_63, thing.byte_0x45_69})) {
           expectedRan.push_back(index);
         }
       }
@@ -625,7 +628,7 @@ TEST(UpdateAllThings, FiveHundredScriptedTurnsAreByteIdenticalAcrossRuns) {
   const uint64_t first = RunScriptedWorld(500);
   const uint64_t second = RunScriptedWorld(500);
   EXPECT_EQ(first, second);
-  EXPECT_EQ(first, 1526445115971502989ull);  // the golden value of this script
+  EXPECT_EQ(first, 15786898058314917145ull);  // the golden value of this script
 }
 
 }  // namespace
