@@ -39,10 +39,13 @@ bool FlyToward(Thing* object, const Thing* receiver, uint32_t step) {
   const Axis3D& at = object->array_0x4C_76;
   const Axis3D& there = receiver->array_0x4C_76;
   const int receiverHeading = receiver->word_0x1C_28;
-  const uint16_t goalX = static_cast<uint16_t>(there.x + (kHandReach * Sine(receiverHeading) >> 16));
-  const uint16_t goalY = static_cast<uint16_t>(there.y - (kHandReach * Cosine(receiverHeading) >> 16));
+  const uint16_t goalX =
+      static_cast<uint16_t>(there.x + (kHandReach * Sine(receiverHeading) >> 16));
+  const uint16_t goalY =
+      static_cast<uint16_t>(there.y - (kHandReach * Cosine(receiverHeading) >> 16));
   const int dx = static_cast<int16_t>(goalX - at.x), dy = static_cast<int16_t>(goalY - at.y);
-  const int d = static_cast<int>(IntegerSqrt(static_cast<uint32_t>(int64_t{dx} * dx + int64_t{dy} * dy)));
+  const int d =
+      static_cast<int>(IntegerSqrt(static_cast<uint32_t>(int64_t{dx} * dx + int64_t{dy} * dy)));
   const int speed = (static_cast<int>(step) - 5) * 32;
   const int pitch = VectorAngle(static_cast<int16_t>(at.z - there.z), static_cast<int16_t>(-d));
   const int heading = VectorAngle(static_cast<int16_t>(dx), static_cast<int16_t>(dy));

@@ -31,7 +31,8 @@ void WakeChain(const Thing* leader, uint8_t counter) {
 
 const Thing* LocalWizard() {
   const uint16_t slot = D41A0_0.LevelIndex_0xc;
-  return FollowedThing(D41A0_0.array_0x2BDE[slot < kPlayerSlots ? slot : 0].playerIndex_0x00a_2BE4_11240);
+  return FollowedThing(
+      D41A0_0.array_0x2BDE[slot < kPlayerSlots ? slot : 0].playerIndex_0x00a_2BE4_11240);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/floor_services.h"
 #include "engine/shell/core/shell_globals.h"
+#include "engine/world/collisions.h"
+#include "engine/world/terrain_queries.h"
 #include "engine/world/thing_class_table.h"
 #include "engine/world/thing_procedures.h"
 #include "engine/world/thing_table.h"
@@ -19,7 +21,9 @@
 #include "tests/support/level_fakes.h"
 #include "tests/support/level_record_builder.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/recording_procedures.h"
 #include "tests/support/sprite_set_writer.h"
+#include "tests/support/state_digest.h"
 #include "tests/support/thing_world.h"
 
 namespace {
@@ -583,6 +587,78 @@ TEST(SpawnNearPlayerEvent, WhenAndForWhomItRuns) {
   D41A0_0.array_0x2BDE[0].playerIndex_0x00a_2BE4_11240 = 4000;  // a save's bad index
   SpawnNearPlayerEvent();
   EXPECT_EQ(w.Made(), nullptr);
+}
+
+// --- Many turns -------------------------------------------------------------------------
+
+// A cave level with water cells, lit things, objectives and the local wizard flying a loop,
+// run for `turns` turns of the frame's order: lights off, the turn (which runs the event),
+// lights on, objectives.
+uint64_t RunCaveLevel(int turns) {
+  ThingWorld world(LevelKind::Cave);
+  ScopedThingSprites sprites;
+  RecordingProcedures procedures;
+  for (int cell = 0; cell < kMapCells; ++cell) {
+    MapHeightPlane[cell] = static_cast<uint8_t>((cell * 7 + (cell >> 8) * 3) % 50);
+    MapTilePlane[cell] = cell % 13 == 0 ? 0 : 1;
+    MapShadePlane[cell] = static_cast<uint8_t>(cell % 61);
+    MapLimitPlane[cell] = 250;
+  }
+  LevelRecordBuilder level = NoObjectives();
+  level.Entry(3, 5, 4, 0, 0);
+  level.Objective(0, 5, 0, 110, 100).Objective(1, 1, 3, 0, 0).Objective(2, 7, 3, 0, 0);
+  LoadLevel(level);
+  D41A0_0.str_2FECE.MapType = 2;
+  D41A0_0.m_GameSettings.str_0x2196.m_wDynamicLighting = 1;
+  D41A0_0.dword_0x36DF2 = 237587;
+  D41A0_0.dword_0x8 = 4242;
+  D41A0_0.NumberOfPlayers_0xe = 1;
+  Thing* wizard = world.Spawn(3, 0, 0, {100 * kCell, 100 * kCell, 2000});
+  PlayerRecord& local = D41A0_0.array_0x2BDE[0];
+  local.playerIndex_0x00a_2BE4_11240 = static_cast<uint16_t>(ThingIndex(wizard));
+  local.byte_0x006_2BE4_11236 = 1;
+  InitObjectives();
+  Thing* target = world.Spawn(5, 4, 32, {105 * kCell, 100 * kCell, 400});
+  BindObjectiveTargets(EntryAt(3), target);
+  for (int i = 0; i < 30; ++i) {
+    Thing* lit = world.Spawn(10, 0, 0,
+                             {static_cast<uint16_t>((90 + i) * kCell),
+                              static_cast<uint16_t>((95 + i % 7) * kCell), 600});
+    lit->dword_0x8 = 40 + i;
+    AddDynamicLight(lit, static_cast<uint8_t>(80 + i), static_cast<uint8_t>(1 + i % 11),
+                    static_cast<uint8_t>(i & 1));
+  }
+  for (int turn = 0; turn < turns; ++turn) {
+    RemoveLightsFromShading();
+    UpdateAllThings();
+    wizard->word_0x1C_28 = static_cast<uint16_t>(turn * 13);
+    MoveThingTo(wizard,
+                {static_cast<uint16_t>(wizard->array_0x4C_76.x + (turn % 200 < 100 ? 40 : -40)),
+                 wizard->array_0x4C_76.y, 2000});
+    if (turn == 300) {
+      target->dword_0x8 = -1;
+    }
+    ++local.Turn_2BE0_11248;
+    ApplyLightsToShading();
+    UpdateObjectives();
+  }
+  EXPECT_EQ(world.CheckInvariants(), "");
+  // The run did what it is for: places reached, a target destroyed, events made, lights on.
+  EXPECT_EQ(+StatusOf(0).stage_0x3659F[0], kObjectiveMet);
+  EXPECT_EQ(+StatusOf(0).stage_0x3659F[1], kObjectiveMet);
+  int effects = 0;
+  for (int index = 1; index < static_cast<int>(kThingCount); ++index) {
+    effects += ThingAt(index).type_0x3F_63 == 10 ? 1 : 0;
+  }
+  EXPECT_GT(effects, 30);
+  EXPECT_GT(+D41A0_0.word_0x36DFA, 0);
+  return LevelStateDigest();
+}
+
+TEST(WorldEffects, FiveHundredCaveTurnsAreTheSameEveryRun) {
+  const uint64_t first = RunCaveLevel(500);
+  EXPECT_EQ(RunCaveLevel(500), first);
+  EXPECT_EQ(first, 18417164010655076792ull);  // the golden value of this level
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ struct WakeWorld {
       thing->byte_0x39_57 = 0;
       thing->byte_0x3A_58 = 0;
     }
-    D41A0_0.array_0x2BDE[0].playerIndex_0x00a_2BE4_11240 = static_cast<uint16_t>(ThingIndex(wizard));
+    D41A0_0.array_0x2BDE[0].playerIndex_0x00a_2BE4_11240 =
+        static_cast<uint16_t>(ThingIndex(wizard));
   }
   std::vector<int> Counters() const {
     return {leader->byte_0x39_57, first->byte_0x39_57, second->byte_0x39_57, leader->byte_0x3A_58};
