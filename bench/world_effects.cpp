@@ -33,7 +33,8 @@ void BM_LightsAgainstHeightQueries(benchmark::State& state) {
   std::vector<Axis3D> cells;
   for (int i = 0; i < kLights; ++i) {
     const uint16_t x = static_cast<uint16_t>(random()), y = static_cast<uint16_t>(random());
-    Thing* owner = world.Spawn(10, 0, 0, {x, y, static_cast<uint16_t>(TerrainHeightAt(x, y) + 100)});
+    Thing* owner =
+        world.Spawn(10, 0, 0, {x, y, static_cast<uint16_t>(TerrainHeightAt(x, y) + 100)});
     owner->dword_0x8 = 100;
     AddDynamicLight(owner, 128, 7, 0);
     for (int dy = -2; dy <= 2; ++dy) {

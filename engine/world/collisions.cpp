@@ -18,7 +18,6 @@
 namespace {
 
 constexpr uint8_t kAnyFilter = 0xFF;
-constexpr int kInteractionSlots = sizeof(ThingInteractionSlots) / 6;
 constexpr uint8_t kTerrainCaveBlock = 0x08;
 
 struct Box {
@@ -225,8 +224,7 @@ void MoveThingTo(Thing* thing, const Axis3D& position) {
 }
 
 uint32_t TestThingMove(Thing* thing, const Axis3D& position, int flags) {
-  const ThingTypeRecord& kind =
-      thing->dword_0xA0_160x != nullptr ? *thing->dword_0xA0_160x : ThingTypeTable[0];
+  const ThingTypeRecord& kind = *thing->dword_0xA0_160x;
   if (flags & kMoveTestHeight) {
     const int ground = TerrainHeightAt(position.x, position.y);
     if (position.z < ground + kind.minimumHeight || position.z > ground + kind.topHeight) {
@@ -281,9 +279,6 @@ Thing* FindSpecialOverlap(Thing* thing) {
 }
 
 int ApplyAreaEffect(Thing* thing, int k, uint16_t amount) {
-  if (k < 0 || k >= kInteractionSlots) {
-    return 0;
-  }
   if (k == 0) {
     return DamageCastlesOfOthers(thing, amount) + DamageBuildings(thing, amount) +
            DamageFootprint(thing, amount, ScenerySplit::Whole, true);

@@ -48,7 +48,7 @@ Thing* FindOverlap(Thing* thing);
 Thing* FindSpecialOverlap(Thing* thing);
 
 // The area scans; each returns the number of things it reached.
-// Slot k (mask bit 2^k) of the things the thing's box touches. k = 0 is damage (castles,
+// Slot k (0-5, mask bit 2^k) of the things the thing's box touches. k = 0 is damage (castles,
 // buildings whose centre shows, other things); k = 1, 2 accumulate; k >= 3 only fills the
 // empty slot k of player things.
 int ApplyAreaEffect(Thing* thing, int k, uint16_t amount);

@@ -63,7 +63,7 @@ void RunFrames(Bytes& in, const std::vector<Thing*>& things) {
     UpdateAllThings();
     Thing* thing = things[frame % things.size()];
     if (thing->type_0x3F_63 != 0) {
-      ApplyAreaEffect(thing, in.Next() % 7, in.Word());
+      ApplyAreaEffect(thing, in.Next() % 6, in.Word());
       ApplyDamage(thing, in.Word());
       FindSpecialOverlap(thing);
       TestThingMove(thing, {in.Word(), in.Word(), in.Word()}, in.Next() & 7);
