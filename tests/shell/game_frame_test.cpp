@@ -12,14 +12,12 @@
 #include "engine/shell/lifecycle_calls.h"
 #include "engine/shell/shell_services.h"
 #include "engine/ui/draw/frame_present.h"
-#include "engine/ui/frontend/language_file.h"
 #include "engine/world/update_all_things.h"
 #include "engine/world/world.h"
 #include "tests/shell/lifecycle_fixture.h"
-#include "tests/support/language_file_writer.h"
+#include "tests/support/loaded_texts.h"
 #include "tests/support/process_hooks.h"
 #include "tests/support/screen_output_hooks.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/thing_world.h"
 
 namespace {
@@ -38,29 +36,6 @@ int SeedSteps(uint32_t from, uint32_t to) {
 // The load self-test's texts: "<name of the test>:<result>".
 constexpr int kLoadTestText = 423;
 constexpr int kLoadFailedText = 429;
-
-// A language whose texts are the given ones (the others "t<n>"), loaded from a file of its
-// own for the scope; no texts afterwards.
-class LoadedTexts {
- public:
-  explicit LoadedTexts(const std::map<int, std::string>& texts) : savedCd_(ResolvedCdFolder) {
-    LanguageFileWriter file;
-    for (const auto& [number, text] : texts) {
-      file.Text(number, text);
-    }
-    cd_.Write("LANGUAGE/L0.TXT", file.Bytes());
-    ResolvedCdFolder = cd_.str();
-    LoadLanguageTexts(0);
-  }
-  ~LoadedTexts() {
-    ResolvedCdFolder = savedCd_;
-    ClearGameTexts();
-  }
-
- private:
-  TempDir cd_;
-  std::string savedCd_;
-};
 
 // Every placeholder step of the frame, recorded by name; "update xN" names the thing
 // updates between the light steps.

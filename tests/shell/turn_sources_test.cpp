@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/net/message_log.h"
 #include "engine/net/net.h"
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/logging.h"
@@ -280,6 +281,7 @@ TEST_F(NetworkTurnTest, TheNetworkTestTimersActOnceAtTheirSecond) {
       EXPECT_EQ(StateFlags(0) == 0x08, step.over);
     }
     EXPECT_EQ(FrontEndMatchNumber, c.matchAfter);
+    FlushNetworkLog();
     std::vector<std::string> lines;
     std::ifstream file(netLog);
     for (std::string line; std::getline(file, line);) {

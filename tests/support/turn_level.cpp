@@ -49,12 +49,6 @@ TurnFakes::TurnFakes()
       closePanel_([this] { Add("close panel"); }),
       spellPointer_(
           [this](PlayerRecord& record) { Add("spell pointer " + std::to_string(SlotOf(record))); }),
-      text_([](int index) -> const char* {
-        static std::map<int, std::string> texts;
-        std::string& text = texts[index];
-        text = "text " + std::to_string(index);
-        return text.c_str();
-      }),
       allSpells_([this](Thing* wizard) { Add("all spells " + IndexOf(wizard)); }),
       killAll_([this] { Add("kill all"); }),
       refresh_([this](int merge, int message) {

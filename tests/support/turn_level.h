@@ -19,6 +19,7 @@
 #include "engine/shell/core/pending.h"
 #include "engine/shell/shell_services.h"
 #include "engine/ui/ui.h"
+#include "tests/support/loaded_texts.h"
 
 class ThingWorld;
 
@@ -56,7 +57,8 @@ class TurnFakes {
   ScopedPendingFake<&ShowPlayerMessage> show_;
   ScopedPendingFake<&CloseGamePanel> closePanel_;
   ScopedPendingFake<&PlacePointerOnSpell> spellPointer_;
-  ScopedPendingFake<&GameText> text_;
+  // The texts the commands show, read as "text <n>".
+  LoadedTexts texts_{LoadedTexts::NumberedTexts()};
   ScopedPendingFake<&GiveAllSpells> allSpells_;
   ScopedPendingFake<&CreatureKillAll> killAll_;
   ScopedPendingFake<&SpellsRefreshLocal> refresh_;
