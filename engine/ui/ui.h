@@ -125,6 +125,26 @@ int32_t DrawnFrameCount();
 // language is loaded.
 const char* GameText(int index);
 
+// --- What the turn input uses of the in-game screens.
+
+struct PlayerRecord;
+// The word a sent chat line begins with to allow cheats in a single-player game (compared
+// with the line's first five letters upper-cased); the in-game controls know it too.
+inline constexpr char kCheatWord[] = "KELPY";
+static_assert(sizeof kCheatWord == 6, "the cheat word has five letters");
+// Copies the text (cut to 48 characters) into the local player's message line with its kind
+// and duration.
+void ShowPlayerMessage(const char* text, uint8_t kind, uint16_t duration);
+// Sets the record's menu state and runs the transition for the local player (pointer,
+// panels, option words, sound when `withSound`); `scale` is the 2D scale of the panels.
+void SetPlayerMenuState(PlayerRecord& record, uint16_t newState, bool withSound, uint8_t scale);
+// Queries the free space of the current drive; on failure the local player's status byte
+// becomes 2.
+void CheckDiskSpace();
+// Places the pointer over the selected spell of the spell panel (the local player's record in
+// the spell menus only).
+void PlacePointerOnSpell(PlayerRecord& record);
+
 // The front-end parts of a 1995 save game that the test save restores: the name of save
 // slot `slot` (0-7, 20 bytes), the second name field, the two level-choice tables (500 and
 // 100 bytes), the finished levels (the level-choice rows before the end row: the first
