@@ -138,10 +138,8 @@ void DrawPlayerNameLabel(const ThingPassDifferences& differences, const Thing& w
   FillRect(left, top, kEdge, kLabelHeight - kEdge, frame.light);
   FillRect(Wrap16(left + w), top, kEdge, kLabelHeight, frame.dark);
   const int16_t textX = Wrap16(left + kTextIndent);
-  DrawStringToBuffer(text, textX, top, colour, 1);
-  // mend: stereo mode 1 without a second eye buffer drew the name through a null pointer;
-  // the second call is skipped then.
-  RepeatForSecondEye([&] { DrawStringToBuffer(text, textX, top, colour, 1); });
+  // The text is drawn again into the second eye (skipped without its buffer).
+  DrawString(text, textX, top, colour, 1);
   const int16_t barX = Wrap16(left + kEdge);
   const int16_t barY = Wrap16(top + kBarRow);
   FillRect(barX, barY, Wrap16(w - kEdge), kEdge, differences.nameBarBackground);
