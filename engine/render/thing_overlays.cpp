@@ -193,7 +193,8 @@ void ThingMarkerSprite(const ThingPassDifferences& differences, const InGameHelp
   const auto dx = static_cast<int16_t>(thing.array_0x4C_76.x - me.array_0x4C_76.x);
   const auto dy = static_cast<int16_t>(thing.array_0x4C_76.y - me.array_0x4C_76.y);
   // The squares are summed unsigned: 2^31 at dx = dy = -32,768.
-  const uint32_t distance = IntegerSqrt(static_cast<uint32_t>(dx * dx) + static_cast<uint32_t>(dy * dy));
+  const uint32_t distance =
+      IntegerSqrt(static_cast<uint32_t>(dx * dx) + static_cast<uint32_t>(dy * dy));
   // kept: the nearer thing replaces the one held only beyond 1,024; on a tie the first stays.
   if (entry.target == nullptr ||
       (distance < static_cast<uint32_t>(entry.targetWord) && distance > kNearestTaken)) {

@@ -314,7 +314,8 @@ class CellThings {
     // The shadow keeps the full width and a quarter of the height.
     params_.ProjHeight >>= 2;
     if (params_.ProjWidth > 0 && params_.ProjHeight > 0) {
-      params_.Shade = pass_.NotDayLevel != 0 ? kFullShade - (shade >> 2) : kFullShade + (shade >> 2);
+      params_.Shade =
+          pass_.NotDayLevel != 0 ? kFullShade - (shade >> 2) : kFullShade + (shade >> 2);
       params_.Mode = kShadowMode;
       Draw(SpriteAnchor::Shadow);
     }

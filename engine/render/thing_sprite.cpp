@@ -491,8 +491,7 @@ class TiltedImage {
     for (int32_t k = 0; k < fromTable; ++k) {
       put(k, columns[k]);
     }
-    int32_t position =
-        WrapAdd(columnStart_, WrapMul(WrapAdd(span.skip, fromTable), columnStep_));
+    int32_t position = WrapAdd(columnStart_, WrapMul(WrapAdd(span.skip, fromTable), columnStep_));
     for (int32_t k = fromTable; k < span.count; ++k) {
       put(k, position >> 16);
       position = WrapAdd(position, columnStep_);

@@ -29,7 +29,7 @@ struct SpriteDrawParams {
   int32_t Shade = 0;  // bits 8 and up: the shade row of the colour table (0x2000 = row 32)
   int32_t Mode = 0;   // drawing mode 0..8
   const uint8_t* Pixels = nullptr;  // the tmap's first pixel
-  int32_t ScreenY = 0;  // reference point in view pixels; rewritten to the first corner
+  int32_t ScreenY = 0;              // reference point in view pixels; rewritten to the first corner
   int32_t ScreenX = 0;
   int32_t SourceStep = 0;    // the tmap width, negative for a mirrored image
   int32_t SourceHeight = 0;  // the tmap height
@@ -62,13 +62,13 @@ struct ThingPassDifferences {
 
 // What DrawThingSprite draws with: the renderer's members of the running world pass.
 struct SpriteTarget {
-  const RendererPassState& pass;            // ThingPassFlag chooses the untilted path
-  const ViewProjectionRecord& projection;   // SinRoll, CosRoll
+  const RendererPassState& pass;           // ThingPassFlag chooses the untilted path
+  const ViewProjectionRecord& projection;  // SinRoll, CosRoll
   const ScanStateRecord& scan;
   std::span<const ScanRecord> scanRecords;
   std::span<const int32_t> scanSteps;
-  std::span<int32_t> columnTable;      // room for WidthPlusHeight + 1 source columns
-  std::span<SpriteSpan> spanTable;     // room for WidthPlusHeight rows
+  std::span<int32_t> columnTable;   // room for WidthPlusHeight + 1 source columns
+  std::span<SpriteSpan> spanTable;  // room for WidthPlusHeight rows
   ThingPassDifferences differences;
 };
 

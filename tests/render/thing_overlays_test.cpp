@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "engine/render/thing_sprite.h"
@@ -88,8 +89,8 @@ class LabelScene {
     for (int y = 0; y < target.height(); ++y) {
       for (int x = 0; x < target.width(); ++x) {
         if (target.at(x, y) != 0) {
-          box = {box[0] < 0 ? x : std::min(box[0], x), box[1] < 0 ? y : box[1],
-                 std::max(box[2], x), y};
+          box = {box[0] < 0 ? x : std::min(box[0], x), box[1] < 0 ? y : box[1], std::max(box[2], x),
+                 y};
         }
       }
     }
@@ -142,8 +143,8 @@ TEST(NameLabels, PlaceWidthAndLife) {
     const char* name;
     int x;
     int32_t life, maxLife;
-    int width;     // box width, 0: no label
-    int lifeBar;   // pixels of the life colour in the bar's row
+    int width;    // box width, 0: no label
+    int lifeBar;  // pixels of the life colour in the bar's row
   };
   // XLimit = 40 + 560 - 4 = 596; the left edge is 50 + x.
   const Case cases[] = {
@@ -186,8 +187,8 @@ TEST(NameLabels, ColoursByGameAndMapType) {
     uint8_t box, light, dark;
   };
   const Case cases[] = {
-      {0x10, 1, 0, 2, 170, 99, 13}, {0x10, 8, 0, kSlot, 170, 99, 13},
-      {0x00, 1, 1, kSlot, 51, 17, 59}, {0x00, 1, 2, kSlot, 51, 136, 59},
+      {0x10, 1, 0, 2, 170, 99, 13},     {0x10, 8, 0, kSlot, 170, 99, 13},
+      {0x00, 1, 1, kSlot, 51, 17, 59},  {0x00, 1, 2, kSlot, 51, 136, 59},
       {0x00, 1, 7, kSlot, 51, 136, 59},  // a map type past the records: the cave's colours
   };
   for (const Case& c : cases) {
@@ -242,6 +243,188 @@ TEST(NameLabels, StereoLongNamesAndTheBarBackground) {
     s.Draw(100, 100, 42);
     EXPECT_EQ(s.Count(124, 42, s.screen), 41);
   }
+}
+
+}  // namespace
+
+namespace {
+
+constexpr uint16_t kMe = 1;
+constexpr uint16_t kMyOwner = 4;
+
+// The local wizard (thing 1, owner 4) at (1000, 1000) and a help table.
+struct MarkerScene {
+  MarkerScene() {
+    D41A0_0.LevelIndex_0xc = 2;
+    D41A0_0.array_0x2BDE[2].playerIndex_0x00a_2BE4_11240 = kMe;
+    Thing& me = ThingAt(kMe);
+    me.word_0x1A_26 = kMyOwner;
+    me.array_0x4C_76.x = 1000;
+    me.array_0x4C_76.y = 1000;
+  }
+  ~MarkerScene() { ScreenMode = savedMode; }
+  InGameHelpAccess Help() { return {1, entries, &flagsA, &flagsB}; }
+  Thing& Other(uint16_t index, uint8_t cls, uint8_t model, uint16_t owner, int dx = 0, int dy = 0) {
+    Thing& t = ThingAt(index);
+    t.type_0x3F_63 = cls;
+    t.subtype_0x40_64 = model;
+    t.word_0x1A_26 = owner;
+    t.array_0x4C_76.x = static_cast<uint16_t>(1000 + dx);
+    t.array_0x4C_76.y = static_cast<uint16_t>(1000 + dy);
+    return t;
+  }
+  void Mark(Thing& t, bool hd = false, uint16_t x = 10, uint16_t y = 20) {
+    ThingMarkerSprite({0, hd}, Help(), t, x, y);
+  }
+  // Fields of a packed entry, read as values.
+  Thing* Target(int topic) const { return entries[topic].target; }
+  int32_t Distance(int topic) const { return entries[topic].targetWord; }
+  int Flags(int topic) const { return entries[topic].flags; }
+  int PointX(int topic) const { return entries[topic].pointX; }
+  int PointY(int topic) const { return entries[topic].pointY; }
+  // The topic whose entry took the thing, 0 for none.
+  int Topic(const Thing& t) const {
+    for (int i = 0; i < kHelpEntries; ++i) {
+      if (entries[i].target == &t) {
+        return i;
+      }
+    }
+    return 0;
+  }
+  ThingWorld world;
+  HelpEntry entries[kHelpEntries] = {};
+  uint8_t flagsA = 0;
+  uint8_t flagsB = 0;
+  uint16_t savedMode = ScreenMode;
+};
+
+TEST(HelpMarkers, TopicByClassModelOwnerAndState) {
+  struct Case {
+    uint8_t cls, model;
+    bool mine;
+    uint8_t state;
+    std::function<void(Thing&)> more;
+    int topic, hdTopic;
+  };
+  const auto none = [](Thing&) {};
+  const Case cases[] = {
+      {2, 1, false, 0, none, 27, 27},
+      {2, 2, true, 0, none, 22, 22},
+      {2, 3, false, 0, none, 0, 0},
+      {3, 1, false, 0, none, 28, 28},
+      {3, 2, true, 0, none, 24, 24},
+      {3, 2, false, 0, none, 25, 25},
+      {3, 3, true, 0, none, 23, 23},
+      {3, 3, false, 0, none, 26, 26},
+      {3, 0, false, 0, none, 0, 0},
+      {5, 7, true, 0, none, 0, 0},
+      {5, 22, true, 0, none, 0, 0},  // mine comes first
+      {5, 12, false, 0, none, 0, 0},
+      {5, 14, false, 0, none, 0, 0},
+      {5, 22, false, 0, none, 18, 18},
+      {5, 22, false, 180, none, 18, 0},
+      {5, 22, false, 0, [](Thing& t) { t.playerEntityIndex_0x94_148 = kMyOwner; }, 0, 0},
+      {5, 7, false, 0, none, 19, 19},
+      {5, 7, false, 180, none, 19, 19},
+      {5, 7, false, 232, none, 0, 0},
+      {5, 7, false, 234, none, 0, 0},
+      {5, 7, false, 235, none, 19, 19},
+      {5, 7, false, 0, [](Thing& t) { t.byte_0x49_73 = 13, t.word_0x28_40 = kMyOwner; }, 0, 0},
+      {5, 7, false, 0, [](Thing& t) { t.byte_0x49_73 = 14, t.word_0x28_40 = kMyOwner; }, 0, 0},
+      {5, 7, false, 0, [](Thing& t) { t.byte_0x49_73 = 14, t.word_0x28_40 = 9; }, 19, 19},
+      {10, 39, false, 0, none, 18, 18},
+      {10, 39, false, 0, [](Thing& t) { t.playerEntityIndex_0x94_148 = kMyOwner; }, 0, 0},
+      {10, 38, false, 0, none, 0, 0},
+      {15, 0, true, 0, none, 20, 20},
+      {15, 0, true, 0, [](Thing& t) { t.struct_byte_0xc_12_15 = 1; }, 0, 0},
+      {1, 0, false, 0, none, 0, 0},
+  };
+  for (const Case& c : cases) {
+    for (bool hd : {false, true}) {
+      MarkerScene s;
+      Thing& t = s.Other(50, c.cls, c.model, c.mine ? kMyOwner : 6);
+      t.byte_0x45_69 = c.state;
+      c.more(t);
+      s.Mark(t, hd);
+      EXPECT_EQ(s.Topic(t), hd ? c.hdTopic : c.topic)
+          << int{c.cls} << "/" << int{c.model} << " state " << int{c.state} << (hd ? " HD" : "");
+      if (s.Topic(t) != 0) {
+        EXPECT_EQ(s.Flags(s.Topic(t)), 0x08);
+      }
+    }
+  }
+}
+
+TEST(HelpMarkers, NearestThingWhileLooking) {
+  MarkerScene s;
+  Thing& first = s.Other(50, 3, 1, 6, 3000, 0);
+  Thing& nearer = s.Other(51, 3, 1, 6, 2000, 0);
+  Thing& tooNear = s.Other(52, 3, 1, 6, 500, 0);
+  Thing& tie = s.Other(53, 3, 1, 6, 0, 2000);
+  s.Mark(first);  // the first is taken at any distance
+  EXPECT_EQ(s.Target(28), &first);
+  EXPECT_EQ(s.Distance(28), 3000);
+  s.Mark(nearer);
+  EXPECT_EQ(s.Target(28), &nearer);
+  s.Mark(tooNear);  // within 1,024: kept out
+  s.Mark(tie);      // equally near: the first stays
+  EXPECT_EQ(s.Target(28), &nearer);
+  EXPECT_EQ(s.Distance(28), 2000);
+}
+
+TEST(HelpMarkers, DistanceAtTheCorners) {
+  MarkerScene far;  // dx = dy = -32,768: the squares sum to 2^31 unsigned
+  ThingAt(kMe).array_0x4C_76.x = 32768;
+  ThingAt(kMe).array_0x4C_76.y = 32768;
+  Thing& corner = far.Other(50, 3, 1, 6);
+  corner.array_0x4C_76.x = 0;
+  corner.array_0x4C_76.y = 0;
+  far.Mark(corner);
+  EXPECT_EQ(far.Distance(28), 46340);
+}
+
+TEST(HelpMarkers, FollowLockAndSuspend) {
+  struct Case {
+    const char* name;
+    uint8_t flagsA, flagsB;
+    bool ownThing;
+    uint16_t mode;
+    int16_t x, y;
+    uint8_t flagsBAfter;
+  };
+  const Case cases[] = {
+      {"follows", 0, 0, true, 8, 10, 20, 0x02},
+      {"another thing", 0, 0, false, 8, -1, -1, 0},
+      {"positions held", 0, 0x01, true, 8, -1, -1, 0x01},
+      {"suspended", 0x01, 0, true, 8, -1, -1, 0},
+      {"low resolution doubles", 0, 0, true, 1, 20, 40, 0x02},
+  };
+  for (const Case& c : cases) {
+    MarkerScene s;
+    ScreenMode = c.mode;
+    Thing& followed = s.Other(50, 3, 1, 6);
+    Thing& other = s.Other(51, 3, 1, 6);
+    s.entries[28].flags = 0x02;
+    s.entries[28].target = &followed;
+    s.entries[28].pointX = s.entries[28].pointY = -1;
+    s.flagsA = c.flagsA;
+    s.flagsB = c.flagsB;
+    s.Mark(c.ownThing ? followed : other);
+    EXPECT_EQ(s.PointX(28), c.x) << c.name;
+    EXPECT_EQ(s.PointY(28), c.y) << c.name;
+    EXPECT_EQ(s.Target(28), &followed) << c.name;
+    EXPECT_EQ(s.Flags(28), c.x >= 0 ? 0x0A : 0x02) << c.name;
+    EXPECT_EQ(s.flagsB, c.flagsBAfter) << c.name;
+  }
+  MarkerScene s;  // suspended while looking: nothing taken
+  s.flagsA = kHelpSuspended;
+  Thing& t = s.Other(50, 3, 1, 6);
+  s.Mark(t);
+  EXPECT_EQ(s.Topic(t), 0);
+  D41A0_0.array_0x2BDE[2].playerIndex_0x00a_2BE4_11240 = 1000;  // a damaged local wizard
+  s.flagsA = 0;
+  s.Mark(t);
+  EXPECT_EQ(s.Topic(t), 0);
 }
 
 }  // namespace

@@ -52,7 +52,8 @@ struct PassFixture {
   }
   const uint8_t* Pixels(int tmap) { return scene.cache().Data(static_cast<uint16_t>(tmap)) + 6; }
   void SetDrawingFlags(uint16_t flags) {
-    thing->struct_byte_0xc_12_15 = (thing->struct_byte_0xc_12_15 & 0xFFFF) | (uint32_t{flags} << 16);
+    thing->struct_byte_0xc_12_15 =
+        (thing->struct_byte_0xc_12_15 & 0xFFFF) | (uint32_t{flags} << 16);
   }
   ThingScene scene;
   Thing* thing;
@@ -73,8 +74,8 @@ TEST(ThingPasses, DepthAndDistanceShade) {
     int32_t shade;
   };
   const Case cases[] = {
-      {64, "", 0},         {65, "SU", 0x2000},   {2000, "SU", 0x2000}, {3840, "SU", 0x2000},
-      {4000, "SU", 0x1B00}, {4864, "SU", 0},     {5119, "SU", 0},      {5120, "", 0},
+      {64, "", 0},          {65, "SU", 0x2000}, {2000, "SU", 0x2000}, {3840, "SU", 0x2000},
+      {4000, "SU", 0x1B00}, {4864, "SU", 0},    {5119, "SU", 0},      {5120, "", 0},
   };
   for (const Case& c : cases) {
     PassFixture f(c.depth);
@@ -131,8 +132,8 @@ TEST(ThingPasses, ShadowRules) {
       {"quarter height 0", [](PassFixture& f) { f.scene.SetRecord(kRecord, kTmap, 0, 10); }, "U"},
       {"night", [](PassFixture& f) { f.scene.pass.NotDayLevel = 1; }, "SU", 0x1800},
       {"day", [](PassFixture&) {}, "SU", 0x2800},
-      {"lowered image, shadow stays",
-       [](PassFixture& f) { f.SetDrawingFlags(0x8000); }, "SU", 0x2800},
+      {"lowered image, shadow stays", [](PassFixture& f) { f.SetDrawingFlags(0x8000); }, "SU",
+       0x2800},
   };
   for (const Case& c : cases) {
     PassFixture f;
@@ -186,15 +187,15 @@ TEST(ThingPasses, KindsAndSectors) {
     uint8_t shadowPath;
   };
   const Case cases[] = {
-      {0, 5, 0, 3, 20, false, 0, 20, 0},      {1, 9, 0, 3, 20, false, 0, 20, 0},
-      {2, 9, 0, 3, 23, false, 0, 23, 0},      {16, 0, 0, -2, 18, false, 0, 18, 0},
-      {17, 0, 0, 0, 20, false, 0, 20, 0},     {17, 8, 0, 0, 27, true, 0, 27, 0},
-      {17, 15, 0, 0, 20, true, 0, 20, 0},     {17, 0, 0x4000, 0, 23, false, 0, 20, 0},
+      {0, 5, 0, 3, 20, false, 0, 20, 0},       {1, 9, 0, 3, 20, false, 0, 20, 0},
+      {2, 9, 0, 3, 23, false, 0, 23, 0},       {16, 0, 0, -2, 18, false, 0, 18, 0},
+      {17, 0, 0, 0, 20, false, 0, 20, 0},      {17, 8, 0, 0, 27, true, 0, 27, 0},
+      {17, 15, 0, 0, 20, true, 0, 20, 0},      {17, 0, 0x4000, 0, 23, false, 0, 20, 0},
       {17, 14, 0x4000, 0, 23, true, 0, 21, 0}, {18, 13, 0, 0, 33, false, 0, 33, 0},
-      {19, 15, 0, 0, 20, true, 0, 20, 0},     {19, 4, 0, 0, 22, false, 0, 22, 0},
-      {19, 8, 0, 0, 24, true, 0, 24, 0},      {20, 7, 0, 0, 22, false, 0, 22, 0},
-      {20, 10, 0, 0, 22, true, 0, 22, 0},     {21, 3, 0, 4, 20, false, 1, 20, 0},
-      {22, 3, 0, 4, 24, false, 1, 24, 1},     {36, 3, 0, -1, 19, false, 1, 19, 1},
+      {19, 15, 0, 0, 20, true, 0, 20, 0},      {19, 4, 0, 0, 22, false, 0, 22, 0},
+      {19, 8, 0, 0, 24, true, 0, 24, 0},       {20, 7, 0, 0, 22, false, 0, 22, 0},
+      {20, 10, 0, 0, 22, true, 0, 22, 0},      {21, 3, 0, 4, 20, false, 1, 20, 0},
+      {22, 3, 0, 4, 24, false, 1, 24, 1},      {36, 3, 0, -1, 19, false, 1, 19, 1},
       {37, 3, 0, 0, -1, false, 0, -1, 0},
   };
   for (const Case& c : cases) {
@@ -204,7 +205,8 @@ TEST(ThingPasses, KindsAndSectors) {
     f.thing->byte_0x5C_92 = static_cast<uint8_t>(c.frame);
     f.SetDrawingFlags(c.flags);
     const std::vector<Call> calls = f.Upright();
-    std::string expected = std::string(c.shadowTmap >= 0 ? "S" : "") + (c.uprightTmap >= 0 ? "U" : "");
+    std::string expected =
+        std::string(c.shadowTmap >= 0 ? "S" : "") + (c.uprightTmap >= 0 ? "U" : "");
     ASSERT_EQ(Anchors(calls), expected) << "kind " << int{c.kind} << " sector " << c.sector;
     if (c.uprightTmap < 0) {
       continue;

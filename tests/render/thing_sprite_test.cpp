@@ -21,7 +21,8 @@ constexpr ViewRect kView{20, 10, 160, 110};
 
 // A coded tmap in a block of exactly its own size.
 struct CodedTmap {
-  CodedTmap(int w, int h) : width(w), height(h), pixels(new uint8_t[static_cast<std::size_t>(w * h)]) {
+  CodedTmap(int w, int h)
+      : width(w), height(h), pixels(new uint8_t[static_cast<std::size_t>(w * h)]) {
     for (int r = 0; r < h; ++r) {
       for (int c = 0; c < w; ++c) {
         pixels[static_cast<std::size_t>(r * w + c)] = CodedSpritePixel(c, r);
@@ -87,10 +88,10 @@ class SpriteBench {
     std::vector<uint8_t> model(world_.screen().data(),
                                world_.screen().data() + world_.screen().size());
     pass_.ThingPassFlag = untilted ? 1 : 0;
-    SpriteModelImage image{params.Shade,      params.Mode,       params.Pixels,
-                           params.ScreenX,    params.ScreenY,    params.SourceStep,
-                           params.SourceHeight, params.Colour,   params.SourceWidth,
-                           params.ProjWidth,  params.ProjHeight};
+    SpriteModelImage image{params.Shade,        params.Mode,      params.Pixels,
+                           params.ScreenX,      params.ScreenY,   params.SourceStep,
+                           params.SourceHeight, params.Colour,    params.SourceWidth,
+                           params.ProjWidth,    params.ProjHeight};
     const SpriteModelView view = ModelView(model.data());
     if (untilted) {
       ModelSpriteUntilted(view, image, static_cast<int>(anchor));
@@ -172,10 +173,10 @@ TEST(ThingSprite, ShadowsAndReflectionsTurnOverOnTheTiltedPathOnly) {
     bool untilted;
     int firstSourceRow;
   };
-  for (const Case& c : {Case{SpriteAnchor::Upright, false, 0}, Case{SpriteAnchor::Shadow, false, 7},
-                        Case{SpriteAnchor::Reflection, false, 7},
-                        Case{SpriteAnchor::Shadow, true, 0},
-                        Case{SpriteAnchor::Reflection, true, 0}}) {
+  for (const Case& c :
+       {Case{SpriteAnchor::Upright, false, 0}, Case{SpriteAnchor::Shadow, false, 7},
+        Case{SpriteAnchor::Reflection, false, 7}, Case{SpriteAnchor::Shadow, true, 0},
+        Case{SpriteAnchor::Reflection, true, 0}}) {
     SpriteBench bench;
     SpriteDrawParams p = Image(tmap, 40, 40, 4, 8);
     EXPECT_EQ(bench.Compare(p, c.anchor, c.untilted), "");
@@ -186,8 +187,14 @@ TEST(ThingSprite, ShadowsAndReflectionsTurnOverOnTheTiltedPathOnly) {
     RendererPassState pass;
     pass.ThingPassFlag = c.untilted ? 1 : 0;
     SpriteTarget target = bench.Target();
-    SpriteTarget withPass{pass, target.projection, target.scan, target.scanRecords,
-                          target.scanSteps, target.columnTable, target.spanTable, {}};
+    SpriteTarget withPass{pass,
+                          target.projection,
+                          target.scan,
+                          target.scanRecords,
+                          target.scanSteps,
+                          target.columnTable,
+                          target.spanTable,
+                          {}};
     DrawThingSprite(withPass, placed, c.anchor);
     EXPECT_EQ(bench.world().At(kView.column + placed.ScreenX + 1, kView.row + placed.ScreenY),
               CodedSpritePixel(1, c.firstSourceRow))
@@ -221,9 +228,10 @@ TEST(ThingSprite, ModesOnBothPaths) {
   pass.ThingPassFlag = 1;
   SpriteTarget t = bench.Target();
   SpriteDrawParams p = Image(tmap, 70, 60, 30, 25, false, 8);
-  DrawThingSprite(SpriteTarget{pass, t.projection, t.scan, t.scanRecords, t.scanSteps,
-                               t.columnTable, t.spanTable, {}},
-                  p, SpriteAnchor::Shadow);
+  DrawThingSprite(
+      SpriteTarget{
+          pass, t.projection, t.scan, t.scanRecords, t.scanSteps, t.columnTable, t.spanTable, {}},
+      p, SpriteAnchor::Shadow);
   EXPECT_EQ(0, std::memcmp(before.data(), bench.world().screen().data(), before.size()));
 }
 
@@ -247,17 +255,17 @@ TEST(ThingSprite, MatchesTheModelAtEveryRoll) {
     int32_t x, y, w, h;
   };
   const Shape shapes[] = {
-      {&mid, 80, 60, 30, 40},       {&wide, 5, 100, 60, 50},      {&mid, 150, -10, 40, 40},
-      {&wide, 80, 55, 300, 260},    {&small, 80, 55, 1, 1},       {&mid, -50, -40, 70, 90},
-      {&wide, 80, 55, 2000, 1500},  {&mid, 158, 108, 9, 7},       {&small, 0, 0, 5, 200},
+      {&mid, 80, 60, 30, 40},      {&wide, 5, 100, 60, 50}, {&mid, 150, -10, 40, 40},
+      {&wide, 80, 55, 300, 260},   {&small, 80, 55, 1, 1},  {&mid, -50, -40, 70, 90},
+      {&wide, 80, 55, 2000, 1500}, {&mid, 158, 108, 9, 7},  {&small, 0, 0, 5, 200},
   };
   int index = 0;
   for (uint16_t roll : rolls) {
     SpriteBench bench;
     bench.SetRoll(roll);
     for (const Shape& s : shapes) {
-      for (SpriteAnchor anchor : {SpriteAnchor::Shadow, SpriteAnchor::Upright,
-                                  SpriteAnchor::Reflection}) {
+      for (SpriteAnchor anchor :
+           {SpriteAnchor::Shadow, SpriteAnchor::Upright, SpriteAnchor::Reflection}) {
         ++index;
         const int mode = index % 9;
         for (bool mirrored : {false, true}) {

@@ -320,7 +320,8 @@ int64_t ModelSpriteTilted(const SpriteModelView& view, const SpriteModelImage& i
       const int64_t column = Floor16(columnStart + (span.skip + k) * cs);
       const uint8_t v = image.pixels[sourceRow * image.sourceWidth + column];
       if (v != 0) {
-        uint8_t& d = view.pixels[first + view.records[static_cast<std::size_t>(span.start + k)].Offset];
+        uint8_t& d =
+            view.pixels[first + view.records[static_cast<std::size_t>(span.start + k)].Offset];
         d = Mode(image.mode, image.shade, image.colour, v, d);
         ++written;
       }

@@ -36,8 +36,7 @@ struct SpriteModelView {
 
 // Draws `image` (anchor 0 shadow, 1 upright, 2 reflection) untilted (path A) or tilted with
 // the roll (path B). Returns how many pixels it wrote.
-int64_t ModelSpriteUntilted(const SpriteModelView& view, const SpriteModelImage& image,
-                            int anchor);
+int64_t ModelSpriteUntilted(const SpriteModelView& view, const SpriteModelImage& image, int anchor);
 int64_t ModelSpriteTilted(const SpriteModelView& view, const SpriteModelImage& image, int anchor);
 
 // The coded tmap pixel at source (column, row): its value tells row and column apart; 0 (to

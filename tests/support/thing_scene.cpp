@@ -36,8 +36,9 @@ const TmapSetWriter& SceneSet() {
 }  // namespace
 
 ThingScene::ThingScene(LevelKind kind, uint32_t width, uint32_t height)
-    : world_(kind), render_(width, height), savedSprites_(ThingSpriteTable,
-                                                          ThingSpriteTable + kThingSpriteRecords + 1) {
+    : world_(kind),
+      render_(width, height),
+      savedSprites_(ThingSpriteTable, ThingSpriteTable + kThingSpriteRecords + 1) {
   world_.FillTerrain(0, 1);
   const TmapSetWriter& writer = SceneSet();
   tab_ = writer.Tab();
@@ -115,10 +116,7 @@ void ThingScene::SetRoll(uint16_t roll) {
 
 ThingPassTarget ThingScene::Target(ThingSpriteOutput* spy) {
   return ThingPassTarget{
-      pass,
-      SpriteTarget{pass, projection, scan_, records_, steps_, columns_, spans_, {}},
-      grid,
-      kSpriteSelectTables,
-      *cache_,
-      spy};
+      pass,    SpriteTarget{pass, projection, scan_, records_, steps_, columns_, spans_, {}},
+      grid,    kSpriteSelectTables,
+      *cache_, spy};
 }

@@ -24,8 +24,7 @@ inline constexpr int kSceneTmapHeight = 16;
 class ThingScene {
  public:
   // A `width` x `height` screen whose whole area is the view.
-  explicit ThingScene(LevelKind kind = LevelKind::Day, uint32_t width = 320,
-                      uint32_t height = 200);
+  explicit ThingScene(LevelKind kind = LevelKind::Day, uint32_t width = 320, uint32_t height = 200);
   ~ThingScene();
   ThingScene(const ThingScene&) = delete;
   ThingScene& operator=(const ThingScene&) = delete;

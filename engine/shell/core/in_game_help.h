@@ -9,11 +9,11 @@ struct Thing;
 #pragma pack(push, 1)
 // One help entry, 34 bytes; the entry number is its topic.
 struct HelpEntry {
-  int16_t kind;          // 1..13; 0 ends the table
-  uint16_t flags;        // bit 0 requested, bit 1 shown (a thing is followed), bit 3 updated
-  int16_t text;          // its GameText number
-  int16_t showFrames;    // frames the page stays up
-  int16_t pointX;        // the point it refers to, 640 x 480 coordinates
+  int16_t kind;        // 1..13; 0 ends the table
+  uint16_t flags;      // bit 0 requested, bit 1 shown (a thing is followed), bit 3 updated
+  int16_t text;        // its GameText number
+  int16_t showFrames;  // frames the page stays up
+  int16_t pointX;      // the point it refers to, 640 x 480 coordinates
   int16_t pointY;
   Thing* target;         // the thing it refers to (kinds 2 and 8), null when none
   int32_t age;           // frames since it was last answered
@@ -36,8 +36,8 @@ inline constexpr uint8_t kHelpPositionStored = 0x02;
 
 // What the renderer reaches of the help while a frame is drawn. Null entries: no help.
 struct InGameHelpAccess {
-  uint8_t enabled = 0;             // HelpEnabled
-  HelpEntry* entries = nullptr;    // kHelpEntries entries
+  uint8_t enabled = 0;              // HelpEnabled
+  HelpEntry* entries = nullptr;     // kHelpEntries entries
   const uint8_t* flagsA = nullptr;  // HelpFlagsA
   uint8_t* flagsB = nullptr;        // HelpFlagsB
 };
