@@ -145,9 +145,8 @@ const ThingSpriteRecord* SpriteRecordOf(const Thing& t) {
 
 uint16_t Read16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
-// The header of tmap `n` once it is in the cache, its group stamped; null when it cannot be
-// loaded.
-uint8_t* LoadAndStamp(TmapCache& cache, int32_t tmap) {
+// Tmap `n` once it is in the cache, its group stamped; null when it cannot be loaded.
+const TmapPoolEntry* LoadAndStamp(TmapCache& cache, int32_t tmap) {
   // mend: a tmap formed from damaged frames or records (outside 0..503) cannot be loaded.
   if (tmap < 0 || tmap >= kTmapCount) {
     return nullptr;
@@ -157,16 +156,24 @@ uint8_t* LoadAndStamp(TmapCache& cache, int32_t tmap) {
     return nullptr;
   }
   cache.StampGroup(cache.GroupOf(n));
-  return cache.Data(n);
+  return cache.Entry(n);
 }
 
 // The image's source and its size at `depth`; false for a tmap of height 0, which cannot
 // be sized (it is not drawn, nor marked due).
-bool SizeImage(SpriteDrawParams& params, uint8_t* header, const ThingSpriteRecord& rec,
+bool SizeImage(SpriteDrawParams& params, const TmapPoolEntry& tmap, const ThingSpriteRecord& rec,
                bool mirrored, int32_t depth, int32_t focalScale) {
+  uint8_t* header = tmap.data;
   const int32_t width = Read16(header + 2);
   const int32_t height = Read16(header + 4);
   if (height == 0) {
+    return false;
+  }
+  // mend: a damaged file whose header names more pixels than its block holds read past the
+  // block; such an image is not drawn. (An assembled high-resolution image is sized by its
+  // own header.)
+  if (tmap.data == tmap.block &&
+      kTmapHeaderBytes + int64_t{width} * height > int64_t{tmap.size}) {
     return false;
   }
   params.ProjHeight = WrapMul(rec.height, focalScale) / depth;
@@ -304,11 +311,11 @@ class CellThings {
       return true;
     }
     pass_.ThingPassFlag = choice->passFlag;
-    uint8_t* header = LoadAndStamp(target_.tmaps, choice->tmap);
-    if (header == nullptr) {
+    const TmapPoolEntry* tmap = LoadAndStamp(target_.tmaps, choice->tmap);
+    if (tmap == nullptr) {
       return false;
     }
-    if (!SizeImage(params_, header, *rec, choice->mirrored, at.depth, projection_.FocalScale)) {
+    if (!SizeImage(params_, *tmap, *rec, choice->mirrored, at.depth, projection_.FocalScale)) {
       return true;
     }
     // The shadow keeps the full width and a quarter of the height.
@@ -349,9 +356,9 @@ class CellThings {
       return;
     }
     pass_.ThingPassFlag = choice->passFlag;
-    uint8_t* header = LoadAndStamp(target_.tmaps, choice->tmap);
-    if (header == nullptr ||
-        !SizeImage(params_, header, *rec, choice->mirrored, at.depth, projection_.FocalScale)) {
+    const TmapPoolEntry* tmap = LoadAndStamp(target_.tmaps, choice->tmap);
+    if (tmap == nullptr ||
+        !SizeImage(params_, *tmap, *rec, choice->mirrored, at.depth, projection_.FocalScale)) {
       return;
     }
     SetUprightMode(params_, t, *rec, target_.selectTables);
@@ -382,9 +389,9 @@ class CellThings {
       return;
     }
     pass_.ThingPassFlag = choice->passFlag;
-    uint8_t* header = LoadAndStamp(target_.tmaps, choice->tmap);
-    if (header == nullptr ||
-        !SizeImage(params_, header, *rec, choice->mirrored, at.depth, projection_.FocalScale)) {
+    const TmapPoolEntry* tmap = LoadAndStamp(target_.tmaps, choice->tmap);
+    if (tmap == nullptr ||
+        !SizeImage(params_, *tmap, *rec, choice->mirrored, at.depth, projection_.FocalScale)) {
       return;
     }
     // kept: the mode table's mode whatever the thing's drawing flags.

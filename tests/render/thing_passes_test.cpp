@@ -282,6 +282,15 @@ TEST(ThingPasses, LoadsAndHiddenThings) {
     EXPECT_EQ(f.scene.cache().Stamp(kTmap), 9u);
     EXPECT_EQ(header[0] & 0x08, 0);
   }
+  {
+    PassFixture f;  // a header naming more pixels than its block holds: not drawn
+    ASSERT_TRUE(f.scene.cache().EnsureLoaded(kTmap));
+    uint8_t* header = f.scene.cache().Data(kTmap);
+    header[2] = 100;
+    header[4] = 100;
+    EXPECT_EQ(Anchors(f.Upright()), "");
+    EXPECT_EQ(Anchors(f.Reflected()), "");
+  }
   for (uint32_t hidden : {0x01u, 0x20u}) {
     PassFixture f;
     f.thing->struct_byte_0xc_12_15 |= hidden;

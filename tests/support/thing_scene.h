@@ -7,6 +7,7 @@
 // are put back at the end.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/render/game_render.h"
@@ -37,6 +38,9 @@ class ThingScene {
                  uint8_t modeColumn = 0);
   // Sets the roll (the projection's sine and cosine and the scan tables).
   void SetRoll(uint16_t roll);
+  // Places the view inside the screen (ViewPort, ViewWindow, the projection's centre and
+  // the scan tables for `roll`).
+  void SetView(const ViewRect& rect, uint16_t roll);
 
   ThingPassTarget Target(ThingSpriteOutput* spy = nullptr);
 
@@ -64,3 +68,11 @@ class ThingScene {
   std::vector<int32_t> columns_;
   std::vector<SpriteSpan> spans_;
 };
+
+// A frame of things drawn from arbitrary bytes (the guard-band test's random cases and the
+// fuzzer's inputs): the view rectangle inside the screen, roll, yaw and projection values over
+// their full ranges, up to 16 things with any field (lists that cycle or leave the table,
+// damaged records, carriers, owners and colours, wizards with names), sprite kinds, damaged
+// tmap headers, the help's state, and direct sprites within the drawing's contract. Draws both
+// thing passes and the sprites for real; returns "" when nothing outside the view changed.
+std::string DrawThingCase(ThingScene& scene, const uint8_t* data, std::size_t size);
