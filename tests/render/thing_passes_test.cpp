@@ -4,13 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/shell/core/floor_services.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/player_records.h"
+#include "engine/shell/core/screen_state.h"
+#include "engine/ui/draw/sprite_sets.h"
 #include "engine/ui/output/level_palette.h"
+#include "tests/support/sprite_book.h"
 #include "tests/support/thing_scene.h"
 
 namespace {
@@ -379,6 +384,103 @@ TEST(ThingPasses, Reflections) {
     ASSERT_EQ(Anchors(down), "R");
     EXPECT_EQ(down[0].passFlag, 1);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A scripted scene of 200 frames drawn for real: things moving through the view as it rolls,
+// a rider on its carrier, things that report their drawing, wizards with labels, the help
+// looking and following. The digest covers what the passes leave in the game state and the
+// cache: word_0x2A_42, group stamps, animation-due bits, help entries.
+uint64_t ScriptedSceneDigest(const ThingPassDifferences& differences) {
+  ThingScene scene;
+  SpriteBook glyphs;
+  for (int c = 0; c < 256; ++c) {
+    glyphs.Solid(c + 1, 8, 10);
+  }
+  SpriteDescriptor* const savedFont = CurrentFont;
+  const uint32_t savedKind = FontSetKind;
+  const uint16_t savedMode = ScreenMode;
+  CurrentFont = glyphs.data();
+  FontSetKind = 0;
+  ScreenMode = 8;
+  ViewWindow = {0, 0, 320, 200};
+  HelpEntry entries[kHelpEntries] = {};
+  uint8_t flagsA = 0;
+  uint8_t flagsB = 0;
+  ScopedHook<InGameHelpAccess()> help(UiServices.inGameHelp,
+                                      [&] { return InGameHelpAccess{1, entries, &flagsA, &flagsB}; });
+  D41A0_0.LevelIndex_0xc = 0;
+  D41A0_0.array_0x2BDE[0].playerIndex_0x00a_2BE4_11240 = 30;
+  std::strcpy(D41A0_0.array_0x2BDE[1].WizardName_0x39f_2BFA_12157, "Morwen");
+  WizardRecord owner{};
+  owner.playerColorIndex_0x38_56 = 1;
+  for (uint16_t r = 1; r <= 4; ++r) {
+    scene.SetRecord(r, static_cast<uint16_t>(10 * r), static_cast<uint8_t>(r == 4 ? 17 : r * 7), 200);
+  }
+  uint64_t digest = 1469598103934665603ull;
+  const auto mix = [&](uint64_t v) { digest = (digest ^ v) * 1099511628211ull; };
+  for (int frame = 0; frame < 200; ++frame) {
+    scene.turn = static_cast<uint8_t>(frame);
+    scene.SetRoll(static_cast<uint16_t>(frame * 37));
+    scene.grid[0].FirstThing = 0;
+    for (uint16_t i = 1; i <= 6; ++i) {
+      Thing& t = scene.Place(i, static_cast<uint16_t>(kCentre + (i * 300 + frame * 9) % 1200 - 600),
+                             static_cast<uint16_t>(kCentre - 400 - (frame * 23 + i * 700) % 3000), 0,
+                             static_cast<uint16_t>(1 + i % 4));
+      t.word_0x1C_28 = static_cast<uint16_t>(frame * 50 + i * 300);
+      t.type_0x3F_63 = static_cast<uint8_t>(i <= 2 ? 3 : 5);
+      t.subtype_0x40_64 = static_cast<uint8_t>(i == 1 ? 0 : 7);
+      t.word_0x1A_26 = i;
+      t.dword_0xA4_164x = &owner;
+      t.dword_0x4 = 100;
+      t.dword_0x8 = (frame * 7) % 120;
+      uint16_t flags = i % 2 == 0 ? 0x4000 : 0;
+      if (i == 5) {
+        flags |= 0x2000;  // rides thing 6
+        t.word_0x32_50 = 6;
+        t.byte_0x3B_59 = static_cast<uint8_t>(frame % 5);
+      }
+      t.struct_byte_0xc_12_15 = uint32_t{flags} << 16;
+    }
+    ThingAt(30).array_0x4C_76 = {kCentre, kCentre, 0};
+    if (frame % 50 == 25) {  // the help starts following what it found
+      for (HelpEntry& e : entries) {
+        e.flags = e.target != nullptr ? 0x02 : 0;
+      }
+    }
+    ThingPassTarget target = scene.Target();
+    target.sprite.differences = differences;
+    DrawReflectedCellThings(target, 0);
+    DrawCellThings(target, 0);
+    for (uint16_t i = 1; i <= 6; ++i) {
+      mix(ThingAt(i).word_0x2A_42);
+    }
+    for (const HelpEntry& e : entries) {
+      const Thing* held = e.target;
+      mix(static_cast<uint64_t>(held != nullptr ? held - &ThingAt(0) : -1));
+      mix(e.flags);
+      mix(static_cast<uint16_t>(e.pointX) | (uint32_t{static_cast<uint16_t>(e.pointY)} << 16));
+      mix(static_cast<uint32_t>(e.targetWord));
+    }
+  }
+  for (uint16_t tmap = 0; tmap < 60; ++tmap) {
+    mix(scene.cache().Stamp(tmap));
+    const uint8_t* data = scene.cache().Data(tmap);
+    mix(data != nullptr ? data[0] : 0xFFFF);
+  }
+  CurrentFont = savedFont;
+  FontSetKind = savedKind;
+  ScreenMode = savedMode;
+  return digest;
+}
+
+TEST(ThingEffects, EqualAcrossRunsAndRendererVariants) {
+  const uint64_t original = ScriptedSceneDigest({3, false});
+  EXPECT_EQ(ScriptedSceneDigest({3, false}), original);  // a second run
+  EXPECT_EQ(ScriptedSceneDigest({9, true}), original);   // the HD variant's bar and topics
 }
 
 }  // namespace
