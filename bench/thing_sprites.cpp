@@ -45,8 +45,8 @@ class SpriteStage {
     p.SourceStep = p.SourceWidth = p.SourceHeight = 64;
     p.ProjWidth = w;
     p.ProjHeight = h;
-    DrawThingSprite(SpriteTarget{pass_, projection_, scan_, records_, steps_, columns_, spans_, {}}, p,
-                    SpriteAnchor::Reflection);
+    DrawThingSprite(SpriteTarget{pass_, projection_, scan_, records_, steps_, columns_, spans_, {}},
+                    p, SpriteAnchor::Reflection);
   }
 
  private:
@@ -64,7 +64,8 @@ class SpriteStage {
 void CopyRows(int32_t side) {
   static std::vector<uint8_t> source(256 * 256, 7);
   for (int32_t r = 0; r < side; ++r) {
-    std::memcpy(ViewPort.Row(100 + r) + 200, source.data() + r * side, static_cast<std::size_t>(side));
+    std::memcpy(ViewPort.Row(100 + r) + 200, source.data() + r * side,
+                static_cast<std::size_t>(side));
   }
   benchmark::ClobberMemory();
 }
@@ -84,8 +85,8 @@ void BM_ThingSprite(benchmark::State& state) {
         benchmark::ClobberMemory();
       },
       [&] { CopyRows(side); }, PairClock::kThreadCpu);
-  state.counters["pixels/s"] =
-      benchmark::Counter(static_cast<double>(side) * side, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["pixels/s"] = benchmark::Counter(static_cast<double>(side) * side,
+                                                  benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // 1,000 sprites of 16 x 16 against one of 640 x 400 (the same 256,000 pixels).
@@ -120,7 +121,8 @@ void BM_CellThings(benchmark::State& state) {
     const auto cy = static_cast<uint8_t>(0x80 + static_cast<int>(random() % 25) - 12);
     Thing& t = ThingAt(i);
     t = Thing{};
-    t.array_0x4C_76 = {static_cast<uint16_t>(cx * 256 + 128), static_cast<uint16_t>(cy * 256 + 128), 0};
+    t.array_0x4C_76 = {static_cast<uint16_t>(cx * 256 + 128), static_cast<uint16_t>(cy * 256 + 128),
+                       0};
     t.word_0x5A_90 = 1;
     t.word_0x1C_28 = static_cast<uint16_t>(random() % 2048);
     const int cell = cy * kMapSide + cx;

@@ -172,8 +172,7 @@ bool SizeImage(SpriteDrawParams& params, const TmapPoolEntry& tmap, const ThingS
   // mend: a damaged file whose header names more pixels than its block holds read past the
   // block; such an image is not drawn. (An assembled high-resolution image is sized by its
   // own header.)
-  if (tmap.data == tmap.block &&
-      kTmapHeaderBytes + int64_t{width} * height > int64_t{tmap.size}) {
+  if (tmap.data == tmap.block && kTmapHeaderBytes + int64_t{width} * height > int64_t{tmap.size}) {
     return false;
   }
   params.ProjHeight = WrapMul(rec.height, focalScale) / depth;

@@ -28,7 +28,8 @@ TEST(ThingGuardBand, RandomFramesStayInsideTheView) {
     }
     ASSERT_EQ(DrawThingCase(scene, bytes.data(), bytes.size()), "") << "round " << round;
     const GuardedBuffer& screen = scene.render().screen();
-    drawn += std::any_of(screen.data(), screen.data() + screen.size(), [](uint8_t v) { return v != 0; });
+    drawn +=
+        std::any_of(screen.data(), screen.data() + screen.size(), [](uint8_t v) { return v != 0; });
   }
   // Many frames draw something: the cases reach the drawing.
   EXPECT_GT(drawn, 80);

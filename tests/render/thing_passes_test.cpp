@@ -410,15 +410,17 @@ uint64_t ScriptedSceneDigest(const ThingPassDifferences& differences) {
   HelpEntry entries[kHelpEntries] = {};
   uint8_t flagsA = 0;
   uint8_t flagsB = 0;
-  ScopedHook<InGameHelpAccess()> help(UiServices.inGameHelp,
-                                      [&] { return InGameHelpAccess{1, entries, &flagsA, &flagsB}; });
+  ScopedHook<InGameHelpAccess()> help(UiServices.inGameHelp, [&] {
+    return InGameHelpAccess{1, entries, &flagsA, &flagsB};
+  });
   D41A0_0.LevelIndex_0xc = 0;
   D41A0_0.array_0x2BDE[0].playerIndex_0x00a_2BE4_11240 = 30;
   std::strcpy(D41A0_0.array_0x2BDE[1].WizardName_0x39f_2BFA_12157, "Morwen");
   WizardRecord owner{};
   owner.playerColorIndex_0x38_56 = 1;
   for (uint16_t r = 1; r <= 4; ++r) {
-    scene.SetRecord(r, static_cast<uint16_t>(10 * r), static_cast<uint8_t>(r == 4 ? 17 : r * 7), 200);
+    scene.SetRecord(r, static_cast<uint16_t>(10 * r), static_cast<uint8_t>(r == 4 ? 17 : r * 7),
+                    200);
   }
   uint64_t digest = 1469598103934665603ull;
   const auto mix = [&](uint64_t v) { digest = (digest ^ v) * 1099511628211ull; };
@@ -428,8 +430,8 @@ uint64_t ScriptedSceneDigest(const ThingPassDifferences& differences) {
     scene.grid[0].FirstThing = 0;
     for (uint16_t i = 1; i <= 6; ++i) {
       Thing& t = scene.Place(i, static_cast<uint16_t>(kCentre + (i * 300 + frame * 9) % 1200 - 600),
-                             static_cast<uint16_t>(kCentre - 400 - (frame * 23 + i * 700) % 3000), 0,
-                             static_cast<uint16_t>(1 + i % 4));
+                             static_cast<uint16_t>(kCentre - 400 - (frame * 23 + i * 700) % 3000),
+                             0, static_cast<uint16_t>(1 + i % 4));
       t.word_0x1C_28 = static_cast<uint16_t>(frame * 50 + i * 300);
       t.type_0x3F_63 = static_cast<uint8_t>(i <= 2 ? 3 : 5);
       t.subtype_0x40_64 = static_cast<uint8_t>(i == 1 ? 0 : 7);

@@ -160,7 +160,10 @@ constexpr int kCaseIndexes = 40;
 class ScopedLabelGlobals {
  public:
   ScopedLabelGlobals()
-      : mode_(ScreenMode), font_(CurrentFont), kind_(FontSetKind), window_(ViewWindow),
+      : mode_(ScreenMode),
+        font_(CurrentFont),
+        kind_(FontSetKind),
+        window_(ViewWindow),
         namesOff_(WizardNamesOff) {
     for (int c = 0; c < 256; ++c) {
       glyphs_.Solid(c + 1, 8, 10);
@@ -253,8 +256,10 @@ std::string DrawThingCase(ThingScene& scene, const uint8_t* data, std::size_t si
   scene.grid[0].FirstThing = indexes[0];
   for (int i = 0; i < count; ++i) {
     Thing& t = ThingAt(indexes[i]);
-    t.array_0x4C_76.x = static_cast<uint16_t>(scene.pass.ViewX + (static_cast<int16_t>(in.U16()) >> 3));
-    t.array_0x4C_76.y = static_cast<uint16_t>(scene.pass.ViewY + (static_cast<int16_t>(in.U16()) >> 3));
+    t.array_0x4C_76.x =
+        static_cast<uint16_t>(scene.pass.ViewX + (static_cast<int16_t>(in.U16()) >> 3));
+    t.array_0x4C_76.y =
+        static_cast<uint16_t>(scene.pass.ViewY + (static_cast<int16_t>(in.U16()) >> 3));
     t.array_0x4C_76.z = static_cast<int16_t>(static_cast<int16_t>(in.U16()) >> reach);
     t.struct_byte_0xc_12_15 = in.U32() & ~0x21u;
     t.word_0x1C_28 = in.U16();
