@@ -171,10 +171,11 @@ void DrawUntilted(const SpriteTarget& target, SpriteDrawParams& p, SpriteAnchor 
     for (int32_t r = 0; r < p.ProjHeight; ++r) {
       const uint8_t* source = p.Pixels + std::ptrdiff_t{rowPos >> 16} * p.SourceWidth;
       for (int32_t i = 0; i < p.ProjWidth; ++i) {
+        // Colour 0 keeps the screen pixel; chosen without a branch (a combination with 0
+        // reads inside the colour table too), which the compiler can keep in registers.
         const uint8_t v = source[columns[i]];
-        if (v != 0) {
-          row[i] = Combine<decltype(mode)::value>(inputs, v, row[i]);
-        }
+        const uint8_t d = row[i];
+        row[i] = v != 0 ? Combine<decltype(mode)::value>(inputs, v, d) : d;
       }
       rowPos = WrapAdd(rowPos, rs);
       row += ViewPort.ViewPitch;
@@ -483,10 +484,9 @@ class TiltedImage {
     const int32_t* columns = target_.columnTable.data() + first;
     const auto put = [&](int32_t k, int32_t column) {
       const uint8_t v = source[column];
-      if (v != 0) {
-        uint8_t* pixel = lineStart + records[k].Offset;
-        *pixel = Combine<kMode>(inputs, v, *pixel);
-      }
+      uint8_t* pixel = lineStart + records[k].Offset;
+      const uint8_t d = *pixel;
+      *pixel = v != 0 ? Combine<kMode>(inputs, v, d) : d;
     };
     for (int32_t k = 0; k < fromTable; ++k) {
       put(k, columns[k]);
