@@ -32,8 +32,12 @@ struct ThingFrame {
 const std::vector<ThingFrame>& Frames() {
   static const std::vector<ThingFrame> frames = {
       {"things_day_shadows", {true, false, false, true}, {0x8080, 0x8080, 300, 3700, 20, 0, 146}},
-      {"things_night", {false, false, false, true, false, 1}, {0x8080, 0x8080, 300, 3700, 20, 0, 146}},
-      {"things_cave", {false, false, false, true, true, 2}, {0x8080, 0x8080, 300, 3500, 20, 0, 146}},
+      {"things_night",
+       {false, false, false, true, false, 1},
+       {0x8080, 0x8080, 300, 3700, 20, 0, 146}},
+      {"things_cave",
+       {false, false, false, true, true, 2},
+       {0x8080, 0x8080, 300, 3500, 20, 0, 146}},
       {"things_reflection", {true, true, false, true}, {0x8080, 0x8080, 300, 3700, 60, 0, 146}},
       {"things_roll_150", {true, false, false, true}, {0x8080, 0x8080, 300, 3700, 20, 150, 146}},
       {"things_labels", {true, false, false, true}, {0x8080, 0x8080, 300, 3700, 20, 0, 146}, true},
@@ -43,8 +47,7 @@ const std::vector<ThingFrame>& Frames() {
 
 // 40 things of five sprite kinds in the cells ahead of the eye, two of them wizards.
 uint32_t DrawThingFrame(const ThingFrame& frame, uint32_t width, uint32_t height) {
-  ThingScene things(frame.settings.mapType == 0 ? LevelKind::Day : LevelKind::Night, width,
-                    height);
+  ThingScene things(frame.settings.mapType == 0 ? LevelKind::Day : LevelKind::Night, width, height);
   TerrainScene terrain(32, frame.settings);
   terrain.PaintAnalyticTerrain();
   if (std::getenv("VELKOR_THING_PNG") != nullptr) {
@@ -65,7 +68,8 @@ uint32_t DrawThingFrame(const ThingFrame& frame, uint32_t width, uint32_t height
   owner.playerColorIndex_0x38_56 = 2;
   const uint8_t kinds[5] = {0, 17, 19, 21, 22};
   for (uint16_t r = 1; r <= 5; ++r) {
-    things.SetRecord(r, static_cast<uint16_t>(20 * r), kinds[r - 1], static_cast<uint16_t>(120 + 40 * r));
+    things.SetRecord(r, static_cast<uint16_t>(20 * r), kinds[r - 1],
+                     static_cast<uint16_t>(120 + 40 * r));
   }
   for (uint16_t i = 1; i <= 40; ++i) {
     const auto cx = static_cast<uint8_t>(0x80 + (i * 7) % 13 - 6);
@@ -117,12 +121,9 @@ struct Golden {
   uint32_t crc640;
 };
 constexpr Golden kGolden[] = {
-    {"things_day_shadows", 0xF6E38A2A, 0x1BD61581},
-    {"things_night", 0xD4820BA9, 0xA91A3712},
-    {"things_cave", 0x26BD9296, 0xF9AAB0CC},
-    {"things_reflection", 0x4A20D771, 0xCF2E9C08},
-    {"things_roll_150", 0x988744A4, 0x9B2F2D45},
-    {"things_labels", 0xF6E38A2A, 0xC3B387E0},
+    {"things_day_shadows", 0xF6E38A2A, 0x1BD61581}, {"things_night", 0xD4820BA9, 0xA91A3712},
+    {"things_cave", 0x26BD9296, 0xF9AAB0CC},        {"things_reflection", 0x4A20D771, 0xCF2E9C08},
+    {"things_roll_150", 0x988744A4, 0x9B2F2D45},    {"things_labels", 0xF6E38A2A, 0xC3B387E0},
 };
 
 TEST(ThingScenes, GoldenHashes) {
