@@ -165,12 +165,18 @@ void DrawUntilted(const SpriteTarget& target, SpriteDrawParams& p, SpriteAnchor 
     }
   }
   const ModeInputs inputs = ModeInputsOf(p);
+  // Everything the loops read is held in locals: the pixel stores may alias any byte.
+  const int32_t width = p.ProjWidth;
+  const int32_t height = p.ProjHeight;
+  const int32_t sourceWidth = p.SourceWidth;
+  const uint8_t* const pixels = p.Pixels;
+  const std::ptrdiff_t pitch = ViewPort.ViewPitch;
   WithMode(p.Mode, kHighestUprightMode, [&](auto mode) {
     uint8_t* row = ViewPort.Row(p.ScreenY) + p.ScreenX;
     int32_t rowPos = p.SourceRowPos;
-    for (int32_t r = 0; r < p.ProjHeight; ++r) {
-      const uint8_t* source = p.Pixels + std::ptrdiff_t{rowPos >> 16} * p.SourceWidth;
-      for (int32_t i = 0; i < p.ProjWidth; ++i) {
+    for (int32_t r = 0; r < height; ++r) {
+      const uint8_t* source = pixels + std::ptrdiff_t{rowPos >> 16} * sourceWidth;
+      for (int32_t i = 0; i < width; ++i) {
         // Colour 0 keeps the screen pixel; chosen without a branch (a combination with 0
         // reads inside the colour table too), which the compiler can keep in registers.
         const uint8_t v = source[columns[i]];
@@ -178,7 +184,7 @@ void DrawUntilted(const SpriteTarget& target, SpriteDrawParams& p, SpriteAnchor 
         row[i] = v != 0 ? Combine<decltype(mode)::value>(inputs, v, d) : d;
       }
       rowPos = WrapAdd(rowPos, rs);
-      row += ViewPort.ViewPitch;
+      row += pitch;
     }
   });
   p.SourceRowPos = WrapAdd(p.SourceRowPos, WrapMul(rs, p.ProjHeight));
