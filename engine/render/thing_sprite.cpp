@@ -482,25 +482,29 @@ class TiltedImage {
   // the table is the column the table would hold there.
   template <int kMode>
   void DrawSpan(const SpriteSpan& span, int32_t line, int32_t rowPos, const ModeInputs& inputs) {
-    const uint8_t* source = p_.Pixels + std::ptrdiff_t{rowPos >> 16} * p_.SourceWidth;
-    uint8_t* lineStart = ViewPort.ViewPointer + LineStart(line);
-    const ScanRecord* records = target_.scanRecords.data() + span.start;
+    // Everything the loops read is held in locals: the pixel stores may alias any byte.
+    const uint8_t* const source = p_.Pixels + std::ptrdiff_t{rowPos >> 16} * p_.SourceWidth;
+    uint8_t* const lineStart = ViewPort.ViewPointer + LineStart(line);
+    const ScanRecord* const records = target_.scanRecords.data() + span.start;
+    const int32_t count = span.count;
     const int32_t first = span.skip - minSkip_;
-    const int32_t fromTable = std::clamp(tableEntries_ - first, 0, span.count);
-    const int32_t* columns = target_.columnTable.data() + first;
+    const int32_t fromTable = std::clamp(tableEntries_ - first, 0, count);
+    const int32_t* const columns = target_.columnTable.data() + first;
+    const int32_t step = columnStep_;
+    const ModeInputs in = inputs;
     const auto put = [&](int32_t k, int32_t column) {
       const uint8_t v = source[column];
       uint8_t* pixel = lineStart + records[k].Offset;
       const uint8_t d = *pixel;
-      *pixel = v != 0 ? Combine<kMode>(inputs, v, d) : d;
+      *pixel = v != 0 ? Combine<kMode>(in, v, d) : d;
     };
     for (int32_t k = 0; k < fromTable; ++k) {
       put(k, columns[k]);
     }
-    int32_t position = WrapAdd(columnStart_, WrapMul(WrapAdd(span.skip, fromTable), columnStep_));
-    for (int32_t k = fromTable; k < span.count; ++k) {
+    int32_t position = WrapAdd(columnStart_, WrapMul(WrapAdd(span.skip, fromTable), step));
+    for (int32_t k = fromTable; k < count; ++k) {
       put(k, position >> 16);
-      position = WrapAdd(position, columnStep_);
+      position = WrapAdd(position, step);
     }
   }
 
