@@ -35,6 +35,11 @@ VELKOR_PENDING uint8_t ObjectiveDisplayMode() {
   VELKOR_PENDING_BODY(ObjectiveDisplayMode);
   return 0;
 }
+// Without the help pages the help is off: no entries to register drawn things with.
+VELKOR_PENDING InGameHelpAccess InGameHelp() {
+  VELKOR_PENDING_BODY(InGameHelp);
+  return {};
+}
 // Until the front end is built there is nothing to choose a level with: without a level
 // given on the command line the match ends at once with the local player quitting.
 VELKOR_PENDING void MenusAndIntros(bool skipMenus) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/shell/core/game_options.h"
+#include "engine/shell/core/in_game_help.h"
 #include "engine/shell/core/screen_state.h"
 #include "engine/ui/draw/game_frame_output.h"
 #include "engine/ui/draw/sprite_sets.h"
@@ -26,15 +27,6 @@ extern uint8_t PanelHelpOnDefault;
 extern uint8_t PointerReady;
 // Queues command `code` with argument `arg` in the local player's input packet.
 void PostPlayerCommand(int16_t code, uint8_t arg);
-
-// The 3D view window inside the screen, from the view-port size setting.
-struct ViewWindowRecord {
-  int16_t borderWidth = 0;
-  int16_t borderHeight = 0;
-  int16_t viewWidth = 0;
-  int16_t viewHeight = 0;
-};
-extern ViewWindowRecord ViewWindow;
 
 // The external controller: set up flag, mode and its state counter (mode 9).
 extern uint8_t ExternalControlSetUp;
@@ -79,6 +71,8 @@ void CloseGamePanel();
 void SetLevelEndDisplayState(uint8_t state);
 // The objective display mode; 2 keeps the announcement from restarting after the end speech.
 uint8_t ObjectiveDisplayMode();
+// The help entries and flags the renderer registers drawn things with.
+InGameHelpAccess InGameHelp();
 // --- What the main loop and the game frame use of the front end and the in-game screens.
 
 // The state of the front end's machine (4 main menu, 5 leave); persists across matches.

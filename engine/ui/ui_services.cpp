@@ -12,4 +12,5 @@ void InstallUiServices() {
   table.closeGamePanel.Set(CloseGamePanel);
   table.setLevelEndDisplayState.Set(SetLevelEndDisplayState);
   table.objectiveDisplayMode.Set(ObjectiveDisplayMode);
+  table.inGameHelp.Set(InGameHelp);
 }

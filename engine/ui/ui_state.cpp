@@ -15,7 +15,6 @@ int64_t ProcessStartTime = SteadyClock100ns();
 
 uint8_t PanelHelpOnDefault = 1;
 uint8_t PointerReady = 0;
-ViewWindowRecord ViewWindow;
 uint8_t ExternalControlSetUp = 0;
 uint16_t ExternalControlMode = 0;
 uint32_t ExternalControlStateCounter = 0;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/shell/core/floor_hook.h"
+#include "engine/shell/core/in_game_help.h"
 
 struct Axis3D;
 struct LevelThingEntry;
@@ -91,6 +92,8 @@ struct UiServicesTable {
   FloorHook<void()> closeGamePanel;
   FloorHook<void(uint8_t state)> setLevelEndDisplayState;
   FloorHook<uint8_t()> objectiveDisplayMode;
+  // The renderer's thing markers: the help entries and flags while a frame is drawn.
+  FloorHook<InGameHelpAccess()> inGameHelp;
 };
 extern UiServicesTable UiServices;
 

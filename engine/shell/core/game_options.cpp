@@ -4,3 +4,4 @@ uint8_t GameOptionKeys[10] = {};
 GameOptionsRecord GameOptions;
 FrontEndDataRecord FrontEndData;
 uint8_t InGameSoundState = 0;
+uint8_t WizardNamesOff = 0;

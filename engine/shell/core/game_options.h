@@ -30,3 +30,5 @@ extern FrontEndDataRecord FrontEndData;
 // 1 after sound, 2 after music was switched back on from the pause menu; while the game is
 // paused the per-frame sound update runs only when it is non-zero.
 extern uint8_t InGameSoundState;
+// In-game option 17: while it is not 0 the 3D view draws no names over the wizards.
+extern uint8_t WizardNamesOff;
