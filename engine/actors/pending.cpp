@@ -14,20 +14,6 @@ VELKOR_PENDING uint8_t DestroyMissilesNear(Thing* thing) {
   return 0;
 }
 
-#define VELKOR_CREATURE_INITIALISER_PLACEHOLDER(name) \
-  VELKOR_PENDING Thing* name(Axis3D& position) {      \
-    VELKOR_PENDING_BODY(name, position);              \
-    return nullptr;                                   \
-  }
-VELKOR_CREATURE_INITIALISER_PLACEHOLDER(CreateSegmentedCreature)
-VELKOR_CREATURE_INITIALISER_PLACEHOLDER(CreateBee)
-VELKOR_CREATURE_INITIALISER_PLACEHOLDER(CreateWorm)
-VELKOR_CREATURE_INITIALISER_PLACEHOLDER(CreateTownie)
-VELKOR_CREATURE_INITIALISER_PLACEHOLDER(CreateFly)
-VELKOR_CREATURE_INITIALISER_PLACEHOLDER(CreateCreatureKind21)
-VELKOR_CREATURE_INITIALISER_PLACEHOLDER(CreateCreatureKind25)
-VELKOR_CREATURE_INITIALISER_PLACEHOLDER(CreateCreatureKind27)
-#undef VELKOR_CREATURE_INITIALISER_PLACEHOLDER
 VELKOR_PENDING Thing* CreateSpellObject(Axis3D& position, uint8_t kind, uint8_t state) {
   VELKOR_PENDING_BODY(CreateSpellObject, position, kind, state);
   return nullptr;
@@ -99,3 +85,7 @@ VELKOR_PENDING Thing* AiNearestRivalWizard(Thing* a, Thing* b) {
   VELKOR_PENDING_BODY(AiNearestRivalWizard, a, b);
   return nullptr;
 }
+VELKOR_PENDING void Kind21Surface(Thing* creature) { VELKOR_PENDING_BODY(Kind21Surface, creature); }
+VELKOR_PENDING void Kind27Part8(Thing* head) { VELKOR_PENDING_BODY(Kind27Part8, head); }
+VELKOR_PENDING void Kind27Part9(Thing* head) { VELKOR_PENDING_BODY(Kind27Part9, head); }
+VELKOR_PENDING void Kind27Part10(Thing* head) { VELKOR_PENDING_BODY(Kind27Part10, head); }

@@ -23,17 +23,8 @@ constexpr uint8_t kKinds[] = {0, 1, 2, 3, 4, 9, 15, 16, 17, 18, 19, 20};
 std::vector<uint64_t> PlayCreatureLevel() {
   ThingWorld world;
   ScopedThingSprites sprites;
-  uint32_t seed = 0xC0FFEE;
-  const auto next = [&seed] {
-    seed = seed * 1103515245u + 12345u;
-    return seed >> 16;
-  };
-  world.FillTerrain(6, 1);
-  for (int y = 0; y < 256; y += 4) {
-    for (int x = 0; x < 256; x += 4) {
-      world.SetHeight(x, y, static_cast<uint8_t>(next() % 8));
-    }
-  }
+  SceneRandom next{0xC0FFEE};
+  PaintHills(world, next);
   LevelRecordBuilder level;
   level
       .LevelOrder(1, 0x01, 2, 0, 0x00300030)  // go to (48, 48), then guard

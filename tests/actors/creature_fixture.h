@@ -27,5 +27,25 @@ inline Thing* SpawnCreature(ThingWorld& world, uint8_t kind, uint8_t substate, A
 
 inline uint16_t IndexOf(const Thing* thing) { return static_cast<uint16_t>(ThingIndex(thing)); }
 
+// A small generator for test scenes (not the game's).
+struct SceneRandom {
+  uint32_t seed;
+  uint32_t operator()() {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+  }
+};
+
+// Gentle hills: every fourth corner raised by up to 7 steps over ground 6, never as steep
+// as a creature's slope limit.
+inline void PaintHills(ThingWorld& world, SceneRandom& next) {
+  world.FillTerrain(6, 1);
+  for (int y = 0; y < 256; y += 4) {
+    for (int x = 0; x < 256; x += 4) {
+      world.SetHeight(x, y, static_cast<uint8_t>(next() % 8));
+    }
+  }
+}
+
 // The lists the update rebuilds before the state procedures run.
 inline void RebuildLists() { RebuildPerTurnThingLists(); }

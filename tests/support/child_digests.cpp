@@ -26,9 +26,8 @@ std::vector<uint64_t> DigestsFromChild(const char* variable, const std::string& 
   TempDir work;
   const fs::path out = work.path() / "digests.txt";
   ScopedEnv digestFile(variable, out.c_str());
-  ChildProcess child(fs::read_symlink("/proc/self/exe").string(),
-                     {"--gtest_filter=" + gtestFilter}, work.str(),
-                     ChildProcess::Stderr::IntoOutput);
+  ChildProcess child(fs::read_symlink("/proc/self/exe").string(), {"--gtest_filter=" + gtestFilter},
+                     work.str(), ChildProcess::Stderr::IntoOutput);
   while (child.ReadLine(120000)) {
   }
   if (child.Wait(120000) != std::optional<int>(0)) {

@@ -145,6 +145,12 @@ Thing* CreatureBlinkVisibility(Thing* creature, Thing* target);
 // --- Routines of the kinds with procedures of their own, the spells and the computer
 // wizards (placeholders in engine/actors/pending.cpp until they are built) ---
 
+// Kind 21's animation, frame and box centre for its leap phase.
+void Kind21Surface(Thing* creature);
+// Kind 27's set-up of its head, of its arms' roots and of their links.
+void Kind27Part8(Thing* head);
+void Kind27Part9(Thing* head);
+void Kind27Part10(Thing* head);
 // Experience for the spell `kind` of the wizard of thing `thing`.
 int SpellAwardExperience(uint16_t thing, uint8_t kind, int amount);
 // The rival wizard nearest to `a` for the wizard `b`; null when there is none.
