@@ -56,7 +56,6 @@ TurnFakes::TurnFakes()
         return text.c_str();
       }),
       allSpells_([this](Thing* wizard) { Add("all spells " + IndexOf(wizard)); }),
-      killAll_([this] { Add("kill all"); }),
       refresh_([this](int merge, int message) {
         Add("refresh " + std::to_string(merge) + " " + std::to_string(message));
       }),

@@ -58,7 +58,6 @@ class TurnFakes {
   ScopedPendingFake<&PlacePointerOnSpell> spellPointer_;
   ScopedPendingFake<&GameText> text_;
   ScopedPendingFake<&GiveAllSpells> allSpells_;
-  ScopedPendingFake<&CreatureKillAll> killAll_;
   ScopedPendingFake<&SpellsRefreshLocal> refresh_;
   ScopedPendingFake<&SetSpellThingLevel> spellLevel_;
   ScopedPendingFake<&WizardAheadDistance> ahead_;
