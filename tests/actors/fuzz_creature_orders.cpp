@@ -8,6 +8,7 @@
 
 #include "engine/actors/actors.h"
 #include "engine/shell/shell_services.h"
+#include "engine/world/thing_types.h"
 #include "engine/world/update_all_things.h"
 #include "engine/world/world.h"
 #include "tests/support/level_fakes.h"
