@@ -163,7 +163,7 @@ void RestartInPlace(const std::string& levelSource) {
   GenerateFeaturesChecked(D41A0_0.str_2FECE);
   ClearSpawnScratchAndRebuildLists();
   InitObjectives();
-  LevelOrder();
+  Lifecycle().levelOrders();
   ClearDynamicLights();
   PlaceLevelStartThings();
   SoundOptionFlag = savedSoundOption ? 1 : 0;
@@ -505,7 +505,7 @@ void LevelInitGame_56A30(int16_t level, std::string customLevelPath) {
   SelectTmapSet(D41A0_0.str_2FECE.MapType);
   if (!demoPlayback) {
     InitObjectives();
-    LevelOrder();
+    Lifecycle().levelOrders();
     ClearDynamicLights();
   }
   PrepareLevelThingsAndPlayers();

@@ -1,5 +1,6 @@
 #include "engine/shell/lifecycle_calls.h"
 
+#include "engine/actors/actors.h"
 #include "engine/platform/platform.h"
 #include "engine/render/render.h"
 #include "engine/ui/ui.h"
@@ -8,9 +9,9 @@
 namespace {
 
 LifecycleCalls& Table() {
-  static LifecycleCalls table{GenerateFeatures, PrepareLevelTmaps, PlaceLevelThings,
-                              StartMusic,       StopMusic,         LevelSoundCues,
-                              UpdateSounds,     ShowTitleScreen,   FadePalette};
+  static LifecycleCalls table{
+      GenerateFeatures, PrepareLevelTmaps, PlaceLevelThings, StartMusic,  StopMusic,
+      LevelSoundCues,   UpdateSounds,      ShowTitleScreen,  FadePalette, LevelOrder};
   return table;
 }
 
@@ -36,6 +37,7 @@ ScopedLifecycleCalls::ScopedLifecycleCalls(LifecycleCalls calls) : saved_(Table(
   TakeIfSet(table.updateSounds, calls.updateSounds);
   TakeIfSet(table.showTitleScreen, calls.showTitleScreen);
   TakeIfSet(table.fadePalette, calls.fadePalette);
+  TakeIfSet(table.levelOrders, calls.levelOrders);
 }
 
 ScopedLifecycleCalls::~ScopedLifecycleCalls() { Table() = saved_; }

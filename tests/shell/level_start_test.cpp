@@ -128,7 +128,6 @@ class LevelStartTest : public ::testing::Test {
   ScopedEnv home_{"HOME", tree_.home().c_str()};
   CallLog log_;
   ScopedPendingFake<&InitObjectives> objectives_{[this] { log_.Add("objectives"); }};
-  ScopedPendingFake<&LevelOrder> orders_{[this] { log_.Add("orders"); }};
   ScopedLifecycleCalls worldCalls_{{
       .generateFeatures = [this](LevelRecord&) { log_.Add("features"); },
       .prepareLevelImages = [this] { log_.Add("images"); },
@@ -136,6 +135,7 @@ class LevelStartTest : public ::testing::Test {
           [this](int16_t key, bool clear) {
             log_.Add("place " + std::to_string(key) + (clear ? " clear" : ""));
           },
+      .levelOrders = [this] { log_.Add("orders"); },
   }};
   ScopedPendingFake<&TallyPlayerMana> mana_{[this] { log_.Add("mana"); }};
 };

@@ -50,7 +50,6 @@ TurnFakes::TurnFakes()
       spellPointer_(
           [this](PlayerRecord& record) { Add("spell pointer " + std::to_string(SlotOf(record))); }),
       allSpells_([this](Thing* wizard) { Add("all spells " + IndexOf(wizard)); }),
-      killAll_([this] { Add("kill all"); }),
       refresh_([this](int merge, int message) {
         Add("refresh " + std::to_string(merge) + " " + std::to_string(message));
       }),

@@ -60,7 +60,6 @@ class TurnFakes {
   // The texts the commands show, read as "text <n>".
   LoadedTexts texts_{LoadedTexts::NumberedTexts()};
   ScopedPendingFake<&GiveAllSpells> allSpells_;
-  ScopedPendingFake<&CreatureKillAll> killAll_;
   ScopedPendingFake<&SpellsRefreshLocal> refresh_;
   ScopedPendingFake<&SetSpellThingLevel> spellLevel_;
   ScopedPendingFake<&WizardAheadDistance> ahead_;
