@@ -10,7 +10,8 @@ namespace {
 LifecycleCalls& Table() {
   static LifecycleCalls table{GenerateFeatures, PrepareLevelTmaps, PlaceLevelThings,
                               StartMusic,       StopMusic,         LevelSoundCues,
-                              UpdateSounds,     ShowTitleScreen,   FadePalette};
+                              UpdateSounds,     ShowTitleScreen,   FadePalette,
+                              DrawGameFrame,    DrawDebugScreen};
   return table;
 }
 
@@ -36,6 +37,8 @@ ScopedLifecycleCalls::ScopedLifecycleCalls(LifecycleCalls calls) : saved_(Table(
   TakeIfSet(table.updateSounds, calls.updateSounds);
   TakeIfSet(table.showTitleScreen, calls.showTitleScreen);
   TakeIfSet(table.fadePalette, calls.fadePalette);
+  TakeIfSet(table.drawGameFrame, calls.drawGameFrame);
+  TakeIfSet(table.drawDebugScreen, calls.drawDebugScreen);
 }
 
 ScopedLifecycleCalls::~ScopedLifecycleCalls() { Table() = saved_; }

@@ -27,7 +27,6 @@ VELKOR_PENDING bool AnnouncementSwitchOn() {
 VELKOR_PENDING void SetGamePanelMessage(uint16_t arg0, uint8_t arg1) {
   VELKOR_PENDING_BODY(SetGamePanelMessage, arg0, arg1);
 }
-VELKOR_PENDING void CloseGamePanel() { VELKOR_PENDING_BODY(CloseGamePanel); }
 VELKOR_PENDING void SetLevelEndDisplayState(uint8_t arg0) {
   VELKOR_PENDING_BODY(SetLevelEndDisplayState, arg0);
 }
@@ -44,20 +43,11 @@ VELKOR_PENDING void MenusAndIntros(bool skipMenus) {
     D41A0_0.array_0x2BDE[slot < 8 ? slot : 0].byte_0x004_2BE0_11234 = 1;
   }
 }
-VELKOR_PENDING void SetPointerPosition(int arg0, int arg1) {
-  VELKOR_PENDING_BODY(SetPointerPosition, arg0, arg1);
-}
 VELKOR_PENDING void PollExternalControl() { VELKOR_PENDING_BODY(PollExternalControl); }
 VELKOR_PENDING void HandleInGameInput(uint16_t arg0) {
   VELKOR_PENDING_BODY(HandleInGameInput, arg0);
 }
-VELKOR_PENDING void DrawGameFrame() { VELKOR_PENDING_BODY(DrawGameFrame); }
-VELKOR_PENDING void DrawDebugScreen() { VELKOR_PENDING_BODY(DrawDebugScreen); }
 VELKOR_PENDING void UpdateHelpAndPanels() { VELKOR_PENDING_BODY(UpdateHelpAndPanels); }
-VELKOR_PENDING int32_t DrawnFrameCount() {
-  VELKOR_PENDING_BODY(DrawnFrameCount);
-  return 0;
-}
 VELKOR_PENDING void SetSaveSlotName(int arg0, const char* arg1) {
   VELKOR_PENDING_BODY(SetSaveSlotName, arg0, arg1);
 }
@@ -74,7 +64,4 @@ VELKOR_PENDING int32_t MarkFinishedLevels(int32_t arg0) {
 VELKOR_PENDING void ResetLevelChoiceState() { VELKOR_PENDING_BODY(ResetLevelChoiceState); }
 VELKOR_PENDING void ShowSavedLevelChoice(int arg0) {
   VELKOR_PENDING_BODY(ShowSavedLevelChoice, arg0);
-}
-VELKOR_PENDING void PostPlayerCommand(int16_t arg0, uint8_t arg1) {
-  VELKOR_PENDING_BODY(PostPlayerCommand, arg0, arg1);
 }

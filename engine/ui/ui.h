@@ -24,8 +24,13 @@ void HandlePointerEvent(uint8_t flags, int x, int y);
 extern uint8_t PanelHelpOnDefault;
 // Cleared at shutdown: the pointer is no longer set up.
 extern uint8_t PointerReady;
-// Queues command `code` with argument `arg` in the local player's input packet.
+// Queues command `code` with argument `arg` in the local player's input packet, when the
+// command may take the place of what the packet holds (engine/ui/ingame/player_commands.h).
 void PostPlayerCommand(int16_t code, uint8_t arg);
+// The cheat command (30) is queued without cheats allowed when the local wizard's name begins
+// with this word (letter case counts).
+inline constexpr char kCheatNameWord[] = "WYRDSMITH";
+static_assert(sizeof kCheatNameWord == 10, "the cheat name word has nine letters");
 
 // The 3D view window inside the screen, from the view-port size setting.
 struct ViewWindowRecord {
@@ -114,10 +119,12 @@ extern BonusLevelRecord BonusLevelTable[kBonusLevels + 1];
 // The out-of-game menus and intros of one match; returns when a level is to be played or
 // the local quit flag is set.
 void MenusAndIntros(bool skipMenus);
-// Sets the game pointer in all its copies.
+// Sets the game pointer in all its copies (16-bit; negative values become 0) and moves the
+// system pointer there.
 void SetPointerPosition(int x, int y);
 // The in-game frame: external controller poll, keyboard/mouse/options into the local
-// packet, the 3D view and 2D overlays, the debug screen, the output of the finished frame.
+// packet, the 3D view or the map with the HUD and dialogs of the local player's menu state
+// (engine/ui/ingame/game_frame_draw.h), the debug overlay, the output of the finished frame.
 void PollExternalControl();
 void HandleInGameInput(uint16_t ticks);
 void DrawGameFrame();
@@ -125,7 +132,7 @@ void DrawDebugScreen();
 // The in-game panels and help of a frame with the help option on: panel update, closing,
 // tooltips, help text and page choice, and the help entries' animation.
 void UpdateHelpAndPanels();
-// Frames the in-game draw has drawn in this level run (the renderer test counts them).
+// Frames the in-game draw has drawn under --test_renderers (the renderer test counts them).
 int32_t DrawnFrameCount();
 // Game text `index` (0-470) of the loaded language; "" for another number or before a
 // language is loaded.

@@ -7,6 +7,10 @@ extern int16_t CurrentLevelNumber;
 // Turns since the level start, and the 8-bit tick of the turn input.
 extern uint32_t GameTurnCounter;
 extern uint8_t TurnTick;
+// Turns the HUD still shows the name of the spell just put in the left or right hand: 8 when
+// it is put there, one less each turn down to 0.
+extern uint8_t LeftSpellNameTimer;
+extern uint8_t RightSpellNameTimer;
 // The local player's name; the join command copies a non-empty one into the player's record.
 extern char LocalPlayerName[32];
 // Flags of the level being run that the level-choice screens set (bit 0x04: no spell-level
