@@ -1,7 +1,7 @@
-// A headless GameFrame (the real thing update over about 300 live things, every other step
-// a placeholder or a cheap built step) at game speeds 0 and 2, timed in turns with
-// UpdateAllThings alone on the same level, once and eight times a frame. Goal: the frame
-// adds at most 5 % to the updates it runs ("ratio" at most 1.05).
+// A headless GameFrame (the real thing update over about 300 live things and the real turn
+// input over 8 slots, every other step a placeholder or a cheap built step) at game speeds 0 and 2,
+// timed in turns with UpdateAllThings alone on the same level, once and eight times a frame. Goal:
+// the frame adds at most 5 % to the updates it runs ("ratio" at most 1.05).
 #include <benchmark/benchmark.h>
 
 #include "bench/paired_ratio.h"
@@ -31,6 +31,7 @@ class FrameLevel {
   FrameLevel() {
     LevelPaletteStage = 3;
     ConfigGlobals.maxGameFps = 0;
+    D41A0_0.NumberOfPlayers_0xe = 8;
   }
   ~FrameLevel() { ConfigGlobals.maxGameFps = fps_; }
 
@@ -41,8 +42,12 @@ class FrameLevel {
   ScopedLevelPaletteHook palette_;
   ScopedPendingFake<&AnimateTmaps> animate_{[] {}};
   ScopedPendingFake<&PollExternalControl> poll_{[] {}};
-  ScopedPendingFake<&HandleInGameInput> input_{[](uint16_t) {}};
-  ScopedPendingFake<&ProcessPlayerInputs> inputs_{[] {}};
+  // The controls steer the local wizard every frame.
+  ScopedPendingFake<&HandleInGameInput> input_{[](uint16_t) {
+    PlayerInput& local = D41A0_0.playerInputs_0x6E3E[D41A0_0.LevelIndex_0xc];
+    local.roll = 20;
+    local.pitch = 0xF0;
+  }};
   ScopedPendingFake<&RemoveLightsFromShading> lightsOff_{[] {}};
   ScopedPendingFake<&ApplyLightsToShading> lightsOn_{[] {}};
   ScopedPendingFake<&UpdateObjectives> objectives_{[] {}};

@@ -317,3 +317,36 @@ std::string MatchRankingText();
 void SetSpellThingLevel(Thing* spellThing, int level);
 // In a network game takes the castle of the player in `slot` down, level by level.
 void CastleTakeDown(int slot);
+
+// --- What the turn input uses of wizards, spells and players.
+
+struct PlayerRecord;
+// Makes the player's wizard again (thing 0: a first one) and its vehicle, resets its
+// WizardRecord, spell objects, castle link and objectives, and points the record at it.
+void WizardRespawn(PlayerRecord& record, Thing* wizard);
+// Hides the wizard, sets its life to -1 and marks it and its held spell objects for removal.
+void WizardRemove(Thing* wizard);
+// In a network game records that player `slot` was put down (its wizard given) and credits
+// the player who did it; nothing outside a network game or for a slot above 7.
+void MatchScorePutDown(int slot, Thing* wizard);
+// Sets the life of every creature to -1 (kind 10 untouched, kind 27 to state 221).
+void CreatureKillAll();
+// Outside a network game, the level of each of the local wizard's 26 spells from its
+// experience (`merge` moves the gained experience into the stored, `message` shows level-ups).
+void SpellsRefreshLocal(int merge, int message);
+// True when `other` is the nearest wizard in front of `self`.
+bool IsNearestWizardAhead(Thing* self, Thing* other);
+// The distance from `self` to `other` when it lies within 5,375 units and 256 angle units of
+// `self`'s heading, else 0.
+uint32_t WizardAheadDistance(Thing* self, Thing* other);
+
+// The match score of a network level: the put-downs so far, each slot's put-down number
+// (0 = not put down), whether it takes part in the ranking (the turn input marks every slot
+// in play each turn) and how many players it put down. Cleared at each level start.
+struct PlayerScoreRecord {
+  uint32_t putDownCount = 0;
+  uint32_t putDownOrder[8] = {};
+  uint8_t involved[8] = {};
+  uint32_t kills[8] = {};
+};
+extern PlayerScoreRecord PlayerScore;

@@ -63,3 +63,22 @@ VELKOR_PENDING void SetSpellThingLevel(Thing* spellThing, int level) {
   VELKOR_PENDING_BODY(SetSpellThingLevel, spellThing, level);
 }
 VELKOR_PENDING void CastleTakeDown(int slot) { VELKOR_PENDING_BODY(CastleTakeDown, slot); }
+VELKOR_PENDING void WizardRespawn(PlayerRecord& record, Thing* wizard) {
+  VELKOR_PENDING_BODY(WizardRespawn, record, wizard);
+}
+VELKOR_PENDING void WizardRemove(Thing* wizard) { VELKOR_PENDING_BODY(WizardRemove, wizard); }
+VELKOR_PENDING void MatchScorePutDown(int slot, Thing* wizard) {
+  VELKOR_PENDING_BODY(MatchScorePutDown, slot, wizard);
+}
+VELKOR_PENDING void CreatureKillAll() { VELKOR_PENDING_BODY(CreatureKillAll); }
+VELKOR_PENDING void SpellsRefreshLocal(int merge, int message) {
+  VELKOR_PENDING_BODY(SpellsRefreshLocal, merge, message);
+}
+VELKOR_PENDING bool IsNearestWizardAhead(Thing* self, Thing* other) {
+  VELKOR_PENDING_BODY(IsNearestWizardAhead, self, other);
+  return false;
+}
+VELKOR_PENDING uint32_t WizardAheadDistance(Thing* self, Thing* other) {
+  VELKOR_PENDING_BODY(WizardAheadDistance, self, other);
+  return 0;
+}

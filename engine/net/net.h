@@ -60,3 +60,20 @@ void HangUpSlot(int32_t slot);
 // The lobby's choice byte of a slot (signed; -1 when the slot chose nothing): it selects the
 // slot's wizard name in a network game.
 int8_t LobbyChoiceByte(int32_t slot);
+
+// --- The game-level session as the turn input uses it (main thread only).
+
+// The session's slot table: this program's slot (-1 before joining) and the slot that holds
+// the token of the packet exchange.
+struct NetSlotTableRecord {
+  int16_t ownSlot = -1;
+  int16_t tokenHolder = 0;
+};
+extern NetSlotTableRecord NetSlotTable;
+// Recomputes the connected flags of the slots and the slot count.
+void UpdateSlotStates();
+// One exchange of the 8 per-slot records of `recordSize` bytes through the token holder: on
+// return every slot's record holds what the holder distributed, this program's own unchanged.
+void ExchangePlayerPackets(uint8_t* records, uint32_t recordSize);
+// The repair after player `slot` left during a level (new token holder, hang-ups).
+void HandlePlayerLeft(int32_t slot);

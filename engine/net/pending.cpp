@@ -12,3 +12,8 @@ VELKOR_PENDING int8_t LobbyChoiceByte(int32_t arg0) {
   VELKOR_PENDING_BODY(LobbyChoiceByte, arg0);
   return -1;
 }
+VELKOR_PENDING void UpdateSlotStates() { VELKOR_PENDING_BODY(UpdateSlotStates); }
+VELKOR_PENDING void ExchangePlayerPackets(uint8_t* records, uint32_t recordSize) {
+  VELKOR_PENDING_BODY(ExchangePlayerPackets, records, recordSize);
+}
+VELKOR_PENDING void HandlePlayerLeft(int32_t slot) { VELKOR_PENDING_BODY(HandlePlayerLeft, slot); }

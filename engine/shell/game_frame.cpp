@@ -14,6 +14,7 @@
 #include "engine/shell/level_lifecycle.h"
 #include "engine/shell/lifecycle_calls.h"
 #include "engine/shell/shell_services.h"
+#include "engine/shell/turn_input.h"
 #include "engine/ui/draw/frame_present.h"
 #include "engine/ui/ui.h"
 #include "engine/world/update_all_things.h"
@@ -36,9 +37,6 @@ constexpr int kSelfTestLoadFrame = 5;
 constexpr int kSelfTestResumeFrame = 6;
 constexpr int kSelfTestText = 423;
 constexpr int kSelfTestFailedText = 429;
-
-bool Paused() { return (GameModeFlags[kPauseFlagByte] & kPauseFlag) != 0; }
-bool Multiplayer() { return (GameModeFlags[kMultiplayerFlagByte] & kMultiplayerFlag) != 0; }
 
 void StepAutoResolutionSwitch() {
   if (!CommandLineOptions.auto_change_res || ConfigGlobals.gameResWidth < 640 ||
@@ -68,12 +66,7 @@ void RunLoadSelfTest() {
     std::snprintf(text, sizeof text, "%s:%s.", GameText(kSelfTestText),
                   loaded ? "OK" : GameText(kSelfTestFailedText));
     // kept: the notice goes to record 0 whoever the local player is.
-    PlayerRecord& record = D41A0_0.array_0x2BDE[0];
-    char* field = record.CurrentNotificationText_0x01c_2BFA_11258;
-    // mend: the formatted texts were copied whole into the 49-byte field; cut at 48.
-    std::snprintf(field, sizeof record.CurrentNotificationText_0x01c_2BFA_11258, "%.48s", text);
-    record.CurrentNotificationDuration_0x04d_2C2B_11307 = 100;
-    record.word_0x04f_2C2D_11309 = 1;
+    SetMessageLine(D41A0_0.array_0x2BDE[0], text, 100, 1);
     GameModeFlags[kPauseFlagByte] ^= kPauseFlag;
   } else if (DebugFrameCounter == kSelfTestResumeFrame) {
     GameModeFlags[kPauseFlagByte] ^= kPauseFlag;
@@ -97,7 +90,7 @@ int UpdatesPerFrame(uint8_t speed) {
 }
 
 void CheckObjectiveEnd() {
-  if (Paused() || (GameModeFlags[1] & 0x01)) {
+  if (GamePaused() || (GameModeFlags[1] & 0x01)) {
     return;
   }
   PlayerRecord& local = LocalPlayerRecord();
@@ -110,7 +103,7 @@ void CheckObjectiveEnd() {
 
 void ReloadOnRestart() {
   uint8_t& flags = LevelStateFlags(LocalPlayerRecord());
-  if ((flags & kLevelRestart) && (flags & kLevelOver) && !Multiplayer() &&
+  if ((flags & kLevelRestart) && (flags & kLevelOver) && !MultiplayerGame() &&
       (LevelChoiceFlags & kChoiceReloadOnRestart)) {
     if (LoadGame(1, CurrentLevelNumber, 0)) {
       flags &= ~(kLevelOver | kLevelRestart);
@@ -137,7 +130,7 @@ void GameFrame(uint16_t ticks) {
     ++RegressionFrameCounter;
   }
   UpdateLevelPalette();
-  if (!Paused()) {
+  if (!GamePaused()) {
     AnimateTmaps();
   }
   PollExternalControl();

@@ -28,6 +28,7 @@
 #include "engine/shell/data/resource_table.h"
 #include "engine/shell/original_command_line.h"
 #include "engine/shell/shell_services.h"
+#include "engine/shell/turn_input.h"
 #include "engine/ui/ui.h"
 #include "engine/world/world.h"
 #include "regression/harness.h"
@@ -449,6 +450,7 @@ int GameMain(int argc, char** argv) {
     CheckpointEnabled = 1;
   }
   StartClock = ProgramMillis();
+  ResetTurnInputState();
   ScreenTextBuffer = std::make_unique<char[]>(4096);
   SetDebugTextOutput(&DebugTextToScreen);
   std::cout << "Initializing logger...\n" << std::flush;

@@ -62,7 +62,6 @@ std::function<void()>& MainLoopHook() {
 // table entry.
 int16_t RunSetLevel = -1;
 
-bool Multiplayer() { return (GameModeFlags[kMultiplayerFlagByte] & kMultiplayerFlag) != 0; }
 bool QuitSet() { return LocalPlayerRecord().byte_0x004_2BE0_11234 != 0; }
 
 // mend: a request to close the window was never acted on, so a window that could not be
@@ -201,14 +200,6 @@ void RunLevelWithRenderer() {
   ActiveGameRender.reset();
 }
 
-void CentrePointer() {
-  if (ScreenMode & 1) {
-    WarpPointer(320, 240);
-  } else {
-    WarpPointer(ConfigGlobals.gameResWidth / 2, ConfigGlobals.gameResHeight / 2);
-  }
-}
-
 void ChooseLevelMusic() {
   static constexpr uint32_t kMusicByMapType[3] = {2, 1, 3};
   if (LevelMusicAvailable() && D41A0_0.str_2FECE.MapType < 3) {
@@ -238,7 +229,7 @@ void PlayLevels(int16_t setLevel, const std::string& customLevelPath) {
     EndLevelSound();
     BlackScreenAfterLevel();
     uint8_t flags = LevelStateFlags(LocalPlayerRecord());
-    if ((flags & kLevelWon) && !(LevelChoiceFlags & kChoiceNoSpellUpdate) && !Multiplayer()) {
+    if ((flags & kLevelWon) && !(LevelChoiceFlags & kChoiceNoSpellUpdate) && !MultiplayerGame()) {
       WizardRecord* wizard = LocalWizard();
       for (int kind = 0; kind < kSpellKinds; ++kind) {
         SpellUpdateLevel(wizard, kind, SpellDefinitionTable[kind]);
@@ -290,7 +281,7 @@ void PlayLevels(int16_t setLevel, const std::string& customLevelPath) {
 void EndMatch() {
   const bool debug = CommandLineOptions.network_debug != 0;
   const int32_t ownSlot = static_cast<int16_t>(D41A0_0.LevelIndex_0xc);
-  if (Multiplayer() && NetNcbsReady && NetworkBlocks.mainNcb != nullptr && ownSlot >= 0) {
+  if (MultiplayerGame() && NetNcbsReady && NetworkBlocks.mainNcb != nullptr && ownSlot >= 0) {
     if (debug) {
       NetworkLog("MATCHEND: leaving the network session (index %d)\n", ownSlot);
     }
@@ -302,7 +293,7 @@ void EndMatch() {
   if (debug) {
     NetworkLog("MATCHEND: level torn down, heading for the menu\n");
   }
-  if (Multiplayer()) {
+  if (MultiplayerGame()) {
     const std::string result = MatchRankingText();
     if (debug) {
       NetworkLog("MATCHEND: result %s\n", result.c_str());
@@ -311,6 +302,14 @@ void EndMatch() {
 }
 
 }  // namespace
+
+void CentrePointer() {
+  if (ScreenMode & 1) {
+    WarpPointer(320, 240);
+  } else {
+    WarpPointer(ConfigGlobals.gameResWidth / 2, ConfigGlobals.gameResHeight / 2);
+  }
+}
 
 void SetMainLoopHook(std::function<void()> hook) { MainLoopHook() = std::move(hook); }
 
@@ -481,7 +480,7 @@ void LevelInitGame_56A30(int16_t level, std::string customLevelPath) {
   }
   LoadLevelBlockTextures(D41A0_0.str_2FECE.MapType);
   LoadLevelTables(D41A0_0.str_2FECE.MapType);
-  if (!Multiplayer()) {
+  if (!MultiplayerGame()) {
     D41A0_0.NumberOfPlayers_0xe = static_cast<int16_t>(D41A0_0.str_2FECE.word_0x2FED7);
   }
   PrintLoadStep("Generate map");

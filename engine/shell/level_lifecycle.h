@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/shell/core/game_state.h"
+#include "engine/shell/shell_services.h"
 
 // Bits of LevelStateFlags (byte 2 of a PlayerRecord's dw_w_b_0_2BDE_11230).
 inline constexpr uint8_t kLevelWon = 0x02;
@@ -39,8 +40,10 @@ extern uint8_t GameSpeed;
 // The low byte of GameTicks at the last frame (during the debug screen: the ticks the frame
 // took).
 extern uint8_t TickDeltaByte;
-// 1995 per-level state cleared at each level start: 16 bytes (the turn parity flags among
-// them) and 14 further bytes.
+// 1995 per-level state cleared at each level start: 16 bytes and 14 further bytes. Bytes 0-14
+// of the first are the turn parity flags: byte d - 1 holds (T / d) mod 2 after the turn input
+// counted the local player's turn T (the blinking of the screens reads them).
+inline constexpr int kTurnParityFlags = 15;
 extern uint8_t LevelTurnState[16];
 extern uint8_t LevelTurnStateMore[14];
 // 1 while the in-level loop runs.
@@ -70,6 +73,11 @@ void SyncLevelStartSnapshot();
 void ResetPlayerRecords();
 // Rebuilds record `recordSlot`'s spell book from the level's wizard settings `settingsSlot`.
 void InitPlayerRecord(int32_t settingsSlot, int32_t recordSlot);
+// The spell-book arrays of a level start that the recorder keeps.
+RecordedPlayerSetup SpellBookSetup(const SpellBook& book);
+// Centres the pointer: (320, 240) in the 320 x 200 mode, else the middle of the game
+// resolution.
+void CentrePointer();
 
 // --- The test save ------------------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 // Placeholder bodies of the game shell's services that are not built yet.
 #include "engine/shell/core/pending.h"
+#include "engine/shell/core/player_records.h"
 #include "engine/shell/shell_services.h"
 
 VELKOR_PENDING void SetUpRecording() { VELKOR_PENDING_BODY(SetUpRecording); }
@@ -14,7 +15,6 @@ VELKOR_PENDING bool InstallGameData() {
   return true;
 }
 
-VELKOR_PENDING void ProcessPlayerInputs() { VELKOR_PENDING_BODY(ProcessPlayerInputs); }
 VELKOR_PENDING bool LoadGame(int arg0, int16_t arg1, uint8_t arg2) {
   VELKOR_PENDING_BODY(LoadGame, arg0, arg1, arg2);
   return false;
@@ -50,4 +50,20 @@ VELKOR_PENDING void WriteRecording() { VELKOR_PENDING_BODY(WriteRecording); }
 VELKOR_PENDING bool CloseDemoMovie() {
   VELKOR_PENDING_BODY(CloseDemoMovie);
   return false;
+}
+VELKOR_PENDING bool GetRecordedInput(int16_t level, int32_t slot, uint32_t turn,
+                                     RecordedInput& out) {
+  VELKOR_PENDING_BODY(GetRecordedInput, level, slot, turn, out);
+  return false;
+}
+VELKOR_PENDING void RecordInput(int16_t level, int32_t slot, uint32_t turn, uint32_t seed,
+                                const PlayerInput& packet) {
+  VELKOR_PENDING_BODY(RecordInput, level, slot, turn, seed, packet);
+}
+VELKOR_PENDING bool HasRecordedPlayer(int16_t level, int32_t slot) {
+  VELKOR_PENDING_BODY(HasRecordedPlayer, level, slot);
+  return false;
+}
+VELKOR_PENDING void MoviePlayback(PlayerInput* packet) {
+  VELKOR_PENDING_BODY(MoviePlayback, packet);
 }

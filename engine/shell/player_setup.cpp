@@ -22,8 +22,6 @@ constexpr const char* kWizardNames[8] = {"Morvenel", "Tessik",  "Vosk",    "Quor
 // The lobby's choice byte v (0-7) to the name index.
 constexpr int kNetworkNameOrder[8] = {0, 2, 1, 4, 5, 6, 3, 7};
 
-bool Multiplayer() { return (GameModeFlags[kMultiplayerFlagByte] & kMultiplayerFlag) != 0; }
-
 // A span of a PlayerRecord by offsets, end exclusive.
 struct Span {
   std::size_t begin;
@@ -58,17 +56,8 @@ void Restore(PlayerRecord& record, const PlayerRecord& copy, Span span) {
 // of the kind's 80-byte record).
 uint32_t SpellThreshold(int kind, int level) {
   uint32_t value = 0;
-  std::memcpy(&value, &SpellDefinitionTable[kind][18 + 26 * level], sizeof value);
+  std::memcpy(&value, SpellLevelEntry(kind, level) + kSpellLevelThreshold, sizeof value);
   return value;
-}
-
-RecordedPlayerSetup CollectSetup(const SpellBook& book) {
-  RecordedPlayerSetup setup{};
-  std::memcpy(setup.spellEnabled, book.array_0x333_819x.SpellEnabled, sizeof setup.spellEnabled);
-  std::memcpy(setup.quickSlots, book.array_0x39B_923x.SpellIndex, sizeof setup.quickSlots);
-  std::memcpy(setup.spellLevels, book.array_0x41D_1053z.SpellIndex, sizeof setup.spellLevels);
-  std::memcpy(setup.experience, book.array_0x263_611x.dword, sizeof setup.experience);
-  return setup;
 }
 
 void ApplySetup(SpellBook& book, const RecordedPlayerSetup& setup) {
@@ -88,7 +77,7 @@ bool SpellEnabledFor(bool computer, const WizardMapSettings& settings, const Spe
   if (blocked != 0) {
     return false;
   }
-  if (Multiplayer()) {
+  if (MultiplayerGame()) {
     return starting != 0;
   }
   const bool owned = book.array_0x3E9_1001x.SpellIndex[kind] != 0;
@@ -100,8 +89,17 @@ bool SpellEnabledFor(bool computer, const WizardMapSettings& settings, const Spe
 
 }  // namespace
 
+RecordedPlayerSetup SpellBookSetup(const SpellBook& book) {
+  RecordedPlayerSetup setup{};
+  std::memcpy(setup.spellEnabled, book.array_0x333_819x.SpellEnabled, sizeof setup.spellEnabled);
+  std::memcpy(setup.quickSlots, book.array_0x39B_923x.SpellIndex, sizeof setup.quickSlots);
+  std::memcpy(setup.spellLevels, book.array_0x41D_1053z.SpellIndex, sizeof setup.spellLevels);
+  std::memcpy(setup.experience, book.array_0x263_611x.dword, sizeof setup.experience);
+  return setup;
+}
+
 void ResetPlayerRecords() {
-  const bool single = !Multiplayer();
+  const bool single = !MultiplayerGame();
   for (int i = 0; i < static_cast<int>(kPlayerSlots); ++i) {
     PlayerInput& input = D41A0_0.playerInputs_0x6E3E[i];
     input = PlayerInput{};
@@ -148,7 +146,7 @@ void InitPlayerRecord(int32_t settingsSlot, int32_t recordSlot) {
   PlayerRecord& record = D41A0_0.array_0x2BDE[recordSlot];
   SpellBook& book = record.dword_0x3E6_2BE4_12228.str_611;
   WizardMapSettings& settings =
-      D41A0_0.str_2FECE.WizardMapSettings_0x360D2[Multiplayer() ? 0 : settingsSlot];
+      D41A0_0.str_2FECE.WizardMapSettings_0x360D2[MultiplayerGame() ? 0 : settingsSlot];
   std::memset(book.array_0x333_819x.SpellEnabled, 0, sizeof book.array_0x333_819x.SpellEnabled);
   std::memset(book.array_0x403_1027x.SpellIndex, 0, sizeof book.array_0x403_1027x.SpellIndex);
   std::memset(book.array_0x437_1079x.SpellIndex, 0, sizeof book.array_0x437_1079x.SpellIndex);
@@ -193,6 +191,6 @@ void InitPlayerRecord(int32_t settingsSlot, int32_t recordSlot) {
     ++enabledCount;
   }
   if (RecordingIsRecording()) {
-    RecordPlayerSetup(CurrentLevelNumber, recordSlot, CollectSetup(book));
+    RecordPlayerSetup(CurrentLevelNumber, recordSlot, SpellBookSetup(book));
   }
 }

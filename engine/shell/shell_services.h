@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
+
+struct PlayerInput;
 
 // Lets the lower floors reach what the higher ones build: every floor's table of services
 // for the floors below it, and the actors' procedures in the world's dispatcher. GameMain
@@ -74,3 +77,20 @@ void RecordingLevelStart(int16_t level);
 void WriteRecording();
 // Closes the demo-movie file when one is open; true when it was.
 bool CloseDemoMovie();
+
+// One recorded turn of a slot: the game seed when it was stored (0: none was) and the packet
+// bytes as the file holds them (10 in the recorder's own files).
+struct RecordedInput {
+  uint32_t seed = 0;
+  std::vector<uint8_t> packet;
+};
+// The recorder as the turn input sees it: while playing back, the entry of (level, slot,
+// turn) when there is one; while recording, stores a slot's packet of a turn with the seed;
+// whether the slot's spell-book setup of the level is stored.
+bool GetRecordedInput(int16_t level, int32_t slot, uint32_t turn, RecordedInput& out);
+void RecordInput(int16_t level, int32_t slot, uint32_t turn, uint32_t seed,
+                 const PlayerInput& packet);
+bool HasRecordedPlayer(int16_t level, int32_t slot);
+// The demo movie of the turn: records the packet into the demo file or replaces it from the
+// file (while GameModeFlags byte 0 has 0x20).
+void MoviePlayback(PlayerInput* packet);

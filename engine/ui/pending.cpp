@@ -65,3 +65,7 @@ VELKOR_PENDING void ResetLevelChoiceState() { VELKOR_PENDING_BODY(ResetLevelChoi
 VELKOR_PENDING void ShowSavedLevelChoice(int arg0) {
   VELKOR_PENDING_BODY(ShowSavedLevelChoice, arg0);
 }
+VELKOR_PENDING void ShowPlayerMessage(const char* arg0, uint8_t arg1, uint16_t arg2) {
+  VELKOR_PENDING_BODY(ShowPlayerMessage, arg0, arg1, arg2);
+}
+VELKOR_PENDING void CheckDiskSpace() { VELKOR_PENDING_BODY(CheckDiskSpace); }

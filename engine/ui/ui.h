@@ -25,12 +25,8 @@ extern uint8_t PanelHelpOnDefault;
 // Cleared at shutdown: the pointer is no longer set up.
 extern uint8_t PointerReady;
 // Queues command `code` with argument `arg` in the local player's input packet, when the
-// command may take the place of what the packet holds (engine/ui/ingame/player_commands.h).
+// command may take the place of what the packet holds (engine/ui/ingame/command_posting.h).
 void PostPlayerCommand(int16_t code, uint8_t arg);
-// The cheat command (30) is queued without cheats allowed when the local wizard's name begins
-// with this word (letter case counts).
-inline constexpr char kCheatNameWord[] = "WYRDSMITH";
-static_assert(sizeof kCheatNameWord == 10, "the cheat name word has nine letters");
 
 // The 3D view window inside the screen, from the view-port size setting.
 struct ViewWindowRecord {
@@ -137,6 +133,27 @@ int32_t DrawnFrameCount();
 // Game text `index` (0-470) of the loaded language; "" for another number or before a
 // language is loaded.
 const char* GameText(int index);
+
+// --- What the turn input uses of the in-game screens.
+
+struct PlayerRecord;
+// Copies the text (cut to 48 characters) into the local player's message line with its kind
+// and duration.
+void ShowPlayerMessage(const char* text, uint8_t kind, uint16_t duration);
+// Sets the record's menu state and runs the transition for the local player (pointer,
+// panels, option words, sound when `withSound`); `scale` is the 2D scale of the panels.
+void SetPlayerMenuState(PlayerRecord& record, uint16_t newState, bool withSound, uint8_t scale);
+// Queries the free space of the current drive; on failure the local player's status byte
+// becomes 2.
+void CheckDiskSpace();
+// Places the pointer over the selected spell of the spell panel (the local player's record in
+// the spell menus only).
+void PlacePointerOnSpell(PlayerRecord& record);
+// The control mode moves the pointer itself (mouse 7, and the head trackers 1 and 2).
+bool PointerDrivenControl();
+// The HUD's scale: 1 in the reference layout (320 x 200, 640 x 480 or ScreenMode 1), else the
+// low byte of the gameUiScale setting as the settings loader left it.
+uint8_t UiScale();
 
 // The front-end parts of a 1995 save game that the test save restores: the name of save
 // slot `slot` (0-7, 20 bytes), the second name field, the two level-choice tables (500 and

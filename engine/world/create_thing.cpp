@@ -1523,3 +1523,11 @@ Thing* CreateThing(uint32_t id, Axis3D& position) {
       return CreateLooseEffect(position);
   }
 }
+
+Thing* CreateFromCreationRow(unsigned thingClass, unsigned index, Axis3D& position) {
+  const ThingStateRecord* record = CreationRecordOf(thingClass, index);
+  if (record == nullptr || record->enabled == 0 || record->state != index) {
+    return nullptr;
+  }
+  return CreateThing(record->id, position);
+}

@@ -188,14 +188,9 @@ std::string RemoveRunningFeatures() {
   return names;
 }
 
-// Creates from creation row `state` of class 10 at `position` when the row is enabled and
-// carries that state.
+// Creates from creation row `state` of class 10 at `position`.
 Thing* CreateSegmentThing(unsigned state, Axis3D& position) {
-  const ThingStateRecord* record = CreationRecordOf(10, state);
-  if (record == nullptr || record->enabled == 0 || record->state != state) {
-    return nullptr;
-  }
-  return CreateThing(record->id, position);
+  return CreateFromCreationRow(10, state, position);
 }
 
 int Sign(int value) { return (value > 0) - (value < 0); }

@@ -26,6 +26,22 @@ inline constexpr int kCreatureKindLists = 29;
 inline constexpr int kTurnThingLists = 5;
 extern Thing* CreatureKindLists[kCreatureKindLists];
 extern Thing* TurnThingLists[kTurnThingLists];
+// The lists of TurnThingLists: living player things (class 3 with life 0 or more), mana
+// things, buildings, missiles, level markers.
+inline constexpr int kTurnListLivingPlayers = 0;
+inline constexpr int kTurnListMana = 1;
+inline constexpr int kTurnListBuildings = 2;
+inline constexpr int kTurnListMissiles = 3;
+inline constexpr int kTurnListMarkers = 4;
+// Runs `visit` for every thing of a per-turn list, in order; a list ends at thing 0. The link
+// is read after the visit: a thing taken over meanwhile has a null link, which ends the list
+// (kept).
+template <typename Visit>
+void ForEachInList(Thing* head, Visit visit) {
+  for (Thing* thing = head; thing != nullptr && thing != &ThingAt(0); thing = thing->next_0) {
+    visit(thing);
+  }
+}
 void ClearPerTurnThingLists();
 
 // The level-start state of the free lists: thing 0 owned by UnownedPlayerRecord, the

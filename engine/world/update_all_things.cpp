@@ -22,13 +22,6 @@ constexpr uint8_t kMissileClass = 9;
 constexpr uint8_t kEffectClass = 10;
 constexpr uint8_t kTriggerClass = 11;
 
-// Lists of TurnThingLists.
-constexpr int kLivingPlayerThings = 0;
-constexpr int kManaThings = 1;
-constexpr int kBuildings = 2;
-constexpr int kMissiles = 3;
-constexpr int kMarkerThings = 4;
-
 // Creatures in these states are left out of the kind lists: the body segment (232), the
 // arm things (234) and the parts of the winged carrier (180).
 bool IsCreatureListState(uint8_t state) { return state != 180 && state != 232 && state != 234; }
@@ -38,32 +31,21 @@ int TurnListOf(const Thing& thing) {
   const uint8_t model = thing.subtype_0x40_64;
   switch (thing.type_0x3F_63) {
     case kPlayerClass:
-      return thing.dword_0x8 >= 0 ? kLivingPlayerThings : -1;
+      return thing.dword_0x8 >= 0 ? kTurnListLivingPlayers : -1;
     case kMissileClass:
-      return kMissiles;
+      return kTurnListMissiles;
     case kEffectClass:
       if (model == 39 || model == 40 || model == 57) {
-        return kManaThings;
+        return kTurnListMana;
       }
       if (model == 45) {
-        return kBuildings;
+        return kTurnListBuildings;
       }
-      return model == 42 || model == 67 || model == 78 ? kMarkerThings : -1;
+      return model == 42 || model == 67 || model == 78 ? kTurnListMarkers : -1;
     case kTriggerClass:
-      return model == 12 || model == 31 ? kMarkerThings : -1;
+      return model == 12 || model == 31 ? kTurnListMarkers : -1;
     default:
       return -1;
-  }
-}
-
-Thing* const kListEnd = &D41A0_0.struct_0x6E8E[0];
-
-// Runs `visit` for every thing of a per-turn list, in order. The link is read after the
-// visit: a thing taken over meanwhile has a null link, which ends the list (kept).
-template <typename Visit>
-void ForEachInList(Thing* head, Visit visit) {
-  for (Thing* thing = head; thing != nullptr && thing != kListEnd; thing = thing->next_0) {
-    visit(thing);
   }
 }
 
@@ -167,7 +149,7 @@ void WalkThings() {
 
 void LiftWizardsAboveGround() {
   constexpr int kWizardClearance = 256;
-  ForEachInList(TurnThingLists[kLivingPlayerThings], [](Thing* thing) {
+  ForEachInList(TurnThingLists[kTurnListLivingPlayers], [](Thing* thing) {
     if (thing->subtype_0x40_64 != 0) {
       return;  // kept: only the human wizard's model is lifted
     }
@@ -201,7 +183,7 @@ void RebuildPerTurnThingLists() {
       tail->next_0 = thing;
     }
     tail = thing;
-    thing->next_0 = kListEnd;
+    thing->next_0 = &ThingAt(0);  // the end of a list
   };
   for (int index = 1; index < static_cast<int>(kThingCount); ++index) {
     Thing& thing = ThingAt(index);
@@ -243,7 +225,7 @@ void UpdateAllThings() {
         creature->byte_0x3A_58 = 0;
       }
     });
-    ForEachInList(TurnThingLists[kManaThings], [](Thing* thing) { WakeGroupNearPlayer(thing); });
+    ForEachInList(TurnThingLists[kTurnListMana], [](Thing* thing) { WakeGroupNearPlayer(thing); });
   }
   ActorServices.aiRecordHostility();
   if (CaveLevel != 0) {

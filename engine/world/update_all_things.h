@@ -2,12 +2,17 @@
 // One turn of the world: the game seed steps, the dead are freed, the per-turn thing lists
 // are rebuilt, and (unless the game is paused) the level orders, the per-turn checks of the
 // actors and every live thing's state procedure run once, in thing index order.
+#include "engine/shell/core/command_line_options.h"
 
 // Flag bits of GameModeFlags that the turn reads.
 inline constexpr int kMultiplayerFlagByte = 0;
 inline constexpr unsigned kMultiplayerFlag = 0x10;
 inline constexpr int kPauseFlagByte = 2;
 inline constexpr unsigned kPauseFlag = 0x01;
+inline bool MultiplayerGame() {
+  return (GameModeFlags[kMultiplayerFlagByte] & kMultiplayerFlag) != 0;
+}
+inline bool GamePaused() { return (GameModeFlags[kPauseFlagByte] & kPauseFlag) != 0; }
 
 void UpdateAllThings();
 

@@ -25,6 +25,9 @@ extern Axis3D SpawnPosition;
 // Makes the thing of creation id `id` at `position` (see create_thing.h); null when the
 // creation is refused, no thing is free, or the id makes no thing.
 Thing* CreateThing(uint32_t id, Axis3D& position);
+// Creates from creation row `index` of class `thingClass` the way callers create from a
+// class table: only when the row is enabled and carries that state; null otherwise.
+Thing* CreateFromCreationRow(unsigned thingClass, unsigned index, Axis3D& position);
 
 // Level start: makes and settles the level's feature entries group by group, emptying them.
 void GenerateFeatures(LevelRecord& level);

@@ -73,12 +73,16 @@ struct FrameFakes {
   ScopedLevelPaletteHook palette{[this] { log.Add("palette"); }};
   ScopedPendingFake<&AnimateTmaps> animate{[this] { log.Add("animate"); }};
   ScopedPendingFake<&PollExternalControl> poll{[this] { log.Add("poll"); }};
+  // The controls close the menu, and the turn input carries the command out ("inputs").
   ScopedPendingFake<&HandleInGameInput> input{[this](uint16_t) {
     log.Add("input");
+    D41A0_0.playerInputs_0x6E3E[D41A0_0.LevelIndex_0xc].PlayerAction_byte0 = 18;
     if (onInput) {
       onInput();
     }
   }};
+  ScopedPendingFake<&SetPlayerMenuState> inputs{
+      [this](PlayerRecord&, uint16_t, bool, uint8_t) { log.Add("inputs"); }};
   ScopedPendingFake<&LoadGame> load{[this](int slot, int16_t, uint8_t flag) {
     log.Add("load " + std::to_string(slot) + "/" + std::to_string(flag));
     return loadResult;
@@ -87,7 +91,6 @@ struct FrameFakes {
     log.Add("save " + std::to_string(slot) + suffix);
     return true;
   }};
-  ScopedPendingFake<&ProcessPlayerInputs> inputs{[this] { log.Add("inputs"); }};
   ScopedPendingFake<&RemoveLightsFromShading> removeLights{[this] {
     log.Add("lights off");
     seedBefore = D41A0_0.dword_0x8;
@@ -124,6 +127,7 @@ class GameFrameTest : public ::testing::Test {
     DebugFrameCounter = 0;
     AutoResSwitchState = 0;
     LastKeyScan = 0;
+    D41A0_0.NumberOfPlayers_0xe = 8;
   }
   std::vector<std::string> Frame() {
     log_.Clear();

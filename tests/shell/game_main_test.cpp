@@ -23,6 +23,7 @@
 #include "engine/shell/core/pending.h"
 #include "engine/shell/game_main.h"
 #include "engine/shell/shell_services.h"
+#include "engine/shell/turn_input.h"
 #include "regression/harness.h"
 #include "tests/support/fake_peer.h"
 #include "tests/support/game_tree.h"
@@ -69,6 +70,26 @@ TEST_F(GameMainTest, DataFoundRunsThroughAndLogsInOrder) {
   EXPECT_EQ(StartupDone, 1);
   // The start-up's two fades to black, 16 steps of 10 ms each.
   EXPECT_EQ(Sleeps(), std::vector<unsigned>(32, 10));
+}
+
+TEST_F(GameMainTest, EveryGameStartsTheTurnInputsRunStateAfresh) {
+  GameTree tree;
+  ScopedEnv home("HOME", tree.home().c_str());
+  TurnRunState.gameTimeBase = 77;
+  TurnRunState.lastMatchNumber = 3;
+  TurnRunState.gameLeft = true;
+  TurnRunState.mismatchLevel = 4;
+  TurnRunState.keptPointerByte = 9;
+  TurnRunState.movePlayerPasses = 12;
+  TurnInputRunState seen;
+  ScopedMainLoop loop([&] { seen = TurnRunState; });
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(seen.gameTimeBase, 0);
+  EXPECT_EQ(seen.lastMatchNumber, -1);
+  EXPECT_FALSE(seen.gameLeft);
+  EXPECT_EQ(seen.mismatchLevel, -1);
+  EXPECT_EQ(seen.keptPointerByte, 0);
+  EXPECT_EQ(seen.movePlayerPasses, 0u);
 }
 
 TEST_F(GameMainTest, MissingGameFolderWaitsFiveSecondsAndExitsWithCode1) {

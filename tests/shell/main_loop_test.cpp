@@ -117,7 +117,8 @@ struct LoopCase {
 };
 
 TEST_F(MainLoopTest, MatchesAndLevelsByTheLevelEnd) {
-  const TurnAction won{0x0A}, lost{0x08}, restart{0x0C}, wonInSequence{0x1A}, lostInSequence{0x18};
+  const TurnAction won{kWinCommand}, lost{kLeaveCommand}, restart{kRestartCommand},
+      wonInSequence{kWinCommand, 0x10}, lostInSequence{kLeaveCommand, 0x10};
   const std::vector<LoopCase> cases = {
       {"won", {{2}}, {{2, won}}, {2, 2}, {"title 1", "init", "stats"}},
       {"won with max experience",
@@ -131,7 +132,13 @@ TEST_F(MainLoopTest, MatchesAndLevelsByTheLevelEnd) {
        {{2, restart}, {4, won}},
        {2, 2, 2, 2},
        {"title 1", "init", "stats"}},
-      {"quit inside the level", {{2}, {3}}, {{2, {0, true}}}, {2, 2}, {"title 1", "init"}, 1, 1},
+      {"quit inside the level",
+       {{2}, {3}},
+       {{2, {kQuitCommand}}},
+       {2, 2},
+       {"title 1", "init"},
+       1,
+       1},
       {"quit in the menus", {{0, true}}, {}, {}, {}, 1, 1},
       {"bonus jump 4 to 30",
        {{4}},
@@ -201,7 +208,7 @@ TEST_F(MainLoopTest, AClosedWindowEndsTheLevelTheMatchAndTheGame) {
     WindowCloseRequested = c.closeAtTurn == 0 ? 1 : 0;
     // Without the close the level is lost in turn 5 and the front end asked again.
     ScriptedFrontEnd frontEnd(FrontEndScript{{2}});
-    ScriptedTurns turns(TurnScript{{5, {0x08}}}, [&](int turn) {
+    ScriptedTurns turns(TurnScript{{5, {kLeaveCommand}}}, [&](int turn) {
       if (turn == c.closeAtTurn) {
         WindowCloseRequested = 1;
       }
@@ -222,7 +229,7 @@ TEST_F(MainLoopTest, BonusJumpsGoToTheirLevelInLowResolution) {
     CommandLineOptions.mode_test_regressions = 0;  // counts the frames of the first level
     ScriptedFrontEnd frontEnd(FrontEndScript{{from}});
     std::vector<uint16_t> screenModes;
-    ScriptedTurns turns(TurnScript{{2, {0x1A}}, {5, {0, true}}},
+    ScriptedTurns turns(TurnScript{{2, {kWinCommand, 0x10}}, {5, {kQuitCommand}}},
                         [&](int) { screenModes.push_back(ScreenMode); });
     sub_46830_main_loop();
     EXPECT_EQ(turns.Levels(), (std::vector<int16_t>{from, from, to, to, to}));
@@ -251,12 +258,13 @@ TEST_F(MainLoopTest, SkipMenusAndTheLevelGivenBitOnTheFirstMatchOnly) {
     if (c.customLevel) {
       const fs::path user = fs::path(tree_.home()) / "user.lev";
       std::ofstream(user, std::ios::binary)
-          .write(reinterpret_cast<const char*>(LevelRecordBuilder().LevelId(777).Stored().data()),
+          .write(reinterpret_cast<const char*>(
+                     LevelRecordBuilder().LevelId(777).Players(2).Stored().data()),
                  LevelRecordBuilder::kStoredBytes);
       CommandLineOptions.custom_level = user.string();
     }
     ScriptedFrontEnd frontEnd(FrontEndScript{{c.setLevel >= 0 ? c.setLevel : int16_t(2)}});
-    ScriptedTurns turns(TurnScript{{1, {0x0A}}});
+    ScriptedTurns turns(TurnScript{{1, {kWinCommand}}});
     sub_46830_main_loop();
     EXPECT_EQ(frontEnd.SkipMenus(), c.skip);
     EXPECT_EQ((GameModeFlags[2] & 0x80) != 0, c.levelGiven);
@@ -280,7 +288,7 @@ TEST_F(MainLoopTest, RestartKeepsSpellsAndReloadsTheLevelFromItsOwnSource) {
     }
     std::vector<uint16_t> levelIds;
     ScriptedFrontEnd frontEnd(FrontEndScript{{3}});
-    ScriptedTurns turns(TurnScript{{1, {0x0C}}, {2, {0x0A}}}, [&](int turn) {
+    ScriptedTurns turns(TurnScript{{1, {kRestartCommand}}, {2, {kWinCommand}}}, [&](int turn) {
       levelIds.push_back(D41A0_0.str_2FECE.levelID_2FED0);
       if (turn == 1) {
         // A spell owned in this level's run stays owned after the restart.
@@ -301,7 +309,7 @@ TEST_F(MainLoopTest, GameStateBracketsEveryRun) {
   RegisterEvent(new Event<GameState>(kGameStateEvent,
                                      [&](GameState s) { states.push_back(static_cast<int>(s)); }));
   ScriptedFrontEnd frontEnd(FrontEndScript{{2}});
-  ScriptedTurns turns(TurnScript{{1, {0x0C}}, {2, {0x0A}}});
+  ScriptedTurns turns(TurnScript{{1, {kRestartCommand}}, {2, {kWinCommand}}});
   sub_46830_main_loop();
   DestroyGameEventBus();
   EXPECT_EQ(states, (std::vector<int>{0, 3, 0, 3}));
@@ -321,12 +329,13 @@ TEST_F(MainLoopTest, MultiplayerMatchEndHangsUpTheOwnSlot) {
     SetNetworkLogName(netLog.string());
     GameModeFlags[0] = 0x10;
     D41A0_0.LevelIndex_0xc = 1;
+    D41A0_0.NumberOfPlayers_0xe = 2;  // the lobby's count: a network game keeps it
     CommandLineOptions.network_debug = c.debug;
     NetNcbsReady = 1;
     NetworkBlocks.mainNcb = &ncb;
     ScopedPendingFake<&MatchRankingText> ranking([] { return std::string("1. Vosk"); });
     ScriptedFrontEnd frontEnd(FrontEndScript{{2}});
-    ScriptedTurns turns(TurnScript{{1, {0x08}}});
+    ScriptedTurns turns(TurnScript{{1, {kLeaveCommand}}});
     sub_46830_main_loop();
     NetworkBlocks = NetworkBlocksRecord{};
     NetNcbsReady = 0;
@@ -369,7 +378,7 @@ TEST_F(MainLoopTest, OneRendererPerRunChosenByNameAndResolution) {
     std::vector<std::string> kinds;
     std::vector<const GameRenderInterface*> objects;
     ScriptedFrontEnd frontEnd(FrontEndScript{{2}});
-    ScriptedTurns turns(TurnScript{{1, {0x0C}}, {2, {0x0A}}}, [&](int) {
+    ScriptedTurns turns(TurnScript{{1, {kRestartCommand}}, {2, {kWinCommand}}}, [&](int) {
       GameRenderInterface* r = ActiveGameRender.get();
       objects.push_back(r);
       kinds.push_back(dynamic_cast<GameRenderHD*>(r)         ? "HD"
@@ -447,7 +456,7 @@ TEST_F(MainLoopTest, InLevelLoopStepsMusicAndTheSimulatedRightButton) {
       .stopMusic = [&] { music.push_back("stop"); },
   });
   ScriptedFrontEnd frontEnd(FrontEndScript{{2}});
-  ScriptedTurns turns(TurnScript{{12, {0, true}}});
+  ScriptedTurns turns(TurnScript{{12, {kQuitCommand}}});
   sub_46830_main_loop();
   EXPECT_EQ(music, (std::vector<std::string>{"stop", "stop", "start 2/127"}));  // day level: 2
   EXPECT_EQ(presses, 2);              // at counts 8 and 18
@@ -474,7 +483,7 @@ std::vector<uint64_t> PlayFourThenThirty(MainLoopTest& test, uint16_t seed) {
   test.ResetForRun();
   std::vector<uint64_t> digests;
   ScriptedFrontEnd frontEnd(FrontEndScript{{4}});
-  ScriptedTurns turns(TurnScript{{3, {0x1A}}, {6, {0x0A}}},
+  ScriptedTurns turns(TurnScript{{3, {kWinCommand, 0x10}}, {6, {kWinCommand}}},
                       [&](int) { digests.push_back(LevelStateDigest()); });
   sub_46830_main_loop();
   EXPECT_EQ(turns.Levels(), (std::vector<int16_t>{4, 4, 4, 30, 30, 30}));

@@ -28,14 +28,19 @@ ScriptedFrontEnd::ScriptedFrontEnd(std::vector<FrontEndChoice> script)
 
 ScriptedTurns::ScriptedTurns(std::map<int, TurnAction> actions,
                              std::function<void(int turn)> everyTurn)
-    : actions_(std::move(actions)), everyTurn_(std::move(everyTurn)), fake_([this] {
+    : actions_(std::move(actions)),
+      everyTurn_(std::move(everyTurn)),
+      controls_([this](uint16_t) {
         ++turn_;
         levels_.push_back(CurrentLevelNumber);
         if (const auto found = actions_.find(turn_); found != actions_.end()) {
-          Local().dw_w_b_0_2BDE_11230.byte[2] |= found->second.setFlags;
-          if (found->second.quit) {
-            Local().byte_0x004_2BE0_11234 = 1;
-          }
+          D41A0_0.playerInputs_0x6E3E[D41A0_0.LevelIndex_0xc].PlayerAction_byte0 =
+              found->second.command;
+        }
+      }),
+      endOfTurn_([this] {
+        if (const auto found = actions_.find(turn_); found != actions_.end()) {
+          Local().dw_w_b_0_2BDE_11230.byte[2] |= found->second.levelEndFlags;
         }
         if (everyTurn_) {
           everyTurn_(turn_);

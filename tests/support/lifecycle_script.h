@@ -1,7 +1,8 @@
 #pragma once
 // Scripted stand-ins for the parts around the main loop that are not built yet: the front
-// end (MenusAndIntros) and the turn input (ProcessPlayerInputs). The front end takes one
-// choice per match; the turns act at given turn numbers, counted over the whole test from 1.
+// end (MenusAndIntros) and the in-game controls (HandleInGameInput), which write the local
+// player's packet that the real turn input carries out. The front end takes one choice per
+// match; the turns act at given turn numbers, counted over the whole test from 1.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -32,16 +33,25 @@ class ScriptedFrontEnd {
   ScopedPendingFake<&MenusAndIntros> fake_;
 };
 
+// Local commands that end a level: won, restart, leave (lost), quit the game.
+inline constexpr uint8_t kWinCommand = 27;
+inline constexpr uint8_t kRestartCommand = 28;
+inline constexpr uint8_t kLeaveCommand = 29;
+inline constexpr uint8_t kQuitCommand = 2;
+
 struct TurnAction {
-  uint8_t setFlags = 0;  // LevelStateFlags |= this
-  bool quit = false;     // the local quit flag
+  uint8_t command = 0;  // the local player's command of the turn
+  // LevelStateFlags |= this after the turn, as the wizard's level-end flight does (0x10: the
+  // level sequence goes on).
+  uint8_t levelEndFlags = 0;
 };
 
 using TurnScript = std::map<int, TurnAction>;
 
 class ScriptedTurns {
  public:
-  // `actions` by turn number; `everyTurn` runs at the end of each turn (after the action).
+  // `actions` by turn number; `everyTurn` runs at the end of each turn (after the things
+  // moved, where the frame draws).
   explicit ScriptedTurns(std::map<int, TurnAction> actions,
                          std::function<void(int turn)> everyTurn = {});
   int Turns() const { return turn_; }
@@ -53,5 +63,6 @@ class ScriptedTurns {
   std::function<void(int)> everyTurn_;
   int turn_ = 0;
   std::vector<int16_t> levels_;
-  ScopedPendingFake<&ProcessPlayerInputs> fake_;
+  ScopedPendingFake<&HandleInGameInput> controls_;
+  ScopedPendingFake<&DrawGameFrame> endOfTurn_;
 };

@@ -83,6 +83,16 @@ extern uint8_t* ColourData;
 extern uint8_t* SpellDefinitionData;  // 42: starts at the built-in SpellDefinitionTable
 // 26 records of 80 bytes, one per spell kind; the target of DATA/SPELLS.DAT.
 extern uint8_t SpellDefinitionTable[26][80];
+// Level `level` (0-2) of spell kind `kind` (0-25): the 26 bytes from record byte 2 + 26 x
+// level (strength i16, 0, cost i32, upkeep i32, single-player and multiplayer experience
+// thresholds i32, name text i16, duration i16, parameter u8, flags u8).
+inline constexpr int kSpellLevelEntryBytes = 26;
+inline constexpr int kSpellLevelThreshold = 16;  // the multiplayer threshold
+inline constexpr int kSpellLevelNameText = 20;
+inline constexpr int kSpellLevelFlags = 25;
+inline const uint8_t* SpellLevelEntry(int kind, int level) {
+  return &SpellDefinitionTable[kind][2 + kSpellLevelEntryBytes * level];
+}
 
 // Loads one entry (LoadResourceTable passes a copy, so the table's own size stays):
 // 1 loaded, 0 failed (missing, empty or short file), -1 no memory.

@@ -16,6 +16,7 @@
 #include "engine/shell/core/shell_globals.h"
 #include "engine/shell/data/resource_table.h"
 #include "engine/ui/draw/text_draw.h"
+#include "engine/ui/ingame/game_frame_draw.h"
 #include "engine/ui/ui.h"
 #include "engine/world/update_all_things.h"
 
@@ -62,7 +63,7 @@ class OverlayColumn {
       : x_(x), y_(static_cast<int16_t>(line * lineHeight)), lineHeight_(lineHeight) {}
 
   void Line(const char* text, int colourEntry) {
-    DrawString(text, x_, y_, ColourData[colourEntry], 1);
+    FrameDrawing().drawString(text, x_, y_, ColourData[colourEntry], 1);
     y_ = static_cast<int16_t>(y_ + lineHeight_);
   }
   void Format(int colourEntry, const char* format, ...) __attribute__((format(printf, 3, 4))) {
@@ -80,7 +81,10 @@ class OverlayColumn {
   int16_t lineHeight_;
 };
 
-int16_t LineHeight() { return ResourceFontInUse()[kLineGlyph].height; }
+int16_t LineHeight() {
+  const SpriteDescriptor* font = ResourceFontInUse();
+  return font != nullptr ? font[kLineGlyph].height : 0;
+}
 
 int32_t CurrentFrameRate(uint32_t turn) {
   const uint64_t second = (ProgramMillis() - StartClock) / 1000;
@@ -93,7 +97,7 @@ int32_t CurrentFrameRate(uint32_t turn) {
 }
 
 void DrawInformationPanel(const PlayerRecord& local) {
-  SelectFont(kFont1);
+  FrameDrawing().selectFont(kFont1);
   OverlayColumn c(kPanelX, 0, LineHeight());
   const int value = kPanelValueColour;
   c.Line("Product name", kLabelColour);
@@ -152,7 +156,8 @@ void DrawThingInspector() {
   c.Line("ID / WHO OWNS ME", kLabelColour);
   c.Format(value, "%hu / %hu", t.word_0x1A_26, t.word_0x28_40);
   c.Line("MANA ACTUAL / MAXIMUM", kLabelColour);
-  c.Format(value, "%d / %d", static_cast<int>(t.dword_0x90_144), static_cast<int>(t.dword_0x8C_140));
+  c.Format(value, "%d / %d", static_cast<int>(t.dword_0x90_144),
+           static_cast<int>(t.dword_0x8C_140));
 }
 
 // The folder the images go to, made when missing; "" when none can be made.

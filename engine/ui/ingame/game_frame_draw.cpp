@@ -16,6 +16,7 @@
 #include "engine/shell/core/shell_globals.h"
 #include "engine/shell/data/resource_table.h"
 #include "engine/ui/draw/sprite_blit.h"
+#include "engine/ui/draw/text_draw.h"
 #include "engine/ui/ingame/debug_overlay.h"
 #include "engine/ui/ingame/help_entries.h"
 #include "engine/ui/ingame/hud_layout.h"
@@ -61,9 +62,8 @@ FrameCalls& Table() {
       DrawMapTerrainStereo,
       DrawMapThings,
       [](int16_t x0, int16_t y0, uint16_t centreX, uint16_t centreY, uint16_t width,
-         uint16_t height, uint16_t heading, uint16_t zoom, uint8_t) {
-        DrawMapThingsStereo(x0, y0, centreX, centreY, width, height, heading, zoom);
-      },
+         uint16_t height, uint16_t heading, uint16_t zoom,
+         uint8_t) { DrawMapThingsStereo(x0, y0, centreX, centreY, width, height, heading, zoom); },
       DrawMapMarkers,
       [](int font) { SelectFont(font); },
       DrawSpellIcon,
@@ -77,6 +77,7 @@ FrameCalls& Table() {
       DrawSpellPanel,
       DrawScoreList,
       DrawObjectiveBox,
+      DrawString,
       FillClippedLine,
       FillClippedLineLowRes,
       KindOf,
@@ -109,6 +110,7 @@ void ForEachEntry(FrameCalls& table, FrameCalls& other, Take take) {
   take(table.drawSpellPanel, other.drawSpellPanel);
   take(table.drawScoreList, other.drawScoreList);
   take(table.drawObjectiveBox, other.drawObjectiveBox);
+  take(table.drawString, other.drawString);
   take(table.fillClippedLine, other.fillClippedLine);
   take(table.fillClippedLineLowRes, other.fillClippedLineLowRes);
   take(table.rendererKind, other.rendererKind);
@@ -308,9 +310,8 @@ int16_t SpellIconColumn(bool right, uint8_t scale) {
 
 void DrawHandSpellIcon(const Frame& f, bool right, int16_t y) {
   const SpellBook& book = f.wizardRecord.str_611;
-  Thing* spell =
-      HandSpellThing(f.wizardRecord,
-                     right ? book.SpellIndexRight_0x453_1107 : book.SpellIndexLeft_0x451_1105);
+  Thing* spell = HandSpellThing(
+      f.wizardRecord, right ? book.SpellIndexRight_0x453_1107 : book.SpellIndexLeft_0x451_1105);
   if (spell != nullptr) {
     Calls().drawSpellIcon(SpellIconColumn(right, f.scale), y, *spell, f.scale);
   }
@@ -353,8 +354,8 @@ void DrawMiniMap(const Frame& f) {
   const bool stereo = StereoMode() == 1;
   (stereo ? calls.drawMapTerrainStereo : calls.drawMapTerrain)(0, 0, at.x, at.y, side, side,
                                                                heading, zoom, 0);
-  (stereo ? calls.drawMapThingsStereo : calls.drawMapThings)(0, 0, at.x, at.y, side, side,
-                                                             heading, zoom, f.scale);
+  (stereo ? calls.drawMapThingsStereo : calls.drawMapThings)(0, 0, at.x, at.y, side, side, heading,
+                                                             zoom, f.scale);
   calls.drawMapMarkers(0, 0, at.x, at.y, side, side, heading, zoom, f.scale);
 }
 
@@ -498,8 +499,8 @@ void DrawMapView(const Frame& f) {
   const bool stereo = StereoMode() == 1;
   (stereo ? calls.drawMapTerrainStereo : calls.drawMapTerrain)(0, 0, at.x, at.y, mapWidth,
                                                                mapHeight, heading, zoom, 1);
-  (stereo ? calls.drawMapThingsStereo : calls.drawMapThings)(0, 0, at.x, at.y, mapWidth,
-                                                             mapHeight, heading, zoom, f.scale);
+  (stereo ? calls.drawMapThingsStereo : calls.drawMapThings)(0, 0, at.x, at.y, mapWidth, mapHeight,
+                                                             heading, zoom, f.scale);
   SetMapViewPort(width, f.lowRes);
   DrawView(f.view);
   if (CommandLineOptions.test_renderers) {
@@ -546,8 +547,9 @@ void DrawGameFrame() {
   if (CommandLineOptions.test_renderers) {
     ++RenderTestFrame;
   }
-  const Frame frame{local,      wizard,     WizardRecordOf(wizard), FrameView(local), UiScale(),
-                    LowResolutionMode(), comparison};
+  const Frame frame{
+      local,     wizard, WizardRecordOf(wizard), FrameView(local), UiScale(), LowResolutionMode(),
+      comparison};
   switch (local.MenuState_0x3DF_2BE4_12221) {
     case kMenuFlying:
     case kMenuMessagePanel:

@@ -19,9 +19,9 @@ struct Thing;
 
 // What one map window is drawn with: origin (y0 unread), centre in map units, size, heading,
 // zoom, and the last argument (the rectangle flag of the terrain, the scale of the others).
-using MapLayerCall = std::function<void(int16_t x0, int16_t y0, uint16_t centreX,
-                                        uint16_t centreY, uint16_t width, uint16_t height,
-                                        uint16_t heading, uint16_t zoom, uint8_t last)>;
+using MapLayerCall =
+    std::function<void(int16_t x0, int16_t y0, uint16_t centreX, uint16_t centreY, uint16_t width,
+                       uint16_t height, uint16_t heading, uint16_t zoom, uint8_t last)>;
 
 struct FrameCalls {
   std::function<void(uint8_t size)> setViewPortSize{};
@@ -46,6 +46,9 @@ struct FrameCalls {
   std::function<void()> drawSpellPanel{};
   std::function<void(uint8_t scale)> drawScoreList{};
   std::function<void(uint8_t scale)> drawObjectiveBox{};
+  // The debug overlay's lines.
+  std::function<void(const char* text, int16_t x, int16_t y, uint8_t colour, uint8_t scale)>
+      drawString{};
   // The map's separators: a vertical run at x0 == x1 from the top down to y1.
   std::function<void(uint16_t x0, uint16_t x1, uint16_t y1, uint8_t colour)> fillClippedLine{};
   std::function<void(uint16_t x0, uint16_t x1, uint16_t y1, uint8_t colour)>

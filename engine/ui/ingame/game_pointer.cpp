@@ -75,8 +75,7 @@ void SetPointerPosition(int x, int y) {
 
 void SetPointerSprite(const SpriteDescriptor& sprite) {
   PointerStateRecord& pointer = PointerState2D;
-  ScopedDrawTarget image(pointer.image, sizeof pointer.image, kPointerImageSide,
-                         kPointerImageSide);
+  ScopedDrawTarget image(pointer.image, sizeof pointer.image, kPointerImageSide, kPointerImageSide);
   std::memset(pointer.image, kPointerTransparent, sizeof pointer.image);
   const bool empty = sprite.data == nullptr;
   uint16_t width = empty ? 0 : sprite.width;
@@ -103,12 +102,11 @@ void PlacePointerOnSpell(PlayerRecord& record) {
   const SpellBook& book = record.dword_0x3E6_2BE4_12228.str_611;
   const SpellPanelGeometry g = SpellPanelLayout();
   const int s = g.scale;
-  const SpriteDescriptor* hud = HudSprites();
-  const int w88 = hud[kPanelFirstSprite].width;
-  const int w89 = hud[kPanelSlotSprite].width;
-  const int h89 = hud[kPanelSlotSprite].height;
-  const int w163 = hud[kLevelBoxSprite].width;
-  const int h163 = hud[kLevelBoxSprite].height;
+  const int w88 = HudSprite(kPanelFirstSprite).width;
+  const int w89 = HudSprite(kPanelSlotSprite).width;
+  const int h89 = HudSprite(kPanelSlotSprite).height;
+  const int w163 = HudSprite(kLevelBoxSprite).width;
+  const int h163 = HudSprite(kLevelBoxSprite).height;
   const int slot = book.spellIndex_0x458_1112;
   const int column = slot % kSlotsPerRow;
   const int row = slot >= kSlotsPerRow ? 1 : 0;

@@ -7,19 +7,12 @@
 
 #include "engine/ui/draw/sprite_sets.h"
 
-struct PlayerRecord;
-
-// The control mode moves the pointer itself (mouse 7, and the head trackers 1 and 2).
-bool PointerDrivenControl();
 // Puts (x, y) into every copy of the pointer and moves the system pointer there.
 void PutPointerEverywhere(int16_t x, int16_t y);
 // Renders `sprite` into the pointer image (cleared to the transparent 254 first); the
 // pointer's size becomes the sprite's (0 x 0 for an empty one), halved in the 320 x 200
 // mode.
 void SetPointerSprite(const SpriteDescriptor& sprite);
-// In the spell panels (menu states 5 and 8) of the local player: the pointer onto the chosen
-// slot (pick state 0) or onto the chosen level of the pop-up (pick states 1 and 2).
-void PlacePointerOnSpell(PlayerRecord& record);
 // Once per frame, last in the input: with the fly assistant on, a pointer left still for 49
 // frames in flight or over the map re-centres itself (command 39).
 void CheckPointerIdle();

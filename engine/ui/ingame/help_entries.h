@@ -13,18 +13,18 @@ struct Thing;
 #pragma pack(push, 1)
 // One help page and the point it refers to. 34 bytes.
 struct HelpEntry {
-  int16_t kind;         // 1..13; 0 ends the table
-  uint16_t flags;       // bit 0 requested, 1 shown, 2 banner, 3/4 raise panel flags, 8 built text
-  int16_t text;         // GameText number
-  int16_t showFrames;   // frames the page stays up
-  int16_t pointX;       // the point the page or tooltip refers to
+  int16_t kind;        // 1..13; 0 ends the table
+  uint16_t flags;      // bit 0 requested, 1 shown, 2 banner, 3/4 raise panel flags, 8 built text
+  int16_t text;        // GameText number
+  int16_t showFrames;  // frames the page stays up
+  int16_t pointX;      // the point the page or tooltip refers to
   int16_t pointY;
-  Thing* target;        // the map's nearest thing of the entry's kind (kinds 2 and 8)
-  int32_t age;          // frames since the entry was last answered
-  int32_t targetWord;   // tested for kinds 2 and 8
-  int32_t period;       // the age the entry waits for
+  Thing* target;       // the map's nearest thing of the entry's kind (kinds 2 and 8)
+  int32_t age;         // frames since the entry was last answered
+  int32_t targetWord;  // tested for kinds 2 and 8
+  int32_t period;      // the age the entry waits for
   uint8_t basePriority;
-  uint8_t priority;     // 0..5
+  uint8_t priority;  // 0..5
 };
 #pragma pack(pop)
 static_assert(sizeof(HelpEntry) == 34);
@@ -72,8 +72,8 @@ struct HelpStateRecord {
 extern HelpStateRecord HelpState;
 
 // Bits of HelpFlagsA and HelpFlagsB.
-inline constexpr uint8_t kHelpRaisedByPage = 0x20;      // A: raised by entries with flag bit 3
-inline constexpr uint8_t kHelpSecondSpellNext = 0x40;   // A: follow-up requests armed by the
-inline constexpr uint8_t kHelpFirstSpellNext = 0x80;    //    closing of certain pages
-inline constexpr uint8_t kPanelRaisedByPage = 0x01;     // B: raised by entries with flag bit 4
+inline constexpr uint8_t kHelpRaisedByPage = 0x20;        // A: raised by entries with flag bit 3
+inline constexpr uint8_t kHelpSecondSpellNext = 0x40;     // A: follow-up requests armed by the
+inline constexpr uint8_t kHelpFirstSpellNext = 0x80;      //    closing of certain pages
+inline constexpr uint8_t kPanelRaisedByPage = 0x01;       // B: raised by entries with flag bit 4
 inline constexpr uint8_t kPanelMapTargetsAllowed = 0x02;  // B

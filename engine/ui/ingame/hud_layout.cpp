@@ -3,6 +3,7 @@
 #include "engine/shell/core/config_globals.h"
 #include "engine/shell/core/screen_state.h"
 #include "engine/ui/output/screen_output.h"
+#include "engine/ui/ui.h"
 
 bool ReferenceLayout() { return StandardScreenSize() || ScreenMode == 1; }
 
@@ -19,9 +20,19 @@ PointerPosition ScreenCentre() {
   return {static_cast<int16_t>(ScreenWidth / 2), static_cast<int16_t>(ScreenHeight / 2)};
 }
 
-const SpriteDescriptor* HudSprites() { return *SpriteSetTable[kMapTypeSpriteSet].descriptors; }
+namespace {
 
-const SpriteDescriptor* PointerSprites() { return *SpriteSetTable[kMenuSpriteList].descriptors; }
+const SpriteDescriptor& LoadedSprite(int set, int index) {
+  static constexpr SpriteDescriptor kNone{};
+  const SpriteDescriptor* sprites = *SpriteSetTable[set].descriptors;
+  return sprites != nullptr ? sprites[index] : kNone;
+}
+
+}  // namespace
+
+const SpriteDescriptor& HudSprite(int index) { return LoadedSprite(kMapTypeSpriteSet, index); }
+
+const SpriteDescriptor& PointerSprite(int index) { return LoadedSprite(kMenuSpriteList, index); }
 
 SpellPanelGeometry SpellPanelLayout() {
   SpellPanelGeometry g{1, 0, LowResolutionMode() ? 400 : 480};

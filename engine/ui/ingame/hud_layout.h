@@ -10,9 +10,6 @@
 bool ReferenceLayout();
 // The 320 x 200 mode (ScreenMode bit 0): the primitives halve every position.
 bool LowResolutionMode();
-// The HUD's scale: 1 in the reference layout, else the low byte of the gameUiScale setting
-// (the settings loader keeps it within 1..8 and lowered until 640 x scale fits the width).
-uint8_t UiScale();
 
 // The centre the pointer goes to: (320, 240) in the 320 x 200 mode, else the screen's.
 struct PointerPosition {
@@ -21,10 +18,10 @@ struct PointerPosition {
 };
 PointerPosition ScreenCentre();
 
-// The map type's sprite set, which holds the HUD's sprites.
-const SpriteDescriptor* HudSprites();
-// The pointer sprite set.
-const SpriteDescriptor* PointerSprites();
+// Sprite `index` of the map type's sprite set (the HUD's sprites) and of the pointer sprite
+// set; an empty descriptor while the set is not loaded.
+const SpriteDescriptor& HudSprite(int index);
+const SpriteDescriptor& PointerSprite(int index);
 
 // Where the spell panel stands, for its placement and its hit tests: scale s, left offset
 // xo and base height (its bottom). s and xo move it only on screens wider than 640.

@@ -18,8 +18,8 @@ void DrawMapTerrainStereo(int16_t x0, int16_t y0, uint16_t centreX, uint16_t cen
 // The things as dots and small sprites; the stereo form at scale 1.
 void DrawMapThings(int16_t x0, int16_t y0, uint16_t centreX, uint16_t centreY, uint16_t width,
                    uint16_t height, uint16_t heading, uint16_t zoom, uint8_t scale);
-void DrawMapThingsStereo(int16_t x0, int16_t y0, uint16_t centreX, uint16_t centreY,
-                         uint16_t width, uint16_t height, uint16_t heading, uint16_t zoom);
+void DrawMapThingsStereo(int16_t x0, int16_t y0, uint16_t centreX, uint16_t centreY, uint16_t width,
+                         uint16_t height, uint16_t heading, uint16_t zoom);
 // The current objective's markers and the arrow to its target.
 void DrawMapMarkers(int16_t x0, int16_t y0, uint16_t centreX, uint16_t centreY, uint16_t width,
                     uint16_t height, uint16_t heading, uint16_t zoom, uint8_t scale);

@@ -52,7 +52,7 @@ void SwitchStereoAndPointerSprite(uint8_t previous, uint8_t next) {
       }
       // kept: this sprite lasts only until the lines below choose again, so an unpaused
       // transition ends on the flight sprite.
-      SetPointerSprite(PointerSprites()[PointerShapeIndex]);
+      SetPointerSprite(PointerSprite(PointerShapeIndex));
     }
   } else if (previous != kMenuFlying) {
     // kept: only the way back to flying counts the suspension down, so 0, 5, 8, 0 leaves
@@ -69,7 +69,7 @@ void SwitchStereoAndPointerSprite(uint8_t previous, uint8_t next) {
     }
   }
   const bool menuPointer = Paused() && PointerDrivenControl();
-  SetPointerSprite(PointerSprites()[menuPointer ? PointerShapeIndex : 0]);
+  SetPointerSprite(PointerSprite(menuPointer ? PointerShapeIndex : 0));
 }
 
 // The pointer position a menu returns the pointer to.

@@ -43,9 +43,3 @@ struct MenuKeyLatchRecord {
 extern MenuKeyLatchRecord MenuKeyLatch;
 // Remembers the key now down (LastKeyScan), a hold-off of 64, the latch cleared.
 void RearmMenuKeyLatch();
-
-// Stores `newState` (as a byte) in the record. For the local player's record it also runs
-// the transition: the panel's help page closed, the stereo output and the pointer sprite,
-// the Scene, the pointer's saved position and placement, the options list, the view's
-// rectangle and, when `withSound`, the confirmation sound. `scale` places the map's view.
-void SetPlayerMenuState(PlayerRecord& record, uint16_t newState, bool withSound, uint8_t scale);

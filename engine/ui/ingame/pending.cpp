@@ -8,11 +8,10 @@ VELKOR_PENDING void DrawMapTerrain(int16_t arg0, int16_t arg1, uint16_t arg2, ui
                                    uint8_t arg8) {
   VELKOR_PENDING_BODY(DrawMapTerrain, arg0, arg1, arg2, arg3, arg4, arg5, arg6, arg7, arg8);
 }
-VELKOR_PENDING void DrawMapTerrainStereo(int16_t arg0, int16_t arg1, uint16_t arg2,
-                                         uint16_t arg3, uint16_t arg4, uint16_t arg5,
-                                         uint16_t arg6, uint16_t arg7, uint8_t arg8) {
-  VELKOR_PENDING_BODY(DrawMapTerrainStereo, arg0, arg1, arg2, arg3, arg4, arg5, arg6, arg7,
-                      arg8);
+VELKOR_PENDING void DrawMapTerrainStereo(int16_t arg0, int16_t arg1, uint16_t arg2, uint16_t arg3,
+                                         uint16_t arg4, uint16_t arg5, uint16_t arg6, uint16_t arg7,
+                                         uint8_t arg8) {
+  VELKOR_PENDING_BODY(DrawMapTerrainStereo, arg0, arg1, arg2, arg3, arg4, arg5, arg6, arg7, arg8);
 }
 VELKOR_PENDING void DrawMapThings(int16_t arg0, int16_t arg1, uint16_t arg2, uint16_t arg3,
                                   uint16_t arg4, uint16_t arg5, uint16_t arg6, uint16_t arg7,
@@ -40,15 +39,11 @@ VELKOR_PENDING void DrawMessageLines(int16_t arg0, int16_t arg1, uint8_t arg2) {
 }
 VELKOR_PENDING void DrawScoreList(uint8_t arg0) { VELKOR_PENDING_BODY(DrawScoreList, arg0); }
 VELKOR_PENDING void DrawSpellPanel() { VELKOR_PENDING_BODY(DrawSpellPanel); }
-VELKOR_PENDING void DrawObjectiveBox(uint8_t arg0) {
-  VELKOR_PENDING_BODY(DrawObjectiveBox, arg0);
-}
+VELKOR_PENDING void DrawObjectiveBox(uint8_t arg0) { VELKOR_PENDING_BODY(DrawObjectiveBox, arg0); }
 
 VELKOR_PENDING void DrawPauseMenu(uint8_t arg0) { VELKOR_PENDING_BODY(DrawPauseMenu, arg0); }
 VELKOR_PENDING void DrawOptionsMenu(uint8_t arg0) { VELKOR_PENDING_BODY(DrawOptionsMenu, arg0); }
-VELKOR_PENDING void DrawVolumeSlider(uint8_t arg0) {
-  VELKOR_PENDING_BODY(DrawVolumeSlider, arg0);
-}
+VELKOR_PENDING void DrawVolumeSlider(uint8_t arg0) { VELKOR_PENDING_BODY(DrawVolumeSlider, arg0); }
 VELKOR_PENDING void DrawConfirmDialog(int16_t arg0, int16_t arg1, uint8_t arg2) {
   VELKOR_PENDING_BODY(DrawConfirmDialog, arg0, arg1, arg2);
 }

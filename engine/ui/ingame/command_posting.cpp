@@ -1,11 +1,12 @@
 // PostPlayerCommand: which command may take the packet's place, where its argument goes and
 // which commands the player's state refuses.
-#include "engine/ui/ingame/player_commands.h"
+#include "engine/ui/ingame/command_posting.h"
 
 #include <cstring>
 
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/game_state.h"
+#include "engine/shell/core/shell_globals.h"
 #include "engine/ui/ui.h"
 
 namespace {

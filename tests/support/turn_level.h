@@ -1,0 +1,95 @@
+#pragma once
+// What the turn input's tests, its fuzzer and its determinism run share: the services of the
+// unbuilt subsystems it calls, faked and recorded in order; every global outside the
+// game-state block that a turn changes, saved and put back; and players placed in a
+// ThingWorld as a level start and the join command leave them.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "engine/actors/actors.h"
+#include "engine/net/net.h"
+#include "engine/shell/core/game_state.h"
+#include "engine/shell/core/pending.h"
+#include "engine/shell/shell_services.h"
+#include "engine/ui/ui.h"
+
+class ThingWorld;
+
+// The fakes. Calls are named as "respawn 1 5" (slot 1's record, thing 5), "left 1", and so on
+// (see the constructor); a record is named by its slot, a thing by its index.
+class TurnFakes {
+ public:
+  TurnFakes();
+  const std::vector<std::string>& Calls() const { return calls_; }
+  void ClearCalls() { calls_.clear(); }
+
+  // The recorder: playing back and recording, the entries it holds by (level, slot, turn),
+  // and the (level, slot) pairs whose setup it holds (RecordPlayerSetup adds one).
+  bool playing = false;
+  bool recording = false;
+  std::map<std::tuple<int, int, uint32_t>, RecordedInput> recorded;
+  std::set<std::pair<int, int>> setups;
+  // The wizard-ahead answers of the actors.
+  uint32_t aheadDistance = 0;
+  bool nearestAhead = false;
+  // What the peers answer to an exchange (records and the record size); empty: nothing.
+  std::function<void(uint8_t* records, uint32_t size)> peers;
+
+ private:
+  void Add(std::string call) { calls_.push_back(std::move(call)); }
+
+  std::vector<std::string> calls_;
+  ScopedPendingFake<&CheckDiskSpace> disk_;
+  ScopedPendingFake<&WizardRespawn> respawn_;
+  ScopedPendingFake<&WizardRemove> remove_;
+  ScopedPendingFake<&MatchScorePutDown> putDown_;
+  ScopedPendingFake<&CastleTakeDown> castleDown_;
+  ScopedPendingFake<&HandlePlayerLeft> left_;
+  ScopedPendingFake<&SetPlayerMenuState> menu_;
+  ScopedPendingFake<&ShowPlayerMessage> show_;
+  ScopedPendingFake<&CloseGamePanel> closePanel_;
+  ScopedPendingFake<&PlacePointerOnSpell> spellPointer_;
+  ScopedPendingFake<&GameText> text_;
+  ScopedPendingFake<&GiveAllSpells> allSpells_;
+  ScopedPendingFake<&CreatureKillAll> killAll_;
+  ScopedPendingFake<&SpellsRefreshLocal> refresh_;
+  ScopedPendingFake<&SetSpellThingLevel> spellLevel_;
+  ScopedPendingFake<&WizardAheadDistance> ahead_;
+  ScopedPendingFake<&IsNearestWizardAhead> nearest_;
+  ScopedPendingFake<&UpdateSlotStates> slotStates_;
+  ScopedPendingFake<&ExchangePlayerPackets> exchange_;
+  ScopedPendingFake<&RecordingIsPlaying> isPlaying_;
+  ScopedPendingFake<&RecordingIsRecording> isRecording_;
+  ScopedPendingFake<&GetRecordedInput> getInput_;
+  ScopedPendingFake<&RecordInput> recordInput_;
+  ScopedPendingFake<&HasRecordedPlayer> hasSetup_;
+  ScopedPendingFake<&RecordPlayerSetup> recordSetup_;
+  ScopedPendingFake<&MoviePlayback> movie_;
+};
+
+// Every global outside the game-state block that a turn reads or changes, and the block
+// itself, saved when made and put back when destroyed.
+class ScopedTurnState {
+ public:
+  ScopedTurnState();
+  ~ScopedTurnState();
+  ScopedTurnState(const ScopedTurnState&) = delete;
+  ScopedTurnState& operator=(const ScopedTurnState&) = delete;
+
+ private:
+  struct Saved;
+  std::unique_ptr<Saved> saved_;
+};
+
+// Places `players` wizards (class 3, model 0) in the world, slot 0 the local player, with
+// their records as a level start and a respawn leave them: own number, view 32, wizard thing
+// owned by the record's WizardRecord, colour = slot. With `castle`, slot 0 owns a castle
+// (class 3, model 2). Sets the player count; the single-player game is left as it is.
+void PlacePlayers(ThingWorld& world, int players, bool castle);
