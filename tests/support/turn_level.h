@@ -18,6 +18,7 @@
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/pending.h"
 #include "engine/shell/shell_services.h"
+#include "engine/ui/ingame/in_game_hooks.h"
 #include "engine/ui/ui.h"
 
 class ThingWorld;
@@ -52,10 +53,8 @@ class TurnFakes {
   ScopedPendingFake<&MatchScorePutDown> putDown_;
   ScopedPendingFake<&CastleTakeDown> castleDown_;
   ScopedPendingFake<&HandlePlayerLeft> left_;
-  ScopedPendingFake<&SetPlayerMenuState> menu_;
   ScopedPendingFake<&ShowPlayerMessage> show_;
-  ScopedPendingFake<&CloseGamePanel> closePanel_;
-  ScopedPendingFake<&PlacePointerOnSpell> spellPointer_;
+  ScopedInGameHooks inGame_;
   ScopedPendingFake<&GameText> text_;
   ScopedPendingFake<&GiveAllSpells> allSpells_;
   ScopedPendingFake<&CreatureKillAll> killAll_;

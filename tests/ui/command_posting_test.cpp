@@ -17,8 +17,7 @@ struct PacketBytes {
 };
 
 PacketBytes Read(const PlayerInput& p) {
-  return {p.PlayerAction_byte0, p.str_0x6E3E_byte1, p.str_0x6E3E_byte2,
-          p.entityIndex_0x6E3E_byte5};
+  return {p.PlayerAction_byte0, p.str_0x6E3E_byte1, p.str_0x6E3E_byte2, p.entityIndex_0x6E3E_byte5};
 }
 
 struct Posting {
@@ -26,8 +25,16 @@ struct Posting {
   uint8_t arg;
 };
 
-enum class Setup { None, Cheats, NameWord, NameWordLowerCase, DeadInState3, DeadInState2, Won,
-                   Restart };
+enum class Setup {
+  None,
+  Cheats,
+  NameWord,
+  NameWordLowerCase,
+  DeadInState3,
+  DeadInState2,
+  Won,
+  Restart
+};
 
 struct CommandCase {
   const char* name;
@@ -82,7 +89,10 @@ TEST_F(CommandPostingTest, EachCommandTakesThePacketByItsRule) {
       {"7 to 11 are ignored", Setup::None, {}, {{7, 1}, {8, 1}, {9, 1}, {10, 1}, {11, 1}}, {}},
       {"4 ORs its bits", Setup::None, {}, {{4, 0x08}, {4, 0x40}}, {4, 0x48, 0, 0}},
       {"16 stores no argument", Setup::None, {}, {{16, 7}}, {16, 0, 0, 0}},
-      {"17 over another command is refused", Setup::None, {16, 0, 0, 0}, {{17, 'a'}},
+      {"17 over another command is refused",
+       Setup::None,
+       {16, 0, 0, 0},
+       {{17, 'a'}},
        {16, 0, 0, 0}},
       {"default rule stores the argument", Setup::None, {}, {{35, 3}}, {35, 3, 0, 0}},
       {"a code above 44", Setup::None, {}, {{50, 3}}, {50, 3, 0, 0}},

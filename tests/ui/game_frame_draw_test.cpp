@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/core/logging.h"
 #include "engine/shell/core/file_layer.h"
 #include "engine/shell/core/floor_hook.h"
 #include "engine/shell/core/floor_services.h"
+#include "engine/shell/core/logging.h"
 #include "engine/shell/core/process_state.h"
 #include "engine/shell/core/program_clock.h"
 #include "engine/world/update_all_things.h"
@@ -74,8 +74,12 @@ class GameFrameTest : public InGameTest {
             [this](uint8_t scale) { Log(Text("pause", {scale})); },
             [this](uint8_t scale) { Log(Text("options", {scale})); },
             [this](uint8_t scale) { Log(Text("volume", {scale})); },
-            [this](int16_t x, int16_t y, uint8_t scale) { Log(Text("confirm", {x, y, scale})); },
-            [this](int16_t x, int16_t y, uint8_t scale) { Log(Text("lines", {x, y, scale})); },
+            [this](int16_t x, int16_t y, uint8_t scale) {
+              Log(Text("confirm", {x, y, scale}));
+            },
+            [this](int16_t x, int16_t y, uint8_t scale) {
+              Log(Text("lines", {x, y, scale}));
+            },
             [this] { Log("spell-panel"); },
             [this](uint8_t scale) { Log(Text("scores", {scale})); },
             [this](uint8_t scale) { Log(Text("objective", {scale})); },
@@ -101,8 +105,7 @@ class GameFrameTest : public InGameTest {
               Log(std::string("rebuilt ") + (kind == RendererKind::HD   ? "HD"
                                              : kind == RendererKind::NG ? "NG"
                                                                         : "Original"));
-              return std::make_unique<RecordingRenderer>(log_, kind, kActiveColour,
-                                                         activePixels_);
+              return std::make_unique<RecordingRenderer>(log_, kind, kActiveColour, activePixels_);
             },
             [this](int width, int height, const uint8_t*, const uint8_t* buffer,
                    const std::string& name) {
@@ -176,20 +179,24 @@ std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> 
 
 TEST_F(GameFrameTest, EachStateDrawsItsLayersInOrder) {
   const std::vector<std::string> view30 = {"viewport 30", kWorld};
-  const std::vector<std::string> hud = {
-      "terrain 0 0 1000 2000 128 128 700 256 0", "things 0 0 1000 2000 128 128 700 256 1",
-      "markers 0 0 1000 2000 128 128 700 256 1", "font 3",
-      "icon 510 2 20 1",                         "icon 574 2 21 1",
-      "topbar 1"};
+  const std::vector<std::string> hud = {"terrain 0 0 1000 2000 128 128 700 256 0",
+                                        "things 0 0 1000 2000 128 128 700 256 1",
+                                        "markers 0 0 1000 2000 128 128 700 256 1",
+                                        "font 3",
+                                        "icon 510 2 20 1",
+                                        "icon 574 2 21 1",
+                                        "topbar 1"};
   const std::vector<std::string> lines = {"lines 132 50 1"};
   const std::vector<std::string> map640 = {"terrain 0 0 1000 2000 382 400 700 204 1",
-                                           "things 0 0 1000 2000 382 400 700 204 1", kWorld,
-                                           "separator 384 480 197", "separator 382 400 197",
-                                           "viewport 30", "markers 0 0 1000 2000 382 400 700 204 1"};
+                                           "things 0 0 1000 2000 382 400 700 204 1",
+                                           kWorld,
+                                           "separator 384 480 197",
+                                           "separator 382 400 197",
+                                           "viewport 30",
+                                           "markers 0 0 1000 2000 382 400 700 204 1"};
   const std::vector<std::string> end = {"font 3"};
   const std::vector<FrameCase> cases = {
-      {"flying", 0, false, 640, 480, 8, 1, 30,
-       Joined({view30, hud, {"pause 1"}, lines, end})},
+      {"flying", 0, false, 640, 480, 8, 1, 30, Joined({view30, hud, {"pause 1"}, lines, end})},
       {"flying dead", 0, true, 640, 480, 8, 1, 30, Joined({view30, {"pause 1"}, end})},
       {"confirm dead moves to the corner", 13, true, 640, 480, 8, 1, 30,
        Joined({view30, {"confirm 6 6 1"}, end})},
@@ -201,7 +208,14 @@ TEST_F(GameFrameTest, EachStateDrawsItsLayersInOrder) {
       {"spell panel", 5, false, 640, 480, 8, 1, 30,
        Joined({view30, hud, {"pause 1"}, lines, {"spell-panel"}, end})},
       {"options dead", 9, true, 640, 480, 8, 1, 30, Joined({view30, {"options 1"}, end})},
-      {"volume at 1280 x 960, scale 2", 10, false, 1280, 960, 8, 2, 40,
+      {"volume at 1280 x 960, scale 2",
+       10,
+       false,
+       1280,
+       960,
+       8,
+       2,
+       40,
        {"viewport 40", kWorld, "terrain 0 0 1000 2000 256 256 700 128 0",
         "things 0 0 1000 2000 256 256 700 128 2", "markers 0 0 1000 2000 256 256 700 128 2",
         "font 3", "icon 1020 4 20 2", "icon 1148 4 21 2", "topbar 2", "volume 2", "pause 2",
@@ -217,14 +231,28 @@ TEST_F(GameFrameTest, EachStateDrawsItsLayersInOrder) {
        Joined({map640, {"volume 1", "pause 1", "lines 6 6 1"}, end})},
       {"map confirm, dead or not", 14, true, 640, 480, 8, 1, 30,
        Joined({map640, {"confirm 6 6 1", "lines 6 6 1"}, end})},
-      {"map spell panel at 1920 x 1080, scale 2", 8, false, 1920, 1080, 8, 2, 30,
-       {"terrain 0 0 1000 2000 766 800 700 102 1", "things 0 0 1000 2000 766 800 700 102 2",
-        kWorld, "separator 768 1080 197", "separator 766 800 197", "viewport 30",
+      {"map spell panel at 1920 x 1080, scale 2",
+       8,
+       false,
+       1920,
+       1080,
+       8,
+       2,
+       30,
+       {"terrain 0 0 1000 2000 766 800 700 102 1", "things 0 0 1000 2000 766 800 700 102 2", kWorld,
+        "separator 768 1080 197", "separator 766 800 197", "viewport 30",
         "markers 0 0 1000 2000 766 800 700 102 2", "pause 2", "spell-panel", "lines 6 6 2",
         "font 3"}},
-      {"map with scores in the 320 x 200 mode", 7, false, 320, 200, 1, 1, 30,
-       {"terrain 0 0 1000 2000 382 400 700 204 1", "things 0 0 1000 2000 382 400 700 204 1",
-        kWorld, "separator-low 384 480 197", "separator-low 382 400 197", "viewport 30",
+      {"map with scores in the 320 x 200 mode",
+       7,
+       false,
+       320,
+       200,
+       1,
+       1,
+       30,
+       {"terrain 0 0 1000 2000 382 400 700 204 1", "things 0 0 1000 2000 382 400 700 204 1", kWorld,
+        "separator-low 384 480 197", "separator-low 382 400 197", "viewport 30",
         "markers 0 0 1000 2000 382 400 700 204 1", "scores 1", "lines 6 6 1", "font 3"}},
       {"state 1", 1, false, 640, 480, 8, 1, 30, end},
       {"state 2", 2, false, 640, 480, 8, 1, 30, end},
@@ -251,7 +279,7 @@ TEST_F(GameFrameTest, TheViewSizeDecidesTheBorderFillAndTheMapAlwaysFills) {
   struct Case {
     uint8_t state, viewSize, screenMode;
     int width, height;
-    uint8_t corner;  // the first pixel after the frame
+    uint8_t corner;      // the first pixel after the frame
     std::size_t filled;  // bytes from the start that hold the border colour
   };
   for (const Case& c : std::vector<Case>{{0, 40, 8, 640, 480, 0x33, 0},
@@ -337,14 +365,23 @@ TEST_F(GameFrameTest, TheWebsTileTheViewPieceByPiece) {
     std::string lastPiece;
   };
   const std::vector<Case> cases = {
-      {640, 480, 8, 24,
+      {640,
+       480,
+       8,
+       24,
        {"sprite 0 0 101 1", "sprite 102 0 102 1", "sprite 205 0 103 1", "sprite 309 0 104 1",
         "sprite 414 0 105 1", "sprite 520 0 106 1"},
        "sprite 610 360 124 1"},
-      {320, 200, 1, 8,
+      {320,
+       200,
+       1,
+       8,
        {"sprite 0 0 101 1", "sprite 102 0 102 1", "sprite 205 0 103 1", "sprite 309 0 104 1"},
        "sprite 321 120 108 1"},
-      {1024, 768, 8, 24,
+      {1024,
+       768,
+       8,
+       24,
        {"sprite 192 144 101 1", "sprite 294 144 102 1", "sprite 397 144 103 1",
         "sprite 501 144 104 1", "sprite 606 144 105 1", "sprite 712 144 106 1"},
        "sprite 802 504 124 1"},
@@ -382,7 +419,8 @@ TEST_F(GameFrameTest, TheWebsTileTheViewPieceByPiece) {
   }
   EXPECT_EQ(std::count_if(log_.begin(), log_.end(),
                           [](const std::string& l) { return l.rfind("sprite", 0) == 0; }),
-            0) << "a set without its first piece is not loaded";
+            0)
+      << "a set without its first piece is not loaded";
 }
 
 TEST_F(GameFrameTest, TheHelpAndTooltipBoxesFollowTheScreen) {
@@ -454,15 +492,24 @@ TEST_F(GameFrameTest, TheComparisonCountsDumpsAndRestoresTheRenderer) {
   CommandLineOptions.set_level = 3;
   ScopedLogCapture capture;
   const std::vector<ComparisonCase> cases = {
-      {"Original active, no differences", RendererKind::Original, 0, 0,
+      {"Original active, no differences",
+       RendererKind::Original,
+       0,
+       0,
        {kWorld, kWorld, "dump ScreenBuffer_HD.bmp 640 480 1",
         "dump ScreenBuffer_Original.bmp 640 480 0", "rebuilt Original"}},
-      {"HD active, 3 differences in the view", RendererKind::HD, 0, 3,
+      {"HD active, 3 differences in the view",
+       RendererKind::HD,
+       0,
+       3,
        {kWorld, kWorld, "dump ScreenBuffer_Original.bmp 640 480 1",
         "dump ScreenBuffer_HD.bmp 640 480 0",
         "dump Level-3-Frame-17-ScreenBuffer_Original.bmp 640 480 1",
         "dump Level-3-Frame-17-ScreenBuffer_HD.bmp 640 480 0", "rebuilt HD"}},
-      {"NG active, 3 differences in the map", RendererKind::NG, 6, 3,
+      {"NG active, 3 differences in the map",
+       RendererKind::NG,
+       6,
+       3,
        {kWorld, kWorld, "dump ScreenBuffer_HD.bmp 640 480 1",
         "dump ScreenBuffer_Original.bmp 640 480 0", "rebuilt NG"}},
   };
@@ -587,7 +634,11 @@ TEST_F(DebugOverlayTest, TheBitsChooseThePanelAndTheInspector) {
         {5, "text 50 / 60 10 132 255 1"},
         {9, "text 100 / 200 / 300 10 180 255 1"},
         {11, "text 5 / 9 10 204 255 1"}}},
-      {"both", 0x48, 5, false, 39,
+      {"both",
+       0x48,
+       5,
+       false,
+       39,
        {{0, "text Product name 320 0 161 1"}, {25, "text THING 10 72 161 1"}}},
   };
   for (const Case& c : cases) {
@@ -742,9 +793,8 @@ TEST_F(GameFrameTest, DamagedValuesStayInsideTheirTables) {
          Wizard().dword_0x8 = -1;
        },
        frame, [&] { EXPECT_EQ(count("volume 2"), 1); }},
-      {"the map's slider is scaled as its drag",
-       [&] { Local().MenuState_0x3DF_2BE4_12221 = 12; }, frame,
-       [&] { EXPECT_EQ(count("volume 2"), 1); }},
+      {"the map's slider is scaled as its drag", [&] { Local().MenuState_0x3DF_2BE4_12221 = 12; },
+       frame, [&] { EXPECT_EQ(count("volume 2"), 1); }},
   };
   const std::unique_ptr<GameStateBlock> clean = std::make_unique<GameStateBlock>(D41A0_0);
   for (const Case& c : cases) {

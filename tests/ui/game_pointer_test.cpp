@@ -18,8 +18,14 @@ struct Copies {
 
 Copies ReadCopies() {
   const ExternalControlStateRecord& s = ExternalControlState;
-  return {PointerState2D.x, PointerState2D.y, PointerState2D.pressX, PointerState2D.pressY,
-          s.pointerX,       s.pointerY,       s.pressX,              s.pressY};
+  return {PointerState2D.x,
+          PointerState2D.y,
+          PointerState2D.pressX,
+          PointerState2D.pressY,
+          s.pointerX,
+          s.pointerY,
+          s.pressX,
+          s.pressY};
 }
 
 TEST_F(GamePointerTest, EveryCopyTakesThePositionAndOnlyNegativesAreClamped) {
@@ -32,8 +38,8 @@ TEST_F(GamePointerTest, EveryCopyTakesThePositionAndOnlyNegativesAreClamped) {
                                          {70000, 3, 4464, 3}}) {  // 16-bit: 70000 wraps
     SCOPED_TRACE(c.x);
     SetPointerPosition(c.x, c.y);
-    EXPECT_EQ(ReadCopies(), (Copies{c.wantX, c.wantY, c.wantX, c.wantY, c.wantX, c.wantY,
-                                    c.wantX, c.wantY}));
+    EXPECT_EQ(ReadCopies(),
+              (Copies{c.wantX, c.wantY, c.wantX, c.wantY, c.wantX, c.wantY, c.wantX, c.wantY}));
   }
 }
 

@@ -20,6 +20,7 @@
 #include "engine/ui/ingame/debug_overlay.h"
 #include "engine/ui/ingame/help_entries.h"
 #include "engine/ui/ingame/hud_layout.h"
+#include "engine/ui/ingame/in_game_hooks.h"
 #include "engine/ui/ingame/in_game_menus.h"
 #include "engine/ui/ingame/map_hud.h"
 #include "engine/ui/ingame/menu_states.h"
@@ -138,7 +139,12 @@ void DrawHudSprite(int16_t x, int16_t y, SpriteDescriptor sprite, uint8_t scale)
   RepeatForSecondEye([&] { HudSpriteRoutine(x, y, sprite, scale); });
 }
 
-int32_t DrawnFrameCount() { return static_cast<int32_t>(RenderTestFrame); }
+int32_t DrawnFrameCount() {
+  if (const auto& hook = InGameHooksInUse().drawnFrameCount) {
+    return hook();
+  }
+  return static_cast<int32_t>(RenderTestFrame);
+}
 
 // --- The frame ----------------------------------------------------------------------------
 

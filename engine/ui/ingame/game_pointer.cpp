@@ -10,6 +10,7 @@
 #include "engine/ui/draw/frame_present.h"
 #include "engine/ui/draw/sprite_blit.h"
 #include "engine/ui/ingame/hud_layout.h"
+#include "engine/ui/ingame/in_game_hooks.h"
 #include "engine/ui/ingame/menu_states.h"
 #include "engine/ui/output/screen_output.h"
 #include "engine/ui/ui.h"
@@ -63,6 +64,9 @@ void PutPointerEverywhere(int16_t x, int16_t y) {
 }
 
 void SetPointerPosition(int x, int y) {
+  if (const auto& hook = InGameHooksInUse().setPointerPosition) {
+    return hook(x, y);
+  }
   if (CommandLineOptions.show_debug_show_perifery) {
     UnknownPeripheralWarning();
   }
@@ -92,6 +96,9 @@ void SetPointerSprite(const SpriteDescriptor& sprite) {
 }
 
 void PlacePointerOnSpell(PlayerRecord& record) {
+  if (const auto& hook = InGameHooksInUse().placePointerOnSpell) {
+    return hook(record);
+  }
   if (record.word_0x007_2BE4_11237 != D41A0_0.LevelIndex_0xc) {
     return;
   }

@@ -14,6 +14,7 @@
 #include "engine/ui/ingame/game_pointer.h"
 #include "engine/ui/ingame/help_entries.h"
 #include "engine/ui/ingame/hud_layout.h"
+#include "engine/ui/ingame/in_game_hooks.h"
 #include "engine/ui/ingame/in_game_menus.h"
 #include "engine/ui/output/screen_output.h"
 #include "engine/ui/ui.h"
@@ -173,6 +174,9 @@ void RearmMenuKeyLatch() {
 }
 
 void SetPlayerMenuState(PlayerRecord& record, uint16_t newState, bool withSound, uint8_t scale) {
+  if (const auto& hook = InGameHooksInUse().setPlayerMenuState) {
+    return hook(record, newState, withSound, scale);
+  }
   const uint8_t previous = record.MenuState_0x3DF_2BE4_12221;
   const auto next = static_cast<uint8_t>(newState);
   record.MenuState_0x3DF_2BE4_12221 = next;
@@ -237,6 +241,9 @@ void ArmObjectiveFollowUp() {
 }  // namespace
 
 void CloseGamePanel() {
+  if (const auto& hook = InGameHooksInUse().closeGamePanel) {
+    return hook();
+  }
   if (GameOptions.help == 0) {
     return;
   }
