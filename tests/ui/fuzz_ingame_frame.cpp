@@ -1,9 +1,10 @@
 // Bytes -> a damaged save over what the in-game screens read: byte 0 the local slot, byte 1
-// the control mode, byte 2 bit 0 paused, bit 1 the fly assistant, bit 2 help on; byte 3 the debug overlay's thing; then the local player's record, the game
-// settings, the objectives and the help's open page from the bytes that follow (zeros past the
-// end). Then, at 640 x 480 and at 1920 x 1080 with scale 2, every menu state is entered and
-// drawn: the transition, the idle check, the spell placement, the frame and the overlay. No
-// write may leave the guarded screen and no index its table.
+// the control mode, byte 2 bit 0 paused, bit 1 the fly assistant, bit 2 help on; byte 3 the debug
+// overlay's thing; then the local player's record, the game settings, the objectives and the help's
+// open page from the bytes that follow (zeros past the end). Then, at 640 x 480 and at 1920 x 1080
+// with scale 2, every menu state is entered and drawn: the transition, the idle check, the spell
+// placement, the frame and the overlay. No write may leave the guarded screen and no index its
+// table.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
