@@ -1,9 +1,10 @@
 // One in-level frame's layers and the debug overlay (DrawGameFrame, DrawDebugScreen) with a
 // renderer and HUD that draw nothing, against one memset of the frame: what the frame itself
-// costs is the border fill, the webs, the map's fills and the overlay's text. Flying (view 30,
-// webs, both overlay bits) and the map, at 640 x 480 and at 1920 x 1080 with scale 2. Targets:
-// ratio <= 3 at 640 x 480, <= 1.5 at 1920 x 1080 (the text is fixed, the rest grows with the
-// pixels); no heap allocation in a frame (the "allocations" counter).
+// costs is the border fill, the webs (threads over a tenth of each piece), the map's fill and
+// the overlay's text. Flying (view 30, both overlay bits, with and without the webs) and the
+// map, at 640 x 480 and at 1920 x 1080 with scale 2. Targets: ratio <= 3 at 640 x 480, <= 1.5
+// at 1920 x 1080 (the text is fixed, the rest grows with the pixels); no heap allocation in a
+// frame (the "allocations" counter, per frame).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -34,6 +35,18 @@ class IdleRenderer : public GameRenderInterface {
   void DrawWorld(uint16_t, uint16_t, uint16_t, uint16_t, int16_t, uint16_t, int16_t) override {}
 };
 
+// A web piece: threads over about a tenth of its pixels, the rest transparent.
+SpriteBitmap WebPiece(int width, int height) {
+  SpriteBitmap piece{width, height, std::vector<int>(std::size_t(width) * height)};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const bool thread = (x + 2 * y) % 23 == 0 || (3 * x - y + 1000) % 29 == 0 || y % 30 == 0;
+      piece.pixels[std::size_t(y) * width + x] = thread ? 24 : SpriteBitmap::kClear;
+    }
+  }
+  return piece;
+}
+
 struct Scene {
   SpriteBook webs{kMenuSpriteCapacity};
   SpriteBook font{kSpriteSetCapacity};
@@ -41,9 +54,9 @@ struct Scene {
   std::vector<uint8_t> screen;
   std::unique_ptr<ScopedDrawTarget> target;
 
-  Scene(int width, int height, uint8_t scale, uint8_t menuState) {
+  Scene(int width, int height, uint8_t scale, uint8_t menuState, uint8_t withWebs) {
     for (int i = 1; i <= 26; ++i) {
-      webs.Solid(i, 107, 120);
+      webs.Put(i, WebPiece(107, 120));
     }
     for (int c = 0; c < 128; ++c) {
       font.Solid(c + 1, 8, 12);
@@ -63,7 +76,7 @@ struct Scene {
     local.playerIndex_0x00a_2BE4_11240 = 1;
     local.MenuState_0x3DF_2BE4_12221 = menuState;
     local.ShowDebugTextFlag_0x005_2BE0_11235 = 0x48;
-    local.dword_0x3E6_2BE4_12228.mobilizeCounter_0x14E_334 = 1;
+    local.dword_0x3E6_2BE4_12228.mobilizeCounter_0x14E_334 = withWebs;
     Thing& wizard = ThingAt(1);
     wizard.dword_0x8 = 100;
     wizard.dword_0xA4_164x = &local.dword_0x3E6_2BE4_12228;
@@ -81,7 +94,8 @@ struct Scene {
 void BM_DrawGameFrame(benchmark::State& state) {
   const int width = int(state.range(0));
   const int height = int(state.range(1));
-  Scene scene(width, height, uint8_t(state.range(2)), uint8_t(state.range(3)));
+  Scene scene(width, height, uint8_t(state.range(2)), uint8_t(state.range(3)),
+              uint8_t(state.range(4)));
   DrawGameFrame();  // the placeholders' first-call notes
   DrawDebugScreen();
   const int64_t before = Allocations.load();
@@ -102,11 +116,13 @@ void BM_DrawGameFrame(benchmark::State& state) {
 }
 
 BENCHMARK(BM_DrawGameFrame)
-    ->ArgNames({"w", "h", "scale", "state"})
-    ->Args({640, 480, 1, 0})
-    ->Args({640, 480, 1, 6})
-    ->Args({1920, 1080, 2, 0})
-    ->Args({1920, 1080, 2, 6});
+    ->ArgNames({"w", "h", "scale", "state", "webs"})
+    ->Args({640, 480, 1, 0, 1})
+    ->Args({640, 480, 1, 0, 0})
+    ->Args({640, 480, 1, 6, 0})
+    ->Args({1920, 1080, 2, 0, 1})
+    ->Args({1920, 1080, 2, 0, 0})
+    ->Args({1920, 1080, 2, 6, 0});
 
 }  // namespace
 
