@@ -1,10 +1,10 @@
 // Bytes -> a damaged save over what the in-game screens read: byte 0 the local slot, byte 1
-// the control mode, byte 2 bit 0 paused, bit 1 the fly assistant, bit 2 help on; byte 3 the debug
-// overlay's thing; then the local player's record, the game settings, the objectives and the help's
-// open page from the bytes that follow (zeros past the end). Then, at 640 x 480 and at 1920 x 1080
-// with scale 2, every menu state is entered and drawn: the transition, the idle check, the spell
-// placement, the frame and the overlay. No write may leave the guarded screen and no index its
-// table.
+// the control mode, byte 2 bit 0 paused, bit 1 the fly assistant, bit 2 help on; byte 3 the
+// debug overlay's thing; byte 4 the spell panel's pick state (0-3); then the local player's
+// record, the game settings, the objectives and the help's open page from the bytes that
+// follow (zeros past the end). Then, at 640 x 480 and at 1920 x 1080 with scale 2, every menu
+// state is entered and drawn: the transition, the idle check, the spell placement, the frame
+// and the overlay. No write may leave the guarded screen and no index its table.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -19,6 +19,7 @@
 #include "engine/shell/core/logging.h"
 #include "engine/shell/core/screen_state.h"
 #include "engine/shell/data/resource_table.h"
+#include "engine/shell/shell_services.h"
 #include "engine/ui/draw/sprite_sets.h"
 #include "engine/ui/ingame/debug_overlay.h"
 #include "engine/ui/ingame/game_frame_draw.h"
@@ -75,13 +76,15 @@ void Fill(FuzzReader& in, void* target, std::size_t count) {
   }
 }
 
-void DrawEveryState(PlayerRecord& local, int width, int height, uint8_t scale) {
+void DrawEveryState(PlayerRecord& local, uint8_t pickState, int width, int height, uint8_t scale) {
   GuardedTarget screen(width, height);
   ScopedDrawTarget target(screen.pixels(), screen.size(), uint32_t(width), uint32_t(height));
   ConfigGlobals.gameUiScale = scale;
   for (int state = 0; state <= 16; ++state) {
     const uint16_t value = state == 16 ? 255 : uint16_t(state);
     SetPlayerMenuState(local, value, true, UiScale());
+    // The spell panels start at pick state 0; the pop-up's states come from the bytes.
+    local.dword_0x3E6_2BE4_12228.str_611.byte_0x457_1111 = pickState;
     CheckPointerIdle();
     PlacePointerOnSpell(local);
     DrawGameFrame();
@@ -115,6 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   GameModeFlags[kPauseFlagByte] = (switches & 1) ? kPauseFlag : 0;
   GameOptions.help = (switches >> 2) & 1;
   DebugSelectedThing = in.Byte();
+  const uint8_t pickState = in.Byte() % 4;
   PlayerRecord& local = LocalPlayerRecord();
   Fill(in, &local, sizeof local);
   local.word_0x007_2BE4_11237 = D41A0_0.LevelIndex_0xc;
@@ -127,8 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   Thing& wizard = ThingAtIndex(local.playerIndex_0x00a_2BE4_11240);
   wizard.dword_0xA4_164x = &local.dword_0x3E6_2BE4_12228;
   Fill(in, &wizard.dword_0x8, sizeof wizard.dword_0x8);
-  DrawEveryState(local, 640, 480, 1);
-  DrawEveryState(local, 1920, 1080, 2);
+  DrawEveryState(local, pickState, 640, 480, 1);
+  DrawEveryState(local, pickState, 1920, 1080, 2);
   ActiveGameRender.reset();
   return 0;
 }
