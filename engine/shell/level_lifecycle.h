@@ -21,9 +21,6 @@ inline constexpr uint8_t kChoiceNoSpellUpdate = 0x04;
 inline constexpr uint8_t kChoiceMaxExperience = 0x20;
 inline constexpr uint8_t kChoiceReloadOnRestart = 0x80;
 
-// The record of the local player. mend: LevelIndex_0xc above 7 (a damaged save or state)
-// indexed past the eight records; such an index reads record 0.
-PlayerRecord& LocalPlayerRecord();
 inline uint8_t& LevelStateFlags(PlayerRecord& record) { return record.dw_w_b_0_2BDE_11230.byte[2]; }
 
 // --- Counters and per-level state of the frame --------------------------------------------

@@ -9,9 +9,10 @@
 namespace {
 
 LifecycleCalls& Table() {
-  static LifecycleCalls table{
-      GenerateFeatures, PrepareLevelTmaps, PlaceLevelThings, StartMusic,  StopMusic,
-      LevelSoundCues,   UpdateSounds,      ShowTitleScreen,  FadePalette, LevelOrder};
+  static LifecycleCalls table{GenerateFeatures, PrepareLevelTmaps, PlaceLevelThings,
+                              StartMusic,       StopMusic,         LevelSoundCues,
+                              UpdateSounds,     ShowTitleScreen,   FadePalette,
+                              LevelOrder,       DrawGameFrame,     DrawDebugScreen};
   return table;
 }
 
@@ -38,6 +39,8 @@ ScopedLifecycleCalls::ScopedLifecycleCalls(LifecycleCalls calls) : saved_(Table(
   TakeIfSet(table.showTitleScreen, calls.showTitleScreen);
   TakeIfSet(table.fadePalette, calls.fadePalette);
   TakeIfSet(table.levelOrders, calls.levelOrders);
+  TakeIfSet(table.drawGameFrame, calls.drawGameFrame);
+  TakeIfSet(table.drawDebugScreen, calls.drawDebugScreen);
 }
 
 ScopedLifecycleCalls::~ScopedLifecycleCalls() { Table() = saved_; }

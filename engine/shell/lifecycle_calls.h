@@ -22,6 +22,9 @@ struct LifecycleCalls {
       fadePalette{};
   // The level's orders from its record, before its things are placed.
   std::function<void()> levelOrders{};
+  // The frame's drawing: the view, HUD and dialogs, and the debug overlay over them.
+  std::function<void()> drawGameFrame{};
+  std::function<void()> drawDebugScreen{};
 };
 
 // The table in use: the real services unless a test replaced some.

@@ -27,18 +27,12 @@ VELKOR_PENDING bool AnnouncementSwitchOn() {
 VELKOR_PENDING void SetGamePanelMessage(uint16_t arg0, uint8_t arg1) {
   VELKOR_PENDING_BODY(SetGamePanelMessage, arg0, arg1);
 }
-VELKOR_PENDING void CloseGamePanel() { VELKOR_PENDING_BODY(CloseGamePanel); }
 VELKOR_PENDING void SetLevelEndDisplayState(uint8_t arg0) {
   VELKOR_PENDING_BODY(SetLevelEndDisplayState, arg0);
 }
 VELKOR_PENDING uint8_t ObjectiveDisplayMode() {
   VELKOR_PENDING_BODY(ObjectiveDisplayMode);
   return 0;
-}
-// Without the help pages the help is off: no entries to register drawn things with.
-VELKOR_PENDING InGameHelpAccess InGameHelp() {
-  VELKOR_PENDING_BODY(InGameHelp);
-  return {};
 }
 // Until the front end is built there is nothing to choose a level with: without a level
 // given on the command line the match ends at once with the local player quitting.
@@ -49,20 +43,11 @@ VELKOR_PENDING void MenusAndIntros(bool skipMenus) {
     D41A0_0.array_0x2BDE[slot < 8 ? slot : 0].byte_0x004_2BE0_11234 = 1;
   }
 }
-VELKOR_PENDING void SetPointerPosition(int arg0, int arg1) {
-  VELKOR_PENDING_BODY(SetPointerPosition, arg0, arg1);
-}
 VELKOR_PENDING void PollExternalControl() { VELKOR_PENDING_BODY(PollExternalControl); }
 VELKOR_PENDING void HandleInGameInput(uint16_t arg0) {
   VELKOR_PENDING_BODY(HandleInGameInput, arg0);
 }
-VELKOR_PENDING void DrawGameFrame() { VELKOR_PENDING_BODY(DrawGameFrame); }
-VELKOR_PENDING void DrawDebugScreen() { VELKOR_PENDING_BODY(DrawDebugScreen); }
 VELKOR_PENDING void UpdateHelpAndPanels() { VELKOR_PENDING_BODY(UpdateHelpAndPanels); }
-VELKOR_PENDING int32_t DrawnFrameCount() {
-  VELKOR_PENDING_BODY(DrawnFrameCount);
-  return 0;
-}
 VELKOR_PENDING void SetSaveSlotName(int arg0, const char* arg1) {
   VELKOR_PENDING_BODY(SetSaveSlotName, arg0, arg1);
 }
@@ -80,16 +65,7 @@ VELKOR_PENDING void ResetLevelChoiceState() { VELKOR_PENDING_BODY(ResetLevelChoi
 VELKOR_PENDING void ShowSavedLevelChoice(int arg0) {
   VELKOR_PENDING_BODY(ShowSavedLevelChoice, arg0);
 }
-VELKOR_PENDING void PostPlayerCommand(int16_t arg0, uint8_t arg1) {
-  VELKOR_PENDING_BODY(PostPlayerCommand, arg0, arg1);
-}
 VELKOR_PENDING void ShowPlayerMessage(const char* arg0, uint8_t arg1, uint16_t arg2) {
   VELKOR_PENDING_BODY(ShowPlayerMessage, arg0, arg1, arg2);
 }
-VELKOR_PENDING void SetPlayerMenuState(PlayerRecord& arg0, uint16_t arg1, bool arg2, uint8_t arg3) {
-  VELKOR_PENDING_BODY(SetPlayerMenuState, arg0, arg1, arg2, arg3);
-}
 VELKOR_PENDING void CheckDiskSpace() { VELKOR_PENDING_BODY(CheckDiskSpace); }
-VELKOR_PENDING void PlacePointerOnSpell(PlayerRecord& arg0) {
-  VELKOR_PENDING_BODY(PlacePointerOnSpell, arg0);
-}

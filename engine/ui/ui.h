@@ -25,7 +25,8 @@ void HandlePointerEvent(uint8_t flags, int x, int y);
 extern uint8_t PanelHelpOnDefault;
 // Cleared at shutdown: the pointer is no longer set up.
 extern uint8_t PointerReady;
-// Queues command `code` with argument `arg` in the local player's input packet.
+// Queues command `code` with argument `arg` in the local player's input packet, when the
+// command may take the place of what the packet holds (engine/ui/ingame/command_posting.h).
 void PostPlayerCommand(int16_t code, uint8_t arg);
 
 // The external controller: set up flag, mode and its state counter (mode 9).
@@ -108,10 +109,12 @@ extern BonusLevelRecord BonusLevelTable[kBonusLevels + 1];
 // The out-of-game menus and intros of one match; returns when a level is to be played or
 // the local quit flag is set.
 void MenusAndIntros(bool skipMenus);
-// Sets the game pointer in all its copies.
+// Sets the game pointer in all its copies (16-bit; negative values become 0) and moves the
+// system pointer there.
 void SetPointerPosition(int x, int y);
 // The in-game frame: external controller poll, keyboard/mouse/options into the local
-// packet, the 3D view and 2D overlays, the debug screen, the output of the finished frame.
+// packet, the 3D view or the map with the HUD and dialogs of the local player's menu state
+// (engine/ui/ingame/game_frame_draw.h), the debug overlay, the output of the finished frame.
 void PollExternalControl();
 void HandleInGameInput(uint16_t ticks);
 void DrawGameFrame();
@@ -119,7 +122,7 @@ void DrawDebugScreen();
 // The in-game panels and help of a frame with the help option on: panel update, closing,
 // tooltips, help text and page choice, and the help entries' animation.
 void UpdateHelpAndPanels();
-// Frames the in-game draw has drawn in this level run (the renderer test counts them).
+// Frames the in-game draw has drawn under --test_renderers (the renderer test counts them).
 int32_t DrawnFrameCount();
 // Game text `index` (0-470) of the loaded language; "" for another number or before a
 // language is loaded.
@@ -128,10 +131,6 @@ const char* GameText(int index);
 // --- What the turn input uses of the in-game screens.
 
 struct PlayerRecord;
-// The word a sent chat line begins with to allow cheats in a single-player game (compared
-// with the line's first five letters upper-cased); the in-game controls know it too.
-inline constexpr char kCheatWord[] = "KELPY";
-static_assert(sizeof kCheatWord == 6, "the cheat word has five letters");
 // Copies the text (cut to 48 characters) into the local player's message line with its kind
 // and duration.
 void ShowPlayerMessage(const char* text, uint8_t kind, uint16_t duration);
@@ -144,6 +143,11 @@ void CheckDiskSpace();
 // Places the pointer over the selected spell of the spell panel (the local player's record in
 // the spell menus only).
 void PlacePointerOnSpell(PlayerRecord& record);
+// The control mode moves the pointer itself (mouse 7, and the head trackers 1 and 2).
+bool PointerDrivenControl();
+// The HUD's scale: 1 in the reference layout (320 x 200, 640 x 480 or ScreenMode 1), else the
+// low byte of the gameUiScale setting as the settings loader left it.
+uint8_t UiScale();
 
 // The front-end parts of a 1995 save game that the test save restores: the name of save
 // slot `slot` (0-7, 20 bytes), the second name field, the two level-choice tables (500 and

@@ -12,6 +12,7 @@
 #include "engine/shell/lifecycle_calls.h"
 #include "engine/shell/shell_services.h"
 #include "engine/ui/draw/frame_present.h"
+#include "engine/ui/ingame/in_game_hooks.h"
 #include "engine/world/update_all_things.h"
 #include "engine/world/world.h"
 #include "tests/shell/lifecycle_fixture.h"
@@ -56,8 +57,9 @@ struct FrameFakes {
       onInput();
     }
   }};
-  ScopedPendingFake<&SetPlayerMenuState> inputs{
-      [this](PlayerRecord&, uint16_t, bool, uint8_t) { log.Add("inputs"); }};
+  ScopedInGameHooks inputs{{.setPlayerMenuState = [this](PlayerRecord&, uint16_t, bool, uint8_t) {
+    log.Add("inputs");
+  }}};
   ScopedPendingFake<&LoadGame> load{[this](int slot, int16_t, uint8_t flag) {
     log.Add("load " + std::to_string(slot) + "/" + std::to_string(flag));
     return loadResult;
@@ -78,10 +80,10 @@ struct FrameFakes {
   ScopedLifecycleCalls soundCalls{{
       .levelSoundCues = [this] { log.Add("cues"); },
       .updateSounds = [this] { log.Add("sounds"); },
+      .drawGameFrame = [this] { log.Add("draw"); },
+      .drawDebugScreen = [this] { log.Add("debug"); },
   }};
-  ScopedPendingFake<&DrawGameFrame> draw{[this] { log.Add("draw"); }};
   ScopedPendingFake<&UpdateHelpAndPanels> panels{[this] { log.Add("panels"); }};
-  ScopedPendingFake<&DrawDebugScreen> debug{[this] { log.Add("debug"); }};
   ScopedFrameOutput present{
       {[this](const uint8_t*) { log.Add("present"); }, [](const char*, uint8_t*) {}}};
   LoadedTexts texts{

@@ -21,6 +21,7 @@
 #include "engine/shell/game_main.h"
 #include "engine/shell/lifecycle_calls.h"
 #include "engine/shell/shell_services.h"
+#include "engine/ui/ingame/in_game_hooks.h"
 #include "tests/shell/lifecycle_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/game_tree.h"
@@ -416,10 +417,11 @@ TEST_F(MainLoopTest, RenderTestPassesWarnsOrThrows) {
     }
     ScriptedFrontEnd frontEnd(FrontEndScript{{2}});
     ScriptedTurns turns(TurnScript{});
-    ScopedPendingFake<&DrawnFrameCount> drawn([&] { return turns.Turns(); });
     std::vector<std::pair<int, int>> pointer;
-    ScopedPendingFake<&SetPointerPosition> setPointer(
-        [&](int x, int y) { pointer.emplace_back(x, y); });
+    ScopedInGameHooks inGame({
+        .setPointerPosition = [&](int x, int y) { pointer.emplace_back(x, y); },
+        .drawnFrameCount = [&] { return turns.Turns(); },
+    });
     ScopedLogCapture capture;
     if (c.throws) {
       try {

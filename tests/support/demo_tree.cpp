@@ -102,8 +102,8 @@ void AddSpriteSets(TreeBuilder& tree) {
     const std::string letter = letters[type];
     const SpriteSetWriter low = DemoIconSprites(256, 16, type);
     const SpriteSetWriter high = DemoIconSprites(256, 32, type);
-    const SpriteSetWriter lowWeb = DemoWebSprites(24);
-    const SpriteSetWriter highWeb = DemoWebSprites(48);
+    const SpriteSetWriter lowWeb = DemoWebSprites(4, 2, 2);
+    const SpriteSetWriter highWeb = DemoWebSprites(6, 4, 1);
     tree.Pair("CD_Files/DATA/MSPR" + letter + "0-0", low.dat(), low.tab());
     tree.Pair("CD_Files/DATA/HSPR" + letter + "0-0", high.dat(), high.tab());
     tree.Pair("CD_Files/DATA/MWEB" + letter + "0-0", lowWeb.dat(), lowWeb.tab());

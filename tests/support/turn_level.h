@@ -18,6 +18,7 @@
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/pending.h"
 #include "engine/shell/shell_services.h"
+#include "engine/ui/ingame/in_game_hooks.h"
 #include "engine/ui/ui.h"
 #include "tests/support/loaded_texts.h"
 
@@ -53,10 +54,8 @@ class TurnFakes {
   ScopedPendingFake<&MatchScorePutDown> putDown_;
   ScopedPendingFake<&CastleTakeDown> castleDown_;
   ScopedPendingFake<&HandlePlayerLeft> left_;
-  ScopedPendingFake<&SetPlayerMenuState> menu_;
   ScopedPendingFake<&ShowPlayerMessage> show_;
-  ScopedPendingFake<&CloseGamePanel> closePanel_;
-  ScopedPendingFake<&PlacePointerOnSpell> spellPointer_;
+  ScopedInGameHooks inGame_;
   // The texts the commands show, read as "text <n>".
   LoadedTexts texts_{LoadedTexts::NumberedTexts()};
   ScopedPendingFake<&GiveAllSpells> allSpells_;

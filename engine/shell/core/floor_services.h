@@ -97,9 +97,18 @@ struct UiServicesTable {
 };
 extern UiServicesTable UiServices;
 
-// Of the game shell (engine/shell/), for the screens' level palette step: saves the game to
-// slot `slot` under level `level` with `suffix` in the file names (false on failure).
+// Of the game shell (engine/shell/), for the screens.
 struct ShellServicesTable {
+  // The level palette step: saves the game to slot `slot` under level `level` with `suffix`
+  // in the file names (false on failure).
   FloorHook<bool(int slot, int level, const std::string& suffix)> saveGame;
+  // Tells the event bus what the screen shows (a Scene: 1 flying, 2 a panel or dialog...).
+  FloorHook<void(int scene)> publishScene;
+  // The debug images: an 8-bit buffer as a 24-bit BMP through the 6-bit palette, and the
+  // palette's 256 colours as a strip (false when the file could not be written).
+  FloorHook<bool(const std::string& path, int width, int height, const uint8_t* palette,
+                 const uint8_t* buffer)>
+      writeBufferBmp;
+  FloorHook<bool(const std::string& path, const uint8_t* palette)> writePaletteBmp;
 };
 extern ShellServicesTable ShellServices;

@@ -10,7 +10,8 @@ struct Thing;
 // One help entry, 34 bytes; the entry number is its topic.
 struct HelpEntry {
   int16_t kind;        // 1..13; 0 ends the table
-  uint16_t flags;      // bit 0 requested, bit 1 shown (a thing is followed), bit 3 updated
+  uint16_t flags;      // bit 0 requested, 1 shown, 2 banner, 3 and 4 raise the help and panel
+                       // flags (the renderer sets 3 where it places an entry), 8 built text
   int16_t text;        // its GameText number
   int16_t showFrames;  // frames the page stays up
   int16_t pointX;      // the point it refers to, 640 x 480 coordinates
