@@ -11,16 +11,9 @@ VELKOR_PENDING uint16_t InitExternalControl(uint8_t mode) {
   ExternalControlMode = mode;
   return 0xFFFF;
 }
-VELKOR_PENDING void HandlePointerEvent(uint8_t arg0, int arg1, int arg2) {
-  VELKOR_PENDING_BODY(HandlePointerEvent, arg0, arg1, arg2);
-}
 VELKOR_PENDING void PrintStartupBanner() { VELKOR_PENDING_BODY(PrintStartupBanner); }
 
 VELKOR_PENDING void ResetGamePanels() { VELKOR_PENDING_BODY(ResetGamePanels); }
-VELKOR_PENDING bool AllocMenuBuffers() {
-  VELKOR_PENDING_BODY(AllocMenuBuffers);
-  return true;
-}
 VELKOR_PENDING void SetFirstPointerSprite() { VELKOR_PENDING_BODY(SetFirstPointerSprite); }
 
 VELKOR_PENDING bool AnnouncementSwitchOn() {

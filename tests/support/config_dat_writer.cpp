@@ -38,7 +38,7 @@ ConfigDatWriter& ConfigDatWriter::Brightness(uint8_t day, uint8_t night, uint8_t
   return *this;
 }
 ConfigDatWriter& ConfigDatWriter::Spares(uint16_t word, uint32_t dword, uint8_t first,
-                                        uint8_t second) {
+                                         uint8_t second) {
   spareWord_ = word;
   spareDword_ = dword;
   spareBytes_[0] = first;

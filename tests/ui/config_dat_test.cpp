@@ -173,12 +173,11 @@ TEST_F(ConfigDatTest, AFileThatIsNotAWholeRecordSendsThePlayerToTheLanguageScree
     std::vector<uint8_t> bytes;
   };
   const ConfigDatWriter changed = ConfigDatWriter().Volumes(5, 6).Help(0).Keys({});
-  for (const Case& c : {Case{"empty", changed.Sized(0)},
-                        Case{"the magic only", changed.Sized(4)},
-                        Case{"three bytes", changed.Sized(3)},
-                        Case{"one byte short", changed.Sized(31)},
-                        Case{"another magic", ConfigDatWriter(changed).Magic(-8).Bytes()},
-                        Case{"the magic's sign lost", ConfigDatWriter(changed).Magic(9).Bytes()}}) {
+  for (const Case& c :
+       {Case{"empty", changed.Sized(0)}, Case{"the magic only", changed.Sized(4)},
+        Case{"three bytes", changed.Sized(3)}, Case{"one byte short", changed.Sized(31)},
+        Case{"another magic", ConfigDatWriter(changed).Magic(-8).Bytes()},
+        Case{"the magic's sign lost", ConfigDatWriter(changed).Magic(9).Bytes()}}) {
     SCOPED_TRACE(c.what);
     languageScreens_ = 0;
     dir_.Write("GLOAMRE/CONFIG.DAT", c.bytes);

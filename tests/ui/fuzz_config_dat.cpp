@@ -28,7 +28,7 @@ void Require(bool condition, const char* what) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static TempDir dir;
   static int languageScreens = 0;
-  PendingFake<&LanguageScreen> = [](MenuButtonRecord*) {
+  PendingFake<& LanguageScreen> = [](MenuButtonRecord*) {
     ++languageScreens;
     return 1;
   };
