@@ -12,4 +12,6 @@ void InstallFloorServices() {
   InstallRenderServices();
   InstallUiServices();
   ShellServices.saveGame.Set(SaveGame);
+  ShellServices.recordingIsPlaying.Set(RecordingIsPlaying);
+  ShellServices.recordingIsRecording.Set(RecordingIsRecording);
 }

@@ -311,11 +311,6 @@ void CentrePointer() {
   }
 }
 
-PlayerRecord& LocalPlayerRecord() {
-  const uint16_t slot = D41A0_0.LevelIndex_0xc;
-  return D41A0_0.array_0x2BDE[slot < kPlayerSlots ? slot : 0];
-}
-
 void SetMainLoopHook(std::function<void()> hook) { MainLoopHook() = std::move(hook); }
 
 void RunMainLoop() {

@@ -82,9 +82,6 @@ VELKOR_PENDING void ShowSavedLevelChoice(int arg0) {
 VELKOR_PENDING void PostPlayerCommand(int16_t arg0, uint8_t arg1) {
   VELKOR_PENDING_BODY(PostPlayerCommand, arg0, arg1);
 }
-VELKOR_PENDING void ShowPlayerMessage(const char* arg0, uint8_t arg1, uint16_t arg2) {
-  VELKOR_PENDING_BODY(ShowPlayerMessage, arg0, arg1, arg2);
-}
 VELKOR_PENDING void SetPlayerMenuState(PlayerRecord& arg0, uint16_t arg1, bool arg2, uint8_t arg3) {
   VELKOR_PENDING_BODY(SetPlayerMenuState, arg0, arg1, arg2, arg3);
 }

@@ -64,8 +64,7 @@ TEST_F(PointerEventsTest, APressLatchesItsClickAndPositionOnceUntilTheClickIsRea
   PumpEvents();
   EXPECT_EQ(PointerButtons.leftHeld, 1);
   EXPECT_EQ(PointerButtons.leftLatch, 1);
-  EXPECT_EQ(std::pair(int(PointerButtons.pressX), int(PointerButtons.pressY)),
-            std::pair(30, 40));
+  EXPECT_EQ(std::pair(int(PointerButtons.pressX), int(PointerButtons.pressY)), std::pair(30, 40));
 
   // A press event while the button is held is no new click, even once the first was read.
   PointerButtons.leftLatch = 0;
@@ -88,8 +87,7 @@ TEST_F(PointerEventsTest, APressLatchesItsClickAndPositionOnceUntilTheClickIsRea
   PumpEvents();
   EXPECT_EQ(PointerButtons.leftLatch, 0);
   EXPECT_EQ(PointerButtons.rightLatch, 1);
-  EXPECT_EQ(std::pair(int(PointerButtons.pressX), int(PointerButtons.pressY)),
-            std::pair(90, 100));
+  EXPECT_EQ(std::pair(int(PointerButtons.pressX), int(PointerButtons.pressY)), std::pair(90, 100));
 }
 
 TEST_F(PointerEventsTest, NothingMovesWhileThePointerIsHiddenOrSwitchedOff) {

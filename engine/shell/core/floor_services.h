@@ -98,5 +98,8 @@ extern UiServicesTable UiServices;
 // slot `slot` under level `level` with `suffix` in the file names (false on failure).
 struct ShellServicesTable {
   FloorHook<bool(int slot, int level, const std::string& suffix)> saveGame;
+  // The recorder: a recording is being played back, or being made.
+  FloorHook<bool()> recordingIsPlaying;
+  FloorHook<bool()> recordingIsRecording;
 };
 extern ShellServicesTable ShellServices;
