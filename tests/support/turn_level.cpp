@@ -42,10 +42,11 @@ TurnFakes::TurnFakes()
         Add("menu " + std::to_string(SlotOf(record)) + " " + std::to_string(state) + " " +
             std::to_string(sound) + " " + std::to_string(scale));
       }),
-      show_([this](const char* text, uint8_t kind, uint16_t duration) {
-        Add("show " + std::string(text) + " " + std::to_string(kind) + " " +
-            std::to_string(duration));
-      }),
+      shownBefore_(
+          SetPlayerMessageObserver([this](const char* text, uint8_t kind, uint16_t duration) {
+            Add("show " + std::string(text) + " " + std::to_string(kind) + " " +
+                std::to_string(duration));
+          })),
       closePanel_([this] { Add("close panel"); }),
       spellPointer_(
           [this](PlayerRecord& record) { Add("spell pointer " + std::to_string(SlotOf(record))); }),

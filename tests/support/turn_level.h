@@ -18,6 +18,7 @@
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/pending.h"
 #include "engine/shell/shell_services.h"
+#include "engine/ui/ingame/in_game_options.h"
 #include "engine/ui/ui.h"
 
 class ThingWorld;
@@ -27,6 +28,9 @@ class ThingWorld;
 class TurnFakes {
  public:
   TurnFakes();
+  ~TurnFakes() { SetPlayerMessageObserver(std::move(shownBefore_)); }
+  TurnFakes(const TurnFakes&) = delete;
+  TurnFakes& operator=(const TurnFakes&) = delete;
   const std::vector<std::string>& Calls() const { return calls_; }
   void ClearCalls() { calls_.clear(); }
 
@@ -53,7 +57,7 @@ class TurnFakes {
   ScopedPendingFake<&CastleTakeDown> castleDown_;
   ScopedPendingFake<&HandlePlayerLeft> left_;
   ScopedPendingFake<&SetPlayerMenuState> menu_;
-  ScopedPendingFake<&ShowPlayerMessage> show_;
+  PlayerMessageObserver shownBefore_;
   ScopedPendingFake<&CloseGamePanel> closePanel_;
   ScopedPendingFake<&PlacePointerOnSpell> spellPointer_;
   ScopedPendingFake<&GameText> text_;

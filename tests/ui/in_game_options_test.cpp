@@ -63,7 +63,9 @@ class InGameOptionsTest : public testing::Test {
     ResolvedCdFolder = savedCd_;
     ClearGameTexts();
   }
-  static std::string Message() { return LocalPlayerRecord().CurrentNotificationText_0x01c_2BFA_11258; }
+  static std::string Message() {
+    return LocalPlayerRecord().CurrentNotificationText_0x01c_2BFA_11258;
+  }
 
   TempDir cd_;
 
@@ -84,24 +86,25 @@ TEST_F(InGameOptionsTest, EachSwitchFlipsWhenOfferedAndSaysItsNewState) {
   struct Case {
     const char* what;
     uint8_t option;
-    std::function<void()> offer;        // makes the option available; null: always is
-    std::function<uint8_t&()> value;    // the switched byte
-    const char* messageOn;              // after switching on
-    const char* messageOff;             // after switching off
+    std::function<void()> offer;      // makes the option available; null: always is
+    std::function<uint8_t&()> value;  // the switched byte
+    const char* messageOn;            // after switching on
+    const char* messageOff;           // after switching off
     bool dirty;
   };
   const std::vector<Case> cases = {
       {"help", 1, nullptr, []() -> uint8_t& { return GameOptions.help; }, "t400", "t401", true},
       {"sound", 2, [] { FrontEndData.digitalSound = 1; },
        []() -> uint8_t& { return FrontEndData.soundOn; }, "t390", "t391", false},
-      {"fly assistant", 5, nullptr,
-       []() -> uint8_t& { return D41A0_0.byte_0x36DEA_fly_asistant; }, "t398", "t399", false},
+      {"fly assistant", 5, nullptr, []() -> uint8_t& { return D41A0_0.byte_0x36DEA_fly_asistant; },
+       "t398", "t399", false},
       {"reflections", 9, [] { D41A0_0.str_0x21AA.creflections_0x21AA = 1; },
        []() -> uint8_t& { return Settings().m_Graphics.m_wReflections; }, "t359", "t360", false},
       {"shadows", 11, [] { D41A0_0.str_0x21AA.cshadows_0x21AB = 1; },
        []() -> uint8_t& { return Settings().m_Graphics.m_wShadows; }, "t357", "t358", false},
       {"lights", 12, [] { D41A0_0.str_0x21B6.clights_0x21B6 = 1; },
-       []() -> uint8_t& { return Settings().str_0x2196.m_wDynamicLighting; }, "t395", "t396", false},
+       []() -> uint8_t& { return Settings().str_0x2196.m_wDynamicLighting; }, "t395", "t396",
+       false},
       // kept: the labels of transparency stand reversed; the mini map says 365 + its state.
       {"transparency", 14, [] { D41A0_0.str_0x21B6.ctransparency_0x21B8 = 1; },
        []() -> uint8_t& { return Settings().str_0x2196.transparency_0x2198; }, "t441", "t440",
@@ -141,20 +144,19 @@ TEST_F(InGameOptionsTest, BrightnessAndViewSizeWrapFromTheKeysAndStopInTheList) 
     bool down, clamp;
     uint8_t after;
   };
-  for (const Case& c : {Case{6, 0, 4, false, false, 0}, Case{6, 1, 0, true, false, 4},
-                        Case{6, 2, 4, false, true, 4}, Case{6, 0, 0, true, true, 0},
-                        Case{6, 1, 2, false, false, 3}, Case{6, 0, 9, false, false, 0},
-                        Case{8, 0, 40, false, false, 16}, Case{8, 0, 16, true, false, 40},
-                        Case{8, 0, 40, false, true, 40}, Case{8, 0, 16, true, true, 16},
-                        Case{8, 0, 30, true, false, 29}}) {
-    SCOPED_TRACE(testing::Message() << int(c.option) << " map " << int(c.mapType) << " from "
-                                    << int(c.before) << (c.down ? " down" : " up")
-                                    << (c.clamp ? " clamped" : ""));
+  for (const Case& c :
+       {Case{6, 0, 4, false, false, 0}, Case{6, 1, 0, true, false, 4},
+        Case{6, 2, 4, false, true, 4}, Case{6, 0, 0, true, true, 0}, Case{6, 1, 2, false, false, 3},
+        Case{6, 0, 9, false, false, 0}, Case{8, 0, 40, false, false, 16},
+        Case{8, 0, 16, true, false, 40}, Case{8, 0, 40, false, true, 40},
+        Case{8, 0, 16, true, true, 16}, Case{8, 0, 30, true, false, 29}}) {
+    SCOPED_TRACE(testing::Message()
+                 << int(c.option) << " map " << int(c.mapType) << " from " << int(c.before)
+                 << (c.down ? " down" : " up") << (c.clamp ? " clamped" : ""));
     D41A0_0.str_2FECE.MapType = c.mapType;
     uint8_t* levels[] = {&GameOptions.dayBrightness, &GameOptions.nightBrightness,
                          &GameOptions.caveBrightness};
-    uint8_t& value =
-        c.option == 6 ? *levels[c.mapType] : Settings().m_Graphics.m_wViewPortSize;
+    uint8_t& value = c.option == 6 ? *levels[c.mapType] : Settings().m_Graphics.m_wViewPortSize;
     value = c.before;
     ConfigDirty = 0;
     PaletteEffect = 0;
@@ -196,12 +198,12 @@ TEST_F(InGameOptionsTest, GameSpeedStepsByTheChosenControlAndIsRefusedWhereItWou
     bool down;
     uint8_t after;
   };
-  for (const Case& c : {Case{1, 0, false, 1}, Case{1, 1, false, 2}, Case{1, 2, false, 0},
-                        Case{1, 0, true, 2}, Case{1, 1, true, 2}, Case{1, 2, true, 0},
-                        Case{0, 0, false, 1}, Case{0, 0, true, 2}, Case{0, 1, false, 0},
-                        Case{0, 2, true, 0}}) {
-    SCOPED_TRACE(testing::Message() << int(c.alternative) << ": " << int(c.before)
-                                    << (c.down ? " down" : " up"));
+  for (const Case& c :
+       {Case{1, 0, false, 1}, Case{1, 1, false, 2}, Case{1, 2, false, 0}, Case{1, 0, true, 2},
+        Case{1, 1, true, 2}, Case{1, 2, true, 0}, Case{0, 0, false, 1}, Case{0, 0, true, 2},
+        Case{0, 1, false, 0}, Case{0, 2, true, 0}}) {
+    SCOPED_TRACE(testing::Message()
+                 << int(c.alternative) << ": " << int(c.before) << (c.down ? " down" : " up"));
     CommandLineOptions.alternative_gamespeed_control = c.alternative;
     GameSpeed = c.before;
     ToggleGameOption(7, c.down, false);

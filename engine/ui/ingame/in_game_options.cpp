@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "engine/platform/platform.h"
 #include "engine/platform/speech.h"
@@ -21,6 +22,8 @@ OptionFlagsRecord OptionFlags;
 
 namespace {
 
+PlayerMessageObserver gMessageObserver;
+
 constexpr uint16_t kMessageKind = 3;
 constexpr uint16_t kMessageTurns = 50;
 constexpr uint8_t kMultiplayerFlag = 0x10;  // GameModeFlags[0]
@@ -28,11 +31,25 @@ constexpr uint8_t kCdMusicBit = 0x40;       // GameModeFlags[2]
 constexpr int kLastListedOption = 17;
 
 constexpr OptionLabels kLabels[kLastListedOption + 1] = {
-    {0, 0},     {400, 401}, {390, 391}, {392, 393}, {469, 470}, {398, 399},
-    {7, 7},     {382, 381}, {13, 14},   {359, 360}, {363, 364}, {357, 358},
-    {395, 396}, {365, 366},
+    {0, 0},
+    {400, 401},
+    {390, 391},
+    {392, 393},
+    {469, 470},
+    {398, 399},
+    {7, 7},
+    {382, 381},
+    {13, 14},
+    {359, 360},
+    {363, 364},
+    {357, 358},
+    {395, 396},
+    {365, 366},
     // kept: the transparency option's on and off labels stand the other way round.
-    {441, 440}, {442, 443}, {468, 468}, {402, 403}};
+    {441, 440},
+    {442, 443},
+    {468, 468},
+    {402, 403}};
 
 // "Flips": 0 becomes 1, anything else 0.
 uint8_t Flipped(uint8_t value) { return value == 0 ? 1 : 0; }
@@ -40,9 +57,7 @@ uint8_t Flipped(uint8_t value) { return value == 0 ? 1 : 0; }
 void ShowText(int text) { ShowPlayerMessage(GameText(text), kMessageKind, kMessageTurns); }
 
 // The label of option `n` for the state it now has.
-void ShowLabel(int n, uint8_t now) {
-  ShowText(now != 0 ? kLabels[n].on : kLabels[n].off);
-}
+void ShowLabel(int n, uint8_t now) { ShowText(now != 0 ? kLabels[n].on : kLabels[n].off); }
 
 bool Multiplayer() { return (GameModeFlags[0] & kMultiplayerFlag) != 0; }
 
@@ -197,11 +212,19 @@ void StepDebugDisplay() {
 void ShowPlayerMessage(const char* text, uint8_t kind, uint16_t duration) {
   PlayerRecord& record = LocalPlayerRecord();
   char* line = record.CurrentNotificationText_0x01c_2BFA_11258;
-  const std::size_t length = strnlen(text, sizeof record.CurrentNotificationText_0x01c_2BFA_11258 - 1);
+  const std::size_t length =
+      strnlen(text, sizeof record.CurrentNotificationText_0x01c_2BFA_11258 - 1);
   std::memcpy(line, text, length);
   line[length] = '\0';
   record.CurrentNotificationDuration_0x04d_2C2B_11307 = duration;
   record.word_0x04f_2C2D_11309 = kind;
+  if (gMessageObserver) {
+    gMessageObserver(text, kind, duration);
+  }
+}
+
+PlayerMessageObserver SetPlayerMessageObserver(PlayerMessageObserver observer) {
+  return std::exchange(gMessageObserver, std::move(observer));
 }
 
 void ToggleGameOption(uint8_t n, bool down, bool clamp) {
@@ -276,13 +299,11 @@ void UpdateOptionFlags() {
   const struct {
     uint8_t capability;
     uint32_t bit;
-  } capabilities[] = {{D41A0_0.str_0x21AA.creflections_0x21AA, 0x100},
-                      {D41A0_0.str_0x21AA.csky_0x21AC, 0x200},
-                      {D41A0_0.str_0x21AA.cshadows_0x21AB, 0x400},
-                      {D41A0_0.str_0x21B6.clights_0x21B6, 0x800},
-                      {D41A0_0.str_0x21B6.ctransparency_0x21B8, 0x2000},
-                      {D41A0_0.str_0x21B6.cflat_0x21B9, 0x4000},
-                      {D41A0_0.str_0x21B2.cresolution_0x21B4, 0x8000}};
+  } capabilities[] = {
+      {D41A0_0.str_0x21AA.creflections_0x21AA, 0x100},   {D41A0_0.str_0x21AA.csky_0x21AC, 0x200},
+      {D41A0_0.str_0x21AA.cshadows_0x21AB, 0x400},       {D41A0_0.str_0x21B6.clights_0x21B6, 0x800},
+      {D41A0_0.str_0x21B6.ctransparency_0x21B8, 0x2000}, {D41A0_0.str_0x21B6.cflat_0x21B9, 0x4000},
+      {D41A0_0.str_0x21B2.cresolution_0x21B4, 0x8000}};
   for (const auto& c : capabilities) {
     available |= c.capability != 0 ? c.bit : 0;
   }

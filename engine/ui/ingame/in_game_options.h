@@ -3,6 +3,7 @@
 // from the options list): what each toggles, the message it shows, the two bit words the
 // list draws from, the list's labels and width.
 #include <cstdint>
+#include <functional>
 
 // Wizard names are drawn over the wizards while this is 0.
 extern uint8_t WizardNamesOff;
@@ -17,6 +18,10 @@ extern OptionFlagsRecord OptionFlags;
 // Applies option `n` (1..20). `down` steps options 6, 7 and 8 the other way; `clamp` stops
 // options 6 and 8 at their ends instead of wrapping.
 void ToggleGameOption(uint8_t n, bool down, bool clamp);
+// A test's observer of each message ShowPlayerMessage shows, called after the line is
+// written; empty: none. Returns the observer it replaces.
+using PlayerMessageObserver = std::function<void(const char* text, uint8_t kind, uint16_t turns)>;
+PlayerMessageObserver SetPlayerMessageObserver(PlayerMessageObserver observer);
 // Rebuilds OptionFlags from the devices, the capability bytes and the options.
 void UpdateOptionFlags();
 // The GameText numbers of option `n`'s on and off labels (0 and 0 outside 1..17).
