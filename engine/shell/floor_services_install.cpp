@@ -15,4 +15,6 @@ void InstallFloorServices() {
   ShellServices.publishScene.Set(PublishScene);
   ShellServices.writeBufferBmp.Set(WriteBufferBmp);
   ShellServices.writePaletteBmp.Set(WritePaletteBmp);
+  ShellServices.recordingIsPlaying.Set(RecordingIsPlaying);
+  ShellServices.recordingIsRecording.Set(RecordingIsRecording);
 }

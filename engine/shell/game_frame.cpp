@@ -26,7 +26,6 @@ uint32_t RegressionFrameCounter = 0;
 uint32_t IntervalSaveCounter = 0;
 int32_t LevelSequenceCounter = 1;
 int32_t AutoResSwitchState = 0;
-uint8_t GameSpeed = 0;
 uint8_t TickDeltaByte = 0;
 
 namespace {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/shell/core/game_state.h"
+#include "engine/shell/core/shell_globals.h"
 #include "engine/shell/shell_services.h"
 
 // Bits of LevelStateFlags (byte 2 of a PlayerRecord's dw_w_b_0_2BDE_11230).
@@ -35,8 +36,6 @@ extern uint32_t IntervalSaveCounter;
 extern int32_t LevelSequenceCounter;
 // 0 at the level start, then 1, 2, 3: the resolution key goes down in frame 2, up in 3.
 extern int32_t AutoResSwitchState;
-// 0 normal, 1 fast, 2 fastest: 1, 4 or 8 updates per frame; any other value none.
-extern uint8_t GameSpeed;
 // The low byte of GameTicks at the last frame (during the debug screen: the ticks the frame
 // took).
 extern uint8_t TickDeltaByte;

@@ -1,6 +1,9 @@
 // Placeholder bodies of the screens subsystem's services until it is built.
-#include "engine/shell/core/pending.h"
+#include <utility>
+
 #include "engine/shell/core/game_state.h"
+#include "engine/shell/core/pending.h"
+#include "engine/ui/frontend/config_dat.h"
 #include "engine/ui/ui.h"
 
 VELKOR_PENDING uint16_t InitExternalControl(uint8_t mode) {
@@ -8,16 +11,9 @@ VELKOR_PENDING uint16_t InitExternalControl(uint8_t mode) {
   ExternalControlMode = mode;
   return 0xFFFF;
 }
-VELKOR_PENDING void HandlePointerEvent(uint8_t arg0, int arg1, int arg2) {
-  VELKOR_PENDING_BODY(HandlePointerEvent, arg0, arg1, arg2);
-}
 VELKOR_PENDING void PrintStartupBanner() { VELKOR_PENDING_BODY(PrintStartupBanner); }
 
 VELKOR_PENDING void ResetGamePanels() { VELKOR_PENDING_BODY(ResetGamePanels); }
-VELKOR_PENDING bool AllocMenuBuffers() {
-  VELKOR_PENDING_BODY(AllocMenuBuffers);
-  return true;
-}
 VELKOR_PENDING void SetFirstPointerSprite() { VELKOR_PENDING_BODY(SetFirstPointerSprite); }
 
 VELKOR_PENDING bool AnnouncementSwitchOn() {
@@ -35,13 +31,21 @@ VELKOR_PENDING uint8_t ObjectiveDisplayMode() {
   return 0;
 }
 // Until the front end is built there is nothing to choose a level with: without a level
-// given on the command line the match ends at once with the local player quitting.
+// given on the command line the match ends at once with the local player quitting. The
+// options are read on the first call and written at the start and end of each, as the
+// front end will.
 VELKOR_PENDING void MenusAndIntros(bool skipMenus) {
   VELKOR_PENDING_BODY(MenusAndIntros, skipMenus);
+  static bool optionsRead = false;
+  if (!std::exchange(optionsRead, true)) {
+    LoadConfigAndLanguage();
+  }
+  WriteConfigDat();
   if (!skipMenus) {
     const uint16_t slot = D41A0_0.LevelIndex_0xc;
     D41A0_0.array_0x2BDE[slot < 8 ? slot : 0].byte_0x004_2BE0_11234 = 1;
   }
+  WriteConfigDat();
 }
 VELKOR_PENDING void PollExternalControl() { VELKOR_PENDING_BODY(PollExternalControl); }
 VELKOR_PENDING void HandleInGameInput(uint16_t arg0) {
@@ -64,8 +68,5 @@ VELKOR_PENDING int32_t MarkFinishedLevels(int32_t arg0) {
 VELKOR_PENDING void ResetLevelChoiceState() { VELKOR_PENDING_BODY(ResetLevelChoiceState); }
 VELKOR_PENDING void ShowSavedLevelChoice(int arg0) {
   VELKOR_PENDING_BODY(ShowSavedLevelChoice, arg0);
-}
-VELKOR_PENDING void ShowPlayerMessage(const char* arg0, uint8_t arg1, uint16_t arg2) {
-  VELKOR_PENDING_BODY(ShowPlayerMessage, arg0, arg1, arg2);
 }
 VELKOR_PENDING void CheckDiskSpace() { VELKOR_PENDING_BODY(CheckDiskSpace); }

@@ -7,6 +7,7 @@
 #include "engine/shell/core/in_game_help.h"
 #include "engine/shell/core/screen_state.h"
 #include "engine/ui/draw/game_frame_output.h"
+#include "engine/ui/draw/pointer_events.h"
 #include "engine/ui/draw/sprite_sets.h"
 #include "engine/ui/draw/title_screen.h"
 #include "engine/ui/output/level_palette.h"
@@ -17,9 +18,6 @@
 // Fills the table of what the floors below call of the screens (UiServices); the game's
 // start-up runs it.
 void InstallUiServices();
-
-// One pointer event in pointer space: flags 1 moved, 2/4 left pressed/released, 8/16 right.
-void HandlePointerEvent(uint8_t flags, int x, int y);
 
 // The help-on default of the in-game panels.
 extern uint8_t PanelHelpOnDefault;
@@ -55,8 +53,6 @@ void PrintStartupBanner();
 extern int64_t ProcessStartTime;
 
 void ResetGamePanels();
-// Allocates the menu work buffers; false when the pointer could not be set up.
-bool AllocMenuBuffers();
 // Puts the first pointer sprite of the active sprite set up as the pointer.
 void SetFirstPointerSprite();
 

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/actors/actors.h"
@@ -446,9 +447,8 @@ TEST_F(MainLoopTest, InLevelLoopStepsMusicAndTheSimulatedRightButton) {
   CommandLineOptions.right_button = 1;
   CommandLineOptions.debugafterload = 1;
   DebugFrameCounter = 7;
-  int presses = 0;
   std::vector<std::string> music;
-  ScopedPendingFake<&SimulateRightButtonPress> press([&] { ++presses; });
+  const PointerButtonsRecord buttons = std::exchange(PointerButtons, PointerButtonsRecord{});
   ScopedPendingFake<&LevelMusicAvailable> available([] { return true; });
   ScopedLifecycleCalls musicCalls({
       .startMusic =
@@ -461,8 +461,11 @@ TEST_F(MainLoopTest, InLevelLoopStepsMusicAndTheSimulatedRightButton) {
   ScriptedTurns turns(TurnScript{{12, {kQuitCommand}}});
   sub_46830_main_loop();
   EXPECT_EQ(music, (std::vector<std::string>{"stop", "stop", "start 2/127"}));  // day level: 2
-  EXPECT_EQ(presses, 2);              // at counts 8 and 18
+  // Pressed at counts 8 and 18: held, and clicked once, since nothing read the click.
+  EXPECT_EQ(PointerButtons.rightHeld, 1);
+  EXPECT_EQ(PointerButtons.rightLatch, 1);
   EXPECT_EQ(DebugFrameCounter, 20u);  // the loop counts, not the frame
+  PointerButtons = buttons;
 }
 
 // Levels 4 and 30 with real terrain (the seed of level 4 given); 4 is won in a level

@@ -38,10 +38,11 @@ TurnFakes::TurnFakes()
       }),
       castleDown_([this](int slot) { Add("castle down " + std::to_string(slot)); }),
       left_([this](int32_t slot) { Add("left " + std::to_string(slot)); }),
-      show_([this](const char* text, uint8_t kind, uint16_t duration) {
-        Add("show " + std::string(text) + " " + std::to_string(kind) + " " +
-            std::to_string(duration));
-      }),
+      shownBefore_(
+          SetPlayerMessageObserver([this](const char* text, uint8_t kind, uint16_t duration) {
+            Add("show " + std::string(text) + " " + std::to_string(kind) + " " +
+                std::to_string(duration));
+          })),
       inGame_({
           .setPlayerMenuState =
               [this](PlayerRecord& record, uint16_t state, bool sound, uint8_t scale) {

@@ -19,6 +19,7 @@
 #include "engine/shell/core/pending.h"
 #include "engine/shell/shell_services.h"
 #include "engine/ui/ingame/in_game_hooks.h"
+#include "engine/ui/ingame/in_game_options.h"
 #include "engine/ui/ui.h"
 #include "tests/support/loaded_texts.h"
 
@@ -29,6 +30,9 @@ class ThingWorld;
 class TurnFakes {
  public:
   TurnFakes();
+  ~TurnFakes() { SetPlayerMessageObserver(std::move(shownBefore_)); }
+  TurnFakes(const TurnFakes&) = delete;
+  TurnFakes& operator=(const TurnFakes&) = delete;
   const std::vector<std::string>& Calls() const { return calls_; }
   void ClearCalls() { calls_.clear(); }
 
@@ -54,7 +58,7 @@ class TurnFakes {
   ScopedPendingFake<&MatchScorePutDown> putDown_;
   ScopedPendingFake<&CastleTakeDown> castleDown_;
   ScopedPendingFake<&HandlePlayerLeft> left_;
-  ScopedPendingFake<&ShowPlayerMessage> show_;
+  PlayerMessageObserver shownBefore_;
   ScopedInGameHooks inGame_;
   // The texts the commands show, read as "text <n>".
   LoadedTexts texts_{LoadedTexts::NumberedTexts()};

@@ -10,6 +10,7 @@
 #include "engine/shell/core/pending.h"
 #include "engine/ui/ingame/game_pointer.h"
 #include "engine/ui/ingame/in_game_menus.h"
+#include "engine/ui/ingame/in_game_options.h"
 #include "tests/support/sprite_book.h"
 #include "tests/ui/ingame_fixture.h"
 
@@ -27,11 +28,6 @@ class MenuStatesTest : public InGameTest {
           ++PauseStereoCount;
         }),
         planar_([this] { calls_.push_back("planar"); }),
-        options_([this] { calls_.push_back("options"); }),
-        width_([this] {
-          calls_.push_back("width");
-          return uint8_t{77};
-        }),
         slider_([this](uint8_t state) { calls_.push_back("slider " + std::to_string(state)); }),
         confirm_([this] { calls_.push_back("confirm"); }),
         scene_(ShellServices.publishScene,
@@ -51,8 +47,6 @@ class MenuStatesTest : public InGameTest {
   SpriteBook pointers_;
   ScopedPendingFake<&SuspendStereoForPause> suspend_;
   ScopedPendingFake<&SetupPlanarOutput> planar_;
-  ScopedPendingFake<&UpdateOptionFlags> options_;
-  ScopedPendingFake<&OptionsMenuWidth> width_;
   ScopedPendingFake<&PlaceVolumeSliderPointer> slider_;
   ScopedPendingFake<&PlacePointerOnConfirm> confirm_;
   ScopedHook<void(int)> scene_;
@@ -213,7 +207,7 @@ TEST_F(MenuStatesTest, TheLocalTransitionTakesItsStepsInOrder) {
        7,
        640,
        480,
-       {"suspend", "options", "width"},
+       {"suspend"},
        true,
        kMenuSpriteWidth,
        kSaved,
@@ -228,7 +222,7 @@ TEST_F(MenuStatesTest, TheLocalTransitionTakesItsStepsInOrder) {
        4,
        640,
        480,
-       {"suspend", "options", "width"},
+       {"suspend"},
        true,
        kUntouchedWidth,
        kAt,
@@ -297,6 +291,9 @@ TEST_F(MenuStatesTest, TheLocalTransitionTakesItsStepsInOrder) {
     EXPECT_EQ((Point{saved.x, saved.y}), c.saved);
     EXPECT_EQ((Point{ViewWindow.borderWidth, ViewWindow.borderHeight}), c.viewOrigin);
     EXPECT_EQ(D41A0_0.byte_counter_current_objective_box_0x36E04 == 0, c.objectiveBoxCleared);
+    if (c.next == 9) {  // the options list opens at the width of its labels
+      EXPECT_EQ(MenuWidth, OptionsMenuWidth());
+    }
   }
 }
 

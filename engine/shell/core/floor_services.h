@@ -110,5 +110,8 @@ struct ShellServicesTable {
                  const uint8_t* buffer)>
       writeBufferBmp;
   FloorHook<bool(const std::string& path, const uint8_t* palette)> writePaletteBmp;
+  // The recorder: a recording is being played back, or being made.
+  FloorHook<bool()> recordingIsPlaying;
+  FloorHook<bool()> recordingIsRecording;
 };
 extern ShellServicesTable ShellServices;

@@ -7,15 +7,21 @@
 extern uint8_t GameOptionKeys[10];
 // The game options that CONFIG.DAT keeps.
 struct GameOptionsRecord {
-  uint16_t wordBeforeVolumes = 0;
+  uint16_t wordBeforeVolumes = 0;  // the language word; its low byte is the language number
   uint16_t soundVolume = 0;
   uint16_t musicVolume = 0;
   uint8_t help = 0;
   uint8_t dayBrightness = 0;
   uint8_t caveBrightness = 0;
   uint8_t nightBrightness = 0;
+  // Kept from the file and written back; nothing reads them.
+  uint16_t spareWord = 0;
+  uint32_t spareDword = 0;
+  uint8_t spareBytes[2] = {};
 };
 extern GameOptionsRecord GameOptions;
+// Set by every change of an option CONFIG.DAT keeps; cleared when the file is written.
+extern uint8_t ConfigDirty;
 
 // The sound and music switches the front end and the sound layer share.
 struct FrontEndDataRecord {

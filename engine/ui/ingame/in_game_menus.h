@@ -18,12 +18,10 @@ void SuspendStereoForPause();
 // The output set-up of stereo mode 1.
 void SetupPlanarOutput();
 
-// The options list: its option words rebuilt, its width, and its open flag and the width it
-// was opened with.
-void UpdateOptionFlags();
-uint8_t OptionsMenuWidth();
+// The options list's open flag and the width it was opened with (its option words and width
+// come from in_game_options.h).
 extern uint8_t OptionsMenuOpen;
-extern uint8_t MenuWidth;
+extern uint16_t MenuWidth;
 // The pointer put on the slider of `menuState` (10 or 12), and on the confirm dialog.
 void PlaceVolumeSliderPointer(uint8_t menuState);
 void PlacePointerOnConfirm();

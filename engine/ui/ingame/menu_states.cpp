@@ -16,6 +16,7 @@
 #include "engine/ui/ingame/hud_layout.h"
 #include "engine/ui/ingame/in_game_hooks.h"
 #include "engine/ui/ingame/in_game_menus.h"
+#include "engine/ui/ingame/in_game_options.h"
 #include "engine/ui/output/screen_output.h"
 #include "engine/ui/ui.h"
 #include "engine/world/update_all_things.h"

@@ -50,11 +50,6 @@ VELKOR_PENDING void DrawConfirmDialog(int16_t arg0, int16_t arg1, uint8_t arg2) 
 VELKOR_PENDING void DrawMessagePanel() { VELKOR_PENDING_BODY(DrawMessagePanel); }
 VELKOR_PENDING void SuspendStereoForPause() { VELKOR_PENDING_BODY(SuspendStereoForPause); }
 VELKOR_PENDING void SetupPlanarOutput() { VELKOR_PENDING_BODY(SetupPlanarOutput); }
-VELKOR_PENDING void UpdateOptionFlags() { VELKOR_PENDING_BODY(UpdateOptionFlags); }
-VELKOR_PENDING uint8_t OptionsMenuWidth() {
-  VELKOR_PENDING_BODY(OptionsMenuWidth);
-  return 0;
-}
 VELKOR_PENDING void PlaceVolumeSliderPointer(uint8_t arg0) {
   VELKOR_PENDING_BODY(PlaceVolumeSliderPointer, arg0);
 }
