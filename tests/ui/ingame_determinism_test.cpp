@@ -5,20 +5,15 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <vector>
 
 #include "engine/ui/ingame/game_pointer.h"
-#include "tests/support/child_process.h"
+#include "tests/support/child_digests.h"
 #include "tests/support/sprite_book.h"
 #include "tests/support/state_digest.h"
-#include "tests/support/temp_dir.h"
 #include "tests/ui/draw_fixture.h"
 #include "tests/ui/ingame_fixture.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -144,11 +139,7 @@ class InGameDeterminismTest : public InGameTest {
 constexpr const char* kDigestFileVariable = "VELKOR_TEST_INGAME_DIGEST_FILE";
 
 TEST_F(InGameDeterminismTest, TheSameScriptGivesTheSameStateAndScreenInEveryRunAndProcess) {
-  if (const char* out = std::getenv(kDigestFileVariable)) {
-    std::ofstream file(out);
-    for (uint64_t digest : PlayScriptedFrames()) {
-      file << digest << "\n";
-    }
+  if (WriteDigestsIfChild(kDigestFileVariable, [this] { return PlayScriptedFrames(); })) {
     return;
   }
   const std::vector<uint64_t> first = PlayScriptedFrames();
@@ -156,21 +147,7 @@ TEST_F(InGameDeterminismTest, TheSameScriptGivesTheSameStateAndScreenInEveryRunA
   EXPECT_NE(first[0], first[19]);
   EXPECT_EQ(PlayScriptedFrames(), first);
 
-  TempDir work;
-  const fs::path out = work.path() / "digests.txt";
-  ScopedEnv digestFile(kDigestFileVariable, out.c_str());
-  ChildProcess child(fs::read_symlink("/proc/self/exe").string(),
-                     {"--gtest_filter=InGameDeterminismTest.*"}, work.str(),
-                     ChildProcess::Stderr::IntoOutput);
-  while (child.ReadLine(60000)) {
-  }
-  ASSERT_EQ(child.Wait(60000), std::optional<int>(0));
-  std::ifstream file(out);
-  std::vector<uint64_t> fromChild;
-  for (uint64_t digest; file >> digest;) {
-    fromChild.push_back(digest);
-  }
-  EXPECT_EQ(fromChild, first);
+  EXPECT_EQ(DigestsFromChild(kDigestFileVariable, "InGameDeterminismTest.*"), first);
 }
 
 }  // namespace
