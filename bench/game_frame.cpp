@@ -12,6 +12,7 @@
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/pending.h"
 #include "engine/shell/level_lifecycle.h"
+#include "engine/shell/lifecycle_calls.h"
 #include "engine/shell/shell_services.h"
 #include "engine/ui/ui.h"
 #include "engine/world/update_all_things.h"
@@ -50,9 +51,8 @@ class FrameLevel {
   }};
   ScopedPendingFake<&LevelSoundCues> cues_{[] {}};
   ScopedPendingFake<&UpdateSounds> sounds_{[] {}};
-  ScopedPendingFake<&DrawGameFrame> draw_{[] {}};
+  ScopedLifecycleCalls draw_{{.drawGameFrame = [] {}, .drawDebugScreen = [] {}}};
   ScopedPendingFake<&UpdateHelpAndPanels> panels_{[] {}};
-  ScopedPendingFake<&DrawDebugScreen> debug_{[] {}};
   ScopedFrameOutput present_{{[](const uint8_t*) {}, [](const char*, uint8_t*) {}}};
 };
 

@@ -75,79 +75,79 @@ void ResetSpellFlags();
   X(void, CastSpell9, pending, (Thing* thing), (thing)) \
   X(void, CastVortexSpell, pending, (Thing* thing), (thing)) \
   X(void, ComputerWizardState_1F3910, pending, (Thing* thing), (thing)) \
-  X(void, CreatureDie, pending, (Thing* thing, uint8_t base), (thing, base)) \
-  X(void, CreatureFollowLeader, pending, (Thing* thing, uint8_t base), (thing, base)) \
-  X(void, CreatureIdle, pending, (Thing* thing, uint8_t base), (thing, base)) \
-  X(void, CreatureRoam, pending, (Thing* thing, uint8_t base), (thing, base)) \
-  X(void, CreatureRunOrder, pending, (Thing* thing, uint8_t base), (thing, base)) \
+  X(void, CreatureDie, built, (Thing* thing, uint8_t base), (thing, base)) \
+  X(void, CreatureFollowLeader, built, (Thing* thing, uint8_t base), (thing, base)) \
+  X(void, CreatureIdle, built, (Thing* thing, uint8_t base), (thing, base)) \
+  X(void, CreatureRoam, built, (Thing* thing, uint8_t base), (thing, base)) \
+  X(void, CreatureRunOrder, built, (Thing* thing, uint8_t base), (thing, base)) \
   X(void, CreatureSegmentFollow, pending, (Thing* thing), (thing)) \
   X(void, DeadWizardState_23F7C0, pending, (Thing* thing), (thing)) \
   X(void, DroppedSpellState_24A2C0, built, (Thing* thing), (thing)) \
   X(void, FlyAttack, pending, (Thing* thing), (thing)) \
   X(void, GuardianUpdate, pending, (Thing* thing), (thing)) \
-  X(void, Kind0AttackState_1FFF70, pending, (Thing* thing), (thing)) \
-  X(void, Kind0FollowState_1FFFD0, pending, (Thing* thing), (thing)) \
-  X(void, Kind0OrderState_200300, pending, (Thing* thing), (thing)) \
-  X(void, Kind0ReleaseState_200020, pending, (Thing* thing), (thing)) \
-  X(void, Kind0RoamState_1FFF40, pending, (Thing* thing), (thing)) \
-  X(void, Kind10AttackState_203540, pending, (Thing* thing), (thing)) \
-  X(void, Kind10FleeState_2035A0, pending, (Thing* thing), (thing)) \
-  X(void, Kind10FollowState_203550, pending, (Thing* thing), (thing)) \
-  X(void, Kind10OrderState_2035B0, pending, (Thing* thing), (thing)) \
-  X(void, Kind10ReleaseState_203580, pending, (Thing* thing), (thing)) \
-  X(void, Kind10RoamState_203530, pending, (Thing* thing), (thing)) \
-  X(void, Kind12FleeState_204260, pending, (Thing* thing), (thing)) \
-  X(void, Kind12OrderState_2042A0, pending, (Thing* thing), (thing)) \
-  X(void, Kind12ReleaseState_204200, pending, (Thing* thing), (thing)) \
-  X(void, Kind13AttackState_204640, pending, (Thing* thing), (thing)) \
-  X(void, Kind13DieState_204680, pending, (Thing* thing), (thing)) \
-  X(void, Kind13FleeState_204710, pending, (Thing* thing), (thing)) \
-  X(void, Kind13FollowState_204660, pending, (Thing* thing), (thing)) \
-  X(void, Kind13IdleState_204320, pending, (Thing* thing), (thing)) \
-  X(void, Kind13OrderState_204750, pending, (Thing* thing), (thing)) \
-  X(void, Kind13ReleaseState_2046F0, pending, (Thing* thing), (thing)) \
-  X(void, Kind14AttackState_204AC0, pending, (Thing* thing), (thing)) \
-  X(void, Kind14DieState_204B00, pending, (Thing* thing), (thing)) \
-  X(void, Kind14FleeState_204B90, pending, (Thing* thing), (thing)) \
-  X(void, Kind14FollowState_204AE0, pending, (Thing* thing), (thing)) \
-  X(void, Kind14IdleState_204790, pending, (Thing* thing), (thing)) \
-  X(void, Kind14OrderState_204BD0, pending, (Thing* thing), (thing)) \
-  X(void, Kind14ReleaseState_204B30, pending, (Thing* thing), (thing)) \
+  X(void, Kind0AttackState_1FFF70, built, (Thing* thing), (thing)) \
+  X(void, Kind0FollowState_1FFFD0, built, (Thing* thing), (thing)) \
+  X(void, Kind0OrderState_200300, built, (Thing* thing), (thing)) \
+  X(void, Kind0ReleaseState_200020, built, (Thing* thing), (thing)) \
+  X(void, Kind0RoamState_1FFF40, built, (Thing* thing), (thing)) \
+  X(void, Kind10AttackState_203540, built, (Thing* thing), (thing)) \
+  X(void, Kind10FleeState_2035A0, built, (Thing* thing), (thing)) \
+  X(void, Kind10FollowState_203550, built, (Thing* thing), (thing)) \
+  X(void, Kind10OrderState_2035B0, built, (Thing* thing), (thing)) \
+  X(void, Kind10ReleaseState_203580, built, (Thing* thing), (thing)) \
+  X(void, Kind10RoamState_203530, built, (Thing* thing), (thing)) \
+  X(void, Kind12FleeState_204260, built, (Thing* thing), (thing)) \
+  X(void, Kind12OrderState_2042A0, built, (Thing* thing), (thing)) \
+  X(void, Kind12ReleaseState_204200, built, (Thing* thing), (thing)) \
+  X(void, Kind13AttackState_204640, built, (Thing* thing), (thing)) \
+  X(void, Kind13DieState_204680, built, (Thing* thing), (thing)) \
+  X(void, Kind13FleeState_204710, built, (Thing* thing), (thing)) \
+  X(void, Kind13FollowState_204660, built, (Thing* thing), (thing)) \
+  X(void, Kind13IdleState_204320, built, (Thing* thing), (thing)) \
+  X(void, Kind13OrderState_204750, built, (Thing* thing), (thing)) \
+  X(void, Kind13ReleaseState_2046F0, built, (Thing* thing), (thing)) \
+  X(void, Kind14AttackState_204AC0, built, (Thing* thing), (thing)) \
+  X(void, Kind14DieState_204B00, built, (Thing* thing), (thing)) \
+  X(void, Kind14FleeState_204B90, built, (Thing* thing), (thing)) \
+  X(void, Kind14FollowState_204AE0, built, (Thing* thing), (thing)) \
+  X(void, Kind14IdleState_204790, built, (Thing* thing), (thing)) \
+  X(void, Kind14OrderState_204BD0, built, (Thing* thing), (thing)) \
+  X(void, Kind14ReleaseState_204B30, built, (Thing* thing), (thing)) \
   X(void, Kind15Attack, pending, (Thing* thing), (thing)) \
-  X(void, Kind15ReleaseState_2050E0, pending, (Thing* thing), (thing)) \
+  X(void, Kind15ReleaseState_2050E0, built, (Thing* thing), (thing)) \
   X(void, Kind15Roam, pending, (Thing* thing), (thing)) \
   X(void, Kind16Attack, pending, (Thing* thing), (thing)) \
-  X(void, Kind16ReleaseState_205810, pending, (Thing* thing), (thing)) \
-  X(void, Kind16RoamState_205440, pending, (Thing* thing), (thing)) \
-  X(void, Kind17FollowState_205D40, pending, (Thing* thing), (thing)) \
-  X(void, Kind17IdleState_205860, pending, (Thing* thing), (thing)) \
-  X(void, Kind17OrderState_205DF0, pending, (Thing* thing), (thing)) \
-  X(void, Kind17ReleaseState_205DC0, pending, (Thing* thing), (thing)) \
-  X(void, Kind17RoamState_2058C0, pending, (Thing* thing), (thing)) \
+  X(void, Kind16ReleaseState_205810, built, (Thing* thing), (thing)) \
+  X(void, Kind16RoamState_205440, built, (Thing* thing), (thing)) \
+  X(void, Kind17FollowState_205D40, built, (Thing* thing), (thing)) \
+  X(void, Kind17IdleState_205860, built, (Thing* thing), (thing)) \
+  X(void, Kind17OrderState_205DF0, built, (Thing* thing), (thing)) \
+  X(void, Kind17ReleaseState_205DC0, built, (Thing* thing), (thing)) \
+  X(void, Kind17RoamState_2058C0, built, (Thing* thing), (thing)) \
   X(void, Kind18Attack, pending, (Thing* thing), (thing)) \
-  X(void, Kind18FollowState_206280, pending, (Thing* thing), (thing)) \
+  X(void, Kind18FollowState_206280, built, (Thing* thing), (thing)) \
   X(void, Kind18Idle, pending, (Thing* thing), (thing)) \
-  X(void, Kind18OrderState_206550, pending, (Thing* thing), (thing)) \
-  X(void, Kind18ReleaseState_2062C0, pending, (Thing* thing), (thing)) \
-  X(void, Kind18RoamState_206050, pending, (Thing* thing), (thing)) \
-  X(void, Kind19FollowState_206CD0, pending, (Thing* thing), (thing)) \
-  X(void, Kind19IdleState_206590, pending, (Thing* thing), (thing)) \
-  X(void, Kind19OrderState_206D50, pending, (Thing* thing), (thing)) \
-  X(void, Kind19ReleaseState_206D20, pending, (Thing* thing), (thing)) \
-  X(void, Kind19RoamState_2065C0, pending, (Thing* thing), (thing)) \
-  X(void, Kind1AttackState_200440, pending, (Thing* thing), (thing)) \
-  X(void, Kind1FleeState_200530, pending, (Thing* thing), (thing)) \
-  X(void, Kind1FollowState_200470, pending, (Thing* thing), (thing)) \
-  X(void, Kind1IdleState_200340, pending, (Thing* thing), (thing)) \
-  X(void, Kind1OrderState_2005B0, pending, (Thing* thing), (thing)) \
-  X(void, Kind1ReleaseState_200510, pending, (Thing* thing), (thing)) \
-  X(void, Kind1RoamState_2003C0, pending, (Thing* thing), (thing)) \
-  X(void, Kind20AttackState_206E40, pending, (Thing* thing), (thing)) \
-  X(void, Kind20FollowState_206F70, pending, (Thing* thing), (thing)) \
-  X(void, Kind20IdleState_206D80, pending, (Thing* thing), (thing)) \
-  X(void, Kind20OrderState_207020, pending, (Thing* thing), (thing)) \
-  X(void, Kind20ReleaseState_206FF0, pending, (Thing* thing), (thing)) \
-  X(void, Kind20RoamState_206DE0, pending, (Thing* thing), (thing)) \
+  X(void, Kind18OrderState_206550, built, (Thing* thing), (thing)) \
+  X(void, Kind18ReleaseState_2062C0, built, (Thing* thing), (thing)) \
+  X(void, Kind18RoamState_206050, built, (Thing* thing), (thing)) \
+  X(void, Kind19FollowState_206CD0, built, (Thing* thing), (thing)) \
+  X(void, Kind19IdleState_206590, built, (Thing* thing), (thing)) \
+  X(void, Kind19OrderState_206D50, built, (Thing* thing), (thing)) \
+  X(void, Kind19ReleaseState_206D20, built, (Thing* thing), (thing)) \
+  X(void, Kind19RoamState_2065C0, built, (Thing* thing), (thing)) \
+  X(void, Kind1AttackState_200440, built, (Thing* thing), (thing)) \
+  X(void, Kind1FleeState_200530, built, (Thing* thing), (thing)) \
+  X(void, Kind1FollowState_200470, built, (Thing* thing), (thing)) \
+  X(void, Kind1IdleState_200340, built, (Thing* thing), (thing)) \
+  X(void, Kind1OrderState_2005B0, built, (Thing* thing), (thing)) \
+  X(void, Kind1ReleaseState_200510, built, (Thing* thing), (thing)) \
+  X(void, Kind1RoamState_2003C0, built, (Thing* thing), (thing)) \
+  X(void, Kind20AttackState_206E40, built, (Thing* thing), (thing)) \
+  X(void, Kind20FollowState_206F70, built, (Thing* thing), (thing)) \
+  X(void, Kind20IdleState_206D80, built, (Thing* thing), (thing)) \
+  X(void, Kind20OrderState_207020, built, (Thing* thing), (thing)) \
+  X(void, Kind20ReleaseState_206FF0, built, (Thing* thing), (thing)) \
+  X(void, Kind20RoamState_206DE0, built, (Thing* thing), (thing)) \
   X(void, Kind21Attack, pending, (Thing* thing), (thing)) \
   X(void, Kind21OrderState_207470, pending, (Thing* thing), (thing)) \
   X(void, Kind21ReleaseState_207400, pending, (Thing* thing), (thing)) \
@@ -194,23 +194,23 @@ void ResetSpellFlags();
   X(void, Kind28OrderState_20C7B0, pending, (Thing* thing), (thing)) \
   X(void, Kind28ReleaseState_20C780, pending, (Thing* thing), (thing)) \
   X(void, Kind28RoamState_20C200, pending, (Thing* thing), (thing)) \
-  X(void, Kind2FollowState_200800, pending, (Thing* thing), (thing)) \
-  X(void, Kind2IdleState_200630, pending, (Thing* thing), (thing)) \
-  X(void, Kind2OrderState_2008A0, pending, (Thing* thing), (thing)) \
-  X(void, Kind2ReleaseState_200850, pending, (Thing* thing), (thing)) \
-  X(void, Kind2RoamState_200660, pending, (Thing* thing), (thing)) \
-  X(void, Kind3AttackState_200990, pending, (Thing* thing), (thing)) \
-  X(void, Kind3ReleaseState_200A20, pending, (Thing* thing), (thing)) \
-  X(void, Kind4AttackState_200F40, pending, (Thing* thing), (thing)) \
-  X(void, Kind4DieState_201010, pending, (Thing* thing), (thing)) \
-  X(void, Kind4FollowState_200FE0, pending, (Thing* thing), (thing)) \
-  X(void, Kind4IdleState_200A70, pending, (Thing* thing), (thing)) \
-  X(void, Kind4OrderState_201140, pending, (Thing* thing), (thing)) \
-  X(void, Kind4ReleaseState_201040, pending, (Thing* thing), (thing)) \
-  X(void, Kind9FollowState_201E50, pending, (Thing* thing), (thing)) \
+  X(void, Kind2FollowState_200800, built, (Thing* thing), (thing)) \
+  X(void, Kind2IdleState_200630, built, (Thing* thing), (thing)) \
+  X(void, Kind2OrderState_2008A0, built, (Thing* thing), (thing)) \
+  X(void, Kind2ReleaseState_200850, built, (Thing* thing), (thing)) \
+  X(void, Kind2RoamState_200660, built, (Thing* thing), (thing)) \
+  X(void, Kind3AttackState_200990, built, (Thing* thing), (thing)) \
+  X(void, Kind3ReleaseState_200A20, built, (Thing* thing), (thing)) \
+  X(void, Kind4AttackState_200F40, built, (Thing* thing), (thing)) \
+  X(void, Kind4DieState_201010, built, (Thing* thing), (thing)) \
+  X(void, Kind4FollowState_200FE0, built, (Thing* thing), (thing)) \
+  X(void, Kind4IdleState_200A70, built, (Thing* thing), (thing)) \
+  X(void, Kind4OrderState_201140, built, (Thing* thing), (thing)) \
+  X(void, Kind4ReleaseState_201040, built, (Thing* thing), (thing)) \
+  X(void, Kind9FollowState_201E50, built, (Thing* thing), (thing)) \
   X(void, Kind9IdleState_201370, pending, (Thing* thing), (thing)) \
-  X(void, Kind9OrderState_201FC0, pending, (Thing* thing), (thing)) \
-  X(void, Kind9ReleaseState_201EA0, pending, (Thing* thing), (thing)) \
+  X(void, Kind9OrderState_201FC0, built, (Thing* thing), (thing)) \
+  X(void, Kind9ReleaseState_201EA0, built, (Thing* thing), (thing)) \
   X(void, LeonAttack, pending, (Thing* thing), (thing)) \
   X(void, LevelEndFlight, pending, (Thing* thing), (thing)) \
   X(void, RenewingSpellState_24A620, pending, (Thing* thing), (thing)) \

@@ -1,14 +1,12 @@
 // Placeholder bodies of the actors' services until the subsystem is built.
 #include "engine/shell/core/pending.h"
 #include "engine/actors/actors.h"
+#include "engine/actors/creatures/creatures.h"
 
 VELKOR_PENDING void ResetSpellFlags() { VELKOR_PENDING_BODY(ResetSpellFlags); }
 
 VELKOR_ACTORS_THING_PROCEDURES(VELKOR_THING_PROCEDURE_PLACEHOLDER)
 
-VELKOR_PENDING void CreatureCheckLevelOrder(Thing* creature) {
-  VELKOR_PENDING_BODY(CreatureCheckLevelOrder, creature);
-}
 VELKOR_PENDING void AiRecordHostility() { VELKOR_PENDING_BODY(AiRecordHostility); }
 VELKOR_PENDING void TallyPlayerMana() { VELKOR_PENDING_BODY(TallyPlayerMana); }
 VELKOR_PENDING uint8_t DestroyMissilesNear(Thing* thing) {
@@ -16,20 +14,6 @@ VELKOR_PENDING uint8_t DestroyMissilesNear(Thing* thing) {
   return 0;
 }
 
-#define VELKOR_CREATURE_INITIALISER_PLACEHOLDER(name) \
-  VELKOR_PENDING Thing* name(Axis3D& position) {      \
-    VELKOR_PENDING_BODY(name, position);              \
-    return nullptr;                                   \
-  }
-VELKOR_CREATURE_INITIALISER_PLACEHOLDER(CreateSegmentedCreature)
-VELKOR_CREATURE_INITIALISER_PLACEHOLDER(CreateBee)
-VELKOR_CREATURE_INITIALISER_PLACEHOLDER(CreateWorm)
-VELKOR_CREATURE_INITIALISER_PLACEHOLDER(CreateTownie)
-VELKOR_CREATURE_INITIALISER_PLACEHOLDER(CreateFly)
-VELKOR_CREATURE_INITIALISER_PLACEHOLDER(CreateCreatureKind21)
-VELKOR_CREATURE_INITIALISER_PLACEHOLDER(CreateCreatureKind25)
-VELKOR_CREATURE_INITIALISER_PLACEHOLDER(CreateCreatureKind27)
-#undef VELKOR_CREATURE_INITIALISER_PLACEHOLDER
 VELKOR_PENDING Thing* CreateSpellObject(Axis3D& position, uint8_t kind, uint8_t state) {
   VELKOR_PENDING_BODY(CreateSpellObject, position, kind, state);
   return nullptr;
@@ -40,9 +24,6 @@ VELKOR_PENDING void Kind22LinkPart(Thing* head, Thing* part, Thing* previous, in
 VELKOR_PENDING void Kind22PlacePartA(Thing* head) { VELKOR_PENDING_BODY(Kind22PlacePartA, head); }
 VELKOR_PENDING void Kind22PlacePartB(Thing* head) { VELKOR_PENDING_BODY(Kind22PlacePartB, head); }
 VELKOR_PENDING void Kind22Swing(Thing* part) { VELKOR_PENDING_BODY(Kind22Swing, part); }
-VELKOR_PENDING void CreatureAssignLevelOrder(LevelThingEntry* entry, Thing* creature, bool model9) {
-  VELKOR_PENDING_BODY(CreatureAssignLevelOrder, entry, creature, model9);
-}
 VELKOR_PENDING uint8_t ObjectTypeToSpell(uint8_t model) {
   VELKOR_PENDING_BODY(ObjectTypeToSpell, model);
   return 0;
@@ -52,7 +33,6 @@ VELKOR_PENDING void SpellUpdateLevel(WizardRecord* arg0, int arg1, const uint8_t
 }
 VELKOR_PENDING void SpellsFromLevelSettings() { VELKOR_PENDING_BODY(SpellsFromLevelSettings); }
 VELKOR_PENDING void SpellsMaxExperience() { VELKOR_PENDING_BODY(SpellsMaxExperience); }
-VELKOR_PENDING void LevelOrder() { VELKOR_PENDING_BODY(LevelOrder); }
 VELKOR_PENDING void GiveAllSpells(Thing* arg0) { VELKOR_PENDING_BODY(GiveAllSpells, arg0); }
 VELKOR_PENDING void ClearMatchScore() { VELKOR_PENDING_BODY(ClearMatchScore); }
 VELKOR_PENDING std::string MatchRankingText() {
@@ -70,7 +50,6 @@ VELKOR_PENDING void WizardRemove(Thing* wizard) { VELKOR_PENDING_BODY(WizardRemo
 VELKOR_PENDING void MatchScorePutDown(int slot, Thing* wizard) {
   VELKOR_PENDING_BODY(MatchScorePutDown, slot, wizard);
 }
-VELKOR_PENDING void CreatureKillAll() { VELKOR_PENDING_BODY(CreatureKillAll); }
 VELKOR_PENDING void SpellsRefreshLocal(int merge, int message) {
   VELKOR_PENDING_BODY(SpellsRefreshLocal, merge, message);
 }
@@ -82,3 +61,31 @@ VELKOR_PENDING uint32_t WizardAheadDistance(Thing* self, Thing* other) {
   VELKOR_PENDING_BODY(WizardAheadDistance, self, other);
   return 0;
 }
+
+VELKOR_PENDING int Kind27Part11(Thing* head, int move) {
+  VELKOR_PENDING_BODY(Kind27Part11, head, move);
+  return 0;
+}
+VELKOR_PENDING void ArcherAimPose(Thing* creature) { VELKOR_PENDING_BODY(ArcherAimPose, creature); }
+VELKOR_PENDING void SkeletonTurnToTarget(Thing* creature) {
+  VELKOR_PENDING_BODY(SkeletonTurnToTarget, creature);
+}
+VELKOR_PENDING void TimidCreatureAttack(Thing* creature) {
+  VELKOR_PENDING_BODY(TimidCreatureAttack, creature);
+}
+VELKOR_PENDING int Kind18Damage(Thing* creature) {
+  VELKOR_PENDING_BODY(Kind18Damage, creature);
+  return 0;
+}
+VELKOR_PENDING int SpellAwardExperience(uint16_t thing, uint8_t kind, int amount) {
+  VELKOR_PENDING_BODY(SpellAwardExperience, thing, kind, amount);
+  return 0;
+}
+VELKOR_PENDING Thing* AiNearestRivalWizard(Thing* a, Thing* b) {
+  VELKOR_PENDING_BODY(AiNearestRivalWizard, a, b);
+  return nullptr;
+}
+VELKOR_PENDING void Kind21Surface(Thing* creature) { VELKOR_PENDING_BODY(Kind21Surface, creature); }
+VELKOR_PENDING void Kind27Part8(Thing* head) { VELKOR_PENDING_BODY(Kind27Part8, head); }
+VELKOR_PENDING void Kind27Part9(Thing* head) { VELKOR_PENDING_BODY(Kind27Part9, head); }
+VELKOR_PENDING void Kind27Part10(Thing* head) { VELKOR_PENDING_BODY(Kind27Part10, head); }

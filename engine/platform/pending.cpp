@@ -2,7 +2,6 @@
 #include "engine/shell/core/pending.h"
 #include "engine/platform/platform.h"
 
-VELKOR_PENDING void SimulateRightButtonPress() { VELKOR_PENDING_BODY(SimulateRightButtonPress); }
 VELKOR_PENDING bool LevelMusicAvailable() {
   VELKOR_PENDING_BODY(LevelMusicAvailable);
   return false;

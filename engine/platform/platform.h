@@ -188,9 +188,6 @@ SoundSwitches CurrentSoundSwitches();
 // Calls of the pointer-idle check (it holds the pointer still for its first 1,000 calls
 // under --fix_mouse); the harness zeroes it per test.
 extern int32_t PointerIdleCallCount;
-// A simulated right-button press: the button held, and a click when no other button is
-// down and none is pending (--right_button).
-void SimulateRightButtonPress();
 // Music is on and enabled and a sequence is loaded (the level music can be chosen).
 bool LevelMusicAvailable();
 // The sound teardown after a level run: samples stopped, level music and CD channel

@@ -6,11 +6,13 @@
 #include <fmt/format.h>
 
 #include "engine/render/render.h"
+#include "engine/render/tmap_cache.h"
 #include "engine/render/view_port.h"
 #include "engine/shell/core/config_globals.h"
 #include "engine/shell/core/logging.h"
 #include "engine/shell/core/screen_state.h"
 #include "engine/shell/data/level_textures.h"
+#include "engine/shell/data/resource_table.h"
 
 std::unique_ptr<GameRenderInterface> ActiveGameRender;
 
@@ -40,6 +42,17 @@ DrawWorldBuffers HdTraits::WorldBuffers(const GameRenderHD& renderer) {
   return {renderer.ScreenBufferAtStart, renderer.SecondBuffer};
 }
 
+// Before the level's CLR data is loaded no label can be drawn; the background is 0 then.
+ThingPassDifferences OriginalTraits::ThingPasses(const GameRenderOriginal&) {
+  return {ColourData != nullptr ? ColourData[0] : uint8_t{0}, false};
+}
+ThingPassDifferences NgTraits::ThingPasses(const GameRenderNG&) {
+  return {ColourData != nullptr ? ColourData[0] : uint8_t{0}, false};
+}
+ThingPassDifferences HdTraits::ThingPasses(const GameRenderHD& renderer) {
+  return {renderer.Palette != nullptr ? renderer.Palette[0] : uint8_t{0}, true};
+}
+
 template <class Traits>
 void ClassicGameRender<Traits>::DrawWorld(uint16_t x, uint16_t y, uint16_t yaw, uint16_t z,
                                           int16_t pitch, uint16_t roll, int16_t fov) {
@@ -63,6 +76,18 @@ template <class Traits>
 void ClassicGameRender<Traits>::DrawTriangle(const TriangleVertex& a, const TriangleVertex& b,
                                              const TriangleVertex& c) {
   DrawTriangleCore<Traits>(PolygonStateOf(Pass), SpanTable.records, ViewPort, a, b, c);
+}
+
+template <class Traits>
+ThingPassTarget ClassicGameRender<Traits>::ThingPasses() {
+  return ThingPassTarget{
+      Pass,
+      SpriteTarget{Pass, ViewProjection, ScanState, ScanRecords, ScanStepList, SpriteColumnTable,
+                   SpriteSpanTable, Traits::ThingPasses(*this)},
+      VertexGrid,
+      SpriteSelectTables,
+      Tmaps != nullptr ? *Tmaps : EngineTmapCache(),
+      SpriteSpy};
 }
 
 template class ClassicGameRender<OriginalTraits>;

@@ -12,8 +12,10 @@
 #include "engine/render/render_traits.h"
 #include "engine/render/scan_tables.h"
 #include "engine/render/terrain_grid.h"
+#include "engine/render/thing_passes.h"
 
 class TerrainOutput;
+class TmapCache;
 
 class GameRenderInterface {
  public:
@@ -78,6 +80,9 @@ class ClassicGameRender final : public GameRenderInterface {
 
   static constexpr int kScanRecords = 811;
   static constexpr int kGridVertices = 840;
+  static constexpr int kMaxViewWidth = 640;
+  // Width plus height of the largest view the world pass draws.
+  static constexpr int kSpriteWorkRows = kMaxViewWidth + kScanRecords;
 
   std::array<TerrainWindowRecord, 4> TerrainWindow = kTerrainWindow;
   SpanRecordTable SpanTable{};
@@ -91,9 +96,19 @@ class ClassicGameRender final : public GameRenderInterface {
   std::array<GridVertex, kGridVertices> VertexGrid{};
   ScanStateRecord ScanState;
   std::array<int32_t, kScanRecords> ScanStepList{};
+  // The rolled sprites' work tables: source columns along a row, and the rows' runs.
+  std::array<int32_t, kSpriteWorkRows + 1> SpriteColumnTable{};
+  std::array<SpriteSpan, kSpriteWorkRows> SpriteSpanTable{};
   // Injected by tests: receives the cell passes' triangles and thing calls instead of the
   // rasteriser and the thing passes. Null: draw.
   TerrainOutput* TerrainSpy = nullptr;
+  // The tmap cache of the thing passes; null: the engine's.
+  TmapCache* Tmaps = nullptr;
+  // Injected by tests: receives the thing passes' images instead of DrawThingSprite.
+  ThingSpriteOutput* SpriteSpy = nullptr;
+
+  // The thing passes over this renderer's members.
+  ThingPassTarget ThingPasses();
 };
 
 using GameRenderOriginal = ClassicGameRender<OriginalTraits>;

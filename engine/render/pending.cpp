@@ -12,14 +12,6 @@ VELKOR_PENDING ThingAnimationShape ThingAnimationShapeOf(uint16_t animation) {
   return {};
 }
 
-// The thing passes draw nothing yet.
-VELKOR_PENDING void DrawCellThings(GameRenderInterface& renderer, int32_t vertexIndex) {
-  VELKOR_PENDING_BODY(DrawCellThings, renderer, vertexIndex);
-}
-VELKOR_PENDING void DrawReflectedCellThings(GameRenderInterface& renderer, int32_t vertexIndex) {
-  VELKOR_PENDING_BODY(DrawReflectedCellThings, renderer, vertexIndex);
-}
-
 // The world passes draw nothing yet: a frame shows what the view held before.
 #include "engine/render/game_render.h"
 template <>

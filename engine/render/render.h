@@ -26,13 +26,6 @@ extern TmapSlotRecord TmapSlotTable[kTmapSlots];
 inline constexpr int kTmapOverrides = 3 * 504;
 extern std::vector<uint8_t> TmapVectorTable[kTmapOverrides];
 
-class GameRenderInterface;
-
-// The thing passes of a terrain cell, given the index of the grid vertex that speaks for the
-// cell (its far-left corner): the things standing in it, and their mirror images.
-void DrawCellThings(GameRenderInterface& renderer, int32_t vertexIndex);
-void DrawReflectedCellThings(GameRenderInterface& renderer, int32_t vertexIndex);
-
 // Opens the texture files, completes the sprite size table from them, closes them.
 void InitTmapSpriteSizes();
 // The tmap cache's hooks (the cache itself: engine/render/tmap_cache.h).

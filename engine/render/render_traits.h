@@ -1,7 +1,8 @@
 #pragma once
 // Where the three renderers differ inside the code they share: the rasteriser's renderer
-// test cases, the HD texel bound, the texel read of the water kind, and the buffers that
-// DrawWorld draws into. Everything else they compute identically, which is what lets
+// test cases, the HD texel bound, the texel read of the water kind, the buffers that
+// DrawWorld draws into, and the name labels' bar background and one help topic. Everything else
+// they compute identically, which is what lets
 // --test_renderers compare their images byte for byte.
 #include <array>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include "engine/render/draw_world.h"
 #include "engine/render/rasteriser.h"
 #include "engine/render/sky.h"
+#include "engine/render/thing_sprite.h"
 
 template <class Traits>
 class ClassicGameRender;
@@ -41,6 +43,8 @@ struct OriginalTraits {
   static constexpr bool kWaterRowZeroFetch = true;
   // ScreenBuffer and SecondEyeBuffer.
   static DrawWorldBuffers WorldBuffers(const ClassicGameRender<OriginalTraits>& renderer);
+  // The bar background: the first byte of the level's CLR data.
+  static ThingPassDifferences ThingPasses(const ClassicGameRender<OriginalTraits>& renderer);
 };
 
 struct NgTraits {
@@ -51,6 +55,7 @@ struct NgTraits {
   static constexpr bool kWaterRowZeroFetch = true;
   // ScreenBuffer and SecondEyeBuffer.
   static DrawWorldBuffers WorldBuffers(const ClassicGameRender<NgTraits>& renderer);
+  static ThingPassDifferences ThingPasses(const ClassicGameRender<NgTraits>& renderer);
 };
 
 struct HdTraits {
@@ -62,4 +67,7 @@ struct HdTraits {
   static constexpr bool kWaterRowZeroFetch = false;
   // The renderer's own copy of the screen pointer and its own second buffer.
   static DrawWorldBuffers WorldBuffers(const GameRenderHD& renderer);
+  // The bar background: the first byte of the renderer's palette; no help topic for a
+  // creature of model 22 in state 180.
+  static ThingPassDifferences ThingPasses(const GameRenderHD& renderer);
 };

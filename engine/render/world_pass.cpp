@@ -143,21 +143,10 @@ struct VertexFiller {
   }
 };
 
-// The view point of (x, y) turned by the roll about the view's centre.
-struct ScreenPoint {
-  int32_t x;
-  int32_t y;
-};
-ScreenPoint Roll(int32_t x, int32_t y, const ViewProjectionRecord& p) {
-  // kept: 32-bit products with the roll, as the 1995 pass formed them.
-  return {WrapAdd(WrapSub(WrapMul(x, p.CosRoll), WrapMul(y, p.SinRoll)) >> 16, p.CentreX),
-          WrapSub(p.HalfViewHeight, WrapAdd(WrapMul(y, p.CosRoll), WrapMul(x, p.SinRoll)) >> 16)};
-}
-
 void ProjectVertex(GridVertex& v, const ViewProjectionRecord& p, const ViewPortRecord& port,
                    bool second) {
   const int32_t x = v.GroundX;
-  const ScreenPoint ground = Roll(x, v.GroundY, p);
+  const ScreenPoint ground = RollIntoView(x, v.GroundY, p);
   v.GroundX = ground.x;
   v.GroundY = ground.y;
   v.Flags |= ScreenEdgeFlags(ground.x, ground.y, port, kGroundLeft, kGroundRight, kGroundAbove,
@@ -166,7 +155,7 @@ void ProjectVertex(GridVertex& v, const ViewProjectionRecord& p, const ViewPortR
     return;
   }
   // The second point shares the ground point's x before the roll.
-  const ScreenPoint mirror = Roll(x, v.SecondY, p);
+  const ScreenPoint mirror = RollIntoView(x, v.SecondY, p);
   v.SecondX = mirror.x;
   v.SecondY = mirror.y;
   v.Flags |= ScreenEdgeFlags(mirror.x, mirror.y, port, kSecondLeft, kSecondRight, kSecondAbove,
@@ -330,21 +319,29 @@ class CellPasses {
 template <class Traits>
 class RendererTerrainOutput final : public TerrainOutput {
  public:
-  explicit RendererTerrainOutput(ClassicGameRender<Traits>& renderer) : renderer_(renderer) {}
+  explicit RendererTerrainOutput(ClassicGameRender<Traits>& renderer)
+      : renderer_(renderer), things_(renderer.ThingPasses()) {}
   void Triangle(const RendererPassState&, const TriangleVertex& a, const TriangleVertex& b,
                 const TriangleVertex& c) override {
     renderer_.DrawTriangle(a, b, c);
   }
-  void CellThings(int32_t vertexIndex) override { DrawCellThings(renderer_, vertexIndex); }
+  void CellThings(int32_t vertexIndex) override { DrawCellThings(things_, vertexIndex); }
   void ReflectedCellThings(int32_t vertexIndex) override {
-    DrawReflectedCellThings(renderer_, vertexIndex);
+    DrawReflectedCellThings(things_, vertexIndex);
   }
 
  private:
   ClassicGameRender<Traits>& renderer_;
+  const ThingPassTarget things_;
 };
 
 }  // namespace
+
+ScreenPoint RollIntoView(int32_t x, int32_t y, const ViewProjectionRecord& p) {
+  // kept: 32-bit products with the roll, as the 1995 pass formed them.
+  return {WrapAdd(WrapSub(WrapMul(x, p.CosRoll), WrapMul(y, p.SinRoll)) >> 16, p.CentreX),
+          WrapSub(p.HalfViewHeight, WrapAdd(WrapMul(y, p.CosRoll), WrapMul(x, p.SinRoll)) >> 16)};
+}
 
 TerrainPassSettings CurrentTerrainPassSettings() {
   const GameSettings& game = D41A0_0.m_GameSettings;

@@ -47,6 +47,14 @@ struct TerrainPassSettings {
 };
 TerrainPassSettings CurrentTerrainPassSettings();
 
+// A point of the view plane (x across, y up, both already scaled by the focal length) turned
+// by the roll about the view's centre: its column and row in the view.
+struct ScreenPoint {
+  int32_t x;
+  int32_t y;
+};
+ScreenPoint RollIntoView(int32_t x, int32_t y, const ViewProjectionRecord& p);
+
 // Step 1 without the scan tables: the projection values of the view.
 void SetUpViewProjection(TerrainPassTarget& target, const WorldPassView& view,
                          const ViewPortRecord& port);

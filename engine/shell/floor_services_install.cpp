@@ -12,4 +12,9 @@ void InstallFloorServices() {
   InstallRenderServices();
   InstallUiServices();
   ShellServices.saveGame.Set(SaveGame);
+  ShellServices.publishScene.Set(PublishScene);
+  ShellServices.writeBufferBmp.Set(WriteBufferBmp);
+  ShellServices.writePaletteBmp.Set(WritePaletteBmp);
+  ShellServices.recordingIsPlaying.Set(RecordingIsPlaying);
+  ShellServices.recordingIsRecording.Set(RecordingIsRecording);
 }

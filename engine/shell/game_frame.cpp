@@ -26,7 +26,6 @@ uint32_t RegressionFrameCounter = 0;
 uint32_t IntervalSaveCounter = 0;
 int32_t LevelSequenceCounter = 1;
 int32_t AutoResSwitchState = 0;
-uint8_t GameSpeed = 0;
 uint8_t TickDeltaByte = 0;
 
 namespace {
@@ -155,14 +154,14 @@ void GameFrame(uint16_t ticks) {
   // The network thread queues its texts; they reach the screen's message list here, on the
   // main thread, before the frame is drawn.
   DrainConnectionNotices(PublishText);
-  DrawGameFrame();
+  Lifecycle().drawGameFrame();
   RunFrameCheckpoints();
   if (GameOptions.help) {
     UpdateHelpAndPanels();
   }
   const uint8_t tickLow = static_cast<uint8_t>(GameTicks.load() & 0xFF);
   TickDeltaByte = static_cast<uint8_t>(tickLow - TickDeltaByte);
-  DrawDebugScreen();
+  Lifecycle().drawDebugScreen();
   TickDeltaByte = static_cast<uint8_t>(GameTicks.load() & 0xFF);
   if (LevelPaletteStage >= 3) {
     PresentGameFrame();

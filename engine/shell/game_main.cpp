@@ -29,6 +29,7 @@
 #include "engine/shell/original_command_line.h"
 #include "engine/shell/shell_services.h"
 #include "engine/shell/turn_input.h"
+#include "engine/ui/frontend/config_dat.h"
 #include "engine/ui/ui.h"
 #include "engine/world/world.h"
 #include "regression/harness.h"
@@ -524,6 +525,9 @@ void GameStartup() {
 
 void GameShutdown() {
   if (StartupDone) {
+    // mend: a quit from inside a level never came back through the front end, which alone
+    // wrote CONFIG.DAT, so the options changed in that level were lost.
+    WriteConfigDat();
     if (NetNcbsReady) {
       ShutdownNetworkNcbs();
     }

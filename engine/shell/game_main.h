@@ -35,6 +35,3 @@ void LogMissingSubFolder(const std::string& folder);
 // Copies name.TAB and name.DAT from `source` to `target`: 0 done, 1 target folder missing,
 // 2 source folder missing, 3 an open, create, write or close failed.
 uint8_t CopyDataFilePair(const char* source, const char* target, const char* name);
-
-// The rights notice and title lines GameStartup prints first.
-inline constexpr const char* kTitleLine = "Tarnmoor 2 (Gloamreach)";

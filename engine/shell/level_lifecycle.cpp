@@ -163,7 +163,7 @@ void RestartInPlace(const std::string& levelSource) {
   GenerateFeaturesChecked(D41A0_0.str_2FECE);
   ClearSpawnScratchAndRebuildLists();
   Lifecycle().initObjectives();
-  LevelOrder();
+  Lifecycle().levelOrders();
   ClearDynamicLights();
   PlaceLevelStartThings();
   SoundOptionFlag = savedSoundOption ? 1 : 0;
@@ -309,11 +309,6 @@ void CentrePointer() {
   } else {
     WarpPointer(ConfigGlobals.gameResWidth / 2, ConfigGlobals.gameResHeight / 2);
   }
-}
-
-PlayerRecord& LocalPlayerRecord() {
-  const uint16_t slot = D41A0_0.LevelIndex_0xc;
-  return D41A0_0.array_0x2BDE[slot < kPlayerSlots ? slot : 0];
 }
 
 void SetMainLoopHook(std::function<void()> hook) { MainLoopHook() = std::move(hook); }
@@ -505,7 +500,7 @@ void LevelInitGame_56A30(int16_t level, std::string customLevelPath) {
   SelectTmapSet(D41A0_0.str_2FECE.MapType);
   if (!demoPlayback) {
     Lifecycle().initObjectives();
-    LevelOrder();
+    Lifecycle().levelOrders();
     ClearDynamicLights();
   }
   PrepareLevelThingsAndPlayers();

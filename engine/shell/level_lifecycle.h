@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/shell/core/game_state.h"
+#include "engine/shell/core/shell_globals.h"
 #include "engine/shell/shell_services.h"
 
 // Bits of LevelStateFlags (byte 2 of a PlayerRecord's dw_w_b_0_2BDE_11230).
@@ -21,9 +22,6 @@ inline constexpr uint8_t kChoiceNoSpellUpdate = 0x04;
 inline constexpr uint8_t kChoiceMaxExperience = 0x20;
 inline constexpr uint8_t kChoiceReloadOnRestart = 0x80;
 
-// The record of the local player. mend: LevelIndex_0xc above 7 (a damaged save or state)
-// indexed past the eight records; such an index reads record 0.
-PlayerRecord& LocalPlayerRecord();
 inline uint8_t& LevelStateFlags(PlayerRecord& record) { return record.dw_w_b_0_2BDE_11230.byte[2]; }
 
 // --- Counters and per-level state of the frame --------------------------------------------
@@ -38,8 +36,6 @@ extern uint32_t IntervalSaveCounter;
 extern int32_t LevelSequenceCounter;
 // 0 at the level start, then 1, 2, 3: the resolution key goes down in frame 2, up in 3.
 extern int32_t AutoResSwitchState;
-// 0 normal, 1 fast, 2 fastest: 1, 4 or 8 updates per frame; any other value none.
-extern uint8_t GameSpeed;
 // The low byte of GameTicks at the last frame (during the debug screen: the ticks the frame
 // took).
 extern uint8_t TickDeltaByte;

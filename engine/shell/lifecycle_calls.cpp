@@ -1,5 +1,6 @@
 #include "engine/shell/lifecycle_calls.h"
 
+#include "engine/actors/actors.h"
 #include "engine/platform/platform.h"
 #include "engine/render/render.h"
 #include "engine/ui/ui.h"
@@ -20,7 +21,10 @@ LifecycleCalls& Table() {
                               LevelSoundCues,
                               UpdateSounds,
                               ShowTitleScreen,
-                              FadePalette};
+                              FadePalette,
+                              LevelOrder,
+                              DrawGameFrame,
+                              DrawDebugScreen};
   return table;
 }
 
@@ -50,6 +54,9 @@ ScopedLifecycleCalls::ScopedLifecycleCalls(LifecycleCalls calls) : saved_(Table(
   TakeIfSet(table.updateSounds, calls.updateSounds);
   TakeIfSet(table.showTitleScreen, calls.showTitleScreen);
   TakeIfSet(table.fadePalette, calls.fadePalette);
+  TakeIfSet(table.levelOrders, calls.levelOrders);
+  TakeIfSet(table.drawGameFrame, calls.drawGameFrame);
+  TakeIfSet(table.drawDebugScreen, calls.drawDebugScreen);
 }
 
 ScopedLifecycleCalls::~ScopedLifecycleCalls() { Table() = saved_; }

@@ -26,6 +26,11 @@ struct LifecycleCalls {
   std::function<void(uint8_t secondHalf)> showTitleScreen{};
   std::function<int16_t(const uint8_t* target, uint8_t steps, uint8_t incremental, int32_t delayMs)>
       fadePalette{};
+  // The level's orders from its record, before its things are placed.
+  std::function<void()> levelOrders{};
+  // The frame's drawing: the view, HUD and dialogs, and the debug overlay over them.
+  std::function<void()> drawGameFrame{};
+  std::function<void()> drawDebugScreen{};
 };
 
 // The table in use: the real services unless a test replaced some.

@@ -27,6 +27,15 @@ VELKOR_PENDING bool RecordingIsRecording() {
   VELKOR_PENDING_BODY(RecordingIsRecording);
   return false;
 }
+VELKOR_PENDING bool WriteBufferBmp(const std::string& arg0, int arg1, int arg2, const uint8_t* arg3,
+                                   const uint8_t* arg4) {
+  VELKOR_PENDING_BODY(WriteBufferBmp, arg0, arg1, arg2, arg3, arg4);
+  return false;
+}
+VELKOR_PENDING bool WritePaletteBmp(const std::string& arg0, const uint8_t* arg1) {
+  VELKOR_PENDING_BODY(WritePaletteBmp, arg0, arg1);
+  return false;
+}
 VELKOR_PENDING bool GetRecordedPlayer(int16_t arg0, int32_t arg1, RecordedPlayerSetup& arg2) {
   VELKOR_PENDING_BODY(GetRecordedPlayer, arg0, arg1, arg2);
   return false;

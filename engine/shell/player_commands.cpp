@@ -88,10 +88,6 @@ void LevelTheFlight(SlotTurn& turn) {
 
 // --- Joining, respawning and leaving --------------------------------------------------------
 
-bool PointerDrivenControl() {
-  return ExternalControlMode == 7 || ExternalControlMode == 1 || ExternalControlMode == 2;
-}
-
 void Respawn(SlotTurn& turn) {
   WizardRespawn(turn.record, turn.wizard);
   CentrePointer();
@@ -590,8 +586,7 @@ void CarryOutCommand(SlotTurn& turn) {
           (b1 == 3 || b1 == 5 || (b1 >= 8 && b1 <= 14))) {
         LevelTheFlight(turn);
       }
-      SetPlayerMenuState(record, static_cast<uint16_t>(static_cast<int8_t>(b1)), true,
-                         static_cast<uint8_t>(ConfigGlobals.gameUiScale));
+      SetPlayerMenuState(record, static_cast<uint16_t>(static_cast<int8_t>(b1)), true, UiScale());
       break;
     case 23:
       SetQuickSlot(turn, b1, b2);

@@ -51,6 +51,12 @@ void ProcessPlayerInputs();
 // Loads save slot `slot` of `level`; `regression` reads the test's own folder. True when
 // it was loaded.
 bool LoadGame(int slot, int16_t level, uint8_t regression);
+// The debug images (the screens reach them through ShellServices): an 8-bit buffer as a
+// 24-bit BMP through the 6-bit palette, and the palette's colours as a strip; false when the
+// file could not be written.
+bool WriteBufferBmp(const std::string& path, int width, int height, const uint8_t* palette,
+                    const uint8_t* buffer);
+bool WritePaletteBmp(const std::string& path, const uint8_t* palette);
 
 // The spell-book arrays the recorder keeps per level start and slot.
 struct RecordedPlayerSetup {

@@ -2,7 +2,6 @@
 // menu frame rate and the bonus-level table.
 #include "engine/ui/ui.h"
 
-uint32_t FrontEndStep = 0;
 int32_t FrontEndMatchNumber = 0;
 uint8_t LevelChoiceFlags = 0;
 uint8_t MenuFrameRateLimit = 30;

@@ -1,6 +1,9 @@
 // Placeholder bodies of the screens subsystem's services until it is built.
-#include "engine/shell/core/pending.h"
+#include <utility>
+
 #include "engine/shell/core/game_state.h"
+#include "engine/shell/core/pending.h"
+#include "engine/ui/frontend/config_dat.h"
 #include "engine/ui/ui.h"
 
 VELKOR_PENDING uint16_t InitExternalControl(uint8_t mode) {
@@ -8,16 +11,9 @@ VELKOR_PENDING uint16_t InitExternalControl(uint8_t mode) {
   ExternalControlMode = mode;
   return 0xFFFF;
 }
-VELKOR_PENDING void HandlePointerEvent(uint8_t arg0, int arg1, int arg2) {
-  VELKOR_PENDING_BODY(HandlePointerEvent, arg0, arg1, arg2);
-}
 VELKOR_PENDING void PrintStartupBanner() { VELKOR_PENDING_BODY(PrintStartupBanner); }
 
 VELKOR_PENDING void ResetGamePanels() { VELKOR_PENDING_BODY(ResetGamePanels); }
-VELKOR_PENDING bool AllocMenuBuffers() {
-  VELKOR_PENDING_BODY(AllocMenuBuffers);
-  return true;
-}
 VELKOR_PENDING void SetFirstPointerSprite() { VELKOR_PENDING_BODY(SetFirstPointerSprite); }
 
 VELKOR_PENDING bool AnnouncementSwitchOn() {
@@ -27,7 +23,6 @@ VELKOR_PENDING bool AnnouncementSwitchOn() {
 VELKOR_PENDING void SetGamePanelMessage(uint16_t arg0, uint8_t arg1) {
   VELKOR_PENDING_BODY(SetGamePanelMessage, arg0, arg1);
 }
-VELKOR_PENDING void CloseGamePanel() { VELKOR_PENDING_BODY(CloseGamePanel); }
 VELKOR_PENDING void SetLevelEndDisplayState(uint8_t arg0) {
   VELKOR_PENDING_BODY(SetLevelEndDisplayState, arg0);
 }
@@ -36,28 +31,27 @@ VELKOR_PENDING uint8_t ObjectiveDisplayMode() {
   return 0;
 }
 // Until the front end is built there is nothing to choose a level with: without a level
-// given on the command line the match ends at once with the local player quitting.
+// given on the command line the match ends at once with the local player quitting. The
+// options are read on the first call and written at the start and end of each, as the
+// front end will.
 VELKOR_PENDING void MenusAndIntros(bool skipMenus) {
   VELKOR_PENDING_BODY(MenusAndIntros, skipMenus);
+  static bool optionsRead = false;
+  if (!std::exchange(optionsRead, true)) {
+    LoadConfigAndLanguage();
+  }
+  WriteConfigDat();
   if (!skipMenus) {
     const uint16_t slot = D41A0_0.LevelIndex_0xc;
     D41A0_0.array_0x2BDE[slot < 8 ? slot : 0].byte_0x004_2BE0_11234 = 1;
   }
-}
-VELKOR_PENDING void SetPointerPosition(int arg0, int arg1) {
-  VELKOR_PENDING_BODY(SetPointerPosition, arg0, arg1);
+  WriteConfigDat();
 }
 VELKOR_PENDING void PollExternalControl() { VELKOR_PENDING_BODY(PollExternalControl); }
 VELKOR_PENDING void HandleInGameInput(uint16_t arg0) {
   VELKOR_PENDING_BODY(HandleInGameInput, arg0);
 }
-VELKOR_PENDING void DrawGameFrame() { VELKOR_PENDING_BODY(DrawGameFrame); }
-VELKOR_PENDING void DrawDebugScreen() { VELKOR_PENDING_BODY(DrawDebugScreen); }
 VELKOR_PENDING void UpdateHelpAndPanels() { VELKOR_PENDING_BODY(UpdateHelpAndPanels); }
-VELKOR_PENDING int32_t DrawnFrameCount() {
-  VELKOR_PENDING_BODY(DrawnFrameCount);
-  return 0;
-}
 VELKOR_PENDING void SetSaveSlotName(int arg0, const char* arg1) {
   VELKOR_PENDING_BODY(SetSaveSlotName, arg0, arg1);
 }
@@ -75,16 +69,4 @@ VELKOR_PENDING void ResetLevelChoiceState() { VELKOR_PENDING_BODY(ResetLevelChoi
 VELKOR_PENDING void ShowSavedLevelChoice(int arg0) {
   VELKOR_PENDING_BODY(ShowSavedLevelChoice, arg0);
 }
-VELKOR_PENDING void PostPlayerCommand(int16_t arg0, uint8_t arg1) {
-  VELKOR_PENDING_BODY(PostPlayerCommand, arg0, arg1);
-}
-VELKOR_PENDING void ShowPlayerMessage(const char* arg0, uint8_t arg1, uint16_t arg2) {
-  VELKOR_PENDING_BODY(ShowPlayerMessage, arg0, arg1, arg2);
-}
-VELKOR_PENDING void SetPlayerMenuState(PlayerRecord& arg0, uint16_t arg1, bool arg2, uint8_t arg3) {
-  VELKOR_PENDING_BODY(SetPlayerMenuState, arg0, arg1, arg2, arg3);
-}
 VELKOR_PENDING void CheckDiskSpace() { VELKOR_PENDING_BODY(CheckDiskSpace); }
-VELKOR_PENDING void PlacePointerOnSpell(PlayerRecord& arg0) {
-  VELKOR_PENDING_BODY(PlacePointerOnSpell, arg0);
-}

@@ -4,8 +4,10 @@
 #include <cstdint>
 
 #include "engine/shell/core/game_options.h"
+#include "engine/shell/core/in_game_help.h"
 #include "engine/shell/core/screen_state.h"
 #include "engine/ui/draw/game_frame_output.h"
+#include "engine/ui/draw/pointer_events.h"
 #include "engine/ui/draw/sprite_sets.h"
 #include "engine/ui/draw/title_screen.h"
 #include "engine/ui/output/level_palette.h"
@@ -17,24 +19,13 @@
 // start-up runs it.
 void InstallUiServices();
 
-// One pointer event in pointer space: flags 1 moved, 2/4 left pressed/released, 8/16 right.
-void HandlePointerEvent(uint8_t flags, int x, int y);
-
 // The help-on default of the in-game panels.
 extern uint8_t PanelHelpOnDefault;
 // Cleared at shutdown: the pointer is no longer set up.
 extern uint8_t PointerReady;
-// Queues command `code` with argument `arg` in the local player's input packet.
+// Queues command `code` with argument `arg` in the local player's input packet, when the
+// command may take the place of what the packet holds (engine/ui/ingame/command_posting.h).
 void PostPlayerCommand(int16_t code, uint8_t arg);
-
-// The 3D view window inside the screen, from the view-port size setting.
-struct ViewWindowRecord {
-  int16_t borderWidth = 0;
-  int16_t borderHeight = 0;
-  int16_t viewWidth = 0;
-  int16_t viewHeight = 0;
-};
-extern ViewWindowRecord ViewWindow;
 
 // The external controller: set up flag, mode and its state counter (mode 9).
 extern uint8_t ExternalControlSetUp;
@@ -62,8 +53,6 @@ void PrintStartupBanner();
 extern int64_t ProcessStartTime;
 
 void ResetGamePanels();
-// Allocates the menu work buffers; false when the pointer could not be set up.
-bool AllocMenuBuffers();
 // Puts the first pointer sprite of the active sprite set up as the pointer.
 void SetFirstPointerSprite();
 
@@ -79,6 +68,8 @@ void CloseGamePanel();
 void SetLevelEndDisplayState(uint8_t state);
 // The objective display mode; 2 keeps the announcement from restarting after the end speech.
 uint8_t ObjectiveDisplayMode();
+// The help entries and flags the renderer registers drawn things with.
+InGameHelpAccess InGameHelp();
 // --- What the main loop and the game frame use of the front end and the in-game screens.
 
 // The state of the front end's machine (4 main menu, 5 leave); persists across matches.
@@ -114,10 +105,12 @@ extern BonusLevelRecord BonusLevelTable[kBonusLevels + 1];
 // The out-of-game menus and intros of one match; returns when a level is to be played or
 // the local quit flag is set.
 void MenusAndIntros(bool skipMenus);
-// Sets the game pointer in all its copies.
+// Sets the game pointer in all its copies (16-bit; negative values become 0) and moves the
+// system pointer there.
 void SetPointerPosition(int x, int y);
 // The in-game frame: external controller poll, keyboard/mouse/options into the local
-// packet, the 3D view and 2D overlays, the debug screen, the output of the finished frame.
+// packet, the 3D view or the map with the HUD and dialogs of the local player's menu state
+// (engine/ui/ingame/game_frame_draw.h), the debug overlay, the output of the finished frame.
 void PollExternalControl();
 void HandleInGameInput(uint16_t ticks);
 void DrawGameFrame();
@@ -125,7 +118,7 @@ void DrawDebugScreen();
 // The in-game panels and help of a frame with the help option on: panel update, closing,
 // tooltips, help text and page choice, and the help entries' animation.
 void UpdateHelpAndPanels();
-// Frames the in-game draw has drawn in this level run (the renderer test counts them).
+// Frames the in-game draw has drawn under --test_renderers (the renderer test counts them).
 int32_t DrawnFrameCount();
 // Game text `index` (0-470) of the loaded language; "" for another number or before a
 // language is loaded.
@@ -134,10 +127,6 @@ const char* GameText(int index);
 // --- What the turn input uses of the in-game screens.
 
 struct PlayerRecord;
-// The word a sent chat line begins with to allow cheats in a single-player game (compared
-// with the line's first five letters upper-cased); the in-game controls know it too.
-inline constexpr char kCheatWord[] = "KELPY";
-static_assert(sizeof kCheatWord == 6, "the cheat word has five letters");
 // Copies the text (cut to 48 characters) into the local player's message line with its kind
 // and duration.
 void ShowPlayerMessage(const char* text, uint8_t kind, uint16_t duration);
@@ -150,6 +139,11 @@ void CheckDiskSpace();
 // Places the pointer over the selected spell of the spell panel (the local player's record in
 // the spell menus only).
 void PlacePointerOnSpell(PlayerRecord& record);
+// The control mode moves the pointer itself (mouse 7, and the head trackers 1 and 2).
+bool PointerDrivenControl();
+// The HUD's scale: 1 in the reference layout (320 x 200, 640 x 480 or ScreenMode 1), else the
+// low byte of the gameUiScale setting as the settings loader left it.
+uint8_t UiScale();
 
 // The front-end parts of a 1995 save game that the test save restores: the name of save
 // slot `slot` (0-7, 20 bytes), the second name field, the two level-choice tables (500 and

@@ -13,4 +13,5 @@ void InstallUiServices() {
   table.setLevelEndDisplayState.Set(SetLevelEndDisplayState);
   table.objectiveDisplayMode.Set(ObjectiveDisplayMode);
   table.gameText.Set(GameText);
+  table.inGameHelp.Set(InGameHelp);
 }

@@ -1,4 +1,4 @@
-// The screens subsystem's globals: options, view window and external controller state.
+// The screens subsystem's globals: options and the external controller's set-up.
 #include <chrono>
 
 #include "engine/ui/ui.h"
@@ -15,8 +15,5 @@ int64_t ProcessStartTime = SteadyClock100ns();
 
 uint8_t PanelHelpOnDefault = 1;
 uint8_t PointerReady = 0;
-ViewWindowRecord ViewWindow;
 uint8_t ExternalControlSetUp = 0;
-uint16_t ExternalControlMode = 0;
 uint32_t ExternalControlStateCounter = 0;
-ExternalControlStateRecord ExternalControlState;

@@ -183,49 +183,38 @@ Axis3D Scatter(Thing& thing, const Axis3D& position) {
 // ---------------------------------------------------------------------------------------
 // Class 5: the creatures built from constants.
 
-enum class Awake : uint8_t { Interval, IntervalPlusOne, Fixed64 };
-constexpr int kIndexMod100 = -1;
-constexpr int kSpriteHalf = -1;
-
-struct CreatureConstants {
-  uint8_t kind;
-  uint8_t state;
-  uint16_t run;      // word_0x84_132
-  uint16_t walk;     // word_0x86_134
-  uint16_t current;  // word_0x82_130
-  int32_t maxLife;
-  uint32_t mana;
-  uint16_t damage;  // word_0x2A_42
-  uint8_t record;
-  Awake awake;
-  int timer;  // dword_0x10_16, or kIndexMod100
-  uint16_t animation;
-  int boxYaw;  // kSpriteHalf: the sprite's half height
-  uint16_t boxPitch, boxRoll, boxFov;
-};
-
 constexpr CreatureConstants kCreatures[] = {
-    {1, 9, 54, 18, 18, 600, 300, 100, 39, Awake::IntervalPlusOne, kIndexMod100, 238, kSpriteHalf, 0,
-     0, 0},
-    {4, 33, 30, 0, 30, 1000, 500, 500, 16, Awake::Interval, kIndexMod100, 0, kSpriteHalf, 128, 128,
-     256},
-    {9, 72, 20, 0, 20, 1000, 500, 500, 21, Awake::Interval, 16, 220, kSpriteHalf, 128, 128, 128},
-    {10, 80, 0, 0, 16, 300000, 150000, 0, 46, Awake::Fixed64, 0, 341, 512, 1024, 1024, 1280},
-    {12, 97, 54, 24, 24, 1000, 0, 500, 42, Awake::Fixed64, 2, 221, kSpriteHalf, 128, 128, 128},
-    {14, 113, 54, 18, 18, 1000, 0, 500, 41, Awake::Fixed64, 2, 219, kSpriteHalf, 128, 128, 128},
-    {15, 121, 30, 0, 30, 1000, 0, 500, 24, Awake::Interval, kIndexMod100, 0, kSpriteHalf, 128, 128,
+    {1, 9, 54, 18, 18, 600, 300, 100, 39, CreatureAwake::IntervalPlusOne, kIndexMod100, 238,
+     kSpriteHalf, 0, 0, 0},
+    {4, 33, 30, 0, 30, 1000, 500, 500, 16, CreatureAwake::Interval, kIndexMod100, 0, kSpriteHalf,
+     128, 128, 256},
+    {9, 72, 20, 0, 20, 1000, 500, 500, 21, CreatureAwake::Interval, 16, 220, kSpriteHalf, 128, 128,
      128},
-    {16, 129, 60, 20, 60, 60000, 30000, 500, 25, Awake::Fixed64, 0, 207, 937, 128, 128, 128},
-    {17, 137, 68, 20, 68, 10000, 5000, 350, 26, Awake::Fixed64, 0, 285, kSpriteHalf, 128, 128, 128},
-    {18, 147, 10, 6, 10, 36000, 18000, 500, 27, Awake::Fixed64, 100, 286, kSpriteHalf, 512, 512,
-     512},
-    {20, 161, 32, 20, 32, 5500, 2750, 100, 30, Awake::Fixed64, 0, 288, kSpriteHalf, 384, 384, 512},
-    {22, 176, 128, 16, 16, 2000, 1000, 0, 31, Awake::Interval, 0, 0, 0, 0, 0, 0},
-    {23, 184, 24, 14, 24, 10000, 100, 500, 32, Awake::Fixed64, 0, 289, kSpriteHalf, 384, 384, 384},
-    {24, 193, 80, 24, 24, 16000, 8000, 1500, 43, Awake::Fixed64, 0, 335, kSpriteHalf, 256, 256,
-     640},
-    {26, 209, 25, 25, 25, 4400, 2200, 300, 40, Awake::Fixed64, 0, 318, kSpriteHalf, 256, 256, 384},
-    {28, 225, 120, 64, 92, 8000, 4000, 2000, 34, Awake::Fixed64, 0, 292, kSpriteHalf, 85, 85, 42},
+    {10, 80, 0, 0, 16, 300000, 150000, 0, 46, CreatureAwake::Fixed64, 0, 341, 512, 1024, 1024,
+     1280},
+    {12, 97, 54, 24, 24, 1000, 0, 500, 42, CreatureAwake::Fixed64, 2, 221, kSpriteHalf, 128, 128,
+     128},
+    {14, 113, 54, 18, 18, 1000, 0, 500, 41, CreatureAwake::Fixed64, 2, 219, kSpriteHalf, 128, 128,
+     128},
+    {15, 121, 30, 0, 30, 1000, 0, 500, 24, CreatureAwake::Interval, kIndexMod100, 0, kSpriteHalf,
+     128, 128, 128},
+    {16, 129, 60, 20, 60, 60000, 30000, 500, 25, CreatureAwake::Fixed64, 0, 207, 937, 128, 128,
+     128},
+    {17, 137, 68, 20, 68, 10000, 5000, 350, 26, CreatureAwake::Fixed64, 0, 285, kSpriteHalf, 128,
+     128, 128},
+    {18, 147, 10, 6, 10, 36000, 18000, 500, 27, CreatureAwake::Fixed64, 100, 286, kSpriteHalf, 512,
+     512, 512},
+    {20, 161, 32, 20, 32, 5500, 2750, 100, 30, CreatureAwake::Fixed64, 0, 288, kSpriteHalf, 384,
+     384, 512},
+    {22, 176, 128, 16, 16, 2000, 1000, 0, 31, CreatureAwake::Interval, 0, 0, 0, 0, 0, 0},
+    {23, 184, 24, 14, 24, 10000, 100, 500, 32, CreatureAwake::Fixed64, 0, 289, kSpriteHalf, 384,
+     384, 384},
+    {24, 193, 80, 24, 24, 16000, 8000, 1500, 43, CreatureAwake::Fixed64, 0, 335, kSpriteHalf, 256,
+     256, 640},
+    {26, 209, 25, 25, 25, 4400, 2200, 300, 40, CreatureAwake::Fixed64, 0, 318, kSpriteHalf, 256,
+     256, 384},
+    {28, 225, 120, 64, 92, 8000, 4000, 2000, 34, CreatureAwake::Fixed64, 0, 292, kSpriteHalf, 85,
+     85, 42},
 };
 
 const CreatureConstants* CreatureConstantsOf(uint8_t kind) {
@@ -243,6 +232,13 @@ Thing* CreateCreature(const CreatureConstants& c, Axis3D& position) {
       (c.kind == 22 && FreeThingCount() < 15) || (c.kind == 24 && !CaveLevel())) {
     return nullptr;
   }
+  Thing* thing = BeginCreature(c);
+  return thing != nullptr ? FinishCreature(thing, c, position) : nullptr;
+}
+
+}  // namespace
+
+Thing* BeginCreature(const CreatureConstants& c) {
   Thing* thing = NewThing(5, c.kind, c.state);
   if (thing == nullptr) {
     return nullptr;
@@ -284,16 +280,21 @@ Thing* CreateCreature(const CreatureConstants& c, Axis3D& position) {
   t.byte_0x3E_62 = counter++;
   const int interval = t.dword_0xA0_160x->thinkInterval;
   switch (c.awake) {
-    case Awake::Interval:
+    case CreatureAwake::Interval:
       t.byte_0x39_57 = static_cast<uint8_t>(interval - t.byte_0x3E_62 % interval + 4);
       break;
-    case Awake::IntervalPlusOne:
+    case CreatureAwake::IntervalPlusOne:
       t.byte_0x39_57 = static_cast<uint8_t>(interval + 1);
       break;
-    case Awake::Fixed64:
+    case CreatureAwake::Fixed64:
       t.byte_0x39_57 = 64;
       break;
   }
+  return thing;
+}
+
+Thing* FinishCreature(Thing* thing, const CreatureConstants& c, Axis3D& position) {
+  Thing& t = *thing;
   Axis3D at = position;
   if (c.kind == 10) {
     SetFlags(t, kBit0 | kBit23 | kBit27 | kBit30);
@@ -345,6 +346,8 @@ Thing* CreateCreature(const CreatureConstants& c, Axis3D& position) {
   }
   return thing;
 }
+
+namespace {
 
 // ---------------------------------------------------------------------------------------
 // Class 9: missiles.

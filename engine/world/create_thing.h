@@ -22,6 +22,36 @@ inline int FreeThingCount() { return D41A0_0.dword_0x35 + 1; }
 // Animation `animation` with frame 0, its frame count and the box its sprite gives.
 void SetThingAnimation(Thing& thing, uint16_t animation);
 
+// The constants of a creature kind and the two halves of its creation, which the
+// initialisers of the kinds that build themselves share with the constant-built kinds.
+enum class CreatureAwake : uint8_t { Interval, IntervalPlusOne, Fixed64 };
+inline constexpr int kIndexMod100 = -1;
+inline constexpr int kSpriteHalf = -1;
+
+struct CreatureConstants {
+  uint8_t kind;
+  uint8_t state;
+  uint16_t run;      // word_0x84_132
+  uint16_t walk;     // word_0x86_134
+  uint16_t current;  // word_0x82_130
+  int32_t maxLife;
+  uint32_t mana;
+  uint16_t damage;  // word_0x2A_42
+  uint8_t record;
+  CreatureAwake awake;
+  int timer;  // dword_0x10_16, or kIndexMod100
+  uint16_t animation;
+  int boxYaw;  // kSpriteHalf: the sprite's half height
+  uint16_t boxPitch, boxRoll, boxFov;
+};
+
+// Steps 2-6: the thing with its constants, heading, age and awake countdown (the kind's
+// creation counter rises); null when no thing is free.
+Thing* BeginCreature(const CreatureConstants& c);
+// Steps 7-8 and the kinds' own ends: linked at the position, full life, its animation and
+// box; null when the creature was freed again.
+Thing* FinishCreature(Thing* thing, const CreatureConstants& c, Axis3D& position);
+
 Thing* CreateTree(Axis3D& position);  // moves the caller's x and y
 Thing* CreateCaveScenery(Axis3D& position);
 Thing* CreateBarrelOrVase(Axis3D& position, uint8_t model, uint8_t state, uint16_t animation);

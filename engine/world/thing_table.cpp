@@ -167,3 +167,17 @@ void RebuildThingFreeLists() {
     }
   }
 }
+
+bool PointsIntoThingArray(const Thing* pointer, int& index) {
+  const auto address = reinterpret_cast<std::uintptr_t>(pointer);
+  const auto first = reinterpret_cast<std::uintptr_t>(&D41A0_0.struct_0x6E8E[0]);
+  if (address < first || (address - first) % sizeof(Thing) != 0) {
+    return false;
+  }
+  const std::uintptr_t offset = (address - first) / sizeof(Thing);
+  if (offset >= kThingCount) {
+    return false;
+  }
+  index = static_cast<int>(offset);
+  return true;
+}

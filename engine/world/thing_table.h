@@ -26,6 +26,11 @@ extern WizardRecord UnownedPlayerRecord;
 inline constexpr int kCreatureKindLists = 29;
 inline constexpr int kTurnThingLists = 5;
 extern Thing* CreatureKindLists[kCreatureKindLists];
+// The list of creature kind `kind`; empty for a kind without one (29 or more: level data
+// and saves may name any).
+inline Thing* CreatureKindList(uint32_t kind) {
+  return kind < kCreatureKindLists ? CreatureKindLists[kind] : nullptr;
+}
 extern Thing* TurnThingLists[kTurnThingLists];
 // The lists of TurnThingLists: living player things (class 3 with life 0 or more), mana
 // things, buildings, missiles, level markers.
@@ -103,6 +108,9 @@ void LinkThingToCell(Thing* thing, const Axis3D* position);
 // expendable list (lowest index taken over first) from the array.
 void RebuildThingFreeLists();
 
+// True with the thing's index when `pointer` (a pointer member of game state) points at a
+// thing of the array.
+bool PointsIntoThingArray(const Thing* pointer, int& index);
 // The cell index of a position: (y >> 8) * 256 + (x >> 8).
 constexpr int PositionCell(const Axis3D& position) {
   return (position.y >> 8) * 256 + (position.x >> 8);

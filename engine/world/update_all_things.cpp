@@ -56,24 +56,6 @@ void ForEachListedCreature(Visit visit) {
   }
 }
 
-bool PointsIntoThingArray(const Thing* pointer, int& index) {
-  const auto address = reinterpret_cast<std::uintptr_t>(pointer);
-  const auto first = reinterpret_cast<std::uintptr_t>(&D41A0_0.struct_0x6E8E[0]);
-  if (address < first || (address - first) % sizeof(Thing) != 0) {
-    return false;
-  }
-  const std::uintptr_t offset = (address - first) / sizeof(Thing);
-  if (offset >= kThingCount) {
-    return false;
-  }
-  index = static_cast<int>(offset);
-  return true;
-}
-
-constexpr uint8_t kTargetIsKind = 0x02;
-constexpr uint8_t kTargetGone = 0x04;
-constexpr uint8_t kPulseLate = 0x08;
-constexpr uint8_t kPulseEarly = 0x10;
 constexpr int kLevelOrderEntries = static_cast<int>(std::size(D41A0_0.array_0x365F4));
 
 void UpdateLevelOrder(LevelOrderState& order) {
@@ -91,7 +73,7 @@ void UpdateLevelOrder(LevelOrderState& order) {
         const uint32_t kind = order.str_0x3647C_4.dword;
         // mend: a kind beyond the 29 lists has no living member (its list would be read
         // past the heads).
-        if (kind >= kCreatureKindLists || CreatureKindLists[kind] == nullptr) {
+        if (CreatureKindList(kind) == nullptr) {
           flags |= kTargetGone;
         }
         return;

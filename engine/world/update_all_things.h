@@ -14,6 +14,14 @@ inline bool MultiplayerGame() {
 }
 inline bool GamePaused() { return (GameModeFlags[kPauseFlagByte] & kPauseFlag) != 0; }
 
+// Flag bits of a level order (LevelOrderTable entry).
+inline constexpr uint8_t kSubjectIsKind = 0x01;
+inline constexpr uint8_t kTargetIsKind = 0x02;
+inline constexpr uint8_t kTargetGone = 0x04;
+inline constexpr uint8_t kPulseLate = 0x08;  // the trigger fired: the bit that clears last
+inline constexpr uint8_t kPulseEarly = 0x10;
+inline constexpr uint8_t kShareA = 0x20;  // share selection: all but every fourth
+inline constexpr uint8_t kShareB = 0x40;  // every second; both: one in four
 void UpdateAllThings();
 
 // Steps 2 and 3 of the turn on their own: frees every dead thing, then rebuilds

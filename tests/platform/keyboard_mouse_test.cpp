@@ -20,6 +20,7 @@
 #include "engine/shell/core/pending.h"
 #include "engine/ui/ui.h"
 #include "tests/support/platform_session.h"
+#include "tests/support/sdl_events.h"
 
 namespace {
 
@@ -35,25 +36,6 @@ class PointerLog {
       UiServices.handlePointerEvent,
       [this](uint8_t flags, int x, int y) { events.emplace_back(flags, x, y); }};
 };
-
-void PushKey(bool down, SDL_Scancode scancode, uint16_t mod = KMOD_NONE) {
-  SDL_Event e{};
-  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.key.keysym.scancode = scancode;
-  e.key.keysym.mod = mod;
-  SDL_PushEvent(&e);
-}
-
-void PushMouseButton(bool down, uint8_t button, int x, int y) {
-  SDL_Event e{};
-  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-  e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.button.button = button;
-  e.button.x = x;
-  e.button.y = y;
-  SDL_PushEvent(&e);
-}
 
 SDL_MouseButtonEvent ButtonEvent(uint8_t button, bool pressed) {
   SDL_MouseButtonEvent e{};

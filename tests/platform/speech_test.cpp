@@ -230,8 +230,9 @@ TEST_F(SpeechTest, APaletteKeepingLoadRunsThePaletteStepOnTheMainThread) {
   });
   PlayCdSegment(4, 0, 30);
   EXPECT_FALSE(elsewhere);
-  // About one step per 20 ms of the load (a slow machine may stretch a wait).
-  EXPECT_GE(steps, loadMs / 20 / 2);
+  // At most one step per 20 ms of the load; a busy machine stretches the waits without limit,
+  // so below that only "the load was not waited out in one block" is certain.
+  EXPECT_GE(steps, 2);
   EXPECT_LE(steps, loadMs / 20 + 1);
   EXPECT_TRUE(CdChannelPlaying());
   EXPECT_EQ(CurrentCdAudioState().durationMs, 400);

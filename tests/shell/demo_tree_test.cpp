@@ -49,7 +49,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Regenerate only on purpose: a change of any generator changes the demo tree.
-constexpr const char* kPinnedDemoTreeHash = "2b85658b175ecae5";
+constexpr const char* kPinnedDemoTreeHash = "dd3d77ec946f41b9";
 
 using Bytes = std::vector<uint8_t>;
 

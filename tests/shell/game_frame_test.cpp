@@ -12,14 +12,13 @@
 #include "engine/shell/lifecycle_calls.h"
 #include "engine/shell/shell_services.h"
 #include "engine/ui/draw/frame_present.h"
-#include "engine/ui/frontend/language_file.h"
+#include "engine/ui/ingame/in_game_hooks.h"
 #include "engine/world/update_all_things.h"
 #include "engine/world/world.h"
 #include "tests/shell/lifecycle_fixture.h"
-#include "tests/support/language_file_writer.h"
+#include "tests/support/loaded_texts.h"
 #include "tests/support/process_hooks.h"
 #include "tests/support/screen_output_hooks.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/thing_world.h"
 
 namespace {
@@ -38,29 +37,6 @@ int SeedSteps(uint32_t from, uint32_t to) {
 // The load self-test's texts: "<name of the test>:<result>".
 constexpr int kLoadTestText = 423;
 constexpr int kLoadFailedText = 429;
-
-// A language whose texts are the given ones (the others "t<n>"), loaded from a file of its
-// own for the scope; no texts afterwards.
-class LoadedTexts {
- public:
-  explicit LoadedTexts(const std::map<int, std::string>& texts) : savedCd_(ResolvedCdFolder) {
-    LanguageFileWriter file;
-    for (const auto& [number, text] : texts) {
-      file.Text(number, text);
-    }
-    cd_.Write("LANGUAGE/L0.TXT", file.Bytes());
-    ResolvedCdFolder = cd_.str();
-    LoadLanguageTexts(0);
-  }
-  ~LoadedTexts() {
-    ResolvedCdFolder = savedCd_;
-    ClearGameTexts();
-  }
-
- private:
-  TempDir cd_;
-  std::string savedCd_;
-};
 
 // Every placeholder step of the frame, recorded by name; "update xN" names the thing
 // updates between the light steps.
@@ -81,8 +57,9 @@ struct FrameFakes {
       onInput();
     }
   }};
-  ScopedPendingFake<&SetPlayerMenuState> inputs{
-      [this](PlayerRecord&, uint16_t, bool, uint8_t) { log.Add("inputs"); }};
+  ScopedInGameHooks inputs{{.setPlayerMenuState = [this](PlayerRecord&, uint16_t, bool, uint8_t) {
+    log.Add("inputs");
+  }}};
   ScopedPendingFake<&LoadGame> load{[this](int slot, int16_t, uint8_t flag) {
     log.Add("load " + std::to_string(slot) + "/" + std::to_string(flag));
     return loadResult;
@@ -105,10 +82,10 @@ struct FrameFakes {
           },
       .levelSoundCues = [this] { log.Add("cues"); },
       .updateSounds = [this] { log.Add("sounds"); },
+      .drawGameFrame = [this] { log.Add("draw"); },
+      .drawDebugScreen = [this] { log.Add("debug"); },
   }};
-  ScopedPendingFake<&DrawGameFrame> draw{[this] { log.Add("draw"); }};
   ScopedPendingFake<&UpdateHelpAndPanels> panels{[this] { log.Add("panels"); }};
-  ScopedPendingFake<&DrawDebugScreen> debug{[this] { log.Add("debug"); }};
   ScopedFrameOutput present{
       {[this](const uint8_t*) { log.Add("present"); }, [](const char*, uint8_t*) {}}};
   LoadedTexts texts{

@@ -127,7 +127,6 @@ class LevelStartTest : public ::testing::Test {
   GameTree tree_;
   ScopedEnv home_{"HOME", tree_.home().c_str()};
   CallLog log_;
-  ScopedPendingFake<&LevelOrder> orders_{[this] { log_.Add("orders"); }};
   ScopedLifecycleCalls worldCalls_{{
       .generateFeatures = [this](LevelRecord&) { log_.Add("features"); },
       .prepareLevelImages = [this] { log_.Add("images"); },
@@ -136,6 +135,7 @@ class LevelStartTest : public ::testing::Test {
             log_.Add("place " + std::to_string(key) + (clear ? " clear" : ""));
           },
       .initObjectives = [this] { log_.Add("objectives"); },
+      .levelOrders = [this] { log_.Add("orders"); },
   }};
   ScopedPendingFake<&TallyPlayerMana> mana_{[this] { log_.Add("mana"); }};
 };

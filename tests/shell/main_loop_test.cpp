@@ -10,6 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/actors/actors.h"
@@ -21,6 +22,7 @@
 #include "engine/shell/game_main.h"
 #include "engine/shell/lifecycle_calls.h"
 #include "engine/shell/shell_services.h"
+#include "engine/ui/ingame/in_game_hooks.h"
 #include "tests/shell/lifecycle_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/game_tree.h"
@@ -416,10 +418,11 @@ TEST_F(MainLoopTest, RenderTestPassesWarnsOrThrows) {
     }
     ScriptedFrontEnd frontEnd(FrontEndScript{{2}});
     ScriptedTurns turns(TurnScript{});
-    ScopedPendingFake<&DrawnFrameCount> drawn([&] { return turns.Turns(); });
     std::vector<std::pair<int, int>> pointer;
-    ScopedPendingFake<&SetPointerPosition> setPointer(
-        [&](int x, int y) { pointer.emplace_back(x, y); });
+    ScopedInGameHooks inGame({
+        .setPointerPosition = [&](int x, int y) { pointer.emplace_back(x, y); },
+        .drawnFrameCount = [&] { return turns.Turns(); },
+    });
     ScopedLogCapture capture;
     if (c.throws) {
       try {
@@ -444,9 +447,8 @@ TEST_F(MainLoopTest, InLevelLoopStepsMusicAndTheSimulatedRightButton) {
   CommandLineOptions.right_button = 1;
   CommandLineOptions.debugafterload = 1;
   DebugFrameCounter = 7;
-  int presses = 0;
   std::vector<std::string> music;
-  ScopedPendingFake<&SimulateRightButtonPress> press([&] { ++presses; });
+  const PointerButtonsRecord buttons = std::exchange(PointerButtons, PointerButtonsRecord{});
   ScopedPendingFake<&LevelMusicAvailable> available([] { return true; });
   ScopedLifecycleCalls musicCalls({
       .startMusic =
@@ -459,8 +461,11 @@ TEST_F(MainLoopTest, InLevelLoopStepsMusicAndTheSimulatedRightButton) {
   ScriptedTurns turns(TurnScript{{12, {kQuitCommand}}});
   sub_46830_main_loop();
   EXPECT_EQ(music, (std::vector<std::string>{"stop", "stop", "start 2/127"}));  // day level: 2
-  EXPECT_EQ(presses, 2);              // at counts 8 and 18
+  // Pressed at counts 8 and 18: held, and clicked once, since nothing read the click.
+  EXPECT_EQ(PointerButtons.rightHeld, 1);
+  EXPECT_EQ(PointerButtons.rightLatch, 1);
   EXPECT_EQ(DebugFrameCounter, 20u);  // the loop counts, not the frame
+  PointerButtons = buttons;
 }
 
 // Levels 4 and 30 with real terrain (the seed of level 4 given); 4 is won in a level

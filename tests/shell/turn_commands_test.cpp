@@ -15,6 +15,7 @@
 #include "engine/shell/original_command_line.h"
 #include "engine/ui/draw/frame_present.h"
 #include "engine/ui/ui.h"
+#include "engine/world/thing_table.h"
 #include "engine/world/update_all_things.h"
 #include "tests/shell/turn_fixture.h"
 
@@ -856,9 +857,23 @@ TEST_F(TurnCommandsTest, CheatsSayWhatTheyDidAndSpareTheSender) {
       {"7: the creatures",
        0,
        Command(30, 7),
-       {},
-       {"disk", "kill all"},
-       says(0, ".. CHEAT: Kill all creatures")},
+       [] {
+         Thing* bee = AllocThing();
+         bee->type_0x3F_63 = 5;
+         bee->subtype_0x40_64 = 2;
+         bee->byte_0x45_69 = 17;
+         bee->dword_0x8 = 50;
+         RebuildPerTurnThingLists();
+       },
+       {"disk"},
+       both(says(0, ".. CHEAT: Kill all creatures"),
+            [] {
+              for (int i = 1; i < static_cast<int>(kThingCount); ++i) {
+                if (ThingAt(i).type_0x3F_63 == 5) {
+                  EXPECT_EQ(+ThingAt(i).dword_0x8, -1);
+                }
+              }
+            })},
       {"8: experience",
        0,
        Command(30, 8),

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/net/message_log.h"
 #include "engine/net/net.h"
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/logging.h"
@@ -22,7 +23,7 @@
 #include "engine/world/thing_table.h"
 #include "engine/world/update_all_things.h"
 #include "tests/shell/turn_fixture.h"
-#include "tests/support/child_process.h"
+#include "tests/support/child_digests.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/state_digest.h"
 #include "tests/support/temp_dir.h"
@@ -280,6 +281,7 @@ TEST_F(NetworkTurnTest, TheNetworkTestTimersActOnceAtTheirSecond) {
       EXPECT_EQ(StateFlags(0) == 0x08, step.over);
     }
     EXPECT_EQ(FrontEndMatchNumber, c.matchAfter);
+    FlushNetworkLog();
     std::vector<std::string> lines;
     std::ifstream file(netLog);
     for (std::string line; std::getline(file, line);) {
@@ -516,11 +518,7 @@ std::vector<uint64_t> PlayScriptedGame() {
 constexpr const char* kDigestFileVariable = "VELKOR_TEST_TURN_DIGEST_FILE";
 
 TEST(TurnDeterminism, TheSamePacketsGiveTheSameStateInEveryRunAndProcess) {
-  if (const char* out = std::getenv(kDigestFileVariable)) {
-    std::ofstream file(out);
-    for (uint64_t digest : PlayScriptedGame()) {
-      file << digest << "\n";
-    }
+  if (WriteDigestsIfChild(kDigestFileVariable, PlayScriptedGame)) {
     return;
   }
   const std::vector<uint64_t> first = PlayScriptedGame();
@@ -528,21 +526,7 @@ TEST(TurnDeterminism, TheSamePacketsGiveTheSameStateInEveryRunAndProcess) {
   EXPECT_NE(first[0], first[3]);
   EXPECT_EQ(PlayScriptedGame(), first);
 
-  TempDir work;
-  const fs::path out = work.path() / "digests.txt";
-  ScopedEnv digestFile(kDigestFileVariable, out.c_str());
-  ChildProcess child(fs::read_symlink("/proc/self/exe").string(),
-                     {"--gtest_filter=TurnDeterminism.*"}, work.str(),
-                     ChildProcess::Stderr::IntoOutput);
-  while (child.ReadLine(60000)) {
-  }
-  ASSERT_EQ(child.Wait(60000), std::optional<int>(0));
-  std::ifstream file(out);
-  std::vector<uint64_t> fromChild;
-  for (uint64_t digest; file >> digest;) {
-    fromChild.push_back(digest);
-  }
-  EXPECT_EQ(fromChild, first);
+  EXPECT_EQ(DigestsFromChild(kDigestFileVariable, "TurnDeterminism.*"), first);
 }
 
 }  // namespace

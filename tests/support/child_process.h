@@ -22,6 +22,10 @@ inline constexpr long kSanitizerMemoryFactor = 3;
 inline constexpr long kSanitizerMemoryFactor = 1;
 #endif
 
+// The default waits only guard against a hung child: a sanitized program spends seconds in its
+// leak scan at exit, and more on a machine running many tests at once.
+constexpr int kChildHangGuardMs = 30000;
+
 class ChildProcess {
  public:
   enum class Stderr { Inherited, IntoOutput };
@@ -34,14 +38,14 @@ class ChildProcess {
   bool started() const { return pid_ > 0; }
   pid_t pid() const { return pid_; }
   // The next line of its output without the line end; none on time-out or end of output.
-  std::optional<std::string> ReadLine(int timeoutMs = 5000);
+  std::optional<std::string> ReadLine(int timeoutMs = kChildHangGuardMs);
   // Writes text and a line end to its standard input; false when it is gone (no SIGPIPE).
   bool WriteLine(const std::string& text);
   void CloseStdin();
   void Kill();              // SIGKILL
   void Signal(int signal);  // this child only, while it runs
   // The exit status (or 128 + signal), none when it is still running after timeoutMs.
-  std::optional<int> Wait(int timeoutMs = 5000);
+  std::optional<int> Wait(int timeoutMs = kChildHangGuardMs);
   // Its peak resident size in KiB (VmHWM), or -1.
   long PeakResidentKib() const;
 

@@ -251,13 +251,6 @@ TmapSetWriter DemoTmapSet() {
 
 SpriteSetWriter DemoPointerSprites() {
   SpriteSetWriter set;
-  const uint8_t fills[] = {kDemoWhite, DemoColour(DemoRamp::Gold, 14),
-                           DemoColour(DemoRamp::Red, 12), DemoColour(DemoRamp::Teal, 13)};
-  for (uint8_t fill : fills) {
-    Canvas c(16, 24);
-    DrawArrow(c, fill);
-    set.AddBitmap(ToBitmap(ToSprite(c)));
-  }
   Canvas cross(21, 21);
   cross.Rect(10, 0, 11, 8, kDemoWhite);
   cross.Rect(10, 13, 11, 21, kDemoWhite);
@@ -265,6 +258,13 @@ SpriteSetWriter DemoPointerSprites() {
   cross.Rect(13, 10, 21, 11, kDemoWhite);
   cross.Outline(kOutline);
   set.AddBitmap(ToBitmap(ToSprite(cross)));
+  const uint8_t fills[] = {kDemoWhite, DemoColour(DemoRamp::Gold, 14),
+                           DemoColour(DemoRamp::Red, 12), DemoColour(DemoRamp::Teal, 13)};
+  for (uint8_t fill : fills) {
+    Canvas c(16, 24);
+    DrawArrow(c, fill);
+    set.AddBitmap(ToBitmap(ToSprite(c)));
+  }
   Canvas busy(16, 22);
   busy.Fill(
       [&](double x, double y) {
@@ -312,23 +312,34 @@ SpriteSetWriter DemoIconSprites(int count, int size, uint32_t seed) {
   return set;
 }
 
-SpriteSetWriter DemoWebSprites(int size) {
+SpriteSetWriter DemoWebSprites(int columns, int rows, int unitsPerPixel) {
+  // One web over the 640 x 480 screen (threads out of the centre and rings round it), cut
+  // into columns x rows pieces: piece 1 is the top left one, the rows follow each other.
+  constexpr int kPieces = 26;
+  const int pieceWidth = (640 + columns - 1) / columns;
+  const int pieceHeight = 480 / rows;
+  const auto pixelsWide = static_cast<uint8_t>(pieceWidth / unitsPerPixel);
+  const auto pixelsHigh = static_cast<uint8_t>(pieceHeight / unitsPerPixel);
   SpriteSetWriter set;
-  for (int i = 0; i < 16; ++i) {
-    SpriteImage web(static_cast<uint8_t>(size), static_cast<uint8_t>(size));
-    const double angle = i * 3.14159265 / 16;
-    for (int y = 0; y < size; ++y) {
-      for (int x = 0; x < size; ++x) {
-        const double dx = x - size / 2.0, dy = y - size / 2.0;
-        const double along = dx * std::cos(angle) + dy * std::sin(angle);
+  for (int i = 0; i < kPieces; ++i) {
+    const int cell = (i + columns * rows - 1) % (columns * rows);
+    const int left = cell % columns * pieceWidth;
+    const int top = cell / columns * pieceHeight;
+    SpriteImage web(pixelsWide, pixelsHigh);
+    for (int y = 0; y < pixelsHigh; ++y) {
+      for (int x = 0; x < pixelsWide; ++x) {
+        const double dx = left + (x + 0.5) * unitsPerPixel - 320.0;
+        const double dy = top + (y + 0.5) * unitsPerPixel - 240.0;
         const double r = std::hypot(dx, dy);
-        const bool thread = std::abs(along) < 0.7 || std::abs(std::fmod(r, size / 4.0)) < 0.6;
-        if (thread && r < size / 2.0) {
-          web.at(x, y) = DemoColour(DemoRamp::Grey, 12 + i % 4);
+        const double spoke = std::remainder(std::atan2(dy, dx), 3.14159265 / 6) * r;
+        const bool thread = std::abs(spoke) < 0.8 * unitsPerPixel ||
+                            std::abs(std::remainder(r, 60.0)) < 0.6 * unitsPerPixel;
+        if (thread && r > 20) {
+          web.at(x, y) = DemoColour(DemoRamp::Grey, 12 + (x + y) % 4);
         }
       }
     }
-    set.AddBitmap(ToBitmap(web));
+    set.AddBitmap(ToBitmap(web), pieceWidth, pieceHeight);
   }
   return set;
 }

@@ -13,11 +13,12 @@ inline constexpr int kDemoTmapCount = 504;
 // images: each level type's palette gives them its own light.
 TmapSetWriter DemoTmapSet();
 
-// Pointer images: arrows, a hand-free crosshair, a busy sign.
+// Pointer images: the flight cross (sprite 0, the pointer in flight), arrows, a busy sign.
 SpriteSetWriter DemoPointerSprites();
 // Buildings seen from above and in front, 40 of them.
 SpriteSetWriter DemoBuildingSprites();
 // `count` framed HUD icons of `size` pixels, each numbered; `seed` varies the colours.
 SpriteSetWriter DemoIconSprites(int count, int size, uint32_t seed);
-// Web overlay sprites: 16 thread patterns of `size` pixels.
-SpriteSetWriter DemoWebSprites(int size);
+// Web overlay sprites: 26 pieces of one web that tile the 640 x 480 screen in `columns` x
+// `rows` from piece 1, each pixel `unitsPerPixel` screen units (2 for a 320 x 200 set).
+SpriteSetWriter DemoWebSprites(int columns, int rows, int unitsPerPixel);

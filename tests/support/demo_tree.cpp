@@ -10,6 +10,7 @@
 #include "engine/shell/data/resource_table.h"
 #include "settings/config.h"
 #include "tests/support/building_params_writer.h"
+#include "tests/support/config_dat_writer.h"
 #include "tests/support/config_file_builder.h"
 #include "tests/support/demo_font.h"
 #include "tests/support/demo_language.h"
@@ -102,8 +103,8 @@ void AddSpriteSets(TreeBuilder& tree) {
     const std::string letter = letters[type];
     const SpriteSetWriter low = DemoIconSprites(256, 16, type);
     const SpriteSetWriter high = DemoIconSprites(256, 32, type);
-    const SpriteSetWriter lowWeb = DemoWebSprites(24);
-    const SpriteSetWriter highWeb = DemoWebSprites(48);
+    const SpriteSetWriter lowWeb = DemoWebSprites(4, 2, 2);
+    const SpriteSetWriter highWeb = DemoWebSprites(6, 4, 1);
     tree.Pair("CD_Files/DATA/MSPR" + letter + "0-0", low.dat(), low.tab());
     tree.Pair("CD_Files/DATA/HSPR" + letter + "0-0", high.dat(), high.tab());
     tree.Pair("CD_Files/DATA/MWEB" + letter + "0-0", lowWeb.dat(), lowWeb.tab());
@@ -191,6 +192,9 @@ void AddGameFolder(TreeBuilder& tree) {
   tree.Plain("GLOAMRE/CDATA/VERSION.DAT", {'<', 0, 0, 0});  // the installation is complete
   tree.Plain("GLOAMRE/SOUND/DIG.INI", TextBytes(kDriverIniText));
   tree.Plain("GLOAMRE/SOUND/MDI.INI", TextBytes(kDriverIniText));
+  // Help on, every brightness 0, the start-up keys: the game starts without the language
+  // screen.
+  tree.Plain("GLOAMRE/CONFIG.DAT", ConfigDatWriter().Help(1).Brightness(0, 0, 0).Bytes());
   for (const char* folder : {"GLOAMRE/SAVE", "GLOAMRE/LANGUAGE", "GLOAMRE/SHOTS"}) {
     tree.Folder(folder);
   }

@@ -38,11 +38,11 @@ ScriptedTurns::ScriptedTurns(std::map<int, TurnAction> actions,
               found->second.command;
         }
       }),
-      endOfTurn_([this] {
+      endOfTurn_({.drawGameFrame = [this] {
         if (const auto found = actions_.find(turn_); found != actions_.end()) {
           Local().dw_w_b_0_2BDE_11230.byte[2] |= found->second.levelEndFlags;
         }
         if (everyTurn_) {
           everyTurn_(turn_);
         }
-      }) {}
+      }}) {}

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/shell/core/pending.h"
+#include "engine/shell/lifecycle_calls.h"
 #include "engine/shell/shell_services.h"
 #include "engine/ui/ui.h"
 
@@ -64,5 +65,5 @@ class ScriptedTurns {
   int turn_ = 0;
   std::vector<int16_t> levels_;
   ScopedPendingFake<&HandleInGameInput> controls_;
-  ScopedPendingFake<&DrawGameFrame> endOfTurn_;
+  ScopedLifecycleCalls endOfTurn_;
 };

@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "engine/actors/actors.h"
+#include "engine/shell/core/floor_hook.h"
+#include "engine/shell/core/floor_services.h"
 #include "engine/shell/core/pending.h"
 #include "engine/world/thing_procedures.h"
 #include "engine/world/thing_table.h"
@@ -24,7 +26,8 @@ struct RecordingProcedures::Fakes {
   VELKOR_ACTORS_THING_PROCEDURES(VELKOR_RECORDING_FAKE)
 
   // The services the per-turn update calls directly.
-  ScopedPendingFake<&CreatureCheckLevelOrder> checkOrder{
+  ScopedHook<void(Thing*)> checkOrder{
+      ActorServices.creatureCheckLevelOrder,
       [this](Thing* creature) { recorder->Record("CreatureCheckLevelOrder", creature); }};
   ScopedPendingFake<&AiRecordHostility> hostility{
       [this] { recorder->Record("AiRecordHostility"); }};

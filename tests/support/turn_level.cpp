@@ -38,25 +38,24 @@ TurnFakes::TurnFakes()
       }),
       castleDown_([this](int slot) { Add("castle down " + std::to_string(slot)); }),
       left_([this](int32_t slot) { Add("left " + std::to_string(slot)); }),
-      menu_([this](PlayerRecord& record, uint16_t state, bool sound, uint8_t scale) {
-        Add("menu " + std::to_string(SlotOf(record)) + " " + std::to_string(state) + " " +
-            std::to_string(sound) + " " + std::to_string(scale));
-      }),
-      show_([this](const char* text, uint8_t kind, uint16_t duration) {
-        Add("show " + std::string(text) + " " + std::to_string(kind) + " " +
-            std::to_string(duration));
-      }),
-      closePanel_([this] { Add("close panel"); }),
-      spellPointer_(
-          [this](PlayerRecord& record) { Add("spell pointer " + std::to_string(SlotOf(record))); }),
-      text_([](int index) -> const char* {
-        static std::map<int, std::string> texts;
-        std::string& text = texts[index];
-        text = "text " + std::to_string(index);
-        return text.c_str();
+      shownBefore_(
+          SetPlayerMessageObserver([this](const char* text, uint8_t kind, uint16_t duration) {
+            Add("show " + std::string(text) + " " + std::to_string(kind) + " " +
+                std::to_string(duration));
+          })),
+      inGame_({
+          .setPlayerMenuState =
+              [this](PlayerRecord& record, uint16_t state, bool sound, uint8_t scale) {
+                Add("menu " + std::to_string(SlotOf(record)) + " " + std::to_string(state) + " " +
+                    std::to_string(sound) + " " + std::to_string(scale));
+              },
+          .closeGamePanel = [this] { Add("close panel"); },
+          .placePointerOnSpell =
+              [this](PlayerRecord& record) {
+                Add("spell pointer " + std::to_string(SlotOf(record)));
+              },
       }),
       allSpells_([this](Thing* wizard) { Add("all spells " + IndexOf(wizard)); }),
-      killAll_([this] { Add("kill all"); }),
       refresh_([this](int merge, int message) {
         Add("refresh " + std::to_string(merge) + " " + std::to_string(message));
       }),

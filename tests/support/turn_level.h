@@ -18,7 +18,10 @@
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/pending.h"
 #include "engine/shell/shell_services.h"
+#include "engine/ui/ingame/in_game_hooks.h"
+#include "engine/ui/ingame/in_game_options.h"
 #include "engine/ui/ui.h"
+#include "tests/support/loaded_texts.h"
 
 class ThingWorld;
 
@@ -27,6 +30,9 @@ class ThingWorld;
 class TurnFakes {
  public:
   TurnFakes();
+  ~TurnFakes() { SetPlayerMessageObserver(std::move(shownBefore_)); }
+  TurnFakes(const TurnFakes&) = delete;
+  TurnFakes& operator=(const TurnFakes&) = delete;
   const std::vector<std::string>& Calls() const { return calls_; }
   void ClearCalls() { calls_.clear(); }
 
@@ -52,13 +58,11 @@ class TurnFakes {
   ScopedPendingFake<&MatchScorePutDown> putDown_;
   ScopedPendingFake<&CastleTakeDown> castleDown_;
   ScopedPendingFake<&HandlePlayerLeft> left_;
-  ScopedPendingFake<&SetPlayerMenuState> menu_;
-  ScopedPendingFake<&ShowPlayerMessage> show_;
-  ScopedPendingFake<&CloseGamePanel> closePanel_;
-  ScopedPendingFake<&PlacePointerOnSpell> spellPointer_;
-  ScopedPendingFake<&GameText> text_;
+  PlayerMessageObserver shownBefore_;
+  ScopedInGameHooks inGame_;
+  // The texts the commands show, read as "text <n>".
+  LoadedTexts texts_{LoadedTexts::NumberedTexts()};
   ScopedPendingFake<&GiveAllSpells> allSpells_;
-  ScopedPendingFake<&CreatureKillAll> killAll_;
   ScopedPendingFake<&SpellsRefreshLocal> refresh_;
   ScopedPendingFake<&SetSpellThingLevel> spellLevel_;
   ScopedPendingFake<&WizardAheadDistance> ahead_;

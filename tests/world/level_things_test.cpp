@@ -338,8 +338,8 @@ TEST(PlaceLevelThings, LevelStartPlacesCountsAndClears) {
   EXPECT_EQ(+D41A0_0.str_0x364D2.dword_0x364D2, 1u);  // model 16; not 13 or 22
   EXPECT_EQ(+D41A0_0.str_0x364D2.dword_0x364D6[25], 0u);
   EXPECT_EQ(parts, (std::vector<int>{1, -1, 2, -2, 3, -3}));
-  EXPECT_EQ(swings.size(), 6u);                         // along the chain of parts
-  EXPECT_EQ(bound, (std::vector<int>{1, 3, 5, 6, 7}));  // the townie is not made yet
+  EXPECT_EQ(swings.size(), 6u);  // along the chain of parts
+  EXPECT_EQ(bound, (std::vector<int>{1, 2, 3, 5, 6, 7}));
   const std::vector<Thing*> spells = ThingsOf(15);
   ASSERT_EQ(spells.size(), 2u);
   EXPECT_EQ(+spells[0]->byte_0x45_69, 253);        // form 3: no such state

@@ -81,6 +81,13 @@ TEST(ProcedureDispatch, EveryEnabledRowRunsOneProcedureDoesNothingOrStops) {
       EXPECT_TRUE(world.ExitCodes().empty());
       if (nothing.count({thingClass, state}) || built.count({thingClass, state})) {
         EXPECT_TRUE(procedures.Calls().empty());
+      } else if (thingClass == 5) {
+        // Creature states may run built procedures, which record only the placeholder they
+        // call, if any, with the thing.
+        ASSERT_LE(procedures.Calls().size(), 1u);
+        for (const ProcedureCall& call : procedures.Calls()) {
+          EXPECT_EQ(call.thing, ThingIndex(thing));
+        }
       } else {
         ASSERT_EQ(procedures.Calls().size(), 1u);
         EXPECT_EQ(procedures.Calls()[0].thing, ThingIndex(thing));
@@ -103,13 +110,11 @@ const NamedRow kNamedRows[] = {
     {3, 0, "WizardPlayerUpdate", {}},
     {3, 1, "ComputerWizardState_1F3910", {}},
     {3, 12, "LevelEndFlight", {}},
-    {5, 0, "CreatureIdle", {0}},
-    {5, 1, "Kind0RoamState_1FFF40", {}},
-    {5, 12, "CreatureDie", {8}},
-    {5, 31, "CreatureRunOrder", {24}},
-    {5, 110, "Kind13FleeState_204710", {}},
-    {5, 118, "Kind14FleeState_204B90", {}},
-    {5, 172, "CreatureDie", {168}},
+    {5, 18, "BeeAttack", {}},
+    {5, 105, "TownieUpdate", {}},
+    {5, 113, "VillagerUpdate", {}},
+    {5, 215, "Kind26OrderState_20A380", {}},
+    {5, 175, "Kind21OrderState_207470", {}},
     {5, 181, "Kind22ReleaseState_207CC0", {}},
     {5, 185, "Kind23RoamState_208B20", {}},
     {5, 205, "Kind25ReleaseState_209EC0", {}},

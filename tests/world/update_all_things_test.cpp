@@ -68,7 +68,7 @@ struct TurnOrderCase {
   std::vector<std::string> calls;
 };
 
-const std::vector<std::string> kWalk = {"CreatureIdle#1", "Kind1IdleState_200340#2",
+const std::vector<std::string> kWalk = {"Kind21Roam#1", "Kind22IdleState_207960#2",
                                         "UpdateManaBall#3", "WizardPlayerUpdate#4",
                                         "UpdateBuilding#5"};
 
@@ -95,9 +95,9 @@ TEST_P(TurnOrder, StepsRunInOrder) {
     GameModeFlags[kMultiplayerFlagByte] |= kMultiplayerFlag;
   }
   RecordingProcedures procedures;
-  Thing* ordered = world.Spawn(5, 0, 0, kMiddle);  // kind 0, idle, with a level order
+  Thing* ordered = world.Spawn(5, 21, 169, kMiddle);  // kind 21, roaming, with a level order
   ordered->byte_0x48_72 = 1;
-  world.Spawn(5, 1, 8, kMiddle);     // kind 1, idle
+  world.Spawn(5, 22, 176, kMiddle);  // kind 22, idle
   world.Spawn(10, 39, 41, kMiddle);  // a mana ball
   world.Spawn(3, 0, 0, kMiddle);     // the human wizard, high above the ground
   world.Spawn(10, 45, 52, kMiddle);  // the building the guardian watches
@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(UpdateAllThings, ACreatureDyingBeforeTheWakeStepGetsItsWakeBytesReset) {
   ModeFlagsScope flags;
   ThingWorld world;
-  Thing* creature = world.Spawn(5, 2, 16, kMiddle);
+  Thing* creature = world.Spawn(5, 22, 176, kMiddle);
   creature->byte_0x48_72 = 1;
   creature->byte_0x39_57 = 7;
   creature->byte_0x3A_58 = 9;
@@ -157,7 +157,7 @@ TEST(UpdateAllThings, ACreatureDyingBeforeTheWakeStepGetsItsWakeBytesReset) {
   EXPECT_EQ(creature->byte_0x3A_58, 0);
   EXPECT_EQ(CallLines(procedures),
             (std::vector<std::string>{"CreatureCheckLevelOrder#1", "AiRecordHostility",
-                                      "TallyPlayerMana", "Kind2IdleState_200630#1"}));
+                                      "TallyPlayerMana", "Kind22IdleState_207960#1"}));
 }
 
 // --- The walk ---
@@ -339,8 +339,8 @@ TEST(PerTurnLists, ATakeOverDuringTheOrderChecksEmptiesThemForTheRestOfTheTurn) 
   for (int index : {1, 2}) {
     Thing& creature = ThingAt(index);
     creature.type_0x3F_63 = 5;
-    creature.subtype_0x40_64 = static_cast<uint8_t>(index - 1);
-    creature.byte_0x45_69 = static_cast<uint8_t>((index - 1) * 8);
+    creature.subtype_0x40_64 = static_cast<uint8_t>(20 + index);           // kinds 21 and 22
+    creature.byte_0x45_69 = static_cast<uint8_t>(index == 1 ? 169 : 176);  // roam, idle
     creature.byte_0x48_72 = 1;
   }
   RebuildThingFreeLists();  // the stack is empty; things 3..999 may be taken over
@@ -354,7 +354,7 @@ TEST(PerTurnLists, ATakeOverDuringTheOrderChecksEmptiesThemForTheRestOfTheTurn) 
   EXPECT_EQ(
       CallLines(procedures),
       (std::vector<std::string>{"CreatureCheckLevelOrder#1", "AiRecordHostility", "TallyPlayerMana",
-                                "CreatureIdle#1", "Kind1IdleState_200340#2"}));
+                                "Kind21Roam#1", "Kind22IdleState_207960#2"}));
 }
 
 // --- Level orders ---
@@ -485,7 +485,13 @@ TEST(UpdateAllThings, RandomClassAndStateBytesReadNothingOutsideTheTables) {
         if (random() % 2 == 0) {
           thingClass = static_cast<uint8_t>(thingClass % 16);  // more valid classes
         }
-        if (thingClass == 0 || (!withStops && stops.count({thingClass, state}))) {
+        // The creature states of kinds 0-20 and the common die and order states run built
+        // procedures, which record only the placeholders they call (the creature tests
+        // cover them).
+        const bool builtCreatureState =
+            thingClass == 5 && (state < 168 || state % 8 == 4 || state % 8 == 7);
+        if (thingClass == 0 || builtCreatureState ||
+            (!withStops && stops.count({thingClass, state}))) {
           thingClass = 4;
         }
         world.Spawn(thingClass, static_cast<uint8_t>(random()), state, kMiddle);
@@ -540,7 +546,7 @@ TEST(UpdateAllThings, RandomClassAndStateBytesReadNothingOutsideTheTables) {
 
 // Rows a scripted world creates things in: procedures of every kind, a mismatching row and
 // a disabled one.
-const ClassState kSpawnRows[] = {{3, 0},   {5, 0},   {5, 1},   {5, 185}, {10, 41},
+const ClassState kSpawnRows[] = {{3, 0},   {5, 169}, {5, 176}, {5, 185}, {10, 41},
                                  {10, 13}, {9, 0},   {15, 0},  {2, 0},   {11, 0},
                                  {14, 6},  {10, 63}, {10, 46}, {15, 78}, {5, 232}};
 
@@ -628,7 +634,7 @@ TEST(UpdateAllThings, FiveHundredScriptedTurnsAreByteIdenticalAcrossRuns) {
   const uint64_t first = RunScriptedWorld(500);
   const uint64_t second = RunScriptedWorld(500);
   EXPECT_EQ(first, second);
-  EXPECT_EQ(first, 15786898058314917145ull);  // the golden value of this script
+  EXPECT_EQ(first, 10547777810064150373ull);  // the golden value of this script
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/shell/core/floor_hook.h"
+#include "engine/shell/core/in_game_help.h"
 
 struct Axis3D;
 struct LevelThingEntry;
@@ -98,12 +99,26 @@ struct UiServicesTable {
   // panel when an objective was met (its creature-kind entries come to the front).
   FloorHook<const char*(int index)> gameText;
   FloorHook<void()> raiseObjectiveHelpEntries;
+  // The renderer's thing markers: the help entries and flags while a frame is drawn.
+  FloorHook<InGameHelpAccess()> inGameHelp;
 };
 extern UiServicesTable UiServices;
 
-// Of the game shell (engine/shell/), for the screens' level palette step: saves the game to
-// slot `slot` under level `level` with `suffix` in the file names (false on failure).
+// Of the game shell (engine/shell/), for the screens.
 struct ShellServicesTable {
+  // The level palette step: saves the game to slot `slot` under level `level` with `suffix`
+  // in the file names (false on failure).
   FloorHook<bool(int slot, int level, const std::string& suffix)> saveGame;
+  // Tells the event bus what the screen shows (a Scene: 1 flying, 2 a panel or dialog...).
+  FloorHook<void(int scene)> publishScene;
+  // The debug images: an 8-bit buffer as a 24-bit BMP through the 6-bit palette, and the
+  // palette's 256 colours as a strip (false when the file could not be written).
+  FloorHook<bool(const std::string& path, int width, int height, const uint8_t* palette,
+                 const uint8_t* buffer)>
+      writeBufferBmp;
+  FloorHook<bool(const std::string& path, const uint8_t* palette)> writePaletteBmp;
+  // The recorder: a recording is being played back, or being made.
+  FloorHook<bool()> recordingIsPlaying;
+  FloorHook<bool()> recordingIsRecording;
 };
 extern ShellServicesTable ShellServices;

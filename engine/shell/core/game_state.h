@@ -201,3 +201,11 @@ inline Thing& ThingAt(int index) { return D41A0_0.struct_0x6E8E[index]; }
 inline Thing& ThingAtIndex(uint32_t index) {
   return D41A0_0.struct_0x6E8E[index < kThingCount ? index : 0];
 }
+
+// The slot of the local player, and its record. mend: LevelIndex_0xc above 7 (a damaged save
+// or state) indexed past the eight records; such an index is slot 0.
+inline int LocalPlayerSlot() {
+  const uint16_t slot = D41A0_0.LevelIndex_0xc;
+  return slot < kPlayerSlots ? slot : 0;
+}
+inline PlayerRecord& LocalPlayerRecord() { return D41A0_0.array_0x2BDE[LocalPlayerSlot()]; }

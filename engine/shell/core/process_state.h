@@ -35,3 +35,6 @@ extern std::string ResolvedFixedMenuFolder;
 
 // Steady milliseconds at the start of GameMain (the 1995 code's clock() start value).
 extern uint64_t StartClock;
+
+// The game's title line: GameStartup prints it first, the debug overlay names the product.
+inline constexpr const char* kTitleLine = "Tarnmoor 2 (Gloamreach)";

@@ -41,3 +41,13 @@ extern uint8_t LevelPaletteStage;
 extern uint8_t PaletteEffect;
 extern uint8_t PaletteEffectRefresh;
 extern uint16_t PaletteEffectAmount;
+
+// The 3D view's rectangle on the screen in 2D drawing coordinates: its corner and size. The
+// screens keep it by the view size; the renderer's name labels stay inside it.
+struct ViewWindowRecord {
+  int16_t borderWidth = 0;
+  int16_t borderHeight = 0;
+  int16_t viewWidth = 0;
+  int16_t viewHeight = 0;
+};
+extern ViewWindowRecord ViewWindow;

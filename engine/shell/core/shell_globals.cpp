@@ -7,3 +7,4 @@ uint8_t LeftSpellNameTimer = 0;
 uint8_t RightSpellNameTimer = 0;
 char LocalPlayerName[32] = {};
 uint8_t LevelRunFlags = 0;
+uint8_t GameSpeed = 0;

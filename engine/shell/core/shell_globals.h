@@ -11,8 +11,18 @@ extern uint8_t TurnTick;
 // it is put there, one less each turn down to 0.
 extern uint8_t LeftSpellNameTimer;
 extern uint8_t RightSpellNameTimer;
+// The word a sent chat line begins with to allow cheats in a single-player game (compared
+// with the line's first five letters upper-cased); the in-game controls know it too.
+inline constexpr char kCheatWord[] = "KELPY";
+static_assert(sizeof kCheatWord == 6, "the cheat word has five letters");
+// The cheat command (30) is queued without cheats allowed when the local wizard's name begins
+// with this word (letter case counts).
+inline constexpr char kCheatNameWord[] = "WYRDSMITH";
+static_assert(sizeof kCheatNameWord == 10, "the cheat name word has nine letters");
 // The local player's name; the join command copies a non-empty one into the player's record.
 extern char LocalPlayerName[32];
+// 0 normal, 1 fast, 2 fastest: 1, 4 or 8 updates per frame; any other value none.
+extern uint8_t GameSpeed;
 // Flags of the level being run that the level-choice screens set (bit 0x04: no spell-level
 // update at the level end; the spell-experience bonus stays hidden then).
 extern uint8_t LevelRunFlags;

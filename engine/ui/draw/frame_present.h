@@ -12,13 +12,22 @@ extern int64_t FrameStartTime;
 // FrameStartTime := now.
 void NoteFrameStart();
 
-// The pointer: its position (640 x 480 units), its 64 x 64 image (254 transparent) with
-// size and row stride, the bytes it covered and the rectangle it was drawn in.
+// The pointer layer: its position (640 x 480 units), the position of the last button press,
+// the buttons' held words and click latches, its 64 x 64 image (254 transparent) with size
+// and row stride, the bytes it covered and the rectangle it was drawn in.
 inline constexpr int kPointerImageSide = 64;
 inline constexpr uint8_t kPointerTransparent = 254;
 struct PointerStateRecord {
   int16_t x = 0;
   int16_t y = 0;
+  int16_t pressX = 0;
+  int16_t pressY = 0;
+  uint16_t leftHeld = 0;
+  uint16_t rightHeld = 0;
+  uint16_t middleHeld = 0;
+  int32_t leftLatch = 0;
+  int32_t rightLatch = 0;
+  int32_t middleLatch = 0;
   uint8_t image[kPointerImageSide * kPointerImageSide] = {};
   uint16_t width = 0;
   uint16_t height = 0;

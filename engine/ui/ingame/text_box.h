@@ -56,8 +56,8 @@ void SizeTextBoxFrame(TextBox& box, uint8_t scale);
 // The frame's sprites; nothing without frame sprites.
 void DrawTextBoxFrame(const TextBox& box, uint8_t scale);
 
-// The anchor of a tooltip for its point: right of and below the point, or left of it near
-// MaxX and above it near MinY.
+// The anchor of a tooltip for its point: right of and above the point, or left of it near
+// MaxX and below it near MinY.
 void PlaceTooltipAnchor(TextBox& box, uint8_t scale);
 // The tooltip's pointer line from the point to the line end, with a highlight beside it;
 // nothing when the line ends at the anchor.

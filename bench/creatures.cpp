@@ -1,0 +1,80 @@
+// One turn of the world over N creatures (kinds 0-4, 9 and 15-20 in mixed substates, a tenth
+// under level orders, on hilly ground with players about) for N = 200 and 800, and in the
+// same run the reference: one turn over N quiet things. Goals: at N = 800 at most 8x the
+// reference; the time per creature at 800 within 1.5x of that at 200 (no search that grows
+// with the square of the creatures).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "bench/quiet_things.h"
+#include "engine/actors/actors.h"
+#include "engine/actors/creatures/creatures.h"
+#include "engine/shell/data/level_loader.h"
+#include "engine/world/thing_types.h"
+#include "engine/world/update_all_things.h"
+#include "tests/actors/creature_fixture.h"
+#include "tests/support/level_fakes.h"
+#include "tests/support/level_record_builder.h"
+#include "tests/support/thing_world.h"
+
+namespace {
+
+constexpr uint8_t kKinds[] = {0, 1, 2, 3, 4, 9, 15, 16, 17, 18, 19, 20};
+constexpr int kRecords[] = {12, 39, 14, 15, 16, 21, 24, 25, 26, 27, 29, 30};
+constexpr uint8_t kSubstates[] = {0, 1, 1, 1, 2, 3};
+
+void PlaceCreatures(ThingWorld& world, int count) {
+  SceneRandom next{0xBE7C4};
+  PaintHills(world, next);
+  LevelRecordBuilder level;
+  level.LevelOrder(1, 0x01, 2, 0, 0x00500050).LevelOrder(2, 0x02, 0, 0, 0x00A000A0);
+  ConvertLevelRecord(level.Stored().data(), D41A0_0.str_2FECE);
+  LevelOrder();
+  for (int i = 0; i < 4; ++i) {
+    Thing* wizard = world.Spawn(3, 0, 0, {static_cast<uint16_t>(0x3000 + i * 0x3000), 0x8000, 300});
+    wizard->dword_0x8 = 100000;
+  }
+  for (int i = 0; i < count; ++i) {
+    const int k = i % static_cast<int>(std::size(kKinds));
+    const uint8_t kind = kKinds[k];
+    Thing* creature = world.Spawn(
+        5, kind, static_cast<uint8_t>(kind * 8 + kSubstates[next() % std::size(kSubstates)]),
+        {static_cast<uint16_t>(next()), static_cast<uint16_t>(next()), 0});
+    creature->dword_0xA0_160x = ThingTypeRecordAt(kRecords[k]);
+    creature->dword_0x4 = creature->dword_0x8 = 1 << 30;  // lives through every turn timed
+    creature->word_0x82_130 = static_cast<uint16_t>(16 + next() % 48);
+    creature->word_0x20_32 = static_cast<uint16_t>(next() % 2048);
+    creature->byte_0x39_57 = 200;
+    if (i % 10 == 0) {
+      CreatureApplyLevelOrder(creature, 1);
+    }
+  }
+}
+
+void BM_CreatureTurn(benchmark::State& state) {
+  ThingWorld world;
+  ScopedThingSprites sprites;
+  QuietThings installed(world, 0);
+  PlaceCreatures(world, static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    UpdateAllThings();
+    benchmark::ClobberMemory();
+  }
+  state.counters["ns_per_creature"] = benchmark::Counter(
+      static_cast<double>(state.range(0)),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CreatureTurn)->Arg(200)->Arg(800);
+
+void BM_Reference_QuietTurn(benchmark::State& state) {
+  ThingWorld world;
+  QuietThings things(world, static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    UpdateAllThings();
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_Reference_QuietTurn)->Arg(200)->Arg(800);
+
+}  // namespace

@@ -1,0 +1,166 @@
+// Thing sprites: one image on each path, at roll 0 and 300, in modes 0, 2 and 8, 64 and 256
+// pixels square on screen, timed in turns with memcpy of the same rows (pixels/s); 1,000
+// small sprites against one sprite of the same pixels; and the Original renderer's plain
+// 640 x 480 frame with 300 shadowed things against the same frame without them.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "bench/paired_ratio.h"
+#include "engine/render/game_render.h"
+#include "engine/render/thing_sprite.h"
+#include "engine/shell/core/angles.h"
+#include "engine/shell/core/map_planes.h"
+#include "tests/support/render_world.h"
+#include "tests/support/sprite_model.h"
+#include "tests/support/terrain_scene.h"
+#include "tests/support/thing_scene.h"
+
+namespace {
+
+// A 640 x 480 view with its tables for one roll and a 64 x 64 coded tmap.
+class SpriteStage {
+ public:
+  explicit SpriteStage(uint16_t roll) : world_(640, 480), pixels_(64 * 64) {
+    for (int r = 0; r < 64; ++r) {
+      for (int c = 0; c < 64; ++c) {
+        pixels_[static_cast<std::size_t>(r * 64 + c)] = CodedSpritePixel(c, r);
+      }
+    }
+    projection_.SinRoll = SineTable[roll & kAngleMask];
+    projection_.CosRoll = SineTable[(roll & kAngleMask) + 512];
+    BuildScanTables(scan_, records_, steps_, ViewPort, static_cast<uint16_t>(-roll) & kAngleMask);
+  }
+  void Draw(bool untilted, int mode, int32_t x, int32_t y, int32_t w, int32_t h) {
+    pass_.ThingPassFlag = untilted ? 1 : 0;
+    SpriteDrawParams p;
+    p.Shade = 0x1800;
+    p.Mode = mode;
+    p.Pixels = pixels_.data();
+    p.ScreenX = x;
+    p.ScreenY = y;
+    p.SourceStep = p.SourceWidth = p.SourceHeight = 64;
+    p.ProjWidth = w;
+    p.ProjHeight = h;
+    DrawThingSprite(SpriteTarget{pass_, projection_, scan_, records_, steps_, columns_, spans_, {}},
+                    p, SpriteAnchor::Reflection);
+  }
+
+ private:
+  RenderWorld world_;
+  std::vector<uint8_t> pixels_;
+  RendererPassState pass_;
+  ViewProjectionRecord projection_;
+  ScanStateRecord scan_;
+  std::vector<ScanRecord> records_ = std::vector<ScanRecord>(811);
+  std::vector<int32_t> steps_ = std::vector<int32_t>(811);
+  std::vector<int32_t> columns_ = std::vector<int32_t>(640 + 480 + 1);
+  std::vector<SpriteSpan> spans_ = std::vector<SpriteSpan>(640 + 480);
+};
+
+void CopyRows(int32_t side) {
+  static std::vector<uint8_t> source(256 * 256, 7);
+  for (int32_t r = 0; r < side; ++r) {
+    std::memcpy(ViewPort.Row(100 + r) + 200, source.data() + r * side,
+                static_cast<std::size_t>(side));
+  }
+  benchmark::ClobberMemory();
+}
+
+// Args: path (0 A, 1 B), roll, mode, side.
+void BM_ThingSprite(benchmark::State& state) {
+  const bool untilted = state.range(0) == 0;
+  const auto roll = static_cast<uint16_t>(state.range(1));
+  const int mode = static_cast<int>(state.range(2));
+  const auto side = static_cast<int32_t>(state.range(3));
+  SpriteStage stage(roll);
+  // The reflection anchor places the image's first corner half its width left of the point.
+  TimeAgainstReference(
+      state,
+      [&] {
+        stage.Draw(untilted, mode, 320, 100, side, side);
+        benchmark::ClobberMemory();
+      },
+      [&] { CopyRows(side); }, PairClock::kThreadCpu);
+  state.counters["pixels/s"] = benchmark::Counter(static_cast<double>(side) * side,
+                                                  benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// 1,000 sprites of 16 x 16 against one of 640 x 400 (the same 256,000 pixels).
+void BM_ManySmallSprites(benchmark::State& state) {
+  SpriteStage stage(static_cast<uint16_t>(state.range(0)));
+  TimeAgainstReference(
+      state,
+      [&] {
+        for (int i = 0; i < 1000; ++i) {
+          stage.Draw(false, 0, 16 + (i % 38) * 16, 20 + (i / 38) * 16, 16, 16);
+        }
+        benchmark::ClobberMemory();
+      },
+      [&] {
+        stage.Draw(false, 0, 320, 40, 640, 400);
+        benchmark::ClobberMemory();
+      },
+      PairClock::kThreadCpu);
+}
+
+// The plain 640 x 480 frame of the world pass with 300 shadowed things in the cells ahead,
+// against the same frame with the cells' lists emptied.
+void BM_CellThings(benchmark::State& state) {
+  ThingScene things(LevelKind::Day, 640, 480);
+  TerrainScene terrain(32, SceneSettings{true, false, false, true});
+  terrain.PaintAnalyticTerrain();
+  things.SetRecord(1, 10, 0, 150);
+  std::mt19937 random(300);
+  std::vector<int> cells;
+  for (uint16_t i = 1; i <= 300; ++i) {
+    const auto cx = static_cast<uint8_t>(0x80 + static_cast<int>(random() % 25) - 12);
+    const auto cy = static_cast<uint8_t>(0x80 + static_cast<int>(random() % 25) - 12);
+    Thing& t = ThingAt(i);
+    t = Thing{};
+    t.array_0x4C_76 = {static_cast<uint16_t>(cx * 256 + 128), static_cast<uint16_t>(cy * 256 + 128),
+                       0};
+    t.word_0x5A_90 = 1;
+    t.word_0x1C_28 = static_cast<uint16_t>(random() % 2048);
+    const int cell = cy * kMapSide + cx;
+    t.word_0x16_22 = MapThingIndexPlane[cell];
+    MapThingIndexPlane[cell] = i;
+    cells.push_back(cell);
+  }
+  std::vector<uint16_t> firsts;
+  for (int cell : cells) {
+    firsts.push_back(MapThingIndexPlane[cell]);
+  }
+  auto renderer = std::make_unique<GameRenderOriginal>();
+  renderer->Tmaps = &things.cache();
+  const WorldPassView view{0x8080, 0x8080, 300, 3700, 20, 0, 146};
+  const auto link = [&](bool on) {
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      MapThingIndexPlane[cells[i]] = on ? firsts[i] : 0;
+    }
+  };
+  TimeAgainstReference(
+      state,
+      [&] {
+        link(true);
+        renderer->DrawTerrainAndParticles_3C080(view);
+        benchmark::ClobberMemory();
+      },
+      [&] {
+        link(false);
+        renderer->DrawTerrainAndParticles_3C080(view);
+        benchmark::ClobberMemory();
+      },
+      PairClock::kThreadCpu);
+}
+
+}  // namespace
+
+BENCHMARK(BM_ThingSprite)
+    ->ArgsProduct({{0, 1}, {0, 300}, {0, 2, 8}, {64, 256}})
+    ->ArgNames({"path", "roll", "mode", "side"});
+BENCHMARK(BM_ManySmallSprites)->Arg(0)->Arg(300)->ArgName("roll");
+BENCHMARK(BM_CellThings);

@@ -1,0 +1,32 @@
+#pragma once
+// What the game shell's tests watch of the in-game screens: while a hook is set, the service
+// calls it instead of doing its work (the command step's menu changes, the panel closing and
+// the spell placement of the turn input, the main loop's pointer and frame count).
+#include <cstdint>
+#include <functional>
+
+struct PlayerRecord;
+
+struct InGameHooks {
+  std::function<void(PlayerRecord& record, uint16_t newState, bool withSound, uint8_t scale)>
+      setPlayerMenuState{};
+  std::function<void()> closeGamePanel{};
+  std::function<void(PlayerRecord& record)> placePointerOnSpell{};
+  std::function<void(int x, int y)> setPointerPosition{};
+  std::function<int32_t()> drawnFrameCount{};
+};
+
+// The hooks set now (all empty outside tests).
+const InGameHooks& InGameHooksInUse();
+
+// Sets the hooks `hooks` holds until destroyed, then puts the previous ones back.
+class ScopedInGameHooks {
+ public:
+  explicit ScopedInGameHooks(InGameHooks hooks);
+  ~ScopedInGameHooks();
+  ScopedInGameHooks(const ScopedInGameHooks&) = delete;
+  ScopedInGameHooks& operator=(const ScopedInGameHooks&) = delete;
+
+ private:
+  InGameHooks saved_;
+};

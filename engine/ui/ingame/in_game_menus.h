@@ -1,0 +1,27 @@
+#pragma once
+// The in-game dialogs and what the menu states use of them: the pause menu, the options
+// list, the volume sliders, the confirm dialog and the message panel; the stereo output's
+// suspension and its planar set-up.
+#include <cstdint>
+
+// Each drawn over the frame at `scale`; the pause menu only while the game is paused.
+void DrawPauseMenu(uint8_t scale);
+void DrawOptionsMenu(uint8_t scale);
+void DrawVolumeSlider(uint8_t scale);
+// The confirm dialog with its question at (x, y).
+void DrawConfirmDialog(int16_t x, int16_t y, uint8_t scale);
+void DrawMessagePanel();
+
+// Switches the second eye's output off while a menu or the pause is shown (nested calls
+// count up PauseStereoCount).
+void SuspendStereoForPause();
+// The output set-up of stereo mode 1.
+void SetupPlanarOutput();
+
+// The options list's open flag and the width it was opened with (its option words and width
+// come from in_game_options.h).
+extern uint8_t OptionsMenuOpen;
+extern uint16_t MenuWidth;
+// The pointer put on the slider of `menuState` (10 or 12), and on the confirm dialog.
+void PlaceVolumeSliderPointer(uint8_t menuState);
+void PlacePointerOnConfirm();

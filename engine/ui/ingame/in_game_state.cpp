@@ -1,0 +1,6 @@
+// The state the in-level frame, the menu states and the pointer share with the rest of the
+// screens (declared in engine/ui/ui.h).
+#include "engine/ui/ui.h"
+
+uint16_t ExternalControlMode = 0;
+ExternalControlStateRecord ExternalControlState;

@@ -1,0 +1,56 @@
+// Placeholder bodies of the in-game screens' services that are not built yet.
+#include "engine/shell/core/pending.h"
+#include "engine/ui/ingame/in_game_menus.h"
+#include "engine/ui/ingame/map_hud.h"
+
+VELKOR_PENDING void DrawMapTerrain(int16_t arg0, int16_t arg1, uint16_t arg2, uint16_t arg3,
+                                   uint16_t arg4, uint16_t arg5, uint16_t arg6, uint16_t arg7,
+                                   uint8_t arg8) {
+  VELKOR_PENDING_BODY(DrawMapTerrain, arg0, arg1, arg2, arg3, arg4, arg5, arg6, arg7, arg8);
+}
+VELKOR_PENDING void DrawMapTerrainStereo(int16_t arg0, int16_t arg1, uint16_t arg2, uint16_t arg3,
+                                         uint16_t arg4, uint16_t arg5, uint16_t arg6, uint16_t arg7,
+                                         uint8_t arg8) {
+  VELKOR_PENDING_BODY(DrawMapTerrainStereo, arg0, arg1, arg2, arg3, arg4, arg5, arg6, arg7, arg8);
+}
+VELKOR_PENDING void DrawMapThings(int16_t arg0, int16_t arg1, uint16_t arg2, uint16_t arg3,
+                                  uint16_t arg4, uint16_t arg5, uint16_t arg6, uint16_t arg7,
+                                  uint8_t arg8) {
+  VELKOR_PENDING_BODY(DrawMapThings, arg0, arg1, arg2, arg3, arg4, arg5, arg6, arg7, arg8);
+}
+VELKOR_PENDING void DrawMapThingsStereo(int16_t arg0, int16_t arg1, uint16_t arg2, uint16_t arg3,
+                                        uint16_t arg4, uint16_t arg5, uint16_t arg6,
+                                        uint16_t arg7) {
+  VELKOR_PENDING_BODY(DrawMapThingsStereo, arg0, arg1, arg2, arg3, arg4, arg5, arg6, arg7);
+}
+VELKOR_PENDING void DrawMapMarkers(int16_t arg0, int16_t arg1, uint16_t arg2, uint16_t arg3,
+                                   uint16_t arg4, uint16_t arg5, uint16_t arg6, uint16_t arg7,
+                                   uint8_t arg8) {
+  VELKOR_PENDING_BODY(DrawMapMarkers, arg0, arg1, arg2, arg3, arg4, arg5, arg6, arg7, arg8);
+}
+VELKOR_PENDING void DrawTopBar(Thing& arg0, uint8_t arg1) {
+  VELKOR_PENDING_BODY(DrawTopBar, arg0, arg1);
+}
+VELKOR_PENDING void DrawSpellIcon(int16_t arg0, int16_t arg1, Thing& arg2, uint8_t arg3) {
+  VELKOR_PENDING_BODY(DrawSpellIcon, arg0, arg1, arg2, arg3);
+}
+VELKOR_PENDING void DrawMessageLines(int16_t arg0, int16_t arg1, uint8_t arg2) {
+  VELKOR_PENDING_BODY(DrawMessageLines, arg0, arg1, arg2);
+}
+VELKOR_PENDING void DrawScoreList(uint8_t arg0) { VELKOR_PENDING_BODY(DrawScoreList, arg0); }
+VELKOR_PENDING void DrawSpellPanel() { VELKOR_PENDING_BODY(DrawSpellPanel); }
+VELKOR_PENDING void DrawObjectiveBox(uint8_t arg0) { VELKOR_PENDING_BODY(DrawObjectiveBox, arg0); }
+
+VELKOR_PENDING void DrawPauseMenu(uint8_t arg0) { VELKOR_PENDING_BODY(DrawPauseMenu, arg0); }
+VELKOR_PENDING void DrawOptionsMenu(uint8_t arg0) { VELKOR_PENDING_BODY(DrawOptionsMenu, arg0); }
+VELKOR_PENDING void DrawVolumeSlider(uint8_t arg0) { VELKOR_PENDING_BODY(DrawVolumeSlider, arg0); }
+VELKOR_PENDING void DrawConfirmDialog(int16_t arg0, int16_t arg1, uint8_t arg2) {
+  VELKOR_PENDING_BODY(DrawConfirmDialog, arg0, arg1, arg2);
+}
+VELKOR_PENDING void DrawMessagePanel() { VELKOR_PENDING_BODY(DrawMessagePanel); }
+VELKOR_PENDING void SuspendStereoForPause() { VELKOR_PENDING_BODY(SuspendStereoForPause); }
+VELKOR_PENDING void SetupPlanarOutput() { VELKOR_PENDING_BODY(SetupPlanarOutput); }
+VELKOR_PENDING void PlaceVolumeSliderPointer(uint8_t arg0) {
+  VELKOR_PENDING_BODY(PlaceVolumeSliderPointer, arg0);
+}
+VELKOR_PENDING void PlacePointerOnConfirm() { VELKOR_PENDING_BODY(PlacePointerOnConfirm); }

@@ -1,0 +1,243 @@
+// The class-5 states of kinds 0-20 around the common substates: the kinds' phases, speeds,
+// stand-ups, rests, searches and vanishing.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/actors/actors.h"
+#include "engine/actors/creatures/creatures.h"
+#include "engine/shell/core/pending.h"
+#include "engine/shell/core/player_records.h"
+#include "engine/world/procedure_dispatch.h"
+#include "engine/world/thing_class_table.h"
+#include "tests/actors/creature_fixture.h"
+#include "tests/support/level_fakes.h"
+#include "tests/support/recording_procedures.h"
+#include "tests/world/thing_rows.h"
+
+namespace {
+
+constexpr Axis3D kAt{0x8080, 0x8080, 0};
+
+TEST(CreatureStates, EveryRowOfKinds0To20RunsWithoutStopping) {
+  for (unsigned state = 0; state < 168; ++state) {
+    const ThingStateRecord* record = ValidUpdateRecordOf(5, state);
+    if (record == nullptr || record->enabled == 0 || StopRows().count({5u, state})) {
+      continue;
+    }
+    SCOPED_TRACE(state);
+    ThingWorld world;
+    ScopedThingSprites sprites;
+    RecordingProcedures procedures;
+    Thing* creature = SpawnCreature(world, uint8_t(state / 8), uint8_t(state % 8), kAt, 0);
+    Thing* target = world.Spawn(3, 0, 0, {kAt.x, uint16_t(kAt.y - 500), 0});
+    creature->word_0x96_150 = IndexOf(target);
+    RebuildLists();
+    for (int turn = 0; turn < 16; ++turn) {
+      CallThingProcedure(record->id, creature);
+      ++creature->byte_0x3E_62;
+    }
+    EXPECT_TRUE(world.ExitCodes().empty());
+    EXPECT_EQ(world.CheckInvariants(), "");
+  }
+}
+
+struct HeavyBolterCase {
+  const char* name;
+  uint8_t phase;
+  uint32_t timer;
+  uint8_t targetClass;  // the target: a wizard (3) or a creature (5)
+  uint8_t mobilize;
+  int distance;
+  uint8_t phaseAfter;
+  uint16_t speedAfter;
+};
+
+TEST(CreatureStates, Kind20ShootsThenClosesInToSting) {
+  // Run speed 32; state 162 at a decision turn.
+  const HeavyBolterCase cases[] = {
+      {"phase 0, a creature shot at", 0, 0, 5, 0, 3000, 1, 32},
+      {"phase 0, a wizard not mobilised", 0, 0, 3, 0, 3000, 0, 32},
+      {"phase 0, a mobilised wizard", 0, 0, 3, 1, 3000, 1, 32},
+      {"phase 1 starts the sting run", 1, 0, 5, 0, 3000, 2, 64},
+      {"phase 2 sting hits", 2, 20, 5, 0, 500, 0, 32},
+      {"phase 2 timer runs out", 2, 1, 5, 0, 3000, 0, 32},
+      {"phase 2 keeps running", 2, 20, 5, 0, 3000, 2, 64},
+  };
+  for (const HeavyBolterCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    ThingWorld world;
+    WizardRecord record{};
+    record.mobilizeCounter_0x14E_334 = test.mobilize;
+    Thing* creature = SpawnCreature(world, 20, kAttack, kAt, 0);
+    creature->word_0x84_132 = 32;
+    creature->word_0x82_130 = test.phase == 2 ? 64 : 32;
+    creature->byte_0x46_70 = test.phase;
+    creature->dword_0x10_16 = test.timer;
+    Thing* target =
+        world.Spawn(test.targetClass, 0, 0, {kAt.x, uint16_t(kAt.y - test.distance), 0});
+    target->dword_0xA4_164x = &record;
+    target->dword_0x8 = 100;
+    creature->word_0x96_150 = IndexOf(target);
+    Kind20AttackState_206E40(creature);
+    EXPECT_EQ(+creature->byte_0x46_70, test.phaseAfter);
+    EXPECT_EQ(+creature->word_0x82_130, test.speedAfter);
+    EXPECT_EQ(+creature->byte_0x45_69, 162);
+  }
+}
+
+TEST(CreatureStates, Kind20WithoutTargetRoams) {
+  ThingWorld world;
+  Thing* creature = SpawnCreature(world, 20, kAttack, kAt, 0);
+  creature->word_0x96_150 = 0;
+  Kind20AttackState_206E40(creature);
+  EXPECT_EQ(+creature->byte_0x45_69, 161);
+}
+
+TEST(CreatureStates, TheArcherStandsUpWhenItStopsShooting) {
+  ThingWorld world;
+  ScopedThingSprites sprites;
+  sprites.Set(0, {40, 100, 3});
+  Thing* archer = SpawnCreature(world, 4, kAttack, kAt, 0);
+  archer->word_0x84_132 = 30;
+  archer->byte_0x41_65 = 9;
+  archer->byte_0x42_66 = 9;
+  archer->word_0x96_150 = 0;  // no target: back to roam
+  Kind4AttackState_200F40(archer);
+  EXPECT_EQ(+archer->byte_0x45_69, 33);
+  EXPECT_EQ(+archer->word_0x82_130, 30);
+  EXPECT_EQ(+archer->word_0x5A_90, 0);
+  EXPECT_EQ(+archer->array_0x52_82.yaw, 50);
+  EXPECT_EQ(+archer->array_0x52_82.pitch, 128);
+  EXPECT_EQ(+archer->array_0x52_82.roll, 128);
+  EXPECT_EQ(+archer->array_0x52_82.fov, 256);
+  EXPECT_EQ(+archer->byte_0x41_65, 3);
+  EXPECT_EQ(+archer->byte_0x42_66, 255);
+}
+
+TEST(CreatureStates, DieStatesWithATimerVanishWithoutMana) {
+  struct Case {
+    uint8_t kind;
+    void (*state)(Thing*);
+  };
+  for (const Case test : {Case{4, Kind4DieState_201010}, Case{13, Kind13DieState_204680},
+                          Case{14, Kind14DieState_204B00}}) {
+    for (const uint32_t timer : {0u, 3u}) {
+      SCOPED_TRACE(std::to_string(test.kind) + " timer " + std::to_string(timer));
+      ThingWorld world;
+      Thing* creature = SpawnCreature(world, test.kind, kDie, kAt);
+      creature->dword_0x10_16 = timer;
+      creature->dword_0x90_144 = 500;
+      test.state(creature);
+      EXPECT_EQ((creature->struct_byte_0xc_12_15 & kThingDead) != 0, timer != 0);
+      EXPECT_EQ(+creature->byte_0x45_69, test.kind * 8 + (timer != 0 ? kDie : kRelease));
+    }
+  }
+}
+
+TEST(CreatureStates, TheBuildingRaiderPicksTheNearestBuildingInRange) {
+  ThingWorld world;
+  Thing* raider = SpawnCreature(world, 16, kRoam, kAt, 0);  // record 25: range 5,120
+  raider->byte_0x39_57 = 0;
+  world.Spawn(10, 45, 52, {kAt.x, uint16_t(kAt.y + 5121), 0});  // out of range
+  Thing* near = world.Spawn(10, 45, 52, {kAt.x, uint16_t(kAt.y + 3000), 0});
+  world.Spawn(10, 44, 52, {kAt.x, uint16_t(kAt.y + 100), 0});   // not a building
+  world.Spawn(10, 45, 52, {uint16_t(kAt.x + 3000), kAt.y, 0});  // as near: later
+  RebuildLists();
+  Kind16RoamState_205440(raider);
+  EXPECT_EQ(+raider->byte_0x45_69, 130);
+  EXPECT_EQ(+raider->word_0x96_150, IndexOf(near));
+}
+
+TEST(CreatureStates, TheSleeperRestsAfterItsBouts) {
+  struct Case {
+    const char* name;
+    int damage;  // Kind18Damage's result
+    uint32_t timer;
+    uint8_t state, phase;
+    bool restTimer;
+  };
+  const Case cases[] = {
+      {"hurt: a short rest awake", 1, 9, 144, 1, true},
+      {"nothing: walks on", 0, 9, 145, 7, false},
+      {"nothing and tired: a long rest", 0, 1, 144, 0, true},
+      {"another result: nothing more", 2, 9, 145, 7, false},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    ThingWorld world;
+    ScopedPendingFake<&Kind18Damage> damage([&](Thing*) { return test.damage; });
+    Thing* sleeper = SpawnCreature(world, 18, kRoam, kAt);
+    sleeper->dword_0x10_16 = test.timer;
+    sleeper->byte_0x46_70 = 7;
+    sleeper->word_0x96_150 = 3;
+    const uint16_t seed = sleeper->word_0x14_20;
+    Kind18RoamState_206050(sleeper);
+    EXPECT_EQ(+sleeper->byte_0x45_69, test.state);
+    EXPECT_EQ(+sleeper->byte_0x46_70, test.phase);
+    const uint16_t r = uint16_t(seed * 9377 + 9439);
+    if (test.restTimer) {
+      EXPECT_EQ(+sleeper->dword_0x10_16, test.damage == 1 ? 60u + r % 60 : 400u + r % 400);
+    }
+    EXPECT_EQ(+sleeper->word_0x96_150, test.damage == 0 ? 0 : 3);
+  }
+}
+
+TEST(CreatureStates, VillageCreaturesLeaveTheirFleeWalkingWithoutTarget) {
+  ThingWorld world;
+  Thing* townie = SpawnCreature(world, 13, kFlee, kAt, 0);
+  townie->word_0x86_134 = 18;
+  townie->word_0x82_130 = 54;
+  townie->word_0x96_150 = 0;  // nothing to flee from: roam
+  Kind13FleeState_204710(townie);
+  EXPECT_EQ(+townie->byte_0x45_69, 105);
+  EXPECT_EQ(+townie->word_0x82_130, 18);
+  EXPECT_EQ(+townie->word_0x96_150, 0);
+
+  Thing* builder = SpawnCreature(world, 12, kFlee, kAt, 0);
+  builder->word_0x86_134 = 24;
+  Kind12FleeState_204260(builder);
+  EXPECT_EQ(+builder->byte_0x45_69, 97);
+  EXPECT_EQ(+builder->dword_0x10_16, 5u);
+  EXPECT_EQ(+builder->word_0x82_130, 24);
+}
+
+TEST(CreatureStates, KindsThatTurnToAttackKeepOnlyAWizardTarget) {
+  struct Case {
+    const char* name;
+    void (*state)(Thing*);
+    uint8_t kind;
+    uint8_t targetClass, targetModel;
+    bool keeps;
+  };
+  const Case cases[] = {
+      {"kind 17 idle, wizard", Kind17IdleState_205860, 17, 3, 1, true},
+      {"kind 17 idle, castle", Kind17IdleState_205860, 17, 3, 2, false},
+      {"kind 20 idle, creature", Kind20IdleState_206D80, 20, 5, 0, false},
+      {"kind 17 follow, any class 3", Kind17FollowState_205D40, 17, 3, 2, true},
+      {"kind 17 follow, a model-1 creature", Kind17FollowState_205D40, 17, 5, 1, true},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    ThingWorld world;
+    const uint8_t substate = test.state == Kind17FollowState_205D40 ? kFollow : kIdle;
+    Thing* creature = SpawnCreature(world, test.kind, substate, kAt, 5);
+    creature->byte_0x46_70 = 4;
+    Thing* attacker = world.Spawn(test.targetClass, test.targetModel, 0, kAt);
+    if (substate == kFollow) {
+      Thing* leader = SpawnCreature(world, test.kind, kAttack, {kAt.x, uint16_t(kAt.y - 900), 0});
+      creature->word_0x32_50 = IndexOf(leader);
+    }
+    creature->str_0x5E_94.dword_0x5E_94 = 1;
+    creature->str_0x5E_94.word_0x62_98 = IndexOf(attacker);  // hurt: attack the attacker
+    test.state(creature);
+    EXPECT_EQ(+creature->byte_0x45_69, test.kind * 8 + kAttack);
+    EXPECT_EQ(+creature->word_0x96_150, test.keeps ? IndexOf(attacker) : 0);
+    EXPECT_EQ(+creature->byte_0x46_70, 0);
+  }
+}
+
+}  // namespace
