@@ -18,7 +18,6 @@
 namespace {
 
 constexpr uint8_t kAnyFilter = 0xFF;
-constexpr uint8_t kTerrainCaveBlock = 0x08;
 
 struct Box {
   int halfX, halfY, halfZ, centreZ;
@@ -196,7 +195,7 @@ uint32_t ProbeCell(const Thing* thing, const ThingTypeRecord& kind, uint16_t x, 
     return blocking;
   }
   if (CaveLevel != 0) {
-    if (MapTerrainPlane[cell] & kTerrainCaveBlock) {
+    if (MapTerrainPlane[cell] & kTerrainLimitFlag) {
       return 1;
     }
     if (TerrainHeightAt(x, y) + kind.minimumHeight + BoxOf(thing).halfZ > LimitHeightAt(x, y)) {
@@ -349,7 +348,7 @@ bool TestCastleGrowth(Thing* castle) {
             x >= nowX && x < nowX + now.width && y >= nowY && y < nowY + now.height;
         const uint8_t terrain = MapTerrainPlane[CellIndex(x, y)];
         if (!inCurrent &&
-            ((terrain & kTerrainBuiltOn) || (CaveLevel != 0 && (terrain & kTerrainCaveBlock)))) {
+            ((terrain & kTerrainBuiltOn) || (CaveLevel != 0 && (terrain & kTerrainLimitFlag)))) {
           grows = false;
         }
       }

@@ -11,6 +11,7 @@
 #include "engine/shell/core/logging.h"
 #include "engine/shell/core/map_planes.h"
 #include "engine/shell/core/shell_globals.h"
+#include "engine/world/collisions.h"
 #include "engine/world/procedure_dispatch.h"
 #include "engine/world/terrain_queries.h"
 #include "engine/world/thing_table.h"
@@ -1023,12 +1024,7 @@ void ArrangeSatellites(Thing* head) {
     const int32_t across = r * Cosine(s.word_0x1E_30) >> 16;
     at.x = static_cast<uint16_t>(at.x + (across * Sine(s.word_0x1C_28) >> 16));
     at.y = static_cast<uint16_t>(at.y - (across * Cosine(s.word_0x1C_28) >> 16));
-    if (PositionCell(at) != PositionCell(s.array_0x4C_76)) {
-      UnlinkThingFromCell(&s);
-      Link(s, at);
-    } else {
-      s.array_0x4C_76 = at;
-    }
+    MoveThingTo(&s, at);
     SetThingAnimation(s, 340);
     AddDynamicLight(&s, 128, 1, 0);
     const uint16_t following = s.word_0x34_52;

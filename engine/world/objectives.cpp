@@ -21,7 +21,6 @@ namespace {
 constexpr int kReach = 768;  // "near a point": closer than this in x and in y
 constexpr int kChainTypes = 8;
 constexpr uint16_t kLevelEntries = 1200;
-constexpr uint8_t kTerrainCaveBlock = 0x08;
 constexpr uint8_t kWaterTile = 0;
 constexpr unsigned kEventCreationState = 86;
 
@@ -347,7 +346,7 @@ void SpawnNearPlayerEvent() {
     // kept: the columns step by 11, so a row looks at two cells at most.
     for (int column = firstColumn; column < 20; column += 11) {
       const int cell = CellIndex(centreX - 10 + column, centreY - 10 + row);
-      if (MapTilePlane[cell] == kWaterTile && !(MapTerrainPlane[cell] & kTerrainCaveBlock)) {
+      if (MapTilePlane[cell] == kWaterTile && !(MapTerrainPlane[cell] & kTerrainLimitFlag)) {
         // The thing stands at the cell's corner, at the wizard's height.
         Axis3D at{static_cast<uint16_t>(CellX(cell) * 256),
                   static_cast<uint16_t>(CellY(cell) * 256), wizard->array_0x4C_76.z};

@@ -10,8 +10,8 @@
 
 #include "engine/actors/creatures/creatures.h"
 #include "engine/shell/core/angles.h"
+#include "engine/shell/core/map_cells.h"
 #include "engine/shell/core/map_planes.h"
-#include "engine/shell/core/pending.h"
 #include "engine/world/ring_scan.h"
 #include "engine/world/terrain_queries.h"
 #include "engine/world/world.h"
@@ -21,22 +21,18 @@ namespace {
 
 using Cell = std::pair<int, int>;
 
-// TestThingMove blocking the cells of `blocked`; records every position it is asked about.
-class MoveTestFake {
- public:
-  explicit MoveTestFake(std::set<Cell> blocked)
-      : blocked_(std::move(blocked)),
-        fake_([this](Thing*, const Axis3D& at, int flags) -> uint32_t {
-          EXPECT_EQ(flags, 1);
-          asked.push_back(at);
-          return blocked_.count({at.x >> 8, at.y >> 8}) ? 4u : 0u;
-        }) {}
-  std::vector<Axis3D> asked;
-
- private:
-  std::set<Cell> blocked_;
-  ScopedPendingFake<&TestThingMove> fake_;
-};
+// A cave under a high ceiling whose cells of `blocked` carry the cave's blocking bit: the
+// move test refuses them to every creature kind and lets it into every other cell.
+void BlockCells(const std::set<Cell>& blocked) {
+  for (int y = 0; y < 256; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      MapLimitPlane[CellIndex(x, y)] = 200;
+    }
+  }
+  for (const auto& [x, y] : blocked) {
+    MapTerrainPlane[CellIndex(x, y)] |= kTerrainLimitFlag;
+  }
+}
 
 uint8_t TileWithMask(bool water) {
   for (int tile = 0; tile < 256; ++tile) {
@@ -68,7 +64,6 @@ struct MoveCase {
   int result;
   Axis3D end;
   uint16_t endHeading;
-  size_t tests;  // TestThingMove calls
 };
 
 TEST(CreatureMoveStep, StepsTestsDetoursAndTurns) {
@@ -83,8 +78,7 @@ TEST(CreatureMoveStep, StepsTestsDetoursAndTurns) {
        {},
        1,
        {0x8080, 0x8080, 468},
-       113,
-       0},
+       113},
       {"inside the cell: untested",
        2,
        {0x8010, 0x8080, 0},
@@ -94,8 +88,7 @@ TEST(CreatureMoveStep, StepsTestsDetoursAndTurns) {
        {{0x80, 0x80}},
        1,
        {0x8050, 0x8080, 51},
-       512,
-       0},
+       512},
       {"wraps from 0xFFxx to 0x00xx: tested and relinked",
        2,
        {0xFFF0, 0x8080, 51},
@@ -105,8 +98,17 @@ TEST(CreatureMoveStep, StepsTestsDetoursAndTurns) {
        {},
        2,
        {0x0010, 0x8080, 51},
+       512},
+      {"wraps into a blocked cell: the detours end in it too, the reverse does not",
+       2,
+       {0xFFF0, 0x8080, 51},
        512,
-       1},
+       1536,
+       32,
+       {{0x00, 0x80}},
+       3,
+       {0xFFD0, 0x8080, 51},
+       1536},
       {"blocked ahead: +341 first",
        2,
        {0x80F8, 0x80F0, 51},
@@ -116,9 +118,8 @@ TEST(CreatureMoveStep, StepsTestsDetoursAndTurns) {
        {{0x81, 0x80}},
        3,
        {0x8108, 0x810C, 51},
-       853,
-       2},
-      {"detours in order; one inside the start cell is tested",
+       853},
+      {"detours in order: the reverse ends in the start cell",
        2,
        {0x80F8, 0x8080, 51},
        512,
@@ -127,9 +128,8 @@ TEST(CreatureMoveStep, StepsTestsDetoursAndTurns) {
        {{0x81, 0x80}},
        3,
        {0x80D8, 0x8080, 51},
-       1536,
-       4},
-      {"all blocked: facing back",
+       1536},
+      {"the start cell blocked too: the reverse is tested, facing back",
        2,
        {0x80F8, 0x8080, 51},
        512,
@@ -138,13 +138,12 @@ TEST(CreatureMoveStep, StepsTestsDetoursAndTurns) {
        {{0x81, 0x80}, {0x80, 0x80}},
        4,
        {0x80F8, 0x8080, 51},
-       1536,
-       4},
+       1536},
   };
   for (const MoveCase& test : cases) {
     SCOPED_TRACE(test.name);
-    ThingWorld world;
-    MoveTestFake fake(test.blocked);
+    ThingWorld world(LevelKind::Cave);
+    BlockCells(test.blocked);
     Thing* creature = SpawnCreature(world, test.kind, kRoam, test.at);
     creature->word_0x1C_28 = test.heading;
     creature->word_0x20_32 = test.wanted;
@@ -156,7 +155,6 @@ TEST(CreatureMoveStep, StepsTestsDetoursAndTurns) {
     EXPECT_EQ(end.y, test.end.y);
     EXPECT_EQ(end.z, test.end.z);
     EXPECT_EQ(+creature->word_0x1C_28, test.endHeading);
-    EXPECT_EQ(fake.asked.size(), test.tests);
     EXPECT_EQ((creature->struct_byte_0xc_12_15 & kCreatureBlocked) != 0, test.result >= 3);
     EXPECT_TRUE(InCellList(creature));
     EXPECT_EQ(world.CheckInvariants(), "");
@@ -164,27 +162,28 @@ TEST(CreatureMoveStep, StepsTestsDetoursAndTurns) {
 }
 
 TEST(CreatureMoveStep, DetoursStartFromTheFirstHeading) {
-  ThingWorld world;
-  MoveTestFake fake(std::set<Cell>{{0x81, 0x80}});
-  Thing* creature = SpawnCreature(world, 2, kRoam, {0x80F8, 0x8080, 51});
+  ThingWorld world(LevelKind::Cave);
+  // Straight ahead (512) and the +341 detour (853) end in the blocked cell; the -341 one
+  // (171) leaves it north. Detours turned on from the previous one would try 512 again and
+  // then the reverse (1536).
+  BlockCells({{0x81, 0x80}});
+  Thing* creature = SpawnCreature(world, 2, kRoam, {0x80F8, 0x8010, 51});
   creature->word_0x1C_28 = 512;
   creature->word_0x20_32 = 1024;
   creature->word_0x82_130 = 32;
-  // Straight ahead and the +341 detour both end in cell (0x81, 0x80): the -341 one (171)
-  // too, so the reverse (1536) inside the start cell takes it.
   EXPECT_EQ(CreatureMoveStep(*creature), 3);
-  ASSERT_EQ(fake.asked.size(), 4u);
-  EXPECT_EQ(fake.asked[1].x, uint16_t(0x80F8 + (32 * SineTable[853] >> 16)));
-  EXPECT_EQ(fake.asked[2].y, uint16_t(0x8080 - (32 * SineTable[171 + 512] >> 16)));
+  EXPECT_EQ(creature->array_0x4C_76.x, uint16_t(0x80F8 + (32 * SineTable[171] >> 16)));
+  EXPECT_EQ(creature->array_0x4C_76.y, uint16_t(0x8010 - (32 * SineTable[171 + 512] >> 16)));
+  EXPECT_EQ(creature->array_0x4C_76.y >> 8, 0x7F);
   // Turned from the detour heading toward the wanted 1024 by the turn limit.
-  EXPECT_EQ(+creature->word_0x1C_28, 1536 - 113);
+  EXPECT_EQ(+creature->word_0x1C_28, 171 + 113);
+  EXPECT_TRUE(InCellList(creature));
 }
 
 TEST(CreatureMoveStep, SlopeAtTheLimitBlocks) {
   for (const int corner : {19, 20}) {
     SCOPED_TRACE(corner);
     ThingWorld world;
-    MoveTestFake fake(std::set<Cell>{});
     world.SetHeight(0x82, 0x81, uint8_t(corner));  // |A| = |B| = corner in the cell ahead only
     Thing* creature = SpawnCreature(world, 2, kRoam, {0x80F8, 0x8080, 51});
     creature->word_0x1C_28 = creature->word_0x20_32 = 512;
@@ -210,9 +209,9 @@ TEST(CreatureMoveStep, StuckCreaturesDieOnlyByFlagOrWater) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    ThingWorld world;
+    ThingWorld world(LevelKind::Cave);
     world.FillTerrain(0, 1, TileWithMask(test.water));
-    MoveTestFake fake(std::set<Cell>{{0x81, 0x80}, {0x80, 0x80}});
+    BlockCells({{0x81, 0x80}, {0x80, 0x80}});
     Thing* creature = SpawnCreature(world, test.kind, kRoam, {0x80F8, 0x8080, 0});
     creature->word_0x1C_28 = creature->word_0x20_32 = 512;
     creature->word_0x82_130 = 32;
@@ -225,7 +224,6 @@ TEST(CreatureMoveStep, StuckCreaturesDieOnlyByFlagOrWater) {
 
 TEST(CreatureMoveStep, SkipFlagSkipsOneStep) {
   ThingWorld world;
-  MoveTestFake fake(std::set<Cell>{});
   Thing* creature = SpawnCreature(world, 2, kRoam, {0x8080, 0x8080, 500});
   creature->word_0x20_32 = 400;
   creature->word_0x82_130 = 64;

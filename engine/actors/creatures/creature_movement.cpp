@@ -8,6 +8,7 @@
 #include "engine/shell/core/logging.h"
 #include "engine/shell/core/map_planes.h"
 #include "engine/shell/data/level_loader.h"
+#include "engine/world/collisions.h"
 #include "engine/world/ring_scan.h"
 #include "engine/world/terrain_queries.h"
 #include "engine/world/thing_table.h"
@@ -57,15 +58,6 @@ void Turn(Thing& creature) {
                                        static_cast<int16_t>(creature.word_0x20_32),
                                        static_cast<int16_t>(creature.dword_0xA0_160x->turnLimit));
   creature.word_0x1C_28 = static_cast<uint16_t>((creature.word_0x1C_28 + step) & kAngleMask);
-}
-
-void MoveTo(Thing& creature, const Axis3D& at) {
-  if (SameCell(creature.array_0x4C_76, at)) {
-    creature.array_0x4C_76 = at;
-    return;
-  }
-  UnlinkThingFromCell(&creature);
-  LinkThingToCell(&creature, &at);
 }
 
 void StuckDeath(Thing& creature) {
@@ -150,7 +142,7 @@ int CreatureMoveStep(Thing& creature) {
     return 1;
   }
   if (MoveAllowed(creature, scratch)) {
-    MoveTo(creature, scratch);
+    MoveThingTo(&creature, scratch);
     Turn(creature);
     creature.struct_byte_0xc_12_15 &= ~kCreatureBlocked;
     return 2;
@@ -163,7 +155,7 @@ int CreatureMoveStep(Thing& creature) {
       Advance(scratch, speed, creature.word_0x1C_28);
     }
     if (MoveAllowed(creature, scratch)) {
-      MoveTo(creature, scratch);
+      MoveThingTo(&creature, scratch);
       Turn(creature);
       return 3;
     }
@@ -207,6 +199,6 @@ void CreatureEvade(Thing& creature) {
   const int side = (creature.word_0x24_36 & 1) ? 512 : -512;
   Axis3D at = creature.array_0x4C_76;
   Advance(at, creature.word_0x2C_44 * 48, static_cast<uint16_t>(hunter.word_0x1C_28 + side));
-  MoveTo(creature, at);
+  MoveThingTo(&creature, at);
   --creature.word_0x2C_44;
 }

@@ -7,6 +7,7 @@
 #include "engine/actors/actors.h"
 #include "engine/actors/creatures/creatures.h"
 #include "engine/shell/core/angles.h"
+#include "engine/world/collisions.h"
 #include "engine/world/thing_table.h"
 #include "engine/world/update_all_things.h"
 #include "engine/world/world.h"
@@ -340,16 +341,6 @@ void OrderAttackTargetOwner(Thing& creature, uint8_t base) {
   }
 }
 
-void MoveOnto(Thing& creature, Axis3D at) {
-  if ((at.x >> 8) == (creature.array_0x4C_76.x >> 8) &&
-      (at.y >> 8) == (creature.array_0x4C_76.y >> 8)) {
-    creature.array_0x4C_76 = at;
-    return;
-  }
-  UnlinkThingFromCell(&creature);
-  LinkThingToCell(&creature, &at);
-}
-
 void OrderRide(Thing& creature) {
   const Thing& carrier = ThingAtIndex(creature.word_0x28_40);
   if (IsNone(carrier) || carrier.dword_0x8 < 0) {
@@ -364,7 +355,8 @@ void OrderRide(Thing& creature) {
   if (z <= 0) {
     z = 0;
   }
-  MoveOnto(creature, {carrier.array_0x4C_76.x, carrier.array_0x4C_76.y, static_cast<uint16_t>(z)});
+  MoveThingTo(&creature,
+              {carrier.array_0x4C_76.x, carrier.array_0x4C_76.y, static_cast<uint16_t>(z)});
   creature.word_0x20_32 = creature.word_0x1C_28 = carrier.word_0x1C_28;
 }
 
