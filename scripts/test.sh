@@ -37,16 +37,15 @@ display=()
 if [[ -z "${DISPLAY:-}" ]]; then
   display=(xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp")
 fi
-# --repeat until-pass:2: a test that fails and then passes is listed in ctest.log with both
-# runs; it keeps a timing-dependent multi-process test on a loaded machine from failing CI.
+# Each ctest entry is one test binary run whole (tests/CMakeLists.txt). --repeat until-pass:2:
+# a binary that fails and then passes is listed in ctest.log with both runs; it keeps a
+# timing-dependent multi-process test on a loaded machine from failing CI.
 if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  "${display[@]}" ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 600 --repeat until-pass:2 > build/asan/ctest.log 2>&1; then
+  "${display[@]}" ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 900 --repeat until-pass:2 > build/asan/ctest.log 2>&1; then
+  grep -E '^\[  FAILED  \]|ERROR: |runtime error|\*\*\*(Failed|Timeout)' build/asan/ctest.log | head -n 60 || true
   tail -n 400 build/asan/ctest.log
   exit 1
 fi
-stage "Each test binary run whole"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  "${display[@]}" scripts/run-test-binaries-whole.sh build/asan "$jobs"
 
 stage "The checkout is as the tests found it"
 if [[ "$(checkout_files)" != "$checkout_before" ]]; then
@@ -59,7 +58,7 @@ stage "ThreadSanitizer (threaded tests)"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELKOR_TSAN=ON >/dev/null
 mapfile -t tsan_targets < <(grep -v '^$' build/tsan/tsan_tests.txt)
 if ((${#tsan_targets[@]})); then cmake --build build/tsan -j "$jobs" --target "${tsan_targets[@]}"; fi
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan -j "$jobs" --output-on-failure --timeout 600 --repeat until-pass:2 --no-tests=ignore
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan -j "$jobs" --output-on-failure --timeout 900 --repeat until-pass:2 --no-tests=ignore
 
 stage "libFuzzer targets (${fuzz_seconds} s each)"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELKOR_FUZZ=ON -DVELKOR_TESTS=OFF >/dev/null

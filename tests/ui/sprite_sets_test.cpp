@@ -181,20 +181,26 @@ TEST_F(SpriteSetExpansion, FontTableAndFontChoice) {
   EXPECT_EQ(FontTable[1].tabBegin, &Font1Index);
   EXPECT_EQ(FontTable[0].tabBegin, &Font0Index);
   EXPECT_EQ(FontTable[2].tabBegin, &LargeFontIndex);
-  // No font loaded: every choice falls back to FONT0.
+  // No font loaded (a loading test run before may have left glyphs in the tables): every
+  // choice falls back to FONT0.
   SpriteDescriptor* font0 = *FontTable[0].descriptors;
+  SpriteDescriptor* font1 = *FontTable[1].descriptors;
+  SpriteDescriptor* large = *FontTable[2].descriptors;
+  const SpriteDescriptor saved = font1[0];
+  const SpriteDescriptor savedLarge = large[0];
+  font1[0] = {};
+  large[0] = {};
   for (int n = 0; n < 4; ++n) {
     EXPECT_EQ(SelectFont(n), font0) << n;
   }
   // FONT1 with a drawable first glyph is chosen; 1 and 3 are the same font.
-  SpriteDescriptor* font1 = *FontTable[1].descriptors;
-  const SpriteDescriptor saved = font1[0];
   uint8_t glyph[] = {0};
   font1[0] = {glyph, 2, 2, 0, 1};
   EXPECT_EQ(SelectFont(1), font1);
   EXPECT_EQ(SelectFont(3), font1);
   EXPECT_EQ(CurrentFont, font1);
   font1[0] = saved;
+  large[0] = savedLarge;
 }
 
 // ---- Loads from a CD folder ----
