@@ -216,10 +216,9 @@ TEST(PlaceFootprintObject, StandsAtTheMeanCornerHeightAcrossTheMapEdge) {
 }
 
 TEST(PlaceFootprintObject, CapacityManaAndTheGuardedShape) {
-  BuildingWorld w({{1, Uniform(8, 8, kKeep, 0)}, {2, Uniform(2, 2, kKeep, 0)},
-                   {68, Uniform(2, 2, kKeep, 0)}},
-                  BuildingParamsWriter().Design(1, 640, 0x01, 2).Design(2, 640, 0x08).Design(
-                      68, 1, 0));
+  BuildingWorld w(
+      {{1, Uniform(8, 8, kKeep, 0)}, {2, Uniform(2, 2, kKeep, 0)}, {68, Uniform(2, 2, kKeep, 0)}},
+      BuildingParamsWriter().Design(1, 640, 0x01, 2).Design(2, 640, 0x08).Design(68, 1, 0));
   {
     ScopedScreenMode small(1);
     Thing* housing = w.world.Spawn(10, 45, 51, {At(20), At(20), 0});
@@ -274,8 +273,8 @@ TEST(StampFootprintShape, OffsetsSetHeightsWaterBecomesLandAndTheCaveCeilingRise
     Thing* thing = w.world.Spawn(10, 42, 44, {At(20), At(20), 32 * 40});
     thing->byte_0x46_70 = 1;
     StampFootprintShape(thing);
-    EXPECT_EQ(w.world.Height(19, 20), 10);                 // kept
-    EXPECT_EQ(w.world.Height(20, 20), 45);                 // z32 + 5
+    EXPECT_EQ(w.world.Height(19, 20), 10);                // kept
+    EXPECT_EQ(w.world.Height(20, 20), 45);                // z32 + 5
     EXPECT_EQ(w.world.Height(21, 20), (40 + 250) & 255);  // kept: a byte store wraps
     EXPECT_EQ(w.world.Terrain(20, 20) & 7, 1);
     EXPECT_NE(w.world.Terrain(21, 20) & kTerrainBuiltOn, 0);  // painted code 9
@@ -426,7 +425,8 @@ TEST(UpdateBuilding, DamageFleeingVillagersAndTheWizardsMemory) {
       EXPECT_EQ(+fleeing->byte_0x45_69, 33);
       EXPECT_EQ(+fleeing->str_0x5E_94.dword_0x5E_94, 1u);
       EXPECT_EQ(+fleeing->str_0x5E_94.word_0x62_98, attackerIndex);
-      EXPECT_EQ(+fleeing->array_0x4C_76.x, +building->array_0x4C_76.x + building->array_0x52_82.pitch);
+      EXPECT_EQ(+fleeing->array_0x4C_76.x,
+                +building->array_0x4C_76.x + building->array_0x52_82.pitch);
     }
     EXPECT_EQ(+record.word_0x248_584, c.byWizard ? 200 : 0);
     if (c.stateAfter == 52) {
@@ -473,9 +473,9 @@ TEST(UpdateBuilding, ClaimsChangeTheOwnerUnlessLockedAgainstAWeakClaim) {
     D41A0_0.array_0x2BDE[0].playerIndex_0x00a_2BE4_11240 =
         static_cast<uint16_t>(ThingIndex(claimer));  // hears the claim where it is made
     building->playerEntityIndex_0x94_148 = ownerIndex;
-    const uint16_t claimant =
-        c.claimant != 0 ? static_cast<uint16_t>(c.claimant)
-                        : static_cast<uint16_t>(ThingIndex(c.byOwner ? owner : claimer));
+    const uint16_t claimant = c.claimant != 0
+                                  ? static_cast<uint16_t>(c.claimant)
+                                  : static_cast<uint16_t>(ThingIndex(c.byOwner ? owner : claimer));
     building->str_0x5E_94.dword_0x64_100 = c.strength;
     building->str_0x5E_94.word_0x68_104 = claimant;
     UpdateBuilding(building);
@@ -535,7 +535,8 @@ TEST(UpdateBuilding, KeepsTheLocalWizardsNearestBuildingDistance) {
   Thing* building = w.Standing(1, 30, 30, 1000);
   building->byte_0x3E_62 = 1;
   UpdateBuilding(building);
-  EXPECT_EQ(+record.maxDistance_0x19E_414, Distance3D(building->array_0x4C_76, wizard->array_0x4C_76));
+  EXPECT_EQ(+record.maxDistance_0x19E_414,
+            Distance3D(building->array_0x4C_76, wizard->array_0x4C_76));
   EXPECT_LT(+record.maxDistance_0x19E_414, 2048u);
   record.maxDistance_0x19E_414 = 500;
   UpdateBuilding(building);
@@ -572,7 +573,7 @@ TEST(CollapseFootprintObject, UpgradesToTheNextShapeCarryingOwnerKeyAndObjective
     D41A0_0.struct_0x3654C[j].str_36552_un.thing = old;
     D41A0_0.struct_0x3659C[0].substr_3659C.stage_0x3659F[j] = kObjectivePending;
   }
-  D41A0_0.struct_0x3654C[1].str_3654D_byte1 = 0;                    // not bound
+  D41A0_0.struct_0x3654C[1].str_3654D_byte1 = 0;                            // not bound
   D41A0_0.struct_0x3659C[0].substr_3659C.stage_0x3659F[2] = kObjectiveMet;  // not pending
   CollapseFootprintObject(old);
   EXPECT_TRUE(Dead(old));
@@ -650,7 +651,8 @@ TEST(CollapseFootprintObject, ARuinReleasesVillagersInCellOrderAndFiresItsKey) {
     EXPECT_EQ(+villagers[i]->array_0x4C_76.y >> 8, cells[i][1]) << i;
     EXPECT_EQ(+villagers[i]->str_0x5E_94.word_0x62_98, 444) << i;
   }
-  EXPECT_EQ(static_cast<uint16_t>(villagers[0]->array_0x4C_76.z), static_cast<uint16_t>(32 * 10 - 320));
+  EXPECT_EQ(static_cast<uint16_t>(villagers[0]->array_0x4C_76.z),
+            static_cast<uint16_t>(32 * 10 - 320));
   for (int i = 1; i <= 3; ++i) {
     EXPECT_EQ(+villagers[i]->byte_0x45_69, 33) << i;
   }

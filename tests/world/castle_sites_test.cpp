@@ -172,10 +172,17 @@ TEST(UpdateCastleGround, ABusyCastleKeepsItsGround) {
 }
 
 TEST(UpdateCastleGround, AWiderLowerLevelStaysInsideTheSite) {
-  Site site({{1, Uniform(6, 6, kKeep, 6)}, {2, Uniform(2, 2, kKeep, 2)}}, 44, 2);
+  // The site is the last level's 2 x 2 from (49, 49); its cell (49, 50) is kept by both
+  // levels, so only a stray write of the wider level 1 could raise it.
+  Grid wide = Uniform(6, 6, kKeep, 6);
+  wide.bytes[2 * (3 * 6 + 2) + 1] = kKeep;
+  Grid last = Uniform(2, 2, kKeep, 2);
+  last.bytes[2 * 2 + 1] = kKeep;
+  Site site({{1, wide}, {2, last}}, 44, 2);
   RunGround(site);
-  EXPECT_EQ(site.w.world.Height(49, 49), 12);  // the site: the last level's 2 x 2
+  EXPECT_EQ(site.w.world.Height(49, 49), 12);
   EXPECT_EQ(site.w.world.Height(50, 50), 12);
+  EXPECT_EQ(site.w.world.Height(49, 50), 10);
   EXPECT_EQ(site.w.world.Height(48, 48), 10);  // the wider level's own cells outside it
   EXPECT_EQ(site.w.world.Height(52, 52), 10);
 }
@@ -236,8 +243,7 @@ TEST(UpdateCastleMarker, MarksAnOverlappedCastleOrReleasesTheCastleSpell) {
     Thing* spell = world.Spawn(15, 2, 0, {At(10), At(10), 0});
     spell->word_0x2E_46 = 9;
     record.str_611.array_0x333_819x.SpellEnabled[2] = static_cast<uint16_t>(ThingIndex(spell));
-    Thing* marker =
-        world.Spawn(10, c.model, 45, {At(c.overlaps ? 50 : 90), At(50), 0});
+    Thing* marker = world.Spawn(10, c.model, 45, {At(c.overlaps ? 50 : 90), At(50), 0});
     marker->array_0x52_82 = {0, 100, 100, 100};
     marker->word_0x1A_26 = static_cast<uint16_t>(ThingIndex(wizard));
     marker->word_0x2C_44 = 3;

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/shell/core/shell_globals.h"
 #include "engine/shell/core/screen_state.h"
+#include "engine/shell/core/shell_globals.h"
 #include "engine/shell/shell_services.h"
 #include "engine/world/thing_table.h"
 #include "engine/world/update_all_things.h"
