@@ -45,7 +45,7 @@ struct VillagerKind {
 };
 constexpr VillagerKind kPlainVillager{4, 33};
 constexpr VillagerKind kBuilder{12, 97};
-constexpr VillagerKind kVillagerKinds[] = {{4, 33},  {4, 33},  {14, 113}, {14, 113},
+constexpr VillagerKind kVillagerKinds[] = {{4, 33},   {4, 33},   {14, 113}, {14, 113},
                                            {13, 105}, {13, 105}, {13, 105}, {13, 105},
                                            {13, 105}, {12, 97},  {12, 97},  {12, 97}};
 
@@ -115,11 +115,11 @@ void RaiseCell(const FootprintCell& c, int z32, int32_t turnsLeft, bool ceiling)
     ReTileRectProtected(c.cell, c.cell);
   }
   if (ceiling) {
-    const int wanted = std::min(std::max<int>(MapHeightPlane[c.cell], z32) + kCeilingClearance,
-                                255);
+    const int wanted =
+        std::min(std::max<int>(MapHeightPlane[c.cell], z32) + kCeilingClearance, 255);
     if (MapLimitPlane[c.cell] < wanted) {
-      MapLimitPlane[c.cell] =
-          static_cast<uint8_t>(MapLimitPlane[c.cell] + (wanted - MapLimitPlane[c.cell]) / turnsLeft);
+      MapLimitPlane[c.cell] = static_cast<uint8_t>(MapLimitPlane[c.cell] +
+                                                   (wanted - MapLimitPlane[c.cell]) / turnsLeft);
     }
     CeilingClearanceRule(c.cell);
   }
@@ -190,9 +190,8 @@ void TakeClaim(Thing* building) {
   if (strength != 0) {
     building->struct_byte_0xc_12_15 |= kClaimLocked;
   }
-  const int slot = claimer->dword_0xA4_164x != nullptr
-                       ? claimer->dword_0xA4_164x->playerColorIndex_0x38_56
-                       : 0;
+  const int slot =
+      claimer->dword_0xA4_164x != nullptr ? claimer->dword_0xA4_164x->playerColorIndex_0x38_56 : 0;
   SetThingAnimation(*building, kClaimedAnimation);
   building->word_0x5A_90 =
       static_cast<uint16_t>(kClaimedAnimation + UiServices.playerColourIndex(slot));
@@ -258,7 +257,7 @@ Thing* ReleaseVillager(Thing* building, const FootprintShape& shape) {
     return nullptr;
   }
   const int32_t left = Villagers(building);
-  Thing* villager = left == 0  ? MakeVillager(kBuilder)
+  Thing* villager = left == 0   ? MakeVillager(kBuilder)
                     : left <= 3 ? MakeVillager(kPlainVillager)
                                 : SpawnVillager(building);
   if (villager != nullptr) {
@@ -274,8 +273,7 @@ void SinkRuinCell(Thing* building, const FootprintCell& c) {
   } else if (StepThingSeed(building) % 50 < 21) {
     MapHeightPlane[c.cell] = static_cast<uint8_t>(height - c.offset);
   } else {
-    MapHeightPlane[c.cell] =
-        static_cast<uint8_t>(height + StepThingSeed(building) % 20 - c.offset);
+    MapHeightPlane[c.cell] = static_cast<uint8_t>(height + StepThingSeed(building) % 20 - c.offset);
   }
 }
 
@@ -297,8 +295,7 @@ void Ruin(Thing* building) {
     if (c.code == kFootprintKeeps && c.offset == kFootprintKeeps) {
       return;
     }
-    SpawnPosition = {static_cast<uint16_t>(c.x << 8),
-                     static_cast<uint16_t>((c.cell >> 8) << 8),
+    SpawnPosition = {static_cast<uint16_t>(c.x << 8), static_cast<uint16_t>((c.cell >> 8) << 8),
                      static_cast<uint16_t>(level * 32 - (n % 8 == 0 ? 320 : 0))};
     ++n;
     ReleaseVillager(building, shape);
@@ -308,7 +305,8 @@ void Ruin(Thing* building) {
       SinkRuinCell(building, c);
     }
   });
-  ForEachFootprintCell(shape, square, [](const FootprintCell& c) { SmoothCellToNeighbours(c.cell); });
+  ForEachFootprintCell(shape, square,
+                       [](const FootprintCell& c) { SmoothCellToNeighbours(c.cell); });
   if (building->byte_0x41_65 != 0) {
     PlaceLevelThings(building->byte_0x41_65, true);
   }

@@ -36,7 +36,9 @@ constexpr uint16_t kMarkerTurns = 10;
 bool IsCave() { return CaveLevel != 0; }
 
 int32_t Counter(const Thing* thing) { return static_cast<int32_t>(thing->dword_0x10_16); }
-void SetCounter(Thing* thing, int32_t value) { thing->dword_0x10_16 = static_cast<uint32_t>(value); }
+void SetCounter(Thing* thing, int32_t value) {
+  thing->dword_0x10_16 = static_cast<uint32_t>(value);
+}
 
 bool CastleBusy(const Thing* castle) { return castle != nullptr && castle->word_0x30_48 != 0; }
 
@@ -174,8 +176,7 @@ void RaiseSiteCells(const FootprintSquare& site, int counter) {
 }
 
 void ShapeSite(Thing* shaper, int counter) {
-  const FootprintShape shape =
-      CastleLevel(shaper) < 0 ? FootprintShape{} : ShapeOfThing(shaper);
+  const FootprintShape shape = CastleLevel(shaper) < 0 ? FootprintShape{} : ShapeOfThing(shaper);
   const FootprintSquare site = SquareOf(shaper, shape);
   std::fill_n(ShapeScratchGrid.begin(), site.width * site.height, int16_t{0});
   RecordLevelShapes(shaper, site, counter);
@@ -192,9 +193,8 @@ void ShapeSite(Thing* shaper, int counter) {
       CeilingClearanceRule(cell);
     });
   } else if (counter == 2) {
-    ForEachSquareCell(site, [](int cell) {
-      MapTerrainPlane[cell] &= static_cast<uint8_t>(~kTerrainClosed);
-    });
+    ForEachSquareCell(
+        site, [](int cell) { MapTerrainPlane[cell] &= static_cast<uint8_t>(~kTerrainClosed); });
   }
 }
 
@@ -218,9 +218,9 @@ void UpdateSiteLeveller(Thing* thing) {
     FinishLevelling(thing, square);
     return;
   }
-  const int step = (static_cast<int16_t>(thing->word_0x2A_42) -
-                    static_cast<int16_t>(thing->word_0x2E_46)) /
-                   counter;
+  const int step =
+      (static_cast<int16_t>(thing->word_0x2A_42) - static_cast<int16_t>(thing->word_0x2E_46)) /
+      counter;
   thing->word_0x2E_46 = static_cast<uint16_t>(thing->word_0x2E_46 + step);
   if (counter == 1) {
     ForEachSquareCell(square, [&](int cell) {
@@ -258,8 +258,7 @@ void UpdateCastleGround(Thing* thing) {
   }
   SetCounter(thing, counter + 1);
   if (counter + 1 == 0) {
-    const FootprintShape shape =
-        CastleLevel(thing) < 0 ? FootprintShape{} : ShapeOfThing(thing);
+    const FootprintShape shape = CastleLevel(thing) < 0 ? FootprintShape{} : ShapeOfThing(thing);
     SealBuiltCells(SquareOf(thing, shape));
     MarkSiteReady(castle);
     MarkThingDead(thing);

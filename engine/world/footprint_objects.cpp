@@ -53,8 +53,9 @@ bool RaisesCeiling(const FootprintShape& shape) {
 bool FootprintBlocked(const Thing* thing) {
   bool blocked = false;
   ForEachInList(TurnThingLists[kTurnListMarkers], [&](Thing* other) {
-    blocked = blocked || (other->type_0x3F_63 == 10 && other->subtype_0x40_64 == kSiteBlockerModel &&
-                          BoxesOverlapInXY(thing, other));
+    blocked =
+        blocked || (other->type_0x3F_63 == 10 && other->subtype_0x40_64 == kSiteBlockerModel &&
+                    BoxesOverlapInXY(thing, other));
   });
   return blocked;
 }
@@ -74,8 +75,8 @@ void PlaceFootprintObject(Thing* thing, uint8_t shapeNumber) {
   Axis3D& at = thing->array_0x4C_76;
   at.x &= 0xFF00;
   at.y &= 0xFF00;
-  FootprintSquare square{(at.x >> 8) - shape.width / 2, (at.y >> 8) - shape.height / 2,
-                         shape.width, shape.height};
+  FootprintSquare square{(at.x >> 8) - shape.width / 2, (at.y >> 8) - shape.height / 2, shape.width,
+                         shape.height};
   if ((square.x0 + square.y0) & 1) {
     MoveThingTo(thing, {static_cast<uint16_t>(at.x + 256), at.y, at.z});
     square.x0 += 1;
@@ -119,8 +120,8 @@ void StampFootprintShape(Thing* thing) {
       }
     }
     if (ceiling) {
-      const int wanted = std::min(std::max<int>(MapHeightPlane[c.cell], z32) + kCeilingClearance,
-                                  255);
+      const int wanted =
+          std::min(std::max<int>(MapHeightPlane[c.cell], z32) + kCeilingClearance, 255);
       MapLimitPlane[c.cell] = static_cast<uint8_t>(std::max<int>(MapLimitPlane[c.cell], wanted));
       CeilingClearanceRule(c.cell);
     }

@@ -32,8 +32,7 @@ struct FootprintCell {
 };
 // Visits the square's cells row by row with the shape's bytes in that order.
 template <typename Visit>
-void ForEachFootprintCell(const FootprintShape& shape, const FootprintSquare& square,
-                          Visit visit) {
+void ForEachFootprintCell(const FootprintShape& shape, const FootprintSquare& square, Visit visit) {
   for (int row = 0; row < square.height; ++row) {
     for (int column = 0; column < square.width; ++column) {
       const int k = row * square.width + column;
