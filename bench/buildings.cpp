@@ -48,7 +48,8 @@ void BM_RisingAgainstStamping(benchmark::State& state) {
   }
   const std::vector<uint8_t> ground(MapHeightPlane, MapHeightPlane + kMapCells);
   Thing* building = world.Spawn(10, 45, 51, {100 * 256, 100 * 256, 0});
-  Thing* stamp = world.Spawn(10, 42, 44, {100 * 256, 100 * 256, 32 * 30});
+  // Not a site blocker (model 42), which would stop the rise.
+  Thing* stamp = world.Spawn(10, 45, 52, {100 * 256, 100 * 256, 32 * 30});
   stamp->byte_0x46_70 = 1;
   RebuildPerTurnThingLists();
   TimeAgainstReference(
