@@ -309,4 +309,5 @@ void InstallActorServices() {
   table.creatureAssignLevelOrder.Set(CreatureAssignLevelOrder);
   table.objectTypeToSpell.Set(ObjectTypeToSpell);
   table.setSpellThingLevel.Set(SetSpellThingLevel);
+  table.castleAddPart.Set(CastleAddPart);
 }

@@ -317,6 +317,8 @@ std::string MatchRankingText();
 void SetSpellThingLevel(Thing* spellThing, int level);
 // In a network game takes the castle of the player in `slot` down, level by level.
 void CastleTakeDown(int slot);
+// Starts the ground effect of the castle's current level (a finished footprint lies on it).
+void CastleAddPart(Thing* castle);
 
 // --- What the turn input uses of wizards, spells and players.
 

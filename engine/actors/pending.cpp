@@ -43,6 +43,7 @@ VELKOR_PENDING void SetSpellThingLevel(Thing* spellThing, int level) {
   VELKOR_PENDING_BODY(SetSpellThingLevel, spellThing, level);
 }
 VELKOR_PENDING void CastleTakeDown(int slot) { VELKOR_PENDING_BODY(CastleTakeDown, slot); }
+VELKOR_PENDING void CastleAddPart(Thing* castle) { VELKOR_PENDING_BODY(CastleAddPart, castle); }
 VELKOR_PENDING void WizardRespawn(PlayerRecord& record, Thing* wizard) {
   VELKOR_PENDING_BODY(WizardRespawn, record, wizard);
 }

@@ -123,6 +123,9 @@ int32_t DrawnFrameCount();
 // Game text `index` (0-470) of the loaded language; "" for another number or before a
 // language is loaded.
 const char* GameText(int index);
+// The colour number 1-7 of player slot `slot` (by the chosen colour in a network game), 0
+// for none.
+uint8_t PlayerColourIndex(int slot);
 
 // --- What the turn input uses of the in-game screens.
 

@@ -13,5 +13,6 @@ void InstallUiServices() {
   table.setLevelEndDisplayState.Set(SetLevelEndDisplayState);
   table.objectiveDisplayMode.Set(ObjectiveDisplayMode);
   table.gameText.Set(GameText);
+  table.playerColourIndex.Set(PlayerColourIndex);
   table.inGameHelp.Set(InGameHelp);
 }

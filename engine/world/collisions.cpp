@@ -212,6 +212,8 @@ bool BoxesOverlap(const Thing* a, const Thing* b) {
   return OverlapInXY(a, b) && std::abs(boxA.centreZ - boxB.centreZ) < boxA.halfZ + boxB.halfZ;
 }
 
+bool BoxesOverlapInXY(const Thing* a, const Thing* b) { return OverlapInXY(a, b); }
+
 void MoveThingTo(Thing* thing, const Axis3D& position) {
   const Axis3D& at = thing->array_0x4C_76;
   if ((at.x >> 8) == (position.x >> 8) && (at.y >> 8) == (position.y >> 8)) {

@@ -30,6 +30,8 @@ inline constexpr int kMoveTestHeight = 2;
 inline constexpr int kMoveTestPitch = 4;
 
 bool BoxesOverlap(const Thing* a, const Thing* b);
+// The same rule in x and y only.
+bool BoxesOverlapInXY(const Thing* a, const Thing* b);
 
 // Moves a thing to `position`: in place while its cell stays the same, else out of the old
 // cell's list and into the new one's.

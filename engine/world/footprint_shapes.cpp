@@ -39,6 +39,8 @@ FootprintShape FootprintShapeAt(unsigned shape) {
   const int halve = ScreenMode == 1 ? 1 : 0;
   result.data = BuildingSpritesData + offset;
   result.bytes = datBytes - offset;
+  result.fullWidth = entry[4];
+  result.fullHeight = entry[5];
   result.width = entry[4] >> halve;
   result.height = entry[5] >> halve;
   const uint8_t* parameters = &BuildingParameterTable[4 * shape];

@@ -20,6 +20,8 @@ struct FootprintShape {
   std::size_t bytes = 0;          // bytes readable from `data`
   int width = 0;                  // halved in the 320 x 200 mode
   int height = 0;
+  int fullWidth = 0;  // as stored, in every screen mode
+  int fullHeight = 0;
   uint16_t value = 0;  // strength and mana worth
   uint8_t flags = 0;
   uint8_t nextShape = 0;  // the shape it becomes when upgraded, 0 none

@@ -307,6 +307,24 @@ void BindObjectiveTargets(LevelThingEntry* entry, Thing* thing) {
   }
 }
 
+void MoveBuildingObjectives(const Thing* from, Thing* to) {
+  const int slots = MultiplayerGame() ? PlayersInGame() : 1;
+  for (int slot = 0; slot < slots; ++slot) {
+    const ObjectiveStatus& status = StatusOf(slot);
+    if (status.substr_3659C.IsLevelEnd_0 != 0) {
+      continue;
+    }
+    for (int j = 0; j < ObjectiveCount(); ++j) {
+      Objective& objective = Objectives()[j];
+      if (status.substr_3659C.stage_0x3659F[j] == kObjectivePending &&
+          objective.str_3654C_byte0 == 2 && Bound(objective) &&
+          objective.str_36552_un.thing == from) {
+        objective.str_36552_un.thing = to;
+      }
+    }
+  }
+}
+
 void UpdateObjectives() {
   const int slots = MultiplayerGame() ? PlayersInGame() : 1;
   for (int slot = 0; slot < slots; ++slot) {

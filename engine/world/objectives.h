@@ -20,3 +20,9 @@ inline constexpr uint8_t kObjectiveMet = 2;
 // or all of them.
 inline constexpr int kObjectiveReachedText = 28;
 inline constexpr int kAllObjectivesMetText = 29;
+
+struct Thing;
+
+// An upgraded building: every pending, bound building objective (kind 2) of the players
+// still playing that names `from` names `to`.
+void MoveBuildingObjectives(const Thing* from, Thing* to);

@@ -34,26 +34,26 @@ struct Thing;
   X(void, BarrelState_2462A0, pending, (Thing* thing), (thing)) \
   X(void, BoltSegmentState_248410, pending, (Thing* thing), (thing)) \
   X(void, BoltStrikeState_247750, pending, (Thing* thing), (thing)) \
-  X(void, BuildFootprintObject, pending, (Thing* thing), (thing)) \
+  X(void, BuildFootprintObject, built, (Thing* thing), (thing)) \
   X(void, CastleBlastState_214E20, pending, (Thing* thing), (thing)) \
   X(void, CaveDoorState_23C100, pending, (Thing* thing), (thing)) \
   X(void, CaveSceneryBrokenState_246240, pending, (Thing* thing), (thing)) \
   X(void, CaveSceneryState_2461B0, pending, (Thing* thing), (thing)) \
-  X(void, CloseGateCommandState_2153C0, pending, (Thing* thing), (thing)) \
-  X(void, CollapseFootprintObject, pending, (Thing* thing), (thing)) \
+  X(void, CloseGateCommandState_2153C0, built, (Thing* thing), (thing)) \
+  X(void, CollapseFootprintObject, built, (Thing* thing), (thing)) \
   X(void, CraterBlastState_212E90, pending, (Thing* thing), (thing)) \
-  X(void, DieAtOnceState_212870, pending, (Thing* thing), (thing)) \
-  X(void, DieAtOnceState_212920, pending, (Thing* thing), (thing)) \
-  X(void, DieAtOnceState_215330, pending, (Thing* thing), (thing)) \
-  X(void, DieAtOnceState_215350, pending, (Thing* thing), (thing)) \
-  X(void, DieAtOnceState_215480, pending, (Thing* thing), (thing)) \
-  X(void, DieAtOnceState_215520, pending, (Thing* thing), (thing)) \
-  X(void, DieAtOnceState_2162A0, pending, (Thing* thing), (thing)) \
-  X(void, DieAtOnceState_219E20, pending, (Thing* thing), (thing)) \
-  X(void, DieAtOnceState_219E40, pending, (Thing* thing), (thing)) \
-  X(void, EffectTimerState_212100, pending, (Thing* thing), (thing)) \
-  X(void, EffectTimerState_212890, pending, (Thing* thing), (thing)) \
-  X(void, EffectTimerState_21B630, pending, (Thing* thing), (thing)) \
+  X(void, DieAtOnceState_212870, built, (Thing* thing), (thing)) \
+  X(void, DieAtOnceState_212920, built, (Thing* thing), (thing)) \
+  X(void, DieAtOnceState_215330, built, (Thing* thing), (thing)) \
+  X(void, DieAtOnceState_215350, built, (Thing* thing), (thing)) \
+  X(void, DieAtOnceState_215480, built, (Thing* thing), (thing)) \
+  X(void, DieAtOnceState_215520, built, (Thing* thing), (thing)) \
+  X(void, DieAtOnceState_2162A0, built, (Thing* thing), (thing)) \
+  X(void, DieAtOnceState_219E20, built, (Thing* thing), (thing)) \
+  X(void, DieAtOnceState_219E40, built, (Thing* thing), (thing)) \
+  X(void, EffectTimerState_212100, built, (Thing* thing), (thing)) \
+  X(void, EffectTimerState_212890, built, (Thing* thing), (thing)) \
+  X(void, EffectTimerState_21B630, built, (Thing* thing), (thing)) \
   X(void, EventBlastState_212120, pending, (Thing* thing), (thing)) \
   X(void, FireballFlightState_246B30, pending, (Thing* thing), (thing)) \
   X(void, FireballFlightState_246B50, pending, (Thing* thing), (thing)) \
@@ -68,7 +68,7 @@ struct Thing;
   X(void, LongFlightState_247FD0, pending, (Thing* thing), (thing)) \
   X(void, ManaMagnetState_219D80, pending, (Thing* thing), (thing)) \
   X(void, ManaSeekerFlightState_246F60, pending, (Thing* thing), (thing)) \
-  X(void, MarkedTimerState_216600, pending, (Thing* thing), (thing)) \
+  X(void, MarkedTimerState_216600, built, (Thing* thing), (thing)) \
   X(void, MarkerHunterFlightState_248960, pending, (Thing* thing), (thing)) \
   X(void, MissileFlightState_247160, pending, (Thing* thing), (thing)) \
   X(void, MissileFlightState_247250, pending, (Thing* thing), (thing)) \
@@ -87,7 +87,7 @@ struct Thing;
   X(void, MissileFlightState_248910, pending, (Thing* thing), (thing)) \
   X(void, MissileFlightState_248940, pending, (Thing* thing), (thing)) \
   X(void, OneShotBlastState_214D80, pending, (Thing* thing), (thing)) \
-  X(void, OpenGateCommandState_215390, pending, (Thing* thing), (thing)) \
+  X(void, OpenGateCommandState_215390, built, (Thing* thing), (thing)) \
   X(void, OrbitingMarkerState_216530, pending, (Thing* thing), (thing)) \
   X(void, ReturnFlightState_247B30, pending, (Thing* thing), (thing)) \
   X(void, RidgeTravellerState_2162C0, pending, (Thing* thing), (thing)) \
@@ -143,9 +143,9 @@ struct Thing;
   X(void, TriggerObjectiveState_2501C0, pending, (Thing* thing), (thing)) \
   X(void, TriggerOutsideRepeatState_250100, pending, (Thing* thing), (thing)) \
   X(void, TriggerOutsideState_250070, pending, (Thing* thing), (thing)) \
-  X(void, UpdateBuilding, pending, (Thing* thing), (thing)) \
-  X(void, UpdateCastleGround, pending, (Thing* thing), (thing)) \
-  X(void, UpdateCastleMarker, pending, (Thing* thing), (thing)) \
+  X(void, UpdateBuilding, built, (Thing* thing), (thing)) \
+  X(void, UpdateCastleGround, built, (Thing* thing), (thing)) \
+  X(void, UpdateCastleMarker, built, (Thing* thing), (thing)) \
   X(void, UpdateCaveFormation, pending, (Thing* thing), (thing)) \
   X(void, UpdateCaveIn, pending, (Thing* thing), (thing)) \
   X(void, UpdateCavePillar, pending, (Thing* thing), (thing)) \
@@ -169,7 +169,7 @@ struct Thing;
   X(void, UpdateSinkholeClose, pending, (Thing* thing), (thing)) \
   X(void, UpdateSinkholeDig, pending, (Thing* thing), (thing)) \
   X(void, UpdateSinkingPit, pending, (Thing* thing), (thing)) \
-  X(void, UpdateSiteLeveller, pending, (Thing* thing), (thing)) \
+  X(void, UpdateSiteLeveller, built, (Thing* thing), (thing)) \
   X(void, UpdateSmokeCloud, pending, (Thing* thing), (thing)) \
   X(void, UpdateSmokeEmitter, pending, (Thing* thing), (thing)) \
   X(void, UpdateSmokePuff, pending, (Thing* thing), (thing)) \

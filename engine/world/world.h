@@ -38,6 +38,14 @@ void PlaceLevelThings(int16_t key, bool clearUsed);
 // Services of the world's effect, objective and light code that creating things calls.
 // Makes a class-10 thing the footprint object (building) of shape `shape`.
 void PlaceFootprintObject(Thing* thing, uint8_t shape);
+// Writes the footprint shape `byte_0x46_70` into the terrain around the thing at once.
+void StampFootprintShape(Thing* thing);
+// Starts a castle-ground effect for every living player thing whose box overlaps the
+// thing's in x and y.
+void NotifyCastlesOnFootprint(Thing* thing);
+// The first gate or terrain shaper (class 14, model 1 or 2) of the cell under the thing's
+// nearest grid point; null when there is none.
+Thing* FindShaperAtCell(Thing* thing);
 // Binds the objectives that name the level entry to the thing made from it.
 void BindObjectiveTargets(LevelThingEntry* entry, Thing* thing);
 // Attaches a dynamic light to the thing.

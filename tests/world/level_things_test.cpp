@@ -202,7 +202,7 @@ TEST(Features, GroupsRunInOrderWhateverTheEntryOrder) {
   LevelFakes fakes;
   ScopedBuildingParams designs(BuildingParamsWriter().Design(3, 100, 0x10).Bytes());
   SpriteSetWriter shapes;
-  for (int shape = 0; shape <= 3; ++shape) {
+  for (int shape = 0; shape <= 4; ++shape) {
     shapes.AddCoded(1, 1, {0xFF, 0xFF});
   }
   ScopedFootprintShapes footprints(shapes);
@@ -218,15 +218,18 @@ TEST(Features, GroupsRunInOrderWhateverTheEntryOrder) {
             2);
   std::vector<std::string> order;
   fakes.procedures.SetScript([&](const ProcedureCall&, Thing* t) {
-    order.push_back(
-        std::to_string(t->type_0x3F_63) + "/" + std::to_string(t->subtype_0x40_64) +
-        (t->subtype_0x40_64 == 45 ? "@" + std::to_string(t->array_0x4C_76.x / 256) : ""));
+    order.push_back(std::to_string(t->type_0x3F_63) + "/" + std::to_string(t->subtype_0x40_64));
     t->struct_byte_0xc_12_15 |= kThingDead;
     return 0;
   });
   GenerateFeatures(D41A0_0.str_2FECE);
-  EXPECT_EQ(order, (std::vector<std::string>{"10/82", "10/9", "10/81", "14/2", "10/27", "10/45@9",
-                                             "10/45@5"}));
+  // The buildings run their built procedure, which the recording does not see: they rose.
+  EXPECT_EQ(order, (std::vector<std::string>{"10/82", "10/9", "10/81", "14/2", "10/27"}));
+  const std::vector<Thing*> buildings = ThingsOf(10, 45);
+  ASSERT_EQ(buildings.size(), 2u);
+  for (const Thing* building : buildings) {
+    EXPECT_EQ(+building->byte_0x45_69, 52);
+  }
   for (int index = 1; index <= 7; ++index) {
     EXPECT_EQ(+EntryAt(index).type_0x30311, 0) << index;
   }
@@ -237,6 +240,9 @@ TEST(Features, GroupsRunInOrderWhateverTheEntryOrder) {
 TEST(Features, SettlingRemovesWhatFeaturesMadeAndKeepsBuildings) {
   ThingWorld world;
   LevelFakes fakes;
+  SpriteSetWriter shapes;
+  shapes.AddCoded(1, 1, {0xFF, 0xFF});
+  ScopedFootprintShapes footprints(shapes);
   LoadLevel({{1, 10, 9, 20, 20, 0xFFFF}, {2, 10, 45, 30, 30, 0xFFFF}});
   int calls = 0;
   fakes.procedures.SetScript([&](const ProcedureCall&, Thing* t) {
@@ -248,13 +254,11 @@ TEST(Features, SettlingRemovesWhatFeaturesMadeAndKeepsBuildings) {
       if (t->byte_0x3E_62 >= 3) {
         t->struct_byte_0xc_12_15 |= kThingDead;
       }
-    } else if (t->subtype_0x40_64 == 45) {
-      t->byte_0x45_69 = 52;  // raised: no longer running
     }
     return 0;
   });
   GenerateFeatures(D41A0_0.str_2FECE);
-  EXPECT_GE(calls, 4);
+  EXPECT_GE(calls, 3);
   EXPECT_TRUE(ThingsOf(5).empty());
   EXPECT_TRUE(ThingsOf(10, 3).empty());
   EXPECT_TRUE(ThingsOf(10, 9).empty());

@@ -127,7 +127,7 @@ const NamedRow kNamedRows[] = {
     {15, 4, "SpellObjectPickUp", {1, 3}},
     {15, 5, "RenewingSpellState_24AA90", {}},
     {10, 41, "UpdateManaBall", {}},
-    {10, 48, "BuildFootprintObject", {}},
+    {10, 42, "BannerState_217AE0", {}},
     {2, 0, "TreeStandingState_245E20", {}},
     {9, 0, "FireballFlightState_246B30", {}},
     {11, 12, "TriggerEndFlightState_2502B0", {}},

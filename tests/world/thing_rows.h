@@ -51,4 +51,12 @@ inline std::set<ClassState> NothingRows() {
 }
 
 // Rows whose procedure is built: it runs for real, so the recording fakes see no call.
-inline std::set<ClassState> BuiltRows() { return {{15, 78}}; }
+inline std::set<ClassState> BuiltRows() {
+  std::set<ClassState> rows{{15, 78}};
+  // The effects' timers, instant deaths and gate commands, the buildings and castle sites.
+  for (unsigned state : {2u,  3u,  7u,  8u,  30u, 31u, 33u, 35u, 43u, 44u, 45u,
+                         48u, 51u, 52u, 53u, 54u, 60u, 68u, 69u, 75u, 80u, 87u}) {
+    rows.insert({10, state});
+  }
+  return rows;
+}

@@ -68,9 +68,9 @@ struct TurnOrderCase {
   std::vector<std::string> calls;
 };
 
+// The building (thing 5) runs its built procedure, which the recording sees no call of.
 const std::vector<std::string> kWalk = {"Kind21Roam#1", "Kind22IdleState_207960#2",
-                                        "UpdateManaBall#3", "WizardPlayerUpdate#4",
-                                        "UpdateBuilding#5"};
+                                        "UpdateManaBall#3", "WizardPlayerUpdate#4"};
 
 std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
   std::vector<std::string> all;
@@ -490,7 +490,9 @@ TEST(UpdateAllThings, RandomClassAndStateBytesReadNothingOutsideTheTables) {
         // cover them).
         const bool builtCreatureState =
             thingClass == 5 && (state < 168 || state % 8 == 4 || state % 8 == 7);
-        if (thingClass == 0 || builtCreatureState ||
+        // Built effect states may end their thing (their own tests cover them).
+        const bool builtEffectState = thingClass == 10 && BuiltRows().count({10u, state}) != 0;
+        if (thingClass == 0 || builtCreatureState || builtEffectState ||
             (!withStops && stops.count({thingClass, state}))) {
           thingClass = 4;
         }

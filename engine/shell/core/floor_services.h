@@ -52,6 +52,8 @@ struct ActorServicesTable {
 
   // The world's missiles and effects put off or apply a spell object's level change.
   FloorHook<void(Thing* spellThing, int level)> setSpellThingLevel;
+  // A finished footprint on a castle: the castle starts its ground effect.
+  FloorHook<void(Thing* castle)> castleAddPart;
 
   // The level's mana total of this turn's tally (1 + all owned mana), for the objectives.
   FloorHook<uint64_t()> levelManaTotal;
@@ -99,6 +101,8 @@ struct UiServicesTable {
   // panel when an objective was met (its creature-kind entries come to the front).
   FloorHook<const char*(int index)> gameText;
   FloorHook<void()> raiseObjectiveHelpEntries;
+  // The colour number (0-7) of player slot `slot`, for a claimed building's look.
+  FloorHook<uint8_t(int slot)> playerColourIndex;
   // The renderer's thing markers: the help entries and flags while a frame is drawn.
   FloorHook<InGameHelpAccess()> inGameHelp;
 };
