@@ -14,4 +14,5 @@ void InstallUiServices() {
   table.objectiveDisplayMode.Set(ObjectiveDisplayMode);
   table.gameText.Set(GameText);
   table.inGameHelp.Set(InGameHelp);
+  table.showPlayerMessage.Set(ShowPlayerMessage);
 }

@@ -50,5 +50,16 @@ inline std::set<ClassState> NothingRows() {
   return rows;
 }
 
-// Rows whose procedure is built: it runs for real, so the recording fakes see no call.
-inline std::set<ClassState> BuiltRows() { return {{15, 78}}; }
+// Rows whose procedure is built: it runs for real, so the recording fakes see no call (the
+// spell objects' flight, their lying and renewing states, and the built cast procedures).
+inline std::set<ClassState> BuiltRows() {
+  std::set<ClassState> rows = {{15, 78}};
+  for (unsigned kind = 0; kind < 26; ++kind) {
+    rows.insert({15, 3 * kind + 1});
+    rows.insert({15, 3 * kind + 2});
+    if (kind != 2 && kind != 3 && kind != 4 && kind != 22) {
+      rows.insert({15, 3 * kind});
+    }
+  }
+  return rows;
+}
