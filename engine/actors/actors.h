@@ -63,11 +63,11 @@ void ResetSpellFlags();
   X(void, CastSpell19, built, (Thing* thing), (thing)) \
   X(void, CastSpell2, pending, (Thing* thing), (thing)) \
   X(void, CastSpell21, built, (Thing* thing), (thing)) \
-  X(void, CastSpell22, pending, (Thing* thing), (thing)) \
+  X(void, CastSpell22, built, (Thing* thing), (thing)) \
   X(void, CastSpell23, built, (Thing* thing), (thing)) \
   X(void, CastSpell24, built, (Thing* thing), (thing)) \
   X(void, CastSpell25, built, (Thing* thing), (thing)) \
-  X(void, CastSpell3, pending, (Thing* thing), (thing)) \
+  X(void, CastSpell3, built, (Thing* thing), (thing)) \
   X(void, CastSpell4, pending, (Thing* thing), (thing)) \
   X(void, CastSpell6, built, (Thing* thing), (thing)) \
   X(void, CastSpell7, built, (Thing* thing), (thing)) \

@@ -1,7 +1,10 @@
 // The spells on the caster: healing, shields, reflection, teleport, invisibility and the map
 // spell, each through its launch, its turns and its end.
+#include <cmath>
+#include <cstdlib>
 #include <vector>
 
+#include "engine/world/create_thing.h"
 #include "engine/world/procedure_dispatch.h"
 #include "engine/world/thing_class_table.h"
 #include "tests/actors/spell_fixture.h"
@@ -154,6 +157,70 @@ TEST_F(CasterCasts, TeleportBesideTheCastleBackAndAtRandom) {
   const int dy = static_cast<int16_t>(caster_->array_0x4C_76.y - start.y);
   EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), 16384, 3);
   EXPECT_EQ(+far->word_0x96_150, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CasterCasts, SpeedBoostsEachTurnAndEndsOnASpeedChange) {
+  caster_->word_0x84_132 = 20;
+  RecordOf(caster_).speed_0xc_12 = static_cast<uint16_t>(-5);
+  Thing* spell = Armed(3, 0, 4);  // strength 10
+  Turn(spell);
+  EXPECT_EQ(static_cast<int16_t>(RecordOf(caster_).speed_0xc_12), -220) << "(10 + 1) x -1 x 20";
+  EXPECT_EQ(static_cast<int16_t>(caster_->word_0x82_130), -220);
+  EXPECT_EQ(sounds_.Sounds(), std::vector<int16_t>{19});
+  EXPECT_EQ(static_cast<int32_t>(caster_->dword_0x88_136), -100);
+  Turn(spell);
+  EXPECT_EQ(static_cast<int16_t>(RecordOf(caster_).speed_0xc_12), -200);
+  RecordOf(caster_).word_0xe_14 = 1;
+  Turn(spell);
+  EXPECT_EQ(+spell->word_0x2E_46, 0);
+  EXPECT_EQ(static_cast<int16_t>(RecordOf(caster_).speed_0xc_12), -20) << "back to the base";
+}
+
+TEST_F(CasterCasts, SpeedShortOfManaBoostsTheLaterTurnsFree) {
+  caster_->word_0x84_132 = 20;
+  caster_->dword_0x90_144 = 10;
+  Thing* spell = Armed(3, 0, 4);
+  Turn(spell);
+  EXPECT_EQ(+spell->word_0x2E_46, 3) << "kept: the cast goes on";
+  EXPECT_EQ(+RecordOf(caster_).speed_0xc_12, 0);
+  Turn(spell);
+  EXPECT_EQ(+RecordOf(caster_).speed_0xc_12, 200u);
+  EXPECT_EQ(+caster_->dword_0x88_136, 0u) << "never charged";
+}
+
+TEST_F(CasterCasts, ManaThrowMakesSixOrbsOnlyWithSevenThingsFree) {
+  Thing* spell = Armed(22, 3, 2, 500);
+  caster_->word_0x82_130 = 50;
+  Turn(spell);
+  std::vector<Thing*> orbs;
+  for (int i = 1; i < 1000; ++i) {
+    if (ThingAt(i).type_0x3F_63 == 10) {
+      orbs.push_back(&ThingAt(i));
+    }
+  }
+  ASSERT_EQ(orbs.size(), 6u);
+  for (Thing* orb : orbs) {
+    EXPECT_GE(+orb->word_0x82_130, 200);
+    EXPECT_LT(+orb->word_0x82_130, 328);
+    EXPECT_EQ(+orb->playerEntityIndex_0x94_148, +caster_->word_0x1A_26);
+    const int spread = static_cast<int16_t>(orb->word_0x1C_28 << 5) >> 5;
+    EXPECT_LE(std::abs(spread), 85);
+  }
+  EXPECT_EQ(static_cast<int32_t>(caster_->dword_0x88_136), -500);
+  for (Thing* orb : orbs) {
+    FreeThing(orb);
+  }
+  while (FreeThingCount() > 6) {
+    AllocThing();
+  }
+  caster_->dword_0x88_136 = 0;
+  spell->word_0x2E_46 = spell->word_0x30_48;
+  Turn(spell);
+  EXPECT_EQ(static_cast<int32_t>(caster_->dword_0x88_136), -500) << "charged all the same";
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ inline std::set<ClassState> BuiltRows() {
   for (unsigned kind = 0; kind < 26; ++kind) {
     rows.insert({15, 3 * kind + 1});
     rows.insert({15, 3 * kind + 2});
-    if (kind != 2 && kind != 3 && kind != 4 && kind != 22) {
+    if (kind != 2 && kind != 4) {
       rows.insert({15, 3 * kind});
     }
   }

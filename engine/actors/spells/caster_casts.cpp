@@ -11,6 +11,7 @@
 #include "engine/shell/core/game_state.h"
 #include "engine/world/collisions.h"
 #include "engine/world/terrain_generator.h"
+#include "engine/world/world.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ constexpr uint32_t kNotTargetFlag = 0x20;
 constexpr uint32_t kShieldFlag = 0x4000;
 constexpr uint32_t kDeflectFlag = 0x8000;
 constexpr uint32_t kStrongShieldFlag = 0x400000;
+constexpr uint32_t kSpeedSoundFlag = 0x80;
 
 int16_t Timer(const Thing& spell) { return static_cast<int16_t>(spell.word_0x2E_46); }
 uint16_t IndexOf(const Thing& thing) { return static_cast<uint16_t>(ThingIndex(&thing)); }
@@ -118,6 +120,57 @@ bool Teleport(Thing& spell, const Caster& caster) {
 }
 
 }  // namespace
+
+void CastSpell3(Thing* spell) {
+  const Caster caster = CasterOf(*spell);
+  if (Timer(*spell) <= 0 || caster.thing == nullptr) {
+    CoolDownCast(*spell);
+    return;
+  }
+  Thing& wizard = *caster.thing;
+  WizardRecord& record = *caster.record;
+  const int16_t direction = static_cast<int16_t>(record.speed_0xc_12) >= 0 ? 1 : -1;
+  const int16_t base = static_cast<int16_t>(wizard.word_0x84_132);
+  const int soundTurns = wizard.subtype_0x40_64 == 1 ? 64 : 2;
+  const bool launchTick = AtLaunchTick(*spell);
+  if (Aborts(*spell, caster, launchTick)) {
+    // kept: without a speed change the timer stays, and the later turns boost for free.
+    if (record.word_0xe_14 != 0) {
+      spell->word_0x2E_46 = 1;
+    }
+  } else if (record.word_0xe_14 != 0) {
+    spell->word_0x2E_46 = 1;  // the player changed the wanted speed
+  } else {
+    if (launchTick && !(spell->struct_byte_0xc_12_15 & kSpeedSoundFlag)) {
+      spell->struct_byte_0xc_12_15 |= kSpeedSoundFlag;
+      RequestThingSound(IndexOf(wizard), -1, 19);
+    }
+    if (Timer(*spell) == static_cast<int16_t>(spell->word_0x30_48 - soundTurns)) {
+      spell->struct_byte_0xc_12_15 &= ~kSpeedSoundFlag;
+    }
+    const int16_t factor = static_cast<int16_t>(spell->word_0x2A_42);
+    if (launchTick) {
+      SpellAwardExperience(IndexOf(wizard), 3, 1);
+    }
+    const auto speed = static_cast<uint16_t>((launchTick ? factor + 1 : factor) * direction * base);
+    record.speed_0xc_12 = wizard.word_0x82_130 = speed;
+    if ((spell->byte_0x3E_62 & 3) == 0) {
+      Axis3D at = wizard.array_0x4C_76;
+      if (Thing* trail = CreateFromCreationRow(10, 2, at)) {
+        trail->word_0x1A_26 = wizard.word_0x1A_26;
+        trail->dword_0x8 = static_cast<int32_t>(static_cast<uint32_t>(trail->dword_0x8) * 4);
+      }
+    }
+    DebitCast(*spell, wizard, launchTick);
+  }
+  spell->word_0x2E_46 = static_cast<uint16_t>(spell->word_0x2E_46 - 1);
+  if (spell->word_0x2E_46 == 0) {
+    record.speed_0xc_12 = wizard.word_0x82_130 = static_cast<uint16_t>(base * direction);
+    spell->struct_byte_0xc_12_15 &= ~kSpeedSoundFlag;
+    ApplyPendingSpellLevel(*spell);
+  }
+  CoolDownCast(*spell);
+}
 
 void CastHealSpell(Thing* spell) {
   if (Timer(*spell) > 0) {

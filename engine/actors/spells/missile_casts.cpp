@@ -11,6 +11,7 @@
 #include "engine/shell/core/floor_services.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/world/create_thing.h"
+#include "engine/world/terrain_generator.h"
 #include "engine/world/terrain_queries.h"
 #include "engine/world/world.h"
 
@@ -324,6 +325,44 @@ void RunMissileCast(Thing& spell, Launch launch, Between between) {
 
 void NothingBetween(Thing&, const Caster&) {}
 
+uint16_t StepSpellGenerator(Thing& spell) {
+  spell.word_0x14_20 = NextGeneratorState(spell.word_0x14_20);
+  return spell.word_0x14_20;
+}
+
+// Six mana orbs fanned out along the aim, when more than six things are free.
+void ThrowManaOrbs(Thing& spell, const Caster& caster) {
+  if (FreeThingCount() <= 6) {
+    return;
+  }
+  Thing& owner = *caster.thing;
+  const SpellLevelValues level = LevelOf(spell);
+  for (int orb = 0; orb < 6; ++orb) {
+    Axis3D at = owner.array_0x4C_76;
+    Thing* ball = CreateFromCreationRow(10, 57, at);
+    if (ball == nullptr) {
+      continue;
+    }
+    const int base = std::clamp(4 * static_cast<int16_t>(owner.word_0x82_130), 140, 280);
+    ball->word_0x82_130 = static_cast<uint16_t>(base + (StepSpellGenerator(spell) & 127));
+    SpellLaunchEffect(&owner, ball, &spell);
+    ball->word_0x28_40 = owner.word_0x1A_26;
+    ball->word_0x2A_42 = static_cast<uint16_t>(level.strength);
+    ball->byte_0x46_70 = level.parameter;
+    ball->playerEntityIndex_0x94_148 = 0;
+    if (level.parameter >= 3) {
+      ball->playerEntityIndex_0x94_148 = owner.word_0x1A_26;
+      UpdateManaBallLook(ball);
+    }
+    const uint16_t r = StepSpellGenerator(spell);
+    ball->word_0x1C_28 = static_cast<uint16_t>((caster.AimYaw() + r % 170 - 85) & kAngleMask);
+    ball->word_0x1E_30 = caster.AimPitch();
+    if (orb == 5) {
+      RequestThingSound(static_cast<uint16_t>(ThingIndex(ball)), -1, 11);
+    }
+  }
+}
+
 void RunTableMissileCast(Thing* spell) {
   const MissileRow* row = MissileRowOf(spell->subtype_0x40_64);
   RunMissileCast(
@@ -345,6 +384,7 @@ void CastSpell18(Thing* spell) { RunTableMissileCast(spell); }
 void CastSpell19(Thing* spell) { RunTableMissileCast(spell); }
 void CastVortexSpell(Thing* spell) { RunTableMissileCast(spell); }
 void CastSpell21(Thing* spell) { RunTableMissileCast(spell); }
+void CastSpell22(Thing* spell) { RunMissileCast(*spell, ThrowManaOrbs, NothingBetween); }
 void CastSpell23(Thing* spell) { RunTableMissileCast(spell); }
 void CastSpell24(Thing* spell) { RunTableMissileCast(spell); }
 void CastSpell25(Thing* spell) { RunTableMissileCast(spell); }
