@@ -68,7 +68,7 @@ void ResetSpellFlags();
   X(void, CastSpell24, built, (Thing* thing), (thing)) \
   X(void, CastSpell25, built, (Thing* thing), (thing)) \
   X(void, CastSpell3, built, (Thing* thing), (thing)) \
-  X(void, CastSpell4, pending, (Thing* thing), (thing)) \
+  X(void, CastSpell4, built, (Thing* thing), (thing)) \
   X(void, CastSpell6, built, (Thing* thing), (thing)) \
   X(void, CastSpell7, built, (Thing* thing), (thing)) \
   X(void, CastSpell8, built, (Thing* thing), (thing)) \

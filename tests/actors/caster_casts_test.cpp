@@ -224,3 +224,53 @@ TEST_F(CasterCasts, ManaThrowMakesSixOrbsOnlyWithSevenThingsFree) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CasterCasts, TransformationRidesACreatureHiddenForTheLocalPlayerOnly) {
+  for (uint16_t localSlot : {0, 1}) {
+    SCOPED_TRACE(localSlot);
+    D41A0_0.LevelIndex_0xc = localSlot;
+    caster_->struct_byte_0xc_12_15 &= ~0x21u;
+    Thing* spell = Armed(4, 1, 12);
+    sounds_.Clear();
+    Turn(spell);
+    Thing* creature = RiddenCreature(*spell);
+    ASSERT_NE(creature, nullptr);
+    EXPECT_EQ(+creature->byte_0x49_73, 12);
+    EXPECT_EQ(+creature->byte_0x45_69, creature->subtype_0x40_64 * 8 + 7);
+    EXPECT_EQ(Flags() & 0x21, 0x21u);
+    const bool local = localSlot == 0;
+    EXPECT_EQ(creature->struct_byte_0xc_12_15 & 1, local ? 1u : 0u);
+    EXPECT_EQ(sounds_.Sounds(), std::vector<int16_t>{60});
+    for (int turn = 1; turn < 12; ++turn) {
+      Turn(spell);
+    }
+    EXPECT_EQ(+spell->word_0x2E_46, 0);
+    EXPECT_EQ(creature->struct_byte_0xc_12_15 & 0x400, 0x400u) << "the creature goes";
+    EXPECT_EQ(Flags() & 0x20, 0u);
+    EXPECT_EQ(Flags() & 0x1, local ? 1u : 0u) << "a remote wizard is shown again";
+    FreeThing(creature);
+  }
+  D41A0_0.LevelIndex_0xc = 0;
+}
+
+TEST_F(CasterCasts, ARemoteTransformationFlickersInItsFirstAndLastTurns) {
+  D41A0_0.LevelIndex_0xc = 3;
+  Thing* spell = Armed(4, 1, 20);
+  std::vector<int> creatureShown;
+  for (int turn = 0; turn < 19; ++turn) {
+    Turn(spell);
+    Thing* creature = RiddenCreature(*spell);
+    ASSERT_NE(creature, nullptr);
+    creatureShown.push_back((creature->struct_byte_0xc_12_15 & 1) == 0);
+    EXPECT_NE(creatureShown.back(), static_cast<int>(Flags() & 1) == 0) << "one of the two";
+  }
+  // With t = 20, 19, ...: n = 20 - t while t > 13, n = t below 7, unchanged between; an odd
+  // n shows the wizard instead of the creature.
+  const std::vector<int> expected = {1, 0, 1, 0, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 0, 1};
+  EXPECT_EQ(creatureShown, expected);
+  D41A0_0.LevelIndex_0xc = 0;
+}
+
+}  // namespace

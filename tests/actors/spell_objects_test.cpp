@@ -256,6 +256,7 @@ TEST_F(SpellHandOver, ADropMidCastUndoesTheCastOnTheVictim) {
   EXPECT_EQ(static_cast<int16_t>(RecordOf(owner).speed_0xc_12), -30);
   Thing* ride = Give(owner, 4);
   Thing* creature = world_.Spawn(5, 3, 31, owner->array_0x4C_76);
+  creature->word_0x28_40 = IndexOf(owner);
   ride->word_0x96_150 = IndexOf(creature);
   ride->word_0x2E_46 = 9;
   owner->struct_byte_0xc_12_15 |= 0x21;

@@ -15,6 +15,7 @@
 
 namespace {
 
+constexpr uint32_t kHiddenFlag = 0x1;
 constexpr uint32_t kReflectFlag = 0x10;
 constexpr uint32_t kNotTargetFlag = 0x20;
 constexpr uint32_t kShieldFlag = 0x4000;
@@ -168,6 +169,80 @@ void CastSpell3(Thing* spell) {
     record.speed_0xc_12 = wizard.word_0x82_130 = static_cast<uint16_t>(base * direction);
     spell->struct_byte_0xc_12_15 &= ~kSpeedSoundFlag;
     ApplyPendingSpellLevel(*spell);
+  }
+  CoolDownCast(*spell);
+}
+
+namespace {
+
+void Show(Thing& thing, bool shown) {
+  thing.struct_byte_0xc_12_15 = shown ? thing.struct_byte_0xc_12_15 & ~kHiddenFlag
+                                      : thing.struct_byte_0xc_12_15 | kHiddenFlag;
+}
+
+void Transform(Thing& spell, const Caster& caster) {
+  Thing& wizard = *caster.thing;
+  SpellAwardExperience(IndexOf(wizard), 4, 1);
+  Axis3D at = wizard.array_0x4C_76;
+  Thing* creature = CreateFromCreationRow(5, Parameter(spell), at);
+  if (creature == nullptr) {
+    return;
+  }
+  creature->byte_0x49_73 = 12;  // ride
+  creature->byte_0x45_69 = static_cast<uint8_t>(creature->subtype_0x40_64 * 8 + 7);
+  creature->word_0x28_40 = IndexOf(wizard);
+  creature->word_0x1A_26 = wizard.word_0x1A_26;
+  spell.word_0x96_150 = IndexOf(*creature);
+  Show(*creature, false);
+  wizard.struct_byte_0xc_12_15 |= kHiddenFlag | kNotTargetFlag;
+  if (!IsLocalWizard(*caster.record)) {
+    Show(*creature, true);
+  }
+  RequestThingSound(IndexOf(wizard), -1, 60);
+}
+
+// Others see the transformation flicker in its first and last turns.
+void Flicker(const Thing& spell, Thing& wizard) {
+  Thing* creature = RiddenCreature(spell);
+  if (creature == nullptr) {
+    return;
+  }
+  const auto t = static_cast<uint8_t>(spell.word_0x2E_46);
+  const auto d = static_cast<uint8_t>(spell.word_0x30_48);
+  int n;
+  if (t > d - 7) {
+    n = d - t;
+  } else if (t < 7) {
+    n = t;
+  } else {
+    return;
+  }
+  Show(*creature, n % 2 == 0);
+  Show(wizard, n % 2 != 0);
+}
+
+}  // namespace
+
+void CastSpell4(Thing* spell) {
+  const Caster caster = CasterOf(*spell);
+  if (caster.thing && Timer(*spell) > 0) {
+    Thing& wizard = *caster.thing;
+    const bool launchTick = AtLaunchTick(*spell);
+    if (Aborts(*spell, caster, launchTick)) {
+      spell->word_0x2E_46 = 1;
+    } else {
+      if (launchTick) {
+        Transform(*spell, caster);
+      }
+      DebitCast(*spell, wizard, launchTick);
+    }
+    if (!IsLocalWizard(*caster.record)) {
+      Flicker(*spell, wizard);
+    }
+    spell->word_0x2E_46 = static_cast<uint16_t>(spell->word_0x2E_46 - 1);
+    if (spell->word_0x2E_46 == 0) {
+      FinishSpellCast(*spell);
+    }
   }
   CoolDownCast(*spell);
 }

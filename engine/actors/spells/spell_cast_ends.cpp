@@ -26,10 +26,10 @@ void UndoOnOwner(Thing& object, Thing& owner, WizardRecord& record) {
       break;
     }
     case 4:
-      if (object.word_0x96_150 != 0) {
-        ThingAtIndex(object.word_0x96_150).struct_byte_0xc_12_15 |= kRemoveFlag;
-        object.word_0x96_150 = 0;
+      if (Thing* creature = RiddenCreature(object)) {
+        creature->struct_byte_0xc_12_15 |= kRemoveFlag;
       }
+      object.word_0x96_150 = 0;
       owner.struct_byte_0xc_12_15 &= ~kNotTargetFlag;
       if (IsLocalWizard(record)) {
         RequestThingSound(static_cast<uint16_t>(ThingIndex(&owner)), -1, 60);
@@ -57,6 +57,24 @@ void UndoOnOwner(Thing& object, Thing& owner, WizardRecord& record) {
 
 }  // namespace
 
+Thing* RiddenCreature(const Thing& spell) {
+  Thing& creature = ThingAtIndex(spell.word_0x96_150);
+  // mend: the index was followed whatever it named by then; a slot reused for another thing
+  // was removed or flickered in the creature's place.
+  return spell.word_0x96_150 != 0 && creature.type_0x3F_63 == 5 &&
+                 creature.word_0x28_40 == spell.word_0x28_40
+             ? &creature
+             : nullptr;
+}
+
+void FinishSpellCast(Thing& object) {
+  Thing& owner = ThingAtIndex(object.word_0x28_40);
+  if (WizardRecord* record = WizardRecordOf(&owner)) {
+    UndoOnOwner(object, owner, *record);
+  }
+  ApplyPendingSpellLevel(object);
+}
+
 void ApplyPendingSpellLevel(Thing& object) {
   if (object.word_0x2E_46 == 0 && object.word_0x2C_44 != 0) {
     const int level = object.word_0x2C_44 - 1;
@@ -69,10 +87,6 @@ void EndSpellCast(Thing& object) {
   if (static_cast<int16_t>(object.word_0x2E_46) <= 0) {
     return;
   }
-  Thing& owner = ThingAtIndex(object.word_0x28_40);
-  if (WizardRecord* record = WizardRecordOf(&owner)) {
-    UndoOnOwner(object, owner, *record);
-  }
   object.word_0x2E_46 = 0;
-  ApplyPendingSpellLevel(object);
+  FinishSpellCast(object);
 }

@@ -53,6 +53,11 @@ void SpellObjectDrop(Thing* object, Thing* taker);
 int SpellLaunchEffect(Thing* caster, Thing* launched, Thing* object);
 // Ends the spell's running cast at once, undoing what it does to its owner.
 void EndSpellCast(Thing& object);
+// With the cast timer run down: what the cast undoes on its owner, then the put-off level.
+void FinishSpellCast(Thing& object);
+// The creature a transformation rides: the spell's creature while it is a class-5 thing of the
+// spell's owner; else null.
+Thing* RiddenCreature(const Thing& spell);
 // With the cast timer at 0, the level change that arrived during the cast.
 void ApplyPendingSpellLevel(Thing& object);
 
