@@ -61,7 +61,7 @@ void ResetSpellFlags();
   X(void, CastSpell17, built, (Thing* thing), (thing)) \
   X(void, CastSpell18, built, (Thing* thing), (thing)) \
   X(void, CastSpell19, built, (Thing* thing), (thing)) \
-  X(void, CastSpell2, pending, (Thing* thing), (thing)) \
+  X(void, CastSpell2, built, (Thing* thing), (thing)) \
   X(void, CastSpell21, built, (Thing* thing), (thing)) \
   X(void, CastSpell22, built, (Thing* thing), (thing)) \
   X(void, CastSpell23, built, (Thing* thing), (thing)) \

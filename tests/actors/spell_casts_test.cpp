@@ -1,5 +1,6 @@
 // The cast protocol and the missile spells: the launch on the first cast turn with each kind's
 // missile members, the charge and debit, the burst, the pair, and the aborts.
+#include <algorithm>
 #include <vector>
 
 #include "engine/shell/core/angles.h"
@@ -280,6 +281,58 @@ TEST_F(SpellCasts, PlacedObjectsAndTurretsMakeTheirKindsMissile) {
     }
     FreeThing(missile);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SpellCasts, TheCastleSpellBuildsOnTheCastleOrFoundsOne) {
+  struct Case {
+    bool castle;
+    uint32_t castleLevel;
+    uint8_t impactClass, impactEntry;
+    int entry;  // of array_0x24E_590 written, -1: none
+  };
+  const Case cases[] = {{true, 2, 10, 43, 3}, {false, 0, 3, 2, 1}, {true, 9, 10, 43, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.castle << " " << c.castleLevel);
+    WizardRecord& record = RecordOf(caster_);
+    std::fill(std::begin(record.array_0x24E_590), std::end(record.array_0x24E_590), 0xEE);
+    Thing& castle = ThingAtIndex(record.CastleEntityIndex_0x3A_58);
+    castle.dword_0x10_16 = c.castleLevel;
+    const uint16_t castleIndex = record.CastleEntityIndex_0x3A_58;
+    if (!c.castle) {
+      record.CastleEntityIndex_0x3A_58 = 0;
+    }
+    caster_->dword_0x90_144 = 400000000;  // the cost follows the castle's level
+    Thing* spell = Give(caster_, 2, 2);
+    const std::vector<Thing*> missiles = Cast(spell, 3);
+    ASSERT_EQ(missiles.size(), 1u);
+    EXPECT_EQ(+missiles[0]->byte_0x43_67, c.impactClass);
+    EXPECT_EQ(+missiles[0]->byte_0x44_68, c.impactEntry);
+    EXPECT_EQ(+missiles[0]->word_0x96_150, c.castle ? castleIndex : 0);
+    EXPECT_EQ(+spell->word_0x2E_46, spell->word_0x30_48 - 1) << "held until the castle grows";
+    for (int i = 0; i < 19; ++i) {
+      const bool written = c.entry >= 0 && (i == c.entry || i == c.entry + 9);
+      EXPECT_EQ(record.array_0x24E_590[i] != 0xEE, written) << i;
+    }
+    record.CastleEntityIndex_0x3A_58 = castleIndex;
+    FreeThing(missiles[0]);
+    BookOf(caster_).array_0x333_819x.SpellEnabled[2] = 0;
+    FreeThing(spell);
+  }
+}
+
+TEST_F(SpellCasts, TheCastleSpellRetriesAFailedMissileChargingEachTurn) {
+  Thing* spell = Give(caster_, 2);
+  while (AllocThing() != nullptr) {
+  }
+  caster_->dword_0x88_136 = 0;
+  EXPECT_TRUE(Cast(spell, 2).empty());
+  EXPECT_EQ(+spell->word_0x2E_46, +spell->word_0x30_48);
+  EXPECT_EQ(static_cast<int32_t>(caster_->dword_0x88_136),
+            -2 * static_cast<int32_t>(spell->dword_0x8C_140));
 }
 
 }  // namespace

@@ -121,7 +121,6 @@ const NamedRow kNamedRows[] = {
     {5, 207, "Kind25OrderState_209F50", {}},
     {5, 221, "Kind27ReleaseState_20A8D0", {}},
     {5, 232, "CreatureSegmentFollow", {}},
-    {15, 6, "CastSpell2", {}},
     {10, 41, "UpdateManaBall", {}},
     {10, 48, "BuildFootprintObject", {}},
     {2, 0, "TreeStandingState_245E20", {}},

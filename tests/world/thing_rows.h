@@ -57,9 +57,7 @@ inline std::set<ClassState> BuiltRows() {
   for (unsigned kind = 0; kind < 26; ++kind) {
     rows.insert({15, 3 * kind + 1});
     rows.insert({15, 3 * kind + 2});
-    if (kind != 2) {
-      rows.insert({15, 3 * kind});
-    }
+    rows.insert({15, 3 * kind});
   }
   return rows;
 }

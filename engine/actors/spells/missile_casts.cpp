@@ -325,6 +325,39 @@ void RunMissileCast(Thing& spell, Launch launch, Between between) {
 
 void NothingBetween(Thing&, const Caster&) {}
 
+// The castle spell's launch: the level it builds to in the caster's record, and the missile
+// that grows the castle or founds one; true when the missile was made.
+bool LaunchCastleMissile(Thing& spell, const Caster& caster) {
+  const SpellLevelValues level = LevelOf(spell);
+  Thing* castle = WizardAt(caster.record->CastleEntityIndex_0x3A_58);
+  const uint32_t n = castle ? castle->dword_0x10_16 + 1 : 1;
+  // mend: a castle of level 9 or more wrote past the 19 entries.
+  if (n < 10) {
+    caster.record->array_0x24E_590[n] = static_cast<uint8_t>(level.strength);
+    caster.record->array_0x24E_590[n + 9] = level.parameter;
+  }
+  MissileShape shape{10, static_cast<uint8_t>(castle ? 10 : 3),
+                     static_cast<uint8_t>(castle ? 43 : 2)};
+  shape.clampSpeed = false;
+  shape.sound = 15;
+  shape.soundAtMissile = true;
+  shape.heading = caster.AimYaw();
+  shape.pitch = caster.AimPitch();
+  Thing* missile = LaunchMissile(spell, caster, shape);
+  if (missile == nullptr) {
+    return false;
+  }
+  missile->word_0x2A_42 = static_cast<uint16_t>(level.strength);
+  TakeCharge(*missile, *caster.record);
+  if (castle) {
+    missile->word_0x96_150 = static_cast<uint16_t>(ThingIndex(castle));
+    missile->axis_0x9A_154x = castle->array_0x4C_76;
+  } else {
+    missile->axis_0x9A_154x = GroundPoint(*caster.thing, shape.heading);
+  }
+  return true;
+}
+
 uint16_t StepSpellGenerator(Thing& spell) {
   spell.word_0x14_20 = NextGeneratorState(spell.word_0x14_20);
   return spell.word_0x14_20;
@@ -373,6 +406,27 @@ void RunTableMissileCast(Thing* spell) {
 
 void CastSpell0(Thing* spell) { RunMissileCast(*spell, LaunchKind0, NothingBetween); }
 void CastSpell1(Thing* spell) { RunMissileCast(*spell, LaunchKind1, Kind1Burst); }
+// The castle spell: aborts end at 0, the timer never counts down; a made missile leaves it one
+// below the duration until the castle's growth sets it back to 0.
+void CastSpell2(Thing* spell) {
+  const Caster caster = CasterOf(*spell);
+  if (static_cast<int16_t>(spell->word_0x2E_46) > 0 && caster.thing != nullptr) {
+    const bool launchTick = AtLaunchTick(*spell);
+    if (CastGuardFails(*spell, caster) || (launchTick && CastManaShort(*spell, caster))) {
+      spell->word_0x2E_46 = 0;
+    } else {
+      // kept: a missile that cannot be made leaves the timer at the duration, so the launch
+      // and its charge come again next turn.
+      if (launchTick && LaunchCastleMissile(*spell, caster)) {
+        spell->word_0x2E_46 = static_cast<uint16_t>(spell->word_0x30_48 - 1);
+      }
+      DebitCast(*spell, *caster.thing, launchTick);
+    }
+  }
+  ApplyPendingSpellLevel(*spell);
+  CoolDownCast(*spell);
+}
+
 void CastSpell7(Thing* spell) { RunMissileCast(*spell, LaunchKind7, NothingBetween); }
 void CastSpell9(Thing* spell) { RunTableMissileCast(spell); }
 void CastSpell13(Thing* spell) { RunTableMissileCast(spell); }
