@@ -45,35 +45,35 @@ void ResetSpellFlags();
   X(void, BuilderFollow, pending, (Thing* thing), (thing)) \
   X(void, BuilderRoam, pending, (Thing* thing), (thing)) \
   X(void, BuilderUpdate, pending, (Thing* thing), (thing)) \
-  X(void, CastHealSpell, pending, (Thing* thing), (thing)) \
+  X(void, CastHealSpell, built, (Thing* thing), (thing)) \
   X(void, CastleConstruct, pending, (Thing* thing), (thing)) \
   X(void, CastleGrow, pending, (Thing* thing), (thing)) \
   X(void, CastleLoseLevelState_240CA0, pending, (Thing* thing), (thing)) \
-  X(void, CastSpell0, pending, (Thing* thing), (thing)) \
-  X(void, CastSpell1, pending, (Thing* thing), (thing)) \
-  X(void, CastSpell10, pending, (Thing* thing), (thing)) \
-  X(void, CastSpell11, pending, (Thing* thing), (thing)) \
-  X(void, CastSpell12, pending, (Thing* thing), (thing)) \
-  X(void, CastSpell13, pending, (Thing* thing), (thing)) \
-  X(void, CastSpell14, pending, (Thing* thing), (thing)) \
-  X(void, CastSpell15, pending, (Thing* thing), (thing)) \
-  X(void, CastSpell16, pending, (Thing* thing), (thing)) \
-  X(void, CastSpell17, pending, (Thing* thing), (thing)) \
-  X(void, CastSpell18, pending, (Thing* thing), (thing)) \
-  X(void, CastSpell19, pending, (Thing* thing), (thing)) \
-  X(void, CastSpell2, pending, (Thing* thing), (thing)) \
-  X(void, CastSpell21, pending, (Thing* thing), (thing)) \
-  X(void, CastSpell22, pending, (Thing* thing), (thing)) \
-  X(void, CastSpell23, pending, (Thing* thing), (thing)) \
-  X(void, CastSpell24, pending, (Thing* thing), (thing)) \
-  X(void, CastSpell25, pending, (Thing* thing), (thing)) \
-  X(void, CastSpell3, pending, (Thing* thing), (thing)) \
-  X(void, CastSpell4, pending, (Thing* thing), (thing)) \
-  X(void, CastSpell6, pending, (Thing* thing), (thing)) \
-  X(void, CastSpell7, pending, (Thing* thing), (thing)) \
-  X(void, CastSpell8, pending, (Thing* thing), (thing)) \
-  X(void, CastSpell9, pending, (Thing* thing), (thing)) \
-  X(void, CastVortexSpell, pending, (Thing* thing), (thing)) \
+  X(void, CastSpell0, built, (Thing* thing), (thing)) \
+  X(void, CastSpell1, built, (Thing* thing), (thing)) \
+  X(void, CastSpell10, built, (Thing* thing), (thing)) \
+  X(void, CastSpell11, built, (Thing* thing), (thing)) \
+  X(void, CastSpell12, built, (Thing* thing), (thing)) \
+  X(void, CastSpell13, built, (Thing* thing), (thing)) \
+  X(void, CastSpell14, built, (Thing* thing), (thing)) \
+  X(void, CastSpell15, built, (Thing* thing), (thing)) \
+  X(void, CastSpell16, built, (Thing* thing), (thing)) \
+  X(void, CastSpell17, built, (Thing* thing), (thing)) \
+  X(void, CastSpell18, built, (Thing* thing), (thing)) \
+  X(void, CastSpell19, built, (Thing* thing), (thing)) \
+  X(void, CastSpell2, built, (Thing* thing), (thing)) \
+  X(void, CastSpell21, built, (Thing* thing), (thing)) \
+  X(void, CastSpell22, built, (Thing* thing), (thing)) \
+  X(void, CastSpell23, built, (Thing* thing), (thing)) \
+  X(void, CastSpell24, built, (Thing* thing), (thing)) \
+  X(void, CastSpell25, built, (Thing* thing), (thing)) \
+  X(void, CastSpell3, built, (Thing* thing), (thing)) \
+  X(void, CastSpell4, built, (Thing* thing), (thing)) \
+  X(void, CastSpell6, built, (Thing* thing), (thing)) \
+  X(void, CastSpell7, built, (Thing* thing), (thing)) \
+  X(void, CastSpell8, built, (Thing* thing), (thing)) \
+  X(void, CastSpell9, built, (Thing* thing), (thing)) \
+  X(void, CastVortexSpell, built, (Thing* thing), (thing)) \
   X(void, ComputerWizardState_1F3910, pending, (Thing* thing), (thing)) \
   X(void, CreatureDie, built, (Thing* thing, uint8_t base), (thing, base)) \
   X(void, CreatureFollowLeader, built, (Thing* thing, uint8_t base), (thing, base)) \
@@ -213,35 +213,11 @@ void ResetSpellFlags();
   X(void, Kind9ReleaseState_201EA0, built, (Thing* thing), (thing)) \
   X(void, LeonAttack, pending, (Thing* thing), (thing)) \
   X(void, LevelEndFlight, pending, (Thing* thing), (thing)) \
-  X(void, RenewingSpellState_24A620, pending, (Thing* thing), (thing)) \
-  X(void, RenewingSpellState_24AA90, pending, (Thing* thing), (thing)) \
-  X(void, RenewingSpellState_24AD90, pending, (Thing* thing), (thing)) \
-  X(void, RenewingSpellState_24B010, pending, (Thing* thing), (thing)) \
-  X(void, RenewingSpellState_24B2E0, pending, (Thing* thing), (thing)) \
-  X(void, RenewingSpellState_24B460, pending, (Thing* thing), (thing)) \
-  X(void, RenewingSpellState_24B5A0, pending, (Thing* thing), (thing)) \
-  X(void, RenewingSpellState_24B9E0, pending, (Thing* thing), (thing)) \
-  X(void, RenewingSpellState_24BAE0, pending, (Thing* thing), (thing)) \
-  X(void, RenewingSpellState_24BD20, pending, (Thing* thing), (thing)) \
-  X(void, RenewingSpellState_24C1A0, pending, (Thing* thing), (thing)) \
-  X(void, RenewingSpellState_24C2F0, pending, (Thing* thing), (thing)) \
-  X(void, RenewingSpellState_24C3C0, pending, (Thing* thing), (thing)) \
-  X(void, RenewingSpellState_24C5F0, pending, (Thing* thing), (thing)) \
-  X(void, RenewingSpellState_24C850, pending, (Thing* thing), (thing)) \
-  X(void, RenewingSpellState_24CA90, pending, (Thing* thing), (thing)) \
-  X(void, RenewingSpellState_24CCD0, pending, (Thing* thing), (thing)) \
-  X(void, RenewingSpellState_24CF10, pending, (Thing* thing), (thing)) \
-  X(void, RenewingSpellState_24D150, pending, (Thing* thing), (thing)) \
-  X(void, RenewingSpellState_24D3C0, pending, (Thing* thing), (thing)) \
-  X(void, RenewingSpellState_24D600, pending, (Thing* thing), (thing)) \
-  X(void, RenewingSpellState_24D850, pending, (Thing* thing), (thing)) \
-  X(void, RenewingSpellState_24DAA0, pending, (Thing* thing), (thing)) \
-  X(void, RenewingSpellState_24DD00, pending, (Thing* thing), (thing)) \
-  X(void, RenewingSpellState_24DF80, pending, (Thing* thing), (thing)) \
-  X(void, RenewingSpellState_24E1E0, pending, (Thing* thing), (thing)) \
+  X(void, RenewingSpellPickUp, built, (Thing* thing, uint8_t kind, uint8_t newState), \
+    (thing, kind, newState)) \
   X(void, SkeletonAttack, pending, (Thing* thing), (thing)) \
   X(void, SkeletonRoam, pending, (Thing* thing), (thing)) \
-  X(int, SpellObjectPickUp, pending, (Thing* thing, uint8_t kind, uint8_t newState), \
+  X(int, SpellObjectPickUp, built, (Thing* thing, uint8_t kind, uint8_t newState), \
     (thing, kind, newState)) \
   X(void, TownieUpdate, pending, (Thing* thing), (thing)) \
   X(void, VillagerUpdate, pending, (Thing* thing), (thing)) \
@@ -293,9 +269,10 @@ uint8_t ObjectTypeToSpell(uint8_t model);
 // --- What the level lifecycle uses of wizards, spells and players.
 
 struct WizardRecord;
-// Raises the level of spell `kind` of the wizard from its experience (`spellRecord`: the
-// kind's SPELLS.DAT record) at the end of a won single-player level.
-void SpellUpdateLevel(WizardRecord* wizard, int kind, const uint8_t* spellRecord);
+// The level of spell `kind` of the wizard from its experience by the single-player
+// thresholds; `merge` moves the gained experience into the stored (a won level's end),
+// `message` shows a level change.
+void SpellUpdateLevel(WizardRecord* wizard, int kind, int merge, int message);
 // The end-of-level statistics and spell carry-over, and its maximum-experience variant.
 void SpellsFromLevelSettings();
 void SpellsMaxExperience();

@@ -3,8 +3,6 @@
 #include "engine/actors/actors.h"
 #include "engine/actors/creatures/creatures.h"
 
-VELKOR_PENDING void ResetSpellFlags() { VELKOR_PENDING_BODY(ResetSpellFlags); }
-
 VELKOR_ACTORS_THING_PROCEDURES(VELKOR_THING_PROCEDURE_PLACEHOLDER)
 
 VELKOR_PENDING void AiRecordHostility() { VELKOR_PENDING_BODY(AiRecordHostility); }
@@ -14,33 +12,17 @@ VELKOR_PENDING uint8_t DestroyMissilesNear(Thing* thing) {
   return 0;
 }
 
-VELKOR_PENDING Thing* CreateSpellObject(Axis3D& position, uint8_t kind, uint8_t state) {
-  VELKOR_PENDING_BODY(CreateSpellObject, position, kind, state);
-  return nullptr;
-}
 VELKOR_PENDING void Kind22LinkPart(Thing* head, Thing* part, Thing* previous, int16_t offset) {
   VELKOR_PENDING_BODY(Kind22LinkPart, head, part, previous, offset);
 }
 VELKOR_PENDING void Kind22PlacePartA(Thing* head) { VELKOR_PENDING_BODY(Kind22PlacePartA, head); }
 VELKOR_PENDING void Kind22PlacePartB(Thing* head) { VELKOR_PENDING_BODY(Kind22PlacePartB, head); }
 VELKOR_PENDING void Kind22Swing(Thing* part) { VELKOR_PENDING_BODY(Kind22Swing, part); }
-VELKOR_PENDING uint8_t ObjectTypeToSpell(uint8_t model) {
-  VELKOR_PENDING_BODY(ObjectTypeToSpell, model);
-  return 0;
-}
-VELKOR_PENDING void SpellUpdateLevel(WizardRecord* arg0, int arg1, const uint8_t* arg2) {
-  VELKOR_PENDING_BODY(SpellUpdateLevel, arg0, arg1, arg2);
-}
 VELKOR_PENDING void SpellsFromLevelSettings() { VELKOR_PENDING_BODY(SpellsFromLevelSettings); }
-VELKOR_PENDING void SpellsMaxExperience() { VELKOR_PENDING_BODY(SpellsMaxExperience); }
-VELKOR_PENDING void GiveAllSpells(Thing* arg0) { VELKOR_PENDING_BODY(GiveAllSpells, arg0); }
 VELKOR_PENDING void ClearMatchScore() { VELKOR_PENDING_BODY(ClearMatchScore); }
 VELKOR_PENDING std::string MatchRankingText() {
   VELKOR_PENDING_BODY(MatchRankingText);
   return {};
-}
-VELKOR_PENDING void SetSpellThingLevel(Thing* spellThing, int level) {
-  VELKOR_PENDING_BODY(SetSpellThingLevel, spellThing, level);
 }
 VELKOR_PENDING void CastleTakeDown(int slot) { VELKOR_PENDING_BODY(CastleTakeDown, slot); }
 VELKOR_PENDING void CastleAddPart(Thing* castle) { VELKOR_PENDING_BODY(CastleAddPart, castle); }
@@ -50,9 +32,6 @@ VELKOR_PENDING void WizardRespawn(PlayerRecord& record, Thing* wizard) {
 VELKOR_PENDING void WizardRemove(Thing* wizard) { VELKOR_PENDING_BODY(WizardRemove, wizard); }
 VELKOR_PENDING void MatchScorePutDown(int slot, Thing* wizard) {
   VELKOR_PENDING_BODY(MatchScorePutDown, slot, wizard);
-}
-VELKOR_PENDING void SpellsRefreshLocal(int merge, int message) {
-  VELKOR_PENDING_BODY(SpellsRefreshLocal, merge, message);
 }
 VELKOR_PENDING bool IsNearestWizardAhead(Thing* self, Thing* other) {
   VELKOR_PENDING_BODY(IsNearestWizardAhead, self, other);
@@ -76,10 +55,6 @@ VELKOR_PENDING void TimidCreatureAttack(Thing* creature) {
 }
 VELKOR_PENDING int Kind18Damage(Thing* creature) {
   VELKOR_PENDING_BODY(Kind18Damage, creature);
-  return 0;
-}
-VELKOR_PENDING int SpellAwardExperience(uint16_t thing, uint8_t kind, int amount) {
-  VELKOR_PENDING_BODY(SpellAwardExperience, thing, kind, amount);
   return 0;
 }
 VELKOR_PENDING Thing* AiNearestRivalWizard(Thing* a, Thing* b) {

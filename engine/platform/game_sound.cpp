@@ -7,6 +7,7 @@
 #include <cmath>
 #include <mutex>
 #include <numbers>
+#include <utility>
 
 #include "engine/platform/audio_sync.h"
 #include "engine/platform/game_ticks.h"
@@ -486,7 +487,21 @@ void FileRequest(int16_t sound, uint8_t kind, bool keyDropped, const HeardSound&
 
 }  // namespace
 
+namespace {
+ThingSoundObserver& SoundObserver() {
+  static ThingSoundObserver observer;
+  return observer;
+}
+}  // namespace
+
+ThingSoundObserver SetThingSoundObserver(ThingSoundObserver observer) {
+  return std::exchange(SoundObserver(), std::move(observer));
+}
+
 void RequestThingSound(uint16_t thing, int16_t player, int16_t sound) {
+  if (SoundObserver()) {
+    SoundObserver()(thing, player, sound);
+  }
   if (!SoundActive() || uint16_t(sound) >= kSoundRequests) {
     return;
   }

@@ -73,6 +73,10 @@ void StopAllSamples();
 // Collects a sound at a thing for this frame (thing 0: no source); `player` the local
 // player's slot, -1 every player.
 void RequestThingSound(uint16_t thing, int16_t player, int16_t sound);
+// A test's observer of every RequestThingSound call, sound on or off (empty: none); returns
+// the observer it replaces.
+using ThingSoundObserver = std::function<void(uint16_t thing, int16_t player, int16_t sound)>;
+ThingSoundObserver SetThingSoundObserver(ThingSoundObserver observer);
 // Plays the requests collected this frame with their 3D position, then clears them.
 void UpdateSounds();
 // Switches sound (1) or music (2) back on from the pause menu.

@@ -26,6 +26,7 @@
 #include "engine/shell/core/program_clock.h"
 #include "engine/shell/core/shell_globals.h"
 #include "engine/shell/data/resource_table.h"
+#include "engine/shell/data/spell_table.h"
 #include "engine/shell/original_command_line.h"
 #include "engine/shell/shell_services.h"
 #include "engine/shell/turn_input.h"
@@ -373,7 +374,7 @@ void LoadRingTable() {
 void LoadSpellFile() {
   if (!(GameModeFlags[2] & 0x08)) {
     const std::string path = ResolvedCdFolder + "/DATA/SPELLS.DAT";
-    LoadPackedFile(path.c_str(), &SpellDefinitionTable[0][0], sizeof SpellDefinitionTable);
+    LoadSpellTable(path);
   }
   ResetSpellFlags();
 }

@@ -232,7 +232,7 @@ void PlayLevels(int16_t setLevel, const std::string& customLevelPath) {
     if ((flags & kLevelWon) && !(LevelChoiceFlags & kChoiceNoSpellUpdate) && !MultiplayerGame()) {
       WizardRecord* wizard = LocalWizard();
       for (int kind = 0; kind < kSpellKinds; ++kind) {
-        SpellUpdateLevel(wizard, kind, SpellDefinitionTable[kind]);
+        SpellUpdateLevel(wizard, kind, 1, 0);
       }
     }
     DropTmapCache();

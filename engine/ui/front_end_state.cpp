@@ -3,7 +3,6 @@
 #include "engine/ui/ui.h"
 
 int32_t FrontEndMatchNumber = 0;
-uint8_t LevelChoiceFlags = 0;
 uint8_t MenuFrameRateLimit = 30;
 
 BonusLevelRecord BonusLevelTable[kBonusLevels + 1] = {

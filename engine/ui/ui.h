@@ -6,6 +6,7 @@
 #include "engine/shell/core/game_options.h"
 #include "engine/shell/core/in_game_help.h"
 #include "engine/shell/core/screen_state.h"
+#include "engine/shell/core/shell_globals.h"
 #include "engine/ui/draw/game_frame_output.h"
 #include "engine/ui/draw/pointer_events.h"
 #include "engine/ui/draw/sprite_sets.h"
@@ -79,7 +80,7 @@ extern int32_t FrontEndMatchNumber;
 // Flags the level choice sets per level: 0x04 finished before (no spell-level update),
 // 0x10 an open bonus level branches off it, 0x20 level 24; 0x80 reload the save on a
 // restart. The game shell keeps 0x01, 0x02 and 0x40 between matches.
-extern uint8_t LevelChoiceFlags;
+inline uint8_t& LevelChoiceFlags = LevelRunFlags;  // one byte, kept in the core
 // The frame rate the front-end menus present at (0 = no limit).
 extern uint8_t MenuFrameRateLimit;
 

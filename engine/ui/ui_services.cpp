@@ -15,4 +15,5 @@ void InstallUiServices() {
   table.gameText.Set(GameText);
   table.playerColourIndex.Set(PlayerColourIndex);
   table.inGameHelp.Set(InGameHelp);
+  table.showPlayerMessage.Set(ShowPlayerMessage);
 }

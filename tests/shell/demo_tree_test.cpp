@@ -49,7 +49,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Regenerate only on purpose: a change of any generator changes the demo tree.
-constexpr const char* kPinnedDemoTreeHash = "dd3d77ec946f41b9";
+constexpr const char* kPinnedDemoTreeHash = "da96cf934c3ba8ec";
 
 using Bytes = std::vector<uint8_t>;
 

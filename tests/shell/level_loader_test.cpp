@@ -82,7 +82,7 @@ class LevelLoadTest : public testing::Test {
                                              }};
   ScopedHook<void()> spellFlagsFake_{ActorServices.resetSpellFlags, [] {
                                        ++gSpellFlagResets;
-                                       gKind4ByteAtReset = SpellDefinitionTable[4][24];
+                                       gKind4ByteAtReset = SpellDefinitionTable[4][26];
                                      }};
 
   void SetUp() override {
@@ -450,9 +450,9 @@ TEST_F(LevelLoadTest, MapTypeSetsTheLevelGlobals) {
     EXPECT_EQ(gBanksLoaded, std::vector<int>{c.bank});
     EXPECT_EQ(InterfaceColourSet, c.colours);
     EXPECT_EQ(Scale2D, c.scale);
-    EXPECT_EQ(SpellDefinitionTable[4][20] | SpellDefinitionTable[4][21] << 8, c.kind4Value);
-    EXPECT_EQ(SpellDefinitionTable[19][20] | SpellDefinitionTable[19][21] << 8, c.kind19Value);
-    EXPECT_EQ(SpellDefinitionTable[19][24], c.spellByte);
+    EXPECT_EQ(SpellDefinitionTable[4][22] | SpellDefinitionTable[4][23] << 8, c.kind4Value);
+    EXPECT_EQ(SpellDefinitionTable[19][22] | SpellDefinitionTable[19][23] << 8, c.kind19Value);
+    EXPECT_EQ(SpellDefinitionTable[19][26], c.spellByte);
     EXPECT_EQ(gSpellFlagResets, 1);
     EXPECT_EQ(gKind4ByteAtReset, c.spellByte)
         << "the spell flags are reset after the entries change";

@@ -18,6 +18,7 @@
 #include "engine/render/game_render.h"
 #include "engine/shell/core/pending.h"
 #include "engine/shell/data/resource_table.h"
+#include "engine/shell/data/spell_table.h"
 #include "engine/shell/event_bus.h"
 #include "engine/shell/game_main.h"
 #include "engine/shell/lifecycle_calls.h"
@@ -98,13 +99,9 @@ class MainLoopTest : public ::testing::Test {
   }};
   ScopedLevelPaletteHook palette_;
   ScopedPendingFake<&SpellsFromLevelSettings> stats_{[this] { log_.Add("stats"); }};
-  ScopedPendingFake<&SpellsMaxExperience> max_{[this] { log_.Add("max"); }};
   ScopedPendingFake<&ClearMatchScore> init_{[this] { log_.Add("init"); }};
   ScopedPendingFake<&HangUpSlot> hangUp_{
       [this](int32_t slot) { log_.Add("hang up " + std::to_string(slot)); }};
-  int spellUpdates_ = 0;
-  ScopedPendingFake<&SpellUpdateLevel> spellUpdate_{
-      [this](WizardRecord*, int, const uint8_t*) { ++spellUpdates_; }};
 };
 
 struct LoopCase {
@@ -127,7 +124,10 @@ TEST_F(MainLoopTest, MatchesAndLevelsByTheLevelEnd) {
        {{2, false, 0x20}},
        {{1, won}},
        {2},
-       {"title 1", "init", "stats", "max"}},
+       {"title 1", "init", "stats"},
+       1,
+       2,
+       0x20},
       {"lost", {{3}}, {{2, lost}}, {3, 3}, {"title 1", "init"}},
       {"restart, then won",
        {{2}},
@@ -170,9 +170,22 @@ TEST_F(MainLoopTest, MatchesAndLevelsByTheLevelEnd) {
   for (const LoopCase& c : cases) {
     SCOPED_TRACE(c.name);
     Reset();
-    spellUpdates_ = 0;
+    // Every turn the local wizard knows spell 9 with 10 gained and nothing stored, so that
+    // each level-end merge leaves 10 stored for the next turn (or the end) to see.
+    int merges = 0;
+    const auto book = [] { return &LocalPlayerRecord().dword_0x3E6_2BE4_12228.str_611; };
+    const auto seeMerge = [&] { merges += book()->array_0x263_611x.dword[9] != 0; };
+    *book() = SpellBook{};
     ScriptedFrontEnd frontEnd(c.frontEnd);
-    ScriptedTurns turns(c.turns);
+    ScriptedTurns turns(c.turns, [&](int) {
+      seeMerge();
+      // The local wizard: thing 1 owned by the local record (no wizard is made here).
+      LocalPlayerRecord().playerIndex_0x00a_2BE4_11240 = 1;
+      ThingAt(1).dword_0xA4_164x = &LocalPlayerRecord().dword_0x3E6_2BE4_12228;
+      book()->array_0x3E9_1001x.SpellIndex[9] = 1;
+      book()->spellsExperience_0x2CB_715x[9] = 10;
+      book()->array_0x263_611x.dword[9] = 0;
+    });
     sub_46830_main_loop();
     EXPECT_EQ(turns.Levels(), c.levels);
     EXPECT_EQ(log_.Calls(), c.calls);
@@ -182,13 +195,21 @@ TEST_F(MainLoopTest, MatchesAndLevelsByTheLevelEnd) {
     if (c.frontEndCalls > 1) {
       EXPECT_EQ(FrontEndStep, 4u);
     }
-    // Each won level of a single-player game updates the 26 spell levels once (a won last
-    // level of a sequence gets the statistics twice, the spell update once).
+    // Each won level of a single-player game merges the gained experience of the known
+    // spells into the stored (a won last level of a sequence gets the statistics twice, the
+    // spell update once); the max-experience choice takes every spell to its top.
     int wonLevels = 0;
     for (std::size_t i = 0; i < c.calls.size(); ++i) {
       wonLevels += c.calls[i] == "stats" && (i == 0 || c.calls[i - 1] != "stats");
     }
-    EXPECT_EQ(spellUpdates_, 26 * wonLevels);
+    const bool maxed = c.choiceFlags & 0x20;
+    if (maxed) {
+      EXPECT_EQ(+book()->array_0x263_611x.dword[9],
+                static_cast<uint32_t>(SpellLevel(9, 2).singlePlayerThreshold));
+    }
+    seeMerge();
+    EXPECT_EQ(merges, wonLevels);
+    EXPECT_EQ(+book()->array_0x3E9_1001x.SpellIndex[3], maxed ? 1 : 0);
   }
 }
 

@@ -475,8 +475,9 @@ TEST_F(TurnCommandsTest, SpellsInHandsQuickSlotsAndTheDemoChoices) {
        0,
        Command(31, 10, 1),
        withLinkedSpell(true),
-       {"close panel", "spell level 20 1"},
+       {"close panel"},
        [] {
+         EXPECT_EQ(+ThingAt(kSpellThing).byte_0x46_70, 1) << "the spell thing's level set";
          EXPECT_EQ(+Book(0).SpellIndexLeft_0x451_1105, 10);
          EXPECT_EQ(+Book(0).SubSpellIndexLeft_1109, 1);
          EXPECT_EQ(+Book(0).array_0x437_1079x.SpellIndex[10], 1);
@@ -491,8 +492,9 @@ TEST_F(TurnCommandsTest, SpellsInHandsQuickSlotsAndTheDemoChoices) {
        1,
        Command(32, 10, 1),
        withLinkedSpell(false),
-       {"close panel", "spell level 20 1"},
+       {"close panel"},
        [] {
+         EXPECT_EQ(+ThingAt(kSpellThing).byte_0x46_70, 1);
          EXPECT_EQ(+Book(1).SpellIndexRight_0x453_1107, 10);
          EXPECT_EQ(+Book(1).SubSpellIndexRight_1110, 1);
          EXPECT_EQ(RightSpellNameTimer, 8);
@@ -508,8 +510,11 @@ TEST_F(TurnCommandsTest, SpellsInHandsQuickSlotsAndTheDemoChoices) {
          GameModeFlags[0] |= 0x04;
          Book(0).byte_0x457_1111 = 2;
        },
-       {"close panel", "spell level 20 1", "spell pointer 0"},
-       [] { EXPECT_EQ(+Book(0).byte_0x457_1111, 0); }},
+       {"close panel", "spell pointer 0"},
+       [] {
+         EXPECT_EQ(+Book(0).byte_0x457_1111, 0);
+         EXPECT_EQ(+ThingAt(kSpellThing).byte_0x46_70, 1);
+       }},
       {"31 of a spell not held sets no spell thing",
        0,
        Command(31, 4, 2),
@@ -828,8 +833,15 @@ TEST_F(TurnCommandsTest, CheatsSayWhatTheyDidAndSpareTheSender) {
        0,
        Command(30, 1),
        {},
-       {"disk", "all spells 1"},
-       says(0, ".. CHEAT: access all spells")},
+       {"disk"},
+       both(says(0, ".. CHEAT: access all spells"),
+            [] {
+              for (int kind = 0; kind < 26; ++kind) {
+                const Thing& spell = ThingAtIndex(Book(0).array_0x333_819x.SpellEnabled[kind]);
+                EXPECT_EQ(+spell.type_0x3F_63, 15) << kind;
+                EXPECT_EQ(+spell.word_0x28_40, kLocalWizard) << kind;
+              }
+            })},
       {"3: the other players",
        0,
        Command(30, 3),
@@ -878,9 +890,10 @@ TEST_F(TurnCommandsTest, CheatsSayWhatTheyDidAndSpareTheSender) {
        0,
        Command(30, 8),
        [] { Book(0).spellsExperience_0x2CB_715x[25] = 7; },
-       {"disk", "refresh 0 1"},
+       {"disk"},
        both(says(0, ".. CHEAT: More Spell Experience Points"),
             [] {
+              EXPECT_EQ(+Book(0).array_0x41D_1053z.SpellIndex[14], 1) << "levels refreshed";
               EXPECT_EQ(+Book(0).spellsExperience_0x2CB_715x[0], 100u);
               EXPECT_EQ(+Book(0).spellsExperience_0x2CB_715x[25], 107u);
             })},

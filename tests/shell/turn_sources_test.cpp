@@ -19,6 +19,7 @@
 #include "engine/shell/core/logging.h"
 #include "engine/shell/core/process_state.h"
 #include "engine/shell/core/shell_globals.h"
+#include "engine/shell/data/spell_table.h"
 #include "engine/shell/turn_input.h"
 #include "engine/world/thing_table.h"
 #include "engine/world/update_all_things.h"
@@ -430,8 +431,11 @@ TEST_F(GuardsTest, RecordValuesPastTheirRangeNameNothing) {
          ThingAt(kSpellThing).word_0x28_40 = 1000;
          ThingAt(kSpellThing).axis_0x9A_154x = {1, 2, 3};
        },
-       {"close panel", "spell level 20 0"},
-       [] { EXPECT_EQ(+ThingAt(kSpellThing).axis_0x9A_154x.x, 1); }},
+       {"close panel"},
+       [] {
+         EXPECT_EQ(+ThingAt(kSpellThing).axis_0x9A_154x.x, 1);
+         EXPECT_EQ(+ThingAt(kSpellThing).word_0x30_48, SpellLevel(10, 0).duration);
+       }},
       {"a kind-3 spell thing of 4096",
        0,
        Command(39, 1),

@@ -22,21 +22,6 @@ ThingAnimationShape ScopedThingSprites::Default(uint16_t animation) {
           static_cast<uint16_t>(96 + animation % 200), static_cast<uint8_t>(1 + animation % 7)};
 }
 
-ScopedSpellTable::ScopedSpellTable()
-    : saved_(&SpellDefinitionTable[0][0],
-             &SpellDefinitionTable[0][0] + sizeof SpellDefinitionTable) {}
-
-ScopedSpellTable::~ScopedSpellTable() {
-  std::copy(saved_.begin(), saved_.end(), &SpellDefinitionTable[0][0]);
-}
-
-void ScopedSpellTable::SetLevel(int kind, int level, uint16_t damage, int8_t life) {
-  uint8_t* record = SpellDefinitionTable[kind];
-  record[2 + 26 * level] = static_cast<uint8_t>(damage);
-  record[3 + 26 * level] = static_cast<uint8_t>(damage >> 8);
-  record[26 + 26 * level] = static_cast<uint8_t>(life);
-}
-
 ScopedBuildingParams::ScopedBuildingParams(const std::vector<uint8_t>& bytes)
     : saved_(std::begin(BuildingParameterTable), std::end(BuildingParameterTable)) {
   std::fill(std::begin(BuildingParameterTable), std::end(BuildingParameterTable), 0);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/shell/core/floor_services.h"
+#include "tests/support/spell_table_writer.h"
 
 // Animation a answers Default(a) unless Set gave it another shape.
 class ScopedThingSprites {
@@ -23,22 +24,6 @@ class ScopedThingSprites {
  private:
   std::map<uint16_t, ThingAnimationShape> shapes_;
   ScopedHook<ThingAnimationShape(uint16_t)> hook_;
-};
-
-// The spell table, put back at the end of the scope.
-class ScopedSpellTable {
- public:
-  ScopedSpellTable();
-  ~ScopedSpellTable();
-  ScopedSpellTable(const ScopedSpellTable&) = delete;
-  ScopedSpellTable& operator=(const ScopedSpellTable&) = delete;
-
-  // Level `level` (0-2) of spell kind `kind`: the u16 at 2 + 26 x level and the signed byte
-  // at 26 + 26 x level.
-  void SetLevel(int kind, int level, uint16_t damage, int8_t life);
-
- private:
-  std::vector<uint8_t> saved_;
 };
 
 // The building parameters as BLDGPRM.DAT bytes gave them, put back at the end of the scope.

@@ -55,13 +55,6 @@ TurnFakes::TurnFakes()
                 Add("spell pointer " + std::to_string(SlotOf(record)));
               },
       }),
-      allSpells_([this](Thing* wizard) { Add("all spells " + IndexOf(wizard)); }),
-      refresh_([this](int merge, int message) {
-        Add("refresh " + std::to_string(merge) + " " + std::to_string(message));
-      }),
-      spellLevel_([this](Thing* spell, int level) {
-        Add("spell level " + IndexOf(spell) + " " + std::to_string(level));
-      }),
       ahead_([this](Thing*, Thing*) { return aheadDistance; }),
       nearest_([this](Thing*, Thing*) { return nearestAhead; }),
       slotStates_([this] { Add("slot states"); }),

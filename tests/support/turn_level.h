@@ -62,9 +62,6 @@ class TurnFakes {
   ScopedInGameHooks inGame_;
   // The texts the commands show, read as "text <n>".
   LoadedTexts texts_{LoadedTexts::NumberedTexts()};
-  ScopedPendingFake<&GiveAllSpells> allSpells_;
-  ScopedPendingFake<&SpellsRefreshLocal> refresh_;
-  ScopedPendingFake<&SetSpellThingLevel> spellLevel_;
   ScopedPendingFake<&WizardAheadDistance> ahead_;
   ScopedPendingFake<&IsNearestWizardAhead> nearest_;
   ScopedPendingFake<&UpdateSlotStates> slotStates_;

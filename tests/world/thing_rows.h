@@ -50,10 +50,16 @@ inline std::set<ClassState> NothingRows() {
   return rows;
 }
 
-// Rows whose procedure is built: it runs for real, so the recording fakes see no call.
+// Rows whose procedure is built: it runs for real, so the recording fakes see no call (the
+// spell objects' flight, their lying and renewing states and the built cast procedures; the
+// effects' timers, instant deaths and gate commands, the buildings and castle sites).
 inline std::set<ClassState> BuiltRows() {
   std::set<ClassState> rows{{15, 78}};
-  // The effects' timers, instant deaths and gate commands, the buildings and castle sites.
+  for (unsigned kind = 0; kind < 26; ++kind) {
+    rows.insert({15, 3 * kind + 1});
+    rows.insert({15, 3 * kind + 2});
+    rows.insert({15, 3 * kind});
+  }
   for (unsigned state : {2u,  3u,  7u,  8u,  30u, 31u, 33u, 35u, 43u, 44u, 45u,
                          48u, 51u, 52u, 53u, 54u, 60u, 68u, 69u, 75u, 80u, 87u}) {
     rows.insert({10, state});

@@ -105,6 +105,8 @@ struct UiServicesTable {
   FloorHook<uint8_t(int slot)> playerColourIndex;
   // The renderer's thing markers: the help entries and flags while a frame is drawn.
   FloorHook<InGameHelpAccess()> inGameHelp;
+  // The spells' level-up message on the local player's message line.
+  FloorHook<void(const char* text, uint8_t kind, uint16_t duration)> showPlayerMessage;
 };
 extern UiServicesTable UiServices;
 

@@ -18,6 +18,7 @@
 #include "engine/shell/core/screen_state.h"
 #include "engine/shell/data/resource_table.h"
 #include "engine/shell/data/rnc.h"
+#include "engine/shell/data/spell_table.h"
 
 uint8_t CaveLevel = 0;
 uint8_t CaveCeilingHeight = 0;
@@ -35,12 +36,12 @@ static_assert(kLevelOrdersOffset + kLevelOrderCount * sizeof(LevelOrderEntry) ==
 
 enum MapTypeValue : uint8_t { kDayMap = 0, kNightMap = 1, kCaveMap = 2 };
 
-// Level entry 0 of a spell definition: the u16 at 20 and the byte at 24 follow the map type.
+// Level 0 of a spell definition: its name text and parameter follow the map type.
 void SetSpellLevelEntry(int kind, uint16_t value, uint8_t byte) {
-  uint8_t* entry = SpellDefinitionTable[kind];
-  entry[20] = static_cast<uint8_t>(value);
-  entry[21] = static_cast<uint8_t>(value >> 8);
-  entry[24] = byte;
+  SpellLevelValues level = SpellLevel(kind, 0);
+  level.nameText = static_cast<int16_t>(value);
+  level.parameter = byte;
+  SetSpellLevel(kind, 0, level);
 }
 
 uint32_t LittleEndian32(const uint8_t* p) {

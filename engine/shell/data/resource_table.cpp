@@ -58,8 +58,6 @@ uint8_t* LargeFontData = nullptr;
 uint8_t* LargeFontIndex = nullptr;
 uint8_t* LargeFontIndexEnd = nullptr;
 uint8_t* ColourData = nullptr;
-uint8_t SpellDefinitionTable[26][80] = {};
-uint8_t* SpellDefinitionData = &SpellDefinitionTable[0][0];
 
 namespace {
 
