@@ -16,6 +16,7 @@
 #include "engine/ui/draw/pointer_events.h"
 #include "engine/ui/ingame/game_pointer.h"
 #include "engine/ui/ingame/in_game_input.h"
+#include "engine/ui/ingame/in_game_menus.h"
 #include "engine/ui/ingame/options_list.h"
 #include "engine/ui/ingame/pause_menu.h"
 #include "engine/world/update_all_things.h"
@@ -263,6 +264,44 @@ TEST_F(InGameInputTest, ShortcutsThatWriteTheGameStateAndTheOptionKeys) {
   Hold(56);
   HandleGlobalKeys();
   EXPECT_EQ(D41A0_0.byte_0x36E03, 2);
+}
+
+TEST_F(InGameInputTest, SSwitchesTheSecondEyeOnlyUnpausedInTheLowModeWithAHeadTracker) {
+  int planar = 0;
+  ScopedPendingFake<&SetupPlanarOutput> setUp([&] { ++planar; });
+  struct Case {
+    const char* name;
+    uint8_t screenMode;
+    uint16_t controlMode;
+    bool paused;
+    uint8_t wantStereo;
+  };
+  const std::vector<Case> cases = {
+      {"vio in 320 x 200", 1, 1, false, 1}, {"mode 8", 1, 8, false, 1},
+      {"mode 12", 1, 12, false, 1},         {"the mouse", 1, 7, false, 0},
+      {"the high mode", 8, 1, false, 0},    {"paused", 1, 1, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StereoMode() = 0;
+    ScreenMode = c.screenMode;
+    ExternalControlMode = c.controlMode;
+    GameModeFlags[2] = c.paused ? 1 : 0;
+    Press(31);
+    HandleGlobalKeys();
+    EXPECT_EQ(StereoMode(), c.wantStereo);
+    EXPECT_EQ(LastKeyScan, 0);
+  }
+  EXPECT_EQ(planar, 3);
+  ScreenMode = 1;
+  ExternalControlMode = 1;
+  GameModeFlags[2] = 0;
+  StereoMode() = 1;
+  Press(31);
+  HandleGlobalKeys();
+  EXPECT_EQ(StereoMode(), 0) << "pressed again: off";
+  EXPECT_EQ(planar, 3);
+  ScreenMode = 8;
 }
 
 TEST_F(InGameInputTest, OffPause5UnpausesAtRegressionFrame5) {
