@@ -126,6 +126,9 @@ void RemoveHarnessTempFolders();
 void PackGameState(uint8_t* out);
 // Writes a complete save of the slot with the suffix in its file names; false on failure.
 bool SaveGame(int slot, int level, const std::string& suffix);
+// Loads save slot `slot` of `level`; `regression` reads the test's own folder. True when
+// it was loaded.
+bool LoadGame(int slot, int16_t level, uint8_t regression);
 
 // The state-monitor window (--state_monitor): opened once by the main loop, stepped by the
 // loops; a step does nothing while it is not open.

@@ -14,5 +14,9 @@ VELKOR_PENDING bool SaveGame(int slot, int level, const std::string& suffix) {
   VELKOR_PENDING_BODY(SaveGame, slot, level, suffix);
   return false;
 }
+VELKOR_PENDING bool LoadGame(int slot, int16_t level, uint8_t regression) {
+  VELKOR_PENDING_BODY(LoadGame, slot, level, regression);
+  return false;
+}
 VELKOR_PENDING void OpenStateMonitor() { VELKOR_PENDING_BODY(OpenStateMonitor); }
 VELKOR_PENDING void UpdateStateMonitor() { VELKOR_PENDING_BODY(UpdateStateMonitor); }

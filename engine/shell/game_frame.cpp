@@ -22,7 +22,6 @@
 #include "regression/harness.h"
 
 uint32_t DebugFrameCounter = 0;
-uint32_t RegressionFrameCounter = 0;
 uint32_t IntervalSaveCounter = 0;
 int32_t LevelSequenceCounter = 1;
 int32_t AutoResSwitchState = 0;

@@ -28,8 +28,6 @@ inline uint8_t& LevelStateFlags(PlayerRecord& record) { return record.dw_w_b_0_2
 
 // Frames for --debugafterload and --right_button (the harness's SaveLoadTestStep).
 extern uint32_t DebugFrameCounter;
-// Frames of the first level of a regression run (the harness's FirstLevelFrameCounter).
-extern uint32_t RegressionFrameCounter;
 extern uint32_t IntervalSaveCounter;
 // 1 at process start; the bonus jump adds 1. The frame counts RegressionFrameCounter only
 // while it is 1.

@@ -15,10 +15,6 @@ VELKOR_PENDING bool InstallGameData() {
   return true;
 }
 
-VELKOR_PENDING bool LoadGame(int arg0, int16_t arg1, uint8_t arg2) {
-  VELKOR_PENDING_BODY(LoadGame, arg0, arg1, arg2);
-  return false;
-}
 VELKOR_PENDING bool RecordingIsPlaying() {
   VELKOR_PENDING_BODY(RecordingIsPlaying);
   return false;

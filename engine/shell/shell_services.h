@@ -48,9 +48,6 @@ void RunMainLoop();
 
 // The turn: every slot's packet carried out, the turn counters advanced (turn input).
 void ProcessPlayerInputs();
-// Loads save slot `slot` of `level`; `regression` reads the test's own folder. True when
-// it was loaded.
-bool LoadGame(int slot, int16_t level, uint8_t regression);
 // The debug images (the screens reach them through ShellServices): an 8-bit buffer as a
 // 24-bit BMP through the 6-bit palette, and the palette's colours as a strip; false when the
 // file could not be written.

@@ -48,9 +48,6 @@ VELKOR_PENDING void MenusAndIntros(bool skipMenus) {
   WriteConfigDat();
 }
 VELKOR_PENDING void PollExternalControl() { VELKOR_PENDING_BODY(PollExternalControl); }
-VELKOR_PENDING void HandleInGameInput(uint16_t arg0) {
-  VELKOR_PENDING_BODY(HandleInGameInput, arg0);
-}
 VELKOR_PENDING void UpdateHelpAndPanels() { VELKOR_PENDING_BODY(UpdateHelpAndPanels); }
 VELKOR_PENDING void SetSaveSlotName(int arg0, const char* arg1) {
   VELKOR_PENDING_BODY(SetSaveSlotName, arg0, arg1);

@@ -50,16 +50,16 @@ struct FrameFakes {
   ScopedPendingFake<&AnimateTmaps> animate{[this] { log.Add("animate"); }};
   ScopedPendingFake<&PollExternalControl> poll{[this] { log.Add("poll"); }};
   // The controls close the menu, and the turn input carries the command out ("inputs").
-  ScopedPendingFake<&HandleInGameInput> input{[this](uint16_t) {
-    log.Add("input");
-    D41A0_0.playerInputs_0x6E3E[D41A0_0.LevelIndex_0xc].PlayerAction_byte0 = 18;
-    if (onInput) {
-      onInput();
-    }
-  }};
-  ScopedInGameHooks inputs{{.setPlayerMenuState = [this](PlayerRecord&, uint16_t, bool, uint8_t) {
-    log.Add("inputs");
-  }}};
+  ScopedInGameHooks inputs{
+      {.setPlayerMenuState = [this](PlayerRecord&, uint16_t, bool, uint8_t) { log.Add("inputs"); },
+       .handleInGameInput =
+           [this](uint16_t) {
+             log.Add("input");
+             D41A0_0.playerInputs_0x6E3E[D41A0_0.LevelIndex_0xc].PlayerAction_byte0 = 18;
+             if (onInput) {
+               onInput();
+             }
+           }}};
   ScopedPendingFake<&LoadGame> load{[this](int slot, int16_t, uint8_t flag) {
     log.Add("load " + std::to_string(slot) + "/" + std::to_string(flag));
     return loadResult;

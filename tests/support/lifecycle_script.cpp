@@ -30,14 +30,15 @@ ScriptedTurns::ScriptedTurns(std::map<int, TurnAction> actions,
                              std::function<void(int turn)> everyTurn)
     : actions_(std::move(actions)),
       everyTurn_(std::move(everyTurn)),
-      controls_([this](uint16_t) {
-        ++turn_;
-        levels_.push_back(CurrentLevelNumber);
-        if (const auto found = actions_.find(turn_); found != actions_.end()) {
-          D41A0_0.playerInputs_0x6E3E[D41A0_0.LevelIndex_0xc].PlayerAction_byte0 =
-              found->second.command;
-        }
-      }),
+      controls_({.handleInGameInput =
+                     [this](uint16_t) {
+                       ++turn_;
+                       levels_.push_back(CurrentLevelNumber);
+                       if (const auto found = actions_.find(turn_); found != actions_.end()) {
+                         D41A0_0.playerInputs_0x6E3E[D41A0_0.LevelIndex_0xc].PlayerAction_byte0 =
+                             found->second.command;
+                       }
+                     }}),
       endOfTurn_({.drawGameFrame = [this] {
         if (const auto found = actions_.find(turn_); found != actions_.end()) {
           Local().dw_w_b_0_2BDE_11230.byte[2] |= found->second.levelEndFlags;

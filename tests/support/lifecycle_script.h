@@ -11,6 +11,7 @@
 #include "engine/shell/core/pending.h"
 #include "engine/shell/lifecycle_calls.h"
 #include "engine/shell/shell_services.h"
+#include "engine/ui/ingame/in_game_hooks.h"
 #include "engine/ui/ui.h"
 
 struct FrontEndChoice {
@@ -64,6 +65,6 @@ class ScriptedTurns {
   std::function<void(int)> everyTurn_;
   int turn_ = 0;
   std::vector<int16_t> levels_;
-  ScopedPendingFake<&HandleInGameInput> controls_;
+  ScopedInGameHooks controls_;
   ScopedLifecycleCalls endOfTurn_;
 };

@@ -9,6 +9,7 @@
 #include "engine/shell/core/floor_services.h"
 #include "engine/shell/core/pending.h"
 #include "engine/ui/ingame/game_pointer.h"
+#include "engine/ui/ingame/in_game_hooks.h"
 #include "engine/ui/ingame/in_game_menus.h"
 #include "engine/ui/ingame/in_game_options.h"
 #include "tests/support/sprite_book.h"
@@ -23,13 +24,15 @@ constexpr uint8_t kUntouchedWidth = 99;
 class MenuStatesTest : public InGameTest {
  protected:
   MenuStatesTest()
-      : suspend_([this] {
-          calls_.push_back("suspend");
-          ++PauseStereoCount;
-        }),
+      : hooks_({.suspendStereoForPause =
+                    [this] {
+                      calls_.push_back("suspend");
+                      ++PauseStereoCount;
+                    },
+                .placeVolumeSliderPointer =
+                    [this](uint8_t state) { calls_.push_back("slider " + std::to_string(state)); },
+                .placePointerOnConfirm = [this] { calls_.push_back("confirm"); }}),
         planar_([this] { calls_.push_back("planar"); }),
-        slider_([this](uint8_t state) { calls_.push_back("slider " + std::to_string(state)); }),
-        confirm_([this] { calls_.push_back("confirm"); }),
         scene_(ShellServices.publishScene,
                [this](int scene) { calls_.push_back("scene " + std::to_string(scene)); }) {
     pointers_.Solid(0, kFlightSpriteWidth, 8);
@@ -45,10 +48,8 @@ class MenuStatesTest : public InGameTest {
 
  private:
   SpriteBook pointers_;
-  ScopedPendingFake<&SuspendStereoForPause> suspend_;
+  ScopedInGameHooks hooks_;
   ScopedPendingFake<&SetupPlanarOutput> planar_;
-  ScopedPendingFake<&PlaceVolumeSliderPointer> slider_;
-  ScopedPendingFake<&PlacePointerOnConfirm> confirm_;
   ScopedHook<void(int)> scene_;
 };
 

@@ -7,4 +7,5 @@ uint8_t LeftSpellNameTimer = 0;
 uint8_t RightSpellNameTimer = 0;
 char LocalPlayerName[32] = {};
 uint8_t LevelRunFlags = 0;
+uint32_t RegressionFrameCounter = 0;
 uint8_t GameSpeed = 0;

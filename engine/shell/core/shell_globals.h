@@ -21,6 +21,9 @@ inline constexpr char kCheatNameWord[] = "WYRDSMITH";
 static_assert(sizeof kCheatNameWord == 10, "the cheat name word has nine letters");
 // The local player's name; the join command copies a non-empty one into the player's record.
 extern char LocalPlayerName[32];
+// Frames of the first level of a regression run (the harness's FirstLevelFrameCounter); the
+// in-game keys read it for --off_pause_5.
+extern uint32_t RegressionFrameCounter;
 // 0 normal, 1 fast, 2 fastest: 1, 4 or 8 updates per frame; any other value none.
 extern uint8_t GameSpeed;
 // Flags of the level being run that the level-choice screens set (bit 0x04: no spell-level

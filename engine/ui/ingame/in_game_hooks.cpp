@@ -27,6 +27,10 @@ ScopedInGameHooks::ScopedInGameHooks(InGameHooks hooks) : saved_(Hooks()) {
   TakeIfSet(in.placePointerOnSpell, hooks.placePointerOnSpell);
   TakeIfSet(in.setPointerPosition, hooks.setPointerPosition);
   TakeIfSet(in.drawnFrameCount, hooks.drawnFrameCount);
+  TakeIfSet(in.handleInGameInput, hooks.handleInGameInput);
+  TakeIfSet(in.suspendStereoForPause, hooks.suspendStereoForPause);
+  TakeIfSet(in.placeVolumeSliderPointer, hooks.placeVolumeSliderPointer);
+  TakeIfSet(in.placePointerOnConfirm, hooks.placePointerOnConfirm);
 }
 
 ScopedInGameHooks::~ScopedInGameHooks() { Hooks() = std::move(saved_); }

@@ -1,7 +1,8 @@
 #pragma once
 // What the game shell's tests watch of the in-game screens: while a hook is set, the service
 // calls it instead of doing its work (the command step's menu changes, the panel closing and
-// the spell placement of the turn input, the main loop's pointer and frame count).
+// the spell placement of the turn input, the main loop's pointer and frame count, the frame's
+// in-game input, and the stereo suspension and pointer placements the menu states run).
 #include <cstdint>
 #include <functional>
 
@@ -14,6 +15,10 @@ struct InGameHooks {
   std::function<void(PlayerRecord& record)> placePointerOnSpell{};
   std::function<void(int x, int y)> setPointerPosition{};
   std::function<int32_t()> drawnFrameCount{};
+  std::function<void(uint16_t ticks)> handleInGameInput{};
+  std::function<void()> suspendStereoForPause{};
+  std::function<void(uint8_t menuState)> placeVolumeSliderPointer{};
+  std::function<void()> placePointerOnConfirm{};
 };
 
 // The hooks set now (all empty outside tests).

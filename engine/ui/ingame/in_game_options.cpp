@@ -13,7 +13,9 @@
 #include "engine/shell/core/process_state.h"
 #include "engine/shell/core/screen_state.h"
 #include "engine/shell/core/shell_globals.h"
+#include "engine/ui/ingame/in_game_menus.h"
 #include "engine/ui/output/level_palette.h"
+#include "engine/ui/output/palette_output.h"
 #include "engine/ui/output/screen_output.h"
 #include "engine/ui/ui.h"
 
@@ -186,6 +188,17 @@ void ToggleMapAndTopBar() {
   }
 }
 
+// The second eye's output: switched off, the palette is set again; on, the planar output is
+// set up.
+void ToggleStereoOutput() {
+  StereoMode() = Flipped(StereoMode());
+  if (StereoMode() == 0) {
+    SetPalette(GamePalette);
+  } else {
+    SetupPlanarOutput();
+  }
+}
+
 void StepDebugDisplay() {
   uint8_t& flag = LocalPlayerRecord().ShowDebugTextFlag_0x005_2BE0_11235;
   switch (flag) {
@@ -279,6 +292,9 @@ void ToggleGameOption(uint8_t n, bool down, bool clamp) {
     case 17:
       WizardNamesOff = Flipped(WizardNamesOff);
       ShowText(WizardNamesOff == 0 ? 402 : 403);
+      break;
+    case 18:
+      ToggleStereoOutput();
       break;
     case 20:
       StepDebugDisplay();

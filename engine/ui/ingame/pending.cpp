@@ -1,5 +1,6 @@
 // Placeholder bodies of the in-game screens' services that are not built yet.
 #include "engine/shell/core/pending.h"
+#include "engine/ui/ingame/in_game_input.h"
 #include "engine/ui/ingame/in_game_menus.h"
 #include "engine/ui/ingame/map_hud.h"
 
@@ -48,9 +49,9 @@ VELKOR_PENDING void DrawConfirmDialog(int16_t arg0, int16_t arg1, uint8_t arg2) 
   VELKOR_PENDING_BODY(DrawConfirmDialog, arg0, arg1, arg2);
 }
 VELKOR_PENDING void DrawMessagePanel() { VELKOR_PENDING_BODY(DrawMessagePanel); }
-VELKOR_PENDING void SuspendStereoForPause() { VELKOR_PENDING_BODY(SuspendStereoForPause); }
 VELKOR_PENDING void SetupPlanarOutput() { VELKOR_PENDING_BODY(SetupPlanarOutput); }
-VELKOR_PENDING void PlaceVolumeSliderPointer(uint8_t arg0) {
-  VELKOR_PENDING_BODY(PlaceVolumeSliderPointer, arg0);
+VELKOR_PENDING void HandleMessagePanelInput() { VELKOR_PENDING_BODY(HandleMessagePanelInput); }
+VELKOR_PENDING bool MovieSkipRequested() {
+  VELKOR_PENDING_BODY(MovieSkipRequested);
+  return false;
 }
-VELKOR_PENDING void PlacePointerOnConfirm() { VELKOR_PENDING_BODY(PlacePointerOnConfirm); }
