@@ -317,6 +317,9 @@ std::string MatchRankingText();
 void SetSpellThingLevel(Thing* spellThing, int level);
 // In a network game takes the castle of the player in `slot` down, level by level.
 void CastleTakeDown(int slot);
+// The level's mana total of the last tally: 1 + all owned mana (the HUD's mana bars are
+// shares of it).
+int64_t LevelManaTotal();
 
 // --- What the turn input uses of wizards, spells and players.
 

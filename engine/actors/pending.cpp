@@ -43,6 +43,10 @@ VELKOR_PENDING void SetSpellThingLevel(Thing* spellThing, int level) {
   VELKOR_PENDING_BODY(SetSpellThingLevel, spellThing, level);
 }
 VELKOR_PENDING void CastleTakeDown(int slot) { VELKOR_PENDING_BODY(CastleTakeDown, slot); }
+VELKOR_PENDING int64_t LevelManaTotal() {
+  VELKOR_PENDING_BODY(LevelManaTotal);
+  return 0;
+}
 VELKOR_PENDING void WizardRespawn(PlayerRecord& record, Thing* wizard) {
   VELKOR_PENDING_BODY(WizardRespawn, record, wizard);
 }

@@ -30,9 +30,15 @@ void DrawTopBar(Thing& wizard, uint8_t scale);
 void DrawSpellIcon(int16_t x, int16_t y, Thing& spellThing, uint8_t scale);
 // The players' message lines from (x, y) down; they age one frame with every call.
 void DrawMessageLines(int16_t x, int16_t y, uint8_t scale);
+// True while the message hide toggle (Shift+F10) is on or a confirm question is pending:
+// the message lines are neither drawn nor aged then. The pause dialogs own both.
+bool MessageLinesSuppressed();
 // The multiplayer score grid.
 void DrawScoreList(uint8_t scale);
 // The spell book's grid over the bottom of the screen.
 void DrawSpellPanel();
+// The language text the objective box shows, 0 for none; on a level that keeps its first
+// step quiet the box's timer is stopped as well.
+int ObjectiveBoxTextNumber();
 // The objective's message box.
 void DrawObjectiveBox(uint8_t scale);
