@@ -27,10 +27,11 @@ class HudTest : public InGameTest {
 
   HudTest()
       : screen_(640, 480, kBackground),
-        calls_(FrameCalls{.drawString = [this](const char* text, int16_t x, int16_t y,
-                                               uint8_t colour, uint8_t scale) {
-          drawn_.push_back({std::string("text ") + text, x, y, colour, scale});
-        }}),
+        calls_(FrameCalls{
+            .drawString =
+                [this](const char* text, int16_t x, int16_t y, uint8_t colour, uint8_t scale) {
+                  drawn_.push_back({std::string("text ") + text, x, y, colour, scale});
+                }}),
         total_([this] { return manaTotal_; }) {
     std::copy(std::begin(PlayerColourTable), std::end(PlayerColourTable), savedColours_);
     std::copy(std::begin(LevelTurnState), std::end(LevelTurnState), savedTurnState_);
@@ -44,8 +45,8 @@ class HudTest : public InGameTest {
     ColourData = colours_.data();
     *SpriteSetTable[kMapTypeSpriteSet].descriptors = hud_.data();
     HudSpriteRoutine = [](int16_t x, int16_t y, const SpriteDescriptor& sprite, uint8_t scale) {
-      current_->drawn_.push_back({"hud " + std::to_string(current_->HudIndex(sprite)), x, y, 0,
-                                  scale});
+      current_->drawn_.push_back(
+          {"hud " + std::to_string(current_->HudIndex(sprite)), x, y, 0, scale});
     };
     current_ = this;
   }

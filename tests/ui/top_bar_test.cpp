@@ -6,8 +6,8 @@
 #include "engine/shell/core/command_line_options.h"
 #include "engine/ui/ingame/map_hud.h"
 #include "tests/support/loaded_texts.h"
-#include "tests/ui/text_fixture.h"
 #include "tests/ui/hud_fixture.h"
+#include "tests/ui/text_fixture.h"
 
 namespace {
 
@@ -99,9 +99,8 @@ TEST_F(TopBarTest, BarsAreSixtyFourthsOfTheirWholeAndShortOnesAreLeftOut) {
     int length;
   };
   const Case cases[] = {
-      {0, 100, 1, 0},   {1, 64, 1, 0},    {1, 64, 2, 2},    {2, 64, 1, 2},
-      {63, 64, 1, 63},  {200, 100, 1, 64}, {200, 100, 2, 128}, {-5, 100, 1, 0},
-      {50, 0, 1, 0},    {50, -10, 1, 0},
+      {0, 100, 1, 0},    {1, 64, 1, 0},      {1, 64, 2, 2},   {2, 64, 1, 2}, {63, 64, 1, 63},
+      {200, 100, 1, 64}, {200, 100, 2, 128}, {-5, 100, 1, 0}, {50, 0, 1, 0}, {50, -10, 1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.life << "/" << c.max << " scale " << int(c.s));
@@ -152,7 +151,7 @@ TEST_F(TopBarTest, TheTargetMarkIsPinnedToTheBar) {
     int markX;  // -1: no mark
   };
   const Case cases[] = {
-      {0, false, -1}, {50, false, barX + 32}, {100, false, barX + 64},
+      {0, false, -1},          {50, false, barX + 32}, {100, false, barX + 64},
       {255, false, barX + 64}, {50, true, -1},
   };
   for (const Case& c : cases) {
@@ -224,7 +223,9 @@ class SpellIconTest : public TopBarTest {
     Wizard().dword_0x90_144 = 250;
     std::memcpy(savedSpell_, SpellDefinitionTable[4], sizeof savedSpell_);
   }
-  ~SpellIconTest() override { std::memcpy(SpellDefinitionTable[4], savedSpell_, sizeof savedSpell_); }
+  ~SpellIconTest() override {
+    std::memcpy(SpellDefinitionTable[4], savedSpell_, sizeof savedSpell_);
+  }
   static Thing& Spell() { return ThingAt(kSpell); }
   int Squares() const {
     int n = 0;
@@ -256,10 +257,10 @@ TEST_F(SpellIconTest, StockByCostAndMana) {
     int partial, squares;
   };
   const Case cases[] = {
-      {0, 500, 0, 0},       // no cost: nothing
-      {100, 50, 28, 0},     // mana below the cost: the partial bar only
-      {100, 200, 0, 2},     // whole casts only
-      {1, 1000, 0, 54},     // capped at 27 columns
+      {0, 500, 0, 0},         // no cost: nothing
+      {100, 50, 28, 0},       // mana below the cost: the partial bar only
+      {100, 200, 0, 2},       // whole casts only
+      {1, 1000, 0, 54},       // capped at 27 columns
       {0xFFFFFFFF, 5, 0, 0},  // a cost below 0
   };
   for (const Case& c : cases) {
@@ -281,8 +282,8 @@ TEST_F(SpellIconTest, ChargingFlaggedSpellsBlink) {
     bool blink, drawn;
   };
   const Case cases[] = {
-      {0x04, 0, true, true},   {0x04, 1, true, false}, {0x04, 31, true, false},
-      {0x04, 32, true, true},  {0x04, 1, false, true}, {0x00, 1, true, true},
+      {0x04, 0, true, true},  {0x04, 1, true, false}, {0x04, 31, true, false},
+      {0x04, 32, true, true}, {0x04, 1, false, true}, {0x00, 1, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.charge << " blink " << c.blink);
@@ -309,8 +310,12 @@ TEST_F(SpellIconTest, AnUnreachedCastleRequirementShadesTheIcon) {
     uint8_t corner;
   };
   const Case cases[] = {
-      {0, 0, SpriteSetWriter::IndexColour(1)}, {0, 300, SpriteSetWriter::IndexColour(1)},
-      {0, 301, 48}, {1, 301, 16}, {2, 301, 16}, {7, 301, 48},
+      {0, 0, SpriteSetWriter::IndexColour(1)},
+      {0, 300, SpriteSetWriter::IndexColour(1)},
+      {0, 301, 48},
+      {1, 301, 16},
+      {2, 301, 16},
+      {7, 301, 48},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << int(c.mapType) << " " << c.requirement);

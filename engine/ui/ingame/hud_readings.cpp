@@ -1,8 +1,8 @@
 #include "engine/ui/ingame/hud_readings.h"
 
+#include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/shell_globals.h"
-#include "engine/shell/core/command_line_options.h"
 #include "engine/shell/data/resource_table.h"
 #include "engine/ui/draw/sprite_blit.h"
 #include "engine/ui/output/level_palette.h"
@@ -12,9 +12,7 @@ uint8_t TableColour(int entry) {
   return ColourData != nullptr && entry >= 0 && entry < 4096 ? ColourData[entry] : uint8_t{0};
 }
 
-bool BlinkPhase(int k) {
-  return k >= 1 && k <= kTurnParityFlags && LevelTurnState[k - 1] != 0;
-}
+bool BlinkPhase(int k) { return k >= 1 && k <= kTurnParityFlags && LevelTurnState[k - 1] != 0; }
 
 bool MultiplayerGame() { return (GameModeFlags[0] & 0x10) != 0; }
 
@@ -37,6 +35,8 @@ WizardRecord& OwnerRecordOf(const Thing& thing) {
   // mend: a null owner pointer is the unowned record.
   return thing.dword_0xA4_164x != nullptr ? *thing.dword_0xA4_164x : UnownedPlayerRecord;
 }
+
+Thing& LocalWizardThing() { return ThingAtIndex(LocalPlayerRecord().playerIndex_0x00a_2BE4_11240); }
 
 bool RealThing(const Thing& thing) { return &thing != &ThingAt(0); }
 

@@ -26,6 +26,8 @@ PlayerColours ColoursOf(const WizardRecord& record);
 
 // The record a thing's owner pointer names; UnownedPlayerRecord for none.
 WizardRecord& OwnerRecordOf(const Thing& thing);
+// The local player's wizard thing (thing 0 for an index outside the table).
+Thing& LocalWizardThing();
 // Whether `thing` is a real thing (not the empty thing 0).
 bool RealThing(const Thing& thing);
 // The day/night/cave choices of the map type: above 2 the day's.

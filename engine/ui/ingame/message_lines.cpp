@@ -77,8 +77,8 @@ void DrawNotification(const PlayerRecord& record, bool local, uint8_t scale, Lin
       pen.Write(name + " " + text, white, scale);
       return;
     case 2:
-      pen.Write("[" + name + "] " + text,
-                duration > 100 && !BlinkPhase(2) ? TableColour(0) : white, scale);
+      pen.Write("[" + name + "] " + text, duration > 100 && !BlinkPhase(2) ? TableColour(0) : white,
+                scale);
       return;
     case 3:
       pen.Write(text, white, scale);

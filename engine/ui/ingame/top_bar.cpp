@@ -110,8 +110,7 @@ struct TopBar {
       DrawBar(barX, 28 * s, d, total, s, 10 * s, colours.middle);
       DrawBar(barX, 28 * s, e, total, s, 10 * s, colours.bright);
     } else {
-      DrawBar(barX, 28 * s, e, total, s, 10 * s,
-              BlinkPhase(2) ? colours.middle : colours.bright);
+      DrawBar(barX, 28 * s, e, total, s, 10 * s, BlinkPhase(2) ? colours.middle : colours.bright);
     }
     const Int64 target = D41A0_0.str_2FECE.word_0x2FED5;
     if (!MultiplayerGame() && target != 0) {
@@ -149,13 +148,12 @@ struct TopBar {
   void DrawWizardBox(Int64 x3) {
     DrawBox(x3, record.PlayerHitFrameTime_406, s);
     const bool faded =
-        ((wizard.struct_byte_0xc_12_15 & 0x20) != 0 || record.word_0x159_345 != 0) &&
-        BlinkPhase(2);
+        ((wizard.struct_byte_0xc_12_15 & 0x20) != 0 || record.word_0x159_345 != 0) && BlinkPhase(2);
     const auto draw = faded ? DrawSpriteTranslucent : DrawSprite;
     draw(static_cast<int16_t>(x3 + 2 * s), static_cast<int16_t>(2 * s), HudSprite(kWizardSprite),
          s);
-    draw(static_cast<int16_t>(x3 + 38 * s), static_cast<int16_t>(2 * s),
-         HudSprite(kBoxFrameSprite), s);
+    draw(static_cast<int16_t>(x3 + 38 * s), static_cast<int16_t>(2 * s), HudSprite(kBoxFrameSprite),
+         s);
     const Int64 barX = x3 + 58 * s;
     DrawBar(barX, 10 * s, wizard.dword_0x8, wizard.dword_0x4, s, 10 * s, kLifeColour);
     DrawBar(barX, 28 * s, wizard.dword_0x8C_140, total, s, 10 * s, colours.middle);
