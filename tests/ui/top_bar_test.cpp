@@ -518,3 +518,60 @@ TEST_F(HudTest, ObjectiveBoxTextByModeLevelAndStep) {
 }
 
 }  // namespace
+
+// --- The score grid
+
+class ScoreListTest : public HudTest {
+ protected:
+  ScoreListTest() {
+    hud_.Solid(85, 100, 40);
+    hud_.Solid(86, 40, 30);
+    D41A0_0.NumberOfPlayers_0xe = 4;
+    for (int slot : {0, 1, 3}) {
+      PlayerRecord& r = D41A0_0.array_0x2BDE[slot];
+      r.byte_0x006_2BE4_11236 = 1;
+      r.dword_0x3E6_2BE4_12228.playerColorIndex_0x38_56 = static_cast<uint16_t>(slot);
+      std::snprintf(r.WizardName_0x39f_2BFA_12157, 64, "P%d", slot);
+      for (int other = 0; other < 8; ++other) {
+        r.dword_0x3E6_2BE4_12228.word_0x26_38[other] = static_cast<uint16_t>(10 * slot + other);
+      }
+    }
+  }
+};
+
+TEST_F(ScoreListTest, RowsAndColumnsOfThePresentPlayers) {
+  DrawScoreList(1);
+  // n = 3: the grid starts at y = (480 - 40 x 3) / 2, x = (640 - 4 x 40) / 2; rows 30 apart.
+  EXPECT_TRUE(Logged({"hud 85", 240, 180, 0, 1}));
+  EXPECT_TRUE(Logged({"hud 86", 340, 180, 0, 1}));
+  EXPECT_TRUE(Logged({"hud 86", 420, 240, 0, 1}));
+  EXPECT_TRUE(Logged({"text P3", 248, 246, 210, 1}));  // the third row: slot 3
+  // Row of slot 1, column of slot 3: "%03d" of 13 in slot 3's middle colour.
+  EXPECT_TRUE(Logged({"text 013", 428, 220, 210, 1}));
+  // The own cell is filled black, the others with the column player's bright colour.
+  EXPECT_EQ(screen_.target.at(344, 184), 0);
+  EXPECT_EQ(screen_.target.at(384, 184), 203);
+  EXPECT_EQ(Texts().size(), 3u * 2 + 3u * 2);
+  EXPECT_TRUE(screen_.target.GuardsIntact());
+}
+
+TEST_F(ScoreListTest, TheHelpPicksAPresentPlayerOnceOrNone) {
+  GameOptions.help = 1;
+  HelpState.HelpSeed = 0;
+  HelpState.ChatHelpPlayer = 0;
+  DrawScoreList(1);
+  // 9439 mod 4 + 1 = 4: slot 4 is absent, so the walk wraps to slot 1.
+  EXPECT_EQ(HelpState.ChatHelpPlayer, 1);
+  EXPECT_EQ(HelpState.HelpTexts[4], 260);
+  EXPECT_EQ(HelpState.HelpTexts[5], 210);
+  EXPECT_EQ(HelpState.HelpTexts[6], 400);
+  EXPECT_EQ(HelpState.HelpTexts[7], 200);
+  // Alone in the game, with a player count past the records: no pick, no endless walk.
+  for (int slot = 1; slot < 8; ++slot) {
+    D41A0_0.array_0x2BDE[slot].byte_0x006_2BE4_11236 = 0;
+  }
+  D41A0_0.NumberOfPlayers_0xe = 200;
+  HelpState.ChatHelpPlayer = 0;
+  DrawScoreList(1);
+  EXPECT_EQ(HelpState.ChatHelpPlayer, 0);
+}

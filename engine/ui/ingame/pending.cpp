@@ -7,7 +7,6 @@ VELKOR_PENDING bool MessageLinesSuppressed() {
   VELKOR_PENDING_BODY(MessageLinesSuppressed);
   return false;
 }
-VELKOR_PENDING void DrawScoreList(uint8_t arg0) { VELKOR_PENDING_BODY(DrawScoreList, arg0); }
 VELKOR_PENDING void DrawSpellPanel() { VELKOR_PENDING_BODY(DrawSpellPanel); }
 
 VELKOR_PENDING void DrawPauseMenu(uint8_t arg0) { VELKOR_PENDING_BODY(DrawPauseMenu, arg0); }
