@@ -103,9 +103,9 @@ void DrawScoreList(uint8_t scale) {
     DrawHudSprite(static_cast<int16_t>(x), static_cast<int16_t>(y), nameCell, scale);
     Fill(x + 4 * s, y + 4 * s, nameCell.width * s - 8 * s, nameCell.height * s - 8 * s,
          colours.bright);
-    const std::string name(player.WizardName_0x39f_2BFA_12157,
-                           strnlen(player.WizardName_0x39f_2BFA_12157,
-                                   sizeof player.WizardName_0x39f_2BFA_12157));
+    const std::string name(
+        player.WizardName_0x39f_2BFA_12157,
+        strnlen(player.WizardName_0x39f_2BFA_12157, sizeof player.WizardName_0x39f_2BFA_12157));
     Text(name.c_str(), x + 8 * s, y + 6 * s, colours.middle, scale);
     char number[16];
     const Thing& wizard = ThingAtIndex(player.playerIndex_0x00a_2BE4_11240);
