@@ -125,8 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Thing& t = ThingAt(i);
     Fill(in, &t.dword_0x4, offsetof(Thing, dword_0xA0_160x) - offsetof(Thing, dword_0x4));
     t.next_0 = &ThingAt(in.Byte() % (kFuzzedThings + 1));
-    t.dword_0xA4_164x = (in.Byte() & 1) ? &D41A0_0.array_0x2BDE[in.Byte() % 8].dword_0x3E6_2BE4_12228
-                                        : nullptr;
+    t.dword_0xA4_164x =
+        (in.Byte() & 1) ? &D41A0_0.array_0x2BDE[in.Byte() % 8].dword_0x3E6_2BE4_12228 : nullptr;
   }
   CreatureKindLists[in.Byte() % kCreatureKindLists] = &ThingAt(1 + in.Byte() % kFuzzedThings);
   D41A0_0.NumberOfPlayers_0xe = static_cast<int16_t>(in.Word());

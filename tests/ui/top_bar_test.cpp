@@ -4,6 +4,7 @@
 #include <map>
 
 #include "engine/shell/core/command_line_options.h"
+#include "engine/shell/data/level_loader.h"
 #include "engine/ui/ingame/map_hud.h"
 #include "tests/support/loaded_texts.h"
 #include "tests/ui/hud_fixture.h"
@@ -227,10 +228,11 @@ class SpellIconTest : public TopBarTest {
     std::memcpy(SpellDefinitionTable[4], savedSpell_, sizeof savedSpell_);
   }
   static Thing& Spell() { return ThingAt(kSpell); }
-  int Squares() const {
+  // The bright squares of an icon at (left, top).
+  int Squares(int left = 100, int top = 100) const {
     int n = 0;
-    for (int y = 136; y < 140; ++y) {
-      for (int x = 104; x < 160; ++x) {
+    for (int y = top + 36; y < top + 40; ++y) {
+      for (int x = left + 4; x < left + 60; ++x) {
         n += screen_.target.at(x, y) == Bright();
       }
     }
@@ -574,4 +576,90 @@ TEST_F(ScoreListTest, TheHelpPicksAPresentPlayerOnceOrNone) {
   HelpState.ChatHelpPlayer = 0;
   DrawScoreList(1);
   EXPECT_EQ(HelpState.ChatHelpPlayer, 0);
+}
+
+// --- The spell panel
+
+class SpellPanelTest : public SpellIconTest {
+ protected:
+  SpellPanelTest() {
+    hud_.Solid(88, 20, 40);
+    hud_.Solid(89, 30, 40);
+    hud_.Solid(90, 30, 40);
+    hud_.Solid(74, 4, 4);
+    hud_.Solid(75, 4, 4);
+    hud_.Solid(1, 30, 40);
+    hud_.Solid(2, 30, 40);
+    Spell().type_0x3F_63 = 15;
+    LocalWizard().str_611.array_0x333_819x.SpellEnabled[4] = kSpell;
+    savedCave_ = CaveLevel;
+  }
+  ~SpellPanelTest() override { CaveLevel = savedCave_; }
+  static int SlotX(int slot, int s = 1, int xOffset = 0) {
+    return xOffset + (20 + (slot % 13) * 30) * s;
+  }
+  static int SlotY(int slot, int s = 1, int base = 480) {
+    return base - 80 * s + slot / 13 * 40 * s;
+  }
+  uint8_t savedCave_ = 0;
+};
+
+TEST_F(SpellPanelTest, SlotsStandWhereThePointerFindsThem) {
+  struct Case {
+    uint32_t width, height;
+    uint8_t uiScale;
+    int s, xOffset, base;
+  };
+  const Case cases[] = {
+      {640, 480, 2, 1, 0, 480},
+      {512, 384, 2, 1, 0, 384},
+      {1920, 1080, 2, 2, 320, 1080},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    InstalledScreen screen(int(c.width), int(c.height));
+    ConfigGlobals.gameUiScale = c.uiScale;
+    drawn_.clear();
+    LocalWizard().str_611.spellIndex_0x458_1112 = 17;
+    DrawSpellPanel();
+    const uint8_t s = uint8_t(c.s);
+    EXPECT_TRUE(Logged({"hud 88", c.xOffset, SlotY(0, c.s, c.base), 0, s}));
+    EXPECT_TRUE(Logged({"hud 88", c.xOffset, SlotY(13, c.s, c.base), 0, s}));
+    EXPECT_TRUE(Logged({"hud 89", SlotX(25, c.s, c.xOffset), SlotY(25, c.s, c.base), 0, s}));
+    EXPECT_TRUE(Logged({"hud 90", SlotX(17, c.s, c.xOffset), SlotY(17, c.s, c.base), 0, s}));
+    // Slot 4 holds kind 4 until the panel's order says otherwise.
+    EXPECT_TRUE(Logged({"hud 1", SlotX(4, c.s, c.xOffset), SlotY(4, c.s, c.base), 0, s}));
+    EXPECT_TRUE(screen.target.GuardsIntact());
+  }
+}
+
+TEST_F(SpellPanelTest, BlockedHeldFoundAndHoveredSpells) {
+  auto& book = LocalWizard().str_611;
+  auto& blocked = D41A0_0.str_2FECE.WizardMapSettings_0x360D2[0].BlockedSpells_0x36115x;
+  book.array_0x3B5_949x.SpellIndex[4] = 2;   // in the right hand
+  book.array_0x3E9_1001x.SpellIndex[7] = 1;  // found, not owned: a silhouette
+  hud_.Solid(130, 6, 6);
+  book.array_0x3E9_1001x.SpellIndex[25] = 1;
+  hud_.Solid(148, 6, 6);
+  book.spellIndex_0x458_1112 = 4;
+  book.subSpellIndex_0x459_1113 = 9;  // past the three levels: the last one's cost
+  int32_t cost = 100;
+  std::memcpy(&SpellDefinitionTable[4][2 + 2 * 26 + 4], &cost, sizeof cost);
+  DrawSpellPanel();
+  EXPECT_TRUE(Logged({"hud 75", SlotX(4) + 26, SlotY(4), 0, 1}));
+  EXPECT_EQ(screen_.target.at(SlotX(7), SlotY(7)), 166);
+  EXPECT_NE(screen_.target.at(SlotX(25), SlotY(25)), 166);  // 25 only in a cave
+  EXPECT_EQ(Squares(SlotX(4), SlotY(4)), 2);                // 250 mana at 100 a cast
+  // Blocked by the level, a cave for 25, and a selection past the grid.
+  screen_.target.Fill(kBackground);
+  drawn_.clear();
+  blocked[4] = 1;
+  CaveLevel = 1;
+  book.spellIndex_0x458_1112 = 200;
+  DrawSpellPanel();
+  EXPECT_FALSE(Logged({"hud 1", SlotX(4), SlotY(4), 0, 1}));
+  EXPECT_EQ(screen_.target.at(SlotX(25), SlotY(25)), 166);
+  for (const Drawn& d : drawn_) {
+    EXPECT_NE(d.what, "hud 90");
+  }
 }

@@ -39,6 +39,8 @@ void DrawMessageLines(int16_t x, int16_t y, uint8_t scale);
 bool MessageLinesSuppressed();
 // The multiplayer score grid.
 void DrawScoreList(uint8_t scale);
+// The spell kind the spell panel shows in slot 0-25 (the spell order of the panel's keys).
+uint8_t SpellKindInPanelSlot(int slot);
 // The spell book's grid over the bottom of the screen.
 void DrawSpellPanel();
 // The language text the objective box shows, 0 for none; on a level that keeps its first

@@ -7,7 +7,10 @@ VELKOR_PENDING bool MessageLinesSuppressed() {
   VELKOR_PENDING_BODY(MessageLinesSuppressed);
   return false;
 }
-VELKOR_PENDING void DrawSpellPanel() { VELKOR_PENDING_BODY(DrawSpellPanel); }
+VELKOR_PENDING uint8_t SpellKindInPanelSlot(int arg0) {
+  VELKOR_PENDING_BODY(SpellKindInPanelSlot, arg0);
+  return static_cast<uint8_t>(arg0);
+}
 
 VELKOR_PENDING void DrawPauseMenu(uint8_t arg0) { VELKOR_PENDING_BODY(DrawPauseMenu, arg0); }
 VELKOR_PENDING void DrawOptionsMenu(uint8_t arg0) { VELKOR_PENDING_BODY(DrawOptionsMenu, arg0); }
