@@ -296,6 +296,9 @@ void SetSpellThingLevel(Thing* spellThing, int level);
 void CastleTakeDown(int slot);
 // Starts the ground effect of the castle's current level (a finished footprint lies on it).
 void CastleAddPart(Thing* castle);
+// The level's mana total of the last tally: 1 + all owned mana (the HUD's mana bars are
+// shares of it).
+int64_t LevelManaTotal();
 
 // --- What the turn input uses of wizards, spells and players.
 

@@ -26,6 +26,10 @@ VELKOR_PENDING std::string MatchRankingText() {
 }
 VELKOR_PENDING void CastleTakeDown(int slot) { VELKOR_PENDING_BODY(CastleTakeDown, slot); }
 VELKOR_PENDING void CastleAddPart(Thing* castle) { VELKOR_PENDING_BODY(CastleAddPart, castle); }
+VELKOR_PENDING int64_t LevelManaTotal() {
+  VELKOR_PENDING_BODY(LevelManaTotal);
+  return 0;
+}
 VELKOR_PENDING void WizardRespawn(PlayerRecord& record, Thing* wizard) {
   VELKOR_PENDING_BODY(WizardRespawn, record, wizard);
 }

@@ -33,7 +33,6 @@
 #include "engine/world/world.h"
 #include "regression/harness.h"
 
-uint8_t LevelTurnState[16] = {};
 uint8_t LevelTurnStateMore[14] = {};
 uint8_t InLevelFlag = 0;
 uint8_t SoundOptionFlag = 0;

@@ -37,11 +37,8 @@ extern int32_t AutoResSwitchState;
 // The low byte of GameTicks at the last frame (during the debug screen: the ticks the frame
 // took).
 extern uint8_t TickDeltaByte;
-// 1995 per-level state cleared at each level start: 16 bytes and 14 further bytes. Bytes 0-14
-// of the first are the turn parity flags: byte d - 1 holds (T / d) mod 2 after the turn input
-// counted the local player's turn T (the blinking of the screens reads them).
-inline constexpr int kTurnParityFlags = 15;
-extern uint8_t LevelTurnState[16];
+// 1995 per-level state cleared at each level start: LevelTurnState (core) and 14 further
+// bytes.
 extern uint8_t LevelTurnStateMore[14];
 // 1 while the in-level loop runs.
 extern uint8_t InLevelFlag;

@@ -49,7 +49,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Regenerate only on purpose: a change of any generator changes the demo tree.
-constexpr const char* kPinnedDemoTreeHash = "da96cf934c3ba8ec";
+constexpr const char* kPinnedDemoTreeHash = "0000000000000000";
 
 using Bytes = std::vector<uint8_t>;
 
@@ -243,9 +243,9 @@ TEST_F(DemoTreeTest, TheStartUpLoadsTheDemoFilesIntoTheResourceBuffers) {
   EXPECT_TRUE(std::equal(blocks.begin() + 1, blocks.end(),
                          BlockTextures + 1));  // byte 0 is cleared at shutdown
   EXPECT_EQ(TexturePointers[9], BlockTextures + 32 + 256 * 32);
-  const Bytes colours = DemoColourTable(DemoLight::Day);
-  ASSERT_GE(ResourceBufferCapacity(ColourData), kColourShadeRowBytes);
-  EXPECT_TRUE(std::equal(colours.begin(), colours.begin() + kColourShadeRowBytes, ColourData));
+  const Bytes colours = DemoColourMap(DemoLight::Day);
+  ASSERT_GE(ResourceBufferCapacity(ColourData), kColourMapEntries);
+  EXPECT_TRUE(std::equal(colours.begin(), colours.end(), ColourData));
   const std::string designs = Read("CD_Files/DATA/BLDGPRM.DAT");
   ASSERT_EQ(designs.size(), sizeof BuildingParameterTable);
   EXPECT_TRUE(std::equal(designs.begin(), designs.end(), BuildingParameterTable,
@@ -425,6 +425,27 @@ TEST(SpriteSetWriterTest, RowsAreCodedAsSkipsAndLiteralsOfAtMostOneControlByte) 
   set.AddBitmap(ToBitmap(SpriteImage(2, 2)));
   EXPECT_EQ(set.AddBitmap(ToBitmap(sprite)), 1);
   EXPECT_EQ(set.tab(), (Bytes{0, 0, 0, 0, 2, 2, 4, 0, 0, 0, 200, 3}));
+}
+
+TEST(DemoPaletteTest, TheColourMapAndTheMapTables) {
+  for (DemoLight light : {DemoLight::Day, DemoLight::Night, DemoLight::Cave}) {
+    const Bytes palette = DemoPalette(light);
+    const Bytes map = DemoColourMap(light);
+    ASSERT_EQ(map.size(), kColourMapEntries);
+    auto channel = [&](int entry, int c) { return int{palette[3 * map[entry] + c]}; };
+    EXPECT_EQ(map[0], 0);
+    // Full red, green and blue are each strongest in their own channel; white is the lightest.
+    for (int c = 0; c < 3; ++c) {
+      const int pure = 0xF00 >> (4 * c);
+      EXPECT_GT(channel(pure, c), channel(pure, (c + 1) % 3)) << c;
+      EXPECT_GE(channel(0xFFF, c), channel(0x888, c)) << c;
+    }
+    const Bytes table = DemoColourTable(light);
+    EXPECT_EQ(table[kCircleProfileOffset], 255);  // the middle row: the whole radius
+    EXPECT_LT(table[kCircleProfileOffset + 255], 32);
+    const auto profile = table.begin() + kCircleProfileOffset;
+    EXPECT_TRUE(std::is_sorted(profile, profile + 256, std::greater<>()));  // narrower outwards
+  }
 }
 
 TEST(DemoPaletteTest, ShadeAndBlendRowsFollowThePalette) {

@@ -16,8 +16,12 @@ const std::vector<DemoLevel>& DemoLevels() {
 }
 
 std::vector<uint8_t> DemoLevelRecord(const DemoLevel& level, uint16_t number) {
-  return LevelRecordBuilder()
-      .LevelId(number)
+  LevelRecordBuilder builder;
+  if (number == 0) {
+    // The first level's objectives: reach a place, then a group of creatures of kind 1.
+    builder.Objective(0, 5, 0, 0x9000, 0x7000).Objective(1, 7, 1, 0, 0);
+  }
+  return builder.LevelId(number)
       .Flags(level.flags)
       .CaveCeiling(level.caveCeiling)
       .MapType(level.mapType)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -157,5 +158,26 @@ std::vector<uint8_t> DemoColourTable(DemoLight light) {
       table[(64 + b) * 256 + a] = mean;
     }
   }
+  static constexpr DemoRamp kTileRamps[8] = {DemoRamp::Water,  DemoRamp::Sand,  DemoRamp::Grass,
+                                             DemoRamp::Forest, DemoRamp::Earth, DemoRamp::Rock,
+                                             DemoRamp::Snow,   DemoRamp::Grass};
+  for (int t = 0; t < 256; ++t) {
+    table[kTileColourOffset + t] = DemoColour(kTileRamps[t % 8], 7 + t / 8 % 4);
+  }
+  for (int h = 0; h < 256; ++h) {
+    const double half = std::sqrt(1.0 - (h / 256.0) * (h / 256.0));
+    table[kCircleProfileOffset + h] = static_cast<uint8_t>(std::min(255.0, 256.0 * half));
+  }
   return table;
+}
+
+std::vector<uint8_t> DemoColourMap(DemoLight light) {
+  const std::vector<uint8_t> palette = DemoPalette(light);
+  auto nearest = std::make_unique<NearestColour>(palette);
+  std::vector<uint8_t> map(kColourMapEntries);
+  for (int e = 0; e < static_cast<int>(kColourMapEntries); ++e) {
+    const auto six = [](int nibble) { return nibble * 63 / 15; };
+    map[e] = e == 0 ? 0 : (*nearest)({six(e >> 8), six((e >> 4) & 15), six(e & 15)});
+  }
+  return map;
 }

@@ -36,8 +36,12 @@ inline constexpr uint8_t kDemoWhite = 255;
 enum class DemoLight : uint8_t { Day, Night, Frost, Cave };
 
 inline constexpr std::size_t kPaletteBytes = 768;
-// 320 rows of 256: rows 0..63 colour p at shade level s, rows 64..319 colour a over b.
-inline constexpr std::size_t kColourTableBytes = 320 * 256;
+// 320 rows of 256: rows 0..63 colour p at shade level s, rows 64..319 colour a over b; then
+// the map's colour of each tile type, and 768 bytes after it the circle profile (the
+// half-width of a circle at 256 heights from its middle, in 256ths of the radius).
+inline constexpr std::size_t kColourTableBytes = 83456;
+inline constexpr std::size_t kTileColourOffset = 320 * 256;
+inline constexpr std::size_t kCircleProfileOffset = kTileColourOffset + 768;
 inline constexpr std::size_t kColourShadeRowBytes = 64 * 256;
 
 // 256 entries of 6-bit red, green, blue.
@@ -48,3 +52,7 @@ std::vector<uint8_t> DemoPalette(DemoLight light);
 // of two colours. Every entry is the nearest palette colour (colour 0, transparent in the
 // sprites, stands only for itself).
 std::vector<uint8_t> DemoColourTable(DemoLight light);
+// The CLR file: 4,096 entries, entry 0xRGB the palette colour nearest to that 4-bit red,
+// green and blue.
+std::vector<uint8_t> DemoColourMap(DemoLight light);
+inline constexpr std::size_t kColourMapEntries = 4096;

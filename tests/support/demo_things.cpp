@@ -289,24 +289,60 @@ SpriteSetWriter DemoBuildingSprites() {
   return set;
 }
 
+namespace {
+
+// The 640 x 480 size of the HUD's sprites that the top bar, the icons, the maps and the
+// panels lay out; 0 x 0 for the others (square icons).
+struct HudSize {
+  int first, last, width, height;
+};
+constexpr HudSize kHudSizes[] = {
+    {1, 2, 60, 44},                        // spell icon backgrounds
+    {40, 40, 4, 44},                       // the bar frame
+    {41, 41, 124, 44},                     // a box
+    {42, 42, 18, 36},                      // a box's frame
+    {43, 53, 34, 36},                      // the wizard, castle levels, balloons
+    {54, 55, 124, 44},                     // the empty and the flashing box
+    {58, 73, 8, 8},                        // castles and balloons on the map
+    {74, 75, 12, 12},                      // the hands' marks
+    {83, 84, 8, 8},                        // the objective markers on the map
+    {85, 85, 100, 40},                     // a score name cell
+    {86, 86, 40, 40},                      // a score cell
+    {87, 87, 12, 40},   {88, 88, 12, 40},  // the spell panel's row start
+    {89, 90, 40, 40},                      // a spell slot, the selection marker
+    {123, 148, 48, 32},                    // the spell pictures
+};
+
+}  // namespace
+
 SpriteSetWriter DemoIconSprites(int count, int size, uint32_t seed) {
   SpriteSetWriter set;
   static const DemoRamp kFrames[] = {DemoRamp::Gold, DemoRamp::Teal, DemoRamp::Magic,
                                      DemoRamp::Red,  DemoRamp::Sky,  DemoRamp::Grass};
   for (int i = 0; i < count; ++i) {
     const DemoRamp ramp = kFrames[(static_cast<uint32_t>(i) + seed) % 6];
-    SpriteImage icon(static_cast<uint8_t>(size), static_cast<uint8_t>(size));
-    for (int y = 0; y < size; ++y) {
-      for (int x = 0; x < size; ++x) {
-        const bool frame = x == 0 || y == 0 || x == size - 1 || y == size - 1;
-        icon.at(x, y) = frame ? DemoColour(ramp, x == 0 || y == 0 ? 14 : 5)
-                              : DemoColour(ramp, 3 + (x + y) * 4 / size);
+    int width = size;
+    int height = size;
+    for (const HudSize& hud : kHudSizes) {
+      if (i >= hud.first && i <= hud.last) {
+        width = hud.width * size / 32;
+        height = hud.height * size / 32;
       }
     }
-    char number[16];
-    std::snprintf(number, sizeof number, "%d", i);
-    const int scale = size >= 32 ? 2 : 1;
-    DrawDemoText(icon, 2, 2, number, scale, kDemoWhite);
+    SpriteImage icon(static_cast<uint8_t>(width), static_cast<uint8_t>(height));
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const bool frame = x == 0 || y == 0 || x == width - 1 || y == height - 1;
+        icon.at(x, y) = frame ? DemoColour(ramp, x == 0 || y == 0 ? 14 : 5)
+                              : DemoColour(ramp, 3 + (x + y) * 4 / (width + height) * 2);
+      }
+    }
+    if (width >= 16 && height >= 16) {
+      char number[16];
+      std::snprintf(number, sizeof number, "%d", i);
+      const int scale = size >= 32 ? 2 : 1;
+      DrawDemoText(icon, 2, 2, number, scale, kDemoWhite);
+    }
     set.AddBitmap(ToBitmap(icon));
   }
   return set;

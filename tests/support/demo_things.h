@@ -17,7 +17,9 @@ TmapSetWriter DemoTmapSet();
 SpriteSetWriter DemoPointerSprites();
 // Buildings seen from above and in front, 40 of them.
 SpriteSetWriter DemoBuildingSprites();
-// `count` framed HUD icons of `size` pixels, each numbered; `seed` varies the colours.
+// `count` framed HUD icons of `size` pixels, each numbered; those the HUD lays out (top bar,
+// spell icons, map sprites, panels) at their own sizes scaled by size / 32; `seed` varies
+// the colours.
 SpriteSetWriter DemoIconSprites(int count, int size, uint32_t seed);
 // Web overlay sprites: 26 pieces of one web that tile the 640 x 480 screen in `columns` x
 // `rows` from piece 1, each pixel `unitsPerPixel` screen units (2 for a 320 x 200 set).

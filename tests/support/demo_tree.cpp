@@ -132,9 +132,7 @@ void AddPalettesAndTables(TreeBuilder& tree) {
     }
     const Bytes table = DemoColourTable(light.light);
     tree.Packed(std::string("CD_Files/DATA/") + light.tables + ".DAT", table);
-    // The CLR file: the table's 64 shade rows (the screens read entries up to 4,095).
-    tree.Packed(std::string("CD_Files/DATA/") + light.colours + ".DAT",
-                Bytes(table.begin(), table.begin() + kColourShadeRowBytes));
+    tree.Packed(std::string("CD_Files/DATA/") + light.colours + ".DAT", DemoColourMap(light.light));
   }
 }
 

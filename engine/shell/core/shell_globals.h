@@ -7,6 +7,11 @@ extern int16_t CurrentLevelNumber;
 // Turns since the level start, and the 8-bit tick of the turn input.
 extern uint32_t GameTurnCounter;
 extern uint8_t TurnTick;
+// 16 bytes of per-level state the level start clears. Bytes 0-14 are the turn parity flags:
+// byte d - 1 holds (T / d) mod 2 after the turn input counted the local player's turn T (the
+// blinking of the screens reads them).
+inline constexpr int kTurnParityFlags = 15;
+extern uint8_t LevelTurnState[16];
 // Turns the HUD still shows the name of the spell just put in the left or right hand: 8 when
 // it is put there, one less each turn down to 0.
 extern uint8_t LeftSpellNameTimer;

@@ -30,7 +30,15 @@ const SpriteDescriptor& LoadedSprite(int set, int index) {
 
 }  // namespace
 
-const SpriteDescriptor& HudSprite(int index) { return LoadedSprite(kMapTypeSpriteSet, index); }
+const SpriteDescriptor& HudSprite(int index) {
+  static constexpr SpriteDescriptor kNone{};
+  // mend: a number made from game state (a castle level, a spell kind) past the set's
+  // descriptors read beyond them; it is the empty sprite.
+  if (index < 0 || index >= static_cast<int>(kSpriteSetCapacity)) {
+    return kNone;
+  }
+  return LoadedSprite(kMapTypeSpriteSet, index);
+}
 
 const SpriteDescriptor& PointerSprite(int index) { return LoadedSprite(kMenuSpriteList, index); }
 

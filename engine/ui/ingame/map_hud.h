@@ -24,15 +24,27 @@ void DrawMapThingsStereo(int16_t x0, int16_t y0, uint16_t centreX, uint16_t cent
 void DrawMapMarkers(int16_t x0, int16_t y0, uint16_t centreX, uint16_t centreY, uint16_t width,
                     uint16_t height, uint16_t heading, uint16_t zoom, uint8_t scale);
 
+// The colour number 1-7 of player slot 0-7 (the chosen colour in a multiplayer game), 0 for
+// a slot or colour outside the table.
+uint8_t PlayerColourIndex(uint8_t slot);
+
 // The castle, balloon and wizard boxes of the local wizard.
 void DrawTopBar(Thing& wizard, uint8_t scale);
 // A spell object's icon at (x, y): picture, level, casts in stock.
 void DrawSpellIcon(int16_t x, int16_t y, Thing& spellThing, uint8_t scale);
 // The players' message lines from (x, y) down; they age one frame with every call.
 void DrawMessageLines(int16_t x, int16_t y, uint8_t scale);
+// True while the message hide toggle (Shift+F10) is on or a confirm question is pending:
+// the message lines are neither drawn nor aged then. The pause dialogs own both.
+bool MessageLinesSuppressed();
 // The multiplayer score grid.
 void DrawScoreList(uint8_t scale);
+// The spell kind the spell panel shows in slot 0-25 (the spell order of the panel's keys).
+uint8_t SpellKindInPanelSlot(int slot);
 // The spell book's grid over the bottom of the screen.
 void DrawSpellPanel();
+// The language text the objective box shows, 0 for none; on a level that keeps its first
+// step quiet the box's timer is stopped as well.
+int ObjectiveBoxTextNumber();
 // The objective's message box.
 void DrawObjectiveBox(uint8_t scale);
