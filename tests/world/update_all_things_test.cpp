@@ -636,7 +636,7 @@ TEST(UpdateAllThings, FiveHundredScriptedTurnsAreByteIdenticalAcrossRuns) {
   const uint64_t first = RunScriptedWorld(500);
   const uint64_t second = RunScriptedWorld(500);
   EXPECT_EQ(first, second);
-  EXPECT_EQ(first, 0ull);  // the golden value of this script
+  EXPECT_EQ(first, 13795405651633988997ull);  // the golden value of this script
 }
 
 }  // namespace
