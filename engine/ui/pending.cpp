@@ -67,7 +67,3 @@ VELKOR_PENDING void ShowSavedLevelChoice(int arg0) {
   VELKOR_PENDING_BODY(ShowSavedLevelChoice, arg0);
 }
 VELKOR_PENDING void CheckDiskSpace() { VELKOR_PENDING_BODY(CheckDiskSpace); }
-VELKOR_PENDING uint8_t PlayerColourIndex(int slot) {
-  VELKOR_PENDING_BODY(PlayerColourIndex, slot);
-  return 0;
-}

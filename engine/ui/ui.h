@@ -124,8 +124,8 @@ int32_t DrawnFrameCount();
 // Game text `index` (0-470) of the loaded language; "" for another number or before a
 // language is loaded.
 const char* GameText(int index);
-// The colour number 1-7 of player slot `slot` (by the chosen colour in a network game), 0
-// for none.
+// The colour number 1-7 of player slot 0-7 (by the chosen colour in a multiplayer game), 0
+// for a slot or colour outside the table.
 uint8_t PlayerColourIndex(int slot);
 
 // --- What the turn input uses of the in-game screens.

@@ -8,6 +8,7 @@
 #include "engine/ui/ingame/help_entries.h"
 #include "engine/ui/ingame/map_hud.h"
 #include "engine/ui/ingame/map_view.h"
+#include "engine/ui/ui.h"
 #include "engine/world/thing_table.h"
 #include "tests/ui/hud_fixture.h"
 

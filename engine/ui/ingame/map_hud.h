@@ -24,10 +24,6 @@ void DrawMapThingsStereo(int16_t x0, int16_t y0, uint16_t centreX, uint16_t cent
 void DrawMapMarkers(int16_t x0, int16_t y0, uint16_t centreX, uint16_t centreY, uint16_t width,
                     uint16_t height, uint16_t heading, uint16_t zoom, uint8_t scale);
 
-// The colour number 1-7 of player slot 0-7 (the chosen colour in a multiplayer game), 0 for
-// a slot or colour outside the table.
-uint8_t PlayerColourIndex(uint8_t slot);
-
 // The castle, balloon and wizard boxes of the local wizard.
 void DrawTopBar(Thing& wizard, uint8_t scale);
 // A spell object's icon at (x, y): picture, level, casts in stock.

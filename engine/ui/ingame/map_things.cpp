@@ -18,6 +18,7 @@
 #include "engine/ui/ingame/map_hud.h"
 #include "engine/ui/ingame/map_view.h"
 #include "engine/ui/output/screen_output.h"
+#include "engine/ui/ui.h"
 #include "engine/world/thing_table.h"
 
 namespace {
@@ -323,10 +324,10 @@ struct ThingsPass {
 
 }  // namespace
 
-uint8_t PlayerColourIndex(uint8_t slot) {
+uint8_t PlayerColourIndex(int slot) {
   static constexpr uint8_t kByChoice[8] = {0, 4, 1, 2, 5, 7, 3, 6};
   static constexpr uint8_t kBySlot[8] = {0, 1, 4, 3, 2, 5, 7, 6};
-  if (slot > 7) {
+  if (slot < 0 || slot > 7) {
     return 0;
   }
   if (MultiplayerGame()) {
