@@ -6,6 +6,7 @@
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/data/level_loader.h"
 #include "engine/ui/ingame/map_hud.h"
+#include "engine/ui/ingame/pause_menu.h"
 #include "tests/support/loaded_texts.h"
 #include "tests/ui/hud_fixture.h"
 #include "tests/ui/text_fixture.h"
@@ -450,13 +451,23 @@ TEST_F(MessageLinesTest, PauseCaptionDoneLineAndSuppression) {
   DrawMessageLines(10, 20, 1);
   EXPECT_EQ(Texts(), (std::vector<std::string>{"PAUSED", "first"}));
   EXPECT_EQ(drawn_[1].x, 10 + 9 * 8);
-  // Suppressed lines neither draw nor age.
-  drawn_.clear();
+  // Suppressed lines neither draw nor age: while Shift+F10 hides them or a question waits.
   const int before = D41A0_0.array_0x2BDE[0].CurrentNotificationDuration_0x04d_2C2B_11307;
-  ScopedPendingFake<&MessageLinesSuppressed> hidden([] { return true; });
-  DrawMessageLines(10, 20, 1);
-  EXPECT_TRUE(drawn_.empty());
-  EXPECT_EQ(int{D41A0_0.array_0x2BDE[0].CurrentNotificationDuration_0x04d_2C2B_11307}, before);
+  struct Suppression {
+    uint8_t hidden;
+    uint8_t question;
+  };
+  for (const Suppression c :
+       {Suppression{1, kConfirmNone}, Suppression{0, kConfirmSave}, Suppression{0, kConfirmQuit}}) {
+    drawn_.clear();
+    MessageLinesHidden = c.hidden;
+    ConfirmKind = c.question;
+    DrawMessageLines(10, 20, 1);
+    EXPECT_TRUE(drawn_.empty()) << int{c.hidden} << " " << int{c.question};
+    EXPECT_EQ(int{D41A0_0.array_0x2BDE[0].CurrentNotificationDuration_0x04d_2C2B_11307}, before);
+  }
+  MessageLinesHidden = 0;
+  ConfirmKind = kConfirmNone;
 }
 
 TEST_F(MessageLinesTest, DamagedRecordsStayInsideTheirFields) {

@@ -21,6 +21,7 @@
 #include "engine/ui/ingame/in_game_hooks.h"
 #include "engine/ui/ingame/in_game_input.h"
 #include "engine/ui/ingame/in_game_menus.h"
+#include "engine/ui/ingame/map_hud.h"
 #include "engine/ui/ingame/menu_states.h"
 #include "engine/ui/ingame/options_list.h"
 #include "engine/ui/output/palette_output.h"
@@ -316,6 +317,8 @@ void HandleConfirmDialogClick() {
   ConfirmKind = kConfirmNone;
   PostPlayerCommand(kMenuStateCommand, PreviousMenuState);
 }
+
+bool MessageLinesSuppressed() { return MessageLinesHidden != 0 || ConfirmKind != kConfirmNone; }
 
 int PlacementScale() { return StandardScreenSize() ? 1 : int(ConfigGlobals.gameUiScale); }
 

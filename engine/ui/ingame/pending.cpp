@@ -4,10 +4,6 @@
 #include "engine/ui/ingame/in_game_menus.h"
 #include "engine/ui/ingame/map_hud.h"
 
-VELKOR_PENDING bool MessageLinesSuppressed() {
-  VELKOR_PENDING_BODY(MessageLinesSuppressed);
-  return false;
-}
 VELKOR_PENDING uint8_t SpellKindInPanelSlot(int arg0) {
   VELKOR_PENDING_BODY(SpellKindInPanelSlot, arg0);
   return static_cast<uint8_t>(arg0);
