@@ -4,7 +4,10 @@
 A placeholder is a weak definition in a pending.cpp object; a real definition is a strong
 one anywhere. With both in the libraries, which one a program gets depends on the order in
 which the linker meets the archive members, so a built service could silently lose to its
-placeholder. Usage: check-placeholders.py LIBRARY.a... (or a build folder to search)
+placeholder. A placeholder that shares its name with a built function of other parameter
+types fails too: the two declarations link as different functions, so the callers of the
+placeholder's declaration never reach the built one.
+Usage: check-placeholders.py LIBRARY.a... (or a build folder to search)
 """
 import pathlib
 import subprocess
@@ -38,6 +41,11 @@ def definitions(archive):
         yield symbol, kind, f"{archive.name}({obj})"
 
 
+def name_of(symbol):
+    """The qualified name of a demangled function symbol, without its parameters."""
+    return symbol.split("(", 1)[0] if not symbol.startswith("(") else ""
+
+
 def main():
     placeholders = {}
     real = {}
@@ -50,10 +58,21 @@ def main():
     clashes = sorted(set(placeholders) & set(real))
     for symbol in clashes:
         print(f"{symbol}: placeholder in {placeholders[symbol]} and real definition in {real[symbol]}")
+    real_by_name = {}
+    for symbol, where in real.items():
+        real_by_name.setdefault(name_of(symbol), []).append((symbol, where))
+    mismatches = []
+    for symbol, where in sorted(placeholders.items()):
+        for built, built_where in real_by_name.get(name_of(symbol), []):
+            if name_of(symbol) and built != symbol:
+                mismatches.append(symbol)
+                print(f"{symbol}: placeholder in {where}, but {built} is built in {built_where}")
     if clashes:
         print(f"{len(clashes)} service(s) both placeholder and built: delete the placeholder")
-        return 1
-    return 0
+    if mismatches:
+        print(f"{len(mismatches)} placeholder(s) named like a built function of other parameter "
+              "types: give both one declaration and delete the placeholder")
+    return 1 if clashes or mismatches else 0
 
 
 if __name__ == "__main__":

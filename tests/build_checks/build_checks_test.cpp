@@ -92,7 +92,7 @@ TEST(IncludeCheck, PassesOnTheRealTree) {
   EXPECT_EQ(run.status, 0) << run.output;
 }
 
-TEST(PlaceholderCheck, NamesBothObjectsOfAPlaceholderThatIsAlsoBuilt) {
+TEST(PlaceholderCheck, NamesBothObjectsOfAPlaceholderThatIsAlsoBuiltOrBuiltWithOtherTypes) {
   const ScriptRun run = RunScript("check-placeholders.py", {PLANTED_ARCHIVE});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(
@@ -100,6 +100,12 @@ TEST(PlaceholderCheck, NamesBothObjectsOfAPlaceholderThatIsAlsoBuilt) {
           "PlantedService(): placeholder in libplanted_placeholder_pair.a(pending.cpp.o) and real "
           "definition in libplanted_placeholder_pair.a(planted_service.cpp.o)"),
       std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("PlantedLookup(int): placeholder in "
+                            "libplanted_placeholder_pair.a(pending.cpp.o), but "
+                            "PlantedLookup(unsigned char) is built in "
+                            "libplanted_placeholder_pair.a(planted_service.cpp.o)"),
+            std::string::npos)
       << run.output;
 }
 
