@@ -7,13 +7,12 @@
 // frame (the "allocations" counter, per frame).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <vector>
 
+#include "bench/allocation_counter.h"
 #include "bench/paired_ratio.h"
 #include "engine/render/game_render.h"
 #include "engine/shell/core/config_globals.h"
@@ -27,8 +26,6 @@
 #include "tests/support/sprite_book.h"
 
 namespace {
-
-std::atomic<int64_t> Allocations{0};
 
 class IdleRenderer : public GameRenderInterface {
  public:
@@ -98,7 +95,7 @@ void BM_DrawGameFrame(benchmark::State& state) {
               uint8_t(state.range(4)));
   DrawGameFrame();  // the placeholders' first-call notes
   DrawDebugScreen();
-  const int64_t before = Allocations.load();
+  const int64_t before = HeapAllocations();
   int64_t frames = 0;
   TimeAgainstReference(
       state,
@@ -112,7 +109,7 @@ void BM_DrawGameFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(scene.screen.data());
       },
       PairClock::kThreadCpu);
-  state.counters["allocations"] = double(Allocations.load() - before) / double(frames);
+  state.counters["allocations"] = double(HeapAllocations() - before) / double(frames);
 }
 
 BENCHMARK(BM_DrawGameFrame)
@@ -125,13 +122,3 @@ BENCHMARK(BM_DrawGameFrame)
     ->Args({1920, 1080, 2, 6, 0});
 
 }  // namespace
-
-void* operator new(std::size_t bytes) {
-  Allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(bytes != 0 ? bytes : 1)) {
-    return p;
-  }
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }

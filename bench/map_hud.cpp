@@ -6,13 +6,12 @@
 // allocation per call (the "allocations" counter, per call).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <vector>
 
+#include "bench/allocation_counter.h"
 #include "bench/paired_ratio.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/map_planes.h"
@@ -26,8 +25,6 @@
 #include "tests/support/sprite_book.h"
 
 namespace {
-
-std::atomic<int64_t> Allocations{0};
 
 struct MapScene {
   SpriteBook hud{kSpriteSetCapacity};
@@ -104,7 +101,7 @@ void BM_MapWindow(benchmark::State& state) {
     DrawMapMarkers(0, 0, 32768, 32768, width, height, 300, zoom, scale);
   };
   draw();
-  const int64_t before = Allocations.load();
+  const int64_t before = HeapAllocations();
   int64_t calls = 0;
   TimeAgainstReference(
       state,
@@ -113,7 +110,7 @@ void BM_MapWindow(benchmark::State& state) {
         ++calls;
       },
       [&] { scene.Translate(width, height); }, PairClock::kThreadCpu);
-  state.counters["allocations"] = double(Allocations.load() - before) / double(calls);
+  state.counters["allocations"] = double(HeapAllocations() - before) / double(calls);
   // The circle covers pi / 4 of the mini map's square.
   const double pixels = full ? double(width) * height : 3.14159 / 4 * width * height;
   state.counters["ns_per_pixel"] = state.counters["target_ns"] / pixels;
@@ -122,13 +119,3 @@ void BM_MapWindow(benchmark::State& state) {
 BENCHMARK(BM_MapWindow)->ArgNames({"full"})->Arg(1)->Arg(0);
 
 }  // namespace
-
-void* operator new(std::size_t bytes) {
-  Allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(bytes != 0 ? bytes : 1)) {
-    return p;
-  }
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
