@@ -394,6 +394,35 @@ TEST_F(SpellObjectLevels, TheCastleSpellCostFollowsTheCastleLadder) {
   EXPECT_EQ(SpellValueByLevel(wizard, 9, 1), SpellLevel(9, 1).cost);
 }
 
+// --- Lookups of the castle and the skills ---
+
+TEST_F(SpellObjectLevels, TheCastleLookupTakesOnlyACastleAndReflexesStayInTheirRange) {
+  Thing* wizard = Wizard();
+  Thing* castle = world_.Spawn(3, 2, 0, wizard->array_0x4C_76);
+  Thing* balloon = world_.Spawn(3, 3, 0, wizard->array_0x4C_76);
+  WizardRecord& record = RecordOf(wizard);
+  const struct {
+    uint16_t index;
+    Thing* castle;
+  } castles[] = {{IndexOf(castle), castle},
+                 {IndexOf(balloon), nullptr},
+                 {IndexOf(wizard), nullptr},
+                 {0, nullptr},
+                 {4000, nullptr}};
+  for (const auto& c : castles) {
+    SCOPED_TRACE(testing::Message() << "castle index " << c.index);
+    record.CastleEntityIndex_0x3A_58 = c.index;
+    EXPECT_EQ(WizardCastle(record), c.castle);
+  }
+  const struct {
+    uint16_t skill, reflexes;
+  } skills[] = {{0, 0}, {128, 128}, {255, 255}, {256, 255}, {65535, 255}};
+  for (const auto& c : skills) {
+    record.word_0x246_582 = c.skill;
+    EXPECT_EQ(WizardReflexes(record), c.reflexes) << "skill " << c.skill;
+  }
+}
+
 // --- The book's objects ---
 
 class SpellBookObjects : public SpellScene {};

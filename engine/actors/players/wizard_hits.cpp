@@ -162,8 +162,8 @@ void WizardCollectMana(Thing* victim) {
     const SpellLevelValues level = SpellLevel(13, static_cast<int32_t>(hit.dword_0x70_112));
     const int32_t strength = level.strength;
     const uint8_t q = level.parameter;
-    Thing* ownCastle = WizardAt(record->CastleEntityIndex_0x3A_58);
-    Thing* thiefCastle = WizardAt(thief->dword_0xA4_164x->CastleEntityIndex_0x3A_58);
+    Thing* ownCastle = WizardCastle(*record);
+    Thing* thiefCastle = WizardCastle(*thief->dword_0xA4_164x);
     const bool fromCastle = (q == 1 || q == 2) && ownCastle && thiefCastle && Mana(*ownCastle) > 0;
     if (fromCastle) {
       // mend: mana x percentage in 32 bits wrapped from 214,748,365 mana at 10 %.

@@ -41,8 +41,6 @@ Axis3D BesideCastle(const Thing& castle, uint16_t heading) {
   return at;
 }
 
-Thing* CastleOf(const WizardRecord& record) { return WizardAt(record.CastleEntityIndex_0x3A_58); }
-
 void RandomJump(Thing& spell, Thing& caster) {
   spell.axis_0x9A_154x = caster.array_0x4C_76;
   spell.word_0x14_20 = NextGeneratorState(spell.word_0x14_20);
@@ -60,7 +58,7 @@ Thing* RivalCastle(int t, const WizardRecord& own) {
     return nullptr;
   }
   if (t < 1 || t > 9) {
-    return CastleOf(own);
+    return WizardCastle(own);
   }
   const int player = t - 2;
   if (player == own.playerColorIndex_0x38_56 || player >= D41A0_0.NumberOfPlayers_0xe) {
@@ -70,13 +68,13 @@ Thing* RivalCastle(int t, const WizardRecord& own) {
   if (WizardAt(record.playerIndex_0x00a_2BE4_11240) == nullptr) {
     return nullptr;
   }
-  return CastleOf(record.dword_0x3E6_2BE4_12228);
+  return WizardCastle(record.dword_0x3E6_2BE4_12228);
 }
 
 // True when the caster jumped at random (no sound then).
 bool Teleport(Thing& spell, const Caster& caster) {
   Thing& wizard = *caster.thing;
-  Thing* castle = CastleOf(*caster.record);
+  Thing* castle = WizardCastle(*caster.record);
   switch (Parameter(spell)) {
     case 0:
       spell.word_0x96_150 = 0;

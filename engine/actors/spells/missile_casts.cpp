@@ -329,7 +329,7 @@ void NothingBetween(Thing&, const Caster&) {}
 // that grows the castle or founds one; true when the missile was made.
 bool LaunchCastleMissile(Thing& spell, const Caster& caster) {
   const SpellLevelValues level = LevelOf(spell);
-  Thing* castle = WizardAt(caster.record->CastleEntityIndex_0x3A_58);
+  Thing* castle = WizardCastle(*caster.record);
   const uint32_t n = castle ? castle->dword_0x10_16 + 1 : 1;
   // mend: a castle of level 9 or more wrote past the 19 entries.
   if (n < 10) {

@@ -156,6 +156,15 @@ bool IsHumanWizard(const Thing& thing) {
   return thing.type_0x3F_63 == 3 && thing.subtype_0x40_64 == 0;
 }
 
+Thing* WizardCastle(const WizardRecord& record) {
+  Thing* castle = WizardAt(record.CastleEntityIndex_0x3A_58);
+  return castle && castle->subtype_0x40_64 == 2 ? castle : nullptr;
+}
+
+uint16_t WizardReflexes(const WizardRecord& record) {
+  return std::min<uint16_t>(record.word_0x246_582, 255);
+}
+
 // --- Kind bits ---
 
 void ResetSpellFlags() {

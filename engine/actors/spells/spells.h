@@ -27,6 +27,12 @@ int HandSpell(int16_t hand);
 bool IsLocalWizard(const WizardRecord& record);
 // A human-controlled wizard: class 3, model 0.
 bool IsHumanWizard(const Thing& thing);
+// The player's castle: the thing `record`'s castle index names when it is a castle (class 3,
+// model 2); else null, so a stale or damaged index never stands for a castle.
+Thing* WizardCastle(const WizardRecord& record);
+// The computer wizard's reflexes, read as 255 above 255: the goal period 64 - reflexes / 4
+// would reach 0 from 256 on.
+uint16_t WizardReflexes(const WizardRecord& record);
 
 // --- The spell book ---
 
