@@ -299,6 +299,9 @@ void CastleAddPart(Thing* castle);
 // The level's mana total of the last tally: 1 + all owned mana (the HUD's mana bars are
 // shares of it).
 int64_t LevelManaTotal();
+// The computer wizard's flight step: turns toward its wanted heading, keeps its height band
+// and moves it (also procedure id 0x1f56f0).
+void WizardFlyStep(Thing* thing);
 
 // --- What the turn input uses of wizards, spells and players.
 

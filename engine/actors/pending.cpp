@@ -26,6 +26,7 @@ VELKOR_PENDING std::string MatchRankingText() {
 }
 VELKOR_PENDING void CastleTakeDown(int slot) { VELKOR_PENDING_BODY(CastleTakeDown, slot); }
 VELKOR_PENDING void CastleAddPart(Thing* castle) { VELKOR_PENDING_BODY(CastleAddPart, castle); }
+VELKOR_PENDING void WizardFlyStep(Thing* thing) { VELKOR_PENDING_BODY(WizardFlyStep, thing); }
 VELKOR_PENDING int64_t LevelManaTotal() {
   VELKOR_PENDING_BODY(LevelManaTotal);
   return 0;
