@@ -15,7 +15,8 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/xvfb_screen.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "tests/support/sanitizer_build.h"
+#if defined(VELKOR_ASAN_BUILD)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -67,7 +68,7 @@ uint32_t WaitForPixel(const XvfbScreen& screen, int x, int y, uint32_t expected)
 // keep allocations of their own and are unloaded again at SDL_Quit; the leak checker is
 // off while they start (our own code's allocations are checked on the dummy driver).
 std::unique_ptr<ScopedPlatform> StartOnX(const PlatformStart& start) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VELKOR_ASAN_BUILD)
   __lsan::ScopedDisabler noLeakChecks;
 #endif
   return std::make_unique<ScopedPlatform>(start);

@@ -4,13 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#include "tests/support/sanitizer_build.h"
+
+#if defined(VELKOR_ASAN_BUILD) || defined(VELKOR_TSAN_BUILD) || VELKOR_HAS_FEATURE(memory_sanitizer)
 #define VELKOR_SANITIZER_SHADOW 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
-    __has_feature(memory_sanitizer)
-#define VELKOR_SANITIZER_SHADOW 1
-#endif
 #endif
 
 bool AddressSpaceLimitApplies() {

@@ -7,16 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/sanitizer_build.h"
+
 // Sanitizers keep shadow memory for every byte a program touches (TSan several times over),
 // so a memory allowance for a child built like the test grows by this factor.
-#if defined(__has_feature)
-#define CHILD_PROCESS_HAS_FEATURE(name) __has_feature(name)
-#else
-#define CHILD_PROCESS_HAS_FEATURE(name) 0
-#endif
-#if defined(__SANITIZE_THREAD__) || CHILD_PROCESS_HAS_FEATURE(thread_sanitizer)
+#if defined(VELKOR_TSAN_BUILD)
 inline constexpr long kSanitizerMemoryFactor = 6;
-#elif defined(__SANITIZE_ADDRESS__) || CHILD_PROCESS_HAS_FEATURE(address_sanitizer)
+#elif defined(VELKOR_ASAN_BUILD)
 inline constexpr long kSanitizerMemoryFactor = 3;
 #else
 inline constexpr long kSanitizerMemoryFactor = 1;

@@ -16,7 +16,8 @@
 #include "tests/ui/draw_fixture.h"
 #include "tests/ui/ingame_fixture.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "tests/support/sanitizer_build.h"
+#if defined(VELKOR_ASAN_BUILD)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -89,7 +90,7 @@ TEST_F(FrameOnX, TheLayersOfAFlyingFrameReachTheWindow) {
   }
   std::unique_ptr<ScopedPlatform> platform;
   {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VELKOR_ASAN_BUILD)
     __lsan::ScopedDisabler noLeakChecks;  // SDL's X11 start-up keeps allocations of its own
 #endif
     platform = std::make_unique<ScopedPlatform>();

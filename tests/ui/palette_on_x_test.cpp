@@ -11,7 +11,8 @@
 #include "tests/support/xvfb_screen.h"
 #include "tests/ui/palette_fixture.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "tests/support/sanitizer_build.h"
+#if defined(VELKOR_ASAN_BUILD)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -43,7 +44,7 @@ TEST_F(PaletteOnX, ADayLevelAtStageThreeShowsTheDayPalette) {
   cd_.Write("DATA/CLRD-0.DAT", DemoColourTable(DemoLight::Day), 1);
   std::unique_ptr<ScopedPlatform> platform;
   {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VELKOR_ASAN_BUILD)
     __lsan::ScopedDisabler noLeakChecks;  // SDL's X11 start-up keeps allocations of its own
 #endif
     platform = std::make_unique<ScopedPlatform>();
