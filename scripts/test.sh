@@ -9,6 +9,10 @@ jobs=$(nproc)
 # Third-party allocations kept for the process's life are not the engine's leaks.
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan_suppressions.txt
 fuzz_seconds=${FUZZ_SECONDS:-10}
+# The test trees are built with clang: it compiles this code at -O0 with the sanitizers in
+# about 60 % of gcc's time, and the fuzz tree needs it anyway. The run command's release build
+# stays with the system compiler a user builds with.
+clang=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 
 # Each stage's heading with the minutes and seconds since the start, so a CI log shows where
 # the time goes.
@@ -25,7 +29,7 @@ stage "Format (.clang-format)"
 scripts/check-format.sh
 
 stage "ASan + UBSan suite"
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELKOR_SANITIZE=ON -DVELKOR_BENCH=ON >/dev/null
+cmake -S . -B build/asan -G Ninja "${clang[@]}" -DCMAKE_BUILD_TYPE=Debug -DVELKOR_SANITIZE=ON -DVELKOR_BENCH=ON >/dev/null
 cmake --build build/asan -j "$jobs"
 stage "Placeholders and built services"
 scripts/check-placeholders.py build/asan
@@ -55,13 +59,13 @@ if [[ "$(checkout_files)" != "$checkout_before" ]]; then
 fi
 
 stage "ThreadSanitizer (threaded tests)"
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELKOR_TSAN=ON >/dev/null
+cmake -S . -B build/tsan -G Ninja "${clang[@]}" -DCMAKE_BUILD_TYPE=Debug -DVELKOR_TSAN=ON >/dev/null
 mapfile -t tsan_targets < <(grep -v '^$' build/tsan/tsan_tests.txt)
 if ((${#tsan_targets[@]})); then cmake --build build/tsan -j "$jobs" --target "${tsan_targets[@]}"; fi
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan -j "$jobs" --output-on-failure --timeout 900 --repeat until-pass:2 --no-tests=ignore
 
 stage "libFuzzer targets (${fuzz_seconds} s each)"
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELKOR_FUZZ=ON -DVELKOR_TESTS=OFF >/dev/null
+cmake -S . -B build/fuzz -G Ninja "${clang[@]}" -DCMAKE_BUILD_TYPE=Debug -DVELKOR_FUZZ=ON -DVELKOR_TESTS=OFF >/dev/null
 mapfile -t fuzz_targets < <(grep -v '^$' build/fuzz/fuzzers.txt)
 if ((${#fuzz_targets[@]})); then cmake --build build/fuzz -j "$jobs" --target "${fuzz_targets[@]}"; fi
 # FUZZER: a run from a copy of its seed corpus; its stats, or its whole report when it failed.
