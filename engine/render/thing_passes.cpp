@@ -303,19 +303,9 @@ class CellThings {
       return true;
     }
     Begin(t, ProjectAtHeight(ground, at, projection_));
-    const std::optional<TmapChoice> choice =
-        ChooseTmap(*rec, t, FacingSector(static_cast<int16_t>(t.word_0x1C_28), pass_.ViewYaw),
-                   Image::Shadow, target_.selectTables);
-    if (!choice) {
-      return true;
-    }
-    pass_.ThingPassFlag = choice->passFlag;
-    const TmapPoolEntry* tmap = LoadAndStamp(target_.tmaps, choice->tmap);
-    if (tmap == nullptr) {
-      return false;
-    }
-    if (!SizeImage(params_, *tmap, *rec, choice->mirrored, at.depth, projection_.FocalScale)) {
-      return true;
+    const Sizing sizing = SizeChosenImage(t, *rec, Image::Shadow, at.depth);
+    if (sizing != Sizing::Sized) {
+      return sizing != Sizing::NotLoaded;
     }
     // The shadow keeps the full width and a quarter of the height.
     params_.ProjHeight >>= 2;
@@ -348,22 +338,11 @@ class CellThings {
     }
     params_.Shade = DistanceShade(at.d2, projection_);
     Begin(t, ProjectAtHeight(z, at, projection_));
-    const std::optional<TmapChoice> choice =
-        ChooseTmap(*rec, t, FacingSector(static_cast<int16_t>(t.word_0x1C_28), pass_.ViewYaw),
-                   Image::Upright, target_.selectTables);
-    if (!choice) {
-      return;
-    }
-    pass_.ThingPassFlag = choice->passFlag;
-    const TmapPoolEntry* tmap = LoadAndStamp(target_.tmaps, choice->tmap);
-    if (tmap == nullptr ||
-        !SizeImage(params_, *tmap, *rec, choice->mirrored, at.depth, projection_.FocalScale)) {
+    if (SizeChosenImage(t, *rec, Image::Upright, at.depth) != Sizing::Sized) {
       return;
     }
     SetUprightMode(params_, t, *rec, target_.selectTables);
-    params_.ProjWidth = WrapAdd(params_.ProjWidth, 1);
-    params_.ProjHeight = WrapAdd(params_.ProjHeight, 1);
-    Draw(SpriteAnchor::Upright);
+    DrawOneLarger(SpriteAnchor::Upright);
   }
 
   void Reflection(Thing& t) {
@@ -381,26 +360,45 @@ class CellThings {
     const int32_t mirrored =
         WrapMul(WrapSub(0, WrapAdd(z, projection_.EyeZ)), projection_.FocalScale) / at.depth;
     Begin(t, Project(at.lateral, mirrored, at.depth, projection_));
-    const std::optional<TmapChoice> choice =
-        ChooseTmap(*rec, t, FacingSector(static_cast<int16_t>(t.word_0x1C_28), pass_.ViewYaw),
-                   Image::Reflection, target_.selectTables);
-    if (!choice) {
-      return;
-    }
-    pass_.ThingPassFlag = choice->passFlag;
-    const TmapPoolEntry* tmap = LoadAndStamp(target_.tmaps, choice->tmap);
-    if (tmap == nullptr ||
-        !SizeImage(params_, *tmap, *rec, choice->mirrored, at.depth, projection_.FocalScale)) {
+    if (SizeChosenImage(t, *rec, Image::Reflection, at.depth) != Sizing::Sized) {
       return;
     }
     // kept: the mode table's mode whatever the thing's drawing flags.
     params_.Mode = TableMode(*rec, params_.Shade, target_.selectTables);
-    params_.ProjWidth = WrapAdd(params_.ProjWidth, 1);
-    params_.ProjHeight = WrapAdd(params_.ProjHeight, 1);
-    Draw(SpriteAnchor::Reflection);
+    DrawOneLarger(SpriteAnchor::Reflection);
   }
 
  private:
+  // How far the image of a thing got: none chosen, its tmap not loaded, sized to nothing, or
+  // sized and ready to draw.
+  enum class Sizing { NoImage, NotLoaded, NotSized, Sized };
+
+  // Chooses the thing's image for `image` by its facing, loads its tmap and sizes it at
+  // `depth` into the draw parameters.
+  Sizing SizeChosenImage(Thing& t, const ThingSpriteRecord& rec, Image image, int32_t depth) {
+    const std::optional<TmapChoice> choice =
+        ChooseTmap(rec, t, FacingSector(static_cast<int16_t>(t.word_0x1C_28), pass_.ViewYaw), image,
+                   target_.selectTables);
+    if (!choice) {
+      return Sizing::NoImage;
+    }
+    pass_.ThingPassFlag = choice->passFlag;
+    const TmapPoolEntry* tmap = LoadAndStamp(target_.tmaps, choice->tmap);
+    if (tmap == nullptr) {
+      return Sizing::NotLoaded;
+    }
+    return SizeImage(params_, *tmap, rec, choice->mirrored, depth, projection_.FocalScale)
+               ? Sizing::Sized
+               : Sizing::NotSized;
+  }
+
+  // The upright image and its reflection are drawn one pixel wider and higher than sized.
+  void DrawOneLarger(SpriteAnchor anchor) {
+    params_.ProjWidth = WrapAdd(params_.ProjWidth, 1);
+    params_.ProjHeight = WrapAdd(params_.ProjHeight, 1);
+    Draw(anchor);
+  }
+
   void Begin(Thing& t, ScreenPoint point) {
     params_.CurrentThing = &t;
     params_.ScreenX = point.x;
