@@ -31,7 +31,9 @@ inline constexpr int kHelpEntries = 104;
 
 // HelpFlagsA bit: the help follows no thing on the screen (the map states).
 inline constexpr uint8_t kHelpSuspended = 0x01;
-// HelpFlagsB bits: positions are held where they are; a position was stored this frame.
+// HelpFlagsB bits read by the renderer. 0x01: raised by help entries with flag bit 4, which
+// hold the followed positions where they are. 0x02: a followed thing's position was stored
+// this frame, which is what allows the help's kind 2 and 8 targets.
 inline constexpr uint8_t kHelpPositionsHeld = 0x01;
 inline constexpr uint8_t kHelpPositionStored = 0x02;
 

@@ -224,7 +224,7 @@ void RenewMapHoverEntries() {
       continue;
     }
     if (entry.flags & kHelpShown) {
-      HelpState.HelpFlagsB &= static_cast<uint8_t>(~kPanelMapTargetsAllowed);
+      HelpState.HelpFlagsB &= static_cast<uint8_t>(~kHelpPositionStored);
     } else {
       entry.target = nullptr;
     }

@@ -50,8 +50,7 @@ struct HelpStateRecord {
 extern HelpStateRecord HelpState;
 
 // Bits of HelpFlagsA and HelpFlagsB.
-inline constexpr uint8_t kHelpRaisedByPage = 0x20;        // A: raised by entries with flag bit 3
-inline constexpr uint8_t kHelpSecondSpellNext = 0x40;     // A: follow-up requests armed by the
-inline constexpr uint8_t kHelpFirstSpellNext = 0x80;      //    closing of certain pages
-inline constexpr uint8_t kPanelRaisedByPage = 0x01;       // B: raised by entries with flag bit 4
-inline constexpr uint8_t kPanelMapTargetsAllowed = 0x02;  // B
+inline constexpr uint8_t kHelpRaisedByPage = 0x20;     // A: raised by entries with flag bit 3
+inline constexpr uint8_t kHelpSecondSpellNext = 0x40;  // A: follow-up requests armed by the
+inline constexpr uint8_t kHelpFirstSpellNext = 0x80;   //    closing of certain pages
+// B: 0x01 and 0x02 are kHelpPositionsHeld and kHelpPositionStored (in_game_help.h).

@@ -250,7 +250,7 @@ void CloseGamePanel() {
   }
   HelpStateRecord& help = HelpState;
   help.HelpWaitCounter = help.HelpIdleWait;
-  help.HelpFlagsB &= static_cast<uint8_t>(~kPanelRaisedByPage);
+  help.HelpFlagsB &= static_cast<uint8_t>(~kHelpPositionsHeld);
   help.HelpFlagsA &= static_cast<uint8_t>(~kHelpRaisedByPage);
   const int page = help.HelpCurrentEntry;
   if (page < 0 || page >= kHelpEntries) {
