@@ -269,7 +269,7 @@ TEST_F(MapThingsTest, CastlesAndBalloonsAreSpritesOfTheOwnersColour) {
   }
   // Another's balloon only under the map spell.
   screen_.target.Fill(kBackground);
-  Thing& balloon = Place(10, 3, 3, 5, 7);
+  Place(10, 3, 3, 5, 7);
   Draw();
   EXPECT_EQ(BoxWhere(screen_.target, [](uint8_t p) { return p != kBackground; })[0], -1);
 }

@@ -69,8 +69,9 @@ void PickHelpPlayer(int players) {
   int pick = static_cast<int>(seed % static_cast<uint32_t>(players)) + 1;
   // mend: with slots 1-7 absent the walk to the next present player never ended; it looks
   // at 8 slots and picks none when none is present.
-  for (int step = 0; step < kPlayerSlots; ++step) {
-    if (pick >= kPlayerSlots) {
+  constexpr int kSlots = static_cast<int>(kPlayerSlots);
+  for (int step = 0; step < kSlots; ++step) {
+    if (pick >= kSlots) {
       pick = 1;
     }
     if (D41A0_0.array_0x2BDE[pick].byte_0x006_2BE4_11236 == 1) {
