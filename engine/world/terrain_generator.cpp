@@ -26,10 +26,6 @@ uint8_t LowByte(uint16_t word) { return static_cast<uint8_t>(word); }
 
 // --- Neighbourhoods --------------------------------------------------------------------
 
-// The four cells whose tiles touch a cell's top-left corner: itself, N, W, NW. They are
-// also the top-left cells of the four 2 x 2 blocks that hold the cell.
-constexpr CellOffset kCornerSharers[4] = {{0, 0}, {0, -1}, {-1, 0}, {-1, -1}};
-
 struct CornerCells {
   int at[4];
 };

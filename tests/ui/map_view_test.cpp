@@ -490,13 +490,10 @@ TEST_F(MapMarkersTest, AGroupsArrowPointsAtItsNearestMember) {
   DrawMarkers();
   EXPECT_EQ(At(63 + 30, 63), kMark);
   EXPECT_EQ(At(63 - 10, 63), kMark);
-  int left = 0, right = 0;
+  int left = 0;
   for (int y = 50; y < 78; ++y) {
     for (int x = 40; x < 64; ++x) {
       left += x < 52 && At(x, y) == kMark;
-    }
-    for (int x = 67; x < 90; ++x) {
-      right += At(x, y) == kMark;
     }
   }
   EXPECT_GT(left, 0);
