@@ -10,6 +10,9 @@
 #include "engine/ui/ingame/map_view.h"
 #include "engine/ui/ui.h"
 #include "engine/world/thing_table.h"
+#include "tests/support/building_params_writer.h"
+#include "tests/support/level_fakes.h"
+#include "tests/support/sprite_set_writer.h"
 #include "tests/ui/hud_fixture.h"
 
 namespace {
@@ -501,6 +504,99 @@ TEST_F(MapMarkersTest, AGroupsArrowPointsAtItsNearestMember) {
   }
   EXPECT_GT(left, 0);
   CreatureKindLists[7] = saved;
+}
+
+// Thing lists the update would build: `things` in order, ending at thing 0.
+class ScopedTurnList {
+ public:
+  ScopedTurnList(int list, std::initializer_list<Thing*> things)
+      : list_(list), saved_(TurnThingLists[list]) {
+    Thing* next = &ThingAt(0);
+    for (auto it = std::rbegin(things); it != std::rend(things); ++it) {
+      (*it)->next_0 = next;
+      next = *it;
+    }
+    TurnThingLists[list] = next;
+  }
+  ~ScopedTurnList() { TurnThingLists[list_] = saved_; }
+  ScopedTurnList(const ScopedTurnList&) = delete;
+  ScopedTurnList& operator=(const ScopedTurnList&) = delete;
+
+ private:
+  int list_;
+  Thing* saved_;
+};
+
+TEST_F(MapMarkersTest, ABuildingObjectiveMarksTheBuildingsOfItsUpgradeChain) {
+  // Shapes 10 -> 11 -> 12 make the chain from 10; 13 lies off it.
+  SpriteSetWriter shapes;
+  for (int shape = 0; shape < 14; ++shape) {
+    shapes.AddCoded(1, 1, {0, 0});
+  }
+  ScopedFootprintShapes installed(shapes);
+  ScopedBuildingParams params(
+      BuildingParamsWriter().Design(10, 1, 0, 11).Design(11, 1, 0, 12).Design(12, 1, 0, 0).Bytes());
+  Thing& far = Place(10, 10, 45, 30, 0);
+  far.byte_0x46_70 = 12;
+  Thing& off = Place(11, 10, 45, 0, 20);
+  off.byte_0x46_70 = 13;
+  Thing& near = Place(12, 10, 45, -10, 0);
+  near.byte_0x46_70 = 10;
+  Thing& creature = Place(13, 5, 10, 0, -20);  // a creature of the number's kind: not marked
+  ScopedTurnList buildings(kTurnListBuildings, {&far, &off, &near});
+  const auto savedKind = CreatureKindLists[10];
+  creature.next_0 = &ThingAt(0);
+  CreatureKindLists[10] = &creature;
+  D41A0_0.struct_0x3654C[0].str_3654C_byte0 = 9;
+  D41A0_0.struct_0x3654C[0].str_36552_un.dword = 10;
+  TurnTick = 0x40;
+  SetBlink(6, true);
+  DrawMarkers();
+  EXPECT_EQ(At(63 + 30, 63), kMark);
+  EXPECT_EQ(At(63 - 10, 63), kMark);
+  EXPECT_NE(At(63, 63 + 20), kMark) << "off the chain";
+  EXPECT_NE(At(63, 63 - 20), kMark) << "a creature";
+  EXPECT_EQ(Target(82), &near);
+  int left = 0;
+  for (int y = 50; y < 78; ++y) {
+    for (int x = 40; x < 52; ++x) {
+      left += At(x, y) == kMark;
+    }
+  }
+  EXPECT_GT(left, 0) << "the arrow points at the nearest";
+  CreatureKindLists[10] = savedKind;
+}
+
+TEST_F(MapMarkersTest, AMultiplayerArrowPointsAtTheFirstMarkerOfTheList) {
+  // The marker list's order, not the table's, decides; the objectives done, model 12 leads.
+  Thing& east = Place(20, 11, 31, 30, 0);
+  Thing& west = Place(21, 11, 31, -30, 0);
+  Thing& south = Place(22, 11, 12, 0, 30);
+  Thing& other = Place(23, 10, 42, 0, -30);
+  ScopedTurnList markers(kTurnListMarkers, {&other, &west, &east, &south});
+  GameModeFlags[0] = 0x10;
+  auto& status = D41A0_0.struct_0x3659C[0].substr_3659C;
+  for (const uint8_t done : {0, 1}) {
+    SCOPED_TRACE(+done);
+    screen_.target.Fill(kBackground);
+    status.IsLevelEnd_0 = done;
+    TurnTick = 0x40;
+    SetBlink(6, true);
+    DrawMarkers();
+    // West of the wizard (x < 64) for the first model 31, south (y > 64) for model 12.
+    int towards = 0, all = 0;
+    for (int y = 0; y < 128; ++y) {
+      for (int x = 0; x < 128; ++x) {
+        const bool marked = At(x, y) == kMark;
+        all += marked;
+        towards += marked && (done ? y > 64 : x < 64);
+      }
+    }
+    EXPECT_GT(all, 0);
+    EXPECT_EQ(towards, all);
+  }
+  status.IsLevelEnd_0 = 0;
+  GameModeFlags[0] = 0;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "engine/ui/ingame/map_view.h"
 #include "engine/ui/output/screen_output.h"
 #include "engine/ui/ui.h"
+#include "engine/world/objectives.h"
 #include "engine/world/thing_table.h"
 
 namespace {
@@ -447,14 +448,22 @@ struct MarkerPass {
     ForEachInList(CreatureKindList(kind), [this](Thing* t) { MarkThing(*t, true); });
   }
 
-  void FirstMarkerTarget(uint8_t model) {
-    for (int i = 1; i < kThingCount; ++i) {
-      Thing& t = ThingAt(i);
-      if (t.type_0x3F_63 == 11 && t.subtype_0x40_64 == model) {
-        target = &t;
-        return;
+  void MarkUpgradeChain(uint32_t firstType) {
+    // The buildings whose standing keeps the objective open, as its test counts them.
+    const UpgradeChain chain = UpgradeChainFrom(firstType);
+    ForEachInList(TurnThingLists[kTurnListBuildings], [&](Thing* building) {
+      if (chain.Holds(*building)) {
+        MarkThing(*building, true);
       }
-    }
+    });
+  }
+
+  void FirstMarkerTarget(uint8_t model) {
+    ForEachInList(TurnThingLists[kTurnListMarkers], [&](Thing* marker) {
+      if (target == nullptr && marker->type_0x3F_63 == 11 && marker->subtype_0x40_64 == model) {
+        target = marker;
+      }
+    });
   }
 
   void DrawArrow(uint16_t heading) const {
@@ -532,6 +541,9 @@ void DrawMapMarkers(int16_t x0, int16_t, uint16_t centreX, uint16_t centreY, uin
       break;
     case 7:
       pass.MarkKindList(objective.str_36552_un.dword);
+      break;
+    case 9:
+      pass.MarkUpgradeChain(objective.str_36552_un.dword);
       break;
     default:
       return;
