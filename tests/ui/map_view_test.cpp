@@ -370,6 +370,16 @@ class MapMarkersTest : public MapThingsTest {
     DrawMapMarkers(0, 0, kCentre, kCentre, 128, 128, 0, 256, scale);
   }
   static constexpr uint8_t kMark = 3840 % 251;
+  // Marker-coloured pixels of columns [x0, x1) and rows [y0, y1).
+  int Marks(int x0, int x1, int y0, int y1) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        n += At(x, y) == kMark;
+      }
+    }
+    return n;
+  }
 };
 
 TEST_F(MapMarkersTest, SquareMarkersKeepClearOfTheEdges) {
@@ -557,13 +567,7 @@ TEST_F(MapMarkersTest, ABuildingObjectiveMarksTheBuildingsOfItsUpgradeChain) {
   EXPECT_NE(At(63, 63 + 20), kMark) << "off the chain";
   EXPECT_NE(At(63, 63 - 20), kMark) << "a creature";
   EXPECT_EQ(Target(82), &near);
-  int left = 0;
-  for (int y = 50; y < 78; ++y) {
-    for (int x = 40; x < 52; ++x) {
-      left += At(x, y) == kMark;
-    }
-  }
-  EXPECT_GT(left, 0) << "the arrow points at the nearest";
+  EXPECT_GT(Marks(40, 52, 50, 78), 0) << "the arrow points at the nearest";
   CreatureKindLists[10] = savedKind;
 }
 
@@ -583,17 +587,10 @@ TEST_F(MapMarkersTest, AMultiplayerArrowPointsAtTheFirstMarkerOfTheList) {
     TurnTick = 0x40;
     SetBlink(6, true);
     DrawMarkers();
-    // West of the wizard (x < 64) for the first model 31, south (y > 64) for model 12.
-    int towards = 0, all = 0;
-    for (int y = 0; y < 128; ++y) {
-      for (int x = 0; x < 128; ++x) {
-        const bool marked = At(x, y) == kMark;
-        all += marked;
-        towards += marked && (done ? y > 64 : x < 64);
-      }
-    }
+    // West of the wizard for the first model 31, south of it for model 12.
+    const int all = Marks(0, 128, 0, 128);
     EXPECT_GT(all, 0);
-    EXPECT_EQ(towards, all);
+    EXPECT_EQ(done ? Marks(0, 128, 65, 128) : Marks(0, 64, 0, 128), all);
   }
   status.IsLevelEnd_0 = 0;
   GameModeFlags[0] = 0;
