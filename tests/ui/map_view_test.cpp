@@ -8,9 +8,11 @@
 #include "engine/ui/ingame/help_entries.h"
 #include "engine/ui/ingame/map_hud.h"
 #include "engine/ui/ingame/map_view.h"
+#include "engine/ui/output/screen_output.h"
 #include "engine/ui/ui.h"
 #include "engine/world/thing_table.h"
 #include "tests/support/building_params_writer.h"
+#include "tests/support/guarded_target.h"
 #include "tests/support/level_fakes.h"
 #include "tests/support/sprite_set_writer.h"
 #include "tests/ui/hud_fixture.h"
@@ -594,6 +596,75 @@ TEST_F(MapMarkersTest, AMultiplayerArrowPointsAtTheFirstMarkerOfTheList) {
   }
   status.IsLevelEnd_0 = 0;
   GameModeFlags[0] = 0;
+}
+
+// Stereo mode 1 with a second eye as large as the screen, put back at the end of the scope.
+class ScopedSecondEye {
+ public:
+  ScopedSecondEye()
+      : eye(640, 480, 0),
+        mode_(StereoMode()),
+        buffer_(SecondEyeBuffer),
+        bytes_(SecondEyeBufferBytes) {
+    StereoMode() = 1;
+    SecondEyeBuffer = eye.pixels();
+    SecondEyeBufferBytes = eye.size();
+  }
+  ~ScopedSecondEye() {
+    StereoMode() = mode_;
+    SecondEyeBuffer = buffer_;
+    SecondEyeBufferBytes = bytes_;
+  }
+  ScopedSecondEye(const ScopedSecondEye&) = delete;
+  ScopedSecondEye& operator=(const ScopedSecondEye&) = delete;
+
+  GuardedTarget eye;
+
+ private:
+  uint8_t mode_;
+  uint8_t* buffer_;
+  std::size_t bytes_;
+};
+
+TEST_F(MapMarkersTest, StereoDrawsThingsInBothEyesAndRegistersEachHoverOnce) {
+  Place(10, 12, 0, 10, 10);  // a dot with a hover category
+  Place(11, 2, 1, -10, 5);   // a hover category whether drawn or not
+  SetBlink(2, true);
+  const int32_t before = MapHoverRegistrations;
+  Draw();
+  const int32_t mono = MapHoverRegistrations - before;
+  ASSERT_GT(mono, 0);
+  ScopedSecondEye second;
+  screen_.target.Fill(kBackground);
+  DrawMapThingsStereo(0, 0, kCentre, kCentre, 128, 128, 0, 256);
+  EXPECT_EQ(MapHoverRegistrations - before - mono, mono);
+  EXPECT_EQ(At(74, 74), kMark);
+  EXPECT_EQ(second.eye.at(74, 74), kMark);
+  EXPECT_TRUE(second.eye.GuardsIntact());
+}
+
+TEST_F(MapMarkersTest, AStereoMarkerPutsASmallRingIntoTheSecondEye) {
+  Thing& t = Place(10, 6, 0, 10, 10);
+  Objective(1, 1, &t);
+  TurnTick = 0;
+  ScopedSecondEye second;
+  DrawMarkers(2);
+  EXPECT_EQ(RunAt(72, 72, kMark), 6) << "the first eye's frame at scale 2";
+  for (int y = 73; y <= 75; ++y) {
+    for (int x = 73; x <= 75; ++x) {
+      EXPECT_EQ(second.eye.at(x, y) == kMark, x != 74 || y != 74) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(second.eye.at(72, 72), 0);
+  // Off the marker's turns neither eye gets it; out of stereo the second eye stays as it was.
+  second.eye.Fill(0);
+  TurnTick = 1;
+  DrawMarkers(2);
+  StereoMode() = 0;
+  TurnTick = 0;
+  DrawMarkers(2);
+  EXPECT_EQ(second.eye.at(73, 73), 0);
+  EXPECT_TRUE(second.eye.GuardsIntact());
 }
 
 }  // namespace
