@@ -3,6 +3,7 @@
 // the help's hover records and the player colour numbers, in guarded screens.
 #include <cstring>
 
+#include "engine/shell/core/angles.h"
 #include "engine/shell/core/game_options.h"
 #include "engine/shell/core/map_planes.h"
 #include "engine/ui/ingame/help_entries.h"
@@ -104,6 +105,67 @@ TEST_F(MapTest, TerrainIsASquareStretchedToTheWidthAndWraps) {
   EXPECT_EQ(At(0, 5), 192);
   EXPECT_EQ(At(64, 5), 0);
   EXPECT_TRUE(screen_.target.GuardsIntact());
+}
+
+TEST_F(MapTest, ObliqueHeadingsSampleEveryPixelsOwnCellAcrossTheWrap) {
+  // Tiles naming their cell as (3 x + 7 y) mod 256; the walk as the map's geometry gives it.
+  for (int cell = 0; cell < kMapCells; ++cell) {
+    MapTilePlane[cell] = static_cast<uint8_t>(3 * (cell & 0xFF) + 7 * (cell >> 8));
+  }
+  struct Case {
+    uint16_t centreX, centreY, width, height, heading, zoom;
+  };
+  const Case cases[] = {
+      {kCentre, kCentre, 100, 60, 300, 256},
+      {100, 65000, 120, 90, 1800, 700},
+      {0, 0, 300, 200, 777, 102},
+      {65535, 300, 60, 100, 2047, 3000},
+      {kCentre, 5, 400, 300, 1100, 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.heading << " zoom " << c.zoom);
+    screen_.target.Fill(3);
+    DrawMapTerrain(0, 0, c.centreX, c.centreY, c.width, c.height, c.heading, c.zoom, 1);
+    const int s = (c.zoom * SineTable[c.heading & 2047]) >> 16;
+    const int co = (c.zoom * SineTable[(c.heading & 2047) + 512]) >> 16;
+    const int a = c.height * co / c.width;
+    const int b = c.height * s / c.width;
+    const int x0 = c.centreX - (c.width * a - c.height * s) / 2;
+    const int y0 = c.centreY - (c.height * co + c.width * b) / 2;
+    for (int row = 0; row < c.height; ++row) {
+      for (int column = 0; column < c.width; ++column) {
+        const auto x = static_cast<uint16_t>(x0 - row * s + column * a);
+        const auto y = static_cast<uint16_t>(y0 + row * co + column * b);
+        ASSERT_EQ(At(column, row), uint8_t(3 * (x >> 8) + 7 * (y >> 8))) << column << "," << row;
+      }
+    }
+  }
+  EXPECT_TRUE(screen_.target.GuardsIntact());
+}
+
+TEST_F(MapTest, StereoCopiesOnlyTheBlendedCircleIntoTheSecondEye) {
+  CodeTiles(false);
+  GuardedTarget eye(640, 480, 9);
+  uint8_t* const savedEye = SecondEyeBuffer;
+  const std::size_t savedBytes = SecondEyeBufferBytes;
+  SecondEyeBuffer = eye.pixels();
+  SecondEyeBufferBytes = eye.size();
+  screen_.target.Fill(3);
+  DrawMapTerrainStereo(0, 0, kCentre, kCentre, 128, 128, 0, 256, 0);
+  for (auto [x, y] : {std::pair{1, 64}, {64, 30}, {126, 63}, {0, 64}, {64, 0}}) {
+    EXPECT_EQ(eye.at(x, y), At(x, y) == 3 ? 9 : At(x, y)) << x << "," << y;
+  }
+  // An opaque rectangle stays out of the second eye; a second eye of 10 rows gets those.
+  eye.Fill(9);
+  DrawMapTerrainStereo(0, 0, kCentre, kCentre, 128, 128, 0, 256, 1);
+  EXPECT_EQ(eye.at(64, 64), 9);
+  SecondEyeBufferBytes = 640 * 10;
+  DrawMapTerrainStereo(0, 0, kCentre, kCentre, 128, 128, 0, 256, 0);
+  EXPECT_NE(eye.at(64, 9), 9);
+  EXPECT_EQ(eye.at(64, 10), 9);
+  EXPECT_TRUE(eye.GuardsIntact());
+  SecondEyeBuffer = savedEye;
+  SecondEyeBufferBytes = savedBytes;
 }
 
 TEST_F(MapTest, CircleSpansBlendAndCaveWalls) {
