@@ -120,15 +120,6 @@ void BuildSpans(const MapWindow& w, bool rectangle) {
   }
 }
 
-// The colour of map cell `cell`; on a cave level its walls are drawn in colour 0.
-uint8_t CellColour(int cell, bool cave) {
-  if (cave && (MapTerrainPlane[cell] & 0x08) != 0) {
-    return 0;
-  }
-  const uint8_t tileColour = ColourLookupBlock[kTileColourTable + MapTilePlane[cell]];
-  return ColourLookupBlock[MapShadePlane[cell] * 256 + tileColour];
-}
-
 // The columns [first, end) of window row `row` that lie in its span and inside the `bytes`
 // from the buffer's start; false when none do.
 bool ClipRow(const MapWindow& w, std::size_t bytes, int row, int& first, int& end) {
@@ -154,13 +145,30 @@ struct CellRange {
   }
 };
 
+// The colours of cells [first, first + count) of one map row, contiguous in the planes; on a
+// cave level the walls are drawn in colour 0.
+void FillCellRun(int first, int count, bool cave) {
+  const uint8_t* tileColours = ColourLookupBlock + kTileColourTable;
+  for (int cell = first; cell < first + count; ++cell) {
+    CellColours[static_cast<std::size_t>(cell)] =
+        ColourLookupBlock[MapShadePlane[cell] * 256 + tileColours[MapTilePlane[cell]]];
+  }
+  if (cave) {
+    for (int cell = first; cell < first + count; ++cell) {
+      if ((MapTerrainPlane[cell] & 0x08) != 0) {
+        CellColours[static_cast<std::size_t>(cell)] = 0;
+      }
+    }
+  }
+}
+
 void FillCellColours(CellRange xs, CellRange ys, bool cave) {
+  const int x = xs.first & 0xFF;
+  const int beforeWrap = std::min(xs.count, kMapSide - x);
   for (int j = 0; j < ys.count; ++j) {
     const int row = ((ys.first + j) & 0xFF) * kMapSide;
-    for (int i = 0; i < xs.count; ++i) {
-      const int cell = row + ((xs.first + i) & 0xFF);
-      CellColours[static_cast<std::size_t>(cell)] = CellColour(cell, cave);
-    }
+    FillCellRun(row + x, beforeWrap, cave);
+    FillCellRun(row, xs.count - beforeWrap, cave);
   }
 }
 
