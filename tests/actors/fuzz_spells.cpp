@@ -38,12 +38,10 @@ void LoadTableFromBytes(const uint8_t* data, std::size_t size, bool cutToTable) 
   }
   LoadSpellTable(folder.Write("SPELLS.DAT", file));
   ResetSpellFlags();
-  for (int kind = -1; kind <= kSpellKinds; ++kind) {
+  // Every level a save or hit block may name, past the record's count too.
+  for (int kind = 0; kind < kSpellKinds; ++kind) {
     for (int level = -1; level <= 4; ++level) {
-      if (IsSpellKind(kind)) {
-        const SpellLevelValues values = SpellLevel(kind, level);
-        (void)values.Strength32();
-      }
+      (void)SpellLevel(kind, level).Strength32();
     }
   }
 }
