@@ -101,16 +101,19 @@ void BM_MapWindow(benchmark::State& state) {
     DrawMapMarkers(0, 0, 32768, 32768, width, height, 300, zoom, scale);
   };
   draw();
-  const int64_t before = HeapAllocations();
+  // Counted round each call only: the timing's own counters allocate as they are added.
+  int64_t allocations = 0;
   int64_t calls = 0;
   TimeAgainstReference(
       state,
       [&] {
+        const int64_t before = HeapAllocations();
         draw();
+        allocations += HeapAllocations() - before;
         ++calls;
       },
       [&] { scene.Translate(width, height); }, PairClock::kThreadCpu);
-  state.counters["allocations"] = double(HeapAllocations() - before) / double(calls);
+  state.counters["allocations"] = double(allocations) / double(calls);
   // The circle covers pi / 4 of the mini map's square.
   const double pixels = full ? double(width) * height : 3.14159 / 4 * width * height;
   state.counters["ns_per_pixel"] = state.counters["target_ns"] / pixels;

@@ -19,7 +19,6 @@
 namespace {
 
 constexpr int kReach = 768;  // "near a point": closer than this in x and in y
-constexpr int kChainTypes = 8;
 constexpr uint16_t kLevelEntries = 1200;
 constexpr uint8_t kWaterTile = 0;
 constexpr unsigned kEventCreationState = 86;
@@ -103,23 +102,11 @@ bool ListHoldsThing(const WizardRecord& wizard, uint32_t index) {
   return std::find(std::begin(things), std::end(things), index) != std::end(things);
 }
 
-// kept: at most eight types of the upgrade chain are followed, so a chain that loops ends.
 bool UpgradeChainStands(uint32_t firstType) {
-  uint32_t chain[kChainTypes];
-  int types = 0;
-  for (uint32_t type = firstType; types < kChainTypes; type = FootprintShapeAt(type).nextShape) {
-    chain[types++] = type;
-    if (FootprintShapeAt(type).nextShape == 0) {
-      break;
-    }
-  }
+  const UpgradeChain chain = UpgradeChainFrom(firstType);
   bool stands = false;
-  ForEachInList(TurnThingLists[kTurnListBuildings], [&](Thing* building) {
-    if (building->type_0x3F_63 == 10 && building->subtype_0x40_64 == 45 &&
-        std::find(chain, chain + types, building->byte_0x46_70) != chain + types) {
-      stands = true;
-    }
-  });
+  ForEachInList(TurnThingLists[kTurnListBuildings],
+                [&](Thing* building) { stands = stands || chain.Holds(*building); });
   return stands;
 }
 
@@ -373,4 +360,22 @@ void SpawnNearPlayerEvent() {
       }
     }
   }
+}
+
+// kept: at most eight types of the upgrade chain are followed, so a chain that loops ends.
+UpgradeChain UpgradeChainFrom(uint32_t firstType) {
+  UpgradeChain chain{};
+  for (uint32_t type = firstType; chain.count < UpgradeChain::kMaxTypes;
+       type = FootprintShapeAt(type).nextShape) {
+    chain.types[chain.count++] = type;
+    if (FootprintShapeAt(type).nextShape == 0) {
+      break;
+    }
+  }
+  return chain;
+}
+
+bool UpgradeChain::Holds(const Thing& building) const {
+  return building.type_0x3F_63 == 10 && building.subtype_0x40_64 == 45 &&
+         std::find(types, types + count, building.byte_0x46_70) != types + count;
 }

@@ -23,6 +23,16 @@ inline constexpr int kAllObjectivesMetText = 29;
 
 struct Thing;
 
+// The building types of an upgrade chain: the first and each one's next, at most eight.
+struct UpgradeChain {
+  static constexpr int kMaxTypes = 8;
+  uint32_t types[kMaxTypes];
+  int count;
+  // A footprint object (class 10, model 45) of one of the chain's types.
+  bool Holds(const Thing& building) const;
+};
+UpgradeChain UpgradeChainFrom(uint32_t firstType);
+
 // An upgraded building: every pending, bound building objective (kind 2) of the players
 // still playing that names `from` names `to`.
 void MoveBuildingObjectives(const Thing* from, Thing* to);

@@ -3,13 +3,19 @@
 // the help's hover records and the player colour numbers, in guarded screens.
 #include <cstring>
 
+#include "engine/shell/core/angles.h"
 #include "engine/shell/core/game_options.h"
 #include "engine/shell/core/map_planes.h"
 #include "engine/ui/ingame/help_entries.h"
 #include "engine/ui/ingame/map_hud.h"
 #include "engine/ui/ingame/map_view.h"
+#include "engine/ui/output/screen_output.h"
 #include "engine/ui/ui.h"
 #include "engine/world/thing_table.h"
+#include "tests/support/building_params_writer.h"
+#include "tests/support/guarded_target.h"
+#include "tests/support/level_fakes.h"
+#include "tests/support/sprite_set_writer.h"
 #include "tests/ui/hud_fixture.h"
 
 namespace {
@@ -99,6 +105,67 @@ TEST_F(MapTest, TerrainIsASquareStretchedToTheWidthAndWraps) {
   EXPECT_EQ(At(0, 5), 192);
   EXPECT_EQ(At(64, 5), 0);
   EXPECT_TRUE(screen_.target.GuardsIntact());
+}
+
+TEST_F(MapTest, ObliqueHeadingsSampleEveryPixelsOwnCellAcrossTheWrap) {
+  // Tiles naming their cell as (3 x + 7 y) mod 256; the walk as the map's geometry gives it.
+  for (int cell = 0; cell < kMapCells; ++cell) {
+    MapTilePlane[cell] = static_cast<uint8_t>(3 * (cell & 0xFF) + 7 * (cell >> 8));
+  }
+  struct Case {
+    uint16_t centreX, centreY, width, height, heading, zoom;
+  };
+  const Case cases[] = {
+      {kCentre, kCentre, 100, 60, 300, 256},
+      {100, 65000, 120, 90, 1800, 700},
+      {0, 0, 300, 200, 777, 102},
+      {65535, 300, 60, 100, 2047, 3000},
+      {kCentre, 5, 400, 300, 1100, 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.heading << " zoom " << c.zoom);
+    screen_.target.Fill(3);
+    DrawMapTerrain(0, 0, c.centreX, c.centreY, c.width, c.height, c.heading, c.zoom, 1);
+    const int s = (c.zoom * SineTable[c.heading & 2047]) >> 16;
+    const int co = (c.zoom * SineTable[(c.heading & 2047) + 512]) >> 16;
+    const int a = c.height * co / c.width;
+    const int b = c.height * s / c.width;
+    const int x0 = c.centreX - (c.width * a - c.height * s) / 2;
+    const int y0 = c.centreY - (c.height * co + c.width * b) / 2;
+    for (int row = 0; row < c.height; ++row) {
+      for (int column = 0; column < c.width; ++column) {
+        const auto x = static_cast<uint16_t>(x0 - row * s + column * a);
+        const auto y = static_cast<uint16_t>(y0 + row * co + column * b);
+        ASSERT_EQ(At(column, row), uint8_t(3 * (x >> 8) + 7 * (y >> 8))) << column << "," << row;
+      }
+    }
+  }
+  EXPECT_TRUE(screen_.target.GuardsIntact());
+}
+
+TEST_F(MapTest, StereoCopiesOnlyTheBlendedCircleIntoTheSecondEye) {
+  CodeTiles(false);
+  GuardedTarget eye(640, 480, 9);
+  uint8_t* const savedEye = SecondEyeBuffer;
+  const std::size_t savedBytes = SecondEyeBufferBytes;
+  SecondEyeBuffer = eye.pixels();
+  SecondEyeBufferBytes = eye.size();
+  screen_.target.Fill(3);
+  DrawMapTerrainStereo(0, 0, kCentre, kCentre, 128, 128, 0, 256, 0);
+  for (auto [x, y] : {std::pair{1, 64}, {64, 30}, {126, 63}, {0, 64}, {64, 0}}) {
+    EXPECT_EQ(eye.at(x, y), At(x, y) == 3 ? 9 : At(x, y)) << x << "," << y;
+  }
+  // An opaque rectangle stays out of the second eye; a second eye of 10 rows gets those.
+  eye.Fill(9);
+  DrawMapTerrainStereo(0, 0, kCentre, kCentre, 128, 128, 0, 256, 1);
+  EXPECT_EQ(eye.at(64, 64), 9);
+  SecondEyeBufferBytes = 640 * 10;
+  DrawMapTerrainStereo(0, 0, kCentre, kCentre, 128, 128, 0, 256, 0);
+  EXPECT_NE(eye.at(64, 9), 9);
+  EXPECT_EQ(eye.at(64, 10), 9);
+  EXPECT_TRUE(eye.GuardsIntact());
+  SecondEyeBuffer = savedEye;
+  SecondEyeBufferBytes = savedBytes;
 }
 
 TEST_F(MapTest, CircleSpansBlendAndCaveWalls) {
@@ -367,6 +434,16 @@ class MapMarkersTest : public MapThingsTest {
     DrawMapMarkers(0, 0, kCentre, kCentre, 128, 128, 0, 256, scale);
   }
   static constexpr uint8_t kMark = 3840 % 251;
+  // Marker-coloured pixels of columns [x0, x1) and rows [y0, y1).
+  int Marks(int x0, int x1, int y0, int y1) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        n += At(x, y) == kMark;
+      }
+    }
+    return n;
+  }
 };
 
 TEST_F(MapMarkersTest, SquareMarkersKeepClearOfTheEdges) {
@@ -498,6 +575,155 @@ TEST_F(MapMarkersTest, AGroupsArrowPointsAtItsNearestMember) {
   }
   EXPECT_GT(left, 0);
   CreatureKindLists[7] = saved;
+}
+
+// Thing lists the update would build: `things` in order, ending at thing 0.
+class ScopedTurnList {
+ public:
+  ScopedTurnList(int list, std::initializer_list<Thing*> things)
+      : list_(list), saved_(TurnThingLists[list]) {
+    Thing* next = &ThingAt(0);
+    for (auto it = std::rbegin(things); it != std::rend(things); ++it) {
+      (*it)->next_0 = next;
+      next = *it;
+    }
+    TurnThingLists[list] = next;
+  }
+  ~ScopedTurnList() { TurnThingLists[list_] = saved_; }
+  ScopedTurnList(const ScopedTurnList&) = delete;
+  ScopedTurnList& operator=(const ScopedTurnList&) = delete;
+
+ private:
+  int list_;
+  Thing* saved_;
+};
+
+TEST_F(MapMarkersTest, ABuildingObjectiveMarksTheBuildingsOfItsUpgradeChain) {
+  // Shapes 10 -> 11 -> 12 make the chain from 10; 13 lies off it.
+  SpriteSetWriter shapes;
+  for (int shape = 0; shape < 14; ++shape) {
+    shapes.AddCoded(1, 1, {0, 0});
+  }
+  ScopedFootprintShapes installed(shapes);
+  ScopedBuildingParams params(
+      BuildingParamsWriter().Design(10, 1, 0, 11).Design(11, 1, 0, 12).Design(12, 1, 0, 0).Bytes());
+  Thing& far = Place(10, 10, 45, 30, 0);
+  far.byte_0x46_70 = 12;
+  Thing& off = Place(11, 10, 45, 0, 20);
+  off.byte_0x46_70 = 13;
+  Thing& near = Place(12, 10, 45, -10, 0);
+  near.byte_0x46_70 = 10;
+  Thing& creature = Place(13, 5, 10, 0, -20);  // a creature of the number's kind: not marked
+  ScopedTurnList buildings(kTurnListBuildings, {&far, &off, &near});
+  const auto savedKind = CreatureKindLists[10];
+  creature.next_0 = &ThingAt(0);
+  CreatureKindLists[10] = &creature;
+  D41A0_0.struct_0x3654C[0].str_3654C_byte0 = 9;
+  D41A0_0.struct_0x3654C[0].str_36552_un.dword = 10;
+  TurnTick = 0x40;
+  SetBlink(6, true);
+  DrawMarkers();
+  EXPECT_EQ(At(63 + 30, 63), kMark);
+  EXPECT_EQ(At(63 - 10, 63), kMark);
+  EXPECT_NE(At(63, 63 + 20), kMark) << "off the chain";
+  EXPECT_NE(At(63, 63 - 20), kMark) << "a creature";
+  EXPECT_EQ(Target(82), &near);
+  EXPECT_GT(Marks(40, 52, 50, 78), 0) << "the arrow points at the nearest";
+  CreatureKindLists[10] = savedKind;
+}
+
+TEST_F(MapMarkersTest, AMultiplayerArrowPointsAtTheFirstMarkerOfTheList) {
+  // The marker list's order, not the table's, decides; the objectives done, model 12 leads.
+  Thing& east = Place(20, 11, 31, 30, 0);
+  Thing& west = Place(21, 11, 31, -30, 0);
+  Thing& south = Place(22, 11, 12, 0, 30);
+  Thing& other = Place(23, 10, 42, 0, -30);
+  ScopedTurnList markers(kTurnListMarkers, {&other, &west, &east, &south});
+  GameModeFlags[0] = 0x10;
+  auto& status = D41A0_0.struct_0x3659C[0].substr_3659C;
+  for (const uint8_t done : {0, 1}) {
+    SCOPED_TRACE(+done);
+    screen_.target.Fill(kBackground);
+    status.IsLevelEnd_0 = done;
+    TurnTick = 0x40;
+    SetBlink(6, true);
+    DrawMarkers();
+    // West of the wizard for the first model 31, south of it for model 12.
+    const int all = Marks(0, 128, 0, 128);
+    EXPECT_GT(all, 0);
+    EXPECT_EQ(done ? Marks(0, 128, 65, 128) : Marks(0, 64, 0, 128), all);
+  }
+  status.IsLevelEnd_0 = 0;
+  GameModeFlags[0] = 0;
+}
+
+// Stereo mode 1 with a second eye as large as the screen, put back at the end of the scope.
+class ScopedSecondEye {
+ public:
+  ScopedSecondEye()
+      : eye(640, 480, 0),
+        mode_(StereoMode()),
+        buffer_(SecondEyeBuffer),
+        bytes_(SecondEyeBufferBytes) {
+    StereoMode() = 1;
+    SecondEyeBuffer = eye.pixels();
+    SecondEyeBufferBytes = eye.size();
+  }
+  ~ScopedSecondEye() {
+    StereoMode() = mode_;
+    SecondEyeBuffer = buffer_;
+    SecondEyeBufferBytes = bytes_;
+  }
+  ScopedSecondEye(const ScopedSecondEye&) = delete;
+  ScopedSecondEye& operator=(const ScopedSecondEye&) = delete;
+
+  GuardedTarget eye;
+
+ private:
+  uint8_t mode_;
+  uint8_t* buffer_;
+  std::size_t bytes_;
+};
+
+TEST_F(MapMarkersTest, StereoDrawsThingsInBothEyesAndRegistersEachHoverOnce) {
+  Place(10, 12, 0, 10, 10);  // a dot with a hover category
+  Place(11, 2, 1, -10, 5);   // a hover category whether drawn or not
+  SetBlink(2, true);
+  const int32_t before = MapHoverRegistrations;
+  Draw();
+  const int32_t mono = MapHoverRegistrations - before;
+  ASSERT_GT(mono, 0);
+  ScopedSecondEye second;
+  screen_.target.Fill(kBackground);
+  DrawMapThingsStereo(0, 0, kCentre, kCentre, 128, 128, 0, 256);
+  EXPECT_EQ(MapHoverRegistrations - before - mono, mono);
+  EXPECT_EQ(At(74, 74), kMark);
+  EXPECT_EQ(second.eye.at(74, 74), kMark);
+  EXPECT_TRUE(second.eye.GuardsIntact());
+}
+
+TEST_F(MapMarkersTest, AStereoMarkerPutsASmallRingIntoTheSecondEye) {
+  Thing& t = Place(10, 6, 0, 10, 10);
+  Objective(1, 1, &t);
+  TurnTick = 0;
+  ScopedSecondEye second;
+  DrawMarkers(2);
+  EXPECT_EQ(RunAt(72, 72, kMark), 6) << "the first eye's frame at scale 2";
+  for (int y = 73; y <= 75; ++y) {
+    for (int x = 73; x <= 75; ++x) {
+      EXPECT_EQ(second.eye.at(x, y) == kMark, x != 74 || y != 74) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(second.eye.at(72, 72), 0);
+  // Off the marker's turns neither eye gets it; out of stereo the second eye stays as it was.
+  second.eye.Fill(0);
+  TurnTick = 1;
+  DrawMarkers(2);
+  StereoMode() = 0;
+  TurnTick = 0;
+  DrawMarkers(2);
+  EXPECT_EQ(second.eye.at(73, 73), 0);
+  EXPECT_TRUE(second.eye.GuardsIntact());
 }
 
 }  // namespace

@@ -638,9 +638,19 @@ TEST_F(SpellPanelTest, SlotsStandWhereThePointerFindsThem) {
     EXPECT_TRUE(Logged({"hud 88", c.xOffset, SlotY(13, c.s, c.base), 0, s}));
     EXPECT_TRUE(Logged({"hud 89", SlotX(25, c.s, c.xOffset), SlotY(25, c.s, c.base), 0, s}));
     EXPECT_TRUE(Logged({"hud 90", SlotX(17, c.s, c.xOffset), SlotY(17, c.s, c.base), 0, s}));
-    // Slot 4 holds kind 4 until the panel's order says otherwise.
+    // Slot 4 holds kind 4: the panel's order is the kinds' own.
     EXPECT_TRUE(Logged({"hud 1", SlotX(4, c.s, c.xOffset), SlotY(4, c.s, c.base), 0, s}));
     EXPECT_TRUE(screen.target.GuardsIntact());
+  }
+}
+
+TEST(SpellPanelOrderTest, EachSlotHoldsOneKindAndNoOtherSlotAny) {
+  for (int slot = 0; slot < 26; ++slot) {
+    EXPECT_EQ(SpellKindInPanelSlot(slot), slot);
+  }
+  // Slots a save may hold past the grid.
+  for (int slot : {-1, 26, 200, 65535}) {
+    EXPECT_EQ(SpellKindInPanelSlot(slot), 255) << slot;
   }
 }
 

@@ -35,7 +35,8 @@ void DrawMessageLines(int16_t x, int16_t y, uint8_t scale);
 bool MessageLinesSuppressed();
 // The multiplayer score grid.
 void DrawScoreList(uint8_t scale);
-// The spell kind the spell panel shows in slot 0-25 (the spell order of the panel's keys).
+// The spell kind the spell panel shows in slot 0-25 (the spell order of the panel's keys);
+// 255, no kind, for any other slot.
 uint8_t SpellKindInPanelSlot(int slot);
 // The spell book's grid over the bottom of the screen.
 void DrawSpellPanel();

@@ -19,6 +19,7 @@
 #include "engine/ui/ingame/map_view.h"
 #include "engine/ui/output/screen_output.h"
 #include "engine/ui/ui.h"
+#include "engine/world/objectives.h"
 #include "engine/world/thing_table.h"
 
 namespace {
@@ -80,6 +81,7 @@ struct ThingsPass {
   WizardRecord& record;
   MapColours colours;
   const Thing* mapSpell;  // the local map spell while it runs
+  bool registers;         // the help's hover records: on the first eye's pass only
 
   bool OwnThing(const Thing& t) const { return t.word_0x1A_26 == wizard.word_0x1A_26; }
 
@@ -235,7 +237,7 @@ struct ThingsPass {
     } else if (look.shape == Shape::Sprite) {
       DrawSpriteAt(p, look.sprite);
     }
-    if (look.hover != 0) {
+    if (look.hover != 0 && registers) {
       RegisterMapHover(&t, ScreenX(p), static_cast<int16_t>(p.row), look.hover);
     }
   }
@@ -337,8 +339,10 @@ uint8_t PlayerColourIndex(int slot) {
   return kBySlot[slot];
 }
 
-void DrawMapThings(int16_t x0, int16_t, uint16_t centreX, uint16_t centreY, uint16_t width,
-                   uint16_t height, uint16_t heading, uint16_t zoom, uint8_t scale) {
+namespace {
+
+void DrawThingsPass(int16_t x0, uint16_t centreX, uint16_t centreY, uint16_t width, uint16_t height,
+                    uint16_t heading, uint16_t zoom, uint8_t scale, bool registers) {
   const MapProjection map =
       MapProjection::Of(x0, centreX, centreY, width, height, heading, zoom, scale);
   if (!map.valid) {
@@ -351,9 +355,9 @@ void DrawMapThings(int16_t x0, int16_t, uint16_t centreX, uint16_t centreY, uint
     mapSpell = nullptr;
   }
   const uint8_t s = map.lowRes ? 1 : scale;
-  ThingsPass pass{map, s, wizard, record, ColoursOfMapType(), mapSpell};
+  ThingsPass pass{map, s, wizard, record, ColoursOfMapType(), mapSpell, registers};
   pass.DrawCastleLine();
-  for (int i = 1; i < kThingCount; ++i) {
+  for (int i = 1; i < static_cast<int>(kThingCount); ++i) {
     Thing& t = ThingAt(i);
     if (t.type_0x3F_63 >= 2 && t.type_0x3F_63 <= 15) {
       pass.DrawThing(t);
@@ -363,11 +367,18 @@ void DrawMapThings(int16_t x0, int16_t, uint16_t centreX, uint16_t centreY, uint
   pass.DrawCross();
 }
 
-void DrawMapThingsStereo(int16_t x0, int16_t y0, uint16_t centreX, uint16_t centreY, uint16_t width,
+}  // namespace
+
+void DrawMapThings(int16_t x0, int16_t, uint16_t centreX, uint16_t centreY, uint16_t width,
+                   uint16_t height, uint16_t heading, uint16_t zoom, uint8_t scale) {
+  DrawThingsPass(x0, centreX, centreY, width, height, heading, zoom, scale, true);
+}
+
+void DrawMapThingsStereo(int16_t x0, int16_t, uint16_t centreX, uint16_t centreY, uint16_t width,
                          uint16_t height, uint16_t heading, uint16_t zoom) {
-  DrawMapThings(x0, y0, centreX, centreY, width, height, heading, zoom, 1);
+  DrawThingsPass(x0, centreX, centreY, width, height, heading, zoom, 1, true);
   RepeatForSecondEye(
-      [&] { DrawMapThings(x0, y0, centreX, centreY, width, height, heading, zoom, 1); });
+      [&] { DrawThingsPass(x0, centreX, centreY, width, height, heading, zoom, 1, false); });
 }
 
 // --- Objective markers
@@ -411,6 +422,10 @@ struct MarkerPass {
       const int pitch = map.lowRes ? 320 : static_cast<int>(ScreenWidth);
       DrawMarkerFrame(ScreenBuffer, ScreenTargetBytes(), map.x0 + at.column - scale - shift,
                       at.row - scale - shift, size, size, scale, pitch, colour);
+      RepeatForSecondEye([&] {
+        DrawMarkerFrame(ScreenBuffer, ScreenTargetBytes(), map.x0 + at.column - 1, at.row - 1, 3, 3,
+                        1, pitch, colour);
+      });
     }
     return true;
   }
@@ -447,14 +462,22 @@ struct MarkerPass {
     ForEachInList(CreatureKindList(kind), [this](Thing* t) { MarkThing(*t, true); });
   }
 
-  void FirstMarkerTarget(uint8_t model) {
-    for (int i = 1; i < kThingCount; ++i) {
-      Thing& t = ThingAt(i);
-      if (t.type_0x3F_63 == 11 && t.subtype_0x40_64 == model) {
-        target = &t;
-        return;
+  void MarkUpgradeChain(uint32_t firstType) {
+    // The buildings whose standing keeps the objective open, as its test counts them.
+    const UpgradeChain chain = UpgradeChainFrom(firstType);
+    ForEachInList(TurnThingLists[kTurnListBuildings], [&](Thing* building) {
+      if (chain.Holds(*building)) {
+        MarkThing(*building, true);
       }
-    }
+    });
+  }
+
+  void FirstMarkerTarget(uint8_t model) {
+    ForEachInList(TurnThingLists[kTurnListMarkers], [&](Thing* marker) {
+      if (target == nullptr && marker->type_0x3F_63 == 11 && marker->subtype_0x40_64 == model) {
+        target = marker;
+      }
+    });
   }
 
   void DrawArrow(uint16_t heading) const {
@@ -532,6 +555,9 @@ void DrawMapMarkers(int16_t x0, int16_t, uint16_t centreX, uint16_t centreY, uin
       break;
     case 7:
       pass.MarkKindList(objective.str_36552_un.dword);
+      break;
+    case 9:
+      pass.MarkUpgradeChain(objective.str_36552_un.dword);
       break;
     default:
       return;

@@ -120,11 +120,67 @@ void BuildSpans(const MapWindow& w, bool rectangle) {
   }
 }
 
-uint8_t SampleColour(uint16_t x, uint16_t y, bool& caveWall) {
-  const int cell = (y >> 8) * kMapSide + (x >> 8);
-  caveWall = (MapTerrainPlane[cell] & 0x08) != 0;
-  const uint8_t tileColour = ColourLookupBlock[kTileColourTable + MapTilePlane[cell]];
-  return ColourLookupBlock[MapShadePlane[cell] * 256 + tileColour];
+// The columns [first, end) of window row `row` that lie in its span and inside the `bytes`
+// from the buffer's start; false when none do.
+bool ClipRow(const MapWindow& w, std::size_t bytes, int row, int& first, int& end) {
+  first = std::max({static_cast<int>(Spans.left[row]), 0, -w.x0});
+  const int64_t rowStart = int64_t{row} * w.pitch + w.x0;
+  end = static_cast<int>(std::min<int64_t>(
+      {Spans.right[row], w.pitch - w.x0, static_cast<int64_t>(bytes) - rowStart}));
+  return first < end;
+}
+
+// The colours of the cells a window samples, each looked up once rather than once for each
+// pixel that samples it.
+std::array<uint8_t, kMapCells> CellColours;
+
+// The cells' range along one axis: from the cell of the least sample coordinate, `count`
+// cells (at most the map's side: the coordinates wrap).
+struct CellRange {
+  int first;
+  int count;
+  static CellRange Of(std::initializer_list<int> corners) {
+    const auto [least, most] = std::minmax(corners);
+    return {least >> 8, std::min((most >> 8) - (least >> 8) + 1, kMapSide)};
+  }
+};
+
+// The colours of cells [first, first + count) of one map row, contiguous in the planes; on a
+// cave level the walls are drawn in colour 0.
+void FillCellRun(int first, int count, bool cave) {
+  const uint8_t* tileColours = ColourLookupBlock + kTileColourTable;
+  for (int cell = first; cell < first + count; ++cell) {
+    CellColours[static_cast<std::size_t>(cell)] =
+        ColourLookupBlock[MapShadePlane[cell] * 256 + tileColours[MapTilePlane[cell]]];
+  }
+  if (cave) {
+    for (int cell = first; cell < first + count; ++cell) {
+      if ((MapTerrainPlane[cell] & 0x08) != 0) {
+        CellColours[static_cast<std::size_t>(cell)] = 0;
+      }
+    }
+  }
+}
+
+void FillCellColours(CellRange xs, CellRange ys, bool cave) {
+  const int x = xs.first & 0xFF;
+  const int beforeWrap = std::min(xs.count, kMapSide - x);
+  for (int j = 0; j < ys.count; ++j) {
+    const int row = ((ys.first + j) & 0xFF) * kMapSide;
+    FillCellRun(row + x, beforeWrap, cave);
+    FillCellRun(row, xs.count - beforeWrap, cave);
+  }
+}
+
+// One row's samples from (x, y), stepping (a, b) a column, written over the pixels or
+// blended with them.
+template <bool kBlend>
+void DrawTerrainRow(uint8_t* pixels, int count, int x, int y, int a, int b) {
+  for (int i = 0; i < count; ++i, x += a, y += b) {
+    // The sample point wraps at 16 bits.
+    const uint8_t colour = CellColours[static_cast<std::size_t>((y & 0xFF00) | ((x >> 8) & 0xFF))];
+    pixels[i] = kBlend ? Blend(colour, pixels[i]) : colour;
+  }
 }
 
 void DrawTerrain(const MapWindow& w, bool rectangle, bool stereo) {
@@ -134,6 +190,9 @@ void DrawTerrain(const MapWindow& w, bool rectangle, bool stereo) {
     return;
   }
   BuildSpans(w, rectangle);
+  if (ScreenBuffer == nullptr) {
+    return;
+  }
   const int angle = w.heading & kAngleMask;
   const int s = (w.zoom * SineTable[angle]) >> 16;
   const int c = (w.zoom * SineTable[angle + 512]) >> 16;
@@ -146,31 +205,35 @@ void DrawTerrain(const MapWindow& w, bool rectangle, bool stereo) {
   const std::size_t bytes = ScreenTargetBytes();
   const std::size_t eyeBytes =
       SecondEyeBufferBytes != 0 ? SecondEyeBufferBytes : std::size_t{ScreenWidth} * ScreenHeight;
+  // The walk's corners bound the cells it samples.
+  const int lastRow = Spans.rows - 1;
+  const int lastColumn = w.width - 1;
+  FillCellColours(
+      CellRange::Of({x0, x0 - lastRow * s, x0 + lastColumn * a, x0 - lastRow * s + lastColumn * a}),
+      CellRange::Of({y0, y0 + lastRow * c, y0 + lastColumn * b, y0 + lastRow * c + lastColumn * b}),
+      cave);
   for (int row = 0; row < Spans.rows; ++row) {
-    const int rowX = x0 - row * s;
-    const int rowY = y0 + row * c;
-    for (int column = std::max<int>(Spans.left[row], 0); column < Spans.right[row]; ++column) {
-      uint8_t* pixel = w.Pixel(ScreenBuffer, bytes, column, row);
-      if (pixel == nullptr) {
-        continue;
-      }
-      bool wall = false;
-      uint8_t colour = SampleColour(static_cast<uint16_t>(rowX + column * a),
-                                    static_cast<uint16_t>(rowY + column * b), wall);
-      if (cave && wall) {
-        colour = 0;
-      }
-      if (!translucent) {
-        *pixel = colour;
-        continue;
-      }
-      *pixel = Blend(colour, *pixel);
-      // kept: only the blended circle reaches the second eye.
-      if (stereo) {
-        if (uint8_t* eye = w.Pixel(SecondEyeBuffer, eyeBytes, column, row)) {
-          *eye = *pixel;
-        }
-      }
+    int first = 0;
+    int end = 0;
+    if (!ClipRow(w, bytes, row, first, end)) {
+      continue;
+    }
+    const std::ptrdiff_t firstPixel = std::ptrdiff_t{row} * w.pitch + w.x0 + first;
+    uint8_t* pixels = ScreenBuffer + firstPixel;
+    const int x = x0 - row * s + first * a;
+    const int y = y0 + row * c + first * b;
+    if (!translucent) {
+      DrawTerrainRow<false>(pixels, end - first, x, y, a, b);
+      continue;
+    }
+    DrawTerrainRow<true>(pixels, end - first, x, y, a, b);
+    // kept: only the blended circle reaches the second eye.
+    int eyeFirst = 0;
+    int eyeEnd = 0;
+    if (stereo && SecondEyeBuffer != nullptr && ClipRow(w, eyeBytes, row, eyeFirst, eyeEnd)) {
+      // Both rows start at `first`; the second eye's may end earlier.
+      std::memcpy(SecondEyeBuffer + firstPixel, pixels,
+                  static_cast<std::size_t>(std::min(eyeEnd, end) - first));
     }
   }
 }

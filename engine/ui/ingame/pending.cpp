@@ -4,11 +4,6 @@
 #include "engine/ui/ingame/in_game_menus.h"
 #include "engine/ui/ingame/map_hud.h"
 
-VELKOR_PENDING uint8_t SpellKindInPanelSlot(int arg0) {
-  VELKOR_PENDING_BODY(SpellKindInPanelSlot, arg0);
-  return static_cast<uint8_t>(arg0);
-}
-
 VELKOR_PENDING void DrawPauseMenu(uint8_t arg0) { VELKOR_PENDING_BODY(DrawPauseMenu, arg0); }
 VELKOR_PENDING void DrawOptionsMenu(uint8_t arg0) { VELKOR_PENDING_BODY(DrawOptionsMenu, arg0); }
 VELKOR_PENDING void DrawVolumeSlider(uint8_t arg0) { VELKOR_PENDING_BODY(DrawVolumeSlider, arg0); }

@@ -31,6 +31,11 @@ constexpr uint8_t kSilhouetteColour = 166;
 constexpr int kSpellPanelScene = 3;
 constexpr int kCostOffset = 4;  // the level entry's cost, after the strength and a zero word
 
+// The spell kind of each panel slot, as the panel's keys and pointer step through them.
+constexpr uint8_t SpellOrderTable[kSlots] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
+                                             13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25};
+constexpr uint8_t kNoSpellKind = 255;
+
 bool Allowed(int kind) {
   const int slot = LocalPlayerSlot();
   if (D41A0_0.str_2FECE.WizardMapSettings_0x360D2[slot].BlockedSpells_0x36115x[kind] != 0) {
@@ -88,6 +93,11 @@ void DrawSlotSpell(const Panel& panel, int slot, int kind, Thing& wizard, const 
 }
 
 }  // namespace
+
+uint8_t SpellKindInPanelSlot(int slot) {
+  // mend: a slot from a save past the 26 read past the order table; it holds no kind.
+  return slot >= 0 && slot < kSlots ? SpellOrderTable[slot] : kNoSpellKind;
+}
 
 void DrawSpellPanel() {
   SelectFont(kInGameFont);
