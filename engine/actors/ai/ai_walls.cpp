@@ -92,7 +92,9 @@ int AiWallOnLine(MapCell from, MapCell to) {
   if (IsWall(from.column, from.row)) {
     return 1;
   }
-  const int columns = to.column - from.column, rows = to.row - from.row;
+  // The map wraps: the line runs the shorter way round.
+  const int columns = static_cast<int8_t>(to.column - from.column);
+  const int rows = static_cast<int8_t>(to.row - from.row);
   const bool alongColumns = 2 * std::abs(rows) < 2 * std::abs(columns);
   uint8_t& major = alongColumns ? from.column : from.row;
   uint8_t& minor = alongColumns ? from.row : from.column;
