@@ -58,3 +58,6 @@ inline uint16_t Index(const Thing* thing) { return static_cast<uint16_t>(ThingIn
 inline Axis3D At(int x, int y, int z = 0x400) {
   return {static_cast<uint16_t>(x), static_cast<uint16_t>(y), static_cast<uint16_t>(z)};
 }
+inline int16_t CoolDown(Thing* wizard, int kind) {
+  return static_cast<int16_t>(Rec(wizard).str_611.array_0x367_871x.SpellEnabled[kind]);
+}

@@ -16,10 +16,6 @@ uint16_t Target(Thing* wizard, Thing* target) {
   return wizard->word_0x96_150;
 }
 
-int16_t CoolDown(Thing* wizard, int kind) {
-  return static_cast<int16_t>(Rec(wizard).str_611.array_0x367_871x.SpellEnabled[kind]);
-}
-
 // --- Whether a spell can be cast now ---
 
 TEST(AiSpells, TheAimToleranceNarrowsWithPerception) {
@@ -115,8 +111,8 @@ TEST(AiSpells, TheManaReserveHoldsFromAQuarterToAQuarterPlus6000OrHalf) {
     bool picks;
   };
   const std::vector<Case> cases = {
-      {100000, 24999, 0, false}, {100000, 25000, 0, true},  {100000, 30999, 1, false},
-      {100000, 31000, 1, true},  {8000, 3999, 1, false},    {8000, 4000, 1, true},
+      {100000, 24999, 0, false}, {100000, 25000, 0, true}, {100000, 30999, 1, false},
+      {100000, 31000, 1, true},  {8000, 3999, 1, false},   {8000, 4000, 1, true},
       {10000, 8499, 1, false},   {10000, 8500, 1, true},
   };
   for (const Case& c : cases) {
@@ -167,8 +163,8 @@ TEST(AiCasting, AimLimitsByKind) {
     int error;
     bool casts;
   };
-  const std::vector<Case> cases = {{0, 169, true}, {0, 170, false}, {9, 226, true},
-                                   {9, 227, false}, {15, 0, false}, {6, 400, true}};
+  const std::vector<Case> cases = {{0, 169, true},  {0, 170, false}, {9, 226, true},
+                                   {9, 227, false}, {15, 0, false},  {6, 400, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.kind << " at " << c.error);
     AiScene s;
@@ -180,8 +176,8 @@ TEST(AiCasting, AimLimitsByKind) {
 }
 
 TEST(AiCasting, TheEighthAimedCastStartsAPauseByReflexes) {
-  for (const auto& [reflexes, pause] : std::vector<std::pair<uint16_t, int16_t>>{
-           {0, -32}, {255, -1}, {128, -16}}) {
+  for (const auto& [reflexes, pause] :
+       std::vector<std::pair<uint16_t, int16_t>>{{0, -32}, {255, -1}, {128, -16}}) {
     AiScene s;
     Thing* w = s.Computer({.reflexes = reflexes, .spells = {{0, 0}}});
     Rec(w).word_0x1A2_418 = 7;
@@ -352,9 +348,8 @@ TEST(AiGoals, SteeringArrivesAtNearAndCastsSpeedOnlyBeyondFar) {
     bool speedCast;
   };
   const std::vector<Case> cases = {
-      {512, true, true, 0, false},     {513, true, false, 64, false},
-      {2048, true, false, 64, false},  {2049, true, false, 7, true},
-      {2049, false, false, 64, false},
+      {512, true, true, 0, false},  {513, true, false, 64, false},   {2048, true, false, 64, false},
+      {2049, true, false, 7, true}, {2049, false, false, 64, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.distance << (c.speedSpell ? " with speed" : ""));
@@ -465,8 +460,8 @@ TEST(AiGoals, ASuccessfulAttackOnAWizardEndsTheWar) {
 TEST(AiGoals, ReturningHomeCastsAndSteersOnlyToAStoredCastle) {
   for (bool stored : {false, true}) {
     AiScene s;
-    Thing* w = s.Computer({.perception = 255, .castle = true, .castleOffset = 0x1000,
-                           .spells = {{11, 0}}});
+    Thing* w = s.Computer(
+        {.perception = 255, .castle = true, .castleOffset = 0x1000, .spells = {{11, 0}}});
     if (stored) {
       Target(w, WizardCastle(Rec(w)));
     }
@@ -484,8 +479,7 @@ TEST(AiGoals, WanderingThrowsManaOnADrawAndSpeedsOtherwise) {
     int cast;  // 22, 3 or -1
     uint16_t wanted;
   };
-  const std::vector<Case> cases = {
-      {255, true, 22, 9}, {0, true, 3, 9}, {0, false, -1, 64}};
+  const std::vector<Case> cases = {{255, true, 22, 9}, {0, true, 3, 9}, {0, false, -1, 64}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.perception << (c.speed ? " with speed" : ""));
     AiScene s;
@@ -506,8 +500,8 @@ TEST(AiGoals, TheDuelAttacksBetween2560And5119AndOtherwiseHeadsForTheRival) {
     int distance;  // -1: no rival
     bool attacks;
   };
-  const std::vector<Case> cases = {{2560, false}, {2561, true}, {5119, true}, {5120, false},
-                                   {-1, false}};
+  const std::vector<Case> cases = {
+      {2560, false}, {2561, true}, {5119, true}, {5120, false}, {-1, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.distance);
     AiScene s;
@@ -525,7 +519,8 @@ TEST(AiGoals, TheDuelAttacksBetween2560And5119AndOtherwiseHeadsForTheRival) {
       EXPECT_EQ(+Rec(w).speed_0xc_12, 0);
       continue;
     }
-    const uint16_t toward = rival ? DirectionTo(*w, rival->array_0x4C_76) : DirectionTo(*w, Axis3D{});
+    const uint16_t toward =
+        rival ? DirectionTo(*w, rival->array_0x4C_76) : DirectionTo(*w, Axis3D{});
     EXPECT_EQ(+w->word_0x20_32, toward);
   }
 }
@@ -543,7 +538,7 @@ TEST(AiGoals, TheDuelSwingsItsHeadingByTheWizardsOwnSeed) {
   const uint16_t second = static_cast<uint16_t>(18816u * 9377u + 9439u);
   EXPECT_EQ(+w->word_0x14_20, second);
   EXPECT_EQ(+w->word_0x20_32, second % 85);  // the prey lies at heading 0
-  EXPECT_EQ(+w->array_0x4C_76.z, 0x408);    // two steps of 4 toward the prey's z + 512
+  EXPECT_EQ(+w->array_0x4C_76.z, 0x408);     // two steps of 4 toward the prey's z + 512
 }
 
 }  // namespace

@@ -11,10 +11,6 @@
 
 namespace {
 
-int16_t CoolDown(Thing* wizard, int kind) {
-  return static_cast<int16_t>(Rec(wizard).str_611.array_0x367_871x.SpellEnabled[kind]);
-}
-
 // --- The update ---
 
 TEST(ComputerWizardUpdate, CountsDownCoolDownsAndTheBurstPause) {
