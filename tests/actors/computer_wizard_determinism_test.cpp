@@ -62,7 +62,8 @@ std::vector<uint64_t> PlayLevel(uint32_t sceneSeed, int turns) {
                               .perception = static_cast<uint16_t>(250 - 25 * slot),
                               .reflexes = static_cast<uint16_t>(35 * slot),
                               .castle = slot <= 3};
-    for (int kind : slot <= 5 ? std::span<const int>(kSpells) : std::span<const int>(kWanderSpells)) {
+    for (int kind :
+         slot <= 5 ? std::span<const int>(kSpells) : std::span<const int>(kWanderSpells)) {
       setup.spells.emplace_back(kind, slot % 3);
     }
     wizards.push_back(s.Computer(setup));

@@ -14,7 +14,6 @@ inline constexpr uint16_t kHover = 512;
 inline constexpr int kSpeedSpell = 3;
 
 WizardRecord& RecordOf(Thing* wizard) { return *wizard->dword_0xA4_164x; }
-bool IsWizard(const Thing& thing) { return thing.subtype_0x40_64 <= 1; }
 
 void FaceToward(Thing* wizard, const Axis3D& to) {
   wizard->word_0x20_32 = DirectionTo(*wizard, to);
@@ -145,13 +144,13 @@ void ChaseAndCast(Thing* wizard) {
   }
   const int spell = AiPickSpellForTarget(wizard);
   if (spell != kNoSpell && AiChooseSpell(wizard, spell) && AiCastSelected(wizard, spell)) {
-    if (IsWizard(*target)) {
+    if (IsWizardModel(*target)) {
       SetAtWar(RecordOf(wizard), PlayerNumberOf(*target), 0);
     }
     return;
   }
   RecordOf(wizard).speed_0xc_12 = 0;
-  if (IsWizard(*target)) {
+  if (IsWizardModel(*target)) {
     Circle(wizard);
   }
   HeightStepToward(*wizard, static_cast<uint16_t>(target->array_0x4C_76.z + kHover));

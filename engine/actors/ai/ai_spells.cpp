@@ -106,8 +106,8 @@ bool SavingMana(Thing* wizard) {
   return record.word_0x1A4_420 != 0;
 }
 
-// The first kind of `list` castable at some level from its current one down; kind 19 only
-// against a wizard when `anyTarget` is false.
+// The first kind of `list` castable at some level from its current one down; with
+// `onlyAtWizards`, kind 19 only against a wizard.
 int FirstCastable(Thing* wizard, const uint8_t* list, std::size_t count, bool wizardTarget,
                   bool onlyAtWizards) {
   const SpellBook& book = RecordOf(wizard).str_611;
@@ -122,8 +122,6 @@ int FirstCastable(Thing* wizard, const uint8_t* list, std::size_t count, bool wi
   }
   return kNoSpell;
 }
-
-bool IsWizardModel(const Thing& thing) { return thing.subtype_0x40_64 <= 1; }
 
 void MakeCastle(Thing* wizard) {
   Axis3D site = wizard->axis_0x9A_154x;

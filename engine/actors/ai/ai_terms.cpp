@@ -2,6 +2,7 @@
 // bookkeeping, and the wizard searches that creatures and the command routing ask for.
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/actors/actors.h"
@@ -36,10 +37,6 @@ uint16_t ReadWord(const WizardRecord& record, std::size_t offset) {
 void WriteWord(WizardRecord& record, std::size_t offset, uint16_t value) {
   std::memcpy(reinterpret_cast<uint8_t*>(&record) + offset, &value, sizeof value);
 }
-
-bool IsWizardModel(const Thing& thing) { return thing.subtype_0x40_64 <= 1; }
-
-bool IsLivingWizard(const Thing& thing) { return thing.type_0x3F_63 == 3 && IsWizardModel(thing); }
 
 }  // namespace
 
@@ -240,7 +237,7 @@ void AiRecordHostility() {
 Thing* AiNearestRivalWizard(Thing* a, Thing* b) {
   return NearestInList(TurnThingLists[kTurnListLivingPlayers],
                        SquaredDistanceFrom(a->array_0x4C_76), [&](const Thing& wizard) {
-                         return IsLivingWizard(wizard) && wizard.word_0x1A_26 != a->word_0x1A_26 &&
+                         return IsWizardModel(wizard) && wizard.word_0x1A_26 != a->word_0x1A_26 &&
                                 wizard.word_0x1A_26 != b->word_0x1A_26;
                        });
 }

@@ -25,7 +25,6 @@ inline constexpr uint32_t kIncomingMissileRange = 0xFFFFF;
 WizardRecord& RecordOf(Thing* wizard) { return *wizard->dword_0xA4_164x; }
 int32_t Mana(const Thing& thing) { return static_cast<int32_t>(thing.dword_0x90_144); }
 int32_t MaxMana(const Thing& thing) { return static_cast<int32_t>(thing.dword_0x8C_140); }
-bool IsWizard(const Thing& thing) { return thing.subtype_0x40_64 <= 1; }
 bool IsCastle(const Thing& thing) { return thing.type_0x3F_63 == 3 && thing.subtype_0x40_64 == 2; }
 bool OtherOwner(const Thing& a, const Thing& b) { return a.word_0x1A_26 != b.word_0x1A_26; }
 
@@ -170,7 +169,7 @@ bool Invisible(const Thing& wizard) {
 Thing* NearestRivalWizard3D(Thing* wizard, uint32_t& distance) {
   return NearestInList(
       LivingPlayers(), Distance3DFrom(wizard->array_0x4C_76),
-      [&](const Thing& t) { return IsWizard(t) && OtherOwner(t, *wizard); }, &distance);
+      [&](const Thing& t) { return IsWizardModel(t) && OtherOwner(t, *wizard); }, &distance);
 }
 
 void ComputerWizardState_1F3910(Thing* thing) {
@@ -310,8 +309,8 @@ bool AiPickEnemyWizard(Thing* wizard) {
   const WizardRecord& record = RecordOf(wizard);
   Thing* atWar = nullptr;
   ForEachInList(LivingPlayers(), [&](Thing* rival) {
-    if (atWar == nullptr && IsWizard(*rival) && OtherOwner(*rival, *wizard) && !Invisible(*rival) &&
-        AtWar(record, PlayerNumberOf(*rival))) {
+    if (atWar == nullptr && IsWizardModel(*rival) && OtherOwner(*rival, *wizard) &&
+        !Invisible(*rival) && AtWar(record, PlayerNumberOf(*rival))) {
       atWar = rival;
     }
   });
@@ -321,7 +320,7 @@ bool AiPickEnemyWizard(Thing* wizard) {
   }
   const uint32_t reach = static_cast<uint32_t>(wizard->dword_0xA0_160x->range + 10);
   return TargetNearestPlayerThing(wizard, reach * reach, [&](const Thing& rival) {
-    if (!IsWizard(rival) || !OtherOwner(rival, *wizard) || Invisible(rival)) {
+    if (!IsWizardModel(rival) || !OtherOwner(rival, *wizard) || Invisible(rival)) {
       return false;
     }
     if (HostilityToward(wizard, rival) >= RivalThreshold(record, rival)) {

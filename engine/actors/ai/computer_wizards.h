@@ -23,6 +23,8 @@ bool AiDrawPasses(const WizardRecord& record);
 // --- Terms shared by the update, the choice and the goals ---
 
 inline constexpr uint16_t kHostilityRest = 24607;
+// Models 0 (human) and 1 (computer) of the player things are wizards.
+inline bool IsWizardModel(const Thing& thing) { return thing.subtype_0x40_64 <= 1; }
 // |heading - wanted| on the circle, 0..1024.
 int HeadingError(uint16_t heading, uint16_t wanted);
 // The sum of the squared 16-bit differences of x and y.
