@@ -68,7 +68,7 @@ std::vector<Thing*> PlaceMatch(ThingWorld& world, int n) {
                               .perception = 200,
                               .reflexes = 255,
                               .castle = true};
-    for (int kind : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 16, 18, 22}) {
+    for (int kind : {0, 1, 2, 3, 4, 5, 6, 7, 9, 16}) {  // ten each: N = 400 fits the table
       setup.spells.emplace_back(kind, 1);
     }
     Thing* wizard = SpawnComputerWizard(world, setup);
