@@ -67,7 +67,8 @@ std::vector<Thing*> PlaceMatch(ThingWorld& world, int n) {
                               .maxMana = 60000,
                               .perception = 200,
                               .reflexes = 255,
-                              .castle = true};
+                              .castle = true,
+                              .spells = {}};
     for (int kind : {0, 1, 2, 3, 4, 5, 6, 7, 9, 16}) {  // ten each: N = 400 fits the table
       setup.spells.emplace_back(kind, 1);
     }

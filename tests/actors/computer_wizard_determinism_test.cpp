@@ -61,7 +61,8 @@ std::vector<uint64_t> PlayLevel(uint32_t sceneSeed, int turns) {
                               .aggression = static_cast<uint16_t>(40 + 30 * slot),
                               .perception = static_cast<uint16_t>(250 - 25 * slot),
                               .reflexes = static_cast<uint16_t>(35 * slot),
-                              .castle = slot <= 3};
+                              .castle = slot <= 3,
+                              .spells = {}};
     for (int kind :
          slot <= 5 ? std::span<const int>(kSpells) : std::span<const int>(kWanderSpells)) {
       setup.spells.emplace_back(kind, slot % 3);

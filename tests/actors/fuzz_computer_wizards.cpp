@@ -74,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   for (int slot = 1; slot <= 4; ++slot) {
     ComputerWizardSetup setup{.slot = slot,
                               .at = {static_cast<uint16_t>(0x7000 + slot * 0x400), 0x8000, 0x300},
-                              .castle = slot <= 2};
+                              .castle = slot <= 2,
+                              .spells = {}};
     for (int kind = 0; kind < 23; ++kind) {
       setup.spells.emplace_back(kind, kind % 3);
     }

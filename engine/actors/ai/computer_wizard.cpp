@@ -2,6 +2,7 @@
 // flight, regeneration, defence, height band), the procedure of its goal and the goal choice
 // with its predicates.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/actors/actors.h"
@@ -20,7 +21,6 @@ namespace {
 
 inline constexpr uint32_t kRegenerateFast = 0x1000;
 inline constexpr int kHealingSpell = 5;
-inline constexpr uint32_t kIncomingMissileRange = 0xFFFFF;
 
 WizardRecord& RecordOf(Thing* wizard) { return *wizard->dword_0xA4_164x; }
 int32_t Mana(const Thing& thing) { return static_cast<int32_t>(thing.dword_0x90_144); }
@@ -83,7 +83,8 @@ void CountDownCasts(WizardRecord& record) {
 void Regenerate(Thing* wizard, WizardRecord& record, bool castleContact) {
   wizard->dword_0x90_144 += wizard->dword_0x88_136;
   const int32_t maxLife = wizard->dword_0x4;
-  const int32_t life = wizard->dword_0x8 + record.lifeRegen_0x163_355;
+  const int32_t life =
+      static_cast<int32_t>(static_cast<uint32_t>(wizard->dword_0x8) + record.lifeRegen_0x163_355);
   wizard->dword_0x8 = std::max(std::min(life, maxLife), -1);
   if (record.dword_0x16D_365 != 0) {
     --record.dword_0x16D_365;
