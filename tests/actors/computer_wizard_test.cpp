@@ -208,6 +208,18 @@ TEST(ComputerWizardChoice, ChoosesOnlyOnTurnsOfTheGoalPeriod) {
   }
 }
 
+TEST(ComputerWizardChoice, WithoutAGoalTheChoiceRunsBeforeTheGoalToo) {
+  for (uint8_t goal : {0, 5, 200}) {
+    AiScene s;
+    Thing* w = s.Computer({.reflexes = 255, .goal = goal});
+    s.Lists();
+    ComputerWizardState_1F3910(w);
+    EXPECT_EQ(+Rec(w).byte_0x1C1_449, 12) << int{goal};
+    // Only a goal chosen before the goal procedures wanders (and draws) this turn.
+    EXPECT_EQ(AiRandomSeed() != 1u, goal == 0) << int{goal};
+  }
+}
+
 TEST(ComputerWizardChoice, FoundingAndHealingAreChosenOnAnyTurn) {
   AiScene s;
   Thing* w = s.Computer({.reflexes = 0, .goal = 5, .spells = {{2, 0}}});
