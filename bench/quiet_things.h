@@ -33,6 +33,5 @@ class QuietThings {
   }
 
  private:
-  ScopedPendingFake<&AiRecordHostility> hostility_{[] {}};
   ScopedPendingFake<&TallyPlayerMana> tally_{[] {}};
 };

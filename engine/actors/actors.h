@@ -74,7 +74,7 @@ void ResetSpellFlags();
   X(void, CastSpell8, built, (Thing* thing), (thing)) \
   X(void, CastSpell9, built, (Thing* thing), (thing)) \
   X(void, CastVortexSpell, built, (Thing* thing), (thing)) \
-  X(void, ComputerWizardState_1F3910, pending, (Thing* thing), (thing)) \
+  X(void, ComputerWizardState_1F3910, built, (Thing* thing), (thing)) \
   X(void, CreatureDie, built, (Thing* thing, uint8_t base), (thing, base)) \
   X(void, CreatureFollowLeader, built, (Thing* thing, uint8_t base), (thing, base)) \
   X(void, CreatureIdle, built, (Thing* thing, uint8_t base), (thing, base)) \

@@ -5,7 +5,6 @@
 
 VELKOR_ACTORS_THING_PROCEDURES(VELKOR_THING_PROCEDURE_PLACEHOLDER)
 
-VELKOR_PENDING void AiRecordHostility() { VELKOR_PENDING_BODY(AiRecordHostility); }
 VELKOR_PENDING void TallyPlayerMana() { VELKOR_PENDING_BODY(TallyPlayerMana); }
 VELKOR_PENDING uint8_t DestroyMissilesNear(Thing* thing) {
   VELKOR_PENDING_BODY(DestroyMissilesNear, thing);
@@ -38,14 +37,6 @@ VELKOR_PENDING void WizardRemove(Thing* wizard) { VELKOR_PENDING_BODY(WizardRemo
 VELKOR_PENDING void MatchScorePutDown(int slot, Thing* wizard) {
   VELKOR_PENDING_BODY(MatchScorePutDown, slot, wizard);
 }
-VELKOR_PENDING bool IsNearestWizardAhead(Thing* self, Thing* other) {
-  VELKOR_PENDING_BODY(IsNearestWizardAhead, self, other);
-  return false;
-}
-VELKOR_PENDING uint32_t WizardAheadDistance(Thing* self, Thing* other) {
-  VELKOR_PENDING_BODY(WizardAheadDistance, self, other);
-  return 0;
-}
 
 VELKOR_PENDING int Kind27Part11(Thing* head, int move) {
   VELKOR_PENDING_BODY(Kind27Part11, head, move);
@@ -61,10 +52,6 @@ VELKOR_PENDING void TimidCreatureAttack(Thing* creature) {
 VELKOR_PENDING int Kind18Damage(Thing* creature) {
   VELKOR_PENDING_BODY(Kind18Damage, creature);
   return 0;
-}
-VELKOR_PENDING Thing* AiNearestRivalWizard(Thing* a, Thing* b) {
-  VELKOR_PENDING_BODY(AiNearestRivalWizard, a, b);
-  return nullptr;
 }
 VELKOR_PENDING void Kind21Surface(Thing* creature) { VELKOR_PENDING_BODY(Kind21Surface, creature); }
 VELKOR_PENDING void Kind27Part8(Thing* head) { VELKOR_PENDING_BODY(Kind27Part8, head); }

@@ -321,8 +321,9 @@ TEST(CreatureOrders, SummonedCreaturesLiveTheirLifetime) {
     master->dword_0x8 = test.masterLives ? 100 : -1;
     Thing* enemy = world.Spawn(3, 1, 0, {0x8080, 0x7080, 0});
     enemy->dword_0x8 = 100;
-    ScopedPendingFake<&AiNearestRivalWizard> rival(
-        [&](Thing*, Thing*) { return test.enemy ? enemy : nullptr; });
+    // A rival wizard has an owner of its own; one the master owns is no rival.
+    enemy->word_0x1A_26 = test.enemy ? IndexOf(enemy) : master->word_0x1A_26;
+    RebuildPerTurnThingLists();
     Thing* creature = SpawnCreature(world, 17, kOrder, kAt, 8);
     creature->byte_0x49_73 = test.order;
     creature->word_0x28_40 = IndexOf(master);

@@ -620,6 +620,15 @@ TEST_F(TurnCommandsTest, ChatLineTypingSendingAndTheCheatWord) {
       Record(slot).byte_0x3E1_2BE4_12223 = mode;
     };
   };
+  // Slot 1's wizard 1,000 units south of the local wizard, heading north (toward it) or south.
+  const auto facingLocal = [](bool toward) {
+    Thing& local = ThingAt(Record(0).playerIndex_0x00a_2BE4_11240);
+    Thing& peer = ThingAt(Record(1).playerIndex_0x00a_2BE4_11240);
+    peer.array_0x4C_76 = local.array_0x4C_76;
+    peer.array_0x4C_76.y = static_cast<uint16_t>(peer.array_0x4C_76.y + 1000);
+    peer.word_0x1C_28 = toward ? 0 : 1024;
+    RebuildPerTurnThingLists();
+  };
   const auto cheatsAllowed = [](bool allowed) {
     return [=] { EXPECT_EQ((GameModeFlags[1] & 0x80) != 0, allowed); };
   };
@@ -683,7 +692,10 @@ TEST_F(TurnCommandsTest, ChatLineTypingSendingAndTheCheatWord) {
       {"19 mode 0: a peer not ahead",
        1,
        Command(19),
-       sending(1, "hi", 0),
+       [&] {
+         sending(1, "hi", 0)();
+         facingLocal(false);
+       },
        {"menu 1 0 1 1"},
        shown(1, "")},
       {"19 mode 0: a peer ahead within reach",
@@ -691,14 +703,17 @@ TEST_F(TurnCommandsTest, ChatLineTypingSendingAndTheCheatWord) {
        Command(19),
        [&] {
          sending(1, "hi", 0)();
-         fakes_.aheadDistance = 500;
+         facingLocal(true);
        },
        {"menu 1 0 1 1"},
        shown(1, "hi")},
       {"19 mode 1: not the nearest ahead",
        1,
        Command(19),
-       sending(1, "hi", 1),
+       [&] {
+         sending(1, "hi", 1)();
+         facingLocal(false);
+       },
        {"menu 1 0 1 1"},
        shown(1, "")},
       {"19 mode 1: the nearest ahead",
@@ -706,7 +721,7 @@ TEST_F(TurnCommandsTest, ChatLineTypingSendingAndTheCheatWord) {
        Command(19),
        [&] {
          sending(1, "hi", 1)();
-         fakes_.nearestAhead = true;
+         facingLocal(true);
        },
        {"menu 1 0 1 1"},
        shown(1, "hi")},

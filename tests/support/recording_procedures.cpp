@@ -29,8 +29,8 @@ struct RecordingProcedures::Fakes {
   ScopedHook<void(Thing*)> checkOrder{
       ActorServices.creatureCheckLevelOrder,
       [this](Thing* creature) { recorder->Record("CreatureCheckLevelOrder", creature); }};
-  ScopedPendingFake<&AiRecordHostility> hostility{
-      [this] { recorder->Record("AiRecordHostility"); }};
+  ScopedHook<void()> hostility{ActorServices.aiRecordHostility,
+                               [this] { recorder->Record("AiRecordHostility"); }};
   ScopedPendingFake<&TallyPlayerMana> tally{[this] { recorder->Record("TallyPlayerMana"); }};
   ScopedPendingFake<&DestroyMissilesNear> missiles{[this](Thing* thing) {
     return static_cast<uint8_t>(recorder->Record("DestroyMissilesNear", thing));

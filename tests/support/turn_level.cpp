@@ -55,8 +55,6 @@ TurnFakes::TurnFakes()
                 Add("spell pointer " + std::to_string(SlotOf(record)));
               },
       }),
-      ahead_([this](Thing*, Thing*) { return aheadDistance; }),
-      nearest_([this](Thing*, Thing*) { return nearestAhead; }),
       slotStates_([this] { Add("slot states"); }),
       exchange_([this](uint8_t* records, uint32_t size) {
         Add("exchange " + std::to_string(size));

@@ -42,9 +42,6 @@ class TurnFakes {
   bool recording = false;
   std::map<std::tuple<int, int, uint32_t>, RecordedInput> recorded;
   std::set<std::pair<int, int>> setups;
-  // The wizard-ahead answers of the actors.
-  uint32_t aheadDistance = 0;
-  bool nearestAhead = false;
   // What the peers answer to an exchange (records and the record size); empty: nothing.
   std::function<void(uint8_t* records, uint32_t size)> peers;
 
@@ -62,8 +59,6 @@ class TurnFakes {
   ScopedInGameHooks inGame_;
   // The texts the commands show, read as "text <n>".
   LoadedTexts texts_{LoadedTexts::NumberedTexts()};
-  ScopedPendingFake<&WizardAheadDistance> ahead_;
-  ScopedPendingFake<&IsNearestWizardAhead> nearest_;
   ScopedPendingFake<&UpdateSlotStates> slotStates_;
   ScopedPendingFake<&ExchangePlayerPackets> exchange_;
   ScopedPendingFake<&RecordingIsPlaying> isPlaying_;

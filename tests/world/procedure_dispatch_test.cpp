@@ -108,7 +108,6 @@ struct NamedRow {
 const NamedRow kNamedRows[] = {
     {5, 130, "Kind16Attack", {}},
     {3, 0, "WizardPlayerUpdate", {}},
-    {3, 1, "ComputerWizardState_1F3910", {}},
     {3, 12, "LevelEndFlight", {}},
     {5, 18, "BeeAttack", {}},
     {5, 105, "TownieUpdate", {}},

@@ -54,7 +54,7 @@ inline std::set<ClassState> NothingRows() {
 // spell objects' flight, their lying and renewing states and the built cast procedures; the
 // effects' timers, instant deaths and gate commands, the buildings and castle sites).
 inline std::set<ClassState> BuiltRows() {
-  std::set<ClassState> rows{{15, 78}};
+  std::set<ClassState> rows{{15, 78}, {3, 1}};
   for (unsigned kind = 0; kind < 26; ++kind) {
     rows.insert({15, 3 * kind + 1});
     rows.insert({15, 3 * kind + 2});
