@@ -186,11 +186,11 @@ TEST(EffectHelpers, ExtentsComeFromTheShapeSizeHalvedInTheSmallMode) {
 
 TEST(PlaceFootprintObject, SnapsToTheCornerAndMovesEastOnAnOddSquare) {
   BuildingWorld w({{1, Uniform(3, 3, kKeep, 0)}}, BuildingParamsWriter().Design(1, 256, 0x01, 0));
-  Thing* even = w.world.Spawn(10, 45, 51, {At(10) + 77, At(10) + 200, 0});
+  Thing* even = w.world.Spawn(10, 45, 51, {At(10, 77), At(10, 200), 0});
   PlaceFootprintObject(even, 1);  // square from (9, 9)
   EXPECT_EQ(+even->array_0x4C_76.x, At(10));
   EXPECT_EQ(+even->array_0x4C_76.y, At(10));
-  Thing* odd = w.world.Spawn(10, 45, 51, {At(40) + 77, At(41) + 200, 0});
+  Thing* odd = w.world.Spawn(10, 45, 51, {At(40, 77), At(41, 200), 0});
   PlaceFootprintObject(odd, 1);  // square from (39, 40): odd, one cell east
   EXPECT_EQ(+odd->array_0x4C_76.x, At(41));
   EXPECT_EQ(+odd->array_0x4C_76.y, At(41));
@@ -527,7 +527,7 @@ TEST(UpdateBuilding, AFullBuildingReleasesVillagersOnItsThirtySecondTurnsBySeed)
 TEST(UpdateBuilding, KeepsTheLocalWizardsNearestBuildingDistance) {
   BuildingWorld w({{1, Uniform(2, 2, kKeep, 0)}, {2, Uniform(2, 2, kKeep, 0)}},
                   BuildingParamsWriter().Design(1, 1, 0x01).Design(2, 1, 0x00));
-  Thing* wizard = w.world.Spawn(3, 0, 0, {At(30) + 1000, At(30), 0});
+  Thing* wizard = w.world.Spawn(3, 0, 0, {At(30, 1000), At(30), 0});
   PlayerRecord& local = D41A0_0.array_0x2BDE[0];
   local.playerIndex_0x00a_2BE4_11240 = static_cast<uint16_t>(ThingIndex(wizard));
   WizardRecord& record = local.dword_0x3E6_2BE4_12228;
@@ -726,7 +726,7 @@ TEST(Buildings, UnusableShapesRemoveTheThingAndTouchNothingElse) {
     }
     ScopedFootprintShapes shapes(book);
     ScopedBuildingParams params(BuildingParamsWriter().Design(3, 5, 0).Bytes());
-    Thing* thing = world.Spawn(10, 45, 51, {At(20) + 5, At(21), 0});
+    Thing* thing = world.Spawn(10, 45, 51, {At(20, 5), At(21), 0});
     thing->dword_0x8 = 0;
     const std::vector<uint8_t> heights(MapHeightPlane, MapHeightPlane + kMapCells);
     const uint8_t shape = c.shortDat ? 10 : c.shape;

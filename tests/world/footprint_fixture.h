@@ -25,6 +25,8 @@ constexpr uint32_t kLockFlag = 0x200000;
 inline int Cell(int x, int y) { return ((y & 255) << 8) | (x & 255); }
 inline bool Dead(const Thing* thing) { return (thing->struct_byte_0xc_12_15 & kThingDead) != 0; }
 inline uint16_t At(int cell) { return static_cast<uint16_t>(cell * kCell); }
+// A position `offset` units past the cell's corner.
+inline uint16_t At(int cell, int offset) { return static_cast<uint16_t>(cell * kCell + offset); }
 
 // A shape's grid: (code, offset) per cell, row by row.
 struct Grid {
