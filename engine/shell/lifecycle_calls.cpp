@@ -24,7 +24,8 @@ LifecycleCalls& Table() {
                               FadePalette,
                               LevelOrder,
                               DrawGameFrame,
-                              DrawDebugScreen};
+                              DrawDebugScreen,
+                              TallyPlayerMana};
   return table;
 }
 
@@ -57,6 +58,7 @@ ScopedLifecycleCalls::ScopedLifecycleCalls(LifecycleCalls calls) : saved_(Table(
   TakeIfSet(table.levelOrders, calls.levelOrders);
   TakeIfSet(table.drawGameFrame, calls.drawGameFrame);
   TakeIfSet(table.drawDebugScreen, calls.drawDebugScreen);
+  TakeIfSet(table.tallyPlayerMana, calls.tallyPlayerMana);
 }
 
 ScopedLifecycleCalls::~ScopedLifecycleCalls() { Table() = saved_; }
