@@ -311,6 +311,17 @@ TEST_F(WizardTurn, TheClimbFollowsTheStickDownAndFadesAtTheBandTop) {
   }
 }
 
+TEST_F(WizardTurn, AKindRecordWithoutABandTopClimbsAsAtTheTop) {
+  ThingTypeRecord flat = *ThingTypeRecordAt(7);
+  flat.topHeight = 0;  // a damaged save's record: no division by it
+  Thing* wizard = Flyer(kGround + 900);
+  wizard->dword_0xA0_160x = &flat;
+  wizard->word_0x82_130 = RecordOf(wizard).speed_0xc_12 = 80;
+  RecordOf(wizard).pitch_0x157_343 = static_cast<uint16_t>(-100);
+  WizardFlightPhysics(wizard);
+  EXPECT_EQ(+RecordOf(wizard).pitch_0x24_36, 0);
+}
+
 struct MotionCase {
   const char* name;
   uint8_t slowdown, held;
