@@ -458,7 +458,7 @@ void RunLevel() {
 // --- The level start ----------------------------------------------------------------------
 
 void LevelInitGame_56A30(int16_t level, std::string customLevelPath) {
-  ClearMatchScore();
+  Lifecycle().clearMatchScore();
   if (CommandLineOptions.mouse_off) {
     PointerOffFlag = 1;
   }

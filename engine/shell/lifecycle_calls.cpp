@@ -25,7 +25,8 @@ LifecycleCalls& Table() {
                               LevelOrder,
                               DrawGameFrame,
                               DrawDebugScreen,
-                              TallyPlayerMana};
+                              TallyPlayerMana,
+                              ClearMatchScore};
   return table;
 }
 
@@ -59,6 +60,7 @@ ScopedLifecycleCalls::ScopedLifecycleCalls(LifecycleCalls calls) : saved_(Table(
   TakeIfSet(table.drawGameFrame, calls.drawGameFrame);
   TakeIfSet(table.drawDebugScreen, calls.drawDebugScreen);
   TakeIfSet(table.tallyPlayerMana, calls.tallyPlayerMana);
+  TakeIfSet(table.clearMatchScore, calls.clearMatchScore);
 }
 
 ScopedLifecycleCalls::~ScopedLifecycleCalls() { Table() = saved_; }
