@@ -4,6 +4,8 @@
 // quiet while the object lives. The floors' services are installed first, as GameMain does,
 // so the actors' procedures answer their ids.
 #include "engine/actors/actors.h"
+#include "engine/shell/core/floor_hook.h"
+#include "engine/shell/core/floor_services.h"
 #include "engine/shell/core/pending.h"
 #include "engine/shell/shell_services.h"
 #include "engine/world/thing_procedures.h"
@@ -33,5 +35,5 @@ class QuietThings {
   }
 
  private:
-  ScopedPendingFake<&TallyPlayerMana> tally_{[] {}};
+  ScopedHook<void()> tally_{ActorServices.tallyPlayerMana, [] {}};
 };

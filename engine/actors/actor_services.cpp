@@ -3,6 +3,7 @@
 #include <span>
 
 #include "engine/actors/actors.h"
+#include "engine/actors/players/players.h"
 #include "engine/shell/core/floor_services.h"
 #include "engine/world/procedure_dispatch.h"
 
@@ -15,6 +16,7 @@ void RunNothing(Thing*) {}
 // clang-format off
 constexpr ThingProcedureEntry kActorProcedures[] = {
     {0x1F3910, [](Thing* thing) { ComputerWizardState_1F3910(thing); }},
+    {0x1F56F0, [](Thing* thing) { WizardFlyStep(thing); }},
     {0x1FC6B0, [](Thing* thing) { CreatureSegmentFollow(thing); }},
     {0x1FFF20, [](Thing* thing) { CreatureIdle(thing, 0); }},
     {0x1FFF40, [](Thing* thing) { Kind0RoamState_1FFF40(thing); }},
@@ -192,8 +194,11 @@ constexpr ThingProcedureEntry kActorProcedures[] = {
     {0x20C7B0, [](Thing* thing) { Kind28OrderState_20C7B0(thing); }},
     {0x23F010, [](Thing* thing) { WizardPlayerUpdate(thing); }},
     {0x23F310, [](Thing* thing) { WizardDying(thing); }},
+    {0x23F660, [](Thing* thing) { WizardRemove(thing); }},
+    {0x23F6C0, [](Thing* thing) { WizardDeadCamera(thing); }},
     {0x23F7C0, [](Thing* thing) { DeadWizardState_23F7C0(thing); }},
     {0x23F8C0, [](Thing* thing) { LevelEndFlight(thing); }},
+    {0x240380, [](Thing* thing) { WizardSpellTimers(thing); }},
     {0x2408F0, [](Thing* thing) { CastleConstruct(thing); }},
     {0x240A70, [](Thing* thing) { CastleGrow(thing); }},
     {0x240CA0, [](Thing* thing) { CastleLoseLevelState_240CA0(thing); }},

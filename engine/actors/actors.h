@@ -81,7 +81,7 @@ void ResetSpellFlags();
   X(void, CreatureRoam, built, (Thing* thing, uint8_t base), (thing, base)) \
   X(void, CreatureRunOrder, built, (Thing* thing, uint8_t base), (thing, base)) \
   X(void, CreatureSegmentFollow, pending, (Thing* thing), (thing)) \
-  X(void, DeadWizardState_23F7C0, pending, (Thing* thing), (thing)) \
+  X(void, DeadWizardState_23F7C0, built, (Thing* thing), (thing)) \
   X(void, DroppedSpellState_24A2C0, built, (Thing* thing), (thing)) \
   X(void, FlyAttack, pending, (Thing* thing), (thing)) \
   X(void, GuardianUpdate, pending, (Thing* thing), (thing)) \
@@ -212,7 +212,7 @@ void ResetSpellFlags();
   X(void, Kind9OrderState_201FC0, built, (Thing* thing), (thing)) \
   X(void, Kind9ReleaseState_201EA0, built, (Thing* thing), (thing)) \
   X(void, LeonAttack, pending, (Thing* thing), (thing)) \
-  X(void, LevelEndFlight, pending, (Thing* thing), (thing)) \
+  X(void, LevelEndFlight, built, (Thing* thing), (thing)) \
   X(void, RenewingSpellPickUp, built, (Thing* thing, uint8_t kind, uint8_t newState), \
     (thing, kind, newState)) \
   X(void, SkeletonAttack, pending, (Thing* thing), (thing)) \
@@ -221,8 +221,8 @@ void ResetSpellFlags();
     (thing, kind, newState)) \
   X(void, TownieUpdate, pending, (Thing* thing), (thing)) \
   X(void, VillagerUpdate, pending, (Thing* thing), (thing)) \
-  X(void, WizardDying, pending, (Thing* thing), (thing)) \
-  X(void, WizardPlayerUpdate, pending, (Thing* thing), (thing))
+  X(void, WizardDying, built, (Thing* thing), (thing)) \
+  X(void, WizardPlayerUpdate, built, (Thing* thing), (thing))
 // clang-format on
 
 VELKOR_ACTORS_THING_PROCEDURES(VELKOR_DECLARE_THING_PROCEDURE)

@@ -5,7 +5,6 @@
 
 VELKOR_ACTORS_THING_PROCEDURES(VELKOR_THING_PROCEDURE_PLACEHOLDER)
 
-VELKOR_PENDING void TallyPlayerMana() { VELKOR_PENDING_BODY(TallyPlayerMana); }
 VELKOR_PENDING uint8_t DestroyMissilesNear(Thing* thing) {
   VELKOR_PENDING_BODY(DestroyMissilesNear, thing);
   return 0;
@@ -18,22 +17,11 @@ VELKOR_PENDING void Kind22PlacePartA(Thing* head) { VELKOR_PENDING_BODY(Kind22Pl
 VELKOR_PENDING void Kind22PlacePartB(Thing* head) { VELKOR_PENDING_BODY(Kind22PlacePartB, head); }
 VELKOR_PENDING void Kind22Swing(Thing* part) { VELKOR_PENDING_BODY(Kind22Swing, part); }
 VELKOR_PENDING void SpellsFromLevelSettings() { VELKOR_PENDING_BODY(SpellsFromLevelSettings); }
-VELKOR_PENDING void ClearMatchScore() { VELKOR_PENDING_BODY(ClearMatchScore); }
-VELKOR_PENDING std::string MatchRankingText() {
-  VELKOR_PENDING_BODY(MatchRankingText);
-  return {};
-}
 VELKOR_PENDING void CastleTakeDown(int slot) { VELKOR_PENDING_BODY(CastleTakeDown, slot); }
 VELKOR_PENDING void CastleAddPart(Thing* castle) { VELKOR_PENDING_BODY(CastleAddPart, castle); }
-VELKOR_PENDING void WizardFlyStep(Thing* thing) { VELKOR_PENDING_BODY(WizardFlyStep, thing); }
-VELKOR_PENDING int64_t LevelManaTotal() {
-  VELKOR_PENDING_BODY(LevelManaTotal);
-  return 0;
-}
 VELKOR_PENDING void WizardRespawn(PlayerRecord& record, Thing* wizard) {
   VELKOR_PENDING_BODY(WizardRespawn, record, wizard);
 }
-VELKOR_PENDING void WizardRemove(Thing* wizard) { VELKOR_PENDING_BODY(WizardRemove, wizard); }
 VELKOR_PENDING void MatchScorePutDown(int slot, Thing* wizard) {
   VELKOR_PENDING_BODY(MatchScorePutDown, slot, wizard);
 }

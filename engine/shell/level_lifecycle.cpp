@@ -113,7 +113,7 @@ void FinishPlayerSetup(uint8_t savedSoundOption) {
   SoundOptionFlag = savedSoundOption ? 1 : 0;
   ResetPlayerRecords();
   LevelCheckpoint(kCheckpointPlayerRecords);
-  TallyPlayerMana();
+  Lifecycle().tallyPlayerMana();
   LevelCheckpoint(kCheckpointMana);
   SyncLevelStartSnapshot();
 }
@@ -167,7 +167,7 @@ void RestartInPlace(const std::string& levelSource) {
   PlaceLevelStartThings();
   SoundOptionFlag = savedSoundOption ? 1 : 0;
   ResetPlayerRecords();
-  TallyPlayerMana();
+  Lifecycle().tallyPlayerMana();
   SyncLevelStartSnapshot();
   LevelStateFlags(LocalPlayerRecord()) = kLevelRestart;
 }
@@ -458,7 +458,7 @@ void RunLevel() {
 // --- The level start ----------------------------------------------------------------------
 
 void LevelInitGame_56A30(int16_t level, std::string customLevelPath) {
-  ClearMatchScore();
+  Lifecycle().clearMatchScore();
   if (CommandLineOptions.mouse_off) {
     PointerOffFlag = 1;
   }

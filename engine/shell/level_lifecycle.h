@@ -12,18 +12,6 @@
 #include "engine/shell/core/shell_globals.h"
 #include "engine/shell/shell_services.h"
 
-// Bits of LevelStateFlags (byte 2 of a PlayerRecord's dw_w_b_0_2BDE_11230).
-inline constexpr uint8_t kLevelWon = 0x02;
-inline constexpr uint8_t kLevelRestart = 0x04;
-inline constexpr uint8_t kLevelOver = 0x08;
-inline constexpr uint8_t kLevelSequence = 0x10;
-// Bits of LevelChoiceFlags the loop reads.
-inline constexpr uint8_t kChoiceNoSpellUpdate = 0x04;
-inline constexpr uint8_t kChoiceMaxExperience = 0x20;
-inline constexpr uint8_t kChoiceReloadOnRestart = 0x80;
-
-inline uint8_t& LevelStateFlags(PlayerRecord& record) { return record.dw_w_b_0_2BDE_11230.byte[2]; }
-
 // --- Counters and per-level state of the frame --------------------------------------------
 
 // Frames for --debugafterload and --right_button (the harness's SaveLoadTestStep).

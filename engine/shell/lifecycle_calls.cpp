@@ -24,7 +24,9 @@ LifecycleCalls& Table() {
                               FadePalette,
                               LevelOrder,
                               DrawGameFrame,
-                              DrawDebugScreen};
+                              DrawDebugScreen,
+                              TallyPlayerMana,
+                              ClearMatchScore};
   return table;
 }
 
@@ -57,6 +59,8 @@ ScopedLifecycleCalls::ScopedLifecycleCalls(LifecycleCalls calls) : saved_(Table(
   TakeIfSet(table.levelOrders, calls.levelOrders);
   TakeIfSet(table.drawGameFrame, calls.drawGameFrame);
   TakeIfSet(table.drawDebugScreen, calls.drawDebugScreen);
+  TakeIfSet(table.tallyPlayerMana, calls.tallyPlayerMana);
+  TakeIfSet(table.clearMatchScore, calls.clearMatchScore);
 }
 
 ScopedLifecycleCalls::~ScopedLifecycleCalls() { Table() = saved_; }

@@ -31,6 +31,10 @@ struct LifecycleCalls {
   // The frame's drawing: the view, HUD and dialogs, and the debug overlay over them.
   std::function<void()> drawGameFrame{};
   std::function<void()> drawDebugScreen{};
+  // The players' mana tally once their records are set up, and the match score cleared at
+  // each level start.
+  std::function<void()> tallyPlayerMana{};
+  std::function<void()> clearMatchScore{};
 };
 
 // The table in use: the real services unless a test replaced some.

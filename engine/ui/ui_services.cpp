@@ -16,4 +16,5 @@ void InstallUiServices() {
   table.playerColourIndex.Set(PlayerColourIndex);
   table.inGameHelp.Set(InGameHelp);
   table.showPlayerMessage.Set(ShowPlayerMessage);
+  table.setPlayerMenuState.Set(SetPlayerMenuState);
 }

@@ -26,25 +26,12 @@ constexpr int kSpells[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 16, 18, 22};
 // The last two wizards hold no attack and no raid spell: they wander.
 constexpr int kWanderSpells[] = {2, 3, 5, 6, 8, 11, 22};
 
-// Stands in for the wizards' flight until it is built: turns to the wanted heading at once and
-// moves at the larger of the current and the wanted speed.
-void StraightFlight(Thing* wizard) {
-  wizard->word_0x1C_28 = wizard->word_0x20_32 & kAngleMask;
-  const int speed = std::max<int>(wizard->word_0x82_130, wizard->dword_0xA4_164x->speed_0xc_12);
-  const int angle = wizard->word_0x1C_28;
-  Axis3D to = wizard->array_0x4C_76;
-  to.x = static_cast<uint16_t>(to.x + ((SineTable[angle] * speed) >> 16));
-  to.y = static_cast<uint16_t>(to.y - ((SineTable[angle + 512] * speed) >> 16));
-  MoveThingTo(wizard, to);
-}
-
 Axis3D Anywhere(SceneRandom& next, uint16_t z = 0x300) {
   return {static_cast<uint16_t>(next()), static_cast<uint16_t>(next()), z};
 }
 
 std::vector<uint64_t> PlayLevel(uint32_t sceneSeed, int turns) {
   AiScene s;
-  ScopedPendingFake<&WizardFlyStep> flight{StraightFlight};
   SceneRandom next{sceneSeed};
   for (int wall = 0; wall < 40; ++wall) {
     const int column = next() % 256, row = next() % 256;

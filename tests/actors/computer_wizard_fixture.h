@@ -49,8 +49,6 @@ class AiScene {
   ScopedThingSprites sprites;
   ScopedSoundRecording sounds;
   ScopedAiRandom random{1};
-  int flights = 0;
-  ScopedPendingFake<&WizardFlyStep> flight{[this](Thing*) { ++flights; }};
 };
 
 inline WizardRecord& Rec(Thing* wizard) { return *wizard->dword_0xA4_164x; }

@@ -21,6 +21,7 @@ TEST(ComputerWizardUpdate, CountsDownCoolDownsAndTheBurstPause) {
   book.array_0x367_871x.SpellEnabled[3] = 5;
   book.array_0x367_871x.SpellEnabled[4] = static_cast<uint16_t>(-3);
   Rec(w).word_0x1A2_418 = static_cast<uint16_t>(-2);
+  Rec(w).strafeSpeed_0x10_16 = 40;  // each flight step takes 4 off
   WizardUpdate(w);
   EXPECT_EQ(CoolDown(w, 3), 4);
   EXPECT_EQ(CoolDown(w, 4), -3);
@@ -29,7 +30,7 @@ TEST(ComputerWizardUpdate, CountsDownCoolDownsAndTheBurstPause) {
   WizardUpdate(w);
   WizardUpdate(w);
   EXPECT_EQ(+Rec(w).word_0x1A2_418, 0);
-  EXPECT_EQ(s.flights, 3);
+  EXPECT_EQ(+Rec(w).strafeSpeed_0x10_16, 28) << "one flight step an update";
 }
 
 TEST(ComputerWizardUpdate, HostilityDecaysTowardRestUnlessAtWar) {
@@ -107,9 +108,10 @@ TEST(ComputerWizardUpdate, ADeadlyHitEndsTheUpdateButTheGoalStillRuns) {
   s.Lists();
   w->str_0x5E_94.dword_0x5E_94 = 5000;
   w->str_0x5E_94.word_0x62_98 = Index(rival);
+  Rec(w).strafeSpeed_0x10_16 = 40;
   ComputerWizardState_1F3910(w);
   EXPECT_EQ(+w->byte_0x45_69, 2);
-  EXPECT_EQ(s.flights, 0);
+  EXPECT_EQ(+Rec(w).strafeSpeed_0x10_16, 40) << "no flight step after the deadly hit";
   EXPECT_NE(AiRandomSeed(), 1u);  // the wander drew
 }
 

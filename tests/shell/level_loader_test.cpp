@@ -163,6 +163,26 @@ TEST_F(LevelLoadTest, ObjectiveDefinitionsComeFromTheirStoredBytes) {
   }
 }
 
+// The computer wizards' skills and the starting castles the wizards' rebirth reads.
+TEST_F(LevelLoadTest, WizardSkillsAndStartingCastlesComeFromTheirStoredBytes) {
+  LevelRecordBuilder level = PatternLevel(1, 77);
+  for (std::size_t slot = 0; slot < 8; ++slot) {
+    const auto n = static_cast<uint16_t>(slot);
+    level.WizardSkills(slot, 0x100 + n, 0x200 + n, 0x300 + n, 0x400 + n);
+    level.StartingCastle(slot, static_cast<uint8_t>(slot + 1));
+  }
+  ConvertLevelRecord(level.Stored().data(), record());
+  for (std::size_t slot = 0; slot < 8; ++slot) {
+    SCOPED_TRACE(slot);
+    const WizardMapSettings& settings = record().WizardMapSettings_0x360D2[slot];
+    EXPECT_EQ(+settings.Aggression_0x360D5, 0x100 + slot);
+    EXPECT_EQ(+settings.Reflexes_0x360D9, 0x200 + slot);
+    EXPECT_EQ(+settings.Perception_0x360DD, 0x300 + slot);
+    EXPECT_EQ(+settings.Life_0x3612F, 0x400 + slot);
+    EXPECT_EQ(+record().array_0x2FED9[slot], slot + 1);
+  }
+}
+
 TEST_F(LevelLoadTest, PlainAndPackedRecordsLoad) {
   LevelsArchiveWriter archive;
   std::vector<LevelRecordBuilder> levels;

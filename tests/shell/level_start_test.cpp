@@ -136,8 +136,8 @@ class LevelStartTest : public ::testing::Test {
           },
       .initObjectives = [this] { log_.Add("objectives"); },
       .levelOrders = [this] { log_.Add("orders"); },
+      .tallyPlayerMana = [this] { log_.Add("mana"); },
   }};
-  ScopedPendingFake<&TallyPlayerMana> mana_{[this] { log_.Add("mana"); }};
 };
 
 TEST_F(LevelStartTest, StepsByTheModeBitsAndTheCheckpointsInOrder) {

@@ -96,10 +96,10 @@ class MainLoopTest : public ::testing::Test {
       .fadePalette = [](const uint8_t*, uint8_t steps, uint8_t, int32_t) -> int16_t {
         return steps;
       },
+      .clearMatchScore = [this] { log_.Add("init"); },
   }};
   ScopedLevelPaletteHook palette_;
   ScopedPendingFake<&SpellsFromLevelSettings> stats_{[this] { log_.Add("stats"); }};
-  ScopedPendingFake<&ClearMatchScore> init_{[this] { log_.Add("init"); }};
   ScopedPendingFake<&HangUpSlot> hangUp_{
       [this](int32_t slot) { log_.Add("hang up " + std::to_string(slot)); }};
 };
@@ -356,7 +356,7 @@ TEST_F(MainLoopTest, MultiplayerMatchEndHangsUpTheOwnSlot) {
     CommandLineOptions.network_debug = c.debug;
     NetNcbsReady = 1;
     NetworkBlocks.mainNcb = &ncb;
-    ScopedPendingFake<&MatchRankingText> ranking([] { return std::string("1. Vosk"); });
+    PlayerScore = {};
     ScriptedFrontEnd frontEnd(FrontEndScript{{2}});
     ScriptedTurns turns(TurnScript{{1, {kLeaveCommand}}});
     sub_46830_main_loop();
@@ -369,7 +369,8 @@ TEST_F(MainLoopTest, MultiplayerMatchEndHangsUpTheOwnSlot) {
     const std::string lines = text.str();
     for (const char* line :
          {"MATCHEND: leaving the network session (index 1)", "MATCHEND: session released",
-          "MATCHEND: level torn down, heading for the menu", "MATCHEND: result 1. Vosk"}) {
+          "MATCHEND: level torn down, heading for the menu",
+          "MATCHEND: result Player 1 (killed 0)\nPlayer 2 (killed 0)\n"}) {
       EXPECT_EQ(lines.find(line) != std::string::npos, c.lines) << line;
     }
     fs::remove(netLog);

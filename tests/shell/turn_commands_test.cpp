@@ -50,6 +50,13 @@ class TurnCommandsTest : public TurnTest {
   }
 };
 
+// The wizard thing `index` left the game: hidden, at life -1 and marked for removal.
+void ExpectRemoved(int index) {
+  const Thing& wizard = ThingAt(index);
+  EXPECT_EQ(+wizard.dword_0x8, -1);
+  EXPECT_EQ(+wizard.struct_byte_0xc_12_15 & 0x420, 0x420u);
+}
+
 Setter Multiplayer() {
   return [] { GameModeFlags[0] |= 0x10; };
 }
@@ -112,9 +119,9 @@ TEST_F(TurnCommandsTest, JoinQuitRespawnAndGiveUp) {
        1,
        Command(2),
        Multiplayer(),
-       {"slot states", "exchange 10", "disk", "remove 2", "put down 1 2", "castle down 1",
-        "left 1"},
+       {"slot states", "exchange 10", "disk", "put down 1 2", "castle down 1", "left 1"},
        [] {
+         ExpectRemoved(2);
          EXPECT_EQ(+Record(1).byte_0x004_2BE0_11234, 0);
          EXPECT_EQ(+Record(1).byte_0x006_2BE4_11236, 0);
        }},
@@ -138,8 +145,9 @@ TEST_F(TurnCommandsTest, JoinQuitRespawnAndGiveUp) {
          StateFlags(1) = 0x40;
          Record(1).dw_w_b_0_2BDE_11230.byte[3] = 0x55;
        },
-       {"slot states", "exchange 10", "put down 1 2", "left 1", "remove 2"},
+       {"slot states", "exchange 10", "put down 1 2", "left 1"},
        [] {
+         ExpectRemoved(2);
          EXPECT_EQ(+Record(1).dw_w_b_0_2BDE_11230.word[1], 8);
          EXPECT_STREQ(Record(1).CurrentNotificationText_0x01c_2BFA_11258, "text 283");
          EXPECT_EQ(+Record(1).CurrentNotificationDuration_0x04d_2C2B_11307, 100);

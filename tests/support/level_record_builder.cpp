@@ -147,3 +147,19 @@ LevelRecordBuilder& LevelRecordBuilder::WizardSpell(std::size_t slot, std::size_
   Put(base + 67 + kind, blocked, 1);
   return *this;
 }
+
+LevelRecordBuilder& LevelRecordBuilder::WizardSkills(std::size_t slot, uint16_t aggression,
+                                                     uint16_t reflexes, uint16_t perception,
+                                                     uint16_t life) {
+  const std::size_t base = kWizardSettingsOffset + kWizardSettingsBytes * slot;
+  Put(base + 3, aggression, 2);
+  Put(base + 7, reflexes, 2);
+  Put(base + 11, perception, 2);
+  Put(base + 93, life, 2);
+  return *this;
+}
+
+LevelRecordBuilder& LevelRecordBuilder::StartingCastle(std::size_t slot, uint8_t levels) {
+  Put(kStartingCastlesOffset + slot, levels, 1);
+  return *this;
+}

@@ -47,6 +47,13 @@ class LevelRecordBuilder {
   static constexpr std::size_t kWizardSettingsBytes = 110;
   LevelRecordBuilder& WizardSpell(std::size_t slot, std::size_t kind, uint8_t starting,
                                   uint8_t level, uint8_t blocked);
+  // The computer wizard's skills of entry `slot`: aggression (offset 3), reflexes (7),
+  // perception (11) and life (93, 256 = the full 10,000).
+  LevelRecordBuilder& WizardSkills(std::size_t slot, uint16_t aggression, uint16_t reflexes,
+                                   uint16_t perception, uint16_t life);
+  // The levels of the castle player `slot` starts with (11 + slot, 0 = none).
+  static constexpr std::size_t kStartingCastlesOffset = 11;
+  LevelRecordBuilder& StartingCastle(std::size_t slot, uint8_t levels);
   // Objective definition `index` (0-7, 25,972 + 7 x index): its kind (255 none), its
   // parameter (a level-entry index, a count or a percentage, by kind) and two further words.
   static constexpr std::size_t kObjectivesOffset = 25972;

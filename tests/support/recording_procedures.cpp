@@ -31,7 +31,8 @@ struct RecordingProcedures::Fakes {
       [this](Thing* creature) { recorder->Record("CreatureCheckLevelOrder", creature); }};
   ScopedHook<void()> hostility{ActorServices.aiRecordHostility,
                                [this] { recorder->Record("AiRecordHostility"); }};
-  ScopedPendingFake<&TallyPlayerMana> tally{[this] { recorder->Record("TallyPlayerMana"); }};
+  ScopedHook<void()> tally{ActorServices.tallyPlayerMana,
+                           [this] { recorder->Record("TallyPlayerMana"); }};
   ScopedPendingFake<&DestroyMissilesNear> missiles{[this](Thing* thing) {
     return static_cast<uint8_t>(recorder->Record("DestroyMissilesNear", thing));
   }};

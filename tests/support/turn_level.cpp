@@ -32,7 +32,6 @@ TurnFakes::TurnFakes()
       respawn_([this](PlayerRecord& record, Thing* wizard) {
         Add("respawn " + std::to_string(SlotOf(record)) + " " + IndexOf(wizard));
       }),
-      remove_([this](Thing* wizard) { Add("remove " + IndexOf(wizard)); }),
       putDown_([this](int slot, Thing* wizard) {
         Add("put down " + std::to_string(slot) + " " + IndexOf(wizard));
       }),

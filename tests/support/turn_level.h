@@ -51,7 +51,6 @@ class TurnFakes {
   std::vector<std::string> calls_;
   ScopedPendingFake<&CheckDiskSpace> disk_;
   ScopedPendingFake<&WizardRespawn> respawn_;
-  ScopedPendingFake<&WizardRemove> remove_;
   ScopedPendingFake<&MatchScorePutDown> putDown_;
   ScopedPendingFake<&CastleTakeDown> castleDown_;
   ScopedPendingFake<&HandlePlayerLeft> left_;

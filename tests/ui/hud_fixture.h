@@ -27,12 +27,11 @@ class HudTest : public InGameTest {
 
   HudTest()
       : screen_(640, 480, kBackground),
-        calls_(FrameCalls{
-            .drawString =
-                [this](const char* text, int16_t x, int16_t y, uint8_t colour, uint8_t scale) {
-                  drawn_.push_back({std::string("text ") + text, x, y, colour, scale});
-                }}),
-        total_([this] { return manaTotal_; }) {
+        calls_(FrameCalls{.drawString = [this](const char* text, int16_t x, int16_t y,
+                                               uint8_t colour, uint8_t scale) {
+          drawn_.push_back({std::string("text ") + text, x, y, colour, scale});
+        }}) {
+    SetManaTotal(1000);
     std::copy(std::begin(PlayerColourTable), std::end(PlayerColourTable), savedColours_);
     std::copy(std::begin(LevelTurnState), std::end(LevelTurnState), savedTurnState_);
     std::fill(std::begin(LevelTurnState), std::end(LevelTurnState), 0);
@@ -92,11 +91,14 @@ class HudTest : public InGameTest {
   SpriteBook hud_;
   std::vector<uint8_t> colours_ = std::vector<uint8_t>(65536, 0);
   std::vector<Drawn> drawn_;
-  int64_t manaTotal_ = 1000;
+  // The level's mana total of the last tally (the mana bars are shares of it).
+  static void SetManaTotal(int64_t total) {
+    D41A0_0.dword_0x23a = static_cast<uint32_t>(total);
+    D41A0_0.dword_0x23e = static_cast<uint32_t>(static_cast<uint64_t>(total) >> 32);
+  }
 
  private:
   ScopedFrameCalls calls_;
-  ScopedPendingFake<&LevelManaTotal> total_;
   uint8_t savedColours_[24] = {};
   uint8_t savedTurnState_[16] = {};
 };

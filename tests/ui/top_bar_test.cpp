@@ -138,7 +138,7 @@ TEST_F(TopBarTest, CastleManaShowsTallyAndHoldingsInThePlayersColours) {
   EXPECT_EQ(RunAt(barX, 28, Bright()), 32);
   EXPECT_EQ(RunAt(barX + 32, 28, Middle()), 16);
   // No tally yet: no mana bars at all.
-  manaTotal_ = 0;
+  SetManaTotal(0);
   screen_.target.Fill(kBackground);
   DrawTopBar(Wizard(), 1);
   EXPECT_GE(RunAt(barX, 28, kBackground), 64);

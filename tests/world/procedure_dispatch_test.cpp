@@ -107,8 +107,6 @@ struct NamedRow {
 // Which procedure a row runs and with which further arguments.
 const NamedRow kNamedRows[] = {
     {5, 130, "Kind16Attack", {}},
-    {3, 0, "WizardPlayerUpdate", {}},
-    {3, 12, "LevelEndFlight", {}},
     {5, 18, "BeeAttack", {}},
     {5, 105, "TownieUpdate", {}},
     {5, 113, "VillagerUpdate", {}},
@@ -244,7 +242,7 @@ TEST(ProcedureTracer, IsOffWithTheDefaultOptions) {
   ThingWorld world;
   RecordingProcedures procedures;
   TracerScope tracer(1);
-  CallThingProcedure(0x23F010, ThingIn(world, 3, 0));
+  CallThingProcedure(0x217AE0, ThingIn(world, 10, 42));
   EXPECT_TRUE(debugText.empty());
   EXPECT_EQ(procedures.Calls().size(), 1u);
 }

@@ -70,7 +70,7 @@ struct TurnOrderCase {
 
 // The building (thing 5) runs its built procedure, which the recording sees no call of.
 const std::vector<std::string> kWalk = {"Kind21Roam#1", "Kind22IdleState_207960#2",
-                                        "UpdateManaBall#3", "WizardPlayerUpdate#4"};
+                                        "UpdateManaBall#3", "BannerState_217AE0#4"};
 
 std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
   std::vector<std::string> all;
@@ -99,7 +99,7 @@ TEST_P(TurnOrder, StepsRunInOrder) {
   ordered->byte_0x48_72 = 1;
   world.Spawn(5, 22, 176, kMiddle);  // kind 22, idle
   world.Spawn(10, 39, 41, kMiddle);  // a mana ball
-  world.Spawn(3, 0, 0, kMiddle);     // the human wizard, high above the ground
+  world.Spawn(10, 0, 42, kMiddle);   // a banner
   world.Spawn(10, 45, 52, kMiddle);  // the building the guardian watches
   D41A0_0.word_0x3654A = 5;
   D41A0_0.dword_0x8 = 12345;
@@ -173,7 +173,7 @@ struct WalkCase {
 const std::vector<std::string> kQuiet = {"AiRecordHostility", "TallyPlayerMana"};
 
 void SpawnThree(ThingWorld& world) {
-  world.Spawn(3, 1, 0, kMiddle);    // 1: WizardPlayerUpdate
+  world.Spawn(10, 0, 42, kMiddle);  // 1: BannerState_217AE0
   world.Spawn(10, 0, 41, kMiddle);  // 2: UpdateManaBall
   world.Spawn(9, 0, 0, kMiddle);    // 3: a fireball
 }
@@ -189,13 +189,13 @@ const WalkCase kWalkCases[] = {
     {"created above runs in the same turn",
      SpawnThree,
      [](const ProcedureCall& call, Thing*) {
-       if (call.name == "WizardPlayerUpdate") {
+       if (call.name == "BannerState_217AE0") {
          SpawnPuff();
        }
      },
-     {"WizardPlayerUpdate#1", "UpdateManaBall#2", "FireballFlightState_246B30#3",
+     {"BannerState_217AE0#1", "UpdateManaBall#2", "FireballFlightState_246B30#3",
       "UpdateSmokePuff#4"},
-     {"WizardPlayerUpdate#1", "UpdateManaBall#2", "FireballFlightState_246B30#3",
+     {"BannerState_217AE0#1", "UpdateManaBall#2", "FireballFlightState_246B30#3",
       "UpdateSmokePuff#4", "UpdateSmokePuff#5"}},
     {"created below waits for the next turn",
      [](ThingWorld& world) {
@@ -212,12 +212,12 @@ const WalkCase kWalkCases[] = {
     {"a thing freed by an earlier one is skipped",
      SpawnThree,
      [](const ProcedureCall& call, Thing*) {
-       if (call.name == "WizardPlayerUpdate" && ThingAt(2).type_0x3F_63 != 0) {
+       if (call.name == "BannerState_217AE0" && ThingAt(2).type_0x3F_63 != 0) {
          FreeThing(&ThingAt(2));
        }
      },
-     {"WizardPlayerUpdate#1", "FireballFlightState_246B30#3"},
-     {"WizardPlayerUpdate#1", "FireballFlightState_246B30#3"}},
+     {"BannerState_217AE0#1", "FireballFlightState_246B30#3"},
+     {"BannerState_217AE0#1", "FireballFlightState_246B30#3"}},
     {"a dead thing is freed at the start of the next turn",
      SpawnThree,
      [](const ProcedureCall& call, Thing* thing) {
@@ -225,8 +225,8 @@ const WalkCase kWalkCases[] = {
          thing->struct_byte_0xc_12_15 |= kThingDead;
        }
      },
-     {"WizardPlayerUpdate#1", "UpdateManaBall#2", "FireballFlightState_246B30#3"},
-     {"WizardPlayerUpdate#1", "FireballFlightState_246B30#3"}},
+     {"BannerState_217AE0#1", "UpdateManaBall#2", "FireballFlightState_246B30#3"},
+     {"BannerState_217AE0#1", "FireballFlightState_246B30#3"}},
 };
 
 void PrintTo(const WalkCase& walk, std::ostream* out) { *out << walk.name; }
@@ -636,7 +636,7 @@ TEST(UpdateAllThings, FiveHundredScriptedTurnsAreByteIdenticalAcrossRuns) {
   const uint64_t first = RunScriptedWorld(500);
   const uint64_t second = RunScriptedWorld(500);
   EXPECT_EQ(first, second);
-  EXPECT_EQ(first, 13795405651633988997ull);  // the golden value of this script
+  EXPECT_EQ(first, 15994280416802724069ull);  // the golden value of this script
 }
 
 }  // namespace

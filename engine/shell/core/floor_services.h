@@ -11,6 +11,7 @@
 
 struct Axis3D;
 struct LevelThingEntry;
+struct PlayerRecord;
 struct Thing;
 
 // Of the creatures, wizards, spells and players (engine/actors/), for the level loader and
@@ -107,6 +108,9 @@ struct UiServicesTable {
   FloorHook<InGameHelpAccess()> inGameHelp;
   // The spells' level-up message on the local player's message line.
   FloorHook<void(const char* text, uint8_t kind, uint16_t duration)> showPlayerMessage;
+  // A player's menu state (a dying wizard and the flight out close the menus).
+  FloorHook<void(PlayerRecord& record, uint16_t state, bool withSound, uint8_t scale)>
+      setPlayerMenuState;
 };
 extern UiServicesTable UiServices;
 

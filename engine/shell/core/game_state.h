@@ -209,3 +209,17 @@ inline int LocalPlayerSlot() {
   return slot < kPlayerSlots ? slot : 0;
 }
 inline PlayerRecord& LocalPlayerRecord() { return D41A0_0.array_0x2BDE[LocalPlayerSlot()]; }
+
+// Bits of LevelStateFlags (byte 2 of a PlayerRecord's dw_w_b_0_2BDE_11230): the level's
+// result for that player, read by the level lifecycle and set by the wizards' flight out.
+inline constexpr uint8_t kLevelWon = 0x02;
+inline constexpr uint8_t kLevelRestart = 0x04;
+inline constexpr uint8_t kLevelOver = 0x08;
+inline constexpr uint8_t kLevelSequence = 0x10;
+inline constexpr uint8_t kLevelEnding = 0x20;
+// Bits of LevelChoiceFlags (LevelRunFlags).
+inline constexpr uint8_t kChoiceNoSpellUpdate = 0x04;
+inline constexpr uint8_t kChoiceMaxExperience = 0x20;
+inline constexpr uint8_t kChoiceReloadOnRestart = 0x80;
+
+inline uint8_t& LevelStateFlags(PlayerRecord& record) { return record.dw_w_b_0_2BDE_11230.byte[2]; }
