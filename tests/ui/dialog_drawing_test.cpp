@@ -79,8 +79,8 @@ class DialogDrawingTest : public InGameTest {
     hud_.Solid(258, 50, 32);
     *SpriteSetTable[kMapTypeSpriteSet].descriptors = hud_.data();
     HudSpriteRoutine = [](int16_t x, int16_t y, const SpriteDescriptor& sprite, uint8_t scale) {
-      current_->drawn_.push_back({"hud " + std::to_string(current_->HudIndex(sprite)), x, y, 0,
-                                  scale});
+      current_->drawn_.push_back(
+          {"hud " + std::to_string(current_->HudIndex(sprite)), x, y, 0, scale});
     };
     current_ = this;
     Use({640, 480, 1});
@@ -194,8 +194,8 @@ TEST_F(DialogDrawingTest, PauseMenuRowsStandWhereItsClicksFindThem) {
       EXPECT_EQ(d->scale, s);
       const SpriteDescriptor& sprite = hud_[row.sprite];
       // The sprite's first and last pixel, and a pixel just past its right edge.
-      for (const auto& [x, y] : {std::pair{d->x, d->y},
-                                 std::pair{d->x + sprite.width * s - 1, d->y + sprite.height * s - 1}}) {
+      for (const auto& [x, y] : {std::pair{d->x, d->y}, std::pair{d->x + sprite.width * s - 1,
+                                                                  d->y + sprite.height * s - 1}}) {
         At(x, y);
         HandlePauseMenuClick();
         EXPECT_EQ(HelpState.PauseMenuHover, row.item) << x << "," << y;
@@ -254,8 +254,8 @@ TEST_F(DialogDrawingTest, DevicePointerOnlyWhereTheDeviceMovesNoSystemPointer) {
     ExternalControlMode = mode;
     drawn_.clear();
     DrawPauseMenu(1);
-    const bool want = mode == 4 || mode == 5 || mode == 6 || mode == 8 || mode == 11 ||
-                      mode == 12 || mode == 13;
+    const bool want =
+        mode == 4 || mode == 5 || mode == 6 || mode == 8 || mode == 11 || mode == 12 || mode == 13;
     EXPECT_EQ(Find("pointer").has_value(), want);
     if (want) {
       EXPECT_EQ(*Find("pointer"), (Drawn{"pointer", 123, 45, 0, 1}));
@@ -271,8 +271,8 @@ TEST_F(DialogDrawingTest, ConfirmDialogAsksItsQuestionAndItsButtonsAnswerWhereDr
     uint8_t kind;
     const char* question;
   };
-  const Case cases[] = {{kConfirmQuit, "text t2?"}, {kConfirmLoad, "text t423?"},
-                        {kConfirmSave, "text t424?"}};
+  const Case cases[] = {
+      {kConfirmQuit, "text t2?"}, {kConfirmLoad, "text t423?"}, {kConfirmSave, "text t424?"}};
   for (const Screen& screen : kScreens) {
     const int s = screen.uiScale;
     for (const Case& c : cases) {
@@ -352,8 +352,7 @@ TEST_F(DialogDrawingTest, OptionsListRowsLabelsAndOkStandWhereTheirClicksLand) {
       EXPECT_EQ(left[row].y, left[0].y + 18 * s * row);
       // The label: on text for the on option, off text for the others, grey when not offered.
       const OptionLabels labels = OptionLabelTexts(row + 1);
-      const std::string label =
-          "t" + std::to_string(row == 0 ? labels.on : labels.off);
+      const std::string label = "t" + std::to_string(row == 0 ? labels.on : labels.off);
       const std::optional<Drawn> text = Find("text " + label);
       ASSERT_TRUE(text.has_value());
       EXPECT_EQ(text->x, left[row].x + (100 * s - 8 * s * int(label.size())) / 2);

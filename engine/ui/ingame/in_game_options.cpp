@@ -13,6 +13,7 @@
 #include "engine/shell/core/process_state.h"
 #include "engine/shell/core/screen_state.h"
 #include "engine/shell/core/shell_globals.h"
+#include "engine/ui/ingame/help_entries.h"
 #include "engine/ui/ingame/in_game_menus.h"
 #include "engine/ui/output/level_palette.h"
 #include "engine/ui/output/palette_output.h"
@@ -66,8 +67,22 @@ bool CdTracksFound() { return CurrentCdAudioState().available; }
 
 Thing& LocalWizard() { return ThingAtIndex(LocalPlayerRecord().playerIndex_0x00a_2BE4_11240); }
 
+// Switching help on starts the help pages afresh; the reset tells whether there is help
+// to show (PanelHelpOnDefault).
 void ToggleHelp() {
-  GameOptions.help = Flipped(GameOptions.help);
+  if (GameOptions.help == 0) {
+    ResetGamePanels();
+    if (PanelHelpOnDefault == 0) {
+      // mend: the off label followed at once on the same message line, so "No Help Data",
+      // the one refusal an option reports, was never seen; the call ends with it.
+      ShowPlayerMessage("No Help Data", kMessageKind, kMessageTurns);
+      return;
+    }
+    GameOptions.help = 1;
+  } else {
+    GameOptions.help = 0;
+  }
+  HelpState.PauseMenuHover = -1;
   ConfigDirty = 1;
   ShowText(GameOptions.help != 0 ? 400 : 401);
 }
