@@ -15,6 +15,7 @@
 #include "engine/shell/core/shell_globals.h"
 #include "engine/ui/ingame/help_entries.h"
 #include "engine/ui/ingame/in_game_menus.h"
+#include "engine/ui/ingame/menu_states.h"
 #include "engine/ui/output/level_palette.h"
 #include "engine/ui/output/palette_output.h"
 #include "engine/ui/output/screen_output.h"
@@ -234,6 +235,15 @@ void StepDebugDisplay() {
   }
 }
 
+void ToggleResolution() {
+  if (D41A0_0.str_0x21B2.cresolution_0x21B4 == 0 || StereoMode() != 0) {
+    return;
+  }
+  PauseStereoCount = 0;
+  SavedStereoMode = 0;
+  SwitchResolution();
+}
+
 }  // namespace
 
 void ShowPlayerMessage(const char* text, uint8_t kind, uint16_t duration) {
@@ -303,6 +313,9 @@ void ToggleGameOption(uint8_t n, bool down, bool clamp) {
       break;
     case 15:
       FlipGraphics(15, settings.str_0x2196.flat_0x2199, D41A0_0.str_0x21B6.cflat_0x21B9);
+      break;
+    case 16:
+      ToggleResolution();
       break;
     case 17:
       WizardNamesOff = Flipped(WizardNamesOff);
