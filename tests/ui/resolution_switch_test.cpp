@@ -34,11 +34,11 @@ class ResolutionSwitchTest : public PaletteTest {
                                      " after " + std::to_string(SleepsOfAtLeast(10).size()) +
                                      " fade steps");
                     }}),
-        publish_(ShellServices.publishResolution,
-                 [this](unsigned width, unsigned height) {
-                   log_.push_back("publish " + std::to_string(width) + " " +
-                                  std::to_string(height));
-                 }),
+        publish_(
+            ShellServices.publishResolution,
+            [this](unsigned width, unsigned height) {
+              log_.push_back("publish " + std::to_string(width) + " " + std::to_string(height));
+            }),
         fonts_([this](int font, const char* type) {
           log_.push_back("font " + std::to_string(font) + type);
         }) {

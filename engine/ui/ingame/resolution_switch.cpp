@@ -43,7 +43,8 @@ void FillScreen(uint8_t colour, std::size_t bytes) {
 }
 
 std::size_t ScreenBytes() {
-  return ScreenMode == kLowResolution ? kLowResScreenBytes : std::size_t(ScreenWidth) * ScreenHeight;
+  return ScreenMode == kLowResolution ? kLowResScreenBytes
+                                      : std::size_t(ScreenWidth) * ScreenHeight;
 }
 
 bool ConfiguredResolutionIsStandard() {
