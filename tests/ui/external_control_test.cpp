@@ -95,9 +95,9 @@ TEST_F(ExternalControlTest, EachModesSetUp) {
     uint8_t calibration, kind;
   };
   const Case cases[] = {
-      {1, 0xFFFF, 7, 0, 0, 0},  {2, 0xFFFF, 7, 0, 0, 0}, {3, 0xFFFF, 7, 0, 0, 0},
-      {4, 0xFFFF, 7, 0, 3, 7},  {5, 0xFFFF, 7, 0, 0, 0}, {6, 1, 6, 0, 0, 0},
-      {7, 1, 7, 0, 0, 0},       {8, 0xFFFF, 7, 1, 0, 0}, {9, 0xFFFF, 7, 1, 0, 0},
+      {1, 0xFFFF, 7, 0, 0, 0},  {2, 0xFFFF, 7, 0, 0, 0},  {3, 0xFFFF, 7, 0, 0, 0},
+      {4, 0xFFFF, 7, 0, 3, 7},  {5, 0xFFFF, 7, 0, 0, 0},  {6, 1, 6, 0, 0, 0},
+      {7, 1, 7, 0, 0, 0},       {8, 0xFFFF, 7, 1, 0, 0},  {9, 0xFFFF, 7, 1, 0, 0},
       {10, 0xFFFF, 7, 0, 0, 0}, {11, 0xFFFF, 7, 0, 2, 4}, {12, 0xFFFF, 7, 0, 0, 0},
       {13, 0xFFFF, 7, 0, 0, 0},
   };
@@ -237,10 +237,10 @@ TEST_F(ExternalControlTest, TrackerAxesByKindWithTheirDeadZone) {
   };
   // Calibrated to +-800: the positive side's extreme is kept as -800.
   const Case cases[] = {
-      {3, 100, 0},    {3, 114, 0},    {3, 115, 0},     {3, 116, 0},      {3, 121, 0},
-      {3, 800, -63},
-      {3, 5000, -124}, {3, 100000, -127}, {3, 0, 0},   {3, -100, 0},     {3, -800, 63},
-      {4, -100000, 127}, {1, 900, -1}, {1, 801, 0},    {1, -900, 1},     {7, 802, -1},
+      {3, 100, 0},  {3, 114, 0},   {3, 115, 0},     {3, 116, 0},
+      {3, 121, 0},  {3, 800, -63}, {3, 5000, -124}, {3, 100000, -127},
+      {3, 0, 0},    {3, -100, 0},  {3, -800, 63},   {4, -100000, 127},
+      {1, 900, -1}, {1, 801, 0},   {1, -900, 1},    {7, 802, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.kind) + " raw " + std::to_string(c.raw));
