@@ -32,11 +32,11 @@ namespace {
 // Keys the script presses: the flight keys, the option keys F1-F8, the number keys, D, V, M,
 // Escape, Enter, Space, P and the cursor keys of the language check.
 constexpr SDL_Scancode kKeys[] = {
-    SDL_SCANCODE_UP,  SDL_SCANCODE_DOWN, SDL_SCANCODE_LEFT,   SDL_SCANCODE_RIGHT,
-    SDL_SCANCODE_F1,  SDL_SCANCODE_F2,   SDL_SCANCODE_F5,     SDL_SCANCODE_F6,
-    SDL_SCANCODE_F7,  SDL_SCANCODE_F8,   SDL_SCANCODE_2,      SDL_SCANCODE_D,
-    SDL_SCANCODE_V,   SDL_SCANCODE_M,    SDL_SCANCODE_ESCAPE, SDL_SCANCODE_RETURN,
-    SDL_SCANCODE_SPACE, SDL_SCANCODE_P,  SDL_SCANCODE_LCTRL,  SDL_SCANCODE_LSHIFT};
+    SDL_SCANCODE_UP,    SDL_SCANCODE_DOWN, SDL_SCANCODE_LEFT,   SDL_SCANCODE_RIGHT,
+    SDL_SCANCODE_F1,    SDL_SCANCODE_F2,   SDL_SCANCODE_F5,     SDL_SCANCODE_F6,
+    SDL_SCANCODE_F7,    SDL_SCANCODE_F8,   SDL_SCANCODE_2,      SDL_SCANCODE_D,
+    SDL_SCANCODE_V,     SDL_SCANCODE_M,    SDL_SCANCODE_ESCAPE, SDL_SCANCODE_RETURN,
+    SDL_SCANCODE_SPACE, SDL_SCANCODE_P,    SDL_SCANCODE_LCTRL,  SDL_SCANCODE_LSHIFT};
 
 class InputDeterminismTest : public InGameTest {
  protected:
@@ -106,14 +106,16 @@ class InputDeterminismTest : public InGameTest {
         const uint32_t pick = NextScriptNumber(seed);
         switch (pick % 3) {
           case 0:
-            PushKey(NextScriptNumber(seed) % 3 != 0, kKeys[NextScriptNumber(seed) % std::size(kKeys)]);
+            PushKey(NextScriptNumber(seed) % 3 != 0,
+                    kKeys[NextScriptNumber(seed) % std::size(kKeys)]);
             break;
           case 1:
-            PushMouseMotion(int(NextScriptNumber(seed) % 700) - 30, int(NextScriptNumber(seed) % 520) - 20);
+            PushMouseMotion(int(NextScriptNumber(seed) % 700) - 30,
+                            int(NextScriptNumber(seed) % 520) - 20);
             break;
           default:
-            PushMouseButton(NextScriptNumber(seed) % 2 == 0, NextScriptNumber(seed) % 2 == 0 ? SDL_BUTTON_LEFT
-                                                                    : SDL_BUTTON_RIGHT,
+            PushMouseButton(NextScriptNumber(seed) % 2 == 0,
+                            NextScriptNumber(seed) % 2 == 0 ? SDL_BUTTON_LEFT : SDL_BUTTON_RIGHT,
                             int(NextScriptNumber(seed) % 640), int(NextScriptNumber(seed) % 480));
             break;
         }
@@ -124,13 +126,13 @@ class InputDeterminismTest : public InGameTest {
       PlayerInput& packet = Packet();
       uint64_t hash = DigestBytes(&packet, sizeof packet);
       const GameOptionsRecord& o = GameOptions;
-      const uint16_t options[] = {o.wordBeforeVolumes, o.soundVolume, o.musicVolume, o.help,
+      const uint16_t options[] = {o.wordBeforeVolumes, o.soundVolume,    o.musicVolume,    o.help,
                                   o.dayBrightness,     o.caveBrightness, o.nightBrightness};
       hash = DigestBytes(options, sizeof options, hash);
       hash = DigestBytes(&OptionFlags, sizeof OptionFlags, hash);
       hash = DigestBytes(&FrontEndData, sizeof FrontEndData, hash);
-      const uint8_t state[] = {ConfigDirty,   ConfirmKind,      VolumeSliderKind,
-                               GameModeFlags[2], local.MenuState_0x3DF_2BE4_12221};
+      const uint8_t state[] = {ConfigDirty, ConfirmKind, VolumeSliderKind, GameModeFlags[2],
+                               local.MenuState_0x3DF_2BE4_12221};
       hashes.push_back(DigestBytes(state, sizeof state, hash));
       // The turn carries out the menu changes; the rest of the packet is spent.
       if (packet.PlayerAction_byte0 == 20) {

@@ -132,13 +132,17 @@ Region SpellPanelRegion(const WizardRecord& wizard) {
   const int left = g.xOffset + HudSprite(kRowStartSprite).width * s;
   const int top = g.baseHeight - 2 * slot.height * s;
   if (wizard.str_611.byte_0x457_1111 == 0) {
-    return {left, left + kSlotsPerRow * slot.width * s, top, g.baseHeight, slot.width * s,
+    return {left,           left + kSlotsPerRow * slot.width * s, top, g.baseHeight, slot.width * s,
             slot.height * s};
   }
   const int row = wizard.str_611.spellIndex_0x458_1112 / kSlotsPerRow != 0 ? 1 : 0;
   const int rowTop = top + row * slot.height * s;
-  return {left, left + kSlotsPerRow * slot.width * s, rowTop, rowTop + slot.height * s,
-          HudSprite(kLevelBoxSprite).width * s, slot.height * s};
+  return {left,
+          left + kSlotsPerRow * slot.width * s,
+          rowTop,
+          rowTop + slot.height * s,
+          HudSprite(kLevelBoxSprite).width * s,
+          slot.height * s};
 }
 
 Region PointerRegion() {

@@ -3,12 +3,14 @@
 #include "engine/ui/ingame/in_game_input.h"
 #include "engine/ui/ingame/in_game_menus.h"
 #include "engine/ui/ingame/map_hud.h"
+#include "engine/ui/ui.h"
 
 VELKOR_PENDING uint8_t SpellKindInPanelSlot(int arg0) {
   VELKOR_PENDING_BODY(SpellKindInPanelSlot, arg0);
   return static_cast<uint8_t>(arg0);
 }
 
+VELKOR_PENDING void ResetGamePanels() { VELKOR_PENDING_BODY(ResetGamePanels); }
 VELKOR_PENDING void DrawMessagePanel() { VELKOR_PENDING_BODY(DrawMessagePanel); }
 VELKOR_PENDING void SetupPlanarOutput() { VELKOR_PENDING_BODY(SetupPlanarOutput); }
 VELKOR_PENDING void HandleMessagePanelInput() { VELKOR_PENDING_BODY(HandleMessagePanelInput); }

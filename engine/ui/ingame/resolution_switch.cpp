@@ -1,6 +1,5 @@
 // The in-level switch between the 320 x 200 screen and the high-resolution one (option 16):
 // the sprite sets, the palette, the screen and the pointer are rebuilt for the new mode.
-#include <algorithm>
 #include <cstring>
 
 #include "engine/shell/core/config_globals.h"
@@ -34,11 +33,9 @@ void ClearPalette() { std::memset(GamePalette, 0, sizeof GamePalette); }
 
 uint8_t NearestBlack() { return NearestPaletteColour(GamePalette, 0, 0, 0); }
 
-// mend: the screen's bytes were counted from the old mode's size; the fill stops at the
-// draw target's end.
 void FillScreen(uint8_t colour, std::size_t bytes) {
   if (ScreenBuffer != nullptr) {
-    std::memset(ScreenBuffer, colour, std::min(bytes, ScreenTargetBytes()));
+    std::memset(ScreenBuffer, colour, bytes);
   }
 }
 
