@@ -40,13 +40,6 @@ struct Sprites {
   }
 };
 
-void Fill(FuzzReader& in, void* target, std::size_t count) {
-  auto* bytes = static_cast<uint8_t*>(target);
-  for (std::size_t i = 0; i < count; ++i) {
-    bytes[i] = in.Byte();
-  }
-}
-
 void ReadEvent(FuzzReader& in) {
   const uint8_t kind = in.Byte();
   switch (kind % 4) {
