@@ -14,6 +14,7 @@
 #include "engine/shell/level_lifecycle.h"
 #include "engine/shell/lifecycle_calls.h"
 #include "engine/shell/shell_services.h"
+#include "engine/ui/ingame/in_game_hooks.h"
 #include "engine/ui/ui.h"
 #include "engine/world/update_all_things.h"
 #include "engine/world/world.h"
@@ -42,13 +43,15 @@ class FrameLevel {
   QuietThings things_{world_, kLiveThings};
   ScopedLevelPaletteHook palette_;
   ScopedPendingFake<&AnimateTmaps> animate_{[] {}};
-  ScopedPendingFake<&PollExternalControl> poll_{[] {}};
   // The controls steer the local wizard every frame.
-  ScopedPendingFake<&HandleInGameInput> input_{[](uint16_t) {
-    PlayerInput& local = D41A0_0.playerInputs_0x6E3E[D41A0_0.LevelIndex_0xc];
-    local.roll = 20;
-    local.pitch = 0xF0;
-  }};
+  ScopedInGameHooks controls_{{.handleInGameInput =
+                                   [](uint16_t) {
+                                     PlayerInput& local =
+                                         D41A0_0.playerInputs_0x6E3E[D41A0_0.LevelIndex_0xc];
+                                     local.roll = 20;
+                                     local.pitch = 0xF0;
+                                   },
+                               .pollExternalControl = [] {}}};
   ScopedPendingFake<&LevelSoundCues> cues_{[] {}};
   ScopedPendingFake<&UpdateSounds> sounds_{[] {}};
   ScopedLifecycleCalls draw_{{.drawGameFrame = [] {}, .drawDebugScreen = [] {}}};

@@ -79,6 +79,12 @@ void PublishScene(int scene) {
   WithBus([&](EventBusRecord& bus) { bus.Publish<Scene>(kSceneEvent, static_cast<Scene>(scene)); });
 }
 
+void PublishResolution(unsigned width, unsigned height) {
+  WithBus([&](EventBusRecord& bus) {
+    bus.Publish<unsigned, unsigned>(kResolutionEvent, width, height);
+  });
+}
+
 void PublishGameState(GameState state) {
   WithBus([&](EventBusRecord& bus) { bus.Publish<GameState>(kGameStateEvent, state); });
 }

@@ -13,6 +13,7 @@ void InstallFloorServices() {
   InstallUiServices();
   ShellServices.saveGame.Set(SaveGame);
   ShellServices.publishScene.Set(PublishScene);
+  ShellServices.publishResolution.Set(PublishResolution);
   ShellServices.writeBufferBmp.Set(WriteBufferBmp);
   ShellServices.writePaletteBmp.Set(WritePaletteBmp);
   ShellServices.recordingIsPlaying.Set(RecordingIsPlaying);

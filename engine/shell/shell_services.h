@@ -26,6 +26,7 @@ extern uint8_t SkipScreensFlag;
 // The event bus with its first two entries and the screen message list.
 void CreateGameEventBus();
 void PublishScene(int scene);
+void PublishResolution(unsigned width, unsigned height);
 // Takes the screen-message handler off the bus and frees the message list.
 void RemoveScreenMessageSubscription();
 void DestroyGameEventBus();

@@ -6,14 +6,8 @@
 #include "engine/ui/frontend/config_dat.h"
 #include "engine/ui/ui.h"
 
-VELKOR_PENDING uint16_t InitExternalControl(uint8_t mode) {
-  VELKOR_PENDING_BODY(InitExternalControl, mode);
-  ExternalControlMode = mode;
-  return 0xFFFF;
-}
 VELKOR_PENDING void PrintStartupBanner() { VELKOR_PENDING_BODY(PrintStartupBanner); }
 
-VELKOR_PENDING void ResetGamePanels() { VELKOR_PENDING_BODY(ResetGamePanels); }
 VELKOR_PENDING void SetFirstPointerSprite() { VELKOR_PENDING_BODY(SetFirstPointerSprite); }
 
 VELKOR_PENDING bool AnnouncementSwitchOn() {
@@ -47,7 +41,6 @@ VELKOR_PENDING void MenusAndIntros(bool skipMenus) {
   }
   WriteConfigDat();
 }
-VELKOR_PENDING void PollExternalControl() { VELKOR_PENDING_BODY(PollExternalControl); }
 VELKOR_PENDING void UpdateHelpAndPanels() { VELKOR_PENDING_BODY(UpdateHelpAndPanels); }
 VELKOR_PENDING void SetSaveSlotName(int arg0, const char* arg1) {
   VELKOR_PENDING_BODY(SetSaveSlotName, arg0, arg1);

@@ -1,4 +1,5 @@
-// The screens subsystem's globals: options and the external controller's set-up.
+// The screens subsystem's globals: the process start, the pointer's set-up and the external
+// controller's state counter.
 #include <chrono>
 
 #include "engine/ui/ui.h"
@@ -13,7 +14,5 @@ int64_t SteadyClock100ns() {
 
 int64_t ProcessStartTime = SteadyClock100ns();
 
-uint8_t PanelHelpOnDefault = 1;
 uint8_t PointerReady = 0;
-uint8_t ExternalControlSetUp = 0;
 uint32_t ExternalControlStateCounter = 0;

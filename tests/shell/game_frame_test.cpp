@@ -48,7 +48,6 @@ struct FrameFakes {
   std::function<void()> onInput;
   ScopedLevelPaletteHook palette{[this] { log.Add("palette"); }};
   ScopedPendingFake<&AnimateTmaps> animate{[this] { log.Add("animate"); }};
-  ScopedPendingFake<&PollExternalControl> poll{[this] { log.Add("poll"); }};
   // The controls close the menu, and the turn input carries the command out ("inputs").
   ScopedInGameHooks inputs{
       {.setPlayerMenuState = [this](PlayerRecord&, uint16_t, bool, uint8_t) { log.Add("inputs"); },
@@ -59,7 +58,8 @@ struct FrameFakes {
              if (onInput) {
                onInput();
              }
-           }}};
+           },
+       .pollExternalControl = [this] { log.Add("poll"); }}};
   ScopedPendingFake<&LoadGame> load{[this](int slot, int16_t, uint8_t flag) {
     log.Add("load " + std::to_string(slot) + "/" + std::to_string(flag));
     return loadResult;

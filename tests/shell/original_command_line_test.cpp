@@ -20,6 +20,7 @@
 #include "engine/shell/game_main.h"
 #include "engine/shell/original_command_line.h"
 #include "engine/shell/shell_services.h"
+#include "engine/ui/ingame/in_game_hooks.h"
 #include "engine/ui/ui.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
@@ -37,11 +38,11 @@ class OriginalWordsTest : public testing::Test {
  protected:
   // Fakes of the controller and banner placeholders, and the debug-text output. The CD
   // probe is the real one over a speech folder of the test's own.
-  ScopedPendingFake<&InitExternalControl> controlFake_{[](uint8_t mode) -> uint16_t {
+  ScopedInGameHooks controlFake_{{.initExternalControl = [](uint8_t mode) -> uint16_t {
     gControlModes.push_back(mode);
     ExternalControlMode = mode;
     return 1;
-  }};
+  }}};
   ScopedPendingFake<&PrintStartupBanner> bannerFake_{
       [] { std::fprintf(stderr, "startup banner\n"); }};
   DebugTextOutput previousOutput_ = SetDebugTextOutput(&RecordScreenText);

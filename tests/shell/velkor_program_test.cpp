@@ -2,9 +2,11 @@
 // a line naming the option, before anything else runs; on the demo tree in a window of a
 // private X server it runs a level at the configured frame rate until the window is closed;
 // a missing data file's "Press return" is answered in the window, and with nothing to
-// answer it (no window, no terminal) the start-up goes on.
+// answer it (no window, no terminal) the start-up goes on; option keys typed in the level
+// reach the options file when the program ends.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -52,6 +54,12 @@ TEST(VelkorProgram, UnusableOptionsEndWithCode1NamingTheOption) {
 // The day palette: its loss stops the start-up after the "Press return" of the file report.
 constexpr const char* kDayPalette = "CD_Files/DATA/PALD-0.DAT";
 
+// Writes a demo tree into `dir` with velkor-demo-data.
+void WriteDemoTreeInto(const TempDir& dir) {
+  ChildProcess demoData(VELKOR_DEMO_DATA_PATH, {dir.str()}, dir.str());
+  EXPECT_EQ(demoData.Wait(120000), 0);
+}
+
 // A demo tree that velkor-demo-data writes once for the test program, whole or with one
 // file removed (writing one takes seconds under the sanitizers).
 const std::filesystem::path& DemoTree(const std::string& missing = "") {
@@ -59,8 +67,7 @@ const std::filesystem::path& DemoTree(const std::string& missing = "") {
   std::unique_ptr<TempDir>& tree = trees[missing];
   if (!tree) {
     tree = std::make_unique<TempDir>();
-    ChildProcess demoData(VELKOR_DEMO_DATA_PATH, {tree->str()}, tree->str());
-    EXPECT_EQ(demoData.Wait(120000), 0);
+    WriteDemoTreeInto(*tree);
     if (!missing.empty()) {
       std::filesystem::remove(tree->path() / missing);
     }
@@ -208,6 +215,33 @@ TEST_F(VelkorOnX, AMissingFilesPressReturnIsAnsweredInTheWindow) {
     EXPECT_EQ(run.End(), 255) << run.output();
     EXPECT_NE(run.output().find("NOT ENOUGH MEMORY"), std::string::npos) << run.output();
   }
+}
+
+TEST_F(VelkorOnX, OptionKeysInALevelReachTheOptionsFileAtTheEnd) {
+  // A tree of its own: the run rewrites its options file.
+  TempDir tree;
+  WriteDemoTreeInto(tree);
+  const std::filesystem::path options = tree.path() / "GLOAMRE" / "CONFIG.DAT";
+  ASSERT_TRUE(std::filesystem::exists(options));
+  DemoRun run({"--set_level", "0", "--log_level", "debug"}, tree.path());
+  ASSERT_TRUE(run.ReadUntil("sub_46830_main_loop:init game level passed")) << run.output();
+  run.ReadFor(2000);
+  const std::string window = GameWindow();
+  ASSERT_FALSE(window.empty());
+  // F1: help (on in the tree) goes off; F7: the day's brightness steps from 0 to 1.
+  ASSERT_EQ(Xdotool({"windowfocus", "--sync", window, "key", "--delay", "200", "F1", "F7"}), 0);
+  run.ReadFor(1000);
+  ASSERT_EQ(CloseBox(window), 0);
+  EXPECT_EQ(run.End(), 0) << run.output();
+  std::vector<uint8_t> bytes(32);
+  FILE* file = std::fopen(options.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), file), bytes.size());
+  std::fclose(file);
+  EXPECT_EQ(bytes[10], 0) << "help";
+  EXPECT_EQ(bytes[11], 1) << "the day's brightness";
+  EXPECT_EQ(bytes[12], 0) << "the night's";
+  EXPECT_EQ(bytes[13], 0) << "the cave's";
 }
 
 }  // namespace

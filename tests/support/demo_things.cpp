@@ -297,20 +297,26 @@ struct HudSize {
   int first, last, width, height;
 };
 constexpr HudSize kHudSizes[] = {
-    {1, 2, 60, 44},                        // spell icon backgrounds
-    {40, 40, 4, 44},                       // the bar frame
-    {41, 41, 124, 44},                     // a box
-    {42, 42, 18, 36},                      // a box's frame
-    {43, 53, 34, 36},                      // the wizard, castle levels, balloons
-    {54, 55, 124, 44},                     // the empty and the flashing box
-    {58, 73, 8, 8},                        // castles and balloons on the map
-    {74, 75, 12, 12},                      // the hands' marks
-    {83, 84, 8, 8},                        // the objective markers on the map
-    {85, 85, 100, 40},                     // a score name cell
-    {86, 86, 40, 40},                      // a score cell
-    {87, 87, 12, 40},   {88, 88, 12, 40},  // the spell panel's row start
-    {89, 90, 40, 40},                      // a spell slot, the selection marker
-    {123, 148, 48, 32},                    // the spell pictures
+    {1, 2, 60, 44},                          // spell icon backgrounds
+    {40, 40, 4, 44},                         // the bar frame
+    {41, 41, 124, 44},                       // a box
+    {42, 42, 18, 36},                        // a box's frame
+    {43, 53, 34, 36},                        // the wizard, castle levels, balloons
+    {54, 55, 124, 44},                       // the empty and the flashing box
+    {58, 73, 8, 8},                          // castles and balloons on the map
+    {74, 75, 12, 12},                        // the hands' marks
+    {83, 84, 8, 8},                          // the objective markers on the map
+    {85, 85, 100, 40},                       // a score name cell
+    {86, 86, 40, 40},                        // a score cell
+    {87, 87, 12, 40},    {88, 88, 12, 40},   // the spell panel's row start
+    {89, 90, 40, 40},                        // a spell slot, the selection marker
+    {123, 148, 48, 32},                      // the spell pictures
+    {168, 168, 6, 18},   {170, 170, 6, 18},  // the options list's caps
+    {169, 169, 10, 18},                      // its middle piece
+    {174, 175, 100, 20},                     // the pause menu's save and load rows
+    {176, 177, 50, 20},                      // its sound and music halves
+    {178, 178, 100, 20},                     // its options row
+    {257, 258, 50, 32},                      // the confirm dialog's yes and no
 };
 
 }  // namespace

@@ -8,14 +8,8 @@
 
 namespace {
 
-constexpr uint64_t kFnvOffset = 1469598103934665603ull;
-constexpr uint64_t kFnvPrime = 1099511628211ull;
-
 void Mix(uint64_t& hash, const void* data, std::size_t size) {
-  const auto* bytes = static_cast<const uint8_t*>(data);
-  for (std::size_t i = 0; i < size; ++i) {
-    hash = (hash ^ bytes[i]) * kFnvPrime;
-  }
+  hash = DigestBytes(data, size, hash);
 }
 
 // Rewrites the 8 bytes at `offset` of the copy: a pointer into the block becomes its offset
@@ -64,12 +58,20 @@ uint64_t LevelStateDigest() {
     Neutralise(copy, OffsetOf(&light.dword_A));
   }
   Neutralise(copy, OffsetOf(&s.dword_0x36DF6));
-  uint64_t hash = kFnvOffset;
+  uint64_t hash = kDigestStart;
   Mix(hash, copy.data(), copy.size());
   Mix(hash, MapHeightPlane, sizeof MapHeightPlane);
   Mix(hash, MapTerrainPlane, sizeof MapTerrainPlane);
   Mix(hash, MapTilePlane, sizeof MapTilePlane);
   Mix(hash, MapShadePlane, sizeof MapShadePlane);
   Mix(hash, MapThingIndexPlane, sizeof MapThingIndexPlane);
+  return hash;
+}
+
+uint64_t DigestBytes(const void* data, std::size_t size, uint64_t hash) {
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  for (std::size_t i = 0; i < size; ++i) {
+    hash = (hash ^ bytes[i]) * 1099511628211ull;
+  }
   return hash;
 }

@@ -69,13 +69,6 @@ struct Sprites {
   }
 };
 
-void Fill(FuzzReader& in, void* target, std::size_t count) {
-  auto* bytes = static_cast<uint8_t*>(target);
-  for (std::size_t i = 0; i < count; ++i) {
-    bytes[i] = in.Byte();
-  }
-}
-
 void DrawEveryState(PlayerRecord& local, uint8_t pickState, int width, int height, uint8_t scale) {
   GuardedTarget screen(width, height);
   ScopedDrawTarget target(screen.pixels(), screen.size(), uint32_t(width), uint32_t(height));

@@ -16,6 +16,14 @@ struct FuzzReader {
   uint16_t Word() { return static_cast<uint16_t>(Byte() | Byte() << 8); }
 };
 
+// Fills `count` bytes at `target` from the input.
+inline void Fill(FuzzReader& in, void* target, size_t count) {
+  auto* bytes = static_cast<uint8_t*>(target);
+  for (size_t i = 0; i < count; ++i) {
+    bytes[i] = in.Byte();
+  }
+}
+
 // Aborts, naming `what`, when something was written outside `target`.
 inline void CheckGuards(const GuardedTarget& target, const char* what) {
   if (!target.GuardsIntact()) {

@@ -13,10 +13,12 @@
 #include "engine/shell/core/floor_services.h"
 #include "engine/shell/core/game_options.h"
 #include "engine/shell/core/game_state.h"
+#include "engine/shell/core/pending.h"
 #include "engine/shell/core/process_state.h"
 #include "engine/shell/core/screen_state.h"
 #include "engine/shell/core/shell_globals.h"
 #include "engine/ui/frontend/language_file.h"
+#include "engine/ui/ingame/help_entries.h"
 #include "engine/ui/ingame/in_game_options.h"
 #include "engine/ui/ui.h"
 #include "tests/support/language_file_writer.h"
@@ -250,6 +252,50 @@ TEST_F(InGameOptionsTest, NamesDebugDisplayAndTheMultiplayerFlyAssistant) {
   ToggleGameOption(5, false, false);
   EXPECT_EQ(D41A0_0.byte_0x36DEA_fly_asistant, 0);
   EXPECT_EQ(Message(), "");
+}
+
+TEST_F(InGameOptionsTest, HelpStartsAfreshWhenSwitchedOnAndSaysWhenThereIsNone) {
+  int resets = 0;
+  uint8_t helpAfterReset = 1;
+  const uint8_t savedDefault = PanelHelpOnDefault;
+  const int8_t savedHover = HelpState.PauseMenuHover;
+  ScopedPendingFake<&ResetGamePanels> reset([&] {
+    ++resets;
+    PanelHelpOnDefault = helpAfterReset;
+  });
+  struct Case {
+    const char* name;
+    uint8_t before, helpData;
+    uint8_t after;
+    int resets;
+    const char* message;
+    uint8_t dirty;
+    int hover;
+  };
+  const Case cases[] = {
+      {"on", 0, 1, 1, 1, "t400", 1, -1},
+      {"off: no reset", 1, 1, 0, 0, "t401", 1, -1},
+      {"any other value is on", 9, 1, 0, 0, "t401", 1, -1},
+      {"on without help data", 0, 0, 0, 1, "No Help Data", 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    resets = 0;
+    helpAfterReset = c.helpData;
+    GameOptions.help = c.before;
+    ConfigDirty = 0;
+    HelpState.PauseMenuHover = 2;
+    ToggleGameOption(1, false, false);
+    EXPECT_EQ(GameOptions.help, c.after);
+    EXPECT_EQ(resets, c.resets);
+    EXPECT_EQ(Message(), c.message);
+    EXPECT_EQ(int(LocalPlayerRecord().word_0x04f_2C2D_11309), 3);
+    EXPECT_EQ(int(LocalPlayerRecord().CurrentNotificationDuration_0x04d_2C2B_11307), 50);
+    EXPECT_EQ(ConfigDirty, c.dirty);
+    EXPECT_EQ(HelpState.PauseMenuHover, c.hover);
+  }
+  PanelHelpOnDefault = savedDefault;
+  HelpState.PauseMenuHover = savedHover;
 }
 
 TEST_F(InGameOptionsTest, AMessageIsCutToFortyEightCharacters) {

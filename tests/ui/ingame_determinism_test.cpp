@@ -30,18 +30,6 @@ class ViewPainter : public GameRenderInterface {
   }
 };
 
-uint64_t Fnv(const uint8_t* bytes, std::size_t count, uint64_t hash) {
-  for (std::size_t i = 0; i < count; ++i) {
-    hash = (hash ^ bytes[i]) * 1099511628211ull;
-  }
-  return hash;
-}
-
-uint32_t Next(uint32_t& seed) {
-  seed = seed * 1664525u + 1013904223u;
-  return seed >> 8;
-}
-
 class InGameDeterminismTest : public InGameTest {
  protected:
   InGameDeterminismTest() {
@@ -92,22 +80,24 @@ class InGameDeterminismTest : public InGameTest {
     uint32_t seed = 0x5EED;
     std::vector<uint64_t> digests;
     for (int frame = 1; frame <= 2000; ++frame) {
-      const uint32_t roll = Next(seed);
+      const uint32_t roll = NextScriptNumber(seed);
       if (roll % 5 == 0) {
-        SetPointerPosition(int(Next(seed) % 700) - 30, int(Next(seed) % 520) - 20);
+        SetPointerPosition(int(NextScriptNumber(seed) % 700) - 30,
+                           int(NextScriptNumber(seed) % 520) - 20);
       }
       if (roll % 37 == 0) {
-        PostPlayerCommand(20, uint8_t(Next(seed) % 16));
+        PostPlayerCommand(20, uint8_t(NextScriptNumber(seed) % 16));
         SetPlayerMenuState(local, Packet().str_0x6E3E_byte1, true, UiScale());
       }
       if (roll % 11 == 0) {
-        PostPlayerCommand(int16_t(Next(seed) % 46), uint8_t(Next(seed)));
+        PostPlayerCommand(int16_t(NextScriptNumber(seed) % 46), uint8_t(NextScriptNumber(seed)));
       }
       ViewRecord& view = local.struct_0x1d1_2BDE_11695[1];
       view.axis_2BDE_11695.x = uint16_t(view.axis_2BDE_11695.x + 3);
       view.rotation__2BDE_11701.yaw = uint16_t(frame * 5);
       local.dword_0x3E6_2BE4_12228.mobilizeCounter_0x14E_334 = (frame / 50) % 2;
-      local.dword_0x3E6_2BE4_12228.str_611.spellIndex_0x458_1112 = uint8_t(Next(seed) % 26);
+      local.dword_0x3E6_2BE4_12228.str_611.spellIndex_0x458_1112 =
+          uint8_t(NextScriptNumber(seed) % 26);
       local.Turn_2BE0_11248 = uint32_t(frame);
       D41A0_0.m_GameSettings.m_Graphics.m_wViewPortSize = uint8_t(30 + frame % 11);
       CheckPointerIdle();
@@ -116,8 +106,8 @@ class InGameDeterminismTest : public InGameTest {
       DrawDebugScreen();
       Packet() = {};
       if (frame % 100 == 0) {
-        uint64_t hash = Fnv(screen.target.pixels(), screen.target.size(), 14695981039346656037ull);
-        hash = Fnv(PointerState2D.image, sizeof PointerState2D.image, hash);
+        uint64_t hash = DigestBytes(screen.target.pixels(), screen.target.size());
+        hash = DigestBytes(PointerState2D.image, sizeof PointerState2D.image, hash);
         digests.push_back(LevelStateDigest() ^ hash);
       }
     }

@@ -121,6 +121,8 @@ struct ShellServicesTable {
   FloorHook<bool(int slot, int level, const std::string& suffix)> saveGame;
   // Tells the event bus what the screen shows (a Scene: 1 flying, 2 a panel or dialog...).
   FloorHook<void(int scene)> publishScene;
+  // Tells the event bus's resolution handlers (type 2) the new screen size.
+  FloorHook<void(unsigned width, unsigned height)> publishResolution;
   // The debug images: an 8-bit buffer as a 24-bit BMP through the 6-bit palette, and the
   // palette's 256 colours as a strip (false when the file could not be written).
   FloorHook<bool(const std::string& path, int width, int height, const uint8_t* palette,

@@ -9,6 +9,7 @@
 #include "engine/shell/core/game_state.h"
 #include "engine/ui/draw/frame_present.h"
 #include "engine/ui/draw/sprite_blit.h"
+#include "engine/ui/ingame/game_frame_draw.h"
 #include "engine/ui/ingame/hud_layout.h"
 #include "engine/ui/ingame/in_game_hooks.h"
 #include "engine/ui/ingame/menu_states.h"
@@ -48,6 +49,24 @@ bool IdleCheckedState(uint8_t state) {
 
 bool PointerDrivenControl() {
   return ExternalControlMode == 7 || ExternalControlMode == 1 || ExternalControlMode == 2;
+}
+
+void DrawDevicePointer() {
+  switch (ExternalControlMode) {
+    case 4:
+    case 5:
+    case 6:
+    case 8:
+    case 11:
+    case 12:
+    case 13:
+      FrameDrawing().drawSprite(static_cast<int16_t>(ExternalControlState.pointerX),
+                                static_cast<int16_t>(ExternalControlState.pointerY),
+                                PointerSprite(PointerShapeIndex), 1);
+      break;
+    default:
+      break;
+  }
 }
 
 void PutPointerEverywhere(int16_t x, int16_t y) {

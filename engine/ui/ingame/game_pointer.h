@@ -16,3 +16,6 @@ void SetPointerSprite(const SpriteDescriptor& sprite);
 // Once per frame, last in the input: with the fly assistant on, a pointer left still for 49
 // frames in flight or over the map re-centres itself (command 39).
 void CheckPointerIdle();
+// The dialogs' own pointer: the current pointer sprite drawn into the frame at the pointer,
+// in the control modes whose device moves no system pointer (4, 5, 6, 8, 11, 12, 13).
+void DrawDevicePointer();

@@ -31,6 +31,8 @@ ScopedInGameHooks::ScopedInGameHooks(InGameHooks hooks) : saved_(Hooks()) {
   TakeIfSet(in.suspendStereoForPause, hooks.suspendStereoForPause);
   TakeIfSet(in.placeVolumeSliderPointer, hooks.placeVolumeSliderPointer);
   TakeIfSet(in.placePointerOnConfirm, hooks.placePointerOnConfirm);
+  TakeIfSet(in.initExternalControl, hooks.initExternalControl);
+  TakeIfSet(in.pollExternalControl, hooks.pollExternalControl);
 }
 
 ScopedInGameHooks::~ScopedInGameHooks() { Hooks() = std::move(saved_); }

@@ -2,7 +2,8 @@
 // What the game shell's tests watch of the in-game screens: while a hook is set, the service
 // calls it instead of doing its work (the command step's menu changes, the panel closing and
 // the spell placement of the turn input, the main loop's pointer and frame count, the frame's
-// in-game input, and the stereo suspension and pointer placements the menu states run).
+// in-game input, the controller's set-up and poll, and the stereo suspension and pointer
+// placements the menu states run).
 #include <cstdint>
 #include <functional>
 
@@ -19,6 +20,8 @@ struct InGameHooks {
   std::function<void()> suspendStereoForPause{};
   std::function<void(uint8_t menuState)> placeVolumeSliderPointer{};
   std::function<void()> placePointerOnConfirm{};
+  std::function<uint16_t(uint8_t mode)> initExternalControl{};
+  std::function<void()> pollExternalControl{};
 };
 
 // The hooks set now (all empty outside tests).

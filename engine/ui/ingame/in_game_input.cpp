@@ -117,8 +117,6 @@ bool OneOf(int value, std::initializer_list<int> values) {
   return std::find(values.begin(), values.end(), value) != values.end();
 }
 
-bool BindingHeld(int role) { return KeyHeld(GameOptionKeys[role]); }
-
 void ConsumeKey() { LastKeyScan = 0; }
 bool Flag(uint32_t bit) { return (Control().InputFlags & bit) != 0; }
 bool BothClicks() { return Flag(kLeftClick) && Flag(kRightClick); }
@@ -694,6 +692,8 @@ void ClearConsumedLatches() {
 // mend: a binding of 128 or more (CONFIG.DAT keeps any byte) indexed past the 128-byte key
 // state; such a key is never held.
 bool KeyHeld(uint8_t scan) { return scan < 128 && PlatformState.keyState[scan] != 0; }
+
+bool BindingHeld(int role) { return KeyHeld(GameOptionKeys[role]); }
 
 bool ClickPending() { return (ExternalControlState.InputFlags & (kLeftClick | kRightClick)) != 0; }
 

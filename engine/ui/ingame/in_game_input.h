@@ -18,6 +18,8 @@ inline constexpr uint16_t kMoveRight = 0x08;
 
 // The key of DOS scan code `scan` is held (a code of 128 or more never is).
 bool KeyHeld(uint8_t scan);
+// The key of KeyBindings entry `role` (0..9) is held.
+bool BindingHeld(int role);
 // A click (either bit) waits in InputFlags; both click bits cleared.
 bool ClickPending();
 void ClearClicks();

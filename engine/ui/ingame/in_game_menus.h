@@ -12,6 +12,17 @@ void DrawVolumeSlider(uint8_t scale);
 void DrawConfirmDialog(int16_t x, int16_t y, uint8_t scale);
 void DrawMessagePanel();
 
+// The panels' colours for the map type (day, night, cave; another type as day), as palette
+// indexes from the level's colour table.
+struct PanelColourSet {
+  uint8_t fill;
+  uint8_t secondFill;
+  uint8_t light;
+  uint8_t dark;
+  uint8_t spare;
+};
+PanelColourSet PanelColours();
+
 // Switches the second eye's output off while a menu or the pause is shown (nested calls
 // count up PauseStereoCount).
 void SuspendStereoForPause();

@@ -13,7 +13,9 @@
 #include "engine/shell/core/process_state.h"
 #include "engine/shell/core/screen_state.h"
 #include "engine/shell/core/shell_globals.h"
+#include "engine/ui/ingame/help_entries.h"
 #include "engine/ui/ingame/in_game_menus.h"
+#include "engine/ui/ingame/menu_states.h"
 #include "engine/ui/output/level_palette.h"
 #include "engine/ui/output/palette_output.h"
 #include "engine/ui/output/screen_output.h"
@@ -66,8 +68,22 @@ bool CdTracksFound() { return CurrentCdAudioState().available; }
 
 Thing& LocalWizard() { return ThingAtIndex(LocalPlayerRecord().playerIndex_0x00a_2BE4_11240); }
 
+// Switching help on starts the help pages afresh; the reset tells whether there is help
+// to show (PanelHelpOnDefault).
 void ToggleHelp() {
-  GameOptions.help = Flipped(GameOptions.help);
+  if (GameOptions.help == 0) {
+    ResetGamePanels();
+    if (PanelHelpOnDefault == 0) {
+      // mend: the off label followed at once on the same message line, so "No Help Data",
+      // the one refusal an option reports, was never seen; the call ends with it.
+      ShowPlayerMessage("No Help Data", kMessageKind, kMessageTurns);
+      return;
+    }
+    GameOptions.help = 1;
+  } else {
+    GameOptions.help = 0;
+  }
+  HelpState.PauseMenuHover = -1;
   ConfigDirty = 1;
   ShowText(GameOptions.help != 0 ? 400 : 401);
 }
@@ -219,6 +235,15 @@ void StepDebugDisplay() {
   }
 }
 
+void ToggleResolution() {
+  if (D41A0_0.str_0x21B2.cresolution_0x21B4 == 0 || StereoMode() != 0) {
+    return;
+  }
+  PauseStereoCount = 0;
+  SavedStereoMode = 0;
+  SwitchResolution();
+}
+
 }  // namespace
 
 void ShowPlayerMessage(const char* text, uint8_t kind, uint16_t duration) {
@@ -288,6 +313,9 @@ void ToggleGameOption(uint8_t n, bool down, bool clamp) {
       break;
     case 15:
       FlipGraphics(15, settings.str_0x2196.flat_0x2199, D41A0_0.str_0x21B6.cflat_0x21B9);
+      break;
+    case 16:
+      ToggleResolution();
       break;
     case 17:
       WizardNamesOff = Flipped(WizardNamesOff);

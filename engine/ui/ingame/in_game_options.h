@@ -23,6 +23,10 @@ using PlayerMessageObserver = std::function<void(const char* text, uint8_t kind,
 PlayerMessageObserver SetPlayerMessageObserver(PlayerMessageObserver observer);
 // Rebuilds OptionFlags from the devices, the capability bytes and the options.
 void UpdateOptionFlags();
+// Option 16's switch between the 320 x 200 screen and the high-resolution one (the
+// configured game resolution above 640 x 480): sprite sets, palette, screen and pointer are
+// rebuilt, and the new size is published.
+void SwitchResolution();
 // The GameText numbers of option `n`'s on and off labels (0 and 0 outside 1..17).
 struct OptionLabels {
   int on = 0;

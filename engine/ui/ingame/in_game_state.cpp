@@ -2,5 +2,7 @@
 // screens (declared in engine/ui/ui.h).
 #include "engine/ui/ui.h"
 
+uint8_t PanelHelpOnDefault = 1;
+uint8_t ExternalControlSetUp = 0;
 uint16_t ExternalControlMode = 0;
 ExternalControlStateRecord ExternalControlState;

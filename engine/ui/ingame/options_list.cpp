@@ -1,17 +1,22 @@
 #include "engine/ui/ingame/options_list.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/platform/music.h"
 #include "engine/platform/platform.h"
 #include "engine/shell/core/config_globals.h"
+#include "engine/shell/core/floor_services.h"
 #include "engine/shell/core/game_options.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/harness_flags.h"
 #include "engine/shell/core/screen_state.h"
+#include "engine/ui/draw/sprite_blit.h"
 #include "engine/ui/ingame/command_posting.h"
+#include "engine/ui/ingame/game_frame_draw.h"
 #include "engine/ui/ingame/game_pointer.h"
 #include "engine/ui/ingame/hud_layout.h"
+#include "engine/ui/ingame/hud_readings.h"
 #include "engine/ui/ingame/in_game_hooks.h"
 #include "engine/ui/ingame/in_game_input.h"
 #include "engine/ui/ingame/in_game_menus.h"
@@ -37,6 +42,16 @@ constexpr int kRowHeight = 18;
 constexpr int kOkWidth = 82;
 constexpr int kMaxVolume = 127;
 constexpr int16_t kSliderSoundEffect = 8;
+constexpr int kLeftCapSprite = 168;
+constexpr int kMiddleSprite = 169;
+constexpr int kRightCapSprite = 170;
+constexpr int kDialogScene = 2;
+constexpr int kLabelColour = 4095;
+constexpr int kHoverColour = 3840;
+constexpr int kUnavailableColour = 2184;
+constexpr int kTrackColour = 0;
+constexpr int kLevelBarColour = 240;
+constexpr int kLabelCharWidth = 8;
 
 uint32_t& Flags() { return ExternalControlState.InputFlags; }
 void ShowMenuPointerWhenDriven() {
@@ -49,8 +64,7 @@ struct OptionsListGeometry {
   int x0, y0, scale, width, okX, okY;
 };
 
-OptionsListGeometry OptionsListLayout() {
-  const int s = UiScale();
+OptionsListGeometry OptionsListLayout(int s) {
   OptionsListGeometry g{};
   g.scale = s;
   g.width = s * MenuWidth;
@@ -83,6 +97,51 @@ int RowAt(const OptionsListGeometry& g, int x, int y) {
     }
   }
   return -1;
+}
+
+int RowTop(const OptionsListGeometry& g, int row) { return g.y0 + kRowHeight * g.scale * row; }
+
+void DrawPiece(int x, int y, const SpriteDescriptor& sprite, int scale) {
+  DrawHudSprite(static_cast<int16_t>(x), static_cast<int16_t>(y), sprite,
+                static_cast<uint8_t>(scale));
+}
+
+// A bar `units` wide at (x, y): the left cap, middle pieces while left of the right cap, the
+// right cap.
+void DrawBar(int x, int y, int units, int s) {
+  const SpriteDescriptor& left = HudSprite(kLeftCapSprite);
+  const SpriteDescriptor& middle = HudSprite(kMiddleSprite);
+  const SpriteDescriptor& right = HudSprite(kRightCapSprite);
+  const int rightX = x + (units - right.width) * s;
+  DrawPiece(x, y, left, s);
+  DrawPiece(rightX, y, right, s);
+  // mend: a middle piece of width 0 (a damaged sprite set) never moved on; none is drawn.
+  if (middle.width == 0) {
+    return;
+  }
+  for (int px = x + left.width * s; px < rightX; px += middle.width * s) {
+    DrawPiece(px, y, middle, s);
+  }
+}
+
+void DrawLabel(const char* text, int x, int y, uint8_t colour, int s) {
+  FrameDrawing().drawString(text, static_cast<int16_t>(x), static_cast<int16_t>(y), colour,
+                            static_cast<uint8_t>(s));
+}
+
+void DrawOptionRow(const OptionsListGeometry& g, int row, bool hovered) {
+  const int n = row + 1;
+  const uint32_t bit = 1u << row;
+  const bool available = (OptionFlags.available & bit) != 0;
+  const OptionLabels labels = OptionLabelTexts(n);
+  const char* text = GameText(available && (OptionFlags.on & bit) != 0 ? labels.on : labels.off);
+  const int s = g.scale;
+  const int top = RowTop(g, row);
+  DrawBar(g.x0, top, MenuWidth, s);
+  const int length = int(std::strlen(text));
+  const int colour = !available ? kUnavailableColour : hovered ? kHoverColour : kLabelColour;
+  DrawLabel(text, g.x0 + (g.width - kLabelCharWidth * s * length) / 2, top + 2 * s,
+            TableColour(colour), s);
 }
 
 void CloseList() {
@@ -140,7 +199,82 @@ void SetMusicVolumeFromSlider(int value) {
   }
 }
 
+// The five panel colours of the map type as colour table entries (12-bit shades): fill,
+// second fill, light edge, dark edge, spare.
+constexpr int kPanelShades[3][5] = {
+    {0x864, 0x753, 0xB97, 0x431, 0x000},
+    {0x457, 0x346, 0x79A, 0x123, 0x000},
+    {0x655, 0x544, 0x988, 0x322, 0x000},
+};
+
+void Fill(int x, int y, int width, int height, uint8_t colour) {
+  FillRect(static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(width),
+           static_cast<int16_t>(height), colour);
+}
+
+// A raised (light top and left, dark bottom and right) or sunk box with `edge`-thick edges.
+void DrawPanelBox(int x, int y, int width, int height, int edge, bool raised) {
+  const PanelColourSet c = PanelColours();
+  const uint8_t topLeft = raised ? c.light : c.dark;
+  const uint8_t bottomRight = raised ? c.dark : c.light;
+  Fill(x, y, width, height, c.fill);
+  Fill(x, y, width, edge, topLeft);
+  Fill(x, y, edge, height, topLeft);
+  Fill(x, y + height - edge, width, edge, bottomRight);
+  Fill(x + width - edge, y, edge, height, bottomRight);
+}
+
+int SliderValue() {
+  // kept: a volume above 127 from the options file stays as it is; the bar stops at the
+  // track's end.
+  switch (VolumeSliderKind) {
+    case kSliderSound:
+      return std::min<int>(GameOptions.soundVolume, kMaxVolume);
+    case kSliderMusic:
+      return std::min<int>(GameOptions.musicVolume, kMaxVolume);
+    default:
+      return -1;
+  }
+}
+
 }  // namespace
+
+PanelColourSet PanelColours() {
+  const int* shade = kPanelShades[HudMapType()];
+  return {TableColour(shade[0]), TableColour(shade[1]), TableColour(shade[2]),
+          TableColour(shade[3]), TableColour(shade[4])};
+}
+
+void DrawOptionsMenu(uint8_t scale) {
+  const OptionsListGeometry g = OptionsListLayout(scale);
+  const int x = ExternalControlState.pointerX;
+  const int y = ExternalControlState.pointerY;
+  const int hovered = RowAt(g, x, y);
+  for (int row = 0; row < kListedOptions; ++row) {
+    DrawOptionRow(g, row, row == hovered);
+  }
+  const int s = g.scale;
+  DrawBar(g.okX, g.okY, kOkWidth, s);
+  DrawLabel("OK", g.okX + 33 * s, g.okY + 2 * s,
+            TableColour(OnOkButton(g, x, y) ? kHoverColour : kLabelColour), s);
+  ShellServices.publishScene(kDialogScene);
+  DrawDevicePointer();
+}
+
+void DrawVolumeSlider(uint8_t scale) {
+  const int s = scale;
+  const PauseMenuGeometry g = PauseMenuLayout(s);
+  const int top = g.y0 + 4 * g.rowHeight;
+  DrawPanelBox(g.x0, top, g.width - 2 * s, 24 * s, 2 * s, true);
+  DrawPanelBox(g.x0 + 4 * s, top + 4 * s, g.width - 10 * s, 16 * s, 2 * s, false);
+  const int trackX = g.x0 + 6 * s;
+  const int trackY = top + 6 * s;
+  const int trackLength = g.width - 14 * s;
+  Fill(trackX, trackY, trackLength, 12 * s, TableColour(kTrackColour));
+  if (const int value = SliderValue(); value >= 0 && trackLength > 0) {
+    Fill(trackX, trackY, trackLength * value / kMaxVolume, 12 * s, TableColour(kLevelBarColour));
+  }
+}
 
 void OpenVolumeSlider(uint8_t kind) {
   if (kind == kSliderMusic) {
@@ -167,7 +301,7 @@ void HandleOptionsMenuClick() {
   if (!click && !closeKey) {
     return;
   }
-  const OptionsListGeometry g = OptionsListLayout();
+  const OptionsListGeometry g = OptionsListLayout(UiScale());
   const int x = ExternalControlState.pointerX;
   const int y = ExternalControlState.pointerY;
   if (closeKey || OnOkButton(g, x, y)) {

@@ -1,5 +1,6 @@
 #include "engine/ui/ingame/pause_menu.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -8,22 +9,28 @@
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/config_globals.h"
 #include "engine/shell/core/debug_text.h"
+#include "engine/shell/core/floor_services.h"
 #include "engine/shell/core/game_options.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/screen_state.h"
 #include "engine/shell/core/shell_globals.h"
 #include "engine/shell/data/save_slot_check.h"
 #include "engine/ui/draw/frame_present.h"
+#include "engine/ui/draw/sprite_blit.h"
 #include "engine/ui/ingame/command_posting.h"
+#include "engine/ui/ingame/game_frame_draw.h"
 #include "engine/ui/ingame/game_pointer.h"
 #include "engine/ui/ingame/help_entries.h"
+#include "engine/ui/ingame/hud_drawing.h"
 #include "engine/ui/ingame/hud_layout.h"
+#include "engine/ui/ingame/hud_readings.h"
 #include "engine/ui/ingame/in_game_hooks.h"
 #include "engine/ui/ingame/in_game_input.h"
 #include "engine/ui/ingame/in_game_menus.h"
 #include "engine/ui/ingame/map_hud.h"
 #include "engine/ui/ingame/menu_states.h"
 #include "engine/ui/ingame/options_list.h"
+#include "engine/ui/ingame/text_box.h"
 #include "engine/ui/output/palette_output.h"
 #include "engine/ui/output/screen_output.h"
 #include "engine/ui/ui.h"
@@ -34,6 +41,7 @@ uint8_t PauseMenuHidden = 0;
 uint8_t MessageLinesHidden = 0;
 uint8_t ConfirmKind = kConfirmNone;
 uint8_t SaveSlotValid = 0;
+int16_t LanguageCheckText = 1;
 
 namespace {
 
@@ -49,6 +57,14 @@ constexpr int kSaveItem = 0, kLoadItem = 1, kSoundItem = 2, kMusicItem = 3, kOpt
 constexpr int kDialogButtonWidth = 50;
 constexpr int kDialogButtonHeight = 32;
 constexpr std::size_t kMessageCharacters = 48;
+constexpr int kYesSprite = 257;
+constexpr int kNoSprite = 258;
+constexpr int kDialogScene = 2;
+constexpr uint8_t kLanguageCheckFlag = 0x10;  // GameModeFlags[3]
+constexpr int kQuestionColour = 3840;
+constexpr int kLanguageCheckColour = 4095;
+constexpr int16_t kFirstGameText = 1;
+constexpr int16_t kLastGameText = 470;
 
 PlayerRecord& Record() { return LocalPlayerRecord(); }
 uint8_t MenuStateNow() { return Record().MenuState_0x3DF_2BE4_12221; }
@@ -203,6 +219,98 @@ Answer DialogAnswer() {
   return x < o.x + 2 * kDialogButtonWidth * s ? Answer::kNo : Answer::kNone;
 }
 
+// The GameText number of the dialog's question; 0 for none.
+int QuestionText(uint8_t kind) {
+  switch (kind) {
+    case kConfirmQuit:
+      return 2;
+    case kConfirmLoad:
+      return 423;
+    case kConfirmSave:
+      return 424;
+    default:
+      return 0;
+  }
+}
+
+void DrawMenuSprite(int x, int y, int index, int scale) {
+  DrawHudSprite(static_cast<int16_t>(x), static_cast<int16_t>(y), HudSprite(index),
+                static_cast<uint8_t>(scale));
+}
+
+// An item that cannot be chosen: the dark box, twice.
+void Darken(int x, int y, int width, int height) {
+  for (int pass = 0; pass < 2; ++pass) {
+    BlendRect(static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(width),
+              static_cast<int16_t>(height), TableColour(0));
+  }
+}
+
+void DrawPauseRows(int s) {
+  const PauseMenuGeometry g = PauseMenuLayout(s);
+  const SpriteDescriptor& sound = HudSprite(kSoundSprite);
+  const SpriteDescriptor& music = HudSprite(kMusicSprite);
+  const int rowTwo = g.y0 + 2 * g.rowHeight;
+  // kept: the music half stands one music-sprite width in, whatever the sound half's width.
+  const int musicX = g.x0 + music.width * s;
+  DrawMenuSprite(g.x0, g.y0, kSaveSprite, s);
+  DrawMenuSprite(g.x0, g.y0 + g.rowHeight, kLoadSprite, s);
+  DrawMenuSprite(g.x0, rowTwo, kSoundSprite, s);
+  DrawMenuSprite(musicX, rowTwo, kMusicSprite, s);
+  DrawMenuSprite(g.x0, g.y0 + 3 * g.rowHeight, kOptionsSprite, s);
+  if (SaveSlotValid == 0) {
+    Darken(g.x0, g.y0 + g.rowHeight, g.width - 2, g.rowHeight);
+  }
+  if (FrontEndData.digitalSound == 0) {
+    Darken(g.x0, rowTwo, sound.width * s, sound.height * s);
+  }
+  if (FrontEndData.musicDevice == 0) {
+    Darken(musicX, rowTwo, music.width * s, music.height * s);
+  }
+}
+
+// Up and down step through the texts, left and right jump to the ends.
+void StepLanguageCheck() {
+  int number = LanguageCheckText;
+  switch (LastKeyScan) {
+    case 72:
+      ++number;
+      break;
+    case 80:
+      --number;
+      break;
+    case 75:
+      number = kFirstGameText;
+      break;
+    case 77:
+      number = kLastGameText;
+      break;
+    default:
+      return;
+  }
+  LastKeyScan = 0;
+  LanguageCheckText = static_cast<int16_t>(std::clamp<int>(number, kFirstGameText, kLastGameText));
+}
+
+TextBox LanguageCheckBox() {
+  TextBox box;
+  box.AnchorX = 320;
+  box.AnchorY = 310;
+  if (!StandardScreenSize()) {
+    box.AnchorX = static_cast<int16_t>(int(ScreenWidth) / 2);
+    box.AnchorY = static_cast<int16_t>(int(ScreenHeight) / 2 - 90);
+  }
+  box.WrapWidth = 600;
+  box.CharWidth = 8;
+  box.LineHeight = 14;
+  box.MinX = 10;
+  box.MaxX = 630;
+  box.MinY = 290;
+  box.MaxY = 470;
+  box.TextColour = TableColour(kLanguageCheckColour);
+  return box;
+}
+
 }  // namespace
 
 PauseMenuGeometry PauseMenuLayout(int scale) {
@@ -303,11 +411,11 @@ void HandleConfirmDialogClick() {
         return;
       case kConfirmLoad:
         if (SaveSlotValid != 0) {
-          ShowOutcome(423, LoadGame(0, CurrentLevelNumber, 0));
+          ShowOutcome(QuestionText(kConfirmLoad), LoadGame(0, CurrentLevelNumber, 0));
         }
         break;
       case kConfirmSave:
-        ShowOutcome(424, SaveGame(0, CurrentLevelNumber, ""));
+        ShowOutcome(QuestionText(kConfirmSave), SaveGame(0, CurrentLevelNumber, ""));
         RefreshSaveSlotValid();
         break;
       default:
@@ -329,4 +437,49 @@ void PlacePointerOnConfirm() {
   const int s = PlacementScale();
   const DialogOrigin o = ConfirmDialogOrigin(s);
   SetPointerPosition(o.x + 87 * s, o.y + 24 * s);
+}
+
+void DrawPauseMenu(uint8_t scale) {
+  if (!GamePaused()) {
+    return;
+  }
+  if (PauseMenuHidden == 0) {
+    DrawPauseRows(scale);
+  }
+  ShellServices.publishScene(kDialogScene);
+  DrawDevicePointer();
+  if (GameModeFlags[3] & kLanguageCheckFlag) {
+    ShowLanguageCheck();
+  }
+}
+
+void DrawConfirmDialog(int16_t x, int16_t y, uint8_t scale) {
+  const int question = QuestionText(ConfirmKind);
+  if (question == 0) {
+    return;
+  }
+  const int s = scale;
+  char text[128];
+  std::snprintf(text, sizeof text, "%s?", GameText(question));
+  const uint8_t colour = TableColour(BlinkPhase(4) ? 0 : kQuestionColour);
+  FrameDrawing().drawString(text, static_cast<int16_t>(x * s), static_cast<int16_t>(y * s), colour,
+                            scale);
+  const DialogOrigin o = ConfirmDialogOrigin(s);
+  DrawMenuSprite(o.x, o.y, kYesSprite, s);
+  DrawMenuSprite(o.x + kDialogButtonWidth * s, o.y, kNoSprite, s);
+  DrawDevicePointer();
+  ShellServices.publishScene(kDialogScene);
+}
+
+void ShowLanguageCheck() {
+  FillRect(4, 286, 632, 190, 0);
+  char number[16];
+  std::snprintf(number, sizeof number, "%d", LanguageCheckText);
+  FrameDrawing().drawString(number, 10, 300, TableColour(kLanguageCheckColour), 1);
+  const char* text = GameText(LanguageCheckText);
+  TextBox box = LanguageCheckBox();
+  MeasureTextBox(box, text, 1);
+  PlaceTextBox(box, 1);
+  DrawTextBoxText(box, text, 1);
+  StepLanguageCheck();
 }

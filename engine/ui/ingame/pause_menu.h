@@ -25,6 +25,12 @@ void HandlePauseMenuClick();
 // MenuState 13 and 14: the dialog's buttons, Escape and Enter.
 void HandleConfirmDialogClick();
 
+// The language check's viewer under the pause menu (GameModeFlags[3] bit 0x10): the text
+// of number LanguageCheckText (1..470) in a box over the screen's lower part; the cursor
+// keys step and jump through the texts.
+extern int16_t LanguageCheckText;
+void ShowLanguageCheck();
+
 // Where the pause menu stands at `scale` (pointer space): its top-left corner, the row
 // height and the width; rows are 0 save, 1 load, 2 sound | music, 3 options.
 struct PauseMenuGeometry {

@@ -3,13 +3,9 @@
 #include "engine/ui/ingame/in_game_input.h"
 #include "engine/ui/ingame/in_game_menus.h"
 #include "engine/ui/ingame/map_hud.h"
+#include "engine/ui/ui.h"
 
-VELKOR_PENDING void DrawPauseMenu(uint8_t arg0) { VELKOR_PENDING_BODY(DrawPauseMenu, arg0); }
-VELKOR_PENDING void DrawOptionsMenu(uint8_t arg0) { VELKOR_PENDING_BODY(DrawOptionsMenu, arg0); }
-VELKOR_PENDING void DrawVolumeSlider(uint8_t arg0) { VELKOR_PENDING_BODY(DrawVolumeSlider, arg0); }
-VELKOR_PENDING void DrawConfirmDialog(int16_t arg0, int16_t arg1, uint8_t arg2) {
-  VELKOR_PENDING_BODY(DrawConfirmDialog, arg0, arg1, arg2);
-}
+VELKOR_PENDING void ResetGamePanels() { VELKOR_PENDING_BODY(ResetGamePanels); }
 VELKOR_PENDING void DrawMessagePanel() { VELKOR_PENDING_BODY(DrawMessagePanel); }
 VELKOR_PENDING void SetupPlanarOutput() { VELKOR_PENDING_BODY(SetupPlanarOutput); }
 VELKOR_PENDING void HandleMessagePanelInput() { VELKOR_PENDING_BODY(HandleMessagePanelInput); }

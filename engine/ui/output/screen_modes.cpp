@@ -29,3 +29,7 @@ int SwitchScreenSize(uint16_t width, uint16_t height, const uint8_t* palette) {
 int SetLowResMode(const uint8_t* palette) { return SwitchScreenSize(320, 200, palette); }
 
 int SetHighResMode(const uint8_t* palette) { return SwitchScreenSize(640, 480, palette); }
+
+int SetScreenSizeMode(uint16_t width, uint16_t height, const uint8_t* palette) {
+  return SwitchScreenSize(width, height, palette);
+}

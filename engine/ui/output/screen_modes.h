@@ -11,3 +11,5 @@ extern uint16_t VideoModeNumber;
 // bytes) on screen. Both yield 0.
 int SetLowResMode(const uint8_t* palette);
 int SetHighResMode(const uint8_t* palette);
+// The same at the configured game resolution `width` x `height`.
+int SetScreenSizeMode(uint16_t width, uint16_t height, const uint8_t* palette);
