@@ -61,7 +61,7 @@ struct MapScene {
     wizard.dword_0xA4_164x = &local.dword_0x3E6_2BE4_12228;
     wizard.array_0x4C_76 = {32768, 32768, 0};
     static constexpr uint8_t kClasses[] = {2, 3, 5, 9, 10, 12, 14};
-    for (int i = 1; i < kThingCount; ++i) {
+    for (int i = 1; i < static_cast<int>(kThingCount); ++i) {
       Thing& t = ThingAt(i);
       t.type_0x3F_63 = kClasses[i % 7];
       t.subtype_0x40_64 = static_cast<uint8_t>(i % 50);

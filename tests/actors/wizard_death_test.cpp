@@ -126,7 +126,7 @@ TEST_F(WizardDeath, LongMessageTextsAreCutToTheLine) {
 TEST_F(WizardDeath, ADeadComputerWithACastleIsRebornWhenItsTimerRunsOut) {
   std::vector<int> respawned;
   ScopedPendingFake<&WizardRespawn> respawn(
-      [&](PlayerRecord& player, Thing* thing) { respawned.push_back(IndexOf(thing)); });
+      [&](PlayerRecord&, Thing* thing) { respawned.push_back(IndexOf(thing)); });
   Thing* wizard = Dying(kGround + 500, 2, 1);
   D41A0_0.array_0x2BDE[2].IsAiPlayer_0x009_2BE4_11239 = 1;
   Thing* castle = world_.Spawn(3, 2, 5, {kCentre, kCentre, 0});

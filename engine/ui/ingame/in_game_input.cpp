@@ -51,10 +51,8 @@ constexpr uint8_t kKeySpace = 57;
 constexpr uint8_t kKeyF1 = 59;
 constexpr uint8_t kBackspaceChar = 8;
 
-// KeyBindings roles.
-constexpr int kBindForward = 0;
+// The KeyBindings roles this file reads.
 constexpr int kBindMap = 4;
-constexpr int kBindSpellPanel = 5;
 constexpr int kBindMapOverlay = 6;
 constexpr int kBindHandModifier = 7;
 constexpr int kBindCycleForward = 8;
