@@ -172,9 +172,10 @@ TEST(ComputerWizardUpdate, HealsOnPeriodTurnsWhenHurt) {
 TEST(ComputerWizardUpdate, KeepsTheHeightBand) {
   AiScene s;
   const int ground = TerrainHeightAt(0x8000, 0x8000);
+  // The flight step sinks the wizard 4 (and keeps it 128 over the ground) before the band.
   const std::vector<std::pair<int, int>> cases = {
-      {ground + 768, ground + 768},
-      {ground + 769, ground + 768},
+      {ground + 772, ground + 768},
+      {ground + 773, ground + 768},
       {ground + 128, ground + 128},
       {ground + 127, ground + 128},
   };
