@@ -186,3 +186,10 @@ std::unique_ptr<GameRenderInterface> CreateComparisonRender(const GameRenderInte
 
 // The one live renderer, owned by the game shell; null outside a level.
 extern std::unique_ptr<GameRenderInterface> ActiveGameRender;
+
+// The HD renderer's worker threads, which draw shares of the sky and of large triangles:
+// SetRenderThreads stops every worker and, with a count above 0, starts that many;
+// StopWorkerThreads stops them all; RenderWorkerCount is how many run.
+void SetRenderThreads(GameRenderHD& renderer, uint8_t count);
+void StopWorkerThreads(GameRenderHD& renderer);
+uint8_t RenderWorkerCount(const GameRenderHD& renderer);

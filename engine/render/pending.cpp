@@ -22,6 +22,18 @@ VELKOR_PENDING void GameRenderHD::DrawTerrainAndParticles_3C080(const WorldPassV
   NotePendingService("GameRenderHD::DrawTerrainAndParticles_3C080");
 }
 
+// The HD renderer starts no workers yet and draws every share itself.
+VELKOR_PENDING void SetRenderThreads(GameRenderHD& renderer, uint8_t count) {
+  VELKOR_PENDING_BODY(SetRenderThreads, renderer, count);
+}
+VELKOR_PENDING void StopWorkerThreads(GameRenderHD& renderer) {
+  VELKOR_PENDING_BODY(StopWorkerThreads, renderer);
+}
+VELKOR_PENDING uint8_t RenderWorkerCount(const GameRenderHD& renderer) {
+  VELKOR_PENDING_BODY(RenderWorkerCount, renderer);
+  return 0;
+}
+
 VELKOR_PENDING bool MakeTmapsMeta(const std::string& folder, const std::string& outputPath) {
   VELKOR_PENDING_BODY(MakeTmapsMeta, folder, outputPath);
   return false;

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "engine/platform/platform.h"
 #include "engine/platform/speech.h"
+#include "engine/render/game_render.h"
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/floor_services.h"
 #include "engine/shell/core/game_options.h"
@@ -29,6 +31,7 @@ PlayerMessageObserver gMessageObserver;
 
 constexpr uint16_t kMessageKind = 3;
 constexpr uint16_t kMessageTurns = 50;
+constexpr int kMostRenderWorkers = 7;
 constexpr uint8_t kMultiplayerFlag = 0x10;  // GameModeFlags[0]
 constexpr uint8_t kCdMusicBit = 0x40;       // GameModeFlags[2]
 constexpr int kLastListedOption = 17;
@@ -244,6 +247,24 @@ void ToggleResolution() {
   SwitchResolution();
 }
 
+// The HD renderer's workers cycle 1, 2, ..., 7, off; the other renderers have none.
+void CycleRenderThreads() {
+  auto* hd = dynamic_cast<GameRenderHD*>(ActiveGameRender.get());
+  if (hd == nullptr) {
+    return;
+  }
+  const int running = RenderWorkerCount(*hd);
+  if (running >= kMostRenderWorkers) {
+    StopWorkerThreads(*hd);
+    ShowPlayerMessage("Multi-thread render OFF", kMessageKind, kMessageTurns);
+    return;
+  }
+  SetRenderThreads(*hd, static_cast<uint8_t>(running + 1));
+  const std::string text =
+      "Multi-thread render ON: Number of Threads: " + std::to_string(running + 1);
+  ShowPlayerMessage(text.c_str(), kMessageKind, kMessageTurns);
+}
+
 }  // namespace
 
 void ShowPlayerMessage(const char* text, uint8_t kind, uint16_t duration) {
@@ -323,6 +344,9 @@ void ToggleGameOption(uint8_t n, bool down, bool clamp) {
       break;
     case 18:
       ToggleStereoOutput();
+      break;
+    case 19:
+      CycleRenderThreads();
       break;
     case 20:
       StepDebugDisplay();
