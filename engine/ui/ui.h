@@ -5,6 +5,7 @@
 
 #include "engine/shell/core/game_options.h"
 #include "engine/shell/core/in_game_help.h"
+#include "engine/shell/core/level_results.h"
 #include "engine/shell/core/screen_state.h"
 #include "engine/shell/core/shell_globals.h"
 #include "engine/ui/draw/game_frame_output.h"
@@ -83,25 +84,6 @@ extern int32_t FrontEndMatchNumber;
 inline uint8_t& LevelChoiceFlags = LevelRunFlags;  // one byte, kept in the core
 // The frame rate the front-end menus present at (0 = no limit).
 extern uint8_t MenuFrameRateLimit;
-
-// One bonus level of the level-selection map: the level it branches off, its number, its
-// icon, state (1 finished, 2 open, 3 hidden), icon sprite and animation. 17 bytes.
-#pragma pack(push, 1)
-struct BonusLevelRecord {
-  uint16_t branchLevel;
-  uint16_t bonusLevel;
-  int16_t iconX;
-  int16_t iconY;
-  uint16_t state;
-  uint16_t iconSprite;
-  uint32_t animationTime;
-  uint8_t animationFlag;
-};
-#pragma pack(pop)
-static_assert(sizeof(BonusLevelRecord) == 17);
-// Five bonus levels and an end record whose state is 0.
-inline constexpr int kBonusLevels = 5;
-extern BonusLevelRecord BonusLevelTable[kBonusLevels + 1];
 
 // The out-of-game menus and intros of one match; returns when a level is to be played or
 // the local quit flag is set.

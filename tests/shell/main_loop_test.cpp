@@ -92,14 +92,34 @@ class MainLoopTest : public ::testing::Test {
   CallLog log_;
   // The screens around a level: the title recorded, no fades, no palette steps.
   ScopedLifecycleCalls screens_{{
-      .showTitleScreen = [this](uint8_t second) { log_.Add(second ? "title 2" : "title 1"); },
+      .showTitleScreen =
+          [this](uint8_t second) {
+            NoteStatistics();
+            log_.Add(second ? "title 2" : "title 1");
+          },
       .fadePalette = [](const uint8_t*, uint8_t steps, uint8_t, int32_t) -> int16_t {
         return steps;
       },
-      .clearMatchScore = [this] { log_.Add("init"); },
+      .clearMatchScore =
+          [this] {
+            NoteStatistics();
+            log_.Add("init");
+          },
   }};
   ScopedLevelPaletteHook palette_;
-  ScopedPendingFake<&SpellsFromLevelSettings> stats_{[this] { log_.Add("stats"); }};
+  // The end-of-level statistics are seen by their end-speech count, which each run of them
+  // raises while the level-state byte's bit 0 is set (MarkLevelStateBit0 every turn); a
+  // level's start clears the count.
+  uint8_t statisticsSeen_ = 0;
+  void NoteStatistics() {
+    if (Local().byte_0x3E4_2BE4_12226 < statisticsSeen_) {
+      statisticsSeen_ = 0;  // a new level's player records
+    }
+    for (; statisticsSeen_ != Local().byte_0x3E4_2BE4_12226; ++statisticsSeen_) {
+      log_.Add("stats");
+    }
+  }
+  static void MarkLevelStateBit0() { D41A0_0.byte_0x36E0B |= 0x01; }
   ScopedPendingFake<&HangUpSlot> hangUp_{
       [this](int32_t slot) { log_.Add("hang up " + std::to_string(slot)); }};
 };
@@ -177,7 +197,10 @@ TEST_F(MainLoopTest, MatchesAndLevelsByTheLevelEnd) {
     const auto seeMerge = [&] { merges += book()->array_0x263_611x.dword[9] != 0; };
     *book() = SpellBook{};
     ScriptedFrontEnd frontEnd(c.frontEnd);
+    statisticsSeen_ = Local().byte_0x3E4_2BE4_12226;
     ScriptedTurns turns(c.turns, [&](int) {
+      NoteStatistics();
+      MarkLevelStateBit0();
       seeMerge();
       // The local wizard: thing 1 owned by the local record (no wizard is made here).
       LocalPlayerRecord().playerIndex_0x00a_2BE4_11240 = 1;
@@ -187,6 +210,7 @@ TEST_F(MainLoopTest, MatchesAndLevelsByTheLevelEnd) {
       book()->array_0x263_611x.dword[9] = 0;
     });
     sub_46830_main_loop();
+    NoteStatistics();
     EXPECT_EQ(turns.Levels(), c.levels);
     EXPECT_EQ(log_.Calls(), c.calls);
     EXPECT_EQ(LevelSequenceCounter, c.sequence);
@@ -311,7 +335,10 @@ TEST_F(MainLoopTest, RestartKeepsSpellsAndReloadsTheLevelFromItsOwnSource) {
     }
     std::vector<uint16_t> levelIds;
     ScriptedFrontEnd frontEnd(FrontEndScript{{3}});
+    statisticsSeen_ = Local().byte_0x3E4_2BE4_12226;
     ScriptedTurns turns(TurnScript{{1, {kRestartCommand}}, {2, {kWinCommand}}}, [&](int turn) {
+      NoteStatistics();
+      MarkLevelStateBit0();
       levelIds.push_back(D41A0_0.str_2FECE.levelID_2FED0);
       if (turn == 1) {
         // A spell owned in this level's run stays owned after the restart.
@@ -319,6 +346,7 @@ TEST_F(MainLoopTest, RestartKeepsSpellsAndReloadsTheLevelFromItsOwnSource) {
       }
     });
     sub_46830_main_loop();
+    NoteStatistics();
     const uint16_t id = custom ? 777 : 103;
     EXPECT_EQ(levelIds, (std::vector<uint16_t>{id, id}));
     EXPECT_EQ(log_.Calls(), (std::vector<std::string>{"title 1", "init", "stats"}));  // one init
