@@ -414,6 +414,9 @@ TEST_F(SpellObjectLevels, TheCastleLookupTakesOnlyACastleAndReflexesStayInTheirR
     record.CastleEntityIndex_0x3A_58 = c.index;
     EXPECT_EQ(WizardCastle(record), c.castle);
   }
+  EXPECT_EQ(WizardRecordOf(wizard), &record);
+  EXPECT_EQ(WizardRecordOf(castle), nullptr) << "a castle has the record of no player";
+  EXPECT_EQ(WizardRecordOf(balloon), nullptr);
   const struct {
     uint16_t skill, reflexes;
   } skills[] = {{0, 0}, {128, 128}, {255, 255}, {256, 255}, {65535, 255}};

@@ -658,7 +658,7 @@ uint64_t RunCaveLevel(int turns) {
 TEST(WorldEffects, FiveHundredCaveTurnsAreTheSameEveryRun) {
   const uint64_t first = RunCaveLevel(500);
   EXPECT_EQ(RunCaveLevel(500), first);
-  EXPECT_EQ(first, 3213802093678095063ull);  // the golden value of this level
+  EXPECT_EQ(first, 2899096049081024155ull);  // the golden value of this level
 }
 
 }  // namespace

@@ -636,7 +636,7 @@ TEST(UpdateAllThings, FiveHundredScriptedTurnsAreByteIdenticalAcrossRuns) {
   const uint64_t first = RunScriptedWorld(500);
   const uint64_t second = RunScriptedWorld(500);
   EXPECT_EQ(first, second);
-  EXPECT_EQ(first, 15994280416802724069ull);  // the golden value of this script
+  EXPECT_EQ(first, 3129057416921956094ull);  // the golden value of this script
 }
 
 }  // namespace

@@ -130,7 +130,11 @@ void CountPlacedSpellObjects(const SpellBook& book) {
 // --- Lookups ---
 
 WizardRecord* WizardRecordOf(Thing* thing) {
-  return thing && thing->type_0x3F_63 == 3 ? thing->dword_0xA4_164x : nullptr;
+  // mend: a castle or balloon in a wizard's state (a damaged save's state byte) ran the
+  // wizard's procedures on the shared record of no player and wrote into it.
+  return thing && thing->type_0x3F_63 == 3 && thing->dword_0xA4_164x != &UnownedPlayerRecord
+             ? thing->dword_0xA4_164x
+             : nullptr;
 }
 
 Thing* WizardAt(uint32_t index) {
