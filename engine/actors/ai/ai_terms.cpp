@@ -76,9 +76,8 @@ WizardRecord* PlayerRecordOf(const Thing& thing) {
     return nullptr;
   }
   // mend: an owner that is no player's wizard gave the record of no player, which the
-  // hostility rises then wrote into; such a thing now has no player.
-  WizardRecord* record = WizardRecordOf(&ThingAtIndex(thing.word_0x1A_26));
-  return record == &UnownedPlayerRecord ? nullptr : record;
+  // hostility rises then wrote into; WizardRecordOf now gives no record for it.
+  return WizardRecordOf(&ThingAtIndex(thing.word_0x1A_26));
 }
 
 int PlayerNumberOf(const Thing& thing) {

@@ -175,8 +175,8 @@ Thing* NearestRivalWizard3D(Thing* wizard, uint32_t& distance) {
 
 void ComputerWizardState_1F3910(Thing* thing) {
   // mend: a computer wizard without a player's record (a damaged save or level) wrote its
-  // goals and hostility into the record every unowned thing shares.
-  if (WizardRecordOf(thing) == nullptr || thing->dword_0xA4_164x == &UnownedPlayerRecord) {
+  // goals and hostility into the record every unowned thing shares; it has no record now.
+  if (WizardRecordOf(thing) == nullptr) {
     return;
   }
   WizardUpdate(thing);
