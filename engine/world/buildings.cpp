@@ -166,9 +166,9 @@ void TakeDamage(Thing* building, const FootprintShape& shape) {
     }
   }
   const Thing* wizard = FollowedThing(attacker);
-  if (wizard != nullptr && wizard->type_0x3F_63 == 3 && wizard->subtype_0x40_64 <= 1 &&
-      wizard->dword_0xA4_164x != nullptr) {
-    wizard->dword_0xA4_164x->word_0x248_584 = kWizardHitMemory;
+  WizardRecord* record = WizardRecordOf(wizard);
+  if (record != nullptr && wizard->subtype_0x40_64 <= 1) {
+    record->word_0x248_584 = kWizardHitMemory;
   }
 }
 

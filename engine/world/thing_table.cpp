@@ -14,6 +14,14 @@ WizardRecord UnownedPlayerRecord{};
 Thing* CreatureKindLists[kCreatureKindLists] = {};
 Thing* TurnThingLists[kTurnThingLists] = {};
 
+WizardRecord* WizardRecordOf(const Thing* thing) {
+  // mend: a castle, balloon or freed thing of class 3 (a damaged save's state byte or index)
+  // ran the wizards' procedures on the shared record of no player and wrote into it.
+  return thing && thing->type_0x3F_63 == 3 && thing->dword_0xA4_164x != &UnownedPlayerRecord
+             ? thing->dword_0xA4_164x
+             : nullptr;
+}
+
 namespace {
 
 // The game-state block is byte-packed: its members are reached by name, never through

@@ -21,6 +21,11 @@ inline constexpr uint32_t kThingExpendable = 0x20000;
 // the eight player records.
 extern WizardRecord UnownedPlayerRecord;
 
+// The wizard's record when `thing` is a class-3 thing with a player's record; else null.
+// Castles, balloons, freed things and every other thing share the record of no player, which
+// nothing may write: its members are read as zeros by all that has no player.
+WizardRecord* WizardRecordOf(const Thing* thing);
+
 // The per-turn lists the update rebuilds each turn (heads; a list ends at thing 0). Taking
 // over an expendable thing empties them all until the next rebuild.
 inline constexpr int kCreatureKindLists = 29;

@@ -216,6 +216,8 @@ TEST_F(SpellLevels, MultiplayerStepsOneLevelAtATimeAndNeverDrops) {
 TEST_F(SpellLevels, NoExperienceForBlockedLevelsNobodyComputerWizardsOrUnknownKinds) {
   Thing* human = Wizard();
   Thing* computer = Wizard({.slot = 1, .model = 1});
+  // A freed wizard, or a castle whose model a damaged save made the wizard's.
+  Thing* ownerless = world_.Spawn(3, 0, 0, human->array_0x4C_76);
   Give(human, 0);
   struct Case {
     const char* name;
@@ -228,13 +230,15 @@ TEST_F(SpellLevels, NoExperienceForBlockedLevelsNobodyComputerWizardsOrUnknownKi
                         {"index 0", 0, 0, 0},
                         {"computer wizard", IndexOf(computer), 0, 0},
                         {"kind 26", IndexOf(human), 26, 0},
-                        {"index past the table", 4000, 0, 0}};
+                        {"index past the table", 4000, 0, 0},
+                        {"the record of no player", IndexOf(ownerless), 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LevelRunFlags = c.runFlags;
     SpellAwardExperience(c.index, c.kind, 500);
     EXPECT_EQ(+BookOf(human).spellsExperience_0x2CB_715x[0], 0u);
     EXPECT_EQ(+BookOf(computer).spellsExperience_0x2CB_715x[0], 0u);
+    EXPECT_EQ(+UnownedPlayerRecord.str_611.spellsExperience_0x2CB_715x[0], 0u);
   }
   EXPECT_EQ(log.sink().LinesAtOrAbove(spdlog::level::warn).size(), 1u);
   LevelRunFlags = 0;

@@ -238,7 +238,7 @@ TEST_F(VelkorOnX, OptionKeysInALevelReachTheOptionsFileAtTheEnd) {
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), file), bytes.size());
   std::fclose(file);
-  EXPECT_EQ(bytes[10], 0) << "help";
+  EXPECT_EQ(bytes[10], 0) << "help" << run.output();
   EXPECT_EQ(bytes[11], 1) << "the day's brightness";
   EXPECT_EQ(bytes[12], 0) << "the night's";
   EXPECT_EQ(bytes[13], 0) << "the cave's";

@@ -4,6 +4,7 @@
 #include "engine/shell/core/angles.h"
 #include "engine/shell/core/player_records.h"
 #include "engine/world/create_thing.h"
+#include "engine/world/thing_table.h"
 #include "engine/world/thing_types.h"
 #include "engine/world/world.h"
 
@@ -53,8 +54,9 @@ Thing* Launch(const MissileShot& shot, Thing& attacker, Thing& target, const Axi
 }
 
 void MarkWizardTarget(const Thing& target) {
-  if (target.type_0x3F_63 == 3 && target.subtype_0x40_64 == 0 && target.dword_0xA4_164x) {
-    target.dword_0xA4_164x->word_0x36_54 = 100;
+  WizardRecord* record = WizardRecordOf(&target);
+  if (record != nullptr && target.subtype_0x40_64 == 0) {
+    record->word_0x36_54 = 100;
   }
 }
 

@@ -287,9 +287,10 @@ void Kind4AttackState_200F40(Thing* thing) {
   CreatureAttack(archer, 32, ArcherShoot);
   if (InState(archer, 34)) {
     const Thing& target = ThingAtIndex(archer.word_0x96_150);
+    WizardRecord* record = WizardRecordOf(&target);
     if (archer.byte_0x3E_62 % archer.dword_0xA0_160x->thinkInterval == 0 && IsWizardThing(target) &&
-        target.dword_0xA4_164x != nullptr) {
-      target.dword_0xA4_164x->word_0x248_584 = 200;
+        record != nullptr) {
+      record->word_0x248_584 = 200;
     }
     return;
   }

@@ -347,9 +347,10 @@ void CreatureDie(Thing* thing, uint8_t base) {
   const Thing& killer = ThingAtIndex(creature.word_0x24_36);
   const uint8_t kind = creature.subtype_0x40_64;
   const bool creditedKind = kind != 9 && kind != 12 && kind != 13 && kind != 14 && kind != 15;
+  WizardRecord* record = WizardRecordOf(&killer);
   if (IsPlayerWizard(killer) && killer.word_0x1A_26 != creature.word_0x1A_26 && creditedKind &&
-      killer.dword_0xA4_164x != nullptr) {
-    killer.dword_0xA4_164x->creaturesKilledPercent_373 += 1;
+      record != nullptr) {
+    record->creaturesKilledPercent_373 += 1;
   }
   SetSubstate(creature, base, kRelease);
 }
@@ -409,8 +410,9 @@ void CreatureReleaseTail(Thing& creature) {
 
 void MarkWizardKiller(const Thing& creature) {
   const Thing& killer = ThingAtIndex(creature.word_0x24_36);
-  if (IsWizardThing(killer) && killer.dword_0xA4_164x != nullptr) {
-    killer.dword_0xA4_164x->word_0x248_584 = 200;
+  WizardRecord* record = WizardRecordOf(&killer);
+  if (IsWizardThing(killer) && record != nullptr) {
+    record->word_0x248_584 = 200;
   }
 }
 

@@ -12,6 +12,7 @@
 #include "engine/shell/core/screen_state.h"
 #include "engine/world/terrain_generator.h"
 #include "engine/world/terrain_queries.h"
+#include "engine/world/thing_table.h"
 #include "engine/world/world.h"
 
 namespace {
@@ -54,12 +55,12 @@ int32_t QuarteredDamage(int32_t damage) {
 }
 
 void ApplyLatch(Thing& wizard, WizardRecord& record) {
-  if (Thing* caster = WizardAt(wizard.str_0x5E_94.word_0x7A_122)) {
-    WizardRecord& latched = *caster->dword_0xA4_164x;
-    latched.word_0x146_326 = static_cast<uint16_t>(ThingIndex(&wizard));
-    latched.dword_0x142_322 =
+  Thing* caster = WizardAt(wizard.str_0x5E_94.word_0x7A_122);
+  if (WizardRecord* latched = WizardRecordOf(caster)) {
+    latched->word_0x146_326 = static_cast<uint16_t>(ThingIndex(&wizard));
+    latched->dword_0x142_322 =
         std::clamp<uint32_t>(Distance3D(caster->array_0x4C_76, wizard.array_0x4C_76), 1024, 3072);
-    latched.word_0x14A_330 = wizard.str_0x5E_94.word_0x76_118;
+    latched->word_0x14A_330 = wizard.str_0x5E_94.word_0x76_118;
     SpellAwardExperience(static_cast<uint16_t>(ThingIndex(caster)), 14, 1);
   }
   wizard.str_0x5E_94.word_0x7A_122 = 0;

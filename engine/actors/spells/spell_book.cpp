@@ -129,14 +129,6 @@ void CountPlacedSpellObjects(const SpellBook& book) {
 
 // --- Lookups ---
 
-WizardRecord* WizardRecordOf(Thing* thing) {
-  // mend: a castle or balloon in a wizard's state (a damaged save's state byte) ran the
-  // wizard's procedures on the shared record of no player and wrote into it.
-  return thing && thing->type_0x3F_63 == 3 && thing->dword_0xA4_164x != &UnownedPlayerRecord
-             ? thing->dword_0xA4_164x
-             : nullptr;
-}
-
 Thing* WizardAt(uint32_t index) {
   Thing& thing = ThingAtIndex(index);
   return index != 0 && thing.type_0x3F_63 == 3 ? &thing : nullptr;
@@ -283,7 +275,8 @@ int SpellAwardExperience(uint16_t index, uint8_t kind, int amount) {
     return 0;
   }
   Thing& thing = ThingAtIndex(index);
-  if (!IsHumanWizard(thing)) {
+  WizardRecord* record = WizardRecordOf(&thing);
+  if (!IsHumanWizard(thing) || record == nullptr) {
     return 0;
   }
   if (!IsSpellKind(kind)) {
@@ -291,7 +284,7 @@ int SpellAwardExperience(uint16_t index, uint8_t kind, int amount) {
     Log().warn("experience for spell kind {}: no such spell", kind);
     return 0;
   }
-  WizardRecord& wizard = *thing.dword_0xA4_164x;
+  WizardRecord& wizard = *record;
   SpellBook& book = wizard.str_611;
   book.spellsExperience_0x2CB_715x[kind] += static_cast<uint32_t>(amount);
   if (kind == 2) {

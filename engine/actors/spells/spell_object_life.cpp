@@ -104,8 +104,7 @@ void PutInHand(Thing& object, SpellBook& book, int kind) {
   }
 }
 
-void Take(Thing& object, Thing& wizard, int kind, uint8_t newState) {
-  SpellBook& book = wizard.dword_0xA4_164x->str_611;
+void Take(Thing& object, Thing& wizard, SpellBook& book, int kind, uint8_t newState) {
   RequestThingSound(static_cast<uint16_t>(ThingIndex(&wizard)), -1, 18);
   object.struct_byte_0xc_12_15 = (object.struct_byte_0xc_12_15 | kHiddenFlag) & ~kOwnerColourFlag;
   object.word_0x28_40 = static_cast<uint16_t>(ThingIndex(&wizard));
@@ -128,24 +127,27 @@ int SpellObjectPickUp(Thing* object, uint8_t kind, uint8_t newState) {
     return 0;
   }
   Thing* taker = nullptr;
+  WizardRecord* takerRecord = nullptr;
   ForEachInList(TurnThingLists[kTurnListLivingPlayers], [&](Thing* wizard) {
-    if (taker || wizard->subtype_0x40_64 != 0 || wizard->dword_0x8 < 0) {
+    WizardRecord* record = WizardRecordOf(wizard);
+    if (taker || record == nullptr || wizard->subtype_0x40_64 != 0 || wizard->dword_0x8 < 0) {
       return;
     }
-    SpellBook& book = wizard->dword_0xA4_164x->str_611;
+    SpellBook& book = record->str_611;
     const int ownKind = object->subtype_0x40_64;
-    if (IsLocalWizard(*wizard->dword_0xA4_164x) && !(object->struct_byte_0xc_12_15 & kHiddenFlag) &&
+    if (IsLocalWizard(*record) && !(object->struct_byte_0xc_12_15 & kHiddenFlag) &&
         IsSpellKind(ownKind) && book.array_0x333_819x.SpellEnabled[ownKind] != 0) {
       object->struct_byte_0xc_12_15 |= kHiddenFlag;
     }
     if (Overlaps(*object, *wizard) && book.array_0x333_819x.SpellEnabled[kind] == 0) {
       taker = wizard;
+      takerRecord = record;
     }
   });
   if (taker == nullptr) {
     return 0;
   }
-  Take(*object, *taker, kind, newState);
+  Take(*object, *taker, takerRecord->str_611, kind, newState);
   return 1;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/shell/data/spell_table.h"
+#include "engine/world/thing_table.h"
 
 struct Axis3D;
 struct SpellBook;
@@ -13,10 +14,6 @@ struct WizardRecord;
 // --- Lookups of indexes read from game state (saves and hit blocks may hold anything) ---
 
 inline bool IsSpellKind(int kind) { return kind >= 0 && kind < kSpellKinds; }
-// The wizard's record when `thing` is a class-3 thing with a player's record; else null.
-// Castles, balloons and every other thing share the record of no player, which nothing may
-// write: its members are read as zeros by all that has no player.
-WizardRecord* WizardRecordOf(Thing* thing);
 // The wizard thing of index `index` (checked lookup) when it is class 3; else null.
 Thing* WizardAt(uint32_t index);
 // The spell object the book holds for `kind`: the slot's thing when it is a class-15 thing of
