@@ -26,7 +26,12 @@ endif()
 # signed overflow defined so the translated code computes what the DOS program did.
 add_compile_options(-Wall -Wextra -fwrapv)
 
-if(VELKOR_SANITIZE)
+# Debug information of a Debug build stays in one .dwo file per object instead of being copied
+# into every test program that links the engine: the links write a fraction of the bytes.
+add_compile_options($<$<CONFIG:Debug>:-gsplit-dwarf>)
+
+# The fuzz targets run under the same sanitizers as the tests.
+if(VELKOR_SANITIZE OR VELKOR_FUZZ)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
@@ -38,8 +43,10 @@ if(VELKOR_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "VELKOR_FUZZ needs clang (CXX=clang++)")
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  # Coverage for libFuzzer in every object: one tree then builds both the tests and the fuzz
+  # targets (the tests carry the counters unused, at about a tenth more run time), which
+  # spares a test run a second compile of the whole engine.
+  add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
 # velkor_library(name folder-relative sources...): one static library per subsystem folder.

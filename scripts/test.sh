@@ -10,7 +10,7 @@ jobs=$(nproc)
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan_suppressions.txt
 fuzz_seconds=${FUZZ_SECONDS:-10}
 # The test trees are built with clang: it compiles this code at -O0 with the sanitizers in
-# about 60 % of gcc's time, and the fuzz tree needs it anyway. The run command's release build
+# about 60 % of gcc's time, and libFuzzer needs it anyway. The run command's release build
 # stays with the system compiler a user builds with.
 clang=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 
@@ -29,7 +29,9 @@ stage "Format (.clang-format)"
 scripts/check-format.sh
 
 stage "ASan + UBSan suite"
-cmake -S . -B build/asan -G Ninja "${clang[@]}" -DCMAKE_BUILD_TYPE=Debug -DVELKOR_SANITIZE=ON -DVELKOR_BENCH=ON >/dev/null
+# The fuzz targets are built in the same tree: one compile of the engine serves both.
+cmake -S . -B build/asan -G Ninja "${clang[@]}" -DCMAKE_BUILD_TYPE=Debug -DVELKOR_SANITIZE=ON -DVELKOR_FUZZ=ON \
+  -DVELKOR_BENCH=ON >/dev/null
 cmake --build build/asan -j "$jobs"
 stage "Placeholders and built services"
 scripts/check-placeholders.py build/asan
@@ -65,14 +67,11 @@ if ((${#tsan_targets[@]})); then cmake --build build/tsan -j "$jobs" --target "$
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan -j "$jobs" --output-on-failure --timeout 900 --repeat until-pass:2 --no-tests=ignore
 
 stage "libFuzzer targets (${fuzz_seconds} s each)"
-cmake -S . -B build/fuzz -G Ninja "${clang[@]}" -DCMAKE_BUILD_TYPE=Debug -DVELKOR_FUZZ=ON -DVELKOR_TESTS=OFF >/dev/null
-mapfile -t fuzz_targets < <(grep -v '^$' build/fuzz/fuzzers.txt)
-if ((${#fuzz_targets[@]})); then cmake --build build/fuzz -j "$jobs" --target "${fuzz_targets[@]}"; fi
 # FUZZER: a run from a copy of its seed corpus; its stats, or its whole report when it failed.
 run_fuzzer() {
   set -o pipefail
   local fuzzer=$1 bin corpus work status=0
-  bin=$(realpath "$(find build/fuzz -type f -name "$fuzzer" -perm -u+x | head -n1)")
+  bin=$(realpath "$(find build/asan -type f -name "$fuzzer" -perm -u+x | head -n1)")
   corpus=tests/fuzz/corpus/$fuzzer
   work=$(mktemp -d)
   [[ -d "$corpus" ]] && cp -r "$corpus"/. "$work"/
@@ -89,7 +88,7 @@ run_fuzzer() {
 }
 export -f run_fuzzer
 export fuzz_seconds
-grep -v '^$' build/fuzz/fuzzers.txt | xargs -P "$jobs" -I{} bash -c 'run_fuzzer "$@"' _ {}
+grep -v '^$' build/asan/fuzzers.txt | xargs -P "$jobs" -I{} bash -c 'run_fuzzer "$@"' _ {}
 
 stage "The README's run command (scripts/play.sh in a fresh HOME)"
 scripts/check-run-command.sh
