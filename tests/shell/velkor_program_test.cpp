@@ -228,8 +228,12 @@ TEST_F(VelkorOnX, OptionKeysInALevelReachTheOptionsFileAtTheEnd) {
   run.ReadFor(2000);
   const std::string window = GameWindow();
   ASSERT_FALSE(window.empty());
-  // F1: help (on in the tree) goes off; F7: the day's brightness steps from 0 to 1.
-  ASSERT_EQ(Xdotool({"windowfocus", "--sync", window, "key", "--delay", "200", "F1", "F7"}), 0);
+  // F1: help (on in the tree) goes off; F7: the day's brightness steps from 0 to 1. Each key is
+  // held for 0.4 s (below the X server's repeat delay): a loaded machine's slow frames must still
+  // see it down.
+  ASSERT_EQ(Xdotool({"windowfocus", "--sync", window, "keydown", "F1", "sleep", "0.4", "keyup",
+                     "F1", "keydown", "F7", "sleep", "0.4", "keyup", "F7"}),
+            0);
   run.ReadFor(1000);
   ASSERT_EQ(CloseBox(window), 0);
   EXPECT_EQ(run.End(), 0) << run.output();
