@@ -52,6 +52,11 @@ int RunRegressionTest(int level, int type, int afterloadNumber, int saveIndex,
 using RegressionGameMain = std::function<int(int argc, char** argv)>;
 void SetRegressionGameMain(RegressionGameMain gameMain);
 
+// The filter options that make a child run `test` alone ("--packed_data" added when packed
+// data are wanted), and the name the progress view and the summary show.
+std::string JobChildArgs(const RegressionTest& test);
+std::string JobDisplayName(const RegressionTest& test);
+
 // Runs the tests in child processes of the program on `workers` at a time; the failures.
 int RunTestsInParallel(const std::vector<RegressionTest>& tests, int workers,
                        const std::string& program);

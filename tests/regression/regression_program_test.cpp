@@ -123,3 +123,47 @@ TEST_F(ProgramTest, EachProcessUnpacksIntoItsOwnFoldersAndRemovesThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProgramTest, ParallelChildrenGiveTheVerdictsOfOneProcessAndASortedSummary) {
+  for (int level = 1; level <= 9; ++level) {
+    tree_.AddLevel(level, {2});
+  }
+  for (int n = 10; n <= 12; ++n) {
+    tree_.AddAfterload(n, "steps=0\n", {2});  // cannot run: a failure
+  }
+  const Outcome parallel = Run({"--jobs", "4"});
+  EXPECT_EQ(parallel.code, 3);
+  EXPECT_TRUE(parallel.Has("3 tests failed!"));
+  int failureOutputs = 0;
+  std::string printed;
+  for (const std::string& line : parallel.lines) {
+    failureOutputs += line.find("Testing aftreload 11 for") != std::string::npos ? 1 : 0;
+    printed += line + "\n";
+  }
+  EXPECT_EQ(failureOutputs, 1) << "a failed child's output is printed once:\n" << printed;
+  std::vector<std::string> names;
+  for (const std::string& line :
+       SplitLines(ReadFileBytes(dir_.path() / "exe" / "regression-summary.txt"))) {
+    names.push_back(line.substr(2, line.find("  ", 2) - 2));
+  }
+  const std::vector<std::string> expected = {"afterload 10 level 0",
+                                             "afterload 11 level 0",
+                                             "afterload 12 level 0",
+                                             "level 1",
+                                             "level 2",
+                                             "level 3",
+                                             "level 4",
+                                             "level 5",
+                                             "level 6",
+                                             "level 7",
+                                             "level 8",
+                                             "level 9"};
+  EXPECT_EQ(names, expected);
+  const Outcome oneProcess = Run({"--jobs", "1"});
+  EXPECT_EQ(oneProcess.code, 3);
+  EXPECT_TRUE(oneProcess.Has("3 tests failed!"));
+}
+
+}  // namespace

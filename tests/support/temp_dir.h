@@ -24,6 +24,8 @@ class TempDir {
 };
 
 std::string ReadFileBytes(const std::filesystem::path& path);
+// The lines of `text` without their newlines.
+std::vector<std::string> SplitLines(const std::string& text);
 
 // Sets an environment variable for a scope and restores the old value afterwards.
 class ScopedEnv {

@@ -1,0 +1,272 @@
+// The parallel run over a fake child program: verdicts, the CI lines, the summary, children
+// that crash, hang or leave files behind, and many children on many workers.
+#include <dirent.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "regression/parallel/parallel_runner.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+// What the run printed (to a file: CI mode) and its failure count.
+struct RunResult {
+  int failures;
+  std::string printed;
+};
+
+class ParallelRun : public testing::Test {
+ protected:
+  // `scripts`: level number -> the fake child's script for "--level N".
+  void Scripts(const std::map<int, std::string>& scripts) {
+    for (const auto& [level, script] : scripts) {
+      folder_.Write("scripts/level" + std::to_string(level) + ".txt", script);
+    }
+  }
+  static ParallelTest Level(int level, int frames) {
+    return {"--level " + std::to_string(level), "level " + std::to_string(level), frames};
+  }
+  ParallelRunOptions Options(std::FILE* out) const {
+    ParallelRunOptions options;
+    options.childProgram = program_;
+    options.summaryPath = summary_;
+    options.out = out;
+    options.ciPause = std::chrono::milliseconds(20);
+    options.viewPause = std::chrono::milliseconds(20);
+    options.silenceLimit = silence_;
+    return options;
+  }
+  RunResult Run(const std::vector<ParallelTest>& tests, int workers) {
+    std::FILE* out = std::tmpfile();
+    RunResult result{RunJobsInParallel(tests, workers, Options(out)), ""};
+    std::rewind(out);
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) {
+      result.printed.append(buffer, n);
+    }
+    std::fclose(out);
+    return result;
+  }
+  std::string Summary() const { return ReadFileBytes(summary_); }
+
+  TempDir folder_;
+  std::string summary_ = folder_.str() + "/regression-summary.txt";
+  std::chrono::milliseconds silence_{10000};
+  std::string program_ = FAKE_REGRESSION_CHILD;
+  ScopedEnv scripts_{"FAKE_CHILD_SCRIPTS", (folder_.str() + "/scripts").c_str()};
+  ScopedEnv ci_{"CI", "1"};
+  // The fake child's leak check at its exit is most of its run time under ASan.
+  ScopedEnv childAsan_{"ASAN_OPTIONS", "detect_leaks=0"};
+};
+
+int OpenDescriptors() {
+  int count = 0;
+  DIR* dir = opendir("/proc/self/fd");
+  while (readdir(dir) != nullptr) {
+    ++count;
+  }
+  closedir(dir);
+  return count;
+}
+
+TEST_F(ParallelRun, EachChildsExitAndOkDecideItsVerdict) {
+  silence_ = std::chrono::milliseconds(1500);
+  Scripts({{1, "say - OK\nexit 0\n"},
+           {2, "say all good\nexit 0\n"},
+           {3, "say - OK\nexit 1\n"},
+           {4, "say - OK\nsegv\n"},
+           {5, "say waiting\nsleep 30000\nsay - OK\n"},
+           {6, "long 10000\nsay - OK\n"}});
+  std::vector<ParallelTest> tests;
+  for (int level = 1; level <= 6; ++level) {
+    tests.push_back(Level(level, 10));
+  }
+  tests.push_back({"--level 7", "missing program", 10});
+  const RunResult run = Run(tests, 3);
+  EXPECT_EQ(run.failures, 4) << run.printed;
+  const std::vector<std::string> summary = SplitLines(Summary());
+  ASSERT_EQ(summary.size(), 7u) << Summary();
+  const char* verdicts[] = {"OK", "FAILED", "FAILED", "FAILED", "FAILED", "OK"};
+  for (int level = 1; level <= 6; ++level) {
+    EXPECT_TRUE(summary[level - 1].starts_with("  level " + std::to_string(level)));
+    EXPECT_NE(summary[level - 1].find(verdicts[level - 1]), std::string::npos) << summary[level - 1];
+  }
+  EXPECT_NE(run.printed.find("terminated by signal 11"), std::string::npos) << run.printed;
+  EXPECT_NE(run.printed.find("waiting\nno output for 1 s\n"), std::string::npos) << run.printed;
+  EXPECT_EQ(run.printed.find(std::string(10000, 'x')), std::string::npos)
+      << "a passed child's output is not printed";
+}
+
+TEST_F(ParallelRun, AProgramThatCannotStartFailsWithTheReason) {
+  program_ = folder_.str() + "/no-such-program";
+  const RunResult run = Run({Level(1, 5)}, 2);
+  EXPECT_EQ(run.failures, 1);
+  EXPECT_NE(run.printed.find("cannot start " + program_ + ": No such file or directory\n"
+                             "  level 1                FAILED      5 frames"),
+            std::string::npos)
+      << run.printed;
+}
+
+TEST_F(ParallelRun, CiLinesReportEachTestOnceWithItsFailedOutputFirst) {
+  Scripts({{1, "progress 0\nprogress 5\nsay - OK\n"}, {2, "say broken\nexit 3\n"}});
+  const RunResult run = Run({Level(1, 10), Level(2, 10)}, 2);
+  EXPECT_EQ(run.failures, 1);
+  const std::string failedLine = "  level 2                FAILED     10 frames in 00:00:00";
+  const std::size_t output = run.printed.find("broken\n");
+  const std::size_t line = run.printed.find(failedLine);
+  ASSERT_NE(output, std::string::npos) << run.printed;
+  ASSERT_NE(line, std::string::npos) << run.printed;
+  EXPECT_LT(output, line);
+  EXPECT_EQ(run.printed.find("broken\n", output + 1), std::string::npos) << "printed once";
+  EXPECT_NE(run.printed.find(" progress 100 %, 00:00:00 elapsed"), std::string::npos);
+  EXPECT_EQ(run.printed.find(" progress 0 %"), std::string::npos);
+  EXPECT_EQ(run.printed.find("@PROGRESS"), std::string::npos);
+  // Nothing to count: one line at 100 %.
+  const RunResult empty = Run({Level(3, 0)}, 2);
+  int hundreds = 0;
+  for (const std::string& l : SplitLines(empty.printed)) {
+    hundreds += l.starts_with(" progress 100 %") ? 1 : 0;
+  }
+  EXPECT_EQ(hundreds, 1) << empty.printed;
+}
+
+TEST_F(ParallelRun, AnEmptyRunPrintsANewlineAndWritesAnEmptySummary) {
+  std::ofstream(summary_) << "an earlier run\n";
+  const RunResult run = Run({}, 4);
+  EXPECT_EQ(run.failures, 0);
+  EXPECT_EQ(run.printed, "\n");
+  EXPECT_EQ(Summary(), "");
+}
+
+TEST_F(ParallelRun, ASummaryThatCannotBeWrittenIsOnlyPrinted) {
+  summary_ = folder_.str() + "/no-such-folder/regression-summary.txt";
+  const RunResult run = Run({Level(1, 3)}, 2);
+  EXPECT_EQ(run.failures, 0);
+  EXPECT_NE(run.printed.find("\n  level 1                OK          3 frames in 00:00:00\n"),
+            std::string::npos)
+      << run.printed;
+}
+
+TEST_F(ParallelRun, WhatChildrenLeaveInTheirTemporaryFolderIsRemoved) {
+  TempDir tmp;
+  ScopedEnv tmpdir("TMPDIR", tmp.str().c_str());
+  Scripts({{1, "tmpfile\nsegv\n"}, {2, "tmpfile\nsay - OK\n"}});
+  EXPECT_EQ(Run({Level(1, 3), Level(2, 3)}, 2).failures, 1);
+  EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
+}
+
+TEST_F(ParallelRun, ManyChildrenRunOnceEachAndEachJobHasItsOwnChildsTime) {
+  const std::string log = folder_.str() + "/runs.log";
+  ScopedEnv logEnv("FAKE_CHILD_LOG", log.c_str());
+  std::mt19937 random(3);
+  std::vector<ParallelTest> tests;
+  std::map<int, std::string> scripts;
+  for (int level = 1; level <= 200; ++level) {
+    tests.push_back(Level(level, static_cast<int>(random() % 50)));
+    scripts[level] = "sleep " + std::to_string(random() % 20) + "\nsay - OK\n";
+  }
+  // A short test beside a slow one: its time is its own child's.
+  scripts[201] = "say - OK\n";
+  scripts[202] = "sleep 1500\nsay - OK\n";
+  tests.push_back({"--level 201", "short", 1000});
+  tests.push_back({"--level 202", "slow", 1000});
+  Scripts(scripts);
+  const int descriptors = OpenDescriptors();
+  const RunResult run = Run(tests, 8);
+  EXPECT_EQ(OpenDescriptors(), descriptors);
+  EXPECT_EQ(run.failures, 0);
+  std::vector<std::string> started = SplitLines(ReadFileBytes(log));
+  ASSERT_EQ(started.size(), tests.size());
+  EXPECT_EQ(std::set<std::string>(started.begin(), started.end()).size(), tests.size())
+      << "each test once";
+  const std::string summary = Summary();
+  EXPECT_NE(summary.find("  short                  OK       1000 frames in 00:00:00"),
+            std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find("  slow                   OK       1000 frames in "), std::string::npos);
+  EXPECT_EQ(summary.find("  slow                   OK       1000 frames in 00:00:00"),
+            std::string::npos);
+}
+
+TEST_F(ParallelRun, TestsStartLargestFirstAndTiesKeepTheirOrder) {
+  const std::string log = folder_.str() + "/runs.log";
+  ScopedEnv logEnv("FAKE_CHILD_LOG", log.c_str());
+  const int frames[] = {5, 40, 5, 90, 0, 40, 7};
+  std::vector<ParallelTest> tests;
+  for (int level = 1; level <= 7; ++level) {
+    tests.push_back(Level(level, frames[level - 1]));
+  }
+  // One worker: its children start in the run order.
+  EXPECT_EQ(Run(tests, 1).failures, 0);
+  const std::vector<std::string> expected = {"--level 4", "--level 2", "--level 6", "--level 7",
+                                             "--level 1", "--level 3", "--level 5"};
+  std::vector<std::string> started;
+  for (const std::string& line : SplitLines(ReadFileBytes(log))) {
+    started.push_back(line.substr(0, line.find(" --progress")));
+  }
+  EXPECT_EQ(started, expected);
+}
+
+// The run's output on a pseudo-terminal of `columns` x `rows` (read while it is written).
+std::string RunOnTerminal(ParallelRunOptions options, const std::vector<ParallelTest>& tests,
+                          unsigned short columns, unsigned short rows) {
+  int master = -1;
+  int slave = -1;
+  winsize size{};
+  size.ws_col = columns;
+  size.ws_row = rows;
+  EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  std::string printed;
+  std::thread reader([&] {
+    char buffer[4096];
+    for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) {
+      printed.append(buffer, static_cast<std::size_t>(n));
+    }
+  });
+  options.out = fdopen(slave, "w");
+  EXPECT_EQ(RunJobsInParallel(tests, 8, options), 0);
+  std::fclose(options.out);
+  reader.join();
+  close(master);
+  return printed;
+}
+
+TEST_F(ParallelRun, OnATerminalTheViewIsRedrawnWithinItsWidth) {
+  ScopedEnv ci("CI", nullptr);
+  ScopedEnv actions("GITHUB_ACTIONS", nullptr);
+  Scripts({{1, "progress 1\nsleep 200\nprogress 2\nsay - OK\n"}});
+  std::vector<ParallelTest> tests = {Level(1, 4)};
+  for (int i = 0; i < 100; ++i) {
+    tests.push_back({"--level 2", "a test with a long name " + std::to_string(i), 3});
+  }
+  for (unsigned short columns : {80, 0}) {
+    SCOPED_TRACE(columns);
+    const std::string printed = RunOnTerminal(Options(nullptr), tests, columns, 24);
+    EXPECT_NE(printed.find("\r\x1b[1A\x1b[2K"), std::string::npos) << "the last view is erased";
+    EXPECT_EQ(printed.find(" progress "), std::string::npos) << "no CI lines";
+    std::size_t longest = 0;
+    std::size_t statusLines = 0;
+    for (std::string line : SplitLines(printed)) {
+      for (const std::string erase : {"\r", "\x1b[1A", "\x1b[2K"}) {
+        for (std::size_t at; (at = line.find(erase)) != std::string::npos;) {
+          line.erase(at, erase.size());
+        }
+      }
+      longest = std::max(longest, line.size());
+      statusLines += line.find_first_not_of("#X|/-\\.") == std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(longest, 79u);
+    EXPECT_GT(statusLines, 0u) << "101 statuses fill a line of 79 and go on in the next";
+  }
+}
+
+}  // namespace
