@@ -63,14 +63,13 @@ std::string JobLine(const RegressionJob& job, RunnerClock::time_point now) {
   const int expected = job.expectedFrames;
   const double elapsed = SecondsBetween(job.startTime, now);
   const double left =
-      progress <= 0
-          ? 0.0
-          : (expected - progress) * (elapsed - job.startupSeconds.load()) / progress;
+      progress <= 0 ? 0.0
+                    : (expected - progress) * (elapsed - job.startupSeconds.load()) / progress;
   const double done = expected <= 0 ? 0.0 : static_cast<double>(progress) / expected;
   const int cells = static_cast<int>(done * kBarCells + 0.5);
-  const std::string bar = "[" + std::string(static_cast<std::size_t>(std::max(cells, 0)), '=') +
-                          std::string(static_cast<std::size_t>(std::max(kBarCells - cells, 0)), '.') +
-                          "]";
+  const std::string bar =
+      "[" + std::string(static_cast<std::size_t>(std::max(cells, 0)), '=') +
+      std::string(static_cast<std::size_t>(std::max(kBarCells - cells, 0)), '.') + "]";
   return Format("  %-22s %s %5d/%-5d frames, %5d left, %s elapsed, %s left",
                 job.displayName.c_str(), bar.c_str(), progress, expected, expected - progress,
                 FormatDuration(elapsed).c_str(), FormatDuration(left).c_str());
@@ -179,7 +178,7 @@ double EstimateRemainingSeconds(const RegressionJobs& jobs, int workers,
   }
   std::sort(waiting.begin(), waiting.end(), std::greater<>());
   std::priority_queue<double, std::vector<double>, std::greater<>> smallest(loads.begin(),
-                                                                           loads.end());
+                                                                            loads.end());
   double largest = loads.empty() ? 0 : *std::max_element(loads.begin(), loads.end());
   for (int expected : waiting) {
     const double load = smallest.top() + expected / rate + averageStartup;
@@ -208,10 +207,10 @@ std::vector<std::string> DrawJobsView(const RegressionJobs& jobs, RunnerClock::t
   for (std::size_t at = 0; at < status.size(); at += static_cast<std::size_t>(width)) {
     lines.push_back(status.substr(at, static_cast<std::size_t>(width)));
   }
-  const std::string totals = Format(
-      " %d/%d tests, %s elapsed, %s left", finished, static_cast<int>(jobs.size()),
-      FormatDuration(SecondsBetween(runStart, now)).c_str(),
-      FormatDuration(EstimateRemainingSeconds(jobs, workers, now)).c_str());
+  const std::string totals =
+      Format(" %d/%d tests, %s elapsed, %s left", finished, static_cast<int>(jobs.size()),
+             FormatDuration(SecondsBetween(runStart, now)).c_str(),
+             FormatDuration(EstimateRemainingSeconds(jobs, workers, now)).c_str());
   if (hasStatus && lines.back().size() + totals.size() <= static_cast<std::size_t>(width)) {
     lines.back() += totals;
   } else {

@@ -214,7 +214,8 @@ std::vector<std::size_t> RunOrder(const RegressionJobs& jobs) {
 }
 
 bool AllReported(const RegressionJobs& jobs) {
-  return std::all_of(jobs.begin(), jobs.end(), [](const auto& job) { return job->reported.load(); });
+  return std::all_of(jobs.begin(), jobs.end(),
+                     [](const auto& job) { return job->reported.load(); });
 }
 
 bool TakeForReport(RegressionJob& job) {
@@ -239,10 +240,10 @@ void ShowProgressLines(const RegressionJobs& jobs, int workers, RunnerClock::tim
       if (job->failed.load()) {
         std::fputs(job->output.c_str(), out);
       }
-      std::fprintf(out, "  %-22s %-6s %6d frames in %s  (%d/%d tests)\n",
-                   job->displayName.c_str(), job->failed.load() ? "FAILED" : "OK",
-                   job->expectedFrames, FormatDuration(job->totalSeconds.load()).c_str(),
-                   reported, static_cast<int>(jobs.size()));
+      std::fprintf(out, "  %-22s %-6s %6d frames in %s  (%d/%d tests)\n", job->displayName.c_str(),
+                   job->failed.load() ? "FAILED" : "OK", job->expectedFrames,
+                   FormatDuration(job->totalSeconds.load()).c_str(), reported,
+                   static_cast<int>(jobs.size()));
     }
     int64_t done = 0;
     for (const auto& job : jobs) {
@@ -251,10 +252,10 @@ void ShowProgressLines(const RegressionJobs& jobs, int workers, RunnerClock::tim
     const int percent = total < 1 ? 100 : static_cast<int>(done * 100 / total);
     if (percent >= lastPercent + 5) {
       lastPercent = percent / 5 * 5;
-      std::fprintf(out, " progress %d %%, %s elapsed, %s left\n", lastPercent,
-                   FormatDuration(SecondsSince(runStart)).c_str(),
-                   FormatDuration(EstimateRemainingSeconds(jobs, workers, RunnerClock::now()))
-                       .c_str());
+      std::fprintf(
+          out, " progress %d %%, %s elapsed, %s left\n", lastPercent,
+          FormatDuration(SecondsSince(runStart)).c_str(),
+          FormatDuration(EstimateRemainingSeconds(jobs, workers, RunnerClock::now())).c_str());
     }
     std::fflush(out);
     if (AllReported(jobs)) {
@@ -280,8 +281,8 @@ void ShowProgressView(const RegressionJobs& jobs, int workers, RunnerClock::time
                      job->expectedFrames, FormatDuration(job->totalSeconds.load()).c_str());
       }
     }
-    const std::vector<std::string> lines = DrawJobsView(
-        jobs, runStart, viewCount++, workers, ConsoleWidth(out), RunnerClock::now());
+    const std::vector<std::string> lines =
+        DrawJobsView(jobs, runStart, viewCount++, workers, ConsoleWidth(out), RunnerClock::now());
     for (const std::string& line : lines) {
       std::fprintf(out, "%s\n", line.c_str());
     }
@@ -377,8 +378,7 @@ int RunJobsInParallel(const std::vector<ParallelTest>& tests, int workers,
     jobs.push_back(std::move(job));
   }
   const std::vector<std::size_t> order = RunOrder(jobs);
-  const std::string program =
-      options.childProgram.empty() ? OwnProgram() : options.childProgram;
+  const std::string program = options.childProgram.empty() ? OwnProgram() : options.childProgram;
   const RunTmpFolder tmpFolder;
   const RunnerClock::time_point runStart = RunnerClock::now();
   WorkerState state{program, tmpFolder.path(), options, order, jobs};
@@ -386,8 +386,8 @@ int RunJobsInParallel(const std::vector<ParallelTest>& tests, int workers,
   for (int i = 0; i < workers; ++i) {
     threads.emplace_back(RunJobsWorker, std::ref(state));
   }
-  const bool ciMode = std::getenv("GITHUB_ACTIONS") != nullptr ||
-                      std::getenv("CI") != nullptr || !isatty(fileno(options.out));
+  const bool ciMode = std::getenv("GITHUB_ACTIONS") != nullptr || std::getenv("CI") != nullptr ||
+                      !isatty(fileno(options.out));
   if (ciMode && !jobs.empty()) {
     ShowProgressLines(jobs, workers, runStart, options);
   }
@@ -396,6 +396,6 @@ int RunJobsInParallel(const std::vector<ParallelTest>& tests, int workers,
     thread.join();
   }
   WriteSummary(jobs, options);
-  return static_cast<int>(std::count_if(jobs.begin(), jobs.end(),
-                                        [](const auto& job) { return job->failed.load(); }));
+  return static_cast<int>(
+      std::count_if(jobs.begin(), jobs.end(), [](const auto& job) { return job->failed.load(); }));
 }

@@ -58,7 +58,8 @@ bool NaturalLess(const std::string& a, const std::string& b);
 int ProgressNumber(const char* text);
 
 // Seconds until every job has ended on `workers` workers; 0 when nothing can be estimated.
-double EstimateRemainingSeconds(const RegressionJobs& jobs, int workers, RunnerClock::time_point now);
+double EstimateRemainingSeconds(const RegressionJobs& jobs, int workers,
+                                RunnerClock::time_point now);
 // The interactive view's lines, cut to `width` characters.
 std::vector<std::string> DrawJobsView(const RegressionJobs& jobs, RunnerClock::time_point runStart,
                                       int spinnerStep, int workers, int width,

@@ -10,8 +10,8 @@ std::string JobChildArgs(const RegressionTest& test) {
   std::string args;
   if (!test.recordFolder.empty()) {
     const std::size_t digits = std::min<std::size_t>(6, test.recordFolder.size());
-    args = "--record " + test.recordFolder.substr(digits) + " --level " +
-           std::to_string(test.level);
+    args =
+        "--record " + test.recordFolder.substr(digits) + " --level " + std::to_string(test.level);
   } else if (test.afterloadNumber < 1) {
     args = "--level " + std::to_string(test.level);
   } else {

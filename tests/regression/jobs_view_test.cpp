@@ -85,10 +85,15 @@ TEST(JobsView, NamesSortWithTheirNumbersByValue) {
   for (const auto& p : pairs) {
     EXPECT_EQ(NaturalLess(p.a, p.b), p.less) << p.a << " < " << p.b;
   }
-  const std::vector<std::string> sorted = {
-      "afterload 1 level 3", "afterload 2 level 1", "afterload 10 level 1", "level 1",
-      "level 2",             "level 10",            "record001 level 9",    "record002 level 1",
-      "record002 level 12"};
+  const std::vector<std::string> sorted = {"afterload 1 level 3",
+                                           "afterload 2 level 1",
+                                           "afterload 10 level 1",
+                                           "level 1",
+                                           "level 2",
+                                           "level 10",
+                                           "record001 level 9",
+                                           "record002 level 1",
+                                           "record002 level 12"};
   std::vector<std::string> shuffled = sorted;
   std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
   std::stable_sort(shuffled.begin(), shuffled.end(), NaturalLess);
@@ -126,8 +131,8 @@ TEST(JobsView, TheEstimatePacksWaitingTestsOntoTheLeastLoadedWorker) {
             0)
       << "no frames yet";
   // A job still at progress 0 adds the part of the average start-up it has not spent.
-  const RegressionJobs starting = MakeJobs({{"B", 60, JobSpec::kPassed, 60, 8, 2},
-                                            {"E", 60, JobSpec::kRunning, 0, 0.5, 0}});
+  const RegressionJobs starting =
+      MakeJobs({{"B", 60, JobSpec::kPassed, 60, 8, 2}, {"E", 60, JobSpec::kRunning, 0, 0.5, 0}});
   EXPECT_NEAR(EstimateRemainingSeconds(starting, 2, kNow), 60 / (60.0 / 6.5) + 1.5, 1e-9);
 }
 

@@ -1,10 +1,10 @@
 // The parallel run over a fake child program: verdicts, the CI lines, the summary, children
 // that crash, hang or leave files behind, and many children on many workers.
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
@@ -98,7 +98,8 @@ TEST_F(ParallelRun, EachChildsExitAndOkDecideItsVerdict) {
   const char* verdicts[] = {"OK", "FAILED", "FAILED", "FAILED", "FAILED", "OK"};
   for (int level = 1; level <= 6; ++level) {
     EXPECT_TRUE(summary[level - 1].starts_with("  level " + std::to_string(level)));
-    EXPECT_NE(summary[level - 1].find(verdicts[level - 1]), std::string::npos) << summary[level - 1];
+    EXPECT_NE(summary[level - 1].find(verdicts[level - 1]), std::string::npos)
+        << summary[level - 1];
   }
   EXPECT_NE(run.printed.find("terminated by signal 11"), std::string::npos) << run.printed;
   EXPECT_NE(run.printed.find("waiting\nno output for 1 s\n"), std::string::npos) << run.printed;
@@ -110,7 +111,8 @@ TEST_F(ParallelRun, AProgramThatCannotStartFailsWithTheReason) {
   program_ = folder_.str() + "/no-such-program";
   const RunResult run = Run({Level(1, 5)}, 2);
   EXPECT_EQ(run.failures, 1);
-  EXPECT_NE(run.printed.find("cannot start " + program_ + ": No such file or directory\n"
+  EXPECT_NE(run.printed.find("cannot start " + program_ +
+                             ": No such file or directory\n"
                              "  level 1                FAILED      5 frames"),
             std::string::npos)
       << run.printed;
