@@ -77,7 +77,7 @@ TEST(Walls, AddAsAByteAndKeepATileEightCellBesideLevelWater) {
   EffectWorld w;
   w.world.SetHeight(50, 50, 230);
   w.world.SetTile(50, 51, 8);
-  w.world.SetTile(49, 51, 8);  // its west neighbour: tile 8 too, none of them steep
+  w.world.SetTile(49, 51, 8);                 // its west neighbour: tile 8 too, none of them steep
   Thing* wall = w.Effect(27, 29, 50, 50, 2);  // east, cx + cy even
   wall->dword_0x10_16 = 1;
   Turn(wall);

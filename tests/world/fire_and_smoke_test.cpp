@@ -19,7 +19,8 @@ TEST(Fire, GrowsShrinksThrowingCloudsAndDiesOnWaterStillBurning) {
     const char* name;
     bool madeByEffect;
     bool water;
-  } cases[] = {{"own fire", false, false}, {"spawned fire", true, false}, {"on water", false, true}};
+  } cases[] = {
+      {"own fire", false, false}, {"spawned fire", true, false}, {"on water", false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EffectWorld w;
@@ -42,7 +43,7 @@ TEST(Fire, GrowsShrinksThrowingCloudsAndDiesOnWaterStillBurning) {
       EXPECT_EQ(turns, 1);
       continue;
     }
-    EXPECT_EQ(turns, 32);  // dies when the life before the turn was negative
+    EXPECT_EQ(turns, 32);     // dies when the life before the turn was negative
     EXPECT_EQ(lastStep, 0u);  // grown to 7 and shrunk back
     EXPECT_EQ(+fire->word_0x5A_90, 228);
     EXPECT_EQ(LiveThings(10, 14).empty(), c.madeByEffect);
@@ -90,8 +91,7 @@ TEST(FireRings, StepTheirRingNumbersAndTheLesserRingOutlivesItsLife) {
     int32_t life;
     std::vector<uint32_t> rings;
     bool diesAtTheEnd;
-  } cases[] = {{17, 10, {2, 4, 6, 8, 10, 1, 3, 5, 7, 9}, true},
-               {58, 6, {2, 4, 6, 1, 3, 5}, false}};
+  } cases[] = {{17, 10, {2, 4, 6, 8, 10, 1, 3, 5, 7, 9}, true}, {58, 6, {2, 4, 6, 1, 3, 5}, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(+c.state);
     EffectWorld w;

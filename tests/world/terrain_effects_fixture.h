@@ -35,11 +35,11 @@ struct EffectWorld {
   ScopedGameModes modes;
   // (owner, spell kind, count) of every award.
   std::vector<std::tuple<int, int, int>> experience;
-  ScopedHook<int(uint16_t, uint8_t, int)> award{
-      ActorServices.spellAwardExperience, [this](uint16_t owner, uint8_t kind, int count) {
-        experience.emplace_back(owner, kind, count);
-        return 0;
-      }};
+  ScopedHook<int(uint16_t, uint8_t, int)> award{ActorServices.spellAwardExperience,
+                                                [this](uint16_t owner, uint8_t kind, int count) {
+                                                  experience.emplace_back(owner, kind, count);
+                                                  return 0;
+                                                }};
 
   explicit EffectWorld(LevelKind kind = LevelKind::Day) : world(kind) {
     world.FillTerrain(kGround, 1, 1);
