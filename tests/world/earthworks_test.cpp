@@ -36,13 +36,18 @@ struct WallCase {
   int32_t thickness;
   CellSet raised;
   CellSet marked;  // bit 7
+  int x = 50;      // the grid point's column
 };
 
-// The walls' three directions around grid point (50, 50).
+// The walls' three directions around grid point (50, 50) or (51, 50).
 TEST(Walls, RaiseTheirBlockAndMarkItsBorder) {
   const WallCase cases[] = {
       {"north 3 x 2", 27, 3, 2, Rect(50, 48, 2, 5), Join(Rect(49, 48, 1, 5), Rect(52, 48, 1, 5))},
       {"south 3 x 2", 28, 3, 2, Rect(49, 50, 2, 5), Join(Rect(48, 50, 1, 5), Rect(51, 50, 1, 5))},
+      {"south 3 x 2 from an odd column", 28, 3, 2, Rect(51, 50, 2, 5),
+       Join(Rect(50, 50, 1, 5), Rect(53, 50, 1, 5)), 51},
+      {"east 3 x 2 from an odd corner", 29, 3, 2, Rect(52, 50, 3, 2),
+       Join(Rect(52, 49, 3, 1), Rect(52, 52, 3, 1)), 51},
       {"east 3 x 2", 29, 3, 2, Rect(50, 50, 3, 2), Join(Rect(50, 49, 3, 1), Rect(50, 52, 3, 1))},
       {"north thickness 0", 27, 3, 0, {}, Join(Rect(49, 50, 1, 3), Rect(50, 50, 1, 3))},
       {"east thickness 0", 29, 3, 0, {}, Join(Rect(50, 49, 3, 1), Rect(50, 50, 3, 1))},
@@ -53,7 +58,7 @@ TEST(Walls, RaiseTheirBlockAndMarkItsBorder) {
   for (const WallCase& c : cases) {
     SCOPED_TRACE(c.name);
     EffectWorld w;
-    Thing* wall = w.Effect(27, c.state, 50, 50, c.thickness);
+    Thing* wall = w.Effect(27, c.state, c.x, 50, c.thickness);
     wall->dword_0x10_16 = c.length;
     Turn(wall);
     EXPECT_TRUE(Dead(wall));
