@@ -26,13 +26,19 @@ TEST(Whirlwind, LiftsWhatItsTableNames) {
     uint16_t owner;
     bool lifts;
   } cases[] = {
-      {"vase", 2, 8, 0, 0, true},         {"tree", 2, 0, 0, 0, false},
-      {"other's wizard", 3, 0, 0, 3, true}, {"own wizard", 3, 0, 0, kOwner, false},
-      {"other's castle", 3, 2, 0, 3, false}, {"kind 4", 5, 4, 32, 0, true},
-      {"kind 10", 5, 10, 80, 0, false},   {"kind 16", 5, 16, 128, 0, true},
-      {"kind 18", 5, 18, 144, 0, false},  {"kind 29", 5, 29, 0, 0, true},
+      {"vase", 2, 8, 0, 0, true},
+      {"tree", 2, 0, 0, 0, false},
+      {"other's wizard", 3, 0, 0, 3, true},
+      {"own wizard", 3, 0, 0, kOwner, false},
+      {"other's castle", 3, 2, 0, 3, false},
+      {"kind 4", 5, 4, 32, 0, true},
+      {"kind 10", 5, 10, 80, 0, false},
+      {"kind 16", 5, 16, 128, 0, true},
+      {"kind 18", 5, 18, 144, 0, false},
+      {"kind 29", 5, 29, 0, 0, true},
       {"kind 4 in state 180", 5, 4, 180, 0, false},
-      {"cloud", 10, 14, 14, 0, true},     {"fire", 10, 6, 6, 0, false},
+      {"cloud", 10, 14, 14, 0, true},
+      {"fire", 10, 6, 6, 0, false},
       {"missile", 9, 0, 0, 0, false},
   };
   EffectWorld w;
