@@ -259,7 +259,7 @@ void ThrowDust(Thing* caveIn, int size, int lastCell) {
     puff->word_0x86_134 = 512;
     Axis3D at = puff->array_0x4C_76;
     at.z = static_cast<uint16_t>(32 * MapHeightPlane[lastCell]);
-    MoveThingTo(puff, at);
+    MoveEffect(puff, at);
   }
 }
 
@@ -327,9 +327,10 @@ void UpdateCaveRoom(Thing* thing) {
   const int hx = thing->byte_0x43_67, hy = thing->byte_0x44_68;
   const int depth = 3 * static_cast<int8_t>(thing->byte_0x46_70);
   const int x0 = (thing->array_0x4C_76.x >> 8) - hx, y0 = (thing->array_0x4C_76.y >> 8) - hy;
-  const int low = std::min(std::max(RectBorderMin(x0, y0, 2 * hy, 2 * hx, MapHeightPlane) - depth, 0),
-                           kHighestLevel);
-  const int high = std::min(RectBorderMax(x0, y0, 2 * hy, 2 * hx, MapHeightPlane) + depth, kHighestLevel);
+  const int low = std::min(
+      std::max(RectBorderMin(x0, y0, 2 * hy, 2 * hx, MapHeightPlane) - depth, 0), kHighestLevel);
+  const int high =
+      std::min(RectBorderMax(x0, y0, 2 * hy, 2 * hx, MapHeightPlane) + depth, kHighestLevel);
   for (int j = 0; j < 2 * hy; ++j) {
     for (int i = 0; i < 2 * hx; ++i) {
       const int cell = CellIndex(x0 + i, y0 + j);
@@ -399,7 +400,8 @@ void UpdateCaveFormation(Thing* thing) {
   const bool hanging = thing->subtype_0x40_64 == kStalactite;
   switch (thing->byte_0x46_70) {
     case kShapeStart: {
-      const int from = hanging ? BorderMax(square, MapLimitPlane) : BorderMin(square, MapHeightPlane);
+      const int from =
+          hanging ? BorderMax(square, MapLimitPlane) : BorderMin(square, MapHeightPlane);
       const int room = hanging ? from - BorderMax(square, MapHeightPlane) - 1
                                : BorderMin(square, MapLimitPlane) - from - 1;
       if (room < 1) {
@@ -446,8 +448,7 @@ void UpdateCaveIn(Thing* thing) {
       const int size = CaveInSize(thing), square = size + 12;
       const GridPoint centre = NearestGridPoint(thing);
       const int x0 = centre.x - square, y0 = centre.y - square;
-      thing->array_0x4C_76.z =
-          RectBorderMax(x0, y0, 2 * square, 2 * square, MapLimitPlane);
+      thing->array_0x4C_76.z = RectBorderMax(x0, y0, 2 * square, 2 * square, MapLimitPlane);
       thing->axis_0x9A_154x.z = RectBorderMin(x0, y0, 2 * square, 2 * square, MapHeightPlane);
       thing->dword_0x8 = 40;
       thing->word_0x2C_44 = 227;

@@ -87,8 +87,7 @@ void StartEarthquake(Thing* quake) {
   quake->dword_0x10_16 = 0;
   quake->byte_0x46_70 = kQuakeRunning;
   // mend: a maximum life of 0 (a low spell value gives it) divided by zero; it does no damage.
-  quake->word_0x2A_42 =
-      maximum == 0 ? 0 : static_cast<uint16_t>(quake->word_0x2A_42 / maximum * 4);
+  quake->word_0x2A_42 = maximum == 0 ? 0 : static_cast<uint16_t>(quake->word_0x2A_42 / maximum * 4);
 }
 
 void ShakeRings(const Thing* quake, int last, int delta) {
@@ -153,7 +152,8 @@ void LandLineState_2153F0(Thing* thing) {
   const int stepY = static_cast<int8_t>(thing->word_0x1E_30 & 0xFF);
   for (int k = 0; k < count; ++k) {
     const int cell = CellIndex(at.x, at.y);
-    MapTerrainPlane[cell] = static_cast<uint8_t>((MapTerrainPlane[cell] & kKeepAboveKindBits) | kLand);
+    MapTerrainPlane[cell] =
+        static_cast<uint8_t>((MapTerrainPlane[cell] & kKeepAboveKindBits) | kLand);
     ReTileRectProtected(cell, cell);
     at = {(at.x + stepX) & 255, (at.y + stepY) & 255};
   }
@@ -174,9 +174,9 @@ void RidgeTravellerState_2162C0(Thing* thing) {
     RequestThingSound(static_cast<uint16_t>(ThingIndex(thing)), -1, kSoundQuake);
   }
   if (thing->word_0x82_130 != 0) {
-    MoveUnlinkedEffect(thing, StepAlong(thing->array_0x4C_76,
-                                        static_cast<int16_t>(thing->word_0x82_130),
-                                        thing->word_0x1C_28));
+    MoveUnlinkedEffect(thing,
+                       StepAlong(thing->array_0x4C_76, static_cast<int16_t>(thing->word_0x82_130),
+                                 thing->word_0x1C_28));
   }
 }
 

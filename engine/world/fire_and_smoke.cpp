@@ -106,8 +106,7 @@ void DriftSmoke(Thing* puff, AnimationBounds look) {
   const int rise = std::clamp(Signed(puff->word_0x82_130) - 4, 64, 128);
   puff->word_0x82_130 = static_cast<uint16_t>(rise);
   Axis3D next = puff->array_0x4C_76;
-  next.z = static_cast<uint16_t>(
-      std::max<int>(next.z + rise, TerrainHeightAt(next.x, next.y)));
+  next.z = static_cast<uint16_t>(std::max<int>(next.z + rise, TerrainHeightAt(next.x, next.y)));
   puff->dword_0x10_16 += 1;
   if (puff->dword_0x10_16 < kDriftTurns) {
     const int drift = Signed(puff->word_0x86_134);
@@ -125,9 +124,10 @@ void DriftSmoke(Thing* puff, AnimationBounds look) {
     puff->word_0x5A_90 -= 1;
   }
   if (puff->struct_byte_0xc_12_15 & kThingInCell) {
-    MoveThingTo(puff, next);
+    MoveEffect(puff, next);
   } else {
-    LinkThingToCell(puff, &next);
+    SpawnPosition = next;
+    LinkThingToCell(puff, &SpawnPosition);
   }
 }
 

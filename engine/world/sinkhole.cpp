@@ -17,8 +17,8 @@
 #include "engine/world/terrain_queries.h"
 #include "engine/world/thing_procedures.h"
 #include "engine/world/thing_table.h"
-#include "engine/world/world.h"
 #include "engine/world/thing_types.h"
+#include "engine/world/world.h"
 
 namespace {
 
@@ -32,13 +32,15 @@ constexpr int kBowlEdge = 0x900;
 constexpr int kRim = 0xF00;
 constexpr uint8_t kWallTile = 8;
 constexpr uint32_t kHidden = 0x1;
-constexpr uint32_t kNoDraw = 0x20;  // flag byte 0 bit 5
+constexpr uint32_t kNoDraw = 0x20;     // flag byte 0 bit 5
 constexpr uint32_t kBound = 0x100000;  // flag byte 2 bit 4
 constexpr uint8_t kTerrainClosed = 0x08;
 
 int16_t Signed(uint16_t value) { return static_cast<int16_t>(value); }
 int32_t Counter(const Thing* thing) { return static_cast<int32_t>(thing->dword_0x10_16); }
-void SetCounter(Thing* thing, int32_t value) { thing->dword_0x10_16 = static_cast<uint32_t>(value); }
+void SetCounter(Thing* thing, int32_t value) {
+  thing->dword_0x10_16 = static_cast<uint32_t>(value);
+}
 uint16_t IndexOf(const Thing* thing) { return static_cast<uint16_t>(ThingIndex(thing)); }
 int Floor(const Thing* sinkhole) { return sinkhole->array_0x4C_76.z; }
 
@@ -114,8 +116,8 @@ void CentreCells(const Thing* sinkhole, uint8_t shade, int32_t counter) {
 // The ground 0xF00 out from the sinkhole in the direction of the cell, in terrain units.
 int OuterGround(const Thing* sinkhole, const SquareCell& c) {
   const Axis3D& at = sinkhole->array_0x4C_76;
-  const uint16_t angle = VectorAngle(static_cast<int16_t>(c.x * 256 - at.x),
-                                     static_cast<int16_t>(c.y * 256 - at.y));
+  const uint16_t angle =
+      VectorAngle(static_cast<int16_t>(c.x * 256 - at.x), static_cast<int16_t>(c.y * 256 - at.y));
   const Axis3D rim = StepAlong(at, kRim, angle);
   return TerrainHeightAt(rim.x, rim.y) >> 5;
 }
@@ -156,7 +158,9 @@ bool SinkholeCanStart(const Thing* sinkhole) {
   return true;
 }
 
-bool Unhidden(const Thing* thing) { return (thing->struct_byte_0xc_12_15 & (kHidden | kNoDraw)) == 0; }
+bool Unhidden(const Thing* thing) {
+  return (thing->struct_byte_0xc_12_15 & (kHidden | kNoDraw)) == 0;
+}
 
 bool SinkholeCanPull(const Thing* sinkhole, const Thing* thing) {
   const uint8_t model = thing->subtype_0x40_64;
@@ -196,7 +200,9 @@ bool SinkholeCanPull(const Thing* sinkhole, const Thing* thing) {
   }
 }
 
-bool IsWizard(const Thing* thing) { return thing->type_0x3F_63 == 3 && thing->subtype_0x40_64 == 0; }
+bool IsWizard(const Thing* thing) {
+  return thing->type_0x3F_63 == 3 && thing->subtype_0x40_64 == 0;
+}
 
 void SinkholeSwallow(Thing* sinkhole, Thing* thing) {
   thing->struct_byte_0xc_12_15 |= kHidden | kBound;
@@ -239,9 +245,10 @@ void PullThing(Thing* sinkhole, Thing* thing) {
     SinkholeSwallow(sinkhole, thing);
     return;
   }
-  const int step = std::min(std::clamp(((0xD00 - distance) * 256 / 0xD00) * 128 >> 8, 4, 128),
-                            distance);
-  Axis3D next = StepAlong(at, step, VectorAngle(static_cast<int16_t>(dx), static_cast<int16_t>(dy)));
+  const int step =
+      std::min(std::clamp(((0xD00 - distance) * 256 / 0xD00) * 128 >> 8, 4, 128), distance);
+  Axis3D next =
+      StepAlong(at, step, VectorAngle(static_cast<int16_t>(dx), static_cast<int16_t>(dy)));
   const int ground = TerrainHeightAt(next.x, next.y);
   const bool sinks = IsWizard(thing) ||
                      (thing->dword_0xA0_160x != nullptr && thing->dword_0xA0_160x->sinkStep > -65);
@@ -251,7 +258,7 @@ void PullThing(Thing* sinkhole, Thing* thing) {
   } else {
     next.z = static_cast<uint16_t>(ground);
   }
-  MoveThingTo(thing, next);
+  MoveEffect(thing, next);
 }
 
 void ReleaseThing(Thing* thing) {
@@ -324,11 +331,10 @@ constexpr int32_t kPullFrom = 5;
 
 void SetFloor(Thing* sinkhole) {
   const GridPoint c = NearestGridPoint(sinkhole);
-  const int mean = (MapHeightPlane[CellIndex(c.x + 9, c.y + 9)] +
-                    MapHeightPlane[CellIndex(c.x + 9, c.y - 9)] +
-                    MapHeightPlane[CellIndex(c.x - 9, c.y + 9)] +
-                    MapHeightPlane[CellIndex(c.x - 9, c.y - 9)]) /
-                   4;
+  const int mean =
+      (MapHeightPlane[CellIndex(c.x + 9, c.y + 9)] + MapHeightPlane[CellIndex(c.x + 9, c.y - 9)] +
+       MapHeightPlane[CellIndex(c.x - 9, c.y + 9)] + MapHeightPlane[CellIndex(c.x - 9, c.y - 9)]) /
+      4;
   sinkhole->array_0x4C_76.z = 0;
   sinkhole->word_0x2C_44 = 0;
   if (mean > 64) {
@@ -350,8 +356,10 @@ int DigTarget(Thing* sinkhole, const SquareCell& c) {
     return floor - ((65536 - Cosine((kBowlEdge - c.distance) * 512 / kBowlEdge)) * 64 >> 16) + 64;
   }
   const int outer = OuterGround(sinkhole, c);
-  sinkhole->word_0x2C_44 = static_cast<uint16_t>(std::max<int>(Signed(sinkhole->word_0x2C_44), outer));
-  const int64_t weight = (static_cast<int64_t>(Cosine((c.distance - kBowlEdge) * 1024 / 0x600)) + 65536) >> 1;
+  sinkhole->word_0x2C_44 =
+      static_cast<uint16_t>(std::max<int>(Signed(sinkhole->word_0x2C_44), outer));
+  const int64_t weight =
+      (static_cast<int64_t>(Cosine((c.distance - kBowlEdge) * 1024 / 0x600)) + 65536) >> 1;
   return outer - static_cast<int>((weight * (outer - floor - 64)) >> 16);
 }
 
@@ -436,9 +444,8 @@ void CloseStep(Thing* sinkhole) {
 }
 
 void FinishClosing(Thing* sinkhole) {
-  ForEachSquareCell(sinkhole, [](const SquareCell& c) {
-    MapHeightPlane[c.cell] = SmoothCellHeight(c.cell);
-  });
+  ForEachSquareCell(sinkhole,
+                    [](const SquareCell& c) { MapHeightPlane[c.cell] = SmoothCellHeight(c.cell); });
   const uint16_t self = IndexOf(sinkhole);
   ForEachInList(TurnThingLists[kTurnListLivingPlayers], [&](Thing* castle) {
     if (castle->type_0x3F_63 == 3 && castle->subtype_0x40_64 == 2 &&

@@ -56,13 +56,19 @@ Axis3D StepAlong(const Axis3D& position, int distance, uint16_t heading) {
           static_cast<uint16_t>(position.y - ((d * SineTable[angle + 512]) >> 16)), position.z};
 }
 
+void MoveEffect(Thing* thing, const Axis3D& position) {
+  SpawnPosition = position;
+  MoveThingTo(thing, SpawnPosition);
+}
+
 void MoveUnlinkedEffect(Thing* thing, const Axis3D& position) {
+  SpawnPosition = position;
   if (thing->struct_byte_0xc_12_15 & kThingInCell) {
     // mend: moving a linked thing in place left it in the list of a cell it no longer
     // stands in, and its later unlink cut that cell's list.
-    MoveThingTo(thing, position);
+    MoveThingTo(thing, SpawnPosition);
   } else {
-    thing->array_0x4C_76 = position;
+    thing->array_0x4C_76 = SpawnPosition;
   }
 }
 

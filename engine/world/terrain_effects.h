@@ -29,8 +29,11 @@ uint8_t BrightestShade();
 Thing* SpawnEffect(unsigned state, Axis3D& position, uint16_t owner);
 // `position` moved `distance` along `heading`: x += d sine >> 16, y -= d cosine >> 16.
 Axis3D StepAlong(const Axis3D& position, int distance, uint16_t heading);
+// Moves an effect (or a thing it carries) by way of SpawnPosition, whose z later spawns read:
+// relinked when its cell changes.
+void MoveEffect(Thing* thing, const Axis3D& position);
 // An effect that moves without relinking (made unlinked) writes its position in place; one a
-// save left linked moves by the cell lists' rule.
+// save left linked moves by the cell lists' rule. Also by way of SpawnPosition.
 void MoveUnlinkedEffect(Thing* thing, const Axis3D& position);
 // Frame += 1 while below the frame count.
 void StepEffectFrame(Thing* thing);

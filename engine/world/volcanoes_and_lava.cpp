@@ -44,7 +44,9 @@ constexpr uint8_t kFireModel = 6;
 
 int16_t Signed(uint16_t value) { return static_cast<int16_t>(value); }
 int32_t Counter(const Thing* thing) { return static_cast<int32_t>(thing->dword_0x10_16); }
-void SetCounter(Thing* thing, int32_t value) { thing->dword_0x10_16 = static_cast<uint32_t>(value); }
+void SetCounter(Thing* thing, int32_t value) {
+  thing->dword_0x10_16 = static_cast<uint32_t>(value);
+}
 uint16_t IndexOf(const Thing* thing) { return static_cast<uint16_t>(ThingIndex(thing)); }
 int CellAt(int x, int y) { return CellIndex(x, y); }
 
@@ -481,8 +483,8 @@ void LavaTrailState_2154A0(Thing* thing) {
     pit->dword_0x8 = static_cast<int8_t>(thing->byte_0x46_70);
   }
   if (thing->word_0x82_130 != 0) {
-    MoveUnlinkedEffect(thing,
-                       StepAlong(thing->array_0x4C_76, Signed(thing->word_0x82_130), thing->word_0x1C_28));
+    MoveUnlinkedEffect(
+        thing, StepAlong(thing->array_0x4C_76, Signed(thing->word_0x82_130), thing->word_0x1C_28));
   }
 }
 
@@ -520,7 +522,7 @@ void UpdateLavaBall(Thing* thing) {
   }
   thing->word_0x2C_44 = static_cast<uint16_t>(vz);
   SetCounter(thing, Counter(thing) + 1);
-  MoveThingTo(thing, next);
+  MoveEffect(thing, next);
   if (static_cast<int>(thing->array_0x4C_76.z) == ground) {
     RollBall(thing);
   }

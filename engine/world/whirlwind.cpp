@@ -15,15 +15,15 @@
 #include "engine/world/terrain_queries.h"
 #include "engine/world/thing_procedures.h"
 #include "engine/world/thing_table.h"
-#include "engine/world/world.h"
 #include "engine/world/thing_types.h"
+#include "engine/world/world.h"
 
 namespace {
 
 constexpr int16_t kSoundWhirlwind = 49;
 constexpr int kReachRings = 12;
-constexpr uint32_t kHeldThisTurn = 0x800;     // flag byte 1 bit 3
-constexpr uint32_t kCaught = 0x10000000;      // flag byte 3 bit 4
+constexpr uint32_t kHeldThisTurn = 0x800;  // flag byte 1 bit 3
+constexpr uint32_t kCaught = 0x10000000;   // flag byte 3 bit 4
 constexpr int kLongestChain = kThingCount - 1;
 constexpr int kPathStep = 32;
 constexpr int kCircleRadius = 120;
@@ -32,7 +32,9 @@ constexpr int kWanderTurn = 11;
 
 int16_t Signed(uint16_t value) { return static_cast<int16_t>(value); }
 uint16_t IndexOf(const Thing* thing) { return static_cast<uint16_t>(ThingIndex(thing)); }
-bool IsWizard(const Thing* thing) { return thing->type_0x3F_63 == 3 && thing->subtype_0x40_64 == 0; }
+bool IsWizard(const Thing* thing) {
+  return thing->type_0x3F_63 == 3 && thing->subtype_0x40_64 == 0;
+}
 
 // The whirlwind's segments in chain order; the chain ends at index 0.
 // mend: a link of 1,000 or more (a save) named memory past the things and a cycle never
@@ -64,14 +66,14 @@ void MoveHead(Thing* head) {
   if ((head->byte_0x3E_62 & 15) == 0 && (StepThingSeed(head) & 1) == 0) {
     head->word_0x2E_46 = static_cast<uint16_t>(-Signed(head->word_0x2E_46));
   }
-  head->word_0x20_32 =
-      static_cast<uint16_t>((Signed(head->word_0x2E_46) * kWanderTurn + head->word_0x20_32) & kAngleMask);
+  head->word_0x20_32 = static_cast<uint16_t>(
+      (Signed(head->word_0x2E_46) * kWanderTurn + head->word_0x20_32) & kAngleMask);
   const Axis3D path = StepAlong(head->array_0x4C_76, kPathStep, head->word_0x20_32);
   head->axis_0x9A_154x = path;
   head->word_0x1C_28 = static_cast<uint16_t>((head->word_0x1C_28 + kCircleTurn) & kAngleMask);
   Axis3D next = StepAlong(path, kCircleRadius, head->word_0x1C_28);
   next.z = static_cast<uint16_t>(TerrainHeightAt(next.x, next.y));
-  MoveThingTo(head, next);
+  MoveEffect(head, next);
   const Thing* front = head;
   ForEachSegment(head, [&](Thing* segment) {
     const Axis3D& at = segment->array_0x4C_76;
@@ -82,7 +84,7 @@ void MoveHead(Thing* head) {
     const int gap = 4 * Signed(segment->word_0x2C_44) + 24;
     Axis3D moved = distance > gap ? StepAlong(at, distance - gap, segment->word_0x1C_28) : at;
     moved.z = static_cast<uint16_t>(segment->word_0x36_54 + head->array_0x4C_76.z);
-    MoveThingTo(segment, moved);
+    MoveEffect(segment, moved);
     front = segment;
   });
 }
@@ -177,7 +179,7 @@ bool CarryThing(Thing* head, Thing* thing) {
     z += fall;
   }
   at.z = static_cast<uint16_t>(std::max(z, ground + RestHeight(thing)));
-  MoveThingTo(thing, at);
+  MoveEffect(thing, at);
   return hit;
 }
 
@@ -203,7 +205,8 @@ void BatterBuildings(Thing* head) {
   });
   int count = 0;
   ForEachInList(TurnThingLists[kTurnListLivingPlayers], [&](Thing* castle) {
-    if (castle->type_0x3F_63 == 3 && castle->subtype_0x40_64 == 2 && BoxesOverlapInXY(head, castle)) {
+    if (castle->type_0x3F_63 == 3 && castle->subtype_0x40_64 == 2 &&
+        BoxesOverlapInXY(head, castle)) {
       castle->word_0x30_48 = 30;
       castle->word_0x26_38 = IndexOf(head);
       castle->str_0x5E_94.dword_0x5E_94 += head->word_0x2A_42;
@@ -243,9 +246,8 @@ bool WhirlwindCanLift(const Thing* whirlwind, const Thing* thing) {
 
 void WhirlwindEnd(Thing* whirlwind) {
   // kept: the ring scan leaves out its last cell, whose things stay caught.
-  ForEachThingInReach(whirlwind, [](Thing* thing) {
-    thing->struct_byte_0xc_12_15 &= ~(kHeldThisTurn | kCaught);
-  });
+  ForEachThingInReach(
+      whirlwind, [](Thing* thing) { thing->struct_byte_0xc_12_15 &= ~(kHeldThisTurn | kCaught); });
   MarkThingDead(whirlwind);
   ForEachSegment(whirlwind, [](Thing* segment) { MarkThingDead(segment); });
 }

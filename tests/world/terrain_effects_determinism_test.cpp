@@ -23,16 +23,14 @@ struct Family {
   unsigned state;
   int32_t maximumLife;  // 0: as created
 };
-constexpr Family kOpenGround[] = {{9, 11}, {1, 0},  {15, 0},  {32, 0},  {0, 0},   {6, 0},
-                                  {13, 0}, {14, 0}, {59, 0},  {60, 0},  {17, 0},  {53, 0},
-                                  {23, 0}, {25, 0}, {26, 0},  {27, 0},  {28, 0},  {29, 0},
-                                  {30, 0}, {51, 0}, {71, 80}, {22, 0},  {67, 0},  {10, 0},
-                                  {86, 0}, {16, 0}, {18, 0},  {19, 0}};
-constexpr Family kCave[] = {{81, 0}, {82, 0}, {83, 0}, {84, 0}, {85, 0}, {89, 0}, {9, 5},
-                            {71, 80}, {6, 0}, {22, 0}, {16, 0}, {13, 0}};
+constexpr Family kOpenGround[] = {{9, 11}, {1, 0},  {15, 0}, {32, 0}, {0, 0},  {6, 0},  {13, 0},
+                                  {14, 0}, {59, 0}, {60, 0}, {17, 0}, {53, 0}, {23, 0}, {25, 0},
+                                  {26, 0}, {27, 0}, {28, 0}, {29, 0}, {30, 0}, {51, 0}, {71, 80},
+                                  {22, 0}, {67, 0}, {10, 0}, {86, 0}, {16, 0}, {18, 0}, {19, 0}};
+constexpr Family kCave[] = {{81, 0}, {82, 0},  {83, 0}, {84, 0}, {85, 0}, {89, 0},
+                            {9, 5},  {71, 80}, {6, 0},  {22, 0}, {16, 0}, {13, 0}};
 
-std::vector<uint64_t> PlayLevel(const TerrainLevel& terrain, const Family* families,
-                                size_t count) {
+std::vector<uint64_t> PlayLevel(const TerrainLevel& terrain, const Family* families, size_t count) {
   ThingWorld world(terrain.caveLevel ? LevelKind::Cave : LevelKind::Day, terrain.caveCeiling);
   ScopedThingSprites sprites;
   GenerateMap(*MakeTerrainLevelRecord(terrain), terrain.caveLevel);
@@ -72,7 +70,8 @@ std::vector<uint64_t> PlayLevel(const TerrainLevel& terrain, const Family* famil
 }
 
 std::vector<uint64_t> PlayBothLevels() {
-  std::vector<uint64_t> digests = PlayLevel(kTypicalDayTerrain, kOpenGround, std::size(kOpenGround));
+  std::vector<uint64_t> digests =
+      PlayLevel(kTypicalDayTerrain, kOpenGround, std::size(kOpenGround));
   const std::vector<uint64_t> cave = PlayLevel(kCaveTerrain, kCave, std::size(kCave));
   digests.insert(digests.end(), cave.begin(), cave.end());
   return digests;
