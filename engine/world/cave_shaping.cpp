@@ -26,7 +26,6 @@ constexpr uint8_t kLowFourBits = 0x0F;
 constexpr int kHighestLevel = 254;
 constexpr int kLargestRadius = 128;
 
-int16_t Signed(uint16_t value) { return static_cast<int16_t>(value); }
 int Cosine(int angle) { return SineTable[(angle & kAngleMask) + 512]; }
 bool Closed(int cell) { return (MapTerrainPlane[cell] & kTerrainClosed) != 0; }
 
@@ -208,8 +207,8 @@ void KeepWizardBubbles(int x, int y, int cell) {
     if (wizard->type_0x3F_63 != 3 || wizard->subtype_0x40_64 != 0) {
       return;
     }
-    const int dx = Signed(static_cast<uint16_t>(wizard->array_0x4C_76.x - x * 256));
-    const int dy = Signed(static_cast<uint16_t>(wizard->array_0x4C_76.y - y * 256));
+    const int dx = AsSigned(static_cast<uint16_t>(wizard->array_0x4C_76.x - x * 256));
+    const int dy = AsSigned(static_cast<uint16_t>(wizard->array_0x4C_76.y - y * 256));
     const uint32_t d2 = static_cast<uint32_t>(dx * dx) + static_cast<uint32_t>(dy * dy);
     if (d2 > kBubble) {
       return;
@@ -266,7 +265,7 @@ void ThrowDust(Thing* caveIn, int size, int lastCell) {
 void CloseBands(Thing* caveIn) {
   const int size = CaveInSize(caveIn), square = size + 12;
   const GridPoint centre = NearestGridPoint(caveIn);
-  const int progress = Signed(caveIn->word_0x2C_44);
+  const int progress = AsSigned(caveIn->word_0x2C_44);
   int previous = 0;
   int lastCell = CellIndex(centre.x, centre.y);
   for (int k = 0; k < kBands; ++k) {
@@ -302,8 +301,8 @@ void CloseBands(Thing* caveIn) {
 
 void UpdateCaveTunnel(Thing* thing) {
   const Axis3D& at = thing->array_0x4C_76;
-  const int dx = Signed(static_cast<uint16_t>(thing->axis_0x9A_154x.x - at.x));
-  const int dy = Signed(static_cast<uint16_t>(thing->axis_0x9A_154x.y - at.y));
+  const int dx = AsSigned(static_cast<uint16_t>(thing->axis_0x9A_154x.x - at.x));
+  const int dy = AsSigned(static_cast<uint16_t>(thing->axis_0x9A_154x.y - at.y));
   const int steps = static_cast<int>(EffectDistance(dx, dy)) / kTunnelStep;
   if (steps > 0) {
     const int code = static_cast<int8_t>(thing->byte_0x46_70);
@@ -376,11 +375,7 @@ void UpdateCavePillar(Thing* thing) {
         RaiseFloorStep(x, y, std::min(floor + bulge, kHighestLevel), life,
                        distance <= square.radius * 192);
         LowerCeilingStep(cell, std::max(ceiling - bulge, 0), life);
-        if (MapLimitPlane[cell] <= MapHeightPlane[cell]) {
-          MapTerrainPlane[cell] |= kTerrainClosed;
-        } else {
-          MapTerrainPlane[cell] &= static_cast<uint8_t>(~kTerrainClosed);
-        }
+        MarkCellClosedByHeight(cell);
       });
       break;
     }

@@ -29,8 +29,6 @@ constexpr int16_t kSoundFireRing = 30;
 constexpr int16_t kSoundBlast = 24;
 constexpr int16_t kSoundStrike = 54;
 
-int16_t Signed(uint16_t value) { return static_cast<int16_t>(value); }
-uint16_t IndexOf(const Thing* thing) { return static_cast<uint16_t>(ThingIndex(thing)); }
 // A blast's signed byte amount as the scans take it.
 uint16_t BlastAmount(const Thing* blast) {
   return static_cast<uint16_t>(static_cast<int8_t>(blast->byte_0x46_70));
@@ -103,13 +101,13 @@ void DriftSmoke(Thing* puff, AnimationBounds look) {
   if (LifeRanOut(puff)) {
     return;
   }
-  const int rise = std::clamp(Signed(puff->word_0x82_130) - 4, 64, 128);
+  const int rise = std::clamp(AsSigned(puff->word_0x82_130) - 4, 64, 128);
   puff->word_0x82_130 = static_cast<uint16_t>(rise);
   Axis3D next = puff->array_0x4C_76;
   next.z = static_cast<uint16_t>(std::max<int>(next.z + rise, TerrainHeightAt(next.x, next.y)));
   puff->dword_0x10_16 += 1;
   if (puff->dword_0x10_16 < kDriftTurns) {
-    const int drift = Signed(puff->word_0x86_134);
+    const int drift = AsSigned(puff->word_0x86_134);
     if (drift != 0) {
       const Axis3D moved = StepAlong(next, drift, puff->word_0x1C_28);
       next.x = moved.x;
@@ -141,7 +139,7 @@ uint32_t StepGameSeed() {
 void BurnRing(Thing* ring, uint32_t rings, bool lesser) {
   if (FirstEffectTurn(ring)) {
     ring->struct_byte_0xc_12_15 |= kEffectNoDamageScan;
-    RequestThingSound(IndexOf(ring), -1, kSoundFireRing);
+    RequestThingSound(IndexOfThing(ring), -1, kSoundFireRing);
   }
   const uint32_t number = ring->dword_0x10_16;
   ring->array_0x52_82.fov = 0x200;
@@ -189,7 +187,7 @@ Thing* StruckWizard(const Thing* strike) {
 
 void ShakeWizard(Thing* strike, Thing* wizard) {
   wizard->dword_0xA4_164x->moveBoost_0x1E_30 = kStrikeShake;
-  RequestThingSound(IndexOf(wizard), -1,
+  RequestThingSound(IndexOfThing(wizard), -1,
                     static_cast<int16_t>(kSoundStrike + (StepThingSeed(strike) & 3)));
 }
 
@@ -201,7 +199,7 @@ void SplashState_2128B0(Thing* thing) {
   }
   StepEffectFrame(thing);
   if (FirstEffectTurn(thing)) {
-    RequestThingSound(IndexOf(thing), -1, kSoundSplash);
+    RequestThingSound(IndexOfThing(thing), -1, kSoundSplash);
   }
 }
 
@@ -264,7 +262,7 @@ void OneShotBlastState_214D80(Thing* thing) {
   }
   if (FirstEffectTurn(thing)) {
     AwardEffectExperience(thing->word_0x1A_26, 7, ApplyAreaEffect(thing, 0, thing->word_0x2A_42));
-    RequestThingSound(IndexOf(thing), -1, kSoundBlast);
+    RequestThingSound(IndexOfThing(thing), -1, kSoundBlast);
     thing->dword_0x8 = 1;
   }
 }

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr uint8_t kStateDig = 72;
 constexpr uint8_t kStateHold = 73;
 constexpr uint8_t kStateClose = 74;
 constexpr int16_t kSoundSinkhole = 64;
@@ -34,14 +33,7 @@ constexpr uint8_t kWallTile = 8;
 constexpr uint32_t kHidden = 0x1;
 constexpr uint32_t kNoDraw = 0x20;     // flag byte 0 bit 5
 constexpr uint32_t kBound = 0x100000;  // flag byte 2 bit 4
-constexpr uint8_t kTerrainClosed = 0x08;
 
-int16_t Signed(uint16_t value) { return static_cast<int16_t>(value); }
-int32_t Counter(const Thing* thing) { return static_cast<int32_t>(thing->dword_0x10_16); }
-void SetCounter(Thing* thing, int32_t value) {
-  thing->dword_0x10_16 = static_cast<uint32_t>(value);
-}
-uint16_t IndexOf(const Thing* thing) { return static_cast<uint16_t>(ThingIndex(thing)); }
 int Floor(const Thing* sinkhole) { return sinkhole->array_0x4C_76.z; }
 
 struct SquareCell {
@@ -91,11 +83,7 @@ int SquareLastCell(const Thing* sinkhole) {
 void FinishCell(int cell) {
   RefreshShade(cell);
   if (IsCave()) {
-    if (MapHeightPlane[cell] >= MapLimitPlane[cell]) {
-      MapTerrainPlane[cell] |= kTerrainClosed;
-    } else {
-      MapTerrainPlane[cell] &= static_cast<uint8_t>(~kTerrainClosed);
-    }
+    MarkCellClosedByHeight(cell);
   }
 }
 
@@ -200,13 +188,9 @@ bool SinkholeCanPull(const Thing* sinkhole, const Thing* thing) {
   }
 }
 
-bool IsWizard(const Thing* thing) {
-  return thing->type_0x3F_63 == 3 && thing->subtype_0x40_64 == 0;
-}
-
 void SinkholeSwallow(Thing* sinkhole, Thing* thing) {
   thing->struct_byte_0xc_12_15 |= kHidden | kBound;
-  if (IsWizard(thing)) {
+  if (IsWizardThing(thing)) {
     thing->word_0x1E_30 = 512;
     if (thing->dword_0xA4_164x != nullptr) {
       thing->dword_0xA4_164x->pitch_0x157_343 = 512;
@@ -230,13 +214,13 @@ void SinkholeSwallow(Thing* sinkhole, Thing* thing) {
 void PullThing(Thing* sinkhole, Thing* thing) {
   const Axis3D& centre = sinkhole->array_0x4C_76;
   const Axis3D& at = thing->array_0x4C_76;
-  const int dx = Signed(static_cast<uint16_t>(centre.x - at.x));
-  const int dy = Signed(static_cast<uint16_t>(centre.y - at.y));
+  const int dx = AsSigned(static_cast<uint16_t>(centre.x - at.x));
+  const int dy = AsSigned(static_cast<uint16_t>(centre.y - at.y));
   const int distance = static_cast<int>(EffectDistance(dx, dy));
   if (distance > 0xCFF) {
     return;
   }
-  const int rim = Signed(sinkhole->word_0x2C_44);
+  const int rim = AsSigned(sinkhole->word_0x2C_44);
   const int dz = at.z - rim;
   if (dz >= 0x1000) {
     return;
@@ -250,7 +234,7 @@ void PullThing(Thing* sinkhole, Thing* thing) {
   Axis3D next =
       StepAlong(at, step, VectorAngle(static_cast<int16_t>(dx), static_cast<int16_t>(dy)));
   const int ground = TerrainHeightAt(next.x, next.y);
-  const bool sinks = IsWizard(thing) ||
+  const bool sinks = IsWizardThing(thing) ||
                      (thing->dword_0xA0_160x != nullptr && thing->dword_0xA0_160x->sinkStep > -65);
   if (sinks) {
     const int sink = ((rim - at.z + 4096) * 256 / 4096) * 48 >> 8;
@@ -278,8 +262,8 @@ void SinkholePull(Thing* sinkhole) {
   for (int j = 0; j < 26; ++j) {
     for (int i = 0; i < 26; ++i) {
       const int x = centre.x - 13 + i, y = centre.y - 13 + j;
-      const int dx = Signed(static_cast<uint16_t>(x * 256 - at.x));
-      const int dy = Signed(static_cast<uint16_t>(y * 256 - at.y));
+      const int dx = AsSigned(static_cast<uint16_t>(x * 256 - at.x));
+      const int dy = AsSigned(static_cast<uint16_t>(y * 256 - at.y));
       if (static_cast<uint32_t>(dx * dx) + static_cast<uint32_t>(dy * dy) >= 0xA90000) {
         continue;
       }
@@ -308,7 +292,7 @@ void SinkholeWreck(Thing* sinkhole) {
         BoxesOverlapInXY(sinkhole, castle)) {
       castle->struct_byte_0xc_12_15 |= kBound;
       castle->word_0x30_48 = 30;
-      castle->word_0x26_38 = IndexOf(sinkhole);
+      castle->word_0x26_38 = IndexOfThing(sinkhole);
       castle->str_0x5E_94.dword_0x5E_94 += sinkhole->word_0x2A_42;
       castle->str_0x5E_94.word_0x62_98 = sinkhole->word_0x1A_26;
     }
@@ -346,8 +330,8 @@ void SetFloor(Thing* sinkhole) {
   }
   sinkhole->dword_0x90_144 = 0;
   sinkhole->byte_0x46_70 = kDigging;
-  SetCounter(sinkhole, kDigSteps);
-  RequestThingSound(IndexOf(sinkhole), -1, kSoundSinkhole);
+  SetEffectCounter(sinkhole, kDigSteps);
+  RequestThingSound(IndexOfThing(sinkhole), -1, kSoundSinkhole);
 }
 
 int DigTarget(Thing* sinkhole, const SquareCell& c) {
@@ -357,14 +341,14 @@ int DigTarget(Thing* sinkhole, const SquareCell& c) {
   }
   const int outer = OuterGround(sinkhole, c);
   sinkhole->word_0x2C_44 =
-      static_cast<uint16_t>(std::max<int>(Signed(sinkhole->word_0x2C_44), outer));
+      static_cast<uint16_t>(std::max<int>(AsSigned(sinkhole->word_0x2C_44), outer));
   const int64_t weight =
       (static_cast<int64_t>(Cosine((c.distance - kBowlEdge) * 1024 / 0x600)) + 65536) >> 1;
   return outer - static_cast<int>((weight * (outer - floor - 64)) >> 16);
 }
 
 void DigStep(Thing* sinkhole) {
-  const int32_t counter = Counter(sinkhole);
+  const int32_t counter = EffectCounter(sinkhole);
   const int floor = Floor(sinkhole);
   bool landed = false;
   ForEachSquareCell(sinkhole, [&](const SquareCell& c) {
@@ -412,18 +396,18 @@ void StartClosing(Thing* sinkhole) {
   SinkholeWreck(sinkhole);
   sinkhole->array_0x4C_76.z = static_cast<uint16_t>(sinkhole->array_0x4C_76.z + 64);
   sinkhole->byte_0x46_70 = kClosing;
-  SetCounter(sinkhole, kCloseSteps);
+  SetEffectCounter(sinkhole, kCloseSteps);
   ForEachSquareCell(sinkhole, [](const SquareCell& c) {
     if (IsWaterTile(MapTilePlane[c.cell]) || MapTilePlane[c.cell] == kWallTile) {
       MakeCellLand(c.cell);
     }
   });
   ReTileRectProtected(SquareFirstCell(sinkhole), SquareLastCell(sinkhole));
-  RequestThingSound(IndexOf(sinkhole), -1, kSoundSinkhole);
+  RequestThingSound(IndexOfThing(sinkhole), -1, kSoundSinkhole);
 }
 
 void CloseStep(Thing* sinkhole) {
-  const int32_t counter = Counter(sinkhole);
+  const int32_t counter = EffectCounter(sinkhole);
   const int floor = Floor(sinkhole);
   ForEachSquareCell(sinkhole, [&](const SquareCell& c) {
     if (c.distance < kRim) {
@@ -446,7 +430,7 @@ void CloseStep(Thing* sinkhole) {
 void FinishClosing(Thing* sinkhole) {
   ForEachSquareCell(sinkhole,
                     [](const SquareCell& c) { MapHeightPlane[c.cell] = SmoothCellHeight(c.cell); });
-  const uint16_t self = IndexOf(sinkhole);
+  const uint16_t self = IndexOfThing(sinkhole);
   ForEachInList(TurnThingLists[kTurnListLivingPlayers], [&](Thing* castle) {
     if (castle->type_0x3F_63 == 3 && castle->subtype_0x40_64 == 2 &&
         (castle->struct_byte_0xc_12_15 & kBound) && castle->word_0x26_38 == self) {
@@ -484,8 +468,8 @@ void UpdateSinkholeDig(Thing* thing) {
       SetFloor(thing);
       return;
     case kDigging:
-      SetCounter(thing, Counter(thing) - 1);
-      if (Counter(thing) < 1) {
+      SetEffectCounter(thing, EffectCounter(thing) - 1);
+      if (EffectCounter(thing) < 1) {
         thing->byte_0x46_70 = kDigDone;
       } else {
         DigStep(thing);
@@ -497,7 +481,7 @@ void UpdateSinkholeDig(Thing* thing) {
     default:
       return;
   }
-  if (Counter(thing) <= kPullFrom) {
+  if (EffectCounter(thing) <= kPullFrom) {
     SinkholePull(thing);
   }
 }
@@ -524,8 +508,8 @@ void UpdateSinkholeClose(Thing* thing) {
       if ((life & 3) != 0) {
         break;
       }
-      SetCounter(thing, Counter(thing) - 1);
-      if (Counter(thing) < 1) {
+      SetEffectCounter(thing, EffectCounter(thing) - 1);
+      if (EffectCounter(thing) < 1) {
         thing->byte_0x46_70 = kCloseSmooth;
       } else {
         CloseStep(thing);

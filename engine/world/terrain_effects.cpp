@@ -18,6 +18,7 @@
 namespace {
 
 constexpr uint8_t kLowFourBits = 0x0F;
+constexpr uint8_t kTerrainClosed = 0x08;
 constexpr uint8_t kKindBitsLand = 0x01;
 constexpr uint8_t kClearKindBits1And2 = static_cast<uint8_t>(~0x06);
 constexpr uint8_t kLandTile = 1;
@@ -26,6 +27,27 @@ constexpr std::array<uint8_t, 14> kWaterTiles = {0,  37, 38,  44,  45,  46,  47,
                                                  81, 83, 104, 105, 109, 114, 116};
 
 }  // namespace
+
+uint16_t IndexOfThing(const Thing* thing) { return static_cast<uint16_t>(ThingIndex(thing)); }
+
+int32_t EffectCounter(const Thing* thing) { return static_cast<int32_t>(thing->dword_0x10_16); }
+
+void SetEffectCounter(Thing* thing, int32_t value) {
+  thing->dword_0x10_16 = static_cast<uint32_t>(value);
+}
+
+bool IsWizardThing(const Thing* thing) {
+  return thing->type_0x3F_63 == 3 && thing->subtype_0x40_64 == 0;
+}
+
+void MarkCellClosedByHeight(int cell) {
+  const int index = cell & 0xFFFF;
+  if (MapHeightPlane[index] >= MapLimitPlane[index]) {
+    MapTerrainPlane[index] |= kTerrainClosed;
+  } else {
+    MapTerrainPlane[index] &= static_cast<uint8_t>(~kTerrainClosed);
+  }
+}
 
 GridPoint NearestGridPoint(const Thing* thing) {
   return {((thing->array_0x4C_76.x + 128) >> 8) & 255, ((thing->array_0x4C_76.y + 128) >> 8) & 255};

@@ -9,6 +9,18 @@
 
 struct Thing;
 
+// A 16-bit member read as the signed value it holds.
+inline int16_t AsSigned(uint16_t value) { return static_cast<int16_t>(value); }
+// The thing's index in the table, as index members hold it.
+uint16_t IndexOfThing(const Thing* thing);
+// The general counter `dword_0x10_16`, signed.
+int32_t EffectCounter(const Thing* thing);
+void SetEffectCounter(Thing* thing, int32_t value);
+// A wizard: class 3, model 0.
+bool IsWizardThing(const Thing* thing);
+// Terrain bit 3 := the ground reaches the ceiling (the ceiling itself stays).
+void MarkCellClosedByHeight(int cell);
+
 struct GridPoint {
   int x;
   int y;

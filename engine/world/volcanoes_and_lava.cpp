@@ -23,7 +23,6 @@ namespace {
 constexpr uint32_t kHidden = 0x1;
 constexpr uint32_t kMadeByEffect = 0x80;
 constexpr uint8_t kTerrainKindMask = 0x07;
-constexpr uint8_t kTerrainClosed = 0x08;
 
 constexpr int16_t kSoundRumble = 3;
 constexpr int16_t kSoundQuake = 10;
@@ -42,12 +41,6 @@ constexpr unsigned kEventPuffState = 87;
 constexpr unsigned kFountainState = 91;
 constexpr uint8_t kFireModel = 6;
 
-int16_t Signed(uint16_t value) { return static_cast<int16_t>(value); }
-int32_t Counter(const Thing* thing) { return static_cast<int32_t>(thing->dword_0x10_16); }
-void SetCounter(Thing* thing, int32_t value) {
-  thing->dword_0x10_16 = static_cast<uint32_t>(value);
-}
-uint16_t IndexOf(const Thing* thing) { return static_cast<uint16_t>(ThingIndex(thing)); }
 int CellAt(int x, int y) { return CellIndex(x, y); }
 
 // --- Debris ---
@@ -82,7 +75,7 @@ void StartDebris(Thing* debris, int ground) {
   }
   FirstEffectTurn(debris);
   debris->word_0x2C_44 = static_cast<uint16_t>(StepThingSeed(debris) % 65 - 32);
-  RequestThingSound(IndexOf(debris), -1, kSoundRumble);
+  RequestThingSound(IndexOfThing(debris), -1, kSoundRumble);
 }
 
 // --- Volcano ---
@@ -95,8 +88,8 @@ constexpr int kCentreHeightBelowTop = 40;
 constexpr int kCraterBelowTop = 24;
 constexpr int kCraterCentreDepth = 16;
 
-int VolcanoRadius(const Thing* volcano) { return Signed(volcano->array_0x52_82.pitch); }
-int Amplitude(const Thing* volcano) { return Signed(volcano->word_0x2C_44); }
+int VolcanoRadius(const Thing* volcano) { return AsSigned(volcano->array_0x52_82.pitch); }
+int Amplitude(const Thing* volcano) { return AsSigned(volcano->word_0x2C_44); }
 int Base(const Thing* volcano) { return volcano->array_0x4C_76.z; }
 
 // The cells (cx - R/256 + i, cy - R/256 + j), i, j < R/128.
@@ -157,11 +150,7 @@ void RaiseVolcanoCell(const Thing* volcano, int x, int y, int32_t life) {
     }
   }
   if (IsCave()) {
-    if (MapHeightPlane[cell] >= MapLimitPlane[cell]) {
-      MapTerrainPlane[cell] |= kTerrainClosed;
-    } else {
-      MapTerrainPlane[cell] &= static_cast<uint8_t>(~kTerrainClosed);
-    }
+    MarkCellClosedByHeight(cell);
   }
 }
 
@@ -181,7 +170,7 @@ void RiseVolcano(Thing* volcano) {
     return;
   }
   ForEachVolcanoCell(volcano, [&](int x, int y) { RaiseVolcanoCell(volcano, x, y, life); });
-  const uint16_t self = IndexOf(volcano);
+  const uint16_t self = IndexOfThing(volcano);
   if (!D41A0_0.byte_0x36E03) {
     AwardEffectExperience(volcano->word_0x1A_26, 18,
                           ApplyDamageMarkCastles(volcano, volcano->word_0x2A_42));
@@ -209,7 +198,7 @@ void OpenCrater(Thing* volcano) {
 
 // --- Sinking pit ---
 
-int PitLargestRing(const Thing* pit) { return Signed(pit->array_0x52_82.pitch) / 256; }
+int PitLargestRing(const Thing* pit) { return AsSigned(pit->array_0x52_82.pitch) / 256; }
 
 void LowerRingCells(const Thing* pit, int first, int last) {
   const GridPoint centre = NearestGridPoint(pit);
@@ -245,7 +234,7 @@ void SetFireAt(Thing* ball, Axis3D& at) {
     fire->dword_0x8 = 30;
     fire->word_0x2A_42 = static_cast<uint16_t>(fire->word_0x2A_42 * 3);
   }
-  SetCounter(ball, 0);
+  SetEffectCounter(ball, 0);
 }
 
 // A ball resting on the ground rolls down its cell's slope and slows.
@@ -255,8 +244,8 @@ void RollBall(Thing* ball) {
   const int h01 = MapHeightPlane[CellAt(cx, cy + 1)];
   const int h11 = MapHeightPlane[CellAt(cx + 1, cy + 1)];
   Axis3D& v = ball->axis_0x9A_154x;
-  v.x = static_cast<uint16_t>((Signed(v.x) + h01 - h11 - h10 + h00) * 250 / 256);
-  v.y = static_cast<uint16_t>((Signed(v.y) + h10 - h01 - h11 + h00) * 250 / 256);
+  v.x = static_cast<uint16_t>((AsSigned(v.x) + h01 - h11 - h10 + h00) * 250 / 256);
+  v.y = static_cast<uint16_t>((AsSigned(v.y) + h10 - h01 - h11 + h00) * 250 / 256);
 }
 
 // --- Vent ---
@@ -285,13 +274,13 @@ void TakeOverEruption(Thing* vent) {
   if (Thing* previous = FollowedThing(D41A0_0.word_0x31)) {
     previous->dword_0x10_16 = kDisplacedVentCounter;
   }
-  D41A0_0.word_0x31 = IndexOf(vent);
+  D41A0_0.word_0x31 = IndexOfThing(vent);
   SpawnPosition = vent->array_0x4C_76;
   if (Thing* burst = SpawnEffect(kBurstState, SpawnPosition, vent->word_0x1A_26)) {
     if (Thing* previous = FollowedThing(D41A0_0.word_0x33)) {
       MarkThingDead(previous);
     }
-    D41A0_0.word_0x33 = IndexOf(burst);
+    D41A0_0.word_0x33 = IndexOfThing(burst);
   }
 }
 
@@ -334,7 +323,7 @@ bool Erupt(Thing* vent, int32_t turn) {
   if (turn > kVentLastTurn) {
     EndVent(vent);
   }
-  SetCounter(vent, turn + 1);
+  SetEffectCounter(vent, turn + 1);
   return true;
 }
 
@@ -358,13 +347,13 @@ void UpdateDebris(Thing* thing) {
   }
   int z = at.z;
   if (z > ground) {
-    z += Signed(thing->word_0x2C_44);
+    z += AsSigned(thing->word_0x2C_44);
   }
   if (z <= ground) {
     z = ground;
   }
   if (IsCave()) {
-    z = std::min(z, LimitHeightAt(at.x, at.y) - Signed(thing->array_0x52_82.fov));
+    z = std::min(z, LimitHeightAt(at.x, at.y) - AsSigned(thing->array_0x52_82.fov));
   }
   at.z = static_cast<uint16_t>(z);
   StepEffectFrame(thing);
@@ -375,9 +364,9 @@ void UpdateScatterSpawner(Thing* thing) {
     return;
   }
   if (FirstEffectTurn(thing)) {
-    RequestThingSound(IndexOf(thing), -1, kSoundRumble);
+    RequestThingSound(IndexOfThing(thing), -1, kSoundRumble);
   }
-  const int ring = Counter(thing);
+  const int ring = EffectCounter(thing);
   ForEachRingOffset(ring, ring, [&](const RingOffsetEntry& offset) {
     if (!ScatterRollPasses(thing)) {
       return;
@@ -409,7 +398,7 @@ void UpdateVolcano(Thing* thing) {
 void CraterBlastState_212E90(Thing* thing) {
   if (!OverOpenWater(thing)) {
     const uint16_t seed = StepThingSeed(thing);
-    AdjustHeightsAroundThing(thing, Signed(thing->array_0x52_82.pitch) / 256,
+    AdjustHeightsAroundThing(thing, AsSigned(thing->array_0x52_82.pitch) / 256,
                              static_cast<int16_t>(-(seed % 7)), true);
   }
   MarkThingDead(thing);
@@ -417,7 +406,7 @@ void CraterBlastState_212E90(Thing* thing) {
 
 void UpdateSinkingPit(Thing* thing) {
   if (thing->byte_0x3E_62 % 3 == 0) {
-    SetCounter(thing, Counter(thing) + 1);
+    SetEffectCounter(thing, EffectCounter(thing) + 1);
   }
   if (LifeRanOut(thing)) {
     return;
@@ -435,7 +424,7 @@ void UpdateSinkingPit(Thing* thing) {
     AwardEffectExperience(thing->word_0x1A_26, 17, reached);
   }
   const int largest = PitLargestRing(thing);
-  int radius = Counter(thing);
+  int radius = EffectCounter(thing);
   if (radius > largest - 1) {
     radius = largest - 1;
     if (first) {
@@ -444,17 +433,17 @@ void UpdateSinkingPit(Thing* thing) {
   }
   FirstEffectTurn(thing);
   LowerRingCells(thing, 0, radius);
-  RequestThingSound(IndexOf(thing), -1, kSoundQuake);
+  RequestThingSound(IndexOfThing(thing), -1, kSoundQuake);
 }
 
 void LavaWalkerState_213530(Thing* thing) {
   if (OverOpenWater(thing)) {
-    SetCounter(thing, Counter(thing) + 1);
-  } else if (Counter(thing) > 0) {
-    SetCounter(thing, Counter(thing) - 1);
+    SetEffectCounter(thing, EffectCounter(thing) + 1);
+  } else if (EffectCounter(thing) > 0) {
+    SetEffectCounter(thing, EffectCounter(thing) - 1);
   }
   thing->dword_0x8 = WrappingAdd(thing->dword_0x8, -1);
-  if (thing->dword_0x8 < -1 || Counter(thing) > 8) {
+  if (thing->dword_0x8 < -1 || EffectCounter(thing) > 8) {
     MarkThingDead(thing);
     return;
   }
@@ -483,8 +472,8 @@ void LavaTrailState_2154A0(Thing* thing) {
     pit->dword_0x8 = static_cast<int8_t>(thing->byte_0x46_70);
   }
   if (thing->word_0x82_130 != 0) {
-    MoveUnlinkedEffect(
-        thing, StepAlong(thing->array_0x4C_76, Signed(thing->word_0x82_130), thing->word_0x1C_28));
+    MoveUnlinkedEffect(thing, StepAlong(thing->array_0x4C_76, AsSigned(thing->word_0x82_130),
+                                        thing->word_0x1C_28));
   }
 }
 
@@ -494,12 +483,12 @@ void UpdateLavaBall(Thing* thing) {
   }
   FirstEffectTurn(thing);
   Axis3D& v = thing->axis_0x9A_154x;
-  const int vx = std::clamp<int>(Signed(v.x), -kBallSpeedLimit, kBallSpeedLimit);
-  const int vy = std::clamp<int>(Signed(v.y), -kBallSpeedLimit, kBallSpeedLimit);
+  const int vx = std::clamp<int>(AsSigned(v.x), -kBallSpeedLimit, kBallSpeedLimit);
+  const int vy = std::clamp<int>(AsSigned(v.y), -kBallSpeedLimit, kBallSpeedLimit);
   v.x = static_cast<uint16_t>(vx);
   v.y = static_cast<uint16_t>(vy);
   const Axis3D& at = thing->array_0x4C_76;
-  int vz = Signed(thing->word_0x2C_44);
+  int vz = AsSigned(thing->word_0x2C_44);
   Axis3D next{static_cast<uint16_t>(at.x + vx), static_cast<uint16_t>(at.y + vy),
               static_cast<uint16_t>(at.z + vz)};
   vz = std::clamp(vz - kBallGravity, -384, 256);
@@ -521,7 +510,7 @@ void UpdateLavaBall(Thing* thing) {
     }
   }
   thing->word_0x2C_44 = static_cast<uint16_t>(vz);
-  SetCounter(thing, Counter(thing) + 1);
+  SetEffectCounter(thing, EffectCounter(thing) + 1);
   MoveEffect(thing, next);
   if (static_cast<int>(thing->array_0x4C_76.z) == ground) {
     RollBall(thing);
@@ -529,14 +518,14 @@ void UpdateLavaBall(Thing* thing) {
 }
 
 void UpdateEruptingVent(Thing* thing) {
-  const int32_t turn = Counter(thing);
+  const int32_t turn = EffectCounter(thing);
   if (turn >= kVentQuietTurns) {
     if (StepThingSeed(thing) % 100 == 0 && D41A0_0.word_0x31 == 0) {
       if (!GroundUnder(thing)) {
         MarkThingDead(thing);
         return;
       }
-      SetCounter(thing, 0);
+      SetEffectCounter(thing, 0);
       Erupt(thing, 0);
       return;
     }
@@ -549,7 +538,7 @@ void UpdateEruptingVent(Thing* thing) {
     }
     return;
   }
-  SetCounter(thing, turn + 1);
+  SetEffectCounter(thing, turn + 1);
 }
 
 void UpdateEruptionBurst(Thing* thing) {
@@ -560,7 +549,7 @@ void UpdateEruptionBurst(Thing* thing) {
     D41A0_0.word_0x33 = 0;
   } else {
     const int32_t life = thing->dword_0x8;
-    SetCounter(thing, 0);
+    SetEffectCounter(thing, 0);
     ForEachRingOffset(0, 0, [&](const RingOffsetEntry& offset) {
       if (!ScatterRollPasses(thing)) {
         return;
@@ -592,7 +581,7 @@ void EventBlastState_212120(Thing* thing) {
   }
   D41A0_0.dword_0x8 = D41A0_0.dword_0x8 * 9377u + 9439u;
   if ((D41A0_0.dword_0x8 & 1) == 0) {
-    RequestThingSound(IndexOf(thing), -1, static_cast<int16_t>(thing->word_0x5A_90 - 282));
+    RequestThingSound(IndexOfThing(thing), -1, static_cast<int16_t>(thing->word_0x5A_90 - 282));
   }
   if (LifeRanOut(thing)) {
     return;

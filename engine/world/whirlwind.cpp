@@ -30,12 +30,6 @@ constexpr int kCircleRadius = 120;
 constexpr uint16_t kCircleTurn = 341;
 constexpr int kWanderTurn = 11;
 
-int16_t Signed(uint16_t value) { return static_cast<int16_t>(value); }
-uint16_t IndexOf(const Thing* thing) { return static_cast<uint16_t>(ThingIndex(thing)); }
-bool IsWizard(const Thing* thing) {
-  return thing->type_0x3F_63 == 3 && thing->subtype_0x40_64 == 0;
-}
-
 // The whirlwind's segments in chain order; the chain ends at index 0.
 // mend: a link of 1,000 or more (a save) named memory past the things and a cycle never
 // ended; the first ends the chain and a chain stops after 999 links.
@@ -64,10 +58,10 @@ void ForEachThingInReach(const Thing* head, Visit visit) {
 void MoveHead(Thing* head) {
   head->word_0x30_48 = head->array_0x4C_76.z;
   if ((head->byte_0x3E_62 & 15) == 0 && (StepThingSeed(head) & 1) == 0) {
-    head->word_0x2E_46 = static_cast<uint16_t>(-Signed(head->word_0x2E_46));
+    head->word_0x2E_46 = static_cast<uint16_t>(-AsSigned(head->word_0x2E_46));
   }
   head->word_0x20_32 = static_cast<uint16_t>(
-      (Signed(head->word_0x2E_46) * kWanderTurn + head->word_0x20_32) & kAngleMask);
+      (AsSigned(head->word_0x2E_46) * kWanderTurn + head->word_0x20_32) & kAngleMask);
   const Axis3D path = StepAlong(head->array_0x4C_76, kPathStep, head->word_0x20_32);
   head->axis_0x9A_154x = path;
   head->word_0x1C_28 = static_cast<uint16_t>((head->word_0x1C_28 + kCircleTurn) & kAngleMask);
@@ -77,11 +71,11 @@ void MoveHead(Thing* head) {
   const Thing* front = head;
   ForEachSegment(head, [&](Thing* segment) {
     const Axis3D& at = segment->array_0x4C_76;
-    const int dx = Signed(static_cast<uint16_t>(front->array_0x4C_76.x - at.x));
-    const int dy = Signed(static_cast<uint16_t>(front->array_0x4C_76.y - at.y));
+    const int dx = AsSigned(static_cast<uint16_t>(front->array_0x4C_76.x - at.x));
+    const int dy = AsSigned(static_cast<uint16_t>(front->array_0x4C_76.y - at.y));
     segment->word_0x1C_28 = VectorAngle(static_cast<int16_t>(dx), static_cast<int16_t>(dy));
     const int distance = static_cast<int>(EffectDistance(dx, dy));
-    const int gap = 4 * Signed(segment->word_0x2C_44) + 24;
+    const int gap = 4 * AsSigned(segment->word_0x2C_44) + 24;
     Axis3D moved = distance > gap ? StepAlong(at, distance - gap, segment->word_0x1C_28) : at;
     moved.z = static_cast<uint16_t>(segment->word_0x36_54 + head->array_0x4C_76.z);
     MoveEffect(segment, moved);
@@ -101,8 +95,8 @@ bool LiftableCreature(const Thing* creature) {
 }
 
 uint32_t SquaredDistance(const Axis3D& a, const Axis3D& b) {
-  const int dx = Signed(static_cast<uint16_t>(a.x - b.x));
-  const int dy = Signed(static_cast<uint16_t>(a.y - b.y));
+  const int dx = AsSigned(static_cast<uint16_t>(a.x - b.x));
+  const int dy = AsSigned(static_cast<uint16_t>(a.y - b.y));
   return static_cast<uint32_t>(dx * dx) + static_cast<uint32_t>(dy * dy);
 }
 
@@ -115,7 +109,7 @@ int FallSpeed(const Thing* thing) {
 
 // One lifted thing's turn; true when it counts as a hit.
 bool CarryThing(Thing* head, Thing* thing) {
-  const bool wizard = IsWizard(thing);
+  const bool wizard = IsWizardThing(thing);
   const int spin = wizard ? 56 : 204;
   const int threshold = wizard ? 0x180 : 0x300;
   const Axis3D& path = head->axis_0x9A_154x;
@@ -144,8 +138,8 @@ bool CarryThing(Thing* head, Thing* thing) {
           thing->word_0x30_48 = thing->word_0x1C_28;
         }
       } else {
-        const int dx = Signed(static_cast<uint16_t>(at.x - path.x));
-        const int dy = Signed(static_cast<uint16_t>(at.y - path.y));
+        const int dx = AsSigned(static_cast<uint16_t>(at.x - path.x));
+        const int dy = AsSigned(static_cast<uint16_t>(at.y - path.y));
         const uint16_t inward = static_cast<uint16_t>(
             (VectorAngle(static_cast<int16_t>(dx), static_cast<int16_t>(dy)) + 591) & kAngleMask);
         thing->word_0x30_48 = thing->word_0x1C_28 = inward;
@@ -172,7 +166,7 @@ bool CarryThing(Thing* head, Thing* thing) {
   }
   int z = at.z;
   if (IsCave()) {
-    z = std::min(z, LimitHeightAt(at.x, at.y) - Signed(thing->array_0x52_82.fov));
+    z = std::min(z, LimitHeightAt(at.x, at.y) - AsSigned(thing->array_0x52_82.fov));
   }
   const int ground = TerrainHeightAt(at.x, at.y);
   if (z > ground) {
@@ -208,7 +202,7 @@ void BatterBuildings(Thing* head) {
     if (castle->type_0x3F_63 == 3 && castle->subtype_0x40_64 == 2 &&
         BoxesOverlapInXY(head, castle)) {
       castle->word_0x30_48 = 30;
-      castle->word_0x26_38 = IndexOf(head);
+      castle->word_0x26_38 = IndexOfThing(head);
       castle->str_0x5E_94.dword_0x5E_94 += head->word_0x2A_42;
       castle->str_0x5E_94.word_0x62_98 = head->word_0x1A_26;
       count += 2;
@@ -264,5 +258,5 @@ void WhirlwindState_214110(Thing* thing) {
   MoveHead(thing);
   LiftThings(thing);
   BatterBuildings(thing);
-  RequestThingSound(IndexOf(thing), -1, kSoundWhirlwind);
+  RequestThingSound(IndexOfThing(thing), -1, kSoundWhirlwind);
 }

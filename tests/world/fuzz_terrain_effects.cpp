@@ -29,7 +29,8 @@ constexpr EffectKind kKinds[] = {
     {70, 65}, {71, 66}, {72, 67}, {73, 67}, {74, 67}, {78, 71}, {88, 81}, {89, 82}, {90, 83},
     {91, 84}, {92, 85}, {93, 86}, {94, 67}, {96, 89}, {82, 75}};
 // Feature models of the level entries.
-constexpr uint8_t kFeatureModels[] = {9, 11, 15, 27, 28, 29, 30, 31, 32, 50, 51, 80, 81, 82, 83, 84, 85, 88};
+constexpr uint8_t kFeatureModels[] = {9,  11, 15, 27, 28, 29, 30, 31, 32,
+                                      50, 51, 80, 81, 82, 83, 84, 85, 88};
 
 void FillMembers(Thing* thing, FuzzBytes& in) {
   thing->dword_0x4 = static_cast<int32_t>(in.Dword());
@@ -105,9 +106,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const int features = in.Next() % 12;
   for (int k = 1; k <= features; ++k) {
     LevelThingEntry& entry = D41A0_0.str_2FECE.array_0x30311[k];
-    entry = {10,     kFeatureModels[in.Next() % std::size(kFeatureModels)],
+    entry = {10,
+             kFeatureModels[in.Next() % std::size(kFeatureModels)],
              {in.Word(), in.Word()},
-             0xFFFF, in.Word(), in.Word(), in.Word(), in.Word(), in.Word()};
+             0xFFFF,
+             in.Word(),
+             in.Word(),
+             in.Word(),
+             in.Word(),
+             in.Word()};
   }
   GenerateFeatures(D41A0_0.str_2FECE);
   if (!world.CheckInvariants().empty()) {
