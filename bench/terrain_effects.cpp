@@ -44,7 +44,13 @@ void BM_VolcanoRisingAgainstSetCellHeight(benchmark::State& state) {
   volcano->dword_0x4 = kVolcanoSize;
   volcano->dword_0x8 = 1000;
   UpdateVolcano(volcano);  // the start: size, radius, base and cone
+  constexpr int kCountedTurns = 100;
   const int64_t allocationsBefore = HeapAllocations();
+  for (int turn = 0; turn < kCountedTurns; ++turn) {
+    volcano->dword_0x8 = 1000;
+    UpdateVolcano(volcano);
+  }
+  const int64_t allocations = HeapAllocations() - allocationsBefore;
   TimeAgainstReference(
       state,
       [&] {
@@ -60,8 +66,7 @@ void BM_VolcanoRisingAgainstSetCellHeight(benchmark::State& state) {
         }
       },
       PairClock::kThreadCpu);
-  state.counters["allocations"] =
-      static_cast<double>(HeapAllocations() - allocationsBefore) / state.iterations();
+  state.counters["allocations"] = static_cast<double>(allocations) / kCountedTurns;
 }
 BENCHMARK(BM_VolcanoRisingAgainstSetCellHeight);
 
