@@ -13,6 +13,7 @@
 #include "engine/world/collisions.h"
 #include "engine/world/effect_conventions.h"
 #include "engine/world/footprint_objects.h"
+#include "engine/world/terrain_effects.h"
 #include "engine/world/terrain_queries.h"
 #include "engine/world/thing_procedures.h"
 #include "engine/world/thing_table.h"
@@ -32,8 +33,6 @@ constexpr uint8_t kLand = 1;
 constexpr int kCastleSpellKind = 2;
 constexpr int kSpellKinds = 26;
 constexpr uint16_t kMarkerTurns = 10;
-
-bool IsCave() { return CaveLevel != 0; }
 
 int32_t Counter(const Thing* thing) { return static_cast<int32_t>(thing->dword_0x10_16); }
 void SetCounter(Thing* thing, int32_t value) {
@@ -119,12 +118,6 @@ void FinishLevelling(Thing* leveller, const FootprintSquare& square) {
 constexpr int kScratchSide = 255;
 // The height each cell of the castle's square still has to rise, by row.
 std::array<int16_t, kScratchSide * kScratchSide> ShapeScratchGrid;
-
-constexpr std::array<uint8_t, 14> kWaterTiles = {0,  37, 38,  44,  45,  46,  47,
-                                                 81, 83, 104, 105, 109, 114, 116};
-bool IsWaterTile(uint8_t tile) {
-  return std::find(kWaterTiles.begin(), kWaterTiles.end(), tile) != kWaterTiles.end();
-}
 
 int CastleLevel(const Thing* shaper) { return static_cast<int8_t>(shaper->byte_0x46_70); }
 
@@ -270,9 +263,7 @@ void UpdateCastleMarker(Thing* thing) {
   if (LifeRanOut(thing)) {
     return;
   }
-  if (thing->byte_0x5C_92 < thing->byte_0x5D_93) {
-    thing->byte_0x5C_92 += 1;
-  }
+  StepEffectFrame(thing);
   const Thing& owner = ThingAtIndex(thing->word_0x1A_26);
   const WizardRecord* wizard = owner.dword_0xA4_164x;
   if (FirstEffectTurn(thing) && wizard != nullptr) {

@@ -289,6 +289,10 @@ void RegisterThingProcedures(std::span<const ThingProcedureEntry> entries) {
   }
 }
 
+ThingProcedure RegisteredThingProcedure(ProcedureId id) {
+  return HasSlot(id) ? procedureSlots[SlotOf(id)] : nullptr;
+}
+
 bool RunThingProcedure(ProcedureId id, Thing* thing) {
   if (!HasSlot(id)) {
     return false;

@@ -29,6 +29,9 @@ struct ThingProcedureEntry {
 // (InstallActorServices). An id outside the update tables' range is refused with a critical
 // log line.
 void RegisterThingProcedures(std::span<const ThingProcedureEntry> entries);
+// What `id` runs now (null: nothing, or an id outside the tables), for a test that puts a
+// procedure in for a while and back after.
+ThingProcedure RegisteredThingProcedure(ProcedureId id);
 
 // Counts a call of `id`: the first call of an id prints "%d - new procedure:%08X\n" through
 // DebugPrintf with the number of calls counted before it; each id is counted up to 255

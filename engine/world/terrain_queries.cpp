@@ -132,12 +132,6 @@ void RefreshLimitFlag(int cell) {
   }
 }
 
-// Unlike the generator's, equal diagonal heights give the plain slope light, no noise.
-void RefreshShade(int cell) {
-  const uint8_t light = SlopeLight(H[Neighbour(cell, -1, -1)], H[Neighbour(cell, 1, 1)]);
-  MapShadePlane[cell] = ShadeForMapType(light, D41A0_0.str_2FECE.MapType);
-}
-
 void RefreshShadeAndLimitFlag(int cell) {
   RefreshShade(cell);
   RefreshLimitFlag(cell);
@@ -245,6 +239,12 @@ void PaintFeaturePair(int cell, int pair) {
 }
 
 }  // namespace
+
+// Unlike the generator's, equal diagonal heights give the plain slope light, no noise.
+void RefreshShade(int cell) {
+  const uint8_t light = SlopeLight(H[Neighbour(cell, -1, -1)], H[Neighbour(cell, 1, 1)]);
+  MapShadePlane[cell] = ShadeForMapType(light, D41A0_0.str_2FECE.MapType);
+}
 
 uint32_t CellTileMoveMask(uint8_t tileType) { return kTileMoveMasks[tileType]; }
 

@@ -55,6 +55,10 @@ inline int LimitHeightAt(uint16_t x, uint16_t y) {
   return InterpolatedPlaneHeight(MapLimitPlane, x, y);
 }
 
+// Shades a cell from the slope between its NW and SE neighbours, as the level's map type
+// stores it.
+void RefreshShade(int cell);
+
 // The movement class bit of a tile type; 1 is water.
 uint32_t CellTileMoveMask(uint8_t tileType);
 

@@ -35,13 +35,13 @@ struct Thing;
   X(void, BoltSegmentState_248410, pending, (Thing* thing), (thing)) \
   X(void, BoltStrikeState_247750, pending, (Thing* thing), (thing)) \
   X(void, BuildFootprintObject, built, (Thing* thing), (thing)) \
-  X(void, CastleBlastState_214E20, pending, (Thing* thing), (thing)) \
+  X(void, CastleBlastState_214E20, built, (Thing* thing), (thing)) \
   X(void, CaveDoorState_23C100, pending, (Thing* thing), (thing)) \
   X(void, CaveSceneryBrokenState_246240, pending, (Thing* thing), (thing)) \
   X(void, CaveSceneryState_2461B0, pending, (Thing* thing), (thing)) \
   X(void, CloseGateCommandState_2153C0, built, (Thing* thing), (thing)) \
   X(void, CollapseFootprintObject, built, (Thing* thing), (thing)) \
-  X(void, CraterBlastState_212E90, pending, (Thing* thing), (thing)) \
+  X(void, CraterBlastState_212E90, built, (Thing* thing), (thing)) \
   X(void, DieAtOnceState_212870, built, (Thing* thing), (thing)) \
   X(void, DieAtOnceState_212920, built, (Thing* thing), (thing)) \
   X(void, DieAtOnceState_215330, built, (Thing* thing), (thing)) \
@@ -54,15 +54,15 @@ struct Thing;
   X(void, EffectTimerState_212100, built, (Thing* thing), (thing)) \
   X(void, EffectTimerState_212890, built, (Thing* thing), (thing)) \
   X(void, EffectTimerState_21B630, built, (Thing* thing), (thing)) \
-  X(void, EventBlastState_212120, pending, (Thing* thing), (thing)) \
+  X(void, EventBlastState_212120, built, (Thing* thing), (thing)) \
   X(void, FireballFlightState_246B30, pending, (Thing* thing), (thing)) \
   X(void, FireballFlightState_246B50, pending, (Thing* thing), (thing)) \
   X(void, GroundGateState_23AF60, pending, (Thing* thing), (thing)) \
   X(void, HitOnlyFlightState_2484C0, pending, (Thing* thing), (thing)) \
   X(void, ImpactAtOnceState_2486F0, pending, (Thing* thing), (thing)) \
-  X(void, LandLineState_2153F0, pending, (Thing* thing), (thing)) \
-  X(void, LavaTrailState_2154A0, pending, (Thing* thing), (thing)) \
-  X(void, LavaWalkerState_213530, pending, (Thing* thing), (thing)) \
+  X(void, LandLineState_2153F0, built, (Thing* thing), (thing)) \
+  X(void, LavaTrailState_2154A0, built, (Thing* thing), (thing)) \
+  X(void, LavaWalkerState_213530, built, (Thing* thing), (thing)) \
   X(void, LevelEndMarkerAState_23AC40, pending, (Thing* thing), (thing)) \
   X(void, LevelEndMarkerBState_23AC60, pending, (Thing* thing), (thing)) \
   X(void, LongFlightState_247FD0, pending, (Thing* thing), (thing)) \
@@ -86,15 +86,15 @@ struct Thing;
   X(void, MissileFlightState_2488E0, pending, (Thing* thing), (thing)) \
   X(void, MissileFlightState_248910, pending, (Thing* thing), (thing)) \
   X(void, MissileFlightState_248940, pending, (Thing* thing), (thing)) \
-  X(void, OneShotBlastState_214D80, pending, (Thing* thing), (thing)) \
+  X(void, OneShotBlastState_214D80, built, (Thing* thing), (thing)) \
   X(void, OpenGateCommandState_215390, built, (Thing* thing), (thing)) \
   X(void, OrbitingMarkerState_216530, pending, (Thing* thing), (thing)) \
   X(void, ReturnFlightState_247B30, pending, (Thing* thing), (thing)) \
-  X(void, RidgeTravellerState_2162C0, pending, (Thing* thing), (thing)) \
+  X(void, RidgeTravellerState_2162C0, built, (Thing* thing), (thing)) \
   X(void, RingMissileFlightState_248800, pending, (Thing* thing), (thing)) \
-  X(void, SinkholeHoldState_21A6A0, pending, (Thing* thing), (thing)) \
+  X(void, SinkholeHoldState_21A6A0, built, (Thing* thing), (thing)) \
   X(void, SpellBonusState_23AC80, pending, (Thing* thing), (thing)) \
-  X(void, SplashState_2128B0, pending, (Thing* thing), (thing)) \
+  X(void, SplashState_2128B0, built, (Thing* thing), (thing)) \
   X(void, StandingObjectState_246040, pending, (Thing* thing), (thing)) \
   X(void, StandingStoneState_246110, pending, (Thing* thing), (thing)) \
   X(void, StoneCircleState_246080, pending, (Thing* thing), (thing)) \
@@ -146,49 +146,49 @@ struct Thing;
   X(void, UpdateBuilding, built, (Thing* thing), (thing)) \
   X(void, UpdateCastleGround, built, (Thing* thing), (thing)) \
   X(void, UpdateCastleMarker, built, (Thing* thing), (thing)) \
-  X(void, UpdateCaveFormation, pending, (Thing* thing), (thing)) \
-  X(void, UpdateCaveIn, pending, (Thing* thing), (thing)) \
-  X(void, UpdateCavePillar, pending, (Thing* thing), (thing)) \
-  X(void, UpdateCaveRoom, pending, (Thing* thing), (thing)) \
-  X(void, UpdateCaveTunnel, pending, (Thing* thing), (thing)) \
-  X(void, UpdateDebris, pending, (Thing* thing), (thing)) \
-  X(void, UpdateEarthquake, pending, (Thing* thing), (thing)) \
-  X(void, UpdateEruptingVent, pending, (Thing* thing), (thing)) \
-  X(void, UpdateEruptionBurst, pending, (Thing* thing), (thing)) \
-  X(void, UpdateFire, pending, (Thing* thing), (thing)) \
-  X(void, UpdateFireRing, pending, (Thing* thing), (thing)) \
+  X(void, UpdateCaveFormation, built, (Thing* thing), (thing)) \
+  X(void, UpdateCaveIn, built, (Thing* thing), (thing)) \
+  X(void, UpdateCavePillar, built, (Thing* thing), (thing)) \
+  X(void, UpdateCaveRoom, built, (Thing* thing), (thing)) \
+  X(void, UpdateCaveTunnel, built, (Thing* thing), (thing)) \
+  X(void, UpdateDebris, built, (Thing* thing), (thing)) \
+  X(void, UpdateEarthquake, built, (Thing* thing), (thing)) \
+  X(void, UpdateEruptingVent, built, (Thing* thing), (thing)) \
+  X(void, UpdateEruptionBurst, built, (Thing* thing), (thing)) \
+  X(void, UpdateFire, built, (Thing* thing), (thing)) \
+  X(void, UpdateFireRing, built, (Thing* thing), (thing)) \
   X(void, UpdateGuardedManaBall, pending, (Thing* thing), (thing)) \
   X(void, UpdateLauncher, pending, (Thing* thing), (thing)) \
-  X(void, UpdateLavaBall, pending, (Thing* thing), (thing)) \
-  X(void, UpdateLesserFireRing, pending, (Thing* thing), (thing)) \
+  X(void, UpdateLavaBall, built, (Thing* thing), (thing)) \
+  X(void, UpdateLesserFireRing, built, (Thing* thing), (thing)) \
   X(void, UpdateManaBall, pending, (Thing* thing), (thing)) \
   X(void, UpdateManaFountain, pending, (Thing* thing), (thing)) \
   X(void, UpdateRally, pending, (Thing* thing), (thing)) \
   X(void, UpdateSatelliteRing, pending, (Thing* thing), (thing)) \
-  X(void, UpdateScatterSpawner, pending, (Thing* thing), (thing)) \
-  X(void, UpdateSinkholeClose, pending, (Thing* thing), (thing)) \
-  X(void, UpdateSinkholeDig, pending, (Thing* thing), (thing)) \
-  X(void, UpdateSinkingPit, pending, (Thing* thing), (thing)) \
+  X(void, UpdateScatterSpawner, built, (Thing* thing), (thing)) \
+  X(void, UpdateSinkholeClose, built, (Thing* thing), (thing)) \
+  X(void, UpdateSinkholeDig, built, (Thing* thing), (thing)) \
+  X(void, UpdateSinkingPit, built, (Thing* thing), (thing)) \
   X(void, UpdateSiteLeveller, built, (Thing* thing), (thing)) \
-  X(void, UpdateSmokeCloud, pending, (Thing* thing), (thing)) \
-  X(void, UpdateSmokeEmitter, pending, (Thing* thing), (thing)) \
-  X(void, UpdateSmokePuff, pending, (Thing* thing), (thing)) \
+  X(void, UpdateSmokeCloud, built, (Thing* thing), (thing)) \
+  X(void, UpdateSmokeEmitter, built, (Thing* thing), (thing)) \
+  X(void, UpdateSmokePuff, built, (Thing* thing), (thing)) \
   X(void, UpdateSpellTurret, pending, (Thing* thing), (thing)) \
   X(void, UpdateSummoner, pending, (Thing* thing), (thing)) \
   X(void, UpdateTeleportGate, pending, (Thing* thing), (thing)) \
   X(void, UpdateTowerTurret, pending, (Thing* thing), (thing)) \
-  X(void, UpdateVolcano, pending, (Thing* thing), (thing)) \
+  X(void, UpdateVolcano, built, (Thing* thing), (thing)) \
   X(void, VaseState_246280, pending, (Thing* thing), (thing)) \
-  X(void, WallState_215000, pending, (Thing* thing), (thing)) \
-  X(void, WallState_215110, pending, (Thing* thing), (thing)) \
-  X(void, WallState_215210, pending, (Thing* thing), (thing)) \
+  X(void, WallState_215000, built, (Thing* thing), (thing)) \
+  X(void, WallState_215110, built, (Thing* thing), (thing)) \
+  X(void, WallState_215210, built, (Thing* thing), (thing)) \
   X(void, WeakClaimBeamState_2130E0, pending, (Thing* thing), (thing)) \
-  X(void, WhirlwindState_214110, pending, (Thing* thing), (thing)) \
-  X(void, WizardBlastState_214E80, pending, (Thing* thing), (thing)) \
+  X(void, WhirlwindState_214110, built, (Thing* thing), (thing)) \
+  X(void, WizardBlastState_214E80, built, (Thing* thing), (thing)) \
   X(void, WizardOnlyFlightState_2472C0, pending, (Thing* thing), (thing)) \
   X(void, WizardOnlyFlightState_2472E0, pending, (Thing* thing), (thing)) \
-  X(void, WizardStrikeState_219E70, pending, (Thing* thing), (thing)) \
-  X(void, WizardStrikeState_219F70, pending, (Thing* thing), (thing))
+  X(void, WizardStrikeState_219E70, built, (Thing* thing), (thing)) \
+  X(void, WizardStrikeState_219F70, built, (Thing* thing), (thing))
 // clang-format on
 
 VELKOR_WORLD_THING_PROCEDURES(VELKOR_DECLARE_THING_PROCEDURE)

@@ -49,7 +49,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Regenerate only on purpose: a change of any generator changes the demo tree.
-constexpr const char* kPinnedDemoTreeHash = "74e462a4418d7648";
+constexpr const char* kPinnedDemoTreeHash = "c54811d2b8331488";
 
 using Bytes = std::vector<uint8_t>;
 

@@ -15,19 +15,60 @@ const std::vector<DemoLevel>& DemoLevels() {
   return levels;
 }
 
+namespace {
+
+// A feature chain of two class-10 entries of `model` from (x0, y0) to (x1, y1) (cells),
+// entries `first` and first + 1, with the segment parameter `parameter`.
+void FeatureChain(LevelRecordBuilder& builder, std::size_t first, uint16_t model, uint16_t x0,
+                  uint16_t y0, uint16_t x1, uint16_t y1, uint16_t parameter) {
+  const auto next = static_cast<uint16_t>(first + 1);
+  builder.Entry(first, 10, model, x0, y0).EntryParams(first, 0xFFFF, 0, 1, 0, next, parameter);
+  builder.Entry(next, 10, model, x1, y1)
+      .EntryParams(next, 0xFFFF, 0, 1, static_cast<uint16_t>(first), 0, parameter);
+}
+
+// The first level's land effects, settled at its start: a volcano, walls, a land line, a lava
+// trail and a ridge.
+void OpenGroundFeatures(LevelRecordBuilder& builder) {
+  builder.Entry(1, 10, 9, 150, 110).EntryParams(1, 0xFFFF, 0, 0, 2);
+  FeatureChain(builder, 2, 28, 120, 140, 132, 146, 0);
+  FeatureChain(builder, 4, 29, 100, 150, 110, 156, 0);
+  FeatureChain(builder, 6, 31, 90, 120, 98, 128, 1);
+  FeatureChain(builder, 8, 50, 160, 150, 168, 150, 0);
+}
+
+// The cave level's: a tunnel, a room, a pillar, a stalactite and a stalagmite.
+void CaveFeatures(LevelRecordBuilder& builder) {
+  FeatureChain(builder, 1, 80, 60, 40, 72, 44, 0x23);
+  builder.Entry(3, 10, 82, 80, 50).EntryParams(3, 0xFFFF, 0, 0, 4, 3, 2);
+  builder.Entry(4, 10, 83, 90, 60).EntryParams(4, 0xFFFF, 2, 0);
+  builder.Entry(5, 10, 84, 70, 60).EntryParams(5, 0xFFFF, 2, 0, 0, 0, 40);
+  builder.Entry(6, 10, 85, 74, 64).EntryParams(6, 0xFFFF, 2, 0, 0, 0, 0);
+}
+
+}  // namespace
+
 std::vector<uint8_t> DemoLevelRecord(const DemoLevel& level, uint16_t number) {
+  return DemoLevelBuilder(level, number).Stored();
+}
+
+LevelRecordBuilder DemoLevelBuilder(const DemoLevel& level, uint16_t number) {
   LevelRecordBuilder builder;
   if (number == 0) {
     // The first level's objectives: reach a place, then a group of creatures of kind 1.
     builder.Objective(0, 5, 0, 0x9000, 0x7000).Objective(1, 7, 1, 0, 0);
+    OpenGroundFeatures(builder);
   }
-  return builder.LevelId(number)
+  if (level.mapType == 2) {
+    CaveFeatures(builder);
+  }
+  builder.LevelId(number)
       .Flags(level.flags)
       .CaveCeiling(level.caveCeiling)
       .MapType(level.mapType)
       .Players(2)
-      .Terrain(level.terrain)
-      .Stored();
+      .Terrain(level.terrain);
+  return builder;
 }
 
 LevelsArchiveWriter DemoLevelsArchive() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "tests/support/level_record_builder.h"
 #include "tests/support/levels_archive_writer.h"
 #include "tests/support/terrain_levels.h"
 
@@ -15,10 +16,14 @@ struct DemoLevel {
 };
 
 // Levels 0 to 4: a gentle day, a hilly day, a frosty night, a cave, and a land of rivers
-// and open water.
+// and open water. The gentle day and the cave carry features that reshape their land at the
+// level start (a volcano, walls, lines, a trail and a ridge; a tunnel, a room, a pillar and
+// two formations).
 const std::vector<DemoLevel>& DemoLevels();
 
 // The stored record of one demo level (level number `number`).
 std::vector<uint8_t> DemoLevelRecord(const DemoLevel& level, uint16_t number);
+// Its builder.
+LevelRecordBuilder DemoLevelBuilder(const DemoLevel& level, uint16_t number);
 
 LevelsArchiveWriter DemoLevelsArchive();

@@ -6,6 +6,7 @@
 #include "engine/shell/core/floor_hook.h"
 #include "engine/shell/core/floor_services.h"
 #include "engine/shell/core/pending.h"
+#include "engine/world/procedure_dispatch.h"
 #include "engine/world/thing_procedures.h"
 #include "engine/world/thing_table.h"
 
@@ -57,4 +58,27 @@ int RecordingProcedures::RecordCall(const char* name, Thing* thing, std::vector<
   ProcedureCall call{name, hasThing && thing ? ThingIndex(thing) : -1, std::move(arguments)};
   calls_.push_back(call);
   return script_ ? script_(call, thing) : 0;
+}
+
+namespace {
+std::function<void(Thing*)> overrideScript;
+void RunOverrideScript(Thing* thing) { overrideScript(thing); }
+}  // namespace
+
+ScopedThingProcedures::ScopedThingProcedures(std::vector<uint32_t> ids,
+                                             std::function<void(Thing* thing)> script) {
+  overrideScript = std::move(script);
+  for (const uint32_t id : ids) {
+    saved_.emplace_back(id, RegisteredThingProcedure(id));
+    const ThingProcedureEntry entry{id, RunOverrideScript};
+    RegisterThingProcedures({&entry, 1});
+  }
+}
+
+ScopedThingProcedures::~ScopedThingProcedures() {
+  for (const auto& [id, run] : saved_) {
+    const ThingProcedureEntry entry{id, run};
+    RegisterThingProcedures({&entry, 1});
+  }
+  overrideScript = nullptr;
 }

@@ -4,9 +4,11 @@
 // calls directly record each call, in order, with the thing's index and the procedure's
 // further arguments. An optional script runs inside each call (to create, free or change
 // things as a procedure would) and gives the result of procedures that return one.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct Thing;
@@ -48,4 +50,17 @@ class RecordingProcedures {
   std::vector<ProcedureCall> calls_;
   Script script_;
   std::unique_ptr<Fakes> fakes_;
+};
+
+// For its scope the procedure ids given run `script` in place of what they ran (built
+// procedures included); each id gets its procedure back at the end. One at a time.
+class ScopedThingProcedures {
+ public:
+  ScopedThingProcedures(std::vector<uint32_t> ids, std::function<void(Thing* thing)> script);
+  ~ScopedThingProcedures();
+  ScopedThingProcedures(const ScopedThingProcedures&) = delete;
+  ScopedThingProcedures& operator=(const ScopedThingProcedures&) = delete;
+
+ private:
+  std::vector<std::pair<uint32_t, void (*)(Thing*)>> saved_;
 };

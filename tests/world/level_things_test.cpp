@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <functional>
@@ -39,6 +40,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Procedure ids of features: the volcano, the northward wall, the tunnel and the room.
+constexpr uint32_t kVolcanoId = 0x212940;
+constexpr uint32_t kWallNorthId = 0x215110;
+constexpr uint32_t kTunnelId = 0x215540;
+constexpr uint32_t kRoomId = 0x215910;
 
 // One level entry as a test writes it.
 struct EntrySpec {
@@ -217,11 +224,15 @@ TEST(Features, GroupsRunInOrderWhateverTheEntryOrder) {
              {8, 5, 4, 9, 17, 0}},  // not a feature: stays
             2);
   std::vector<std::string> order;
-  fakes.procedures.SetScript([&](const ProcedureCall&, Thing* t) {
+  const auto runOnce = [&](Thing* t) {
     order.push_back(std::to_string(t->type_0x3F_63) + "/" + std::to_string(t->subtype_0x40_64));
     t->struct_byte_0xc_12_15 |= kThingDead;
+  };
+  fakes.procedures.SetScript([&](const ProcedureCall&, Thing* t) {
+    runOnce(t);
     return 0;
   });
+  ScopedThingProcedures effects({kVolcanoId, kWallNorthId, kTunnelId, kRoomId}, runOnce);
   GenerateFeatures(D41A0_0.str_2FECE);
   // The buildings run their built procedure, which the recording does not see: they rose.
   EXPECT_EQ(order, (std::vector<std::string>{"10/82", "10/9", "10/81", "14/2", "10/27"}));
@@ -245,17 +256,14 @@ TEST(Features, SettlingRemovesWhatFeaturesMadeAndKeepsBuildings) {
   ScopedFootprintShapes footprints(shapes);
   LoadLevel({{1, 10, 9, 20, 20, 0xFFFF}, {2, 10, 45, 30, 30, 0xFFFF}});
   int calls = 0;
-  fakes.procedures.SetScript([&](const ProcedureCall&, Thing* t) {
+  ScopedThingProcedures volcano({kVolcanoId}, [&](Thing* t) {
     ++calls;
-    if (t->subtype_0x40_64 == 9) {
-      Axis3D at = t->array_0x4C_76;
-      CreateThing(0x22ca10, at);  // a creature
-      CreateThing(0x22f490, at);  // debris
-      if (t->byte_0x3E_62 >= 3) {
-        t->struct_byte_0xc_12_15 |= kThingDead;
-      }
+    Axis3D at = t->array_0x4C_76;
+    CreateThing(0x22ca10, at);  // a creature
+    CreateThing(0x22f490, at);  // debris
+    if (t->byte_0x3E_62 >= 3) {
+      t->struct_byte_0xc_12_15 |= kThingDead;
     }
-    return 0;
   });
   GenerateFeatures(D41A0_0.str_2FECE);
   EXPECT_GE(calls, 3);
@@ -492,7 +500,7 @@ TEST(LevelEntries, AFeatureThatNeverEndsIsGivenUp) {
   ThingWorld world;
   LevelFakes fakes;
   ScopedLogCapture log;
-  fakes.procedures.SetScript([](const ProcedureCall&, Thing*) { return 0; });
+  ScopedThingProcedures volcano({kVolcanoId}, [](Thing*) {});
   LoadLevel({{1, 10, 9, 5, 5, 0xFFFF}});
   GenerateFeatures(D41A0_0.str_2FECE);
   EXPECT_EQ(log.sink().LinesAtOrAbove(spdlog::level::err),
@@ -539,8 +547,10 @@ TEST(LevelStart, AStoredLevelIsLoadedItsFeaturesSettledAndItsThingsPlaced) {
   PlaceLevelThings(0, true);
   EXPECT_EQ(+EntryAt(1).type_0x30311, 0);
   EXPECT_EQ(+EntryAt(2).type_0x30311, 0);
-  EXPECT_TRUE(ThingsOf(10).empty());  // the staircase ran and settled
-  EXPECT_GE(fakes.procedures.Calls().size(), 8u);
+  EXPECT_TRUE(ThingsOf(10).empty());  // the staircase ran and settled: its walls stand
+  EXPECT_NE(std::count_if(MapTerrainPlane, MapTerrainPlane + 65536,
+                          [](uint8_t terrain) { return (terrain & kTerrainBuiltOn) != 0; }),
+            0);
   EXPECT_EQ(ThingsOf(2, 0).size(), 2u);
   EXPECT_EQ(ThingsOf(5).size(), 1u);
   EXPECT_EQ(+D41A0_0.str_0x364D2.dword_0x364D2, 1u);

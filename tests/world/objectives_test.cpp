@@ -621,7 +621,7 @@ uint64_t RunCaveLevel(int turns) {
   Thing* target = world.Spawn(5, 4, 32, {105 * kCell, 100 * kCell, 400});
   BindObjectiveTargets(EntryAt(3), target);
   for (int i = 0; i < 30; ++i) {
-    Thing* lit = world.Spawn(10, 0, 0,
+    Thing* lit = world.Spawn(10, 0, 4,  // state 4 lives on
                              {static_cast<uint16_t>((90 + i) * kCell),
                               static_cast<uint16_t>((95 + i % 7) * kCell), 600});
     lit->dword_0x8 = 40 + i;
@@ -658,7 +658,7 @@ uint64_t RunCaveLevel(int turns) {
 TEST(WorldEffects, FiveHundredCaveTurnsAreTheSameEveryRun) {
   const uint64_t first = RunCaveLevel(500);
   EXPECT_EQ(RunCaveLevel(500), first);
-  EXPECT_EQ(first, 2899096049081024155ull);  // the golden value of this level
+  EXPECT_EQ(first, 2113551639145036313ull);  // the golden value of this level
 }
 
 }  // namespace

@@ -146,8 +146,9 @@ TEST(ProcedureDispatch, TheIdNotTheThingsStateChoosesTheProcedure) {
   RecordingProcedures procedures;
   Thing* thing = ThingIn(world, 10, 7);
   CallThingProcedure(UpdateRecordOf(10, 63)->id, thing);
-  CallThingProcedure(0x213160, thing);
-  EXPECT_EQ(procedures.Names(), (std::vector<std::string>{"UpdateManaBall", "UpdateSmokePuff"}));
+  CallThingProcedure(0x216FB0, thing);
+  EXPECT_EQ(procedures.Names(),
+            (std::vector<std::string>{"UpdateManaBall", "UpdateGuardedManaBall"}));
 }
 
 // The actors stand on the world and put their procedures in its table at start-up; what

@@ -65,5 +65,11 @@ inline std::set<ClassState> BuiltRows() {
                          48u, 51u, 52u, 53u, 54u, 60u, 68u, 69u, 75u, 80u, 87u}) {
     rows.insert({10, state});
   }
+  // The effects that reshape the land.
+  for (unsigned state : {0u,  1u,  5u,  6u,  9u,  10u, 11u, 13u, 14u, 15u, 16u, 17u, 18u, 19u,
+                         22u, 23u, 25u, 26u, 27u, 28u, 29u, 32u, 34u, 55u, 58u, 64u, 65u, 70u,
+                         71u, 72u, 73u, 74u, 78u, 88u, 89u, 90u, 91u, 92u, 93u, 94u, 96u}) {
+    rows.insert({10, state});
+  }
   return rows;
 }

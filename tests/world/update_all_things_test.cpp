@@ -178,11 +178,11 @@ void SpawnThree(ThingWorld& world) {
   world.Spawn(9, 0, 0, kMiddle);    // 3: a fireball
 }
 
-Thing* SpawnPuff() {
-  Thing* puff = AllocThing();
-  puff->type_0x3F_63 = 10;
-  puff->byte_0x45_69 = 13;
-  return puff;
+Thing* SpawnBeam() {
+  Thing* beam = AllocThing();
+  beam->type_0x3F_63 = 10;
+  beam->byte_0x45_69 = 12;
+  return beam;
 }
 
 const WalkCase kWalkCases[] = {
@@ -190,13 +190,13 @@ const WalkCase kWalkCases[] = {
      SpawnThree,
      [](const ProcedureCall& call, Thing*) {
        if (call.name == "BannerState_217AE0") {
-         SpawnPuff();
+         SpawnBeam();
        }
      },
      {"BannerState_217AE0#1", "UpdateManaBall#2", "FireballFlightState_246B30#3",
-      "UpdateSmokePuff#4"},
+      "WeakClaimBeamState_2130E0#4"},
      {"BannerState_217AE0#1", "UpdateManaBall#2", "FireballFlightState_246B30#3",
-      "UpdateSmokePuff#4", "UpdateSmokePuff#5"}},
+      "WeakClaimBeamState_2130E0#4", "WeakClaimBeamState_2130E0#5"}},
     {"created below waits for the next turn",
      [](ThingWorld& world) {
        SpawnThree(world);
@@ -204,11 +204,11 @@ const WalkCase kWalkCases[] = {
      },
      [](const ProcedureCall& call, Thing*) {
        if (call.name == "FireballFlightState_246B30" && ThingAt(1).type_0x3F_63 == 0) {
-         SpawnPuff();
+         SpawnBeam();
        }
      },
      {"UpdateManaBall#2", "FireballFlightState_246B30#3"},
-     {"UpdateSmokePuff#1", "UpdateManaBall#2", "FireballFlightState_246B30#3"}},
+     {"WeakClaimBeamState_2130E0#1", "UpdateManaBall#2", "FireballFlightState_246B30#3"}},
     {"a thing freed by an earlier one is skipped",
      SpawnThree,
      [](const ProcedureCall& call, Thing*) {
@@ -636,7 +636,7 @@ TEST(UpdateAllThings, FiveHundredScriptedTurnsAreByteIdenticalAcrossRuns) {
   const uint64_t first = RunScriptedWorld(500);
   const uint64_t second = RunScriptedWorld(500);
   EXPECT_EQ(first, second);
-  EXPECT_EQ(first, 3129057416921956094ull);  // the golden value of this script
+  EXPECT_EQ(first, 17426541324872292064ull);  // the golden value of this script
 }
 
 }  // namespace

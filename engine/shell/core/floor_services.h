@@ -55,6 +55,9 @@ struct ActorServicesTable {
   FloorHook<void(Thing* spellThing, int level)> setSpellThingLevel;
   // A finished footprint on a castle: the castle starts its ground effect.
   FloorHook<void(Thing* castle)> castleAddPart;
+  // The effects' experience for their owner: `amount` of spell kind `kind` to the wizard
+  // thing `thing` (nothing for a thing that is no wizard).
+  FloorHook<int(uint16_t thing, uint8_t kind, int amount)> spellAwardExperience;
 
   // The level's mana total of this turn's tally (1 + all owned mana), for the objectives.
   FloorHook<uint64_t()> levelManaTotal;
