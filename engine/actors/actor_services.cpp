@@ -3,6 +3,7 @@
 #include <span>
 
 #include "engine/actors/actors.h"
+#include "engine/actors/creatures/creatures.h"
 #include "engine/actors/players/players.h"
 #include "engine/shell/core/floor_services.h"
 #include "engine/world/procedure_dispatch.h"
@@ -315,4 +316,5 @@ void InstallActorServices() {
   table.objectTypeToSpell.Set(ObjectTypeToSpell);
   table.setSpellThingLevel.Set(SetSpellThingLevel);
   table.castleAddPart.Set(CastleAddPart);
+  table.spellAwardExperience.Set(SpellAwardExperience);
 }

@@ -30,7 +30,7 @@ struct Thing;
 // clang-format off
 #define VELKOR_WORLD_THING_PROCEDURES(X) \
   X(void, AreaBlastFlightState_2482E0, pending, (Thing* thing), (thing)) \
-  X(void, BannerState_217AE0, pending, (Thing* thing), (thing)) \
+  X(void, BannerState_217AE0, built, (Thing* thing), (thing)) \
   X(void, BarrelState_2462A0, pending, (Thing* thing), (thing)) \
   X(void, BoltSegmentState_248410, pending, (Thing* thing), (thing)) \
   X(void, BoltStrikeState_247750, pending, (Thing* thing), (thing)) \
@@ -66,7 +66,7 @@ struct Thing;
   X(void, LevelEndMarkerAState_23AC40, pending, (Thing* thing), (thing)) \
   X(void, LevelEndMarkerBState_23AC60, pending, (Thing* thing), (thing)) \
   X(void, LongFlightState_247FD0, pending, (Thing* thing), (thing)) \
-  X(void, ManaMagnetState_219D80, pending, (Thing* thing), (thing)) \
+  X(void, ManaMagnetState_219D80, built, (Thing* thing), (thing)) \
   X(void, ManaSeekerFlightState_246F60, pending, (Thing* thing), (thing)) \
   X(void, MarkedTimerState_216600, built, (Thing* thing), (thing)) \
   X(void, MarkerHunterFlightState_248960, pending, (Thing* thing), (thing)) \
@@ -98,7 +98,7 @@ struct Thing;
   X(void, StandingObjectState_246040, pending, (Thing* thing), (thing)) \
   X(void, StandingStoneState_246110, pending, (Thing* thing), (thing)) \
   X(void, StoneCircleState_246080, pending, (Thing* thing), (thing)) \
-  X(void, StrongClaimBeamState_213120, pending, (Thing* thing), (thing)) \
+  X(void, StrongClaimBeamState_213120, built, (Thing* thing), (thing)) \
   X(void, SummoningRingMemberState_21B5B0, pending, (Thing* thing), (thing)) \
   X(void, TrailMissileFlightState_247180, pending, (Thing* thing), (thing)) \
   X(void, TrailMissileFlightState_248470, pending, (Thing* thing), (thing)) \
@@ -157,12 +157,12 @@ struct Thing;
   X(void, UpdateEruptionBurst, pending, (Thing* thing), (thing)) \
   X(void, UpdateFire, pending, (Thing* thing), (thing)) \
   X(void, UpdateFireRing, pending, (Thing* thing), (thing)) \
-  X(void, UpdateGuardedManaBall, pending, (Thing* thing), (thing)) \
+  X(void, UpdateGuardedManaBall, built, (Thing* thing), (thing)) \
   X(void, UpdateLauncher, pending, (Thing* thing), (thing)) \
   X(void, UpdateLavaBall, pending, (Thing* thing), (thing)) \
   X(void, UpdateLesserFireRing, pending, (Thing* thing), (thing)) \
-  X(void, UpdateManaBall, pending, (Thing* thing), (thing)) \
-  X(void, UpdateManaFountain, pending, (Thing* thing), (thing)) \
+  X(void, UpdateManaBall, built, (Thing* thing), (thing)) \
+  X(void, UpdateManaFountain, built, (Thing* thing), (thing)) \
   X(void, UpdateRally, pending, (Thing* thing), (thing)) \
   X(void, UpdateSatelliteRing, pending, (Thing* thing), (thing)) \
   X(void, UpdateScatterSpawner, pending, (Thing* thing), (thing)) \
@@ -182,7 +182,7 @@ struct Thing;
   X(void, WallState_215000, pending, (Thing* thing), (thing)) \
   X(void, WallState_215110, pending, (Thing* thing), (thing)) \
   X(void, WallState_215210, pending, (Thing* thing), (thing)) \
-  X(void, WeakClaimBeamState_2130E0, pending, (Thing* thing), (thing)) \
+  X(void, WeakClaimBeamState_2130E0, built, (Thing* thing), (thing)) \
   X(void, WhirlwindState_214110, pending, (Thing* thing), (thing)) \
   X(void, WizardBlastState_214E80, pending, (Thing* thing), (thing)) \
   X(void, WizardOnlyFlightState_2472C0, pending, (Thing* thing), (thing)) \

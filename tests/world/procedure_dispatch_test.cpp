@@ -118,8 +118,8 @@ const NamedRow kNamedRows[] = {
     {5, 207, "Kind25OrderState_209F50", {}},
     {5, 221, "Kind27ReleaseState_20A8D0", {}},
     {5, 232, "CreatureSegmentFollow", {}},
-    {10, 41, "UpdateManaBall", {}},
-    {10, 42, "BannerState_217AE0", {}},
+    {10, 38, "UpdateSummoner", {}},
+    {10, 40, "UpdateLauncher", {}},
     {2, 0, "TreeStandingState_245E20", {}},
     {9, 0, "FireballFlightState_246B30", {}},
     {11, 12, "TriggerEndFlightState_2502B0", {}},
@@ -145,9 +145,10 @@ TEST(ProcedureDispatch, TheIdNotTheThingsStateChoosesTheProcedure) {
   ThingWorld world;
   RecordingProcedures procedures;
   Thing* thing = ThingIn(world, 10, 7);
-  CallThingProcedure(UpdateRecordOf(10, 63)->id, thing);
+  EXPECT_EQ(UpdateRecordOf(10, 63)->id, UpdateRecordOf(10, 41)->id);
+  CallThingProcedure(UpdateRecordOf(10, 40)->id, thing);
   CallThingProcedure(0x213160, thing);
-  EXPECT_EQ(procedures.Names(), (std::vector<std::string>{"UpdateManaBall", "UpdateSmokePuff"}));
+  EXPECT_EQ(procedures.Names(), (std::vector<std::string>{"UpdateLauncher", "UpdateSmokePuff"}));
 }
 
 // The actors stand on the world and put their procedures in its table at start-up; what
@@ -242,7 +243,7 @@ TEST(ProcedureTracer, IsOffWithTheDefaultOptions) {
   ThingWorld world;
   RecordingProcedures procedures;
   TracerScope tracer(1);
-  CallThingProcedure(0x217AE0, ThingIn(world, 10, 42));
+  CallThingProcedure(0x216640, ThingIn(world, 10, 40));
   EXPECT_TRUE(debugText.empty());
   EXPECT_EQ(procedures.Calls().size(), 1u);
 }

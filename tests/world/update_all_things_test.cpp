@@ -70,7 +70,7 @@ struct TurnOrderCase {
 
 // The building (thing 5) runs its built procedure, which the recording sees no call of.
 const std::vector<std::string> kWalk = {"Kind21Roam#1", "Kind22IdleState_207960#2",
-                                        "UpdateManaBall#3", "BannerState_217AE0#4"};
+                                        "UpdateLauncher#3", "UpdateSummoner#4"};
 
 std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
   std::vector<std::string> all;
@@ -98,8 +98,8 @@ TEST_P(TurnOrder, StepsRunInOrder) {
   Thing* ordered = world.Spawn(5, 21, 169, kMiddle);  // kind 21, roaming, with a level order
   ordered->byte_0x48_72 = 1;
   world.Spawn(5, 22, 176, kMiddle);  // kind 22, idle
-  world.Spawn(10, 39, 41, kMiddle);  // a mana ball
-  world.Spawn(10, 0, 42, kMiddle);   // a banner
+  world.Spawn(10, 39, 40, kMiddle);  // a mana model in the launcher's state
+  world.Spawn(10, 0, 38, kMiddle);   // a summoner
   world.Spawn(10, 45, 52, kMiddle);  // the building the guardian watches
   D41A0_0.word_0x3654A = 5;
   D41A0_0.dword_0x8 = 12345;
@@ -112,7 +112,7 @@ TEST_P(TurnOrder, StepsRunInOrder) {
   for (int index = 1; index <= 5; ++index) {
     EXPECT_EQ(ThingAt(index).byte_0x3E_62, static_cast<uint8_t>(index + counterStep));
   }
-  // The wake step runs for the creatures and the mana ball in a single-player turn: their
+  // The wake step runs for the creatures and the mana model in a single-player turn: their
   // counters, 250 from allocation, count down.
   const bool woken = turn.variant == Variant::Normal || turn.variant == Variant::Cave;
   for (int index = 1; index <= 3; ++index) {
@@ -173,8 +173,8 @@ struct WalkCase {
 const std::vector<std::string> kQuiet = {"AiRecordHostility", "TallyPlayerMana"};
 
 void SpawnThree(ThingWorld& world) {
-  world.Spawn(10, 0, 42, kMiddle);  // 1: BannerState_217AE0
-  world.Spawn(10, 0, 41, kMiddle);  // 2: UpdateManaBall
+  world.Spawn(10, 0, 38, kMiddle);  // 1: UpdateSummoner
+  world.Spawn(10, 0, 40, kMiddle);  // 2: UpdateLauncher
   world.Spawn(9, 0, 0, kMiddle);    // 3: a fireball
 }
 
@@ -189,14 +189,13 @@ const WalkCase kWalkCases[] = {
     {"created above runs in the same turn",
      SpawnThree,
      [](const ProcedureCall& call, Thing*) {
-       if (call.name == "BannerState_217AE0") {
+       if (call.name == "UpdateSummoner") {
          SpawnPuff();
        }
      },
-     {"BannerState_217AE0#1", "UpdateManaBall#2", "FireballFlightState_246B30#3",
-      "UpdateSmokePuff#4"},
-     {"BannerState_217AE0#1", "UpdateManaBall#2", "FireballFlightState_246B30#3",
-      "UpdateSmokePuff#4", "UpdateSmokePuff#5"}},
+     {"UpdateSummoner#1", "UpdateLauncher#2", "FireballFlightState_246B30#3", "UpdateSmokePuff#4"},
+     {"UpdateSummoner#1", "UpdateLauncher#2", "FireballFlightState_246B30#3", "UpdateSmokePuff#4",
+      "UpdateSmokePuff#5"}},
     {"created below waits for the next turn",
      [](ThingWorld& world) {
        SpawnThree(world);
@@ -207,26 +206,26 @@ const WalkCase kWalkCases[] = {
          SpawnPuff();
        }
      },
-     {"UpdateManaBall#2", "FireballFlightState_246B30#3"},
-     {"UpdateSmokePuff#1", "UpdateManaBall#2", "FireballFlightState_246B30#3"}},
+     {"UpdateLauncher#2", "FireballFlightState_246B30#3"},
+     {"UpdateSmokePuff#1", "UpdateLauncher#2", "FireballFlightState_246B30#3"}},
     {"a thing freed by an earlier one is skipped",
      SpawnThree,
      [](const ProcedureCall& call, Thing*) {
-       if (call.name == "BannerState_217AE0" && ThingAt(2).type_0x3F_63 != 0) {
+       if (call.name == "UpdateSummoner" && ThingAt(2).type_0x3F_63 != 0) {
          FreeThing(&ThingAt(2));
        }
      },
-     {"BannerState_217AE0#1", "FireballFlightState_246B30#3"},
-     {"BannerState_217AE0#1", "FireballFlightState_246B30#3"}},
+     {"UpdateSummoner#1", "FireballFlightState_246B30#3"},
+     {"UpdateSummoner#1", "FireballFlightState_246B30#3"}},
     {"a dead thing is freed at the start of the next turn",
      SpawnThree,
      [](const ProcedureCall& call, Thing* thing) {
-       if (call.name == "UpdateManaBall") {
+       if (call.name == "UpdateLauncher") {
          thing->struct_byte_0xc_12_15 |= kThingDead;
        }
      },
-     {"BannerState_217AE0#1", "UpdateManaBall#2", "FireballFlightState_246B30#3"},
-     {"BannerState_217AE0#1", "FireballFlightState_246B30#3"}},
+     {"UpdateSummoner#1", "UpdateLauncher#2", "FireballFlightState_246B30#3"},
+     {"UpdateSummoner#1", "FireballFlightState_246B30#3"}},
 };
 
 void PrintTo(const WalkCase& walk, std::ostream* out) { *out << walk.name; }
@@ -548,7 +547,7 @@ TEST(UpdateAllThings, RandomClassAndStateBytesReadNothingOutsideTheTables) {
 
 // Rows a scripted world creates things in: procedures of every kind, a mismatching row and
 // a disabled one.
-const ClassState kSpawnRows[] = {{3, 0},   {5, 169}, {5, 176}, {5, 185}, {10, 41},
+const ClassState kSpawnRows[] = {{3, 0},   {5, 169}, {5, 176}, {5, 185}, {10, 40},
                                  {10, 13}, {9, 0},   {15, 0},  {2, 0},   {11, 0},
                                  {14, 6},  {10, 63}, {10, 46}, {15, 78}, {5, 232}};
 
@@ -636,7 +635,7 @@ TEST(UpdateAllThings, FiveHundredScriptedTurnsAreByteIdenticalAcrossRuns) {
   const uint64_t first = RunScriptedWorld(500);
   const uint64_t second = RunScriptedWorld(500);
   EXPECT_EQ(first, second);
-  EXPECT_EQ(first, 3129057416921956094ull);  // the golden value of this script
+  EXPECT_EQ(first, 3789391063884301429ull);  // the golden value of this script
 }
 
 }  // namespace

@@ -55,6 +55,9 @@ struct ActorServicesTable {
   FloorHook<void(Thing* spellThing, int level)> setSpellThingLevel;
   // A finished footprint on a castle: the castle starts its ground effect.
   FloorHook<void(Thing* castle)> castleAddPart;
+  // Experience for spell `kind` of the wizard of thing `wizard` (the guarded balls, the
+  // fountain, the missiles).
+  FloorHook<int(uint16_t wizard, uint8_t kind, int amount)> spellAwardExperience;
 
   // The level's mana total of this turn's tally (1 + all owned mana), for the objectives.
   FloorHook<uint64_t()> levelManaTotal;
