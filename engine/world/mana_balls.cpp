@@ -3,8 +3,8 @@
 #include "engine/world/mana_balls.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 
 #include "engine/platform/platform.h"
@@ -19,6 +19,7 @@
 #include "engine/world/create_thing.h"
 #include "engine/world/effect_conventions.h"
 #include "engine/world/terrain_queries.h"
+#include "engine/world/thing_motion.h"
 #include "engine/world/thing_procedures.h"
 #include "engine/world/thing_table.h"
 #include "engine/world/thing_types.h"
@@ -50,21 +51,6 @@ bool IsCave() { return CaveLevel != 0; }
 int16_t Signed(uint16_t value) { return static_cast<int16_t>(value); }
 int HalfZ(const Thing* thing) { return Signed(thing->array_0x52_82.fov); }
 int RestHeight(const Thing* thing) { return thing->dword_0xA0_160x->minimumHeight; }
-uint16_t IndexOf(const Thing* thing) { return static_cast<uint16_t>(thing - &ThingAt(0)); }
-int32_t Sine(int angle) { return SineTable[angle & kAngleMask]; }
-int32_t Cosine(int angle) { return SineTable[(angle & kAngleMask) + 512]; }
-
-// The point `distance` along heading `angle` from `from` (z kept).
-Axis3D Along(const Axis3D& from, int angle, int distance) {
-  Axis3D to = from;
-  to.x = static_cast<uint16_t>(to.x + ((distance * Sine(angle)) >> 16));
-  to.y = static_cast<uint16_t>(to.y - ((distance * Cosine(angle)) >> 16));
-  return to;
-}
-
-uint16_t HeadingTo(const Axis3D& from, const Axis3D& to) {
-  return VectorAngle(static_cast<int16_t>(to.x - from.x), static_cast<int16_t>(to.y - from.y));
-}
 
 // Whether the ball fits under the cave ceiling at (x, y).
 bool HasRoom(const Thing* ball, uint16_t x, uint16_t y) {
@@ -75,7 +61,7 @@ bool OnWater(const Axis3D& at) { return CellTileMoveMask(MapTilePlane[PositionCe
 
 void SplashAt(Axis3D at) {
   if (Thing* splash = CreateFromCreationRow(10, 5, at)) {
-    RequestThingSound(IndexOf(splash), -1, kSplashSound);
+    RequestThingSound(ThingIndex(splash), -1, kSplashSound);
   }
 }
 
@@ -131,9 +117,9 @@ bool TakePush(Thing* ball) {
   const Thing& by = ThingAtIndex(pusher);
   ball->word_0x1C_28 = HeadingTo(ball->array_0x4C_76, by.array_0x4C_76);
   const int32_t speed = PushSpeed(ball);
-  const int angle = ball->word_0x1C_28;
-  ball->axis_0x9A_154x.x = static_cast<uint16_t>((speed * int64_t{Sine(angle)}) >> 16);
-  ball->axis_0x9A_154x.y = static_cast<uint16_t>(-((speed * int64_t{Cosine(angle)}) >> 16));
+  const Axis3D velocity = StepAlong({0, 0, 0}, ball->word_0x1C_28, speed);
+  ball->axis_0x9A_154x.x = velocity.x;
+  ball->axis_0x9A_154x.y = velocity.y;
   ball->str_0x5E_94.word_0x7A_122 = 0;
   return true;
 }
@@ -156,7 +142,7 @@ bool FindWayOut(Thing* ball, Axis3D& to) {
     const int side = (m & 1) ? 1 : -1;
     const uint16_t angle =
         static_cast<uint16_t>(ball->word_0x1C_28 + 512 + side * kWayOutSpread * m);
-    const Axis3D point = Along(ball->array_0x4C_76, angle, kWayOutStep);
+    const Axis3D point = StepAlong(ball->array_0x4C_76, angle, kWayOutStep);
     if (HasRoom(ball, point.x, point.y)) {
       ball->word_0x1C_28 = angle;
       ball->word_0x20_32 = angle;
@@ -253,7 +239,7 @@ void FollowCarrier(Thing* ball) {
       to.z = static_cast<uint16_t>(to.z - climb);
     }
   } else {
-    to = Along(at, ball->word_0x1C_28, kCarryStep);
+    to = StepAlong(at, ball->word_0x1C_28, kCarryStep);
   }
   to.z = static_cast<uint16_t>(std::max<int>(Signed(to.z), TerrainHeightAt(to.x, to.y)));
   MoveThingTo(ball, to);
@@ -282,7 +268,7 @@ void Fade(Thing* ball) {
 // Aims a missile made at the ball at the claimant: both headings and pitches, then lifts it
 // to the ball's box centre and gives it the ball's damage.
 void AimAtClaimant(Thing* missile, const Thing* ball, Thing* target) {
-  missile->word_0x96_150 = IndexOf(target);
+  missile->word_0x96_150 = ThingIndex(target);
   const uint16_t heading = HeadingTo(missile->array_0x4C_76, target->array_0x4C_76);
   missile->word_0x20_32 = heading;
   missile->word_0x1C_28 = heading;
@@ -304,7 +290,7 @@ void FireBoltAtClaimant(Thing* ball, Thing* claimant) {
     return;
   }
   AimAtClaimant(bolt, ball, claimant);
-  RequestThingSound(IndexOf(bolt), -1, kBoltSound);
+  RequestThingSound(ThingIndex(bolt), -1, kBoltSound);
   if (OnWater(bolt->array_0x4C_76)) {
     SplashAt(bolt->array_0x4C_76);
   }
@@ -375,12 +361,10 @@ void FlyArc(Thing* ball) {
   }
   ball->word_0x82_130 = static_cast<uint16_t>(speed);
   const Axis3D& at = ball->array_0x4C_76;
-  const int pitch = ball->word_0x1E_30;
-  const int horizontal = static_cast<int>((int64_t{speed} * Cosine(pitch)) >> 16);
-  Axis3D to = Along(at, ball->word_0x1C_28, horizontal);
+  Axis3D to = StepAlong(at, ball->word_0x1C_28, ball->word_0x1E_30, speed);
   const int vz = std::max(Signed(ball->word_0x2C_44) - kGravity, kLowestVz);
   ball->word_0x2C_44 = static_cast<uint16_t>(vz);
-  to.z = static_cast<uint16_t>(at.z - ((int64_t{speed} * Sine(pitch)) >> 16) + vz);
+  to.z = static_cast<uint16_t>(to.z + vz);
   if (IsCave() && !HasRoom(ball, to.x, to.y)) {
     to = at;
     ball->word_0x82_130 = 0;
@@ -421,8 +405,8 @@ void MergeGuardedBalls(Thing* ball, Thing* other) {
     ball->byte_0x46_70 = other->byte_0x46_70;
     ball->word_0x2A_42 = other->word_0x2A_42;
   }
-  ball->dword_0x90_144 = static_cast<uint32_t>(
-      WrappingAdd(static_cast<int32_t>(ball->dword_0x90_144), static_cast<int32_t>(other->dword_0x90_144)));
+  ball->dword_0x90_144 = static_cast<uint32_t>(WrappingAdd(
+      static_cast<int32_t>(ball->dword_0x90_144), static_cast<int32_t>(other->dword_0x90_144)));
   FreeThing(other);
   UpdateManaBallLook(ball);
 }
@@ -450,7 +434,7 @@ void SpillFountainBall(Thing* fountain) {
   ball->word_0x1C_28 = heading;
   ball->word_0x20_32 = heading;
   ball->word_0x1E_30 = 0;
-  const Axis3D velocity = Along({0, 0, 0}, heading, ball->word_0x82_130);
+  const Axis3D velocity = StepAlong({0, 0, 0}, heading, ball->word_0x82_130);
   ball->axis_0x9A_154x.x = velocity.x;
   ball->axis_0x9A_154x.y = velocity.y;
   ball->array_0x4C_76.z =
@@ -536,8 +520,7 @@ void MergeManaBalls(Thing* ball, Thing* other) {
       if (q.type_0x3F_63 != 10) {
         ball->playerEntityIndex_0x94_148 = theirs;
       }
-    } else if (q.type_0x3F_63 != 10 && mine != theirs &&
-               p.dword_0x8C_140 <= q.dword_0x8C_140) {
+    } else if (q.type_0x3F_63 != 10 && mine != theirs && p.dword_0x8C_140 <= q.dword_0x8C_140) {
       ball->playerEntityIndex_0x94_148 = theirs;
     }
   }
@@ -628,7 +611,7 @@ void BannerState_217AE0(Thing* banner) {
   }
   const Thing* by = FollowedThing(claimant);
   if (by != nullptr && by->type_0x3F_63 == 3 && banner->playerEntityIndex_0x94_148 == 0) {
-    const uint16_t self = IndexOf(banner);
+    const uint16_t self = ThingIndex(banner);
     for (std::size_t i = 1; i < kThingCount; ++i) {
       Thing& thing = ThingAt(static_cast<int>(i));
       if (thing.playerEntityIndex_0x94_148 == self) {
@@ -646,7 +629,7 @@ void ManaMagnetState_219D80(Thing* magnet) {
   }
   const Axis3D& at = magnet->array_0x4C_76;
   const uint32_t reach = magnet->dword_0x10_16;
-  const uint16_t self = IndexOf(magnet);
+  const uint16_t self = ThingIndex(magnet);
   ForEachInList(TurnThingLists[kTurnListMana], [&](Thing* mana) {
     ThingInteractionSlots& slots = mana->str_0x5E_94;
     if (slots.word_0x7A_122 != 0) {

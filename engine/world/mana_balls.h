@@ -6,12 +6,12 @@
 struct Thing;
 
 // Flag bits of `struct_byte_0xc_12_15` that mana things use.
-inline constexpr uint32_t kManaCarried = 0x40;           // flag byte 0 bit 6
-inline constexpr uint32_t kHeldByWhirlwind = 0x800;      // flag byte 1 bit 3
-inline constexpr uint32_t kManaFading = 0x2000;          // flag byte 1 bit 5
-inline constexpr uint32_t kManaClaimLocked = 0x200000;   // flag byte 2 bit 5
-inline constexpr uint32_t kFadeHintLate = 0x800000;      // flag byte 2 bit 7
-inline constexpr uint32_t kFadeHintEarly = 0x1000000;    // flag byte 3 bit 0
+inline constexpr uint32_t kManaCarried = 0x40;          // flag byte 0 bit 6
+inline constexpr uint32_t kHeldByWhirlwind = 0x800;     // flag byte 1 bit 3
+inline constexpr uint32_t kManaFading = 0x2000;         // flag byte 1 bit 5
+inline constexpr uint32_t kManaClaimLocked = 0x200000;  // flag byte 2 bit 5
+inline constexpr uint32_t kFadeHintLate = 0x800000;     // flag byte 2 bit 7
+inline constexpr uint32_t kFadeHintEarly = 0x1000000;   // flag byte 3 bit 0
 
 // The look step of a mana amount: 0-7 by the thresholds 256 ... 18384.
 int ManaLookStep(int32_t mana);

@@ -88,7 +88,7 @@ struct Thing;
   X(void, MissileFlightState_248940, pending, (Thing* thing), (thing)) \
   X(void, OneShotBlastState_214D80, pending, (Thing* thing), (thing)) \
   X(void, OpenGateCommandState_215390, built, (Thing* thing), (thing)) \
-  X(void, OrbitingMarkerState_216530, pending, (Thing* thing), (thing)) \
+  X(void, OrbitingMarkerState_216530, built, (Thing* thing), (thing)) \
   X(void, ReturnFlightState_247B30, pending, (Thing* thing), (thing)) \
   X(void, RidgeTravellerState_2162C0, pending, (Thing* thing), (thing)) \
   X(void, RingMissileFlightState_248800, pending, (Thing* thing), (thing)) \
@@ -99,7 +99,7 @@ struct Thing;
   X(void, StandingStoneState_246110, pending, (Thing* thing), (thing)) \
   X(void, StoneCircleState_246080, pending, (Thing* thing), (thing)) \
   X(void, StrongClaimBeamState_213120, built, (Thing* thing), (thing)) \
-  X(void, SummoningRingMemberState_21B5B0, pending, (Thing* thing), (thing)) \
+  X(void, SummoningRingMemberState_21B5B0, built, (Thing* thing), (thing)) \
   X(void, TrailMissileFlightState_247180, pending, (Thing* thing), (thing)) \
   X(void, TrailMissileFlightState_248470, pending, (Thing* thing), (thing)) \
   X(void, TreeBurningState_245F60, pending, (Thing* thing), (thing)) \
@@ -158,13 +158,13 @@ struct Thing;
   X(void, UpdateFire, pending, (Thing* thing), (thing)) \
   X(void, UpdateFireRing, pending, (Thing* thing), (thing)) \
   X(void, UpdateGuardedManaBall, built, (Thing* thing), (thing)) \
-  X(void, UpdateLauncher, pending, (Thing* thing), (thing)) \
+  X(void, UpdateLauncher, built, (Thing* thing), (thing)) \
   X(void, UpdateLavaBall, pending, (Thing* thing), (thing)) \
   X(void, UpdateLesserFireRing, pending, (Thing* thing), (thing)) \
   X(void, UpdateManaBall, built, (Thing* thing), (thing)) \
   X(void, UpdateManaFountain, built, (Thing* thing), (thing)) \
-  X(void, UpdateRally, pending, (Thing* thing), (thing)) \
-  X(void, UpdateSatelliteRing, pending, (Thing* thing), (thing)) \
+  X(void, UpdateRally, built, (Thing* thing), (thing)) \
+  X(void, UpdateSatelliteRing, built, (Thing* thing), (thing)) \
   X(void, UpdateScatterSpawner, pending, (Thing* thing), (thing)) \
   X(void, UpdateSinkholeClose, pending, (Thing* thing), (thing)) \
   X(void, UpdateSinkholeDig, pending, (Thing* thing), (thing)) \
@@ -174,8 +174,8 @@ struct Thing;
   X(void, UpdateSmokeEmitter, pending, (Thing* thing), (thing)) \
   X(void, UpdateSmokePuff, pending, (Thing* thing), (thing)) \
   X(void, UpdateSpellTurret, pending, (Thing* thing), (thing)) \
-  X(void, UpdateSummoner, pending, (Thing* thing), (thing)) \
-  X(void, UpdateTeleportGate, pending, (Thing* thing), (thing)) \
+  X(void, UpdateSummoner, built, (Thing* thing), (thing)) \
+  X(void, UpdateTeleportGate, built, (Thing* thing), (thing)) \
   X(void, UpdateTowerTurret, pending, (Thing* thing), (thing)) \
   X(void, UpdateVolcano, pending, (Thing* thing), (thing)) \
   X(void, VaseState_246280, pending, (Thing* thing), (thing)) \

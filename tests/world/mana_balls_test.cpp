@@ -73,8 +73,8 @@ struct ManaWorld {
 // The look
 
 TEST(ManaLook, StepsFollowTheThresholdsWith9192And18384) {
-  const std::pair<int32_t, int> cases[] = {{-5, 0},    {0, 0},     {256, 0},   {257, 1},
-                                           {9000, 5},  {9192, 5},  {9193, 6},  {10000, 6},
+  const std::pair<int32_t, int> cases[] = {{-5, 0},    {0, 0},     {256, 0},    {257, 1},
+                                           {9000, 5},  {9192, 5},  {9193, 6},   {10000, 6},
                                            {18384, 6}, {18385, 7}, {1 << 30, 7}};
   for (const auto& [mana, step] : cases) {
     EXPECT_EQ(ManaLookStep(mana), step) << mana;
@@ -109,7 +109,9 @@ TEST(ManaLook, AnimationAndBoxFollowManaAndOwnersColour) {
     Thing* owner = mana.world.Spawn(c.ownerKind == 4 ? 5 : 3, 0, 0, {At(40), At(40), 0});
     owner->dword_0xA4_164x = &record;
     record.playerColorIndex_0x38_56 = c.ownerKind == 2 ? 9 : 2;
-    ball->playerEntityIndex_0x94_148 = c.ownerKind == 0 ? 0 : c.ownerKind == 3 ? 1000 : IndexOf(owner);
+    ball->playerEntityIndex_0x94_148 = c.ownerKind == 0   ? 0
+                                       : c.ownerKind == 3 ? 1000
+                                                          : IndexOf(owner);
     ball->dword_0x90_144 = static_cast<uint32_t>(c.mana);
     ball->word_0x5A_90 = 0xFFFF;
     UpdateManaBallLook(ball);
@@ -315,8 +317,7 @@ TEST(ManaRolling, BoxedInUnderACaveCeilingTheBallFindsAWayOutOrSlips) {
   // Heading 0 (north): the first way out is 512 + 170, east and a little south.
   constexpr int kFirst = 512 + 170;
   const uint16_t wayOutX = static_cast<uint16_t>(At(20) + ((256 * SineTable[kFirst]) >> 16));
-  const uint16_t wayOutY =
-      static_cast<uint16_t>(At(20) - ((256 * SineTable[kFirst + 512]) >> 16));
+  const uint16_t wayOutY = static_cast<uint16_t>(At(20) - ((256 * SineTable[kFirst + 512]) >> 16));
   struct Case {
     const char* name;
     bool pushed;
@@ -442,11 +443,8 @@ TEST(GuardedManaBall, EachGuardLevelAnswersClaimsOnItsOwnTurns) {
     int explodesOnTurn;      // 0: never within 10 turns
   };
   const Case cases[] = {
-      {0, {1}, 1},
-      {1, {0, 1, 1, 2, 2, 3, 3, 4, 4}, 9},
-      {2, {1, 1, 1}, 3},
-      {3, {1, 1, 1}, 3},
-      {4, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0},
+      {0, {1}, 1},       {1, {0, 1, 1, 2, 2, 3, 3, 4, 4}, 9},    {2, {1, 1, 1}, 3},
+      {3, {1, 1, 1}, 3}, {4, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.level));
@@ -601,8 +599,7 @@ TEST(ManaFountain, SpillsThreeFadingBallsAndAwardsExperienceOnEvenAges) {
     EXPECT_EQ(+ball->word_0x2C_44, (step() & 0x7F) + 128);
     const uint16_t a = step(), b = step();
     EXPECT_EQ(+ball->dword_0x90_144, b % 2560 + 1u);
-    EXPECT_EQ(+ball->word_0x5A_90,
-              PlayerColourSpriteBase(a % 9 - 1) + ManaLookStep(b % 2560 + 1));
+    EXPECT_EQ(+ball->word_0x5A_90, PlayerColourSpriteBase(a % 9 - 1) + ManaLookStep(b % 2560 + 1));
     EXPECT_EQ(+ball->word_0x1C_28, step() & 0x7FF);
     EXPECT_EQ(+ball->array_0x4C_76.z, 320 + 96);
   }

@@ -70,7 +70,7 @@ struct TurnOrderCase {
 
 // The building (thing 5) runs its built procedure, which the recording sees no call of.
 const std::vector<std::string> kWalk = {"Kind21Roam#1", "Kind22IdleState_207960#2",
-                                        "UpdateLauncher#3", "UpdateSummoner#4"};
+                                        "UpdateSpellTurret#3", "UpdateTowerTurret#4"};
 
 std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
   std::vector<std::string> all;
@@ -98,8 +98,8 @@ TEST_P(TurnOrder, StepsRunInOrder) {
   Thing* ordered = world.Spawn(5, 21, 169, kMiddle);  // kind 21, roaming, with a level order
   ordered->byte_0x48_72 = 1;
   world.Spawn(5, 22, 176, kMiddle);  // kind 22, idle
-  world.Spawn(10, 39, 40, kMiddle);  // a mana model in the launcher's state
-  world.Spawn(10, 0, 38, kMiddle);   // a summoner
+  world.Spawn(10, 39, 85, kMiddle);  // a mana model in the spell turret's state
+  world.Spawn(10, 0, 86, kMiddle);   // a tower turret
   world.Spawn(10, 45, 52, kMiddle);  // the building the guardian watches
   D41A0_0.word_0x3654A = 5;
   D41A0_0.dword_0x8 = 12345;
@@ -173,8 +173,8 @@ struct WalkCase {
 const std::vector<std::string> kQuiet = {"AiRecordHostility", "TallyPlayerMana"};
 
 void SpawnThree(ThingWorld& world) {
-  world.Spawn(10, 0, 38, kMiddle);  // 1: UpdateSummoner
-  world.Spawn(10, 0, 40, kMiddle);  // 2: UpdateLauncher
+  world.Spawn(10, 0, 86, kMiddle);  // 1: UpdateTowerTurret
+  world.Spawn(10, 0, 85, kMiddle);  // 2: UpdateSpellTurret
   world.Spawn(9, 0, 0, kMiddle);    // 3: a fireball
 }
 
@@ -189,13 +189,14 @@ const WalkCase kWalkCases[] = {
     {"created above runs in the same turn",
      SpawnThree,
      [](const ProcedureCall& call, Thing*) {
-       if (call.name == "UpdateSummoner") {
+       if (call.name == "UpdateTowerTurret") {
          SpawnPuff();
        }
      },
-     {"UpdateSummoner#1", "UpdateLauncher#2", "FireballFlightState_246B30#3", "UpdateSmokePuff#4"},
-     {"UpdateSummoner#1", "UpdateLauncher#2", "FireballFlightState_246B30#3", "UpdateSmokePuff#4",
-      "UpdateSmokePuff#5"}},
+     {"UpdateTowerTurret#1", "UpdateSpellTurret#2", "FireballFlightState_246B30#3",
+      "UpdateSmokePuff#4"},
+     {"UpdateTowerTurret#1", "UpdateSpellTurret#2", "FireballFlightState_246B30#3",
+      "UpdateSmokePuff#4", "UpdateSmokePuff#5"}},
     {"created below waits for the next turn",
      [](ThingWorld& world) {
        SpawnThree(world);
@@ -206,26 +207,26 @@ const WalkCase kWalkCases[] = {
          SpawnPuff();
        }
      },
-     {"UpdateLauncher#2", "FireballFlightState_246B30#3"},
-     {"UpdateSmokePuff#1", "UpdateLauncher#2", "FireballFlightState_246B30#3"}},
+     {"UpdateSpellTurret#2", "FireballFlightState_246B30#3"},
+     {"UpdateSmokePuff#1", "UpdateSpellTurret#2", "FireballFlightState_246B30#3"}},
     {"a thing freed by an earlier one is skipped",
      SpawnThree,
      [](const ProcedureCall& call, Thing*) {
-       if (call.name == "UpdateSummoner" && ThingAt(2).type_0x3F_63 != 0) {
+       if (call.name == "UpdateTowerTurret" && ThingAt(2).type_0x3F_63 != 0) {
          FreeThing(&ThingAt(2));
        }
      },
-     {"UpdateSummoner#1", "FireballFlightState_246B30#3"},
-     {"UpdateSummoner#1", "FireballFlightState_246B30#3"}},
+     {"UpdateTowerTurret#1", "FireballFlightState_246B30#3"},
+     {"UpdateTowerTurret#1", "FireballFlightState_246B30#3"}},
     {"a dead thing is freed at the start of the next turn",
      SpawnThree,
      [](const ProcedureCall& call, Thing* thing) {
-       if (call.name == "UpdateLauncher") {
+       if (call.name == "UpdateSpellTurret") {
          thing->struct_byte_0xc_12_15 |= kThingDead;
        }
      },
-     {"UpdateSummoner#1", "UpdateLauncher#2", "FireballFlightState_246B30#3"},
-     {"UpdateSummoner#1", "FireballFlightState_246B30#3"}},
+     {"UpdateTowerTurret#1", "UpdateSpellTurret#2", "FireballFlightState_246B30#3"},
+     {"UpdateTowerTurret#1", "FireballFlightState_246B30#3"}},
 };
 
 void PrintTo(const WalkCase& walk, std::ostream* out) { *out << walk.name; }
@@ -547,7 +548,7 @@ TEST(UpdateAllThings, RandomClassAndStateBytesReadNothingOutsideTheTables) {
 
 // Rows a scripted world creates things in: procedures of every kind, a mismatching row and
 // a disabled one.
-const ClassState kSpawnRows[] = {{3, 0},   {5, 169}, {5, 176}, {5, 185}, {10, 40},
+const ClassState kSpawnRows[] = {{3, 0},   {5, 169}, {5, 176}, {5, 185}, {10, 85},
                                  {10, 13}, {9, 0},   {15, 0},  {2, 0},   {11, 0},
                                  {14, 6},  {10, 63}, {10, 46}, {15, 78}, {5, 232}};
 
@@ -635,7 +636,7 @@ TEST(UpdateAllThings, FiveHundredScriptedTurnsAreByteIdenticalAcrossRuns) {
   const uint64_t first = RunScriptedWorld(500);
   const uint64_t second = RunScriptedWorld(500);
   EXPECT_EQ(first, second);
-  EXPECT_EQ(first, 3789391063884301429ull);  // the golden value of this script
+  EXPECT_EQ(first, 14878874900569186834ull);  // the golden value of this script
 }
 
 }  // namespace
