@@ -268,17 +268,8 @@ void Fade(Thing* ball) {
 // Aims a missile made at the ball at the claimant: both headings and pitches, then lifts it
 // to the ball's box centre and gives it the ball's damage.
 void AimAtClaimant(Thing* missile, const Thing* ball, Thing* target) {
-  missile->word_0x96_150 = ThingIndex(target);
-  const uint16_t heading = HeadingTo(missile->array_0x4C_76, target->array_0x4C_76);
-  missile->word_0x20_32 = heading;
-  missile->word_0x1C_28 = heading;
-  Axis3D aim = target->array_0x4C_76;
-  if (target->subtype_0x40_64 != 2) {
-    aim.z = static_cast<uint16_t>(aim.z + target->array_0x52_82.yaw);
-  }
-  const uint16_t pitch = PitchAngle(missile->array_0x4C_76, aim);
-  missile->word_0x22_34 = pitch;
-  missile->word_0x1E_30 = pitch;
+  missile->word_0x96_150 = static_cast<uint16_t>(ThingIndex(target));
+  AimAt(missile, target);
   missile->array_0x4C_76.z = static_cast<uint16_t>(missile->array_0x4C_76.z + HalfZ(ball));
   missile->word_0x2A_42 = ball->word_0x2A_42;
 }

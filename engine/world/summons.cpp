@@ -267,8 +267,8 @@ void OrbitingMarkerState_216530(Thing* marker) {
     MarkThingDead(marker);
     return;
   }
-  Axis3D to = StepAlong(parent.array_0x4C_76, marker->word_0x1C_28,
-                                   marker->word_0x1E_30, Signed(marker->word_0x82_130));
+  Axis3D to = StepAlong(parent.array_0x4C_76, marker->word_0x1C_28, marker->word_0x1E_30,
+                        Signed(marker->word_0x82_130));
   marker->word_0x1C_28 = (marker->word_0x1C_28 + 45) & kAngleMask;
   to.z = static_cast<uint16_t>(TerrainHeightAt(to.x, to.y) + 256);
   MoveThingTo(marker, to);
@@ -277,8 +277,8 @@ void OrbitingMarkerState_216530(Thing* marker) {
 void UpdateSummoner(Thing* summoner) {
   summoner->word_0x2A_42 = static_cast<uint16_t>(kSummonMana);
   const uint16_t owner = summoner->word_0x1A_26;
-  const int n = std::min({std::max(FreeThingCount(), 0), kMostSummons,
-                          kSummonLimit - LivingSummonsOf(owner)});
+  const int n = std::min(
+      {std::max(FreeThingCount(), 0), kMostSummons, kSummonLimit - LivingSummonsOf(owner)});
   for (int k = 0; k < n; ++k) {
     const int angle = k * (kAngleTurn / n);
     Axis3D at = StepAlong(summoner->array_0x4C_76, angle, kSummonRadius);

@@ -173,10 +173,10 @@ struct Thing;
   X(void, UpdateSmokeCloud, pending, (Thing* thing), (thing)) \
   X(void, UpdateSmokeEmitter, pending, (Thing* thing), (thing)) \
   X(void, UpdateSmokePuff, pending, (Thing* thing), (thing)) \
-  X(void, UpdateSpellTurret, pending, (Thing* thing), (thing)) \
+  X(void, UpdateSpellTurret, built, (Thing* thing), (thing)) \
   X(void, UpdateSummoner, built, (Thing* thing), (thing)) \
   X(void, UpdateTeleportGate, built, (Thing* thing), (thing)) \
-  X(void, UpdateTowerTurret, pending, (Thing* thing), (thing)) \
+  X(void, UpdateTowerTurret, built, (Thing* thing), (thing)) \
   X(void, UpdateVolcano, pending, (Thing* thing), (thing)) \
   X(void, VaseState_246280, pending, (Thing* thing), (thing)) \
   X(void, WallState_215000, pending, (Thing* thing), (thing)) \

@@ -118,8 +118,8 @@ const NamedRow kNamedRows[] = {
     {5, 207, "Kind25OrderState_209F50", {}},
     {5, 221, "Kind27ReleaseState_20A8D0", {}},
     {5, 232, "CreatureSegmentFollow", {}},
-    {10, 85, "UpdateSpellTurret", {}},
-    {10, 86, "UpdateTowerTurret", {}},
+    {2, 6, "StoneCircleState_246080", {}},
+    {2, 18, "CaveSceneryState_2461B0", {}},
     {2, 0, "TreeStandingState_245E20", {}},
     {9, 0, "FireballFlightState_246B30", {}},
     {11, 12, "TriggerEndFlightState_2502B0", {}},
@@ -146,9 +146,10 @@ TEST(ProcedureDispatch, TheIdNotTheThingsStateChoosesTheProcedure) {
   RecordingProcedures procedures;
   Thing* thing = ThingIn(world, 10, 7);
   EXPECT_EQ(UpdateRecordOf(10, 63)->id, UpdateRecordOf(10, 41)->id);
-  CallThingProcedure(UpdateRecordOf(10, 85)->id, thing);
+  CallThingProcedure(UpdateRecordOf(2, 6)->id, thing);
   CallThingProcedure(0x213160, thing);
-  EXPECT_EQ(procedures.Names(), (std::vector<std::string>{"UpdateSpellTurret", "UpdateSmokePuff"}));
+  EXPECT_EQ(procedures.Names(),
+            (std::vector<std::string>{"StoneCircleState_246080", "UpdateSmokePuff"}));
 }
 
 // The actors stand on the world and put their procedures in its table at start-up; what
@@ -243,7 +244,7 @@ TEST(ProcedureTracer, IsOffWithTheDefaultOptions) {
   ThingWorld world;
   RecordingProcedures procedures;
   TracerScope tracer(1);
-  CallThingProcedure(0x21B8B0, ThingIn(world, 10, 85));
+  CallThingProcedure(0x246080, ThingIn(world, 2, 6));
   EXPECT_TRUE(debugText.empty());
   EXPECT_EQ(procedures.Calls().size(), 1u);
 }

@@ -65,8 +65,8 @@ inline std::set<ClassState> BuiltRows() {
                          48u, 51u, 52u, 53u, 54u, 60u, 68u, 69u, 75u, 80u, 87u}) {
     rows.insert({10, state});
   }
-  // The gate, marker, summons, launcher, rally and satellite ring.
-  for (unsigned state : {36u, 37u, 38u, 40u, 79u, 81u, 83u}) {
+  // The gate, marker, summons, launcher, rally, satellite ring and turrets.
+  for (unsigned state : {36u, 37u, 38u, 40u, 79u, 81u, 83u, 85u, 86u}) {
     rows.insert({10, state});
   }
   // The mana balls (63 carries 41's id), beams, banner, magnets and fountain.

@@ -68,9 +68,10 @@ struct TurnOrderCase {
   std::vector<std::string> calls;
 };
 
-// The building (thing 5) runs its built procedure, which the recording sees no call of.
+// The mana ball (thing 3) and the building (thing 5) run their built procedures, which the
+// recording sees no call of.
 const std::vector<std::string> kWalk = {"Kind21Roam#1", "Kind22IdleState_207960#2",
-                                        "UpdateSpellTurret#3", "UpdateTowerTurret#4"};
+                                        "StoneCircleState_246080#4"};
 
 std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
   std::vector<std::string> all;
@@ -98,8 +99,8 @@ TEST_P(TurnOrder, StepsRunInOrder) {
   Thing* ordered = world.Spawn(5, 21, 169, kMiddle);  // kind 21, roaming, with a level order
   ordered->byte_0x48_72 = 1;
   world.Spawn(5, 22, 176, kMiddle);  // kind 22, idle
-  world.Spawn(10, 39, 85, kMiddle);  // a mana model in the spell turret's state
-  world.Spawn(10, 0, 86, kMiddle);   // a tower turret
+  world.Spawn(10, 39, 41, kMiddle);  // a mana ball (built: the recording sees no call)
+  world.Spawn(2, 6, 6, kMiddle);     // a stone circle
   world.Spawn(10, 45, 52, kMiddle);  // the building the guardian watches
   D41A0_0.word_0x3654A = 5;
   D41A0_0.dword_0x8 = 12345;
@@ -173,9 +174,9 @@ struct WalkCase {
 const std::vector<std::string> kQuiet = {"AiRecordHostility", "TallyPlayerMana"};
 
 void SpawnThree(ThingWorld& world) {
-  world.Spawn(10, 0, 86, kMiddle);  // 1: UpdateTowerTurret
-  world.Spawn(10, 0, 85, kMiddle);  // 2: UpdateSpellTurret
-  world.Spawn(9, 0, 0, kMiddle);    // 3: a fireball
+  world.Spawn(2, 6, 6, kMiddle);  // 1: StoneCircleState_246080
+  world.Spawn(2, 0, 0, kMiddle);  // 2: TreeStandingState_245E20
+  world.Spawn(9, 0, 0, kMiddle);  // 3: a fireball
 }
 
 Thing* SpawnPuff() {
@@ -189,13 +190,13 @@ const WalkCase kWalkCases[] = {
     {"created above runs in the same turn",
      SpawnThree,
      [](const ProcedureCall& call, Thing*) {
-       if (call.name == "UpdateTowerTurret") {
+       if (call.name == "StoneCircleState_246080") {
          SpawnPuff();
        }
      },
-     {"UpdateTowerTurret#1", "UpdateSpellTurret#2", "FireballFlightState_246B30#3",
+     {"StoneCircleState_246080#1", "TreeStandingState_245E20#2", "FireballFlightState_246B30#3",
       "UpdateSmokePuff#4"},
-     {"UpdateTowerTurret#1", "UpdateSpellTurret#2", "FireballFlightState_246B30#3",
+     {"StoneCircleState_246080#1", "TreeStandingState_245E20#2", "FireballFlightState_246B30#3",
       "UpdateSmokePuff#4", "UpdateSmokePuff#5"}},
     {"created below waits for the next turn",
      [](ThingWorld& world) {
@@ -207,26 +208,26 @@ const WalkCase kWalkCases[] = {
          SpawnPuff();
        }
      },
-     {"UpdateSpellTurret#2", "FireballFlightState_246B30#3"},
-     {"UpdateSmokePuff#1", "UpdateSpellTurret#2", "FireballFlightState_246B30#3"}},
+     {"TreeStandingState_245E20#2", "FireballFlightState_246B30#3"},
+     {"UpdateSmokePuff#1", "TreeStandingState_245E20#2", "FireballFlightState_246B30#3"}},
     {"a thing freed by an earlier one is skipped",
      SpawnThree,
      [](const ProcedureCall& call, Thing*) {
-       if (call.name == "UpdateTowerTurret" && ThingAt(2).type_0x3F_63 != 0) {
+       if (call.name == "StoneCircleState_246080" && ThingAt(2).type_0x3F_63 != 0) {
          FreeThing(&ThingAt(2));
        }
      },
-     {"UpdateTowerTurret#1", "FireballFlightState_246B30#3"},
-     {"UpdateTowerTurret#1", "FireballFlightState_246B30#3"}},
+     {"StoneCircleState_246080#1", "FireballFlightState_246B30#3"},
+     {"StoneCircleState_246080#1", "FireballFlightState_246B30#3"}},
     {"a dead thing is freed at the start of the next turn",
      SpawnThree,
      [](const ProcedureCall& call, Thing* thing) {
-       if (call.name == "UpdateSpellTurret") {
+       if (call.name == "TreeStandingState_245E20") {
          thing->struct_byte_0xc_12_15 |= kThingDead;
        }
      },
-     {"UpdateTowerTurret#1", "UpdateSpellTurret#2", "FireballFlightState_246B30#3"},
-     {"UpdateTowerTurret#1", "FireballFlightState_246B30#3"}},
+     {"StoneCircleState_246080#1", "TreeStandingState_245E20#2", "FireballFlightState_246B30#3"},
+     {"StoneCircleState_246080#1", "FireballFlightState_246B30#3"}},
 };
 
 void PrintTo(const WalkCase& walk, std::ostream* out) { *out << walk.name; }
@@ -548,7 +549,7 @@ TEST(UpdateAllThings, RandomClassAndStateBytesReadNothingOutsideTheTables) {
 
 // Rows a scripted world creates things in: procedures of every kind, a mismatching row and
 // a disabled one.
-const ClassState kSpawnRows[] = {{3, 0},   {5, 169}, {5, 176}, {5, 185}, {10, 85},
+const ClassState kSpawnRows[] = {{3, 0},   {5, 169}, {5, 176}, {5, 185}, {2, 6},
                                  {10, 13}, {9, 0},   {15, 0},  {2, 0},   {11, 0},
                                  {14, 6},  {10, 63}, {10, 46}, {15, 78}, {5, 232}};
 
@@ -636,7 +637,7 @@ TEST(UpdateAllThings, FiveHundredScriptedTurnsAreByteIdenticalAcrossRuns) {
   const uint64_t first = RunScriptedWorld(500);
   const uint64_t second = RunScriptedWorld(500);
   EXPECT_EQ(first, second);
-  EXPECT_EQ(first, 14878874900569186834ull);  // the golden value of this script
+  EXPECT_EQ(first, 5445472594412182019ull);  // the golden value of this script
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 struct Axis3D;
 struct LevelThingEntry;
 struct PlayerRecord;
+struct SpellLevelValues;
 struct Thing;
 
 // Of the creatures, wizards, spells and players (engine/actors/), for the level loader and
@@ -58,6 +59,11 @@ struct ActorServicesTable {
   // Experience for spell `kind` of the wizard of thing `wizard` (the guarded balls, the
   // fountain, the missiles).
   FloorHook<int(uint16_t wizard, uint8_t kind, int amount)> spellAwardExperience;
+  // The missile or effect a turret's spell of `kind` makes with level record `level` (null
+  // when none is made); the sound with `withSound`.
+  FloorHook<Thing*(Thing* caster, Axis3D& position, int kind, const SpellLevelValues& level,
+                   int16_t speedAdd, bool withSound)>
+      castSpellEffect;
 
   // The level's mana total of this turn's tally (1 + all owned mana), for the objectives.
   FloorHook<uint64_t()> levelManaTotal;
