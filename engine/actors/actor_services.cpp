@@ -319,4 +319,6 @@ void InstallActorServices() {
   table.castleAddPart.Set(CastleAddPart);
   table.spellAwardExperience.Set(SpellAwardExperience);
   table.castSpellEffect.Set(CastSpellEffect);
+  table.spellsRefreshAll.Set(SpellsRefreshAll);
+  table.spellsRefreshLocal.Set(SpellsRefreshLocal);
 }

@@ -57,14 +57,14 @@ struct Thing;
   X(void, EventBlastState_212120, pending, (Thing* thing), (thing)) \
   X(void, FireballFlightState_246B30, pending, (Thing* thing), (thing)) \
   X(void, FireballFlightState_246B50, pending, (Thing* thing), (thing)) \
-  X(void, GroundGateState_23AF60, pending, (Thing* thing), (thing)) \
+  X(void, GroundGateState_23AF60, built, (Thing* thing), (thing)) \
   X(void, HitOnlyFlightState_2484C0, pending, (Thing* thing), (thing)) \
   X(void, ImpactAtOnceState_2486F0, pending, (Thing* thing), (thing)) \
   X(void, LandLineState_2153F0, pending, (Thing* thing), (thing)) \
   X(void, LavaTrailState_2154A0, pending, (Thing* thing), (thing)) \
   X(void, LavaWalkerState_213530, pending, (Thing* thing), (thing)) \
-  X(void, LevelEndMarkerAState_23AC40, pending, (Thing* thing), (thing)) \
-  X(void, LevelEndMarkerBState_23AC60, pending, (Thing* thing), (thing)) \
+  X(void, LevelEndMarkerAState_23AC40, built, (Thing* thing), (thing)) \
+  X(void, LevelEndMarkerBState_23AC60, built, (Thing* thing), (thing)) \
   X(void, LongFlightState_247FD0, pending, (Thing* thing), (thing)) \
   X(void, ManaMagnetState_219D80, built, (Thing* thing), (thing)) \
   X(void, ManaSeekerFlightState_246F60, pending, (Thing* thing), (thing)) \
@@ -93,7 +93,7 @@ struct Thing;
   X(void, RidgeTravellerState_2162C0, pending, (Thing* thing), (thing)) \
   X(void, RingMissileFlightState_248800, pending, (Thing* thing), (thing)) \
   X(void, SinkholeHoldState_21A6A0, pending, (Thing* thing), (thing)) \
-  X(void, SpellBonusState_23AC80, pending, (Thing* thing), (thing)) \
+  X(void, SpellBonusState_23AC80, built, (Thing* thing), (thing)) \
   X(void, SplashState_2128B0, pending, (Thing* thing), (thing)) \
   X(void, StandingObjectState_246040, pending, (Thing* thing), (thing)) \
   X(void, StandingStoneState_246110, pending, (Thing* thing), (thing)) \

@@ -24,8 +24,8 @@
 
 namespace {
 
-constexpr uint32_t kHidden = 0x1;             // flag byte 0 bit 0
-constexpr uint32_t kCollidable = 0x8;         // flag byte 0 bit 3
+constexpr uint32_t kHidden = 0x1;               // flag byte 0 bit 0
+constexpr uint32_t kCollidable = 0x8;           // flag byte 0 bit 3
 constexpr uint32_t kTurretDrawHint = 0x800000;  // flag byte 2 bit 7
 constexpr uint32_t kSpellTurretCheckpoint = 0x21B8B4;
 constexpr int kRecoilSteps = 6;
@@ -63,7 +63,9 @@ int AdvanceRecoil(Thing* turret) {
 }
 
 int32_t Counter(const Thing* thing) { return static_cast<int32_t>(thing->dword_0x10_16); }
-void SetCounter(Thing* thing, int32_t value) { thing->dword_0x10_16 = static_cast<uint32_t>(value); }
+void SetCounter(Thing* thing, int32_t value) {
+  thing->dword_0x10_16 = static_cast<uint32_t>(value);
+}
 // Counter - 1; true when it reached 0.
 bool CountDown(Thing* thing) {
   SetCounter(thing, WrappingAdd(Counter(thing), -1));
@@ -291,7 +293,8 @@ void FireTowerShot(Thing* turret) {
   Thing* missile = Cast(turret, spell.kind, spell.level, turret->byte_0x46_70 == 7);
   if (missile != nullptr) {
     SendAt(missile, turret, turret->word_0x1A_26, target);
-    if (spell.kind == 0 && turret->word_0x1A_26 == LocalPlayerRecord().playerIndex_0x00a_2BE4_11240) {
+    if (spell.kind == 0 &&
+        turret->word_0x1A_26 == LocalPlayerRecord().playerIndex_0x00a_2BE4_11240) {
       missile->word_0x5A_90 = kLocalFireballLook;
     }
     turret->word_0x1C_28 = missile->word_0x1C_28;

@@ -69,6 +69,10 @@ inline std::set<ClassState> BuiltRows() {
   for (unsigned state : {36u, 37u, 38u, 40u, 79u, 81u, 83u, 85u, 86u}) {
     rows.insert({10, state});
   }
+  // The ground gate, the markers and the bonus.
+  for (unsigned state : {6u, 8u, 9u, 10u}) {
+    rows.insert({14, state});
+  }
   // The mana balls (63 carries 41's id), beams, banner, magnets and fountain.
   for (unsigned state : {12u, 41u, 42u, 59u, 62u, 63u, 76u, 77u, 98u}) {
     rows.insert({10, state});

@@ -256,8 +256,8 @@ TEST(TowerTurret, TheRollPicksTheWeaponAndItsShots) {
     int kind;
     std::size_t shots;
   };
-  const Case cases[] = {{0, 0, 9, 1}, {0, 1, 9, 1}, {3, 0, 7, 1}, {3, 1, 0, 1},
-                        {50, 0, 7, 6}, {50, 1, 0, 6}};
+  const Case cases[] = {{0, 0, 9, 1}, {0, 1, 9, 1},  {3, 0, 7, 1},
+                        {3, 1, 0, 1}, {50, 0, 7, 6}, {50, 1, 0, 6}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "roll " << c.roll << " set " << +c.set);
     TurretWorld turrets;

@@ -64,6 +64,10 @@ struct ActorServicesTable {
   FloorHook<Thing*(Thing* caster, Axis3D& position, int kind, const SpellLevelValues& level,
                    int16_t speedAdd, bool withSound)>
       castSpellEffect;
+  // The spell levels from the experience: every player's (multiplayer) or the local
+  // wizard's (merge, message).
+  FloorHook<void()> spellsRefreshAll;
+  FloorHook<void(int merge, int message)> spellsRefreshLocal;
 
   // The level's mana total of this turn's tally (1 + all owned mana), for the objectives.
   FloorHook<uint64_t()> levelManaTotal;
