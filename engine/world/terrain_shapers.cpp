@@ -1,6 +1,6 @@
 // The class-14 terrain shapers and markers: the ground gate that raises and lowers a wall
-// across the map on command, the markers that keep to the ground, and the spell-experience
-// bonus. Commands find their gate through FindShaperAtCell.
+// across the map on command, the cave door that shuts and reopens a passage, the markers that keep
+// to the ground, and the spell-experience bonus. Commands find their gate through FindShaperAtCell.
 #include <algorithm>
 #include <cstdint>
 
@@ -206,6 +206,154 @@ void LowerGate(Thing* gate) {
   }
 }
 
+// --- The cave door ---
+
+// The door's cells: n rows x 2 columns (orientation 0) or 2 rows x n columns around its own
+// cell, n = 2 x width + 4.
+class DoorCells {
+ public:
+  explicit DoorCells(const Thing* door)
+      : x_(door->array_0x4C_76.x >> 8),
+        y_(door->array_0x4C_76.y >> 8),
+        alongY_(door->word_0x2C_44 == 0),
+        // mend: a width from a save (up to 65,535) made a door of 131,074 cells, walking the
+        // map over and over each turn; past 256 cells a door only revisits cells.
+        n_(std::min(2 * door->word_0x96_150 + 4, kLongestDoor)) {}
+
+  int Step() const { return n_ / 4; }
+  int Centre() const { return CellIndex(x_, y_); }
+  int FirstRow() const { return alongY_ ? y_ - n_ / 2 : y_ - 1; }
+  int FirstColumn() const { return alongY_ ? x_ - 1 : x_ - n_ / 2; }
+  int Rows() const { return alongY_ ? n_ : 2; }
+  int Columns() const { return alongY_ ? 2 : n_; }
+  // The cell `offset` from the centre along the door's long axis.
+  int AlongAxis(int offset) const {
+    return alongY_ ? CellIndex(x_, y_ + offset) : CellIndex(x_ + offset, y_);
+  }
+  // Row by row, each with its three reference cells (on its row, or for a door along x on
+  // its column, counted from the door's first column or row).
+  template <typename Visit>
+  void ForEach(Visit visit) const {
+    for (int row = FirstRow(); row < FirstRow() + Rows(); ++row) {
+      for (int column = FirstColumn(); column < FirstColumn() + Columns(); ++column) {
+        const int cell = CellIndex(column, row);
+        if (alongY_) {
+          const int start = FirstColumn();
+          visit(cell, CellIndex(start - 1, row), CellIndex(start + 2, row),
+                CellIndex(start + 3, row));
+        } else {
+          const int start = FirstRow();
+          visit(cell, CellIndex(column, start - 1), CellIndex(column, start + 2),
+                CellIndex(column, start + 3));
+        }
+      }
+    }
+  }
+
+ private:
+  static constexpr int kLongestDoor = 256;
+  int x_, y_;
+  bool alongY_;
+  int n_;
+};
+
+bool Closed(int cell) { return (MapTerrainPlane[cell] & kTerrainClosed) != 0; }
+void SetClosedByHeights(int cell) {
+  if (MapHeightPlane[cell] >= MapLimitPlane[cell]) {
+    MapTerrainPlane[cell] |= kTerrainClosed;
+  } else {
+    OpenCeiling(cell);
+  }
+}
+
+// The nearest closed cell from the centre towards `direction` along the axis; -1 when none
+// lies within one turn of the map.
+int NearestWall(const DoorCells& cells, int direction) {
+  for (int offset = 1; offset < 256; ++offset) {
+    const int cell = cells.AlongAxis(direction * offset);
+    if (Closed(cell)) {
+      return cell;
+    }
+  }
+  return -1;
+}
+
+void SetUpDoor(Thing* door) {
+  door->dword_0x8 = kPhaseOpened;
+  const DoorCells cells(door);
+  const int low = NearestWall(cells, -1), high = NearestWall(cells, 1);
+  // The door's z is a cell height: the mean of the walls' floors. Without a wall on both
+  // sides it stays as it is.
+  if (low >= 0 && high >= 0) {
+    door->array_0x4C_76.z = static_cast<uint16_t>((MapHeightPlane[low] + MapHeightPlane[high]) / 2);
+  }
+  cells.ForEach([](int cell, int, int, int) { MapTerrainPlane[cell] |= kTerrainProtected; });
+}
+
+// `value` moved by at most `step` towards `goal`; true when it changed.
+bool MoveToward(uint8_t& value, int goal, int step) {
+  const int next = value < goal ? std::min(value + step, goal) : std::max(value - step, goal);
+  const bool changed = next != value;
+  value = static_cast<uint8_t>(next);
+  return changed;
+}
+
+void CloseDoor(Thing* door) {
+  RequestThingSound(static_cast<uint16_t>(ThingIndex(door)), -1, kGateSound);
+  const DoorCells cells(door);
+  const int step = cells.Step(), z = door->array_0x4C_76.z;
+  const int centre = cells.Centre();
+  const int floorGoal = std::min(std::max(MapHeightPlane[centre] + 1 + step, 0), z);
+  const int ceilingGoal = std::min(std::max(MapLimitPlane[centre] - step - 1, z), 254);
+  bool changed = false;
+  cells.ForEach([&](int cell, int, int, int) {
+    if (!Closed(cell)) {
+      if (MapHeightPlane[cell] < floorGoal) {
+        changed |= MoveToward(MapHeightPlane[cell], floorGoal, step);
+      }
+      if (MapLimitPlane[cell] > ceilingGoal) {
+        changed |= MoveToward(MapLimitPlane[cell], ceilingGoal, step);
+      }
+    }
+    SetClosedByHeights(cell);
+  });
+  if (!changed) {
+    door->dword_0x8 = kPhaseClosed;
+    FadeGateSound();
+  }
+}
+
+// The level a reference row gives: the mean of a and b when they are close, else b when a
+// and c differ, else a.
+int ReferenceGoal(int a, int b, int c) {
+  if (std::abs(a - b) < 5) {
+    return (a + b) / 2;
+  }
+  return std::abs(a - c) > 4 ? b : a;
+}
+
+void OpenDoor(Thing* door) {
+  RequestThingSound(static_cast<uint16_t>(ThingIndex(door)), -1, kGateSound);
+  const DoorCells cells(door);
+  const int step = cells.Step();
+  bool changed = false;
+  cells.ForEach([&](int cell, int a, int b, int c) {
+    const int floorGoal = ReferenceGoal(MapHeightPlane[a], MapHeightPlane[b], MapHeightPlane[c]);
+    const int ceilingGoal = ReferenceGoal(MapLimitPlane[a], MapLimitPlane[b], MapLimitPlane[c]);
+    if (MapHeightPlane[cell] > floorGoal) {
+      changed |= MoveToward(MapHeightPlane[cell], floorGoal, step);
+    }
+    if (MapLimitPlane[cell] < ceilingGoal) {
+      changed |= MoveToward(MapLimitPlane[cell], ceilingGoal, step);
+    }
+    SetClosedByHeights(cell);
+  });
+  if (!changed) {
+    door->dword_0x8 = kPhaseOpened;
+    FadeGateSound();
+  }
+}
+
 void KeepToGround(Thing* thing) {
   Axis3D& at = thing->array_0x4C_76;
   at.z = static_cast<uint16_t>(TerrainHeightAt(at.x, at.y));
@@ -262,6 +410,22 @@ void GroundGateState_23AF60(Thing* gate) {
       break;
     case kPhaseOpen:
       LowerGate(gate);
+      break;
+    default:
+      break;
+  }
+}
+
+void CaveDoorState_23C100(Thing* door) {
+  switch (door->dword_0x8) {
+    case kPhaseSetUp:
+      SetUpDoor(door);
+      break;
+    case kPhaseClose:
+      CloseDoor(door);
+      break;
+    case kPhaseOpen:
+      OpenDoor(door);
       break;
     default:
       break;

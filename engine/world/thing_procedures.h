@@ -36,7 +36,7 @@ struct Thing;
   X(void, BoltStrikeState_247750, pending, (Thing* thing), (thing)) \
   X(void, BuildFootprintObject, built, (Thing* thing), (thing)) \
   X(void, CastleBlastState_214E20, pending, (Thing* thing), (thing)) \
-  X(void, CaveDoorState_23C100, pending, (Thing* thing), (thing)) \
+  X(void, CaveDoorState_23C100, built, (Thing* thing), (thing)) \
   X(void, CaveSceneryBrokenState_246240, pending, (Thing* thing), (thing)) \
   X(void, CaveSceneryState_2461B0, pending, (Thing* thing), (thing)) \
   X(void, CloseGateCommandState_2153C0, built, (Thing* thing), (thing)) \

@@ -123,7 +123,7 @@ const NamedRow kNamedRows[] = {
     {2, 0, "TreeStandingState_245E20", {}},
     {9, 0, "FireballFlightState_246B30", {}},
     {11, 12, "TriggerEndFlightState_2502B0", {}},
-    {14, 7, "CaveDoorState_23C100", {}},
+    {11, 1, "TriggerOutsideState_250070", {}},
 };
 
 TEST(ProcedureDispatch, RowsRunTheirOwnersProcedureWithItsArguments) {

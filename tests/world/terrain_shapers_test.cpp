@@ -76,7 +76,7 @@ TEST(GroundGate, TheBandOfTheOtherOrientationIsNotMirrored) {
   GateWorld gates;
   Thing* gate = gates.Gate(4, 1);
   GroundGateState_23AF60(gate);
-  EXPECT_EQ(gates.world.Height(kGateCell, kGateCell + 1), 58);   // along +y
+  EXPECT_EQ(gates.world.Height(kGateCell, kGateCell + 1), 58);  // along +y
   EXPECT_EQ(gates.world.Height(kGateCell - 1, kGateCell + 1), 58);
   EXPECT_TRUE(gates.world.Terrain(kGateCell + 5, kGateCell) & 0x80);
   EXPECT_FALSE(gates.world.Terrain(kGateCell - 4, kGateCell) & 0x80);
@@ -159,7 +159,8 @@ TEST(GateCommands, ACloseCommandOnTheGatesCellStartsItRising) {
   GroundGateState_23AF60(gate);
   gate->dword_0x8 = 4;
   gate->word_0x2A_42 = 0;
-  Thing* command = gates.world.Spawn(10, 64, 69, {Corner(kGateCell) + 128, Corner(kGateCell) + 128, 0});
+  Thing* command =
+      gates.world.Spawn(10, 64, 69, {Corner(kGateCell) + 128, Corner(kGateCell) + 128, 0});
   CloseGateCommandState_2153C0(command);
   EXPECT_EQ(+gate->dword_0x8, 1);
   EXPECT_TRUE(Dead(command));
@@ -195,11 +196,11 @@ class LevelRunFlagsScope {
 TEST(SpellBonus, TheLocalWizardGainsExperienceOthersOnlyTakeItAway) {
   struct Case {
     const char* name;
-    int slot;            // the touching wizard's player
+    int slot;  // the touching wizard's player
     bool multiplayer;
     bool cheats;
-    uint32_t gained;     // by spell 0
-    uint32_t castle;     // spell 2, from 20
+    uint32_t gained;  // by spell 0
+    uint32_t castle;  // spell 2, from 20
     std::vector<std::string> refreshes;
   };
   const Case cases[] = {
@@ -250,6 +251,81 @@ TEST(SpellBonus, WithoutSpellLevelUpdatesItHidesAndGoes) {
   SpellBonusState_23AC80(bonus);
   EXPECT_TRUE(Dead(bonus));
   EXPECT_TRUE(bonus->struct_byte_0xc_12_15 & 0x1);
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// The cave door
+
+// A cave passage along y at x = 100 with closed walls at rows 90 and 110; a door of width
+// parameter 2 (8 rows x 2 columns, step 2) at (100, 100).
+struct DoorWorld {
+  DoorWorld() : world(LevelKind::Cave) {
+    world.FillTerrain(10, 1, 1);
+    for (int y = 0; y < 256; ++y) {
+      for (int x = 0; x < 256; ++x) {
+        world.SetLimit(x, y, 30);
+      }
+    }
+    for (const int wall : {90, 110}) {
+      world.SetHeight(100, wall, wall == 90 ? 12 : 16);
+      MapTerrainPlane[wall * 256 + 100] |= 0x08;
+    }
+    door = world.Spawn(14, 2, 7, {Corner(100) + 128, Corner(100) + 128, 0});
+    door->word_0x96_150 = 2;
+  }
+  ThingWorld world;
+  Thing* door;
+};
+
+TEST(CaveDoor, SetsUpBetweenItsWallsThenClosesAndReopensToItsBanks) {
+  DoorWorld cave;
+  CaveDoorState_23C100(cave.door);
+  EXPECT_EQ(+cave.door->dword_0x8, 4);
+  EXPECT_EQ(+cave.door->array_0x4C_76.z, (12 + 16) / 2) << "a cell height";
+  EXPECT_TRUE(cave.world.Terrain(99, 96) & 0x80);
+  EXPECT_TRUE(cave.world.Terrain(100, 103) & 0x80);
+  EXPECT_FALSE(cave.world.Terrain(101, 100) & 0x80);
+  EXPECT_FALSE(cave.world.Terrain(100, 104) & 0x80);
+
+  cave.door->dword_0x8 = 1;
+  CaveDoorState_23C100(cave.door);  // one step of 2 towards floor 13 and ceiling 27
+  EXPECT_EQ(cave.world.Height(100, 100), 12);
+  EXPECT_EQ(cave.world.Limit(100, 100), 28);
+  int turns = 0;
+  while (cave.door->dword_0x8 == 1 && turns < 100) {
+    CaveDoorState_23C100(cave.door);
+    ++turns;
+  }
+  EXPECT_EQ(+cave.door->dword_0x8, 3) << "closed";
+  EXPECT_LT(turns, 100);
+  // Floor and ceiling meet at z (14): the passage is shut.
+  EXPECT_EQ(cave.world.Height(100, 100), 14);
+  EXPECT_EQ(cave.world.Limit(100, 100), 14);
+  EXPECT_TRUE(cave.world.Terrain(100, 100) & 0x08);
+
+  cave.door->dword_0x8 = 2;
+  turns = 0;
+  while (cave.door->dword_0x8 == 2 && turns < 100) {
+    CaveDoorState_23C100(cave.door);
+    ++turns;
+  }
+  EXPECT_EQ(+cave.door->dword_0x8, 4) << "open";
+  EXPECT_EQ(cave.world.Height(100, 100), 10);
+  EXPECT_EQ(cave.world.Limit(100, 100), 30);
+  EXPECT_FALSE(cave.world.Terrain(100, 100) & 0x08);
+}
+
+TEST(CaveDoor, AWidthOfAThousandCoversAtMost256Cells) {
+  DoorWorld cave;
+  cave.door->word_0x96_150 = 1000;
+  CaveDoorState_23C100(cave.door);
+  cave.door->dword_0x8 = 1;
+  CaveDoorState_23C100(cave.door);
+  EXPECT_EQ(cave.world.CheckInvariants(), "");
 }
 
 }  // namespace

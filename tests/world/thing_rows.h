@@ -69,8 +69,8 @@ inline std::set<ClassState> BuiltRows() {
   for (unsigned state : {36u, 37u, 38u, 40u, 79u, 81u, 83u, 85u, 86u}) {
     rows.insert({10, state});
   }
-  // The ground gate, the markers and the bonus.
-  for (unsigned state : {6u, 8u, 9u, 10u}) {
+  // The ground gate, the cave door, the markers and the bonus.
+  for (unsigned state : {6u, 7u, 8u, 9u, 10u}) {
     rows.insert({14, state});
   }
   // The mana balls (63 carries 41's id), beams, banner, magnets and fountain.
