@@ -122,8 +122,8 @@ const NamedRow kNamedRows[] = {
     {2, 18, "CaveSceneryState_2461B0", {}},
     {2, 0, "TreeStandingState_245E20", {}},
     {9, 0, "FireballFlightState_246B30", {}},
-    {11, 12, "TriggerEndFlightState_2502B0", {}},
-    {11, 1, "TriggerOutsideState_250070", {}},
+    {9, 1, "ManaSeekerFlightState_246F60", {}},
+    {9, 2, "MissileFlightState_247160", {}},
 };
 
 TEST(ProcedureDispatch, RowsRunTheirOwnersProcedureWithItsArguments) {

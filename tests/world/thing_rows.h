@@ -69,6 +69,12 @@ inline std::set<ClassState> BuiltRows() {
   for (unsigned state : {36u, 37u, 38u, 40u, 79u, 81u, 83u, 85u, 86u}) {
     rows.insert({10, state});
   }
+  // The triggers.
+  for (unsigned state = 0; state <= 44; ++state) {
+    if (state < 5 || state > 11) {
+      rows.insert({11, state});
+    }
+  }
   // The ground gate, the cave door, the markers and the bonus.
   for (unsigned state : {6u, 7u, 8u, 9u, 10u}) {
     rows.insert({14, state});

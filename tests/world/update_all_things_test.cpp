@@ -550,8 +550,8 @@ TEST(UpdateAllThings, RandomClassAndStateBytesReadNothingOutsideTheTables) {
 // Rows a scripted world creates things in: procedures of every kind, a mismatching row and
 // a disabled one.
 const ClassState kSpawnRows[] = {{3, 0},   {5, 169}, {5, 176}, {5, 185}, {2, 6},
-                                 {10, 13}, {9, 0},   {15, 0},  {2, 0},   {11, 0},
-                                 {11, 1},  {10, 63}, {10, 46}, {15, 78}, {5, 232}};
+                                 {10, 13}, {9, 0},   {15, 0},  {2, 0},   {9, 2},
+                                 {9, 4},   {10, 63}, {10, 46}, {15, 78}, {5, 232}};
 
 uint64_t Fnv(uint64_t hash, const void* data, std::size_t size) {
   const auto* bytes = static_cast<const uint8_t*>(data);
@@ -637,7 +637,7 @@ TEST(UpdateAllThings, FiveHundredScriptedTurnsAreByteIdenticalAcrossRuns) {
   const uint64_t first = RunScriptedWorld(500);
   const uint64_t second = RunScriptedWorld(500);
   EXPECT_EQ(first, second);
-  EXPECT_EQ(first, 9893890265132020593ull);  // the golden value of this script
+  EXPECT_EQ(first, 12622608041635741068ull);  // the golden value of this script
 }
 
 }  // namespace
