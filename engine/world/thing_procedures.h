@@ -31,14 +31,14 @@ struct Thing;
 #define VELKOR_WORLD_THING_PROCEDURES(X) \
   X(void, AreaBlastFlightState_2482E0, pending, (Thing* thing), (thing)) \
   X(void, BannerState_217AE0, built, (Thing* thing), (thing)) \
-  X(void, BarrelState_2462A0, pending, (Thing* thing), (thing)) \
+  X(void, BarrelState_2462A0, built, (Thing* thing), (thing)) \
   X(void, BoltSegmentState_248410, pending, (Thing* thing), (thing)) \
   X(void, BoltStrikeState_247750, pending, (Thing* thing), (thing)) \
   X(void, BuildFootprintObject, built, (Thing* thing), (thing)) \
   X(void, CastleBlastState_214E20, pending, (Thing* thing), (thing)) \
   X(void, CaveDoorState_23C100, built, (Thing* thing), (thing)) \
-  X(void, CaveSceneryBrokenState_246240, pending, (Thing* thing), (thing)) \
-  X(void, CaveSceneryState_2461B0, pending, (Thing* thing), (thing)) \
+  X(void, CaveSceneryBrokenState_246240, built, (Thing* thing), (thing)) \
+  X(void, CaveSceneryState_2461B0, built, (Thing* thing), (thing)) \
   X(void, CloseGateCommandState_2153C0, built, (Thing* thing), (thing)) \
   X(void, CollapseFootprintObject, built, (Thing* thing), (thing)) \
   X(void, CraterBlastState_212E90, pending, (Thing* thing), (thing)) \
@@ -95,16 +95,16 @@ struct Thing;
   X(void, SinkholeHoldState_21A6A0, pending, (Thing* thing), (thing)) \
   X(void, SpellBonusState_23AC80, built, (Thing* thing), (thing)) \
   X(void, SplashState_2128B0, pending, (Thing* thing), (thing)) \
-  X(void, StandingObjectState_246040, pending, (Thing* thing), (thing)) \
-  X(void, StandingStoneState_246110, pending, (Thing* thing), (thing)) \
-  X(void, StoneCircleState_246080, pending, (Thing* thing), (thing)) \
+  X(void, StandingObjectState_246040, built, (Thing* thing), (thing)) \
+  X(void, StandingStoneState_246110, built, (Thing* thing), (thing)) \
+  X(void, StoneCircleState_246080, built, (Thing* thing), (thing)) \
   X(void, StrongClaimBeamState_213120, built, (Thing* thing), (thing)) \
   X(void, SummoningRingMemberState_21B5B0, built, (Thing* thing), (thing)) \
   X(void, TrailMissileFlightState_247180, pending, (Thing* thing), (thing)) \
   X(void, TrailMissileFlightState_248470, pending, (Thing* thing), (thing)) \
-  X(void, TreeBurningState_245F60, pending, (Thing* thing), (thing)) \
-  X(void, TreeBurntState_245FF0, pending, (Thing* thing), (thing)) \
-  X(void, TreeStandingState_245E20, pending, (Thing* thing), (thing)) \
+  X(void, TreeBurningState_245F60, built, (Thing* thing), (thing)) \
+  X(void, TreeBurntState_245FF0, built, (Thing* thing), (thing)) \
+  X(void, TreeStandingState_245E20, built, (Thing* thing), (thing)) \
   X(void, TriggerCreaturesGoneState_2507C0, built, (Thing* thing), (thing)) \
   X(void, TriggerEndFlightBState_2507E0, built, (Thing* thing), (thing)) \
   X(void, TriggerEndFlightState_2502B0, built, (Thing* thing), (thing)) \
@@ -178,7 +178,7 @@ struct Thing;
   X(void, UpdateTeleportGate, built, (Thing* thing), (thing)) \
   X(void, UpdateTowerTurret, built, (Thing* thing), (thing)) \
   X(void, UpdateVolcano, pending, (Thing* thing), (thing)) \
-  X(void, VaseState_246280, pending, (Thing* thing), (thing)) \
+  X(void, VaseState_246280, built, (Thing* thing), (thing)) \
   X(void, WallState_215000, pending, (Thing* thing), (thing)) \
   X(void, WallState_215110, pending, (Thing* thing), (thing)) \
   X(void, WallState_215210, pending, (Thing* thing), (thing)) \

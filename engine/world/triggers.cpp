@@ -153,7 +153,9 @@ void WaitForCreaturesGone(Thing* trigger, bool anyWatchedLives) {
   }
 }
 
-void WaitForKindGone(Thing* trigger, uint32_t kind) { WaitForCreaturesGone(trigger, KindLives(kind)); }
+void WaitForKindGone(Thing* trigger, uint32_t kind) {
+  WaitForCreaturesGone(trigger, KindLives(kind));
+}
 
 }  // namespace
 

@@ -58,6 +58,12 @@ void Kick(Thing* turret) {
 // One step of a running recoil: the next offset's step, back to rest after -1.
 int AdvanceRecoil(Thing* turret) {
   const int c = Recoil(turret);
+  // mend: a phase outside -6..6 (creation leaves the byte to the maker, saves hold anything)
+  // read past the six offsets; it stands at rest.
+  if (std::abs(c) > kRecoilSteps) {
+    SetRecoil(turret, 0);
+    return 0;
+  }
   SetRecoil(turret, c + 1 > kRecoilSteps ? -(kRecoilSteps - 1) : c + 1);
   return std::abs(c);
 }

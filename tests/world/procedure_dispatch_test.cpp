@@ -118,9 +118,9 @@ const NamedRow kNamedRows[] = {
     {5, 207, "Kind25OrderState_209F50", {}},
     {5, 221, "Kind27ReleaseState_20A8D0", {}},
     {5, 232, "CreatureSegmentFollow", {}},
-    {2, 6, "StoneCircleState_246080", {}},
-    {2, 18, "CaveSceneryState_2461B0", {}},
-    {2, 0, "TreeStandingState_245E20", {}},
+    {9, 5, "MissileFlightState_247280", {}},
+    {9, 6, "MissileFlightState_2472A0", {}},
+    {9, 3, "TrailMissileFlightState_247180", {}},
     {9, 0, "FireballFlightState_246B30", {}},
     {9, 1, "ManaSeekerFlightState_246F60", {}},
     {9, 2, "MissileFlightState_247160", {}},
@@ -146,10 +146,10 @@ TEST(ProcedureDispatch, TheIdNotTheThingsStateChoosesTheProcedure) {
   RecordingProcedures procedures;
   Thing* thing = ThingIn(world, 10, 7);
   EXPECT_EQ(UpdateRecordOf(10, 63)->id, UpdateRecordOf(10, 41)->id);
-  CallThingProcedure(UpdateRecordOf(2, 6)->id, thing);
+  CallThingProcedure(UpdateRecordOf(9, 5)->id, thing);
   CallThingProcedure(0x213160, thing);
   EXPECT_EQ(procedures.Names(),
-            (std::vector<std::string>{"StoneCircleState_246080", "UpdateSmokePuff"}));
+            (std::vector<std::string>{"MissileFlightState_247280", "UpdateSmokePuff"}));
 }
 
 // The actors stand on the world and put their procedures in its table at start-up; what
@@ -244,7 +244,7 @@ TEST(ProcedureTracer, IsOffWithTheDefaultOptions) {
   ThingWorld world;
   RecordingProcedures procedures;
   TracerScope tracer(1);
-  CallThingProcedure(0x246080, ThingIn(world, 2, 6));
+  CallThingProcedure(0x247280, ThingIn(world, 9, 5));
   EXPECT_TRUE(debugText.empty());
   EXPECT_EQ(procedures.Calls().size(), 1u);
 }

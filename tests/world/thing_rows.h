@@ -69,6 +69,10 @@ inline std::set<ClassState> BuiltRows() {
   for (unsigned state : {36u, 37u, 38u, 40u, 79u, 81u, 83u, 85u, 86u}) {
     rows.insert({10, state});
   }
+  // The scenery.
+  for (unsigned state : {0u, 1u, 2u, 3u, 6u, 9u, 18u, 19u, 20u, 21u}) {
+    rows.insert({2, state});
+  }
   // The triggers.
   for (unsigned state = 0; state <= 44; ++state) {
     if (state < 5 || state > 11) {

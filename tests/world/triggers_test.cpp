@@ -111,8 +111,9 @@ TEST(AreaTriggers, OnlyModelsAboveThreeSound41) {
     EXPECT_TRUE(Dead(trigger));
     using Requests = std::vector<ScopedSoundRecording::Request>;
     const Requests expected =
-        state == 0 ? Requests{}
-                   : Requests{{static_cast<uint16_t>(ThingIndex(wizard)), int16_t{-1}, int16_t{41}}};
+        state == 0
+            ? Requests{}
+            : Requests{{static_cast<uint16_t>(ThingIndex(wizard)), int16_t{-1}, int16_t{41}}};
     EXPECT_EQ(sounds.Requests(), expected);
   }
 }
@@ -195,12 +196,9 @@ TEST(CreatureWaitTriggers, FireOnTheSeventeenthTurnWithoutTheirKinds) {
     bool fires;
   };
   const Case cases[] = {
-      {"kind 0 absent", 13, 255, true},
-      {"kind 0 living", 13, 0, false},
-      {"kind 28 living", 44, 28, false},
-      {"kind 17 absent, 28 living", 33, 28, true},
-      {"state 30 ignores kind 12", 30, 12, true},
-      {"state 30 sees kind 16", 30, 16, false},
+      {"kind 0 absent", 13, 255, true},           {"kind 0 living", 13, 0, false},
+      {"kind 28 living", 44, 28, false},          {"kind 17 absent, 28 living", 33, 28, true},
+      {"state 30 ignores kind 12", 30, 12, true}, {"state 30 sees kind 16", 30, 16, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

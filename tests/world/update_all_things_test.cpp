@@ -71,7 +71,7 @@ struct TurnOrderCase {
 // The mana ball (thing 3) and the building (thing 5) run their built procedures, which the
 // recording sees no call of.
 const std::vector<std::string> kWalk = {"Kind21Roam#1", "Kind22IdleState_207960#2",
-                                        "StoneCircleState_246080#4"};
+                                        "MissileFlightState_247280#4"};
 
 std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
   std::vector<std::string> all;
@@ -100,7 +100,7 @@ TEST_P(TurnOrder, StepsRunInOrder) {
   ordered->byte_0x48_72 = 1;
   world.Spawn(5, 22, 176, kMiddle);  // kind 22, idle
   world.Spawn(10, 39, 41, kMiddle);  // a mana ball (built: the recording sees no call)
-  world.Spawn(2, 6, 6, kMiddle);     // a stone circle
+  world.Spawn(9, 5, 5, kMiddle);     // a missile
   world.Spawn(10, 45, 52, kMiddle);  // the building the guardian watches
   D41A0_0.word_0x3654A = 5;
   D41A0_0.dword_0x8 = 12345;
@@ -174,8 +174,8 @@ struct WalkCase {
 const std::vector<std::string> kQuiet = {"AiRecordHostility", "TallyPlayerMana"};
 
 void SpawnThree(ThingWorld& world) {
-  world.Spawn(2, 6, 6, kMiddle);  // 1: StoneCircleState_246080
-  world.Spawn(2, 0, 0, kMiddle);  // 2: TreeStandingState_245E20
+  world.Spawn(9, 5, 5, kMiddle);  // 1: MissileFlightState_247280
+  world.Spawn(9, 6, 6, kMiddle);  // 2: MissileFlightState_2472A0
   world.Spawn(9, 0, 0, kMiddle);  // 3: a fireball
 }
 
@@ -190,13 +190,13 @@ const WalkCase kWalkCases[] = {
     {"created above runs in the same turn",
      SpawnThree,
      [](const ProcedureCall& call, Thing*) {
-       if (call.name == "StoneCircleState_246080") {
+       if (call.name == "MissileFlightState_247280") {
          SpawnPuff();
        }
      },
-     {"StoneCircleState_246080#1", "TreeStandingState_245E20#2", "FireballFlightState_246B30#3",
+     {"MissileFlightState_247280#1", "MissileFlightState_2472A0#2", "FireballFlightState_246B30#3",
       "UpdateSmokePuff#4"},
-     {"StoneCircleState_246080#1", "TreeStandingState_245E20#2", "FireballFlightState_246B30#3",
+     {"MissileFlightState_247280#1", "MissileFlightState_2472A0#2", "FireballFlightState_246B30#3",
       "UpdateSmokePuff#4", "UpdateSmokePuff#5"}},
     {"created below waits for the next turn",
      [](ThingWorld& world) {
@@ -208,26 +208,26 @@ const WalkCase kWalkCases[] = {
          SpawnPuff();
        }
      },
-     {"TreeStandingState_245E20#2", "FireballFlightState_246B30#3"},
-     {"UpdateSmokePuff#1", "TreeStandingState_245E20#2", "FireballFlightState_246B30#3"}},
+     {"MissileFlightState_2472A0#2", "FireballFlightState_246B30#3"},
+     {"UpdateSmokePuff#1", "MissileFlightState_2472A0#2", "FireballFlightState_246B30#3"}},
     {"a thing freed by an earlier one is skipped",
      SpawnThree,
      [](const ProcedureCall& call, Thing*) {
-       if (call.name == "StoneCircleState_246080" && ThingAt(2).type_0x3F_63 != 0) {
+       if (call.name == "MissileFlightState_247280" && ThingAt(2).type_0x3F_63 != 0) {
          FreeThing(&ThingAt(2));
        }
      },
-     {"StoneCircleState_246080#1", "FireballFlightState_246B30#3"},
-     {"StoneCircleState_246080#1", "FireballFlightState_246B30#3"}},
+     {"MissileFlightState_247280#1", "FireballFlightState_246B30#3"},
+     {"MissileFlightState_247280#1", "FireballFlightState_246B30#3"}},
     {"a dead thing is freed at the start of the next turn",
      SpawnThree,
      [](const ProcedureCall& call, Thing* thing) {
-       if (call.name == "TreeStandingState_245E20") {
+       if (call.name == "MissileFlightState_2472A0") {
          thing->struct_byte_0xc_12_15 |= kThingDead;
        }
      },
-     {"StoneCircleState_246080#1", "TreeStandingState_245E20#2", "FireballFlightState_246B30#3"},
-     {"StoneCircleState_246080#1", "FireballFlightState_246B30#3"}},
+     {"MissileFlightState_247280#1", "MissileFlightState_2472A0#2", "FireballFlightState_246B30#3"},
+     {"MissileFlightState_247280#1", "FireballFlightState_246B30#3"}},
 };
 
 void PrintTo(const WalkCase& walk, std::ostream* out) { *out << walk.name; }
@@ -491,8 +491,12 @@ TEST(UpdateAllThings, RandomClassAndStateBytesReadNothingOutsideTheTables) {
         // cover them).
         const bool builtCreatureState =
             thingClass == 5 && (state < 168 || state % 8 == 4 || state % 8 == 7);
-        // Built effect states may end their thing (their own tests cover them).
-        const bool builtEffectState = thingClass == 10 && BuiltRows().count({10u, state}) != 0;
+        // Built states of the world's own classes (scenery, effects, triggers, shapers) may
+        // end their thing (their own tests cover them).
+        const bool worldClass =
+            thingClass == 2 || thingClass == 10 || thingClass == 11 || thingClass == 14;
+        const bool builtEffectState =
+            worldClass && BuiltRows().count({thingClass, unsigned{state}}) != 0;
         if (thingClass == 0 || builtCreatureState || builtEffectState ||
             (!withStops && stops.count({thingClass, state}))) {
           thingClass = 4;
@@ -549,8 +553,8 @@ TEST(UpdateAllThings, RandomClassAndStateBytesReadNothingOutsideTheTables) {
 
 // Rows a scripted world creates things in: procedures of every kind, a mismatching row and
 // a disabled one.
-const ClassState kSpawnRows[] = {{3, 0},   {5, 169}, {5, 176}, {5, 185}, {2, 6},
-                                 {10, 13}, {9, 0},   {15, 0},  {2, 0},   {9, 2},
+const ClassState kSpawnRows[] = {{3, 0},   {5, 169}, {5, 176}, {5, 185}, {9, 5},
+                                 {10, 13}, {9, 0},   {15, 0},  {9, 6},   {9, 2},
                                  {9, 4},   {10, 63}, {10, 46}, {15, 78}, {5, 232}};
 
 uint64_t Fnv(uint64_t hash, const void* data, std::size_t size) {
@@ -637,7 +641,7 @@ TEST(UpdateAllThings, FiveHundredScriptedTurnsAreByteIdenticalAcrossRuns) {
   const uint64_t first = RunScriptedWorld(500);
   const uint64_t second = RunScriptedWorld(500);
   EXPECT_EQ(first, second);
-  EXPECT_EQ(first, 12622608041635741068ull);  // the golden value of this script
+  EXPECT_EQ(first, 4275814836481961761ull);  // the golden value of this script
 }
 
 }  // namespace
