@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr uint32_t kStopsOthers = 0x8;        // flag byte 0 bit 3
-constexpr uint32_t kInStoneCircle = 0x1000;   // a wizard's flag bit 12
+constexpr uint32_t kStopsOthers = 0x8;       // flag byte 0 bit 3
+constexpr uint32_t kInStoneCircle = 0x1000;  // a wizard's flag bit 12
 constexpr int kMaxPlayers = 8;
 constexpr uint8_t kTreeBurning = 1, kTreeBurnt = 2, kCaveSceneryBroken = 19;
 constexpr int32_t kBurntBelow = 60;

@@ -105,7 +105,8 @@ std::vector<uint64_t> PlayLevel(LevelKind kind) {
     if (turn % 150 == 0) {  // gate and door commands
       for (int i = 1; i < static_cast<int>(kThingCount); ++i) {
         Thing& thing = ThingAt(i);
-        if (thing.type_0x3F_63 == 14 && (thing.subtype_0x40_64 == 1 || thing.subtype_0x40_64 == 2)) {
+        if (thing.type_0x3F_63 == 14 &&
+            (thing.subtype_0x40_64 == 1 || thing.subtype_0x40_64 == 2)) {
           thing.dword_0x8 = thing.dword_0x8 == 3 ? 2 : 1;
         }
       }

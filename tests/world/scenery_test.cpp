@@ -6,8 +6,10 @@
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/player_records.h"
 #include "engine/world/create_thing.h"
+#include "engine/world/steering.h"
 #include "engine/world/thing_procedures.h"
 #include "engine/world/thing_table.h"
+#include "engine/world/thing_types.h"
 #include "engine/world/update_all_things.h"
 #include "tests/support/level_fakes.h"
 #include "tests/support/spell_wizards.h"
@@ -209,6 +211,33 @@ TEST(Vases, LandingOnWaterSplashesWithTheVasesOwner) {
   EXPECT_TRUE(Dead(vase));
   ASSERT_EQ(Things(10, 5).size(), 1u);
   EXPECT_EQ(Things(10, 5)[0]->word_0x1A_26, 12);
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// Steering
+
+TEST(Steering, TurnsWithinTheKindsLimitsAndAimsAtTheBoxMiddleExceptAtCastles) {
+  SceneryWorld scenery;
+  Thing* missile = scenery.world.Spawn(9, 0, 0, {At(20), At(20), 320});
+  missile->dword_0xA0_160x = ThingTypeRecordAt(2);                      // turn limits 113 and 113
+  Thing* target = scenery.world.Spawn(5, 4, 0, {At(30), At(20), 320});  // due east
+  target->array_0x52_82.yaw = 400;
+  SteerTowardsThing(missile, target);
+  EXPECT_EQ(+missile->word_0x20_32, 512);
+  EXPECT_EQ(+missile->word_0x22_34, 0);
+  EXPECT_EQ(+missile->word_0x1C_28, 113);
+  missile->word_0x1E_30 = 0;
+  SteerTowards(missile, target);
+  EXPECT_NE(+missile->word_0x22_34, 0) << "aimed above the target's foot";
+  EXPECT_EQ(+missile->word_0x1C_28, 226);
+  target->subtype_0x40_64 = 2;
+  target->type_0x3F_63 = 3;
+  SteerTowards(missile, target);
+  EXPECT_EQ(+missile->word_0x22_34, 0) << "a castle is aimed at its foot";
 }
 
 }  // namespace
