@@ -284,7 +284,7 @@ TEST(Rally, TurnsTheTargetsKindAroundIt) {
 // ---------------------------------------------------------------------------------------
 // The satellite ring
 
-Thing* MakeRing(SummonWorld& summon, uint16_t target) {
+Thing* MakeRing(uint16_t target) {
   Axis3D at{At(20), At(20), 400};
   Thing* head = CreateFromCreationRow(10, 76, at);
   head->word_0x96_150 = target;
@@ -296,7 +296,7 @@ TEST(SatelliteRing, FollowsAndStrikesItsTargetThenCollapsesIntoABlast) {
   Thing* target = summon.world.Spawn(5, 4, 33, {At(30), At(30), 320});
   target->array_0x52_82 = {100, 300, 300, 300};
   target->dword_0x8 = 100;
-  Thing* head = MakeRing(summon, IndexOf(target));
+  Thing* head = MakeRing(IndexOf(target));
   ASSERT_NE(head, nullptr);
   UpdateSatelliteRing(head);
   EXPECT_EQ(+head->byte_0x46_70, 1);
@@ -321,7 +321,7 @@ TEST(SatelliteRing, FollowsAndStrikesItsTargetThenCollapsesIntoABlast) {
 TEST(SatelliteRing, WithoutALiveTargetItCollapsesInsteadOfWaitingForEver) {
   for (const uint16_t target : {uint16_t{0}, uint16_t{1000}}) {
     SummonWorld summon;
-    Thing* head = MakeRing(summon, target);
+    Thing* head = MakeRing(target);
     ASSERT_NE(head, nullptr);
     for (int turn = 0; turn < 200 && !Dead(head); ++turn) {
       UpdateSatelliteRing(head);
@@ -336,7 +336,7 @@ TEST(SatelliteRing, ASatelliteChainCycleEndsTheWalk) {
   SummonWorld summon;
   Thing* target = summon.world.Spawn(5, 4, 33, {At(30), At(30), 320});
   target->dword_0x8 = 100;
-  Thing* head = MakeRing(summon, IndexOf(target));
+  Thing* head = MakeRing(IndexOf(target));
   Thing& first = ThingAt(head->word_0x34_52);
   first.word_0x34_52 = head->word_0x34_52;  // a cycle of one
   UpdateSatelliteRing(head);

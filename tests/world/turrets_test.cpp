@@ -22,7 +22,6 @@ constexpr uint16_t At(int cell, int offset = 128) {
 }
 bool Dead(const Thing* thing) { return (thing->struct_byte_0xc_12_15 & kThingDead) != 0; }
 uint16_t IndexOf(const Thing* thing) { return static_cast<uint16_t>(thing - &ThingAt(0)); }
-int16_t Signed(uint16_t value) { return static_cast<int16_t>(value); }
 
 class SpellTableScope {
  public:
