@@ -13,9 +13,9 @@ void SteerAt(Thing* thing, const Axis3D& aim) {
   const ThingTypeRecord& kind = *thing->dword_0xA0_160x;
   thing->word_0x20_32 = HeadingTo(thing->array_0x4C_76, aim);
   thing->word_0x22_34 = PitchAngle(thing->array_0x4C_76, aim);
-  const int16_t turn =
-      AngleStepToward(static_cast<int16_t>(thing->word_0x1C_28),
-                      static_cast<int16_t>(thing->word_0x20_32), static_cast<int16_t>(kind.turnLimit));
+  const int16_t turn = AngleStepToward(static_cast<int16_t>(thing->word_0x1C_28),
+                                       static_cast<int16_t>(thing->word_0x20_32),
+                                       static_cast<int16_t>(kind.turnLimit));
   const int16_t climb = AngleStepToward(static_cast<int16_t>(thing->word_0x1E_30),
                                         static_cast<int16_t>(thing->word_0x22_34),
                                         static_cast<int16_t>(kind.pitchTurnLimit));
