@@ -44,7 +44,6 @@ struct QuietServices {
   ScopedThingSprites sprites;
   ScopedHook<void(LevelThingEntry*, Thing*, bool)> order{ActorServices.creatureAssignLevelOrder,
                                                          [](LevelThingEntry*, Thing*, bool) {}};
-  ScopedPendingFake<&UpdateManaBallLook> look{[](Thing*) {}};
 };
 
 void BM_PlaceLevelThings(benchmark::State& state) {

@@ -5,6 +5,7 @@
 #include "engine/actors/actors.h"
 #include "engine/actors/creatures/creatures.h"
 #include "engine/actors/players/players.h"
+#include "engine/actors/spells/spells.h"
 #include "engine/shell/core/floor_services.h"
 #include "engine/world/procedure_dispatch.h"
 
@@ -317,4 +318,7 @@ void InstallActorServices() {
   table.setSpellThingLevel.Set(SetSpellThingLevel);
   table.castleAddPart.Set(CastleAddPart);
   table.spellAwardExperience.Set(SpellAwardExperience);
+  table.castSpellEffect.Set(CastSpellEffect);
+  table.spellsRefreshAll.Set(SpellsRefreshAll);
+  table.spellsRefreshLocal.Set(SpellsRefreshLocal);
 }

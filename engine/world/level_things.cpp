@@ -47,7 +47,7 @@ const ThingStateRecord* EntryCreationRecord(unsigned thingClass, unsigned model)
 
 // The spell-table values of a class-10 effect made from an entry: its damage, and the signed
 // byte that gives its life. False (with a warning) when the level is out of the table.
-bool SpellLevelValues(uint8_t model, uint16_t level, uint16_t& damage, int8_t& life) {
+bool SpellValuesOfModel(uint8_t model, uint16_t level, uint16_t& damage, int8_t& life) {
   const uint8_t kind = ActorServices.objectTypeToSpell(model);
   if (level > 2 || kind >= 26) {
     // mend: the reads would leave the kind's record (or the table); the creation values stay.
@@ -285,7 +285,7 @@ Thing* CreateFeatureThing(LevelRecord& level, LevelThingEntry& entry) {
     case 9:
     case 11:
     case 15:
-      if (SpellLevelValues(static_cast<uint8_t>(model), entry.par1_14, damage, life)) {
+      if (SpellValuesOfModel(static_cast<uint8_t>(model), entry.par1_14, damage, life)) {
         thing->word_0x2A_42 = damage;
         if (model == 9) {
           thing->dword_0x4 = life;
@@ -426,7 +426,7 @@ void ApplyEffectEntry(Thing& thing, const LevelThingEntry& entry) {
     case 71: {
       uint16_t damage = 0;
       int8_t life = 0;
-      if (!SpellLevelValues(static_cast<uint8_t>(model), entry.par1_14, damage, life)) {
+      if (!SpellValuesOfModel(static_cast<uint8_t>(model), entry.par1_14, damage, life)) {
         break;
       }
       thing.word_0x2A_42 = damage;

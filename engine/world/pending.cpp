@@ -5,14 +5,7 @@
 
 VELKOR_WORLD_THING_PROCEDURES(VELKOR_THING_PROCEDURE_PLACEHOLDER)
 
-VELKOR_PENDING void UpdateManaBallLook(Thing* ball) {
-  VELKOR_PENDING_BODY(UpdateManaBallLook, ball);
-}
 VELKOR_PENDING uint8_t FootprintLowestHeight(uint8_t shape, int cellX, int cellY) {
   VELKOR_PENDING_BODY(FootprintLowestHeight, shape, cellX, cellY);
   return 0;
-}
-VELKOR_PENDING Thing* FindShaperAtCell(Thing* thing) {
-  VELKOR_PENDING_BODY(FindShaperAtCell, thing);
-  return nullptr;
 }

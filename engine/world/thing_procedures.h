@@ -30,15 +30,15 @@ struct Thing;
 // clang-format off
 #define VELKOR_WORLD_THING_PROCEDURES(X) \
   X(void, AreaBlastFlightState_2482E0, pending, (Thing* thing), (thing)) \
-  X(void, BannerState_217AE0, pending, (Thing* thing), (thing)) \
-  X(void, BarrelState_2462A0, pending, (Thing* thing), (thing)) \
+  X(void, BannerState_217AE0, built, (Thing* thing), (thing)) \
+  X(void, BarrelState_2462A0, built, (Thing* thing), (thing)) \
   X(void, BoltSegmentState_248410, pending, (Thing* thing), (thing)) \
   X(void, BoltStrikeState_247750, pending, (Thing* thing), (thing)) \
   X(void, BuildFootprintObject, built, (Thing* thing), (thing)) \
   X(void, CastleBlastState_214E20, built, (Thing* thing), (thing)) \
-  X(void, CaveDoorState_23C100, pending, (Thing* thing), (thing)) \
-  X(void, CaveSceneryBrokenState_246240, pending, (Thing* thing), (thing)) \
-  X(void, CaveSceneryState_2461B0, pending, (Thing* thing), (thing)) \
+  X(void, CaveDoorState_23C100, built, (Thing* thing), (thing)) \
+  X(void, CaveSceneryBrokenState_246240, built, (Thing* thing), (thing)) \
+  X(void, CaveSceneryState_2461B0, built, (Thing* thing), (thing)) \
   X(void, CloseGateCommandState_2153C0, built, (Thing* thing), (thing)) \
   X(void, CollapseFootprintObject, built, (Thing* thing), (thing)) \
   X(void, CraterBlastState_212E90, built, (Thing* thing), (thing)) \
@@ -57,16 +57,16 @@ struct Thing;
   X(void, EventBlastState_212120, built, (Thing* thing), (thing)) \
   X(void, FireballFlightState_246B30, pending, (Thing* thing), (thing)) \
   X(void, FireballFlightState_246B50, pending, (Thing* thing), (thing)) \
-  X(void, GroundGateState_23AF60, pending, (Thing* thing), (thing)) \
+  X(void, GroundGateState_23AF60, built, (Thing* thing), (thing)) \
   X(void, HitOnlyFlightState_2484C0, pending, (Thing* thing), (thing)) \
   X(void, ImpactAtOnceState_2486F0, pending, (Thing* thing), (thing)) \
   X(void, LandLineState_2153F0, built, (Thing* thing), (thing)) \
   X(void, LavaTrailState_2154A0, built, (Thing* thing), (thing)) \
   X(void, LavaWalkerState_213530, built, (Thing* thing), (thing)) \
-  X(void, LevelEndMarkerAState_23AC40, pending, (Thing* thing), (thing)) \
-  X(void, LevelEndMarkerBState_23AC60, pending, (Thing* thing), (thing)) \
+  X(void, LevelEndMarkerAState_23AC40, built, (Thing* thing), (thing)) \
+  X(void, LevelEndMarkerBState_23AC60, built, (Thing* thing), (thing)) \
   X(void, LongFlightState_247FD0, pending, (Thing* thing), (thing)) \
-  X(void, ManaMagnetState_219D80, pending, (Thing* thing), (thing)) \
+  X(void, ManaMagnetState_219D80, built, (Thing* thing), (thing)) \
   X(void, ManaSeekerFlightState_246F60, pending, (Thing* thing), (thing)) \
   X(void, MarkedTimerState_216600, built, (Thing* thing), (thing)) \
   X(void, MarkerHunterFlightState_248960, pending, (Thing* thing), (thing)) \
@@ -88,61 +88,61 @@ struct Thing;
   X(void, MissileFlightState_248940, pending, (Thing* thing), (thing)) \
   X(void, OneShotBlastState_214D80, built, (Thing* thing), (thing)) \
   X(void, OpenGateCommandState_215390, built, (Thing* thing), (thing)) \
-  X(void, OrbitingMarkerState_216530, pending, (Thing* thing), (thing)) \
+  X(void, OrbitingMarkerState_216530, built, (Thing* thing), (thing)) \
   X(void, ReturnFlightState_247B30, pending, (Thing* thing), (thing)) \
   X(void, RidgeTravellerState_2162C0, built, (Thing* thing), (thing)) \
   X(void, RingMissileFlightState_248800, pending, (Thing* thing), (thing)) \
   X(void, SinkholeHoldState_21A6A0, built, (Thing* thing), (thing)) \
-  X(void, SpellBonusState_23AC80, pending, (Thing* thing), (thing)) \
+  X(void, SpellBonusState_23AC80, built, (Thing* thing), (thing)) \
   X(void, SplashState_2128B0, built, (Thing* thing), (thing)) \
-  X(void, StandingObjectState_246040, pending, (Thing* thing), (thing)) \
-  X(void, StandingStoneState_246110, pending, (Thing* thing), (thing)) \
-  X(void, StoneCircleState_246080, pending, (Thing* thing), (thing)) \
-  X(void, StrongClaimBeamState_213120, pending, (Thing* thing), (thing)) \
-  X(void, SummoningRingMemberState_21B5B0, pending, (Thing* thing), (thing)) \
+  X(void, StandingObjectState_246040, built, (Thing* thing), (thing)) \
+  X(void, StandingStoneState_246110, built, (Thing* thing), (thing)) \
+  X(void, StoneCircleState_246080, built, (Thing* thing), (thing)) \
+  X(void, StrongClaimBeamState_213120, built, (Thing* thing), (thing)) \
+  X(void, SummoningRingMemberState_21B5B0, built, (Thing* thing), (thing)) \
   X(void, TrailMissileFlightState_247180, pending, (Thing* thing), (thing)) \
   X(void, TrailMissileFlightState_248470, pending, (Thing* thing), (thing)) \
-  X(void, TreeBurningState_245F60, pending, (Thing* thing), (thing)) \
-  X(void, TreeBurntState_245FF0, pending, (Thing* thing), (thing)) \
-  X(void, TreeStandingState_245E20, pending, (Thing* thing), (thing)) \
-  X(void, TriggerCreaturesGoneState_2507C0, pending, (Thing* thing), (thing)) \
-  X(void, TriggerEndFlightBState_2507E0, pending, (Thing* thing), (thing)) \
-  X(void, TriggerEndFlightState_2502B0, pending, (Thing* thing), (thing)) \
-  X(void, TriggerInsideRepeatState_2500B0, pending, (Thing* thing), (thing)) \
-  X(void, TriggerInsideState_250030, pending, (Thing* thing), (thing)) \
-  X(void, TriggerKindGoneState_250420, pending, (Thing* thing), (thing)) \
-  X(void, TriggerKindGoneState_250440, pending, (Thing* thing), (thing)) \
-  X(void, TriggerKindGoneState_250460, pending, (Thing* thing), (thing)) \
-  X(void, TriggerKindGoneState_250480, pending, (Thing* thing), (thing)) \
-  X(void, TriggerKindGoneState_2504A0, pending, (Thing* thing), (thing)) \
-  X(void, TriggerKindGoneState_2504C0, pending, (Thing* thing), (thing)) \
-  X(void, TriggerKindGoneState_2504E0, pending, (Thing* thing), (thing)) \
-  X(void, TriggerKindGoneState_250500, pending, (Thing* thing), (thing)) \
-  X(void, TriggerKindGoneState_250520, pending, (Thing* thing), (thing)) \
-  X(void, TriggerKindGoneState_250540, pending, (Thing* thing), (thing)) \
-  X(void, TriggerKindGoneState_250560, pending, (Thing* thing), (thing)) \
-  X(void, TriggerKindGoneState_250580, pending, (Thing* thing), (thing)) \
-  X(void, TriggerKindGoneState_2505A0, pending, (Thing* thing), (thing)) \
-  X(void, TriggerKindGoneState_2505C0, pending, (Thing* thing), (thing)) \
-  X(void, TriggerKindGoneState_2505E0, pending, (Thing* thing), (thing)) \
-  X(void, TriggerKindGoneState_250600, pending, (Thing* thing), (thing)) \
-  X(void, TriggerKindGoneState_250620, pending, (Thing* thing), (thing)) \
-  X(void, TriggerKindGoneState_250640, pending, (Thing* thing), (thing)) \
-  X(void, TriggerKindGoneState_250660, pending, (Thing* thing), (thing)) \
-  X(void, TriggerKindGoneState_250680, pending, (Thing* thing), (thing)) \
-  X(void, TriggerKindGoneState_2506A0, pending, (Thing* thing), (thing)) \
-  X(void, TriggerKindGoneState_2506C0, pending, (Thing* thing), (thing)) \
-  X(void, TriggerKindGoneState_2506E0, pending, (Thing* thing), (thing)) \
-  X(void, TriggerKindGoneState_250700, pending, (Thing* thing), (thing)) \
-  X(void, TriggerKindGoneState_250720, pending, (Thing* thing), (thing)) \
-  X(void, TriggerKindGoneState_250740, pending, (Thing* thing), (thing)) \
-  X(void, TriggerKindGoneState_250760, pending, (Thing* thing), (thing)) \
-  X(void, TriggerKindGoneState_250780, pending, (Thing* thing), (thing)) \
-  X(void, TriggerKindGoneState_2507A0, pending, (Thing* thing), (thing)) \
-  X(void, TriggerLevelEndState_250150, pending, (Thing* thing), (thing)) \
-  X(void, TriggerObjectiveState_2501C0, pending, (Thing* thing), (thing)) \
-  X(void, TriggerOutsideRepeatState_250100, pending, (Thing* thing), (thing)) \
-  X(void, TriggerOutsideState_250070, pending, (Thing* thing), (thing)) \
+  X(void, TreeBurningState_245F60, built, (Thing* thing), (thing)) \
+  X(void, TreeBurntState_245FF0, built, (Thing* thing), (thing)) \
+  X(void, TreeStandingState_245E20, built, (Thing* thing), (thing)) \
+  X(void, TriggerCreaturesGoneState_2507C0, built, (Thing* thing), (thing)) \
+  X(void, TriggerEndFlightBState_2507E0, built, (Thing* thing), (thing)) \
+  X(void, TriggerEndFlightState_2502B0, built, (Thing* thing), (thing)) \
+  X(void, TriggerInsideRepeatState_2500B0, built, (Thing* thing), (thing)) \
+  X(void, TriggerInsideState_250030, built, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_250420, built, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_250440, built, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_250460, built, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_250480, built, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_2504A0, built, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_2504C0, built, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_2504E0, built, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_250500, built, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_250520, built, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_250540, built, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_250560, built, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_250580, built, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_2505A0, built, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_2505C0, built, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_2505E0, built, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_250600, built, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_250620, built, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_250640, built, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_250660, built, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_250680, built, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_2506A0, built, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_2506C0, built, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_2506E0, built, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_250700, built, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_250720, built, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_250740, built, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_250760, built, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_250780, built, (Thing* thing), (thing)) \
+  X(void, TriggerKindGoneState_2507A0, built, (Thing* thing), (thing)) \
+  X(void, TriggerLevelEndState_250150, built, (Thing* thing), (thing)) \
+  X(void, TriggerObjectiveState_2501C0, built, (Thing* thing), (thing)) \
+  X(void, TriggerOutsideRepeatState_250100, built, (Thing* thing), (thing)) \
+  X(void, TriggerOutsideState_250070, built, (Thing* thing), (thing)) \
   X(void, UpdateBuilding, built, (Thing* thing), (thing)) \
   X(void, UpdateCastleGround, built, (Thing* thing), (thing)) \
   X(void, UpdateCastleMarker, built, (Thing* thing), (thing)) \
@@ -157,14 +157,14 @@ struct Thing;
   X(void, UpdateEruptionBurst, built, (Thing* thing), (thing)) \
   X(void, UpdateFire, built, (Thing* thing), (thing)) \
   X(void, UpdateFireRing, built, (Thing* thing), (thing)) \
-  X(void, UpdateGuardedManaBall, pending, (Thing* thing), (thing)) \
-  X(void, UpdateLauncher, pending, (Thing* thing), (thing)) \
+  X(void, UpdateGuardedManaBall, built, (Thing* thing), (thing)) \
+  X(void, UpdateLauncher, built, (Thing* thing), (thing)) \
   X(void, UpdateLavaBall, built, (Thing* thing), (thing)) \
   X(void, UpdateLesserFireRing, built, (Thing* thing), (thing)) \
-  X(void, UpdateManaBall, pending, (Thing* thing), (thing)) \
-  X(void, UpdateManaFountain, pending, (Thing* thing), (thing)) \
-  X(void, UpdateRally, pending, (Thing* thing), (thing)) \
-  X(void, UpdateSatelliteRing, pending, (Thing* thing), (thing)) \
+  X(void, UpdateManaBall, built, (Thing* thing), (thing)) \
+  X(void, UpdateManaFountain, built, (Thing* thing), (thing)) \
+  X(void, UpdateRally, built, (Thing* thing), (thing)) \
+  X(void, UpdateSatelliteRing, built, (Thing* thing), (thing)) \
   X(void, UpdateScatterSpawner, built, (Thing* thing), (thing)) \
   X(void, UpdateSinkholeClose, built, (Thing* thing), (thing)) \
   X(void, UpdateSinkholeDig, built, (Thing* thing), (thing)) \
@@ -173,16 +173,16 @@ struct Thing;
   X(void, UpdateSmokeCloud, built, (Thing* thing), (thing)) \
   X(void, UpdateSmokeEmitter, built, (Thing* thing), (thing)) \
   X(void, UpdateSmokePuff, built, (Thing* thing), (thing)) \
-  X(void, UpdateSpellTurret, pending, (Thing* thing), (thing)) \
-  X(void, UpdateSummoner, pending, (Thing* thing), (thing)) \
-  X(void, UpdateTeleportGate, pending, (Thing* thing), (thing)) \
-  X(void, UpdateTowerTurret, pending, (Thing* thing), (thing)) \
+  X(void, UpdateSpellTurret, built, (Thing* thing), (thing)) \
+  X(void, UpdateSummoner, built, (Thing* thing), (thing)) \
+  X(void, UpdateTeleportGate, built, (Thing* thing), (thing)) \
+  X(void, UpdateTowerTurret, built, (Thing* thing), (thing)) \
   X(void, UpdateVolcano, built, (Thing* thing), (thing)) \
-  X(void, VaseState_246280, pending, (Thing* thing), (thing)) \
+  X(void, VaseState_246280, built, (Thing* thing), (thing)) \
   X(void, WallState_215000, built, (Thing* thing), (thing)) \
   X(void, WallState_215110, built, (Thing* thing), (thing)) \
   X(void, WallState_215210, built, (Thing* thing), (thing)) \
-  X(void, WeakClaimBeamState_2130E0, pending, (Thing* thing), (thing)) \
+  X(void, WeakClaimBeamState_2130E0, built, (Thing* thing), (thing)) \
   X(void, WhirlwindState_214110, built, (Thing* thing), (thing)) \
   X(void, WizardBlastState_214E80, built, (Thing* thing), (thing)) \
   X(void, WizardOnlyFlightState_2472C0, pending, (Thing* thing), (thing)) \

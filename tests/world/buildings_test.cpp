@@ -94,21 +94,31 @@ TEST(EffectStates, TrivialRowsCountDownMarkOrDie) {
   }
 }
 
+// A command finds the gate or door (class 14, model 1 or 2) listed in the cell up and left
+// of its nearest grid point.
 TEST(EffectStates, GateCommandsSetTheGateBelowAndDie) {
-  for (const bool withGate : {true, false}) {
+  struct Case {
+    const char* name;
+    uint8_t shaperModel;
+    uint16_t commandX;
+    bool found;
+  };
+  const Case cases[] = {
+      {"gate", 1, At(30, 128), true},
+      {"door", 2, At(30, 255), true},
+      {"plain marker", 0, At(30, 128), false},
+      {"command on the corner looks one cell west", 1, At(30, 127), false},
+  };
+  for (const Case& c : cases) {
     for (const uint8_t state : {68, 69}) {
-      SCOPED_TRACE(std::to_string(state) + (withGate ? " with gate" : " without gate"));
+      SCOPED_TRACE(std::string(c.name) + " state " + std::to_string(state));
       ThingWorld world;
-      Thing* gate = world.Spawn(14, 1, 0, {At(30), At(30), 0});
-      gate->dword_0x8 = 50;
-      Thing* command = world.Spawn(10, state == 68 ? 63 : 64, state, {At(30), At(30), 0});
-      ScopedPendingFake<&FindShaperAtCell> find([&](Thing* asking) {
-        EXPECT_EQ(asking, command);
-        return withGate ? gate : nullptr;
-      });
+      Thing* shaper = world.Spawn(14, c.shaperModel, 0, {At(30, 128), At(30, 128), 0});
+      shaper->dword_0x8 = 50;
+      Thing* command = world.Spawn(10, state == 68 ? 63 : 64, state, {c.commandX, At(30, 128), 0});
       CallThingProcedure(UpdateRecordOf(10, state)->id, command);
       EXPECT_TRUE(Dead(command));
-      EXPECT_EQ(+gate->dword_0x8, withGate ? (state == 68 ? 2 : 1) : 50);
+      EXPECT_EQ(+shaper->dword_0x8, c.found ? (state == 68 ? 2 : 1) : 50);
     }
   }
 }

@@ -234,8 +234,11 @@ TEST(Features, GroupsRunInOrderWhateverTheEntryOrder) {
   });
   ScopedThingProcedures effects({kVolcanoId, kWallNorthId, kTunnelId, kRoomId}, runOnce);
   GenerateFeatures(D41A0_0.str_2FECE);
-  // The buildings run their built procedure, which the recording does not see: they rose.
-  EXPECT_EQ(order, (std::vector<std::string>{"10/82", "10/9", "10/81", "14/2", "10/27"}));
+  // The buildings and the cave door run their built procedures, which the recording does
+  // not see: the buildings rose, the door set itself up (open, phase 4) in its group's turn.
+  EXPECT_EQ(order, (std::vector<std::string>{"10/82", "10/9", "10/81", "10/27"}));
+  ASSERT_EQ(ThingsOf(14, 2).size(), 1u);
+  EXPECT_EQ(+ThingsOf(14, 2)[0]->dword_0x8, 4);
   const std::vector<Thing*> buildings = ThingsOf(10, 45);
   ASSERT_EQ(buildings.size(), 2u);
   for (const Thing* building : buildings) {

@@ -118,12 +118,12 @@ const NamedRow kNamedRows[] = {
     {5, 207, "Kind25OrderState_209F50", {}},
     {5, 221, "Kind27ReleaseState_20A8D0", {}},
     {5, 232, "CreatureSegmentFollow", {}},
-    {10, 41, "UpdateManaBall", {}},
-    {10, 42, "BannerState_217AE0", {}},
-    {2, 0, "TreeStandingState_245E20", {}},
+    {9, 5, "MissileFlightState_247280", {}},
+    {9, 6, "MissileFlightState_2472A0", {}},
+    {9, 3, "TrailMissileFlightState_247180", {}},
     {9, 0, "FireballFlightState_246B30", {}},
-    {11, 12, "TriggerEndFlightState_2502B0", {}},
-    {14, 6, "GroundGateState_23AF60", {}},
+    {9, 1, "ManaSeekerFlightState_246F60", {}},
+    {9, 2, "MissileFlightState_247160", {}},
 };
 
 TEST(ProcedureDispatch, RowsRunTheirOwnersProcedureWithItsArguments) {
@@ -145,10 +145,11 @@ TEST(ProcedureDispatch, TheIdNotTheThingsStateChoosesTheProcedure) {
   ThingWorld world;
   RecordingProcedures procedures;
   Thing* thing = ThingIn(world, 10, 7);
-  CallThingProcedure(UpdateRecordOf(10, 63)->id, thing);
-  CallThingProcedure(0x216FB0, thing);
+  EXPECT_EQ(UpdateRecordOf(10, 63)->id, UpdateRecordOf(10, 41)->id);
+  CallThingProcedure(UpdateRecordOf(9, 5)->id, thing);
+  CallThingProcedure(0x247B30, thing);
   EXPECT_EQ(procedures.Names(),
-            (std::vector<std::string>{"UpdateManaBall", "UpdateGuardedManaBall"}));
+            (std::vector<std::string>{"MissileFlightState_247280", "ReturnFlightState_247B30"}));
 }
 
 // The actors stand on the world and put their procedures in its table at start-up; what
@@ -243,7 +244,7 @@ TEST(ProcedureTracer, IsOffWithTheDefaultOptions) {
   ThingWorld world;
   RecordingProcedures procedures;
   TracerScope tracer(1);
-  CallThingProcedure(0x217AE0, ThingIn(world, 10, 42));
+  CallThingProcedure(0x247280, ThingIn(world, 9, 5));
   EXPECT_TRUE(debugText.empty());
   EXPECT_EQ(procedures.Calls().size(), 1u);
 }

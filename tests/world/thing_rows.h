@@ -71,5 +71,27 @@ inline std::set<ClassState> BuiltRows() {
                          71u, 72u, 73u, 74u, 78u, 88u, 89u, 90u, 91u, 92u, 93u, 94u, 96u}) {
     rows.insert({10, state});
   }
+  // The gate, marker, summons, launcher, rally, satellite ring and turrets.
+  for (unsigned state : {36u, 37u, 38u, 40u, 79u, 81u, 83u, 85u, 86u}) {
+    rows.insert({10, state});
+  }
+  // The scenery.
+  for (unsigned state : {0u, 1u, 2u, 3u, 6u, 9u, 18u, 19u, 20u, 21u}) {
+    rows.insert({2, state});
+  }
+  // The triggers.
+  for (unsigned state = 0; state <= 44; ++state) {
+    if (state < 5 || state > 11) {
+      rows.insert({11, state});
+    }
+  }
+  // The ground gate, the cave door, the markers and the bonus.
+  for (unsigned state : {6u, 7u, 8u, 9u, 10u}) {
+    rows.insert({14, state});
+  }
+  // The mana balls (63 carries 41's id), beams, banner, magnets and fountain.
+  for (unsigned state : {12u, 41u, 42u, 59u, 62u, 63u, 76u, 77u, 98u}) {
+    rows.insert({10, state});
+  }
   return rows;
 }

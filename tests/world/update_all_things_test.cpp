@@ -68,9 +68,10 @@ struct TurnOrderCase {
   std::vector<std::string> calls;
 };
 
-// The building (thing 5) runs its built procedure, which the recording sees no call of.
+// The mana ball (thing 3) and the building (thing 5) run their built procedures, which the
+// recording sees no call of.
 const std::vector<std::string> kWalk = {"Kind21Roam#1", "Kind22IdleState_207960#2",
-                                        "UpdateManaBall#3", "BannerState_217AE0#4"};
+                                        "MissileFlightState_247280#4"};
 
 std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
   std::vector<std::string> all;
@@ -98,8 +99,8 @@ TEST_P(TurnOrder, StepsRunInOrder) {
   Thing* ordered = world.Spawn(5, 21, 169, kMiddle);  // kind 21, roaming, with a level order
   ordered->byte_0x48_72 = 1;
   world.Spawn(5, 22, 176, kMiddle);  // kind 22, idle
-  world.Spawn(10, 39, 41, kMiddle);  // a mana ball
-  world.Spawn(10, 0, 42, kMiddle);   // a banner
+  world.Spawn(10, 39, 41, kMiddle);  // a mana ball (built: the recording sees no call)
+  world.Spawn(9, 5, 5, kMiddle);     // a missile
   world.Spawn(10, 45, 52, kMiddle);  // the building the guardian watches
   D41A0_0.word_0x3654A = 5;
   D41A0_0.dword_0x8 = 12345;
@@ -112,7 +113,7 @@ TEST_P(TurnOrder, StepsRunInOrder) {
   for (int index = 1; index <= 5; ++index) {
     EXPECT_EQ(ThingAt(index).byte_0x3E_62, static_cast<uint8_t>(index + counterStep));
   }
-  // The wake step runs for the creatures and the mana ball in a single-player turn: their
+  // The wake step runs for the creatures and the mana model in a single-player turn: their
   // counters, 250 from allocation, count down.
   const bool woken = turn.variant == Variant::Normal || turn.variant == Variant::Cave;
   for (int index = 1; index <= 3; ++index) {
@@ -173,30 +174,30 @@ struct WalkCase {
 const std::vector<std::string> kQuiet = {"AiRecordHostility", "TallyPlayerMana"};
 
 void SpawnThree(ThingWorld& world) {
-  world.Spawn(10, 0, 42, kMiddle);  // 1: BannerState_217AE0
-  world.Spawn(10, 0, 41, kMiddle);  // 2: UpdateManaBall
-  world.Spawn(9, 0, 0, kMiddle);    // 3: a fireball
+  world.Spawn(9, 5, 5, kMiddle);  // 1: MissileFlightState_247280
+  world.Spawn(9, 6, 6, kMiddle);  // 2: MissileFlightState_2472A0
+  world.Spawn(9, 0, 0, kMiddle);  // 3: a fireball
 }
 
-Thing* SpawnBeam() {
-  Thing* beam = AllocThing();
-  beam->type_0x3F_63 = 10;
-  beam->byte_0x45_69 = 12;
-  return beam;
+Thing* SpawnReturnFlight() {
+  Thing* missile = AllocThing();
+  missile->type_0x3F_63 = 9;
+  missile->byte_0x45_69 = 10;
+  return missile;
 }
 
 const WalkCase kWalkCases[] = {
     {"created above runs in the same turn",
      SpawnThree,
      [](const ProcedureCall& call, Thing*) {
-       if (call.name == "BannerState_217AE0") {
-         SpawnBeam();
+       if (call.name == "MissileFlightState_247280") {
+         SpawnReturnFlight();
        }
      },
-     {"BannerState_217AE0#1", "UpdateManaBall#2", "FireballFlightState_246B30#3",
-      "WeakClaimBeamState_2130E0#4"},
-     {"BannerState_217AE0#1", "UpdateManaBall#2", "FireballFlightState_246B30#3",
-      "WeakClaimBeamState_2130E0#4", "WeakClaimBeamState_2130E0#5"}},
+     {"MissileFlightState_247280#1", "MissileFlightState_2472A0#2", "FireballFlightState_246B30#3",
+      "ReturnFlightState_247B30#4"},
+     {"MissileFlightState_247280#1", "MissileFlightState_2472A0#2", "FireballFlightState_246B30#3",
+      "ReturnFlightState_247B30#4", "ReturnFlightState_247B30#5"}},
     {"created below waits for the next turn",
      [](ThingWorld& world) {
        SpawnThree(world);
@@ -204,29 +205,29 @@ const WalkCase kWalkCases[] = {
      },
      [](const ProcedureCall& call, Thing*) {
        if (call.name == "FireballFlightState_246B30" && ThingAt(1).type_0x3F_63 == 0) {
-         SpawnBeam();
+         SpawnReturnFlight();
        }
      },
-     {"UpdateManaBall#2", "FireballFlightState_246B30#3"},
-     {"WeakClaimBeamState_2130E0#1", "UpdateManaBall#2", "FireballFlightState_246B30#3"}},
+     {"MissileFlightState_2472A0#2", "FireballFlightState_246B30#3"},
+     {"ReturnFlightState_247B30#1", "MissileFlightState_2472A0#2", "FireballFlightState_246B30#3"}},
     {"a thing freed by an earlier one is skipped",
      SpawnThree,
      [](const ProcedureCall& call, Thing*) {
-       if (call.name == "BannerState_217AE0" && ThingAt(2).type_0x3F_63 != 0) {
+       if (call.name == "MissileFlightState_247280" && ThingAt(2).type_0x3F_63 != 0) {
          FreeThing(&ThingAt(2));
        }
      },
-     {"BannerState_217AE0#1", "FireballFlightState_246B30#3"},
-     {"BannerState_217AE0#1", "FireballFlightState_246B30#3"}},
+     {"MissileFlightState_247280#1", "FireballFlightState_246B30#3"},
+     {"MissileFlightState_247280#1", "FireballFlightState_246B30#3"}},
     {"a dead thing is freed at the start of the next turn",
      SpawnThree,
      [](const ProcedureCall& call, Thing* thing) {
-       if (call.name == "UpdateManaBall") {
+       if (call.name == "MissileFlightState_2472A0") {
          thing->struct_byte_0xc_12_15 |= kThingDead;
        }
      },
-     {"BannerState_217AE0#1", "UpdateManaBall#2", "FireballFlightState_246B30#3"},
-     {"BannerState_217AE0#1", "FireballFlightState_246B30#3"}},
+     {"MissileFlightState_247280#1", "MissileFlightState_2472A0#2", "FireballFlightState_246B30#3"},
+     {"MissileFlightState_247280#1", "FireballFlightState_246B30#3"}},
 };
 
 void PrintTo(const WalkCase& walk, std::ostream* out) { *out << walk.name; }
@@ -490,8 +491,12 @@ TEST(UpdateAllThings, RandomClassAndStateBytesReadNothingOutsideTheTables) {
         // cover them).
         const bool builtCreatureState =
             thingClass == 5 && (state < 168 || state % 8 == 4 || state % 8 == 7);
-        // Built effect states may end their thing (their own tests cover them).
-        const bool builtEffectState = thingClass == 10 && BuiltRows().count({10u, state}) != 0;
+        // Built states of the world's own classes (scenery, effects, triggers, shapers) may
+        // end their thing (their own tests cover them).
+        const bool worldClass =
+            thingClass == 2 || thingClass == 10 || thingClass == 11 || thingClass == 14;
+        const bool builtEffectState =
+            worldClass && BuiltRows().count({thingClass, unsigned{state}}) != 0;
         if (thingClass == 0 || builtCreatureState || builtEffectState ||
             (!withStops && stops.count({thingClass, state}))) {
           thingClass = 4;
@@ -548,9 +553,9 @@ TEST(UpdateAllThings, RandomClassAndStateBytesReadNothingOutsideTheTables) {
 
 // Rows a scripted world creates things in: procedures of every kind, a mismatching row and
 // a disabled one.
-const ClassState kSpawnRows[] = {{3, 0},   {5, 169}, {5, 176}, {5, 185}, {10, 41},
-                                 {10, 13}, {9, 0},   {15, 0},  {2, 0},   {11, 0},
-                                 {14, 6},  {10, 63}, {10, 46}, {15, 78}, {5, 232}};
+const ClassState kSpawnRows[] = {{3, 0},   {5, 169}, {5, 176}, {5, 185}, {9, 5},
+                                 {10, 13}, {9, 0},   {15, 0},  {9, 6},   {9, 2},
+                                 {9, 4},   {10, 63}, {10, 46}, {15, 78}, {5, 232}};
 
 uint64_t Fnv(uint64_t hash, const void* data, std::size_t size) {
   const auto* bytes = static_cast<const uint8_t*>(data);
@@ -636,7 +641,7 @@ TEST(UpdateAllThings, FiveHundredScriptedTurnsAreByteIdenticalAcrossRuns) {
   const uint64_t first = RunScriptedWorld(500);
   const uint64_t second = RunScriptedWorld(500);
   EXPECT_EQ(first, second);
-  EXPECT_EQ(first, 17426541324872292064ull);  // the golden value of this script
+  EXPECT_EQ(first, 4275814836481961761ull);  // the golden value of this script
 }
 
 }  // namespace

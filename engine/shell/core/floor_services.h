@@ -12,6 +12,7 @@
 struct Axis3D;
 struct LevelThingEntry;
 struct PlayerRecord;
+struct SpellLevelValues;
 struct Thing;
 
 // Of the creatures, wizards, spells and players (engine/actors/), for the level loader and
@@ -58,6 +59,15 @@ struct ActorServicesTable {
   // The effects' experience for their owner: `amount` of spell kind `kind` to the wizard
   // thing `thing` (nothing for a thing that is no wizard).
   FloorHook<int(uint16_t thing, uint8_t kind, int amount)> spellAwardExperience;
+  // The missile or effect a turret's spell of `kind` makes with level record `level` (null
+  // when none is made); the sound with `withSound`.
+  FloorHook<Thing*(Thing* caster, Axis3D& position, int kind, const SpellLevelValues& level,
+                   int16_t speedAdd, bool withSound)>
+      castSpellEffect;
+  // The spell levels from the experience: every player's (multiplayer) or the local
+  // wizard's (merge, message).
+  FloorHook<void()> spellsRefreshAll;
+  FloorHook<void(int merge, int message)> spellsRefreshLocal;
 
   // The level's mana total of this turn's tally (1 + all owned mana), for the objectives.
   FloorHook<uint64_t()> levelManaTotal;
