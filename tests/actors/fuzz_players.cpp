@@ -7,12 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "engine/actors/actors.h"
 #include "engine/actors/spells/spells.h"
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/player_records.h"
+#include "engine/shell/data/level_loader.h"
 #include "engine/shell/shell_services.h"
 #include "engine/world/thing_table.h"
 #include "engine/world/update_all_things.h"
