@@ -78,12 +78,6 @@ void ToGround(Thing& thing) {
   thing.array_0x4C_76.z = static_cast<uint16_t>(Ground(thing.array_0x4C_76));
 }
 
-void SizeToLevel(Thing& castle) {
-  SetExtentsFromSprite(&castle, static_cast<unsigned>(Level(castle)));
-  castle.array_0x52_82.yaw = kBoxOffset;
-  castle.array_0x52_82.fov = kBoxHalfHeight;
-}
-
 Thing* OwnerSpell2(const Thing& castle) {
   WizardRecord* record = PlayerRecordOf(castle);
   return record ? HeldSpellObject(record->str_611, 2) : nullptr;
@@ -170,6 +164,12 @@ int VariantLevel(const WizardRecord& record, int level) {
 }
 
 }  // namespace
+
+void CastleTakeLevelSize(Thing* castle) {
+  SetExtentsFromSprite(castle, static_cast<unsigned>(Level(*castle)));
+  castle->array_0x52_82.yaw = kBoxOffset;
+  castle->array_0x52_82.fov = kBoxHalfHeight;
+}
 
 void CastleLevelParts(Thing* thing) {
   Thing& castle = *thing;
@@ -516,7 +516,7 @@ void CastleAddLevel(Thing& castle) {
   castle.struct_byte_0xc_12_15 &= ~kGrowRequest;
   castle.byte_0x45_69 = kGrowing;
   castle.word_0x2E_46 = 4;
-  SizeToLevel(castle);
+  CastleTakeLevelSize(&castle);
   SetExtentsFromSprite(work, static_cast<unsigned>(Level(castle)));
   if (WizardRecord* record = PlayerRecordOf(castle)) {
     record->CastleEntityIndex_0x3A_58 = IndexOf(castle);
@@ -536,7 +536,7 @@ void CastleAddLevel(Thing& castle) {
 // grows only where the terrain allows.
 void StartGrowth(Thing& castle) {
   castle.dword_0x10_16 += 1;
-  SizeToLevel(castle);
+  CastleTakeLevelSize(&castle);
   ForEachInList(TurnThingLists[kTurnListBuildings], [&](Thing* building) {
     if (BoxesOverlapInXY(building, &castle)) {
       building->dword_0x8 = -1;
@@ -544,7 +544,7 @@ void StartGrowth(Thing& castle) {
     }
   });
   castle.dword_0x10_16 -= 1;
-  SizeToLevel(castle);
+  CastleTakeLevelSize(&castle);
   if (castle.dword_0x10_16 > 0 && !TestCastleGrowth(&castle)) {
     castle.word_0x2E_46 = 2;
     castle.struct_byte_0xc_12_15 &= ~kGrowRequest;
@@ -639,7 +639,7 @@ void CastleLoseLevel(Thing* castle) {
     Sound(*castle, kLoseLevelSound);
     CollapseTopLevel(*castle);
     castle->dword_0x10_16 -= 1;
-    SizeToLevel(*castle);
+    CastleTakeLevelSize(castle);
     CastleCapacity(castle);
     CastleLevelParts(castle);
     HoldCastleSpell(*castle);
@@ -682,7 +682,7 @@ void CastleConstruct(Thing* castle) {
     return;
   }
   CastleStoreMana(castle);
-  SizeToLevel(*castle);
+  CastleTakeLevelSize(castle);
   CastleUpdate(*castle);
   TakeOneOrb(*castle);
 }

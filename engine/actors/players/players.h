@@ -46,6 +46,8 @@ CastleShape CastleLevelShape(int level);
 void CastleCapacity(Thing* castle);
 void CastleStoreMana(Thing* castle);
 void CastleLoseLevel(Thing* castle);
+// The castle's box from the footprint of its level, centred above it.
+void CastleTakeLevelSize(Thing* castle);
 // Frees the castle's level parts and makes those of its level anew.
 void CastleLevelParts(Thing* castle);
 int BalloonDamage(Thing* thing);

@@ -12,7 +12,6 @@
 #include "engine/shell/core/game_state.h"
 #include "engine/world/collisions.h"
 #include "engine/world/create_thing.h"
-#include "engine/world/footprint_shapes.h"
 #include "engine/world/terrain_queries.h"
 #include "engine/world/thing_table.h"
 #include "engine/world/world.h"
@@ -29,7 +28,6 @@ constexpr uint16_t kNewHostility = 40927;
 constexpr int kCastleSound = 30;
 constexpr uint32_t kMostStartingMana = 320000;
 constexpr uint16_t kFirstColourAnimation = 44, kOtherColourAnimations = 273;
-constexpr uint16_t kBoxOffset = 0xe000, kBoxHalfHeight = 0x4000;
 constexpr int kMostCastleLevels = 8;
 
 int PlayerNumber(const PlayerRecord& player) {
@@ -112,9 +110,7 @@ void BuildStartingCastle(Thing& wizard, WizardRecord& record, int levels) {
     StampFootprintShape(&scratch);
   }
   castle->dword_0x10_16 = static_cast<uint32_t>(levels - 1);
-  SetExtentsFromSprite(castle, static_cast<unsigned>(levels - 1));
-  castle->array_0x52_82.yaw = kBoxOffset;
-  castle->array_0x52_82.fov = kBoxHalfHeight;
+  CastleTakeLevelSize(castle);
   CastleCapacity(castle);
   const uint32_t capacity = castle->dword_0x8C_140;
   castle->dword_0x90_144 = std::min(capacity, kMostStartingMana);
