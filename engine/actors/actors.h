@@ -39,16 +39,16 @@ void ResetSpellFlags();
 // clang-format off
 #define VELKOR_ACTORS_THING_PROCEDURES(X) \
   X(void, ArcherRoam, pending, (Thing* thing), (thing)) \
-  X(void, BalloonUpdate, pending, (Thing* thing), (thing)) \
+  X(void, BalloonUpdate, built, (Thing* thing), (thing)) \
   X(void, BeeAttack, pending, (Thing* thing), (thing)) \
   X(void, BuilderAttack, pending, (Thing* thing), (thing)) \
   X(void, BuilderFollow, pending, (Thing* thing), (thing)) \
   X(void, BuilderRoam, pending, (Thing* thing), (thing)) \
   X(void, BuilderUpdate, pending, (Thing* thing), (thing)) \
   X(void, CastHealSpell, built, (Thing* thing), (thing)) \
-  X(void, CastleConstruct, pending, (Thing* thing), (thing)) \
-  X(void, CastleGrow, pending, (Thing* thing), (thing)) \
-  X(void, CastleLoseLevelState_240CA0, pending, (Thing* thing), (thing)) \
+  X(void, CastleConstruct, built, (Thing* thing), (thing)) \
+  X(void, CastleGrow, built, (Thing* thing), (thing)) \
+  X(void, CastleLoseLevelState_240CA0, built, (Thing* thing), (thing)) \
   X(void, CastSpell0, built, (Thing* thing), (thing)) \
   X(void, CastSpell1, built, (Thing* thing), (thing)) \
   X(void, CastSpell10, built, (Thing* thing), (thing)) \

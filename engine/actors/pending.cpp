@@ -16,14 +16,6 @@ VELKOR_PENDING void Kind22LinkPart(Thing* head, Thing* part, Thing* previous, in
 VELKOR_PENDING void Kind22PlacePartA(Thing* head) { VELKOR_PENDING_BODY(Kind22PlacePartA, head); }
 VELKOR_PENDING void Kind22PlacePartB(Thing* head) { VELKOR_PENDING_BODY(Kind22PlacePartB, head); }
 VELKOR_PENDING void Kind22Swing(Thing* part) { VELKOR_PENDING_BODY(Kind22Swing, part); }
-VELKOR_PENDING void CastleTakeDown(int slot) { VELKOR_PENDING_BODY(CastleTakeDown, slot); }
-VELKOR_PENDING void CastleAddPart(Thing* castle) { VELKOR_PENDING_BODY(CastleAddPart, castle); }
-VELKOR_PENDING void WizardRespawn(PlayerRecord& record, Thing* wizard) {
-  VELKOR_PENDING_BODY(WizardRespawn, record, wizard);
-}
-VELKOR_PENDING void MatchScorePutDown(int slot, Thing* wizard) {
-  VELKOR_PENDING_BODY(MatchScorePutDown, slot, wizard);
-}
 
 VELKOR_PENDING int Kind27Part11(Thing* head, int move) {
   VELKOR_PENDING_BODY(Kind27Part11, head, move);

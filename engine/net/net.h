@@ -10,6 +10,10 @@
 #include "engine/net/message_log.h"
 #include "engine/net/ncb.h"
 
+// Fills the network layer's slots of the floor tables (NetServices); the game's start-up
+// runs it.
+void InstallNetServices();
+
 // The fault-injection options of the data sessions (--net_delay, --net_jitter,
 // --net_stall, --net_stall_every).
 struct NetFaultSettings {

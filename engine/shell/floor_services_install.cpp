@@ -1,4 +1,5 @@
 #include "engine/actors/actors.h"
+#include "engine/net/net.h"
 #include "engine/platform/platform.h"
 #include "engine/render/render.h"
 #include "engine/shell/core/floor_services.h"
@@ -11,6 +12,7 @@ void InstallFloorServices() {
   InstallActorServices();
   InstallRenderServices();
   InstallUiServices();
+  InstallNetServices();
   ShellServices.saveGame.Set(SaveGame);
   ShellServices.publishScene.Set(PublishScene);
   ShellServices.publishResolution.Set(PublishResolution);

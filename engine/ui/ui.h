@@ -72,6 +72,8 @@ void SetLevelEndDisplayState(uint8_t state);
 uint8_t ObjectiveDisplayMode();
 // The help entries and flags the renderer registers drawn things with.
 InGameHelpAccess InGameHelp();
+// Makes `entry` the help page shown next, whatever its priority.
+void ForceHelpEntry(int16_t entry);
 // --- What the main loop and the game frame use of the front end and the in-game screens.
 
 // The state of the front end's machine (4 main menu, 5 leave); persists across matches.

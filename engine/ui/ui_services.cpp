@@ -17,4 +17,5 @@ void InstallUiServices() {
   table.inGameHelp.Set(InGameHelp);
   table.showPlayerMessage.Set(ShowPlayerMessage);
   table.setPlayerMenuState.Set(SetPlayerMenuState);
+  table.forceHelpEntry.Set(ForceHelpEntry);
 }

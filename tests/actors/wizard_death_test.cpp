@@ -123,30 +123,32 @@ TEST_F(WizardDeath, LongMessageTextsAreCutToTheLine) {
   EXPECT_EQ(Message(0), std::string(48, 'x'));
 }
 
-TEST_F(WizardDeath, ADeadComputerWithACastleIsRebornWhenItsTimerRunsOut) {
-  std::vector<int> respawned;
-  ScopedPendingFake<&WizardRespawn> respawn(
-      [&](PlayerRecord&, Thing* thing) { respawned.push_back(IndexOf(thing)); });
+TEST_F(WizardDeath, ADeadComputerWithACastleIsRebornAtItWhenItsTimerRunsOut) {
   Thing* wizard = Dying(kGround + 500, 2, 1);
   D41A0_0.array_0x2BDE[2].IsAiPlayer_0x009_2BE4_11239 = 1;
-  Thing* castle = world_.Spawn(3, 2, 5, {kCentre, kCentre, 0});
+  Thing* castle = world_.Spawn(3, 2, 5, {kCentre + 2000, kCentre, 0});
+  castle->word_0x1A_26 = static_cast<uint16_t>(IndexOf(wizard));
   RecordOf(wizard).CastleEntityIndex_0x3A_58 = static_cast<uint16_t>(IndexOf(castle));
   wizard->byte_0x45_69 = 3;
+  wizard->dword_0x8 = -1;
   wizard->dword_0x10_16 = 3;
   RecordOf(wizard).moveBoost_0x1E_30 = 80;
-  std::vector<size_t> callsPerTurn;
-  for (int turn = 0; turn < 4; ++turn) {
+  std::vector<int> states;
+  for (int turn = 0; turn < 3; ++turn) {
     DeadWizardState_23F7C0(wizard);
-    callsPerTurn.push_back(respawned.size());
+    states.push_back(wizard->byte_0x45_69);
   }
-  EXPECT_EQ(callsPerTurn, (std::vector<size_t>{0, 0, 1, 2}));
+  EXPECT_EQ(states, (std::vector<int>{3, 3, 1}));
   EXPECT_EQ(+RecordOf(wizard).moveBoost_0x1E_30, 0);
+  EXPECT_EQ(wizard->array_0x4C_76.x, castle->array_0x4C_76.x);
+  EXPECT_EQ(+wizard->dword_0x8, 10000);
+  EXPECT_EQ(D41A0_0.array_0x2BDE[2].playerIndex_0x00a_2BE4_11240, IndexOf(wizard));
 }
 
 TEST_F(WizardDeath, ADeadComputerWithoutACastleIsEliminatedOnce) {
-  std::vector<std::pair<int, int>> putDowns;
-  ScopedPendingFake<&MatchScorePutDown> putDown(
-      [&](int slot, Thing* thing) { putDowns.emplace_back(slot, IndexOf(thing)); });
+  const PlayerScoreRecord score = PlayerScore;
+  ClearMatchScore();
+  GameModeFlags[0] |= 0x10;  // a network game keeps the score
   Thing* wizard = Dying(kGround + 500, 2, 1);
   PlayerRecord& player = D41A0_0.array_0x2BDE[2];
   player.IsAiPlayer_0x009_2BE4_11239 = 1;
@@ -155,7 +157,9 @@ TEST_F(WizardDeath, ADeadComputerWithoutACastleIsEliminatedOnce) {
   for (int turn = 0; turn < 3; ++turn) {
     DeadWizardState_23F7C0(wizard);
   }
-  EXPECT_EQ(putDowns, (std::vector<std::pair<int, int>>{{2, IndexOf(wizard)}}));
+  EXPECT_EQ(PlayerScore.putDownCount, 1u);
+  EXPECT_EQ(PlayerScore.putDownOrder[2], 1u);
+  PlayerScore = score;
   EXPECT_EQ(Message(2), "S123");  // text 283
   EXPECT_EQ(+player.CurrentNotificationDuration_0x04d_2C2B_11307, 200);
   EXPECT_EQ(+player.byte_0x006_2BE4_11236, 0);

@@ -30,6 +30,7 @@
 #include "engine/ui/ui.h"
 #include "engine/world/ring_scan.h"
 #include "engine/world/terrain_generator.h"
+#include "engine/world/thing_table.h"
 #include "engine/world/world.h"
 #include "settings/config.h"
 #include "tests/support/demo_canvas.h"
@@ -40,6 +41,7 @@
 #include "tests/support/demo_textures.h"
 #include "tests/support/demo_title.h"
 #include "tests/support/headless_game.h"
+#include "tests/support/lifecycle_script.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/search_dat_writer.h"
 #include "tests/support/temp_dir.h"
@@ -49,7 +51,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Regenerate only on purpose: a change of any generator changes the demo tree.
-constexpr const char* kPinnedDemoTreeHash = "c54811d2b8331488";
+constexpr const char* kPinnedDemoTreeHash = "cac608c8b97e146a";
 
 using Bytes = std::vector<uint8_t>;
 
@@ -229,6 +231,36 @@ TEST_F(DemoTreeTest, TheStartUpRunsThroughWithoutAWarning) {
   EXPECT_EQ(warnings, std::vector<std::string>{});
   EXPECT_EQ(StartupDone, 1);
   EXPECT_EQ(ResolvedCdFolder, (Tree() / "CD_Files").string());
+}
+
+TEST_F(DemoTreeTest, TheRunCommandsLevelFliesTheLocalWizardAndRaisesTheComputersCastle) {
+  constexpr int kTurns = 600;
+  int localState = -1;
+  int castleLevel = -1;
+  int balloons = 0;
+  ScriptedTurns turns({{kTurns, {kQuitCommand}}}, [&](int turn) {
+    if (turn != kTurns - 1) {
+      return;
+    }
+    localState = ThingAt(D41A0_0.array_0x2BDE[0].playerIndex_0x00a_2BE4_11240).byte_0x45_69;
+    const WizardRecord& computer = D41A0_0.array_0x2BDE[1].dword_0x3E6_2BE4_12228;
+    const Thing& castle = ThingAt(computer.CastleEntityIndex_0x3A_58);
+    if (computer.CastleEntityIndex_0x3A_58 != 0 && castle.subtype_0x40_64 == 2) {
+      castleLevel = static_cast<int>(castle.dword_0x10_16);
+    }
+    for (uint16_t slot : {computer.array_0x3C_60[0], computer.array_0x3C_60[1]}) {
+      balloons +=
+          slot != 0 && ThingAt(slot).type_0x3F_63 == 3 && ThingAt(slot).subtype_0x40_64 == 3;
+    }
+  });
+  ScopedEnv home("HOME", dir_->str().c_str());
+  ASSERT_EQ(game_.Run({"--config_file_path", (Tree() / "config.json").string(), "skipscreens",
+                       "--set_level", "1"}),
+            0);
+  EXPECT_GE(turns.Turns(), kTurns);
+  EXPECT_EQ(localState, 0) << "the local wizard flies";
+  EXPECT_GE(castleLevel, 1) << "the computer's starting castle stands";
+  EXPECT_GE(balloons, 1) << "and sends a balloon";
 }
 
 TEST_F(DemoTreeTest, TheStartUpLoadsTheDemoFilesIntoTheResourceBuffers) {

@@ -73,8 +73,9 @@ TEST_F(TurnCommandsTest, JoinQuitRespawnAndGiveUp) {
          PointerState2D.x = 100;
          PointerState2D.y = 200;
        },
-       {"respawn 0 1", "menu 0 0 0 1"},
+       {"menu 0 0 0 1"},
        [] {
+         EXPECT_TRUE(Reborn(0));
          EXPECT_EQ(+Record(0).byte_0x006_2BE4_11236, 1);
          EXPECT_STREQ(Record(0).WizardName_0x39f_2BFA_12157, "Ada");
          EXPECT_EQ(+Wizard(0).position_backup_20.x, 100);
@@ -88,8 +89,9 @@ TEST_F(TurnCommandsTest, JoinQuitRespawnAndGiveUp) {
          ExternalControlMode = 6;
          ExternalControlState.pointerX = 7;
        },
-       {"respawn 1 2", "menu 1 0 0 1"},
+       {"menu 1 0 0 1"},
        [] {
+         EXPECT_TRUE(Reborn(1));
          EXPECT_STREQ(Record(1).WizardName_0x39f_2BFA_12157, "");
          EXPECT_EQ(+Wizard(1).position_backup_20.x, 0);
        }},
@@ -101,8 +103,9 @@ TEST_F(TurnCommandsTest, JoinQuitRespawnAndGiveUp) {
          ExternalControlState.pointerX = 7;
          ExternalControlState.pointerY = 9;
        },
-       {"respawn 0 1", "menu 0 0 0 1"},
+       {"menu 0 0 0 1"},
        [] {
+         EXPECT_TRUE(Reborn(0));
          EXPECT_EQ(+Wizard(0).position_backup_20.x, 7);
          EXPECT_EQ(+Wizard(0).position_backup_20.y, 9);
        }},
@@ -110,8 +113,9 @@ TEST_F(TurnCommandsTest, JoinQuitRespawnAndGiveUp) {
        0,
        Command(2),
        {},
-       {"disk", "put down 0 1", "castle down 0", "left 0"},
+       {"disk", "left 0"},
        [] {
+         EXPECT_EQ(PlayerScore.putDownCount, 0u) << "no score outside a network game";
          EXPECT_EQ(+Record(0).byte_0x004_2BE0_11234, 1);
          EXPECT_EQ(+Record(0).byte_0x006_2BE4_11236, 0);
        }},
@@ -119,9 +123,10 @@ TEST_F(TurnCommandsTest, JoinQuitRespawnAndGiveUp) {
        1,
        Command(2),
        Multiplayer(),
-       {"slot states", "exchange 10", "disk", "put down 1 2", "castle down 1", "left 1"},
+       {"slot states", "exchange 10", "disk", "left 1"},
        [] {
          ExpectRemoved(2);
+         EXPECT_EQ(PlayerScore.putDownOrder[1], 1u);
          EXPECT_EQ(+Record(1).byte_0x004_2BE0_11234, 0);
          EXPECT_EQ(+Record(1).byte_0x006_2BE4_11236, 0);
        }},
@@ -129,14 +134,20 @@ TEST_F(TurnCommandsTest, JoinQuitRespawnAndGiveUp) {
        0,
        Command(15),
        {},
-       {"respawn 0 1", "menu 0 0 0 1"},
-       [] { EXPECT_EQ(StateFlags(0), 0); }},
+       {"menu 0 0 0 1"},
+       [] {
+         EXPECT_TRUE(Reborn(0));
+         EXPECT_EQ(StateFlags(0), 0);
+       }},
       {"15 without a castle in single player loses the level",
        1,
        Command(15),
        {},
-       {"respawn 1 2", "menu 1 0 0 1"},
-       [] { EXPECT_EQ(StateFlags(1), 0x0C); }},
+       {"menu 1 0 0 1"},
+       [] {
+         EXPECT_TRUE(Reborn(1));
+         EXPECT_EQ(StateFlags(1), 0x0C);
+       }},
       {"15 without a castle in a network game puts the player down and out",
        1,
        Command(15),
@@ -145,9 +156,10 @@ TEST_F(TurnCommandsTest, JoinQuitRespawnAndGiveUp) {
          StateFlags(1) = 0x40;
          Record(1).dw_w_b_0_2BDE_11230.byte[3] = 0x55;
        },
-       {"slot states", "exchange 10", "put down 1 2", "left 1"},
+       {"slot states", "exchange 10", "left 1"},
        [] {
          ExpectRemoved(2);
+         EXPECT_EQ(PlayerScore.putDownOrder[1], 1u);
          EXPECT_EQ(+Record(1).dw_w_b_0_2BDE_11230.word[1], 8);
          EXPECT_STREQ(Record(1).CurrentNotificationText_0x01c_2BFA_11258, "text 283");
          EXPECT_EQ(+Record(1).CurrentNotificationDuration_0x04d_2C2B_11307, 100);

@@ -33,6 +33,12 @@ class TurnTest : public ::testing::Test {
   static PlayerRecord& Record(int slot) { return D41A0_0.array_0x2BDE[slot]; }
   static PlayerInput& Packet(int slot) { return D41A0_0.playerInputs_0x6E3E[slot]; }
   static WizardRecord& Wizard(int slot) { return Record(slot).dword_0x3E6_2BE4_12228; }
+  // The slot's wizard was made again: its rebirth's hit immunity and full life.
+  static bool Reborn(int slot) {
+    const Thing& wizard = ThingAt(Record(slot).playerIndex_0x00a_2BE4_11240);
+    return Wizard(slot).word_0x159_345 == 100 && wizard.dword_0x8 == wizard.dword_0x4 &&
+           wizard.dword_0x4 == 10000;
+  }
   static SpellBook& Book(int slot) { return Wizard(slot).str_611; }
   static uint8_t& StateFlags(int slot) { return Record(slot).dw_w_b_0_2BDE_11230.byte[2]; }
   static bool ChoiceSoundHeard() { return SoundRequests[kChoiceSound].kind != 0; }

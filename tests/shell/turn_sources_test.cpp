@@ -64,8 +64,10 @@ TEST_F(NetworkTurnTest, PacketsAndAfterAJoinTheRecordsPassTheTokenHolder) {
   };
   Record(1).byte_0x006_2BE4_11236 = 0;
   Packet(0) = Command(1);
-  EXPECT_EQ(Turn(), (Calls{"slot states", "exchange 10", "exchange 2124", "respawn 0 1",
-                           "menu 0 0 0 1", "respawn 1 2", "menu 1 0 0 1"}));
+  EXPECT_EQ(Turn(),
+            (Calls{"slot states", "exchange 10", "exchange 2124", "menu 0 0 0 1", "menu 1 0 0 1"}));
+  EXPECT_TRUE(Reborn(0));
+  EXPECT_TRUE(Reborn(1));
   EXPECT_STREQ(Record(0).WizardName_0x39f_2BFA_12157, "Ada");
   EXPECT_EQ(Record(1).byte_0x006_2BE4_11236, 1);
   EXPECT_EQ(Record(1).WizardName_0x39f_2BFA_12157, std::string(63, 'w'));

@@ -62,6 +62,18 @@ LevelRecordBuilder DemoLevelBuilder(const DemoLevel& level, uint16_t number) {
   if (level.mapType == 2) {
     CaveFeatures(builder);
   }
+  if (number == 1) {
+    // The run command's level: the local wizard and a computer wizard that starts with a
+    // castle of two levels, both with the castle spell and a missile spell, and orbs.
+    builder.Entry(0, 3, 4, 0x6000, 0x8000).Entry(1, 3, 5, 0xA000, 0x8000);
+    for (std::size_t orb = 0; orb < 8; ++orb) {
+      builder.Entry(2 + orb, 10, 39, static_cast<uint16_t>(0x7000 + 0x600 * orb), 0x9000);
+    }
+    for (std::size_t slot = 0; slot < 2; ++slot) {
+      builder.WizardSpell(slot, 2, 1, 0, 0).WizardSpell(slot, 0, 1, 0, 0);
+    }
+    builder.WizardSkills(1, 120, 160, 200, 256).StartingCastle(1, 2);
+  }
   builder.LevelId(number)
       .Flags(level.flags)
       .CaveCeiling(level.caveCeiling)

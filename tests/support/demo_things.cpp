@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 #include "tests/support/demo_font.h"
 #include "tests/support/demo_palette.h"
@@ -278,9 +279,22 @@ SpriteSetWriter DemoPointerSprites() {
   return set;
 }
 
+// A castle's footprint by level: a flat grid around the site, wide enough for the level's
+// parts (their cells lie from 3 to side - 4, or at the centre for level 1).
+constexpr int kCastleSides[8] = {5, 9, 21, 25, 35, 39, 49, 53};
+constexpr uint8_t kKeepTile = 0xFF, kSiteHeight = 0;
+
 SpriteSetWriter DemoBuildingSprites() {
   SpriteSetWriter set;
-  for (int i = 0; i < 40; ++i) {
+  for (const int side : kCastleSides) {
+    std::vector<uint8_t> grid;
+    for (int cell = 0; cell < side * side; ++cell) {
+      grid.push_back(kKeepTile);
+      grid.push_back(kSiteHeight);
+    }
+    set.AddCoded(static_cast<uint8_t>(side), static_cast<uint8_t>(side), grid);
+  }
+  for (int i = 8; i < 40; ++i) {
     Canvas c(24 + (i * 5) % 40, 24 + (i * 9) % 40);
     DrawHouse(c, static_cast<uint32_t>(i));
     c.Outline(kOutline);

@@ -58,6 +58,11 @@ uint64_t LevelStateDigest() {
     Neutralise(copy, OffsetOf(&light.dword_A));
   }
   Neutralise(copy, OffsetOf(&s.dword_0x36DF6));
+  for (const PlayerRecord& player : s.array_0x2BDE) {
+    // The wall clock at the wizard's making (the statistics' play time starts there).
+    const WizardRecord& record = player.dword_0x3E6_2BE4_12228;
+    std::memset(copy.data() + OffsetOf(&record.time_393), 0, sizeof record.time_393);
+  }
   uint64_t hash = kDigestStart;
   Mix(hash, copy.data(), copy.size());
   Mix(hash, MapHeightPlane, sizeof MapHeightPlane);

@@ -21,21 +21,11 @@
 namespace {
 
 int SlotOf(const PlayerRecord& record) { return static_cast<int>(&record - D41A0_0.array_0x2BDE); }
-std::string IndexOf(const Thing* thing) {
-  return thing ? std::to_string(ThingIndex(thing)) : std::string("null");
-}
 
 }  // namespace
 
 TurnFakes::TurnFakes()
     : disk_([this] { Add("disk"); }),
-      respawn_([this](PlayerRecord& record, Thing* wizard) {
-        Add("respawn " + std::to_string(SlotOf(record)) + " " + IndexOf(wizard));
-      }),
-      putDown_([this](int slot, Thing* wizard) {
-        Add("put down " + std::to_string(slot) + " " + IndexOf(wizard));
-      }),
-      castleDown_([this](int slot) { Add("castle down " + std::to_string(slot)); }),
       left_([this](int32_t slot) { Add("left " + std::to_string(slot)); }),
       shownBefore_(
           SetPlayerMessageObserver([this](const char* text, uint8_t kind, uint16_t duration) {

@@ -25,7 +25,7 @@
 
 class ThingWorld;
 
-// The fakes. Calls are named as "respawn 1 5" (slot 1's record, thing 5), "left 1", and so on
+// The fakes. Calls are named as "left 1", "menu 1 0 0 1" and so on
 // (see the constructor); a record is named by its slot, a thing by its index.
 class TurnFakes {
  public:
@@ -50,9 +50,6 @@ class TurnFakes {
 
   std::vector<std::string> calls_;
   ScopedPendingFake<&CheckDiskSpace> disk_;
-  ScopedPendingFake<&WizardRespawn> respawn_;
-  ScopedPendingFake<&MatchScorePutDown> putDown_;
-  ScopedPendingFake<&CastleTakeDown> castleDown_;
   ScopedPendingFake<&HandlePlayerLeft> left_;
   PlayerMessageObserver shownBefore_;
   ScopedInGameHooks inGame_;

@@ -53,9 +53,10 @@ inline std::set<ClassState> NothingRows() {
 // Rows whose procedure is built: it runs for real, so the recording fakes see no call (the
 // spell objects' flight, their lying and renewing states and the built cast procedures; the
 // effects' timers, instant deaths and gate commands, the buildings and castle sites; the
-// human wizard, the dying and dead wizards and the flight out).
+// human wizard, the dying and dead wizards, the castles, the balloons and the flight out).
 inline std::set<ClassState> BuiltRows() {
-  std::set<ClassState> rows{{15, 78}, {3, 0}, {3, 1}, {3, 2}, {3, 3}, {3, 11}, {3, 12}};
+  std::set<ClassState> rows{{15, 78}, {3, 0}, {3, 1}, {3, 2},  {3, 3}, {3, 4},
+                            {3, 5},   {3, 6}, {3, 9}, {3, 11}, {3, 12}};
   for (unsigned kind = 0; kind < 26; ++kind) {
     rows.insert({15, 3 * kind + 1});
     rows.insert({15, 3 * kind + 2});

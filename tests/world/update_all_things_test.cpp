@@ -457,8 +457,9 @@ TEST(UpdateAllThings, OnlyLivingModel0WizardsBelowGroundAreLifted) {
   };
   std::vector<Thing*> things;
   for (const Wizard& wizard : wizards) {
+    // State 7 runs nothing: only the lift moves them.
     Thing* thing =
-        world.Spawn(3, wizard.model, 4, {kMiddle.x, kMiddle.y, static_cast<uint16_t>(wizard.z)});
+        world.Spawn(3, wizard.model, 7, {kMiddle.x, kMiddle.y, static_cast<uint16_t>(wizard.z)});
     thing->dword_0x8 = wizard.life;
     things.push_back(thing);
   }
@@ -492,12 +493,15 @@ TEST(UpdateAllThings, RandomClassAndStateBytesReadNothingOutsideTheTables) {
         const bool builtCreatureState =
             thingClass == 5 && (state < 168 || state % 8 == 4 || state % 8 == 7);
         // Built states of the world's own classes (scenery, effects, triggers, shapers) may
-        // end their thing (their own tests cover them).
+        // end their thing, and the castles and balloons make and end things (their own tests
+        // cover them).
         const bool worldClass =
             thingClass == 2 || thingClass == 10 || thingClass == 11 || thingClass == 14;
         const bool builtEffectState =
             worldClass && BuiltRows().count({thingClass, unsigned{state}}) != 0;
-        if (thingClass == 0 || builtCreatureState || builtEffectState ||
+        const bool castleOrBalloonState =
+            thingClass == 3 && (state == 4 || state == 5 || state == 6 || state == 9);
+        if (thingClass == 0 || builtCreatureState || builtEffectState || castleOrBalloonState ||
             (!withStops && stops.count({thingClass, state}))) {
           thingClass = 4;
         }

@@ -48,14 +48,6 @@ enum Phase : uint8_t {
   kDone = 12,
 };
 
-int Sine(int angle) { return SineTable[angle & kAngleMask]; }
-int Cosine(int angle) { return SineTable[(angle & kAngleMask) + 512]; }
-
-void Advance(Axis3D& at, int32_t distance, int heading) {
-  at.x = static_cast<uint16_t>(at.x + ((distance * Sine(heading)) >> 16));
-  at.y = static_cast<uint16_t>(at.y - ((distance * Cosine(heading)) >> 16));
-}
-
 int16_t Delta(uint16_t to, uint16_t from) { return static_cast<int16_t>(to - from); }
 
 // The level's exit for this ending when it is one (class 14, model 3 or 4); else null.

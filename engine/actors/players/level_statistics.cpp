@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/actors/actors.h"
+#include "engine/actors/players/players.h"
 #include "engine/actors/spells/spells.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/level_results.h"
@@ -50,8 +51,6 @@ uint32_t ManaCollectedPercent(const WizardRecord& record) {
   return Percent(int64_t{record.dword_0x13C_316} + castleMana, LevelManaTotal());
 }
 
-uint32_t ClockHundredths() { return static_cast<uint32_t>((ProgramMillis() - StartClock) / 10); }
-
 LevelResultRecord ResultOf(const WizardRecord& record) {
   return {static_cast<int32_t>(record.spellsCollectedPercent_377),
           static_cast<int32_t>(record.hitAccuracyPercent_381),
@@ -77,6 +76,8 @@ void StoreLevelResult(int level, const LevelResultRecord& result) {
 }
 
 }  // namespace
+
+uint32_t ClockHundredths() { return static_cast<uint32_t>((ProgramMillis() - StartClock) / 10); }
 
 void SpellsFromLevelSettings() {
   PlayerRecord& player = LocalPlayerRecord();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/actors/actors.h"
+#include "engine/actors/players/players.h"
 #include "engine/actors/spells/spells.h"
 #include "engine/shell/core/game_state.h"
 
@@ -22,13 +23,6 @@ bool HoldsMana(const Thing& thing) {
     default:
       return false;
   }
-}
-
-// The wizard an owner index names: a wizard (class 3, model 0 or 1), else none.
-// mend: a stale or damaged owner index added the mana to whatever thing held its slot.
-Thing* OwnerWizard(uint16_t index) {
-  Thing* owner = WizardAt(index);
-  return owner && owner->subtype_0x40_64 <= 1 ? owner : nullptr;
 }
 
 void SetLevelManaTotal(int64_t total) {
@@ -60,6 +54,7 @@ void TallyPlayerMana() {
       continue;
     }
     total += static_cast<int32_t>(thing.dword_0x90_144);
+    // mend: a stale or damaged owner index added the mana to whatever thing held its slot.
     Thing* owner = OwnerWizard(thing.playerEntityIndex_0x94_148);
     if (owner == nullptr) {
       continue;

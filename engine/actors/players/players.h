@@ -4,6 +4,13 @@
 #include <cstdint>
 
 struct Thing;
+struct WizardRecord;
+
+struct Axis3D;
+// Moves `at` by `distance` along `heading`, the products wrapping in 32 bits.
+void Advance(Axis3D& at, int32_t distance, int heading);
+// Tilts `distance` by the climb angle: z falls by its vertical part, the rest is returned.
+int32_t Climb(Axis3D& at, int32_t distance, int climb);
 
 // One turn of a wizard's skiff: steering, speed, climb, motion, the terrain and ceiling
 // tests, the latch's pull and the flight sounds.
@@ -22,3 +29,29 @@ void WizardDeadCamera(Thing* wizard);
 // Puts GameText `text` on the player's message line (kind 1) for `duration` turns.
 struct PlayerRecord;
 void ShowWizardMessage(PlayerRecord& player, int text, uint16_t duration);
+
+// The wizard an owner index names (class 3, model 0 or 1), else none. (The record of a
+// castle's or balloon's player is PlayerRecordOf, engine/actors/ai/computer_wizards.h.)
+Thing* OwnerWizard(uint16_t index);
+
+// Castles: balloons and guards a level keeps, the capacity and maximum life of the level,
+// the mana above the capacity sent out as orbs, the loss of one level (at level 0 the
+// castle goes), and the damage rule castles and balloons share (0 none, 1 hurt, 2
+// destroyed; a castle spell of its owner asks it to grow).
+struct CastleShape {
+  int balloons = 0;
+  int guards = 0;
+};
+CastleShape CastleLevelShape(int level);
+void CastleCapacity(Thing* castle);
+void CastleStoreMana(Thing* castle);
+void CastleLoseLevel(Thing* castle);
+// The castle's box from the footprint of its level, centred above it.
+void CastleTakeLevelSize(Thing* castle);
+// Frees the castle's level parts and makes those of its level anew.
+void CastleLevelParts(Thing* castle);
+int BalloonDamage(Thing* thing);
+// The nearest orb of the thing's owner not taken and not `exclude1`/`exclude2`, else null.
+Thing* FindNearestOwnMana(Thing* seeker, uint16_t exclude1, uint16_t exclude2);
+// The level's clock in hundredths of a second.
+uint32_t ClockHundredths();

@@ -56,12 +56,13 @@ int32_t Scaled(int32_t d, int32_t entry) {
 int32_t Sine(int angle) { return SineTable[angle & kAngleMask]; }
 int32_t Cosine(int angle) { return SineTable[(angle & kAngleMask) + 512]; }
 
+}  // namespace
+
 void Advance(Axis3D& at, int32_t distance, int heading) {
   at.x = static_cast<uint16_t>(at.x + Scaled(distance, Sine(heading)));
   at.y = static_cast<uint16_t>(at.y - Scaled(distance, Cosine(heading)));
 }
 
-// Tilts `distance` by the climb angle: z falls by its vertical part, the rest is returned.
 int32_t Climb(Axis3D& at, int32_t distance, int climb) {
   if ((climb & kAngleMask) == 0) {
     return distance;
@@ -69,6 +70,8 @@ int32_t Climb(Axis3D& at, int32_t distance, int climb) {
   at.z = static_cast<uint16_t>(at.z - Scaled(distance, Sine(climb)));
   return Scaled(distance, Cosine(climb));
 }
+
+namespace {
 
 // The shorter angular distance 0..1024 between two angles.
 int AngularDistance(int a, int b) {

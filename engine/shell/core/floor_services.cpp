@@ -4,4 +4,5 @@ ActorServicesTable ActorServices;
 RenderServicesTable RenderServices;
 PlatformServicesTable PlatformServices;
 UiServicesTable UiServices;
+NetServicesTable NetServices;
 ShellServicesTable ShellServices;

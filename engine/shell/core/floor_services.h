@@ -124,8 +124,17 @@ struct UiServicesTable {
   // A player's menu state (a dying wizard and the flight out close the menus).
   FloorHook<void(PlayerRecord& record, uint16_t state, bool withSound, uint8_t scale)>
       setPlayerMenuState;
+  // The help page shown next, whatever its priority (a castle that may not grow here).
+  FloorHook<void(int16_t entry)> forceHelpEntry;
 };
 extern UiServicesTable UiServices;
+
+// Of the network layer (engine/net/), for the match rules: one line of the network message
+// log (the line carries its own "\n").
+struct NetServicesTable {
+  FloorHook<void(const std::string& line)> networkLog;
+};
+extern NetServicesTable NetServices;
 
 // Of the game shell (engine/shell/), for the screens.
 struct ShellServicesTable {

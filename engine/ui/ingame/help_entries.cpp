@@ -73,3 +73,5 @@ HelpStateRecord HelpState{};
 InGameHelpAccess InGameHelp() {
   return {GameOptions.help, HelpEntryTable.data(), &HelpState.HelpFlagsA, &HelpState.HelpFlagsB};
 }
+
+void ForceHelpEntry(int16_t entry) { HelpState.HelpForcedEntry = entry; }
