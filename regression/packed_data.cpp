@@ -5,6 +5,8 @@
 #include <iterator>
 #include <mutex>
 
+#include <unistd.h>
+
 #include "engine/shell/core/game_folders.h"
 #include "engine/shell/core/logging.h"
 #include "regression/harness.h"
@@ -108,26 +110,39 @@ void UnpackArchiveInto(const std::string& bytes, const fs::path& cdFolder) {
   }
 }
 
+namespace {
+
+void UnpackIntoDataFolder() {
+  const fs::path folder = DataFolder().Path();
+  fs::create_directories(folder / "GLOAMRE");
+  fs::create_directories(folder / "CD_Files");
+  UnpackedDataFolder = folder.string();
+  std::ifstream in(PackedDataFile, std::ios::binary);
+  if (!in) {
+    Log().error("Packed game data {} not found", PackedDataFile);
+    return;
+  }
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.size() < kArchiveHeaderBytes || bytes.compare(0, 8, kArchiveMagic) != 0) {
+    Log().error("{} is not KVXDATZ1", PackedDataFile);
+    return;
+  }
+  UnpackArchiveInto(bytes, folder / "CD_Files");
+  Log().info("Packed game data unpacked to {}", folder.string());
+}
+
+}  // namespace
+
 std::string UnpackPackedGameData() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    const fs::path folder = DataFolder().Path();
-    fs::create_directories(folder / "GLOAMRE");
-    fs::create_directories(folder / "CD_Files");
-    UnpackedDataFolder = folder.string();
-    std::ifstream in(PackedDataFile, std::ios::binary);
-    if (!in) {
-      Log().error("Packed game data {} not found", PackedDataFile);
-      return;
-    }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() < kArchiveHeaderBytes || bytes.compare(0, 8, kArchiveMagic) != 0) {
-      Log().error("{} is not KVXDATZ1", PackedDataFile);
-      return;
-    }
-    UnpackArchiveInto(bytes, folder / "CD_Files");
-    Log().info("Packed game data unpacked to {}", folder.string());
-  });
+  // Once per process, keyed to the process: a forked child has a data folder of its own and
+  // unpacks into it.
+  static std::mutex mutex;
+  static pid_t unpackedIn = 0;
+  const std::lock_guard lock(mutex);
+  if (unpackedIn != getpid()) {
+    unpackedIn = getpid();
+    UnpackIntoDataFolder();
+  }
   return DataFolder().Path().string();
 }
 

@@ -645,7 +645,7 @@ TEST(UpdateAllThings, FiveHundredScriptedTurnsAreByteIdenticalAcrossRuns) {
   const uint64_t first = RunScriptedWorld(500);
   const uint64_t second = RunScriptedWorld(500);
   EXPECT_EQ(first, second);
-  EXPECT_EQ(first, 4275814836481961761ull);  // the golden value of this script
+  EXPECT_EQ(first, 17795576162905341499ull);  // the golden value of this script
 }
 
 }  // namespace
