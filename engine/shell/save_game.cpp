@@ -19,6 +19,7 @@
 #include "engine/shell/core/shell_globals.h"
 #include "engine/shell/data/resource_table.h"
 #include "engine/shell/data/save_slot_check.h"
+#include "engine/shell/stored_refs.h"
 #include "engine/world/thing_table.h"
 #include "engine/world/thing_types.h"
 #include "engine/world/update_all_things.h"
@@ -28,9 +29,6 @@ FloorHook<bool(int slot, int level, const std::string& suffix)> SaveGameHook;
 FloorHook<bool(int slot, int16_t level, uint8_t regression)> LoadGameHook;
 
 namespace {
-
-constexpr uint32_t kStoredThingLimit = kPackedThingBytes * kThingCount;
-constexpr uint32_t kStoredEntryLimit = sizeof(LevelThingEntry) * 1200;
 
 // The seven blocks of an SMAP file, in file order.
 struct MapBlock {
@@ -57,11 +55,6 @@ void CopyMapBlocksFrom(const uint8_t* in) {
     std::memcpy(block.bytes, in, block.size);
     in += block.size;
   }
-}
-// The thing-index plane inside stored map blocks.
-const uint16_t* StoredThingIndexPlane(const uint8_t* map, uint16_t* plane) {
-  std::memcpy(plane, map + 5 * kMapCells, sizeof MapThingIndexPlane);
-  return plane;
 }
 
 // The display-settings span: m_GameSettings through str_0x21B6 (48 bytes).
@@ -109,7 +102,7 @@ struct StoredState {
 
 class StateCheck {
  public:
-  StateCheck(const char* source) : source_(source) {}
+  explicit StateCheck(const char* source) : source_(source) {}
   // False (logged once) when `value` lies outside first..last.
   bool InRange(const char* field, int64_t value, int64_t first, int64_t last) {
     if (value >= first && value <= last) {
@@ -122,12 +115,6 @@ class StateCheck {
  private:
   const char* source_;
 };
-
-uint32_t StoredRecordNumber(const GameStateBlock& block, const Thing& thing) {
-  return (static_cast<uint32_t>(reinterpret_cast<std::uintptr_t>(thing.dword_0xA0_160x)) -
-          static_cast<uint32_t>(reinterpret_cast<std::uintptr_t>(block.dword_0x36DF6))) /
-         sizeof(ThingTypeRecord);
-}
 
 bool ListsAreSound(StateCheck& check, const GameStateBlock& block, bool snapshot) {
   if (!check.InRange("dword_0x35", block.dword_0x35, -1, kThingCount - 1) ||
@@ -162,7 +149,7 @@ bool RefsAreSound(StateCheck& check, const GameStateBlock& block) {
     if (kind < 1 || kind > 4 || stored == 0) {
       continue;
     }
-    if (objective.str_3654D_byte1 & 0x01) {
+    if (objective.str_3654D_byte1 & kObjectiveBound) {
       if (!check.InRange("objective thing", stored, 0, kStoredThingLimit - 1)) {
         return false;
       }
@@ -170,7 +157,7 @@ bool RefsAreSound(StateCheck& check, const GameStateBlock& block) {
       return false;
     }
   }
-  for (int i = 1; i < 50; ++i) {
+  for (int i = 1; i < kDynamicLightCount; ++i) {
     const DynamicLight& light = block.str_0x3664C[i];
     if (light.byte_0 != 0 &&
         !check.InRange("light thing",
@@ -193,7 +180,7 @@ bool ThingsAreSound(StateCheck& check, const GameStateBlock& block) {
     if (thing.type_0x3F_63 == 0) {
       continue;
     }
-    if (!check.InRange("thing kind record", StoredRecordNumber(block, thing), 0,
+    if (!check.InRange("thing kind record", StoredThingKindRecord(thing, block.dword_0x36DF6), 0,
                        kThingTypeCount - 1)) {
       return false;
     }
@@ -207,8 +194,9 @@ bool ThingsAreSound(StateCheck& check, const GameStateBlock& block) {
 }
 
 bool MapIsSound(StateCheck& check, const uint8_t* map) {
+  // The thing-index plane is the sixth block, after five planes of a byte per cell.
   auto plane = std::make_unique<uint16_t[]>(kMapCells);
-  StoredThingIndexPlane(map, plane.get());
+  std::memcpy(plane.get(), map + 5 * kMapCells, sizeof MapThingIndexPlane);
   const uint16_t highest = *std::max_element(plane.get(), plane.get() + kMapCells);
   return check.InRange("MapThingIndexPlane entry", highest, 0, kThingCount - 1);
 }
@@ -271,6 +259,10 @@ void RemoveQuietly(const std::string& path) {
 bool WriteSlot(int slot, int level, const std::string& suffix, const uint8_t* image,
                const uint8_t* map) {
   const std::string folder = SaveFolder();
+  // mend: without a game folder the names began at the root of the file system ("/SLEV1.DAT").
+  if (folder.empty()) {
+    return false;
+  }
   const std::string slev = SlotFileName(folder, "SLEV", slot, suffix);
   const std::string smap = SlotFileName(folder, "SMAP", slot, suffix);
   const std::string sver = SlotFileName(folder, "SVER", slot, suffix);
@@ -307,7 +299,8 @@ bool ReadSlot(int slot, bool regression, std::vector<uint8_t>& map, std::vector<
                         image.size()) == static_cast<int32_t>(kPackedGameStateBytes);
 }
 
-// What the 1995 map load set beside the planes.
+// kept: what the 1995 map load set beside the planes: the first per-turn list starts at
+// thing 1 until the next rebuild, the generator's state and the turn counter's low byte.
 void SetLoadGlobals() {
   TurnThingLists[0] = ThingPointerTable[1];
   MapGenState.GeneratorLcg = 8685;
@@ -382,6 +375,7 @@ bool LoadGame(int slot, int16_t level, uint8_t regression) {
 }
 
 std::vector<uint8_t> SnapshotGameState() {
+  // kept: time_393 stays a start time in a snapshot, as stored recordings hold it.
   std::vector<uint8_t> snapshot(kSnapshotBytes);
   const auto live = std::make_unique<GameStateBlock>(D41A0_0);
   ConvertRefsToStored();

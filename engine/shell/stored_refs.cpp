@@ -1,6 +1,5 @@
-// The stored forms of the references in `D41A0_0`: a thing is 168 x its index (its offset
-// in the packed thing array), a level entry 20 x its number, the owner of no player a
-// marker, a thing-kind record the low 32 bits of its address beside the table's.
+#include "engine/shell/stored_refs.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -13,18 +12,7 @@
 
 namespace {
 
-constexpr uint32_t kStoredThingStride = kPackedThingBytes;
-constexpr uint32_t kStoredEntryStride = sizeof(LevelThingEntry);
-constexpr uint32_t kStoredThingLimit = kStoredThingStride * kThingCount;
-constexpr uint32_t kLevelEntryCount = 1200;
-constexpr uint32_t kStoredEntryLimit = kStoredEntryStride * kLevelEntryCount;
-constexpr uint8_t kObjectiveBound = 0x01;     // the target is a thing
 constexpr uint8_t kOrderHoldsNoThing = 0x02;  // level-order flag: the ref is a number
-constexpr int kLightCount = 50;
-
-uint32_t Low32(const void* pointer) {
-  return static_cast<uint32_t>(reinterpret_cast<std::uintptr_t>(pointer));
-}
 
 // (address - thing 0's address) / 180 x 168, signed, as the 1995 code computed it.
 uint32_t StoredThing(const void* pointer) {
@@ -112,7 +100,7 @@ void ConvertRefsToStored() {
       order.str_0x3647C_4.dword = index * kStoredThingStride;
     }
   }
-  for (int i = 1; i < kLightCount; ++i) {
+  for (int i = 1; i < kDynamicLightCount; ++i) {
     DynamicLight& light = D41A0_0.str_0x3664C[i];
     if (light.byte_0 != 0) {
       const uint32_t stored = StoredThing(light.dword_A);
@@ -150,7 +138,7 @@ void ConvertRefsToLive() {
       order.str_0x3647C_4.thing = LiveThing(stored);
     }
   }
-  for (int i = 1; i < kLightCount; ++i) {
+  for (int i = 1; i < kDynamicLightCount; ++i) {
     DynamicLight& light = D41A0_0.str_0x3664C[i];
     if (light.byte_0 != 0) {
       light.dword_A = LiveThing(Low32(light.dword_A));
@@ -198,7 +186,6 @@ void FixThingPointersAfterLoad() {
     ThingAtIndex(wizard).dword_0xA4_164x = &record.dword_0x3E6_2BE4_12228;
     ownerRepaired[wizard < kThingCount ? wizard : 0] = true;
   }
-  const uint32_t tableBase = Low32(D41A0_0.dword_0x36DF6);
   for (int i = 1; i < static_cast<int>(kThingCount); ++i) {
     Thing& thing = ThingAt(i);
     // mend: an owner neither the marker nor a wizard's is no address after an unpack; it
@@ -208,9 +195,7 @@ void FixThingPointersAfterLoad() {
       thing.dword_0xA4_164x = &UnownedPlayerRecord;
     }
     if (thing.type_0x3F_63 != 0) {
-      // The record number is the 32-bit difference / 34: both values are low halves of one
-      // run's addresses, and a 64-bit difference breaks where those low halves wrap.
-      const uint32_t record = (Low32(thing.dword_0xA0_160x) - tableBase) / sizeof(ThingTypeRecord);
+      const uint32_t record = StoredThingKindRecord(thing, D41A0_0.dword_0x36DF6);
       thing.dword_0xA0_160x = ThingTypeRecordAt(static_cast<int>(record));
     } else if (thing.dword_0xA0_160x != nullptr) {
       // mend: a free thing's table pointer is no address after an unpack; it becomes

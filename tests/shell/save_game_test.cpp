@@ -446,6 +446,13 @@ TEST_F(SaveGameTest, AMultiplayerGameNeitherSavesNorLoads) {
   EXPECT_EQ(CheckpointEnabled, 1) << "switched on before the refusal";
 }
 
+TEST_F(SaveGameTest, WithoutAGameFolderNothingIsWritten) {
+  ConfigGlobals.gameFolder = (dir_.path() / "missing").string();
+  EXPECT_FALSE(SaveGame(0, kLevel, ""));
+  EXPECT_FALSE(fs::exists("/SLEV1.DAT.tmp"));
+  EXPECT_FALSE(fs::exists("/SVER1.DAT"));
+}
+
 TEST_F(SaveGameTest, TheSavedLevelTimeIsTheElapsedTime) {
   StartClock = ProgramMillis() - 200000;  // the level runs for 2,000 s of this clock
   WizardRecord& wizard = D41A0_0.array_0x2BDE[1].dword_0x3E6_2BE4_12228;
