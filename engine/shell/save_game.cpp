@@ -256,13 +256,8 @@ void RemoveQuietly(const std::string& path) {
 // mend: a failed save left the old SVER beside a new SLEV and an old SMAP, which the slot
 // check passed: a mixed load. The files go to "<name>.tmp" first; only when both are whole
 // and closed is the old SVER removed, both renamed, and the new SVER put in place last.
-bool WriteSlot(int slot, int level, const std::string& suffix, const uint8_t* image,
-               const uint8_t* map) {
-  const std::string folder = SaveFolder();
-  // mend: without a game folder the names began at the root of the file system ("/SLEV1.DAT").
-  if (folder.empty()) {
-    return false;
-  }
+bool WriteSlot(const std::string& folder, int slot, int level, const std::string& suffix,
+               const uint8_t* image, const uint8_t* map) {
   const std::string slev = SlotFileName(folder, "SLEV", slot, suffix);
   const std::string smap = SlotFileName(folder, "SMAP", slot, suffix);
   const std::string sver = SlotFileName(folder, "SVER", slot, suffix);
@@ -302,7 +297,7 @@ bool ReadSlot(int slot, bool regression, std::vector<uint8_t>& map, std::vector<
 // kept: what the 1995 map load set beside the planes: the first per-turn list starts at
 // thing 1 until the next rebuild, the generator's state and the turn counter's low byte.
 void SetLoadGlobals() {
-  TurnThingLists[0] = ThingPointerTable[1];
+  TurnThingLists[0] = &ThingAt(1);
   MapGenState.GeneratorLcg = 8685;
   GameTurnCounter = (GameTurnCounter & ~0xFFu) | 61;
 }
@@ -316,6 +311,12 @@ bool SaveGame(int slot, int level, const std::string& suffix) {
   if (MultiplayerGame()) {
     return false;
   }
+  // mend: without a game folder the names began at the root of the file system ("/SLEV1.DAT");
+  // such a save fails before anything changes.
+  const std::string folder = SaveFolder();
+  if (folder.empty()) {
+    return false;
+  }
   MarkTmapsInUse();
   ConvertRefsToStored();
   auto image = AllocPackedStateImage();
@@ -325,7 +326,7 @@ bool SaveGame(int slot, int level, const std::string& suffix) {
   LocalWizard(D41A0_0).time_393 = startTime;
   std::vector<uint8_t> map(kSaveMapBytes);
   CopyMapBlocksTo(map.data());
-  const bool ok = WriteSlot(slot & 0xFF, level, suffix, image.get(), map.data());
+  const bool ok = WriteSlot(folder, slot & 0xFF, level, suffix, image.get(), map.data());
   ConvertRefsToLive();
   // kept: a save frees the dead things and empties the expendable list.
   RebuildThingFreeLists();

@@ -148,17 +148,17 @@ void ConvertRefsToLive() {
 
 void MakeSavePointersPortable(uint8_t* out) {
   for (int i = 1; i < static_cast<int>(kThingCount); ++i) {
-    Thing* thing = ThingPointerTable[i];
-    if (thing->dword_0xA4_164x == &UnownedPlayerRecord) {
-      thing->dword_0xA4_164x = OwnerMarker();
+    Thing& thing = ThingAt(i);
+    if (thing.dword_0xA4_164x == &UnownedPlayerRecord) {
+      thing.dword_0xA4_164x = OwnerMarker();
     }
   }
   D41A0_0.dword_0x36DF6 = const_cast<ThingTypeRecord*>(ThingTypeTable);
   PackGameState(out);
   for (int i = 1; i < static_cast<int>(kThingCount); ++i) {
-    Thing* thing = ThingPointerTable[i];
-    if (thing->dword_0xA4_164x == OwnerMarker()) {
-      thing->dword_0xA4_164x = &UnownedPlayerRecord;
+    Thing& thing = ThingAt(i);
+    if (thing.dword_0xA4_164x == OwnerMarker()) {
+      thing.dword_0xA4_164x = &UnownedPlayerRecord;
     }
   }
 }
