@@ -7,8 +7,9 @@
 #include <cstring>
 
 #include "bench/state_compare_fixture.h"
+#include "engine/shell/core/floor_hook.h"
 #include "engine/shell/core/game_state.h"
-#include "engine/shell/core/pending.h"
+#include "engine/shell/core/game_state_image.h"
 #include "regression/harness.h"
 #include "regression/sequence/sequence_conversion.h"
 #include "tests/support/memory_image.h"
@@ -73,8 +74,8 @@ void Checkpoint(benchmark::State& state, const char* folder) {
   ResetSequenceReaders();
   CheckpointCounters = {};
   const std::vector<uint8_t>* packed = nullptr;
-  ScopedPendingFake<&PackGameState> pack(
-      [&](uint8_t* out) { std::memcpy(out, packed->data(), kPackedGameStateBytes); });
+  ScopedHook pack(PackGameStateHook,
+                  [&](uint8_t* out) { std::memcpy(out, packed->data(), kPackedGameStateBytes); });
   int step = 0;
   double ns = 0;
   for (auto _ : state) {

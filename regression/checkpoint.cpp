@@ -6,7 +6,9 @@
 #include <memory>
 #include <optional>
 
+#include "engine/shell/core/floor_services.h"
 #include "engine/shell/core/game_state.h"
+#include "engine/shell/core/game_state_image.h"
 #include "engine/shell/core/logging.h"
 #include "engine/shell/core/map_planes.h"
 #include "engine/shell/core/program_clock.h"
@@ -151,7 +153,7 @@ void IntervalSave(int n) {
   const std::string suffix = "-" + std::to_string(n % 5000);
   auto saved = std::make_unique<GameStateBlock>();
   std::memcpy(saved.get(), &D41A0_0, sizeof(GameStateBlock));
-  SaveGame(0, CurrentLevelNumber, suffix);
+  ShellServices.saveGame(0, CurrentLevelNumber, suffix);
   // The save turns pointers of the live block into portable offsets; the copy undoes it.
   std::memcpy(&D41A0_0, saved.get(), sizeof(GameStateBlock));
 }

@@ -120,16 +120,6 @@ void UnpackArchiveInto(const std::string& archive, const std::filesystem::path& 
 // Removes the temporary folders this process made (the harness's main calls it last).
 void RemoveHarnessTempFolders();
 
-// Services of the game shell the checkpoint needs. They live with the game's save code;
-// declared here because the harness sits below the shell's own floor.
-// Writes the 1995 layout of D41A0_0 (224,791 bytes) to `out`.
-void PackGameState(uint8_t* out);
-// Writes a complete save of the slot with the suffix in its file names; false on failure.
-bool SaveGame(int slot, int level, const std::string& suffix);
-// Loads save slot `slot` of `level`; `regression` reads the test's own folder. True when
-// it was loaded.
-bool LoadGame(int slot, int16_t level, uint8_t regression);
-
 // The state-monitor window (--state_monitor): opened once by the main loop, stepped by the
 // loops; a step does nothing while it is not open.
 void OpenStateMonitor();

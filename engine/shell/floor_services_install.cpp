@@ -3,6 +3,7 @@
 #include "engine/platform/platform.h"
 #include "engine/render/render.h"
 #include "engine/shell/core/floor_services.h"
+#include "engine/shell/save_game.h"
 #include "engine/shell/shell_services.h"
 #include "engine/ui/ui.h"
 #include "regression/harness.h"
@@ -14,6 +15,7 @@ void InstallFloorServices() {
   InstallUiServices();
   InstallNetServices();
   ShellServices.saveGame.Set(SaveGame);
+  ShellServices.loadGame.Set(LoadGame);
   ShellServices.publishScene.Set(PublishScene);
   ShellServices.publishResolution.Set(PublishResolution);
   ShellServices.writeBufferBmp.Set(WriteBufferBmp);

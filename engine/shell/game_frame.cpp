@@ -13,6 +13,7 @@
 #include "engine/shell/event_bus.h"
 #include "engine/shell/level_lifecycle.h"
 #include "engine/shell/lifecycle_calls.h"
+#include "engine/shell/save_game.h"
 #include "engine/shell/shell_services.h"
 #include "engine/shell/turn_input.h"
 #include "engine/ui/draw/frame_present.h"

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/shell/core/floor_hook.h"
+#include "engine/shell/core/floor_services.h"
 #include "engine/shell/core/game_state.h"
+#include "engine/shell/core/game_state_image.h"
 #include "engine/shell/core/map_planes.h"
-#include "engine/shell/core/pending.h"
 #include "engine/shell/core/shell_globals.h"
 #include "tests/regression/harness_fixture.h"
 #include "tests/support/sequence_writers.h"
@@ -54,10 +56,10 @@ class CheckpointTest : public HarnessTest {
   int status_ = 0;
   std::vector<uint8_t> packed_ = std::vector<uint8_t>(kPackedGameStateBytes);
   int packs_ = 0;
-  ScopedPendingFake<&PackGameState> pack_{[this](uint8_t* out) {
-    ++packs_;
-    std::memcpy(out, packed_.data(), packed_.size());
-  }};
+  ScopedHook<void(uint8_t*)> pack_{PackGameStateHook, [this](uint8_t* out) {
+                                     ++packs_;
+                                     std::memcpy(out, packed_.data(), packed_.size());
+                                   }};
 };
 
 TEST_F(CheckpointTest, ProgressLines) {
@@ -158,7 +160,7 @@ TEST_F(CheckpointTest, IntervalSaveKeepsTheLiveState) {
                                     reinterpret_cast<uint8_t*>(&D41A0_0) + sizeof(D41A0_0));
   CurrentLevelNumber = 6;
   std::vector<std::string> saves;
-  ScopedPendingFake<&SaveGame> save([&](int slot, int level, const std::string& suffix) {
+  ScopedHook save(ShellServices.saveGame, [&](int slot, int level, const std::string& suffix) {
     saves.push_back(std::to_string(slot) + " " + std::to_string(level) + " " + suffix);
     std::memset(&D41A0_0, 0xA5, sizeof(D41A0_0));  // the save's pointer rewriting
     return true;

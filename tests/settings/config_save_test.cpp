@@ -4,10 +4,7 @@
 // settings cannot be read from is kept as config.json.bak before it is replaced.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +16,7 @@
 
 #include "settings/config.h"
 #include "tests/support/config_file_builder.h"
+#include "tests/support/forked_child.h"
 #include "tests/support/temp_home.h"
 
 namespace {
@@ -64,15 +62,6 @@ class SaveFixture : public testing::Test {
 
   // Runs `save` in a child process (for limits and identities that must not touch the test
   // process) and returns its exit code: 0 saved, 1 refused, 2 could not set up.
-  static int InChild(const std::function<int()>& save) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-      ::_exit(save());
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
-  }
 
   TempHome tree_;
   fs::path folder_;
@@ -134,7 +123,7 @@ TEST_F(SaveFixture, AReadOnlyFolderGivesFalse) {
                                fs::perms::others_exec);
   // Root ignores folder permissions, so the save then runs as an unprivileged user.
   const bool privileged = ::geteuid() == 0;
-  const int result = InChild([&] {
+  const int result = RunInForkedChild([&] {
     if (privileged && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
       return 2;
     }
@@ -152,14 +141,8 @@ TEST_F(SaveFixture, AFullDiskGivesFalse) {
   // The file-size limit makes write() fail with EFBIG once the text passes 64 bytes, as a
   // full disk would fail it with ENOSPC.
   ASSERT_GT(config_.Serialise().size(), 1000u);
-  const int result = InChild([&] {
-    const rlimit limit{64, 64};
-    if (::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || ::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
-      return 2;
-    }
-    return config_.Save(file_.string()) ? 0 : 1;
-  });
-  ASSERT_NE(result, 2);
+  const int result = RunWithFileSizeLimit(64, [&] { return config_.Save(file_.string()) ? 0 : 1; });
+  ASSERT_NE(result, kChildSetUpFailed);
   EXPECT_EQ(result, 1);
   ExpectOldFileAlone();
 }

@@ -10,6 +10,7 @@
 #include "engine/shell/core/pending.h"
 #include "engine/shell/core/process_state.h"
 #include "engine/shell/lifecycle_calls.h"
+#include "engine/shell/save_game.h"
 #include "engine/shell/shell_services.h"
 #include "engine/ui/draw/frame_present.h"
 #include "engine/ui/ingame/in_game_hooks.h"
@@ -60,14 +61,16 @@ struct FrameFakes {
              }
            },
        .pollExternalControl = [this] { log.Add("poll"); }}};
-  ScopedPendingFake<&LoadGame> load{[this](int slot, int16_t, uint8_t flag) {
-    log.Add("load " + std::to_string(slot) + "/" + std::to_string(flag));
-    return loadResult;
-  }};
-  ScopedPendingFake<&SaveGame> save{[this](int slot, int, const std::string& suffix) {
-    log.Add("save " + std::to_string(slot) + suffix);
-    return true;
-  }};
+  ScopedHook<bool(int, int16_t, uint8_t)> load{
+      LoadGameHook, [this](int slot, int16_t, uint8_t flag) {
+        log.Add("load " + std::to_string(slot) + "/" + std::to_string(flag));
+        return loadResult;
+      }};
+  ScopedHook<bool(int, int, const std::string&)> save{
+      SaveGameHook, [this](int slot, int, const std::string& suffix) {
+        log.Add("save " + std::to_string(slot) + suffix);
+        return true;
+      }};
   ScopedLifecycleCalls frameCalls{{
       .updateObjectives = [this] { log.Add("objectives"); },
       .removeLights =

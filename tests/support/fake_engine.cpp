@@ -11,8 +11,9 @@
 #include "engine/platform/platform.h"
 #include "engine/render/render.h"
 #include "engine/shell/core/command_line_options.h"
+#include "engine/shell/core/floor_hook.h"
+#include "engine/shell/core/game_state_image.h"
 #include "engine/shell/core/map_planes.h"
-#include "engine/shell/core/pending.h"
 #include "engine/shell/core/process_state.h"
 #include "engine/shell/core/screen_state.h"
 #include "engine/shell/game_main.h"
@@ -103,8 +104,8 @@ int FakeEngine::Run(int argc, char** argv) {
   SyntheticStateFrames states(SyntheticStateFrames::Kind::kGameState, script.seed);
   SyntheticStateFrames planes(SyntheticStateFrames::Kind::kMapPlanes, script.seed);
   std::vector<uint8_t> packed(224791);
-  ScopedPendingFake<&PackGameState> pack(
-      [&](uint8_t* out) { std::memcpy(out, packed.data(), packed.size()); });
+  ScopedHook pack(PackGameStateHook,
+                  [&](uint8_t* out) { std::memcpy(out, packed.data(), packed.size()); });
   for (frames_ = 0; frames_ < kFrameCap; ++frames_) {
     if (script.eachFrame) {
       script.eachFrame(frames_);

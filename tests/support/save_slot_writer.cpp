@@ -1,8 +1,14 @@
 #include "tests/support/save_slot_writer.h"
 
+#include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/shell/core/game_state_image.h"
+#include "engine/shell/core/map_planes.h"
+#include "engine/shell/save_game.h"
 
 namespace {
 
@@ -38,4 +44,40 @@ void WriteSaveSlot(const std::filesystem::path& folder, uint8_t slot, const Save
   if (spec.writeMap) {
     WriteSlotFile(folder, "SMAP", slot, std::vector<uint8_t>(spec.mapBytes, 0));
   }
+}
+
+std::vector<uint8_t> MapBlocksOfState() {
+  std::vector<uint8_t> map;
+  const auto append = [&map](const void* bytes, std::size_t size) {
+    const auto* begin = static_cast<const uint8_t*>(bytes);
+    map.insert(map.end(), begin, begin + size);
+  };
+  append(MapTilePlane, sizeof MapTilePlane);
+  append(MapHeightPlane, sizeof MapHeightPlane);
+  append(MapShadePlane, sizeof MapShadePlane);
+  append(MapTerrainPlane, sizeof MapTerrainPlane);
+  append(MapLimitPlane, kMapCells);
+  append(MapThingIndexPlane, sizeof MapThingIndexPlane);
+  append(MapGenState.firstTiles, sizeof MapGenState.firstTiles);
+  return map;
+}
+
+void WriteSaveSlotOfState(
+    const std::filesystem::path& folder, uint8_t slot, uint32_t level,
+    const std::function<void(std::vector<uint8_t>& image, std::vector<uint8_t>& map)>& spoil) {
+  std::vector<uint8_t> image(kPackedGameStateBytes);
+  const auto live = std::make_unique<GameStateBlock>(D41A0_0);
+  ConvertRefsToStored();
+  MakeSavePointersPortable(image.data());
+  D41A0_0 = *live;
+  std::vector<uint8_t> map = MapBlocksOfState();
+  if (spoil) {
+    spoil(image, map);
+  }
+  std::vector<uint8_t> version(8);
+  PutLittleEndian32(version, 0, 15);
+  PutLittleEndian32(version, 4, level);
+  WriteSlotFile(folder, "SVER", slot, version);
+  WriteSlotFile(folder, "SLEV", slot, image);
+  WriteSlotFile(folder, "SMAP", slot, map);
 }

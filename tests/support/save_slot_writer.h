@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 struct SaveSlotSpec {
   bool writeVersion = true;
@@ -22,3 +24,13 @@ struct SaveSlotSpec {
 
 // Writes <folder>/SVER<n>.DAT, SLEV<n>.DAT and SMAP<n>.DAT with n = slot + 1.
 void WriteSaveSlot(const std::filesystem::path& folder, uint8_t slot, const SaveSlotSpec& spec);
+
+// A complete slot of `level` holding the running state as it stands, as a save writes it
+// (references in their stored forms, through the real pack) but without its side effects,
+// and the map blocks.
+// `spoil` may change the image and the map before they are written.
+void WriteSaveSlotOfState(
+    const std::filesystem::path& folder, uint8_t slot, uint32_t level,
+    const std::function<void(std::vector<uint8_t>& image, std::vector<uint8_t>& map)>& spoil = {});
+// The seven map blocks of an SMAP file as the planes hold them now.
+std::vector<uint8_t> MapBlocksOfState();

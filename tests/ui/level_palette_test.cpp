@@ -6,8 +6,9 @@
 #include <tuple>
 
 #include "engine/shell/core/command_line_options.h"
-#include "engine/shell/core/pending.h"
+#include "engine/shell/core/floor_hook.h"
 #include "engine/shell/data/resource_table.h"
+#include "engine/shell/save_game.h"
 #include "regression/harness.h"
 #include "tests/ui/palette_fixture.h"
 
@@ -161,11 +162,11 @@ TEST_F(LevelPalette, StageTwoLoadsTheMapTypesFilesBrightensAndSavesTheLevelStart
   EXPECT_EQ(saves_.size(), 1u);
 }
 
-// The shell fills the save slot at start-up: the level-start save reaches SaveGame (a
-// recording fake until the save code lands).
+// The shell fills the save slot at start-up: the level-start save reaches SaveGame (its
+// hook records it).
 TEST_F(PaletteTest, TheLevelStartSaveGoesThroughTheShellsSlotToSaveGame) {
   std::vector<std::string> saves;
-  ScopedPendingFake<&SaveGame> save([&](int slot, int level, const std::string& suffix) {
+  ScopedHook save(SaveGameHook, [&](int slot, int level, const std::string& suffix) {
     saves.push_back(std::to_string(slot) + "/" + std::to_string(level) + "/" + suffix);
     return true;
   });

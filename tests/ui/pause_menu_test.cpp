@@ -305,14 +305,14 @@ TEST_F(PauseMenuTest, YesToSaveAndLoad) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string called;
-    ScopedPendingFake<&LoadGame> load([&](int slot, int16_t level, uint8_t regression) {
+    ScopedHook load(ShellServices.loadGame, [&](int slot, int16_t level, uint8_t regression) {
       EXPECT_EQ(slot, 0);
       EXPECT_EQ(level, 9);
       EXPECT_EQ(regression, 0);
       called += "load";
       return c.result;
     });
-    ScopedPendingFake<&SaveGame> save([&](int slot, int level, const std::string& suffix) {
+    ScopedHook save(ShellServices.saveGame, [&](int slot, int level, const std::string& suffix) {
       EXPECT_EQ(slot, 0);
       EXPECT_EQ(level, 9);
       EXPECT_EQ(suffix, "");

@@ -136,11 +136,14 @@ struct NetServicesTable {
 };
 extern NetServicesTable NetServices;
 
-// Of the game shell (engine/shell/), for the screens.
+// Of the game shell (engine/shell/), for the screens and the regression harness.
 struct ShellServicesTable {
   // The level palette step: saves the game to slot `slot` under level `level` with `suffix`
   // in the file names (false on failure).
   FloorHook<bool(int slot, int level, const std::string& suffix)> saveGame;
+  // The load menu: loads slot `slot` of `level` (`regression`: from the regression folder);
+  // false when nothing was loaded.
+  FloorHook<bool(int slot, int16_t level, uint8_t regression)> loadGame;
   // Tells the event bus what the screen shows (a Scene: 1 flying, 2 a panel or dialog...).
   FloorHook<void(int scene)> publishScene;
   // Tells the event bus's resolution handlers (type 2) the new screen size.

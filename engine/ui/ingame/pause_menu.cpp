@@ -411,11 +411,11 @@ void HandleConfirmDialogClick() {
         return;
       case kConfirmLoad:
         if (SaveSlotValid != 0) {
-          ShowOutcome(QuestionText(kConfirmLoad), LoadGame(0, CurrentLevelNumber, 0));
+          ShowOutcome(QuestionText(kConfirmLoad), ShellServices.loadGame(0, CurrentLevelNumber, 0));
         }
         break;
       case kConfirmSave:
-        ShowOutcome(QuestionText(kConfirmSave), SaveGame(0, CurrentLevelNumber, ""));
+        ShowOutcome(QuestionText(kConfirmSave), ShellServices.saveGame(0, CurrentLevelNumber, ""));
         RefreshSaveSlotValid();
         break;
       default:

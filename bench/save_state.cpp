@@ -1,0 +1,88 @@
+// The layout conversions against a copy of the block, and a save plus its load against
+// writing and reading the same bytes, each pair timed in turns in the same run.
+// Goals: PackGameState and UnpackGameState at most 4 x a 245,115-byte memcpy; SaveGame +
+// LoadGame at most 1.5 x fwrite + fread of the 688,345 bytes in the same folder.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "bench/paired_ratio.h"
+#include "engine/shell/core/config_globals.h"
+#include "engine/shell/core/game_state_image.h"
+#include "engine/shell/core/logging.h"
+#include "engine/shell/core/process_state.h"
+#include "engine/shell/save_game.h"
+#include "engine/shell/shell_services.h"
+#include "tests/support/save_world.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/thing_world.h"
+
+namespace {
+
+void PackAgainstCopy(benchmark::State& state) {
+  ThingWorld world;
+  PopulateSaveWorld(world);
+  std::vector<uint8_t> image(kPackedGameStateBytes);
+  std::vector<uint8_t> copy(sizeof D41A0_0);
+  TimeAgainstReference(
+      state, [&] { PackGameState(image.data()); },
+      [&] {
+        std::memcpy(copy.data(), &D41A0_0, copy.size());
+        benchmark::DoNotOptimize(copy.data());
+      },
+      PairClock::kThreadCpu);
+}
+BENCHMARK(PackAgainstCopy);
+
+void UnpackAgainstCopy(benchmark::State& state) {
+  ThingWorld world;
+  PopulateSaveWorld(world);
+  std::vector<uint8_t> image(kPackedGameStateBytes);
+  PackGameState(image.data());
+  std::vector<uint8_t> copy(sizeof D41A0_0);
+  std::memcpy(copy.data(), &D41A0_0, copy.size());
+  TimeAgainstReference(
+      state, [&] { UnpackGameState(image.data()); },
+      [&] {
+        std::memcpy(&D41A0_0, copy.data(), copy.size());
+        benchmark::ClobberMemory();
+      },
+      PairClock::kThreadCpu);
+}
+BENCHMARK(UnpackAgainstCopy);
+
+void WriteAndRead(const std::string& path, std::vector<uint8_t>& bytes) {
+  FILE* out = std::fopen(path.c_str(), "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), out);
+  std::fclose(out);
+  FILE* in = std::fopen(path.c_str(), "rb");
+  benchmark::DoNotOptimize(std::fread(bytes.data(), 1, bytes.size(), in));
+  std::fclose(in);
+}
+
+void SaveAndLoadAgainstFileCopy(benchmark::State& state) {
+  Log().set_level(spdlog::level::off);
+  InstallFloorServices();
+  ThingWorld world;
+  TempDir dir;
+  std::filesystem::create_directories(dir.path() / "SAVE");
+  ConfigGlobals.gameFolder = dir.str();
+  std::vector<uint8_t> fileBuffer(ProcessBuffersRecord::kFileBufferBytes);
+  ProcessBuffers.fileBuffer = fileBuffer.data();
+  PopulateSaveWorld(world);
+  std::vector<uint8_t> bytes(kSnapshotBytes, 0x5A);
+  const std::string path = (dir.path() / "SAVE" / "COPY.DAT").string();
+  bool loaded = true;
+  TimeAgainstReference(
+      state, [&] { loaded = SaveGame(0, 3, "") && LoadGame(0, 3, 0) && loaded; },
+      [&] { WriteAndRead(path, bytes); });
+  if (!loaded) {
+    state.SkipWithError("a save did not load");
+  }
+  ProcessBuffers.fileBuffer = nullptr;
+  ConfigGlobals.gameFolder = ConfigGlobalsRecord().gameFolder;
+}
+BENCHMARK(SaveAndLoadAgainstFileCopy)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

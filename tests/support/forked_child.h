@@ -1,0 +1,16 @@
+#pragma once
+// A forked copy of the test that runs one function and ends with its result: for what must
+// not happen in the test's own process (a file-size limit, a change of user).
+#include <cstddef>
+#include <functional>
+
+// Runs `body` in a forked child: the status it returned (0-255), or 100 + the signal that
+// ended the child.
+int RunInForkedChild(const std::function<int()>& body);
+
+// The status a child returns when it could not set up its limit.
+inline constexpr int kChildSetUpFailed = 2;
+
+// RunInForkedChild with the file-size limit at `bytes`: a write past it fails with EFBIG, as
+// a full disk fails it with ENOSPC. kChildSetUpFailed when the limit could not be set.
+int RunWithFileSizeLimit(std::size_t bytes, const std::function<int()>& body);
