@@ -138,9 +138,12 @@ std::unique_ptr<DemoTreeContent> DemoTreeTest::content_;
 std::unique_ptr<TempDir> DemoTreeTest::dir_;
 
 TEST_F(DemoTreeTest, TwoFoldersGetTheSameBytesAndThePinnedHash) {
-  TempDir other;
-  ASSERT_EQ(Write(other.path() / "demo").result, DemoWriteResult::Written);
-  EXPECT_EQ(FilesUnder(Tree()), FilesUnder(other.path() / "demo"));
+  // Two fresh trees: the shared one gets the saves of the games the other tests start in it.
+  TempDir first;
+  TempDir second;
+  ASSERT_EQ(Write(first.path() / "demo").result, DemoWriteResult::Written);
+  ASSERT_EQ(Write(second.path() / "demo").result, DemoWriteResult::Written);
+  EXPECT_EQ(FilesUnder(first.path() / "demo"), FilesUnder(second.path() / "demo"));
 
   const DemoTreeContent& content = *content_;
   EXPECT_EQ(DemoTreeHash(content), kPinnedDemoTreeHash);
