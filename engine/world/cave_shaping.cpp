@@ -80,7 +80,7 @@ class MidLevelQueue {
   MidLevelQueue(const Axis3D& start, uint16_t direction) : start_(start), direction_(direction) {}
   void Sample(int k) { levels_[k % kSamplesAhead] = LevelAt(k); }
   int Level(int k) const { return levels_[k % kSamplesAhead]; }
-  Axis3D Point(int k) const { return StepAlong(start_, kTunnelStep * k, direction_); }
+  Axis3D Point(int k) const { return StepAlong(start_, direction_, kTunnelStep * k); }
 
  private:
   int LevelAt(int k) const {
@@ -249,7 +249,7 @@ void CloseBandCell(const Thing* caveIn, int x, int y, int inner, int outer, int6
 void ThrowDust(Thing* caveIn, int size, int lastCell) {
   const int reach = std::clamp((size - 3) * 256, 256, 8192);
   for (int angle = 0; angle <= 2044; angle += 28) {
-    SpawnPosition = StepAlong(caveIn->array_0x4C_76, reach, static_cast<uint16_t>(angle));
+    SpawnPosition = StepAlong(caveIn->array_0x4C_76, static_cast<uint16_t>(angle), reach);
     Thing* puff = CreateFromCreationRow(10, kPuffState, SpawnPosition);
     if (puff == nullptr) {
       continue;

@@ -174,9 +174,8 @@ void RidgeTravellerState_2162C0(Thing* thing) {
     RequestThingSound(static_cast<uint16_t>(ThingIndex(thing)), -1, kSoundQuake);
   }
   if (thing->word_0x82_130 != 0) {
-    MoveUnlinkedEffect(thing,
-                       StepAlong(thing->array_0x4C_76, static_cast<int16_t>(thing->word_0x82_130),
-                                 thing->word_0x1C_28));
+    MoveUnlinkedEffect(thing, StepAlong(thing->array_0x4C_76, thing->word_0x1C_28,
+                                        static_cast<int16_t>(thing->word_0x82_130)));
   }
 }
 

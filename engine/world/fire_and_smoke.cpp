@@ -109,7 +109,7 @@ void DriftSmoke(Thing* puff, AnimationBounds look) {
   if (puff->dword_0x10_16 < kDriftTurns) {
     const int drift = AsSigned(puff->word_0x86_134);
     if (drift != 0) {
-      const Axis3D moved = StepAlong(next, drift, puff->word_0x1C_28);
+      const Axis3D moved = StepAlong(next, puff->word_0x1C_28, drift);
       next.x = moved.x;
       next.y = moved.y;
     }

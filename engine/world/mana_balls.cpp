@@ -18,6 +18,7 @@
 #include "engine/world/collisions.h"
 #include "engine/world/create_thing.h"
 #include "engine/world/effect_conventions.h"
+#include "engine/world/terrain_effects.h"
 #include "engine/world/terrain_queries.h"
 #include "engine/world/thing_motion.h"
 #include "engine/world/thing_procedures.h"
@@ -122,17 +123,6 @@ bool TakePush(Thing* ball) {
   ball->axis_0x9A_154x.y = velocity.y;
   ball->str_0x5E_94.word_0x7A_122 = 0;
   return true;
-}
-
-// Rolling downhill over the cell's corner heights; slows by 250/256.
-void RollDownSlope(Thing* ball) {
-  const int cell = PositionCell(ball->array_0x4C_76);
-  const int h00 = MapHeightPlane[cell], h10 = MapHeightPlane[CellStep(cell, 1, 0)];
-  const int h01 = MapHeightPlane[CellStep(cell, 0, 1)];
-  const int h11 = MapHeightPlane[CellStep(cell, 1, 1)];
-  const int vx = Signed(ball->axis_0x9A_154x.x), vy = Signed(ball->axis_0x9A_154x.y);
-  ball->axis_0x9A_154x.x = static_cast<uint16_t>((vx + h01 - h11 - h10 + h00) * 250 / 256);
-  ball->axis_0x9A_154x.y = static_cast<uint16_t>((vy + h10 - h01 - h11 + h00) * 250 / 256);
 }
 
 // The first of six headings fanning out from the side of the ball whose point 256 away has

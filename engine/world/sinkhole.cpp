@@ -106,7 +106,7 @@ int OuterGround(const Thing* sinkhole, const SquareCell& c) {
   const Axis3D& at = sinkhole->array_0x4C_76;
   const uint16_t angle =
       VectorAngle(static_cast<int16_t>(c.x * 256 - at.x), static_cast<int16_t>(c.y * 256 - at.y));
-  const Axis3D rim = StepAlong(at, kRim, angle);
+  const Axis3D rim = StepAlong(at, angle, kRim);
   return TerrainHeightAt(rim.x, rim.y) >> 5;
 }
 
@@ -232,7 +232,7 @@ void PullThing(Thing* sinkhole, Thing* thing) {
   const int step =
       std::min(std::clamp(((0xD00 - distance) * 256 / 0xD00) * 128 >> 8, 4, 128), distance);
   Axis3D next =
-      StepAlong(at, step, VectorAngle(static_cast<int16_t>(dx), static_cast<int16_t>(dy)));
+      StepAlong(at, VectorAngle(static_cast<int16_t>(dx), static_cast<int16_t>(dy)), step);
   const int ground = TerrainHeightAt(next.x, next.y);
   const bool sinks = IsWizardThing(thing) ||
                      (thing->dword_0xA0_160x != nullptr && thing->dword_0xA0_160x->sinkStep > -65);

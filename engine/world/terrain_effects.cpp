@@ -7,6 +7,7 @@
 #include "engine/shell/core/angles.h"
 #include "engine/shell/core/floor_services.h"
 #include "engine/shell/core/game_state.h"
+#include "engine/shell/core/map_cells.h"
 #include "engine/shell/core/map_planes.h"
 #include "engine/shell/data/level_loader.h"
 #include "engine/world/collisions.h"
@@ -71,13 +72,6 @@ Thing* SpawnEffect(unsigned state, Axis3D& position, uint16_t owner) {
   return effect;
 }
 
-Axis3D StepAlong(const Axis3D& position, int distance, uint16_t heading) {
-  const int angle = heading & kAngleMask;
-  const int64_t d = distance;
-  return {static_cast<uint16_t>(position.x + ((d * SineTable[angle]) >> 16)),
-          static_cast<uint16_t>(position.y - ((d * SineTable[angle + 512]) >> 16)), position.z};
-}
-
 void MoveEffect(Thing* thing, const Axis3D& position) {
   SpawnPosition = position;
   MoveThingTo(thing, SpawnPosition);
@@ -124,4 +118,14 @@ void AwardEffectExperience(uint16_t owner, uint8_t kind, int count) {
   if (count > 0) {
     ActorServices.spellAwardExperience(owner, kind, count);
   }
+}
+
+void RollDownSlope(Thing* ball) {
+  const int cx = ball->array_0x4C_76.x >> 8, cy = ball->array_0x4C_76.y >> 8;
+  const int h00 = MapHeightPlane[CellIndex(cx, cy)], h10 = MapHeightPlane[CellIndex(cx + 1, cy)];
+  const int h01 = MapHeightPlane[CellIndex(cx, cy + 1)];
+  const int h11 = MapHeightPlane[CellIndex(cx + 1, cy + 1)];
+  Axis3D& v = ball->axis_0x9A_154x;
+  v.x = static_cast<uint16_t>((AsSigned(v.x) + h01 - h11 - h10 + h00) * 250 / 256);
+  v.y = static_cast<uint16_t>((AsSigned(v.y) + h10 - h01 - h11 + h00) * 250 / 256);
 }

@@ -6,6 +6,7 @@
 
 #include "engine/shell/core/record_fields.h"
 #include "engine/world/ring_scan.h"
+#include "engine/world/thing_motion.h"
 
 struct Thing;
 
@@ -39,8 +40,6 @@ uint8_t BrightestShade();
 // Creates class-10 creation state `state` at `position` through its creation row; the new
 // thing (null when refused) gets `owner`.
 Thing* SpawnEffect(unsigned state, Axis3D& position, uint16_t owner);
-// `position` moved `distance` along `heading`: x += d sine >> 16, y -= d cosine >> 16.
-Axis3D StepAlong(const Axis3D& position, int distance, uint16_t heading);
 // Moves an effect (or a thing it carries) by way of SpawnPosition, whose z later spawns read:
 // relinked when its cell changes.
 void MoveEffect(Thing* thing, const Axis3D& position);
@@ -59,6 +58,8 @@ void ForEachRingOffset(int first, int last, Visit visit);
 Axis3D ScatterPosition(Thing* thing, const RingOffsetEntry& offset, int spacing);
 // One seed step per offset of a spawner's ring; about half of them pass.
 bool ScatterRollPasses(Thing* thing);
+// A ball resting on the ground rolls down its cell's slope and slows.
+void RollDownSlope(Thing* ball);
 
 // The tiles of open and shallow water that reshaping turns into land.
 bool IsWaterTile(uint8_t tile);

@@ -237,17 +237,6 @@ void SetFireAt(Thing* ball, Axis3D& at) {
   SetEffectCounter(ball, 0);
 }
 
-// A ball resting on the ground rolls down its cell's slope and slows.
-void RollBall(Thing* ball) {
-  const int cx = ball->array_0x4C_76.x >> 8, cy = ball->array_0x4C_76.y >> 8;
-  const int h00 = MapHeightPlane[CellAt(cx, cy)], h10 = MapHeightPlane[CellAt(cx + 1, cy)];
-  const int h01 = MapHeightPlane[CellAt(cx, cy + 1)];
-  const int h11 = MapHeightPlane[CellAt(cx + 1, cy + 1)];
-  Axis3D& v = ball->axis_0x9A_154x;
-  v.x = static_cast<uint16_t>((AsSigned(v.x) + h01 - h11 - h10 + h00) * 250 / 256);
-  v.y = static_cast<uint16_t>((AsSigned(v.y) + h10 - h01 - h11 + h00) * 250 / 256);
-}
-
 // --- Vent ---
 
 constexpr int32_t kVentQuietTurns = 2501;
@@ -296,7 +285,7 @@ void ThrowFireRingMissile(Thing* vent) {
   missile->byte_0x44_68 = kFireRingState;
   missile->dword_0x8 = 1;
   missile->word_0x1C_28 = vent->word_0x1C_28 & kAngleMask;
-  Axis3D target = StepAlong(vent->array_0x4C_76, kVentMissileReach, vent->word_0x1C_28);
+  Axis3D target = StepAlong(vent->array_0x4C_76, vent->word_0x1C_28, kVentMissileReach);
   target.z = static_cast<uint16_t>(TerrainHeightAt(target.x, target.y));
   missile->axis_0x9A_154x = target;
 }
@@ -449,7 +438,7 @@ void LavaWalkerState_213530(Thing* thing) {
   }
   const uint16_t seed = StepThingSeed(thing);
   thing->word_0x1C_28 = static_cast<uint16_t>((thing->word_0x1C_28 + seed % 91 - 45) & kAngleMask);
-  MoveUnlinkedEffect(thing, StepAlong(thing->array_0x4C_76, 256, thing->word_0x1C_28));
+  MoveUnlinkedEffect(thing, StepAlong(thing->array_0x4C_76, thing->word_0x1C_28, 256));
   SpawnPosition = thing->array_0x4C_76;
   if (Thing* pit = SpawnEffect(kSinkingPitState, SpawnPosition, thing->word_0x1A_26)) {
     pit->array_0x52_82 = thing->array_0x52_82;
@@ -472,8 +461,8 @@ void LavaTrailState_2154A0(Thing* thing) {
     pit->dword_0x8 = static_cast<int8_t>(thing->byte_0x46_70);
   }
   if (thing->word_0x82_130 != 0) {
-    MoveUnlinkedEffect(thing, StepAlong(thing->array_0x4C_76, AsSigned(thing->word_0x82_130),
-                                        thing->word_0x1C_28));
+    MoveUnlinkedEffect(thing, StepAlong(thing->array_0x4C_76, thing->word_0x1C_28,
+                                        AsSigned(thing->word_0x82_130)));
   }
 }
 
@@ -513,7 +502,7 @@ void UpdateLavaBall(Thing* thing) {
   SetEffectCounter(thing, EffectCounter(thing) + 1);
   MoveEffect(thing, next);
   if (static_cast<int>(thing->array_0x4C_76.z) == ground) {
-    RollBall(thing);
+    RollDownSlope(thing);
   }
 }
 

@@ -62,10 +62,10 @@ void MoveHead(Thing* head) {
   }
   head->word_0x20_32 = static_cast<uint16_t>(
       (AsSigned(head->word_0x2E_46) * kWanderTurn + head->word_0x20_32) & kAngleMask);
-  const Axis3D path = StepAlong(head->array_0x4C_76, kPathStep, head->word_0x20_32);
+  const Axis3D path = StepAlong(head->array_0x4C_76, head->word_0x20_32, kPathStep);
   head->axis_0x9A_154x = path;
   head->word_0x1C_28 = static_cast<uint16_t>((head->word_0x1C_28 + kCircleTurn) & kAngleMask);
-  Axis3D next = StepAlong(path, kCircleRadius, head->word_0x1C_28);
+  Axis3D next = StepAlong(path, head->word_0x1C_28, kCircleRadius);
   next.z = static_cast<uint16_t>(TerrainHeightAt(next.x, next.y));
   MoveEffect(head, next);
   const Thing* front = head;
@@ -76,7 +76,7 @@ void MoveHead(Thing* head) {
     segment->word_0x1C_28 = VectorAngle(static_cast<int16_t>(dx), static_cast<int16_t>(dy));
     const int distance = static_cast<int>(EffectDistance(dx, dy));
     const int gap = 4 * AsSigned(segment->word_0x2C_44) + 24;
-    Axis3D moved = distance > gap ? StepAlong(at, distance - gap, segment->word_0x1C_28) : at;
+    Axis3D moved = distance > gap ? StepAlong(at, segment->word_0x1C_28, distance - gap) : at;
     moved.z = static_cast<uint16_t>(segment->word_0x36_54 + head->array_0x4C_76.z);
     MoveEffect(segment, moved);
     front = segment;
@@ -143,20 +143,20 @@ bool CarryThing(Thing* head, Thing* thing) {
         const uint16_t inward = static_cast<uint16_t>(
             (VectorAngle(static_cast<int16_t>(dx), static_cast<int16_t>(dy)) + 591) & kAngleMask);
         thing->word_0x30_48 = thing->word_0x1C_28 = inward;
-        at = StepAlong(at, 96, inward);
+        at = StepAlong(at, inward, 96);
       }
     } else {
       thing->struct_byte_0xc_12_15 |= kHeldThisTurn;
       at.z = static_cast<uint16_t>(at.z + 114);
       thing->word_0x1C_28 = static_cast<uint16_t>((thing->word_0x1C_28 + spin) & kAngleMask);
-      at = StepAlong(at, 128, thing->word_0x30_48);
+      at = StepAlong(at, thing->word_0x30_48, 128);
       hit = true;
     }
   } else if (caught) {
     thing->struct_byte_0xc_12_15 |= kHeldThisTurn;
     fall = FallSpeed(thing);
     thing->word_0x1C_28 = static_cast<uint16_t>(thing->word_0x1C_28 + spin);
-    at = StepAlong(at, 64, thing->word_0x30_48);
+    at = StepAlong(at, thing->word_0x30_48, 64);
     hit = true;
     if (d2 > 0x50FFFF) {
       thing->struct_byte_0xc_12_15 &= ~kCaught;

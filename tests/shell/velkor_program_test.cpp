@@ -224,8 +224,10 @@ TEST_F(VelkorOnX, OptionKeysInALevelReachTheOptionsFileAtTheEnd) {
   const std::filesystem::path options = tree.path() / "GLOAMRE" / "CONFIG.DAT";
   ASSERT_TRUE(std::filesystem::exists(options));
   DemoRun run({"--set_level", "0", "--log_level", "debug"}, tree.path());
-  ASSERT_TRUE(run.ReadUntil("sub_46830_main_loop:init game level passed")) << run.output();
-  run.ReadFor(2000);
+  // The level's palette comes in with the save of its start: from then on the level runs and
+  // reads its keys.
+  ASSERT_TRUE(run.ReadUntil("InGameSave-end")) << run.output();
+  run.ReadFor(1000);
   const std::string window = GameWindow();
   ASSERT_FALSE(window.empty());
   // F1: help (on in the tree) goes off; F7: the day's brightness steps from 0 to 1. Each key is
