@@ -13,6 +13,9 @@ fuzz_seconds=${FUZZ_SECONDS:-10}
 # about 60 % of gcc's time, and libFuzzer needs it anyway. The run command's release build
 # stays with the system compiler a user builds with.
 clang=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+# The sanitizers' reports need only file and line; full debug information costs the test
+# trees about a tenth of their compile time. A tree of your own for a debugger keeps -g.
+line_tables=(-DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only)
 
 # Each stage's heading with the minutes and seconds since the start, so a CI log shows where
 # the time goes.
@@ -30,7 +33,7 @@ scripts/check-format.sh
 
 stage "ASan + UBSan suite"
 # The fuzz targets are built in the same tree: one compile of the engine serves both.
-cmake -S . -B build/asan -G Ninja "${clang[@]}" -DCMAKE_BUILD_TYPE=Debug -DVELKOR_SANITIZE=ON -DVELKOR_FUZZ=ON \
+cmake -S . -B build/asan -G Ninja "${clang[@]}" "${line_tables[@]}" -DCMAKE_BUILD_TYPE=Debug -DVELKOR_SANITIZE=ON -DVELKOR_FUZZ=ON \
   -DVELKOR_BENCH=ON >/dev/null
 cmake --build build/asan -j "$jobs"
 stage "Placeholders and built services"
@@ -61,7 +64,7 @@ if [[ "$(checkout_files)" != "$checkout_before" ]]; then
 fi
 
 stage "ThreadSanitizer (threaded tests)"
-cmake -S . -B build/tsan -G Ninja "${clang[@]}" -DCMAKE_BUILD_TYPE=Debug -DVELKOR_TSAN=ON >/dev/null
+cmake -S . -B build/tsan -G Ninja "${clang[@]}" "${line_tables[@]}" -DCMAKE_BUILD_TYPE=Debug -DVELKOR_TSAN=ON >/dev/null
 mapfile -t tsan_targets < <(grep -v '^$' build/tsan/tsan_tests.txt)
 if ((${#tsan_targets[@]})); then cmake --build build/tsan -j "$jobs" --target "${tsan_targets[@]}"; fi
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan -j "$jobs" --output-on-failure --timeout 900 --repeat until-pass:2 --no-tests=ignore
