@@ -8,15 +8,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstring>
-#include <memory>
 #include <vector>
 
-#include "bench/allocation_counter.h"
-#include "bench/paired_ratio.h"
 #include "bench/quiet_things.h"
+#include "bench/saved_world.h"
 #include "engine/actors/ai/computer_wizards.h"
-#include "engine/shell/core/map_planes.h"
 #include "engine/world/thing_types.h"
 #include "engine/world/update_all_things.h"
 #include "tests/actors/creature_fixture.h"
@@ -28,24 +24,6 @@
 namespace {
 
 constexpr uint8_t kKinds[] = {0, 1, 2, 3, 4, 9, 15, 16, 17, 18, 19, 20};
-
-// The game-state block, the cell lists and the decisions' seed of one moment.
-struct SavedWorld {
-  std::unique_ptr<GameStateBlock> block = std::make_unique<GameStateBlock>();
-  std::vector<uint16_t> cells = std::vector<uint16_t>(kMapCells);
-  uint32_t seed = 0;
-
-  void Save() {
-    std::memcpy(block.get(), &D41A0_0, sizeof D41A0_0);
-    std::memcpy(cells.data(), MapThingIndexPlane, kMapCells * sizeof(uint16_t));
-    seed = AiRandomSeed();
-  }
-  void Restore() const {
-    std::memcpy(&D41A0_0, block.get(), sizeof D41A0_0);
-    std::memcpy(MapThingIndexPlane, cells.data(), kMapCells * sizeof(uint16_t));
-    SetAiRandomSeed(seed);
-  }
-};
 
 std::vector<Thing*> PlaceMatch(ThingWorld& world, int n) {
   SceneRandom next{0xA1A1};
@@ -115,26 +93,7 @@ void BM_ComputerWizardTurn(benchmark::State& state) {
     wizard->byte_0x45_69 = 8;
   }
   reference.Save();
-  int64_t subjectNs = 0, referenceNs = 0, allocations = 0;
-  for (auto _ : state) {
-    subject.Restore();
-    const int64_t before = HeapAllocations();
-    const int64_t start = PairClockNs(PairClock::kThreadCpu);
-    UpdateAllThings();
-    const int64_t middle = PairClockNs(PairClock::kThreadCpu);
-    allocations += HeapAllocations() - before;
-    reference.Restore();
-    const int64_t restart = PairClockNs(PairClock::kThreadCpu);
-    UpdateAllThings();
-    referenceNs += PairClockNs(PairClock::kThreadCpu) - restart;
-    subjectNs += middle - start;
-    benchmark::ClobberMemory();
-  }
-  const double iterations = static_cast<double>(state.iterations());
-  state.counters["target_ns"] = static_cast<double>(subjectNs) / iterations;
-  state.counters["reference_ns"] = static_cast<double>(referenceNs) / iterations;
-  state.counters["ratio"] = referenceNs > 0 ? static_cast<double>(subjectNs) / referenceNs : 0;
-  state.counters["allocations_per_turn"] = static_cast<double>(allocations) / iterations;
+  TimeTurnsFromSavedWorlds(state, subject, reference, UpdateAllThings);
 }
 BENCHMARK(BM_ComputerWizardTurn)->Arg(100)->Arg(400);
 

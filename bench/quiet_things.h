@@ -1,10 +1,8 @@
 #pragma once
 // Live things whose procedures do nothing, in classes that fill every per-turn list, for the
-// benchmarks of the turn: spawned in a ThingWorld, with the turn's unbuilt actor services
-// quiet while the object lives. The floors' services are installed first, as GameMain does,
-// so the actors' procedures answer their ids.
+// benchmarks of the turn, spawned in a ThingWorld. The floors' services are installed first,
+// as GameMain does, so the actors' procedures answer their ids.
 #include "engine/actors/actors.h"
-#include "engine/shell/core/floor_hook.h"
 #include "engine/shell/core/floor_services.h"
 #include "engine/shell/core/pending.h"
 #include "engine/shell/shell_services.h"
@@ -33,7 +31,4 @@ class QuietThings {
           {static_cast<uint16_t>(index * 0x141), static_cast<uint16_t>(index * 0x2B3), 0x7000});
     }
   }
-
- private:
-  ScopedHook<void()> tally_{ActorServices.tallyPlayerMana, [] {}};
 };

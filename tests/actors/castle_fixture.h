@@ -11,17 +11,9 @@
 #include "tests/world/footprint_fixture.h"
 
 using footprint_fixture::At;
+using footprint_fixture::CastleGrids;
+using footprint_fixture::CastleParams;
 using footprint_fixture::Dead;
-
-// Shapes 0-8 as castle grids of 2k + 3 cells a side that keep the ground.
-inline std::map<int, footprint_fixture::Grid> CastleGrids() {
-  std::map<int, footprint_fixture::Grid> grids;
-  for (int k = 0; k <= 8; ++k) {
-    grids[k] = footprint_fixture::Uniform(static_cast<uint8_t>(2 * k + 3),
-                                          static_cast<uint8_t>(2 * k + 3), 0xFF, 0xFF);
-  }
-  return grids;
-}
 
 inline std::vector<Thing*> LiveThings(uint8_t thingClass, uint8_t model) {
   std::vector<Thing*> found;
@@ -32,14 +24,6 @@ inline std::vector<Thing*> LiveThings(uint8_t thingClass, uint8_t model) {
     }
   }
   return found;
-}
-
-inline BuildingParamsWriter CastleParams() {
-  BuildingParamsWriter params;
-  for (std::size_t k = 0; k <= 8; ++k) {
-    params.Design(k, 100, 0);
-  }
-  return params;
 }
 
 // The record of no player holds nothing: no castle or balloon of no player wrote into it.

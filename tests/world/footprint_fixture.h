@@ -57,6 +57,24 @@ inline SpriteSetWriter ShapeBook(const std::map<int, Grid>& grids) {
   return book;
 }
 
+// Shapes 0-8 as castle grids of 2k + 3 cells a side that keep the ground, and their building
+// parameters.
+inline std::map<int, Grid> CastleGrids() {
+  std::map<int, Grid> grids;
+  for (int k = 0; k <= 8; ++k) {
+    grids[k] =
+        Uniform(static_cast<uint8_t>(2 * k + 3), static_cast<uint8_t>(2 * k + 3), 0xFF, 0xFF);
+  }
+  return grids;
+}
+inline BuildingParamsWriter CastleParams() {
+  BuildingParamsWriter params;
+  for (std::size_t k = 0; k <= 8; ++k) {
+    params.Design(k, 100, 0);
+  }
+  return params;
+}
+
 class ScopedScreenMode {
  public:
   explicit ScopedScreenMode(uint16_t mode) : saved_(ScreenMode) { ScreenMode = mode; }
