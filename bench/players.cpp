@@ -88,7 +88,8 @@ std::vector<Thing*> PlacePlayers(ThingWorld& world, int orbs) {
   D41A0_0.NumberOfPlayers_0xe = kWizards;
   for (int i = 0; i < orbs; ++i) {
     Thing* orb = world.Spawn(
-        10, 39, 41, {static_cast<uint16_t>(next() << 1), static_cast<uint16_t>(next() << 1), 0x800});
+        10, 39, 41,
+        {static_cast<uint16_t>(next() << 1), static_cast<uint16_t>(next() << 1), 0x800});
     orb->dword_0x90_144 = 200 + next() % 2000;
     orb->playerEntityIndex_0x94_148 = IndexOf(wizards[i % kWizards]);
   }
@@ -106,7 +107,8 @@ bool TurnMovesWizardsAndKeepsCastles(const SavedWorld& saved, const std::vector<
   for (const Thing* wizard : wizards) {
     const WizardRecord& record = RecordOf(wizard);
     const Thing& castle = ThingAt(record.CastleEntityIndex_0x3A_58);
-    kept += castle.type_0x3F_63 == 3 && record.array_0x3C_60[2] != 0 && record.array_0x5C_92[33] != 0;
+    kept +=
+        castle.type_0x3F_63 == 3 && record.array_0x3C_60[2] != 0 && record.array_0x5C_92[33] != 0;
   }
   return (before.x != after.x || before.y != after.y) && kept == kWizards;
 }

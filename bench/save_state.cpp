@@ -1,7 +1,10 @@
 // The layout conversions against a copy of the block, and a save plus its load against
 // writing and reading the same bytes, each pair timed in turns in the same run.
 // Goals: PackGameState and UnpackGameState at most 4 x a 245,115-byte memcpy; SaveGame +
-// LoadGame at most 1.5 x fwrite + fread of the 688,345 bytes in the same folder.
+// LoadGame at most 1.5 x fwrite + fread of the 688,345 bytes in the same folder. A second
+// reference writes the save's two files and its version as the save does, each to a
+// temporary name renamed over the old file, and reads the two back: it shows how much of
+// the save's time the file system spends on keeping the old save whole until the new one is.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +15,7 @@
 #include "engine/shell/core/game_state_image.h"
 #include "engine/shell/core/logging.h"
 #include "engine/shell/core/process_state.h"
+#include "engine/shell/data/save_slot_check.h"
 #include "engine/shell/save_game.h"
 #include "engine/shell/shell_services.h"
 #include "tests/support/save_world.h"
@@ -61,7 +65,33 @@ void WriteAndRead(const std::string& path, std::vector<uint8_t>& bytes) {
   std::fclose(in);
 }
 
-void SaveAndLoadAgainstFileCopy(benchmark::State& state) {
+// The save's files as it writes them: each to "<name>.tmp", renamed over the old one.
+void WriteAndReadAsTheSaveDoes(const std::string& folder, std::vector<uint8_t>& bytes) {
+  uint8_t version[8] = {};
+  const struct {
+    const char* name;
+    uint8_t* bytes;
+    std::size_t size;
+  } files[] = {{"/SLEV.DAT", bytes.data(), kPackedGameStateBytes},
+               {"/SMAP.DAT", bytes.data() + kPackedGameStateBytes, kSaveMapBytes},
+               {"/SVER.DAT", version, sizeof version}};
+  for (const auto& file : files) {
+    const std::string path = folder + file.name;
+    FILE* out = std::fopen((path + ".tmp").c_str(), "wb");
+    std::fwrite(file.bytes, 1, file.size, out);
+    std::fclose(out);
+    std::rename((path + ".tmp").c_str(), path.c_str());
+  }
+  for (const auto& file : {files[0], files[1]}) {
+    FILE* in = std::fopen((folder + file.name).c_str(), "rb");
+    benchmark::DoNotOptimize(std::fread(file.bytes, 1, file.size, in));
+    std::fclose(in);
+  }
+}
+
+// SaveGame + LoadGame of slot 3 against `reference`, with the save folder in a temp folder.
+template <class Reference>
+void TimeSaveAndLoad(benchmark::State& state, Reference&& reference) {
   Log().set_level(spdlog::level::off);
   InstallFloorServices();
   ThingWorld world;
@@ -72,17 +102,28 @@ void SaveAndLoadAgainstFileCopy(benchmark::State& state) {
   ProcessBuffers.fileBuffer = fileBuffer.data();
   PopulateSaveWorld(world);
   std::vector<uint8_t> bytes(kSnapshotBytes, 0x5A);
-  const std::string path = (dir.path() / "SAVE" / "COPY.DAT").string();
+  const std::string folder = (dir.path() / "SAVE").string();
   bool loaded = true;
   TimeAgainstReference(
       state, [&] { loaded = SaveGame(0, 3, "") && LoadGame(0, 3, 0) && loaded; },
-      [&] { WriteAndRead(path, bytes); });
+      [&] { reference(folder, bytes); });
   if (!loaded) {
     state.SkipWithError("a save did not load");
   }
   ProcessBuffers.fileBuffer = nullptr;
   ConfigGlobals.gameFolder = ConfigGlobalsRecord().gameFolder;
 }
+
+void SaveAndLoadAgainstFileCopy(benchmark::State& state) {
+  TimeSaveAndLoad(state, [](const std::string& folder, std::vector<uint8_t>& bytes) {
+    WriteAndRead(folder + "/COPY.DAT", bytes);
+  });
+}
 BENCHMARK(SaveAndLoadAgainstFileCopy)->Unit(benchmark::kMicrosecond);
+
+void SaveAndLoadAgainstFilesWrittenAsTheSaveDoes(benchmark::State& state) {
+  TimeSaveAndLoad(state, WriteAndReadAsTheSaveDoes);
+}
+BENCHMARK(SaveAndLoadAgainstFilesWrittenAsTheSaveDoes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
