@@ -1,5 +1,7 @@
 #include "tests/support/demo_levels.h"
 
+#include <vector>
+
 #include "tests/support/level_record_builder.h"
 
 const std::vector<DemoLevel>& DemoLevels() {
@@ -46,6 +48,47 @@ void CaveFeatures(LevelRecordBuilder& builder) {
   builder.Entry(6, 10, 85, 74, 64).EntryParams(6, 0xFFFF, 2, 0, 0, 0, 0);
 }
 
+// The run command's level: the local wizard (slot 0) and three computer wizards. Slot 1
+// starts with a castle of two levels, slot 2 with none (it founds one), slot 3 with a castle
+// of three; between them lie orbs. Every wizard holds the castle spell and a missile spell;
+// the computers hold more, with skills from timid and slow to fierce and quick.
+void RunCommandPlayers(LevelRecordBuilder& builder) {
+  struct Start {
+    uint16_t x, y;
+    uint16_t aggression, reflexes, perception;
+    uint8_t castle;
+    std::vector<std::size_t> spells;
+  };
+  const Start starts[kRunCommandPlayers] = {
+      {0x6000, 0x8000, 0, 0, 0, 0, {2, 0}},
+      {0xA000, 0x8000, 120, 160, 200, 2, {2, 0, 1, 9, 16}},
+      {0x8000, 0x5800, 40, 250, 90, 0, {2, 1, 3, 5, 6, 8}},
+      {0x8000, 0xA800, 250, 60, 240, 3, {2, 4, 19, 11, 18}},
+  };
+  for (std::size_t slot = 0; slot < kRunCommandPlayers; ++slot) {
+    const Start& start = starts[slot];
+    const std::size_t entry = slot < 2 ? slot : 8 + slot;
+    builder.Entry(entry, 3, static_cast<uint16_t>(4 + slot), start.x, start.y);
+    for (const std::size_t kind : start.spells) {
+      builder.WizardSpell(slot, kind, 1, 0, 0);
+    }
+    if (slot > 0) {
+      builder.WizardSkills(slot, start.aggression, start.reflexes, start.perception, 256);
+      builder.StartingCastle(slot, start.castle);
+    }
+  }
+  // Orbs along the line between slots 0 and 1 (entries 2-9), then two rows of orbs between
+  // the computers (entries 12-19).
+  for (std::size_t orb = 0; orb < 8; ++orb) {
+    builder.Entry(2 + orb, 10, 39, static_cast<uint16_t>(0x7000 + 0x600 * orb), 0x9000);
+  }
+  for (std::size_t orb = 0; orb < 8; ++orb) {
+    const auto step = static_cast<uint16_t>(0x500 * (orb % 4));
+    builder.Entry(12 + orb, 10, 39, static_cast<uint16_t>(0x8C00 + step),
+                  static_cast<uint16_t>(orb < 4 ? 0x6C00 : 0x9400));
+  }
+}
+
 }  // namespace
 
 std::vector<uint8_t> DemoLevelRecord(const DemoLevel& level, uint16_t number) {
@@ -62,23 +105,14 @@ LevelRecordBuilder DemoLevelBuilder(const DemoLevel& level, uint16_t number) {
   if (level.mapType == 2) {
     CaveFeatures(builder);
   }
-  if (number == 1) {
-    // The run command's level: the local wizard and a computer wizard that starts with a
-    // castle of two levels, both with the castle spell and a missile spell, and orbs.
-    builder.Entry(0, 3, 4, 0x6000, 0x8000).Entry(1, 3, 5, 0xA000, 0x8000);
-    for (std::size_t orb = 0; orb < 8; ++orb) {
-      builder.Entry(2 + orb, 10, 39, static_cast<uint16_t>(0x7000 + 0x600 * orb), 0x9000);
-    }
-    for (std::size_t slot = 0; slot < 2; ++slot) {
-      builder.WizardSpell(slot, 2, 1, 0, 0).WizardSpell(slot, 0, 1, 0, 0);
-    }
-    builder.WizardSkills(1, 120, 160, 200, 256).StartingCastle(1, 2);
+  if (number == kRunCommandLevel) {
+    RunCommandPlayers(builder);
   }
   builder.LevelId(number)
       .Flags(level.flags)
       .CaveCeiling(level.caveCeiling)
       .MapType(level.mapType)
-      .Players(2)
+      .Players(static_cast<uint16_t>(number == kRunCommandLevel ? kRunCommandPlayers : 2))
       .Terrain(level.terrain);
   return builder;
 }

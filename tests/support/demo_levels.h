@@ -1,5 +1,6 @@
 #pragma once
 // The demo installation's levels: LEVELS.DAT (RNC-packed records) and LEVELS.TAB.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +21,10 @@ struct DemoLevel {
 // level start (a volcano, walls, lines, a trail and a ridge; a tunnel, a room, a pillar and
 // two formations).
 const std::vector<DemoLevel>& DemoLevels();
+
+// The run command's level (level 1): its players, slot 0 local and the others computers.
+inline constexpr std::size_t kRunCommandLevel = 1;
+inline constexpr std::size_t kRunCommandPlayers = 4;
 
 // The stored record of one demo level (level number `number`).
 std::vector<uint8_t> DemoLevelRecord(const DemoLevel& level, uint16_t number);

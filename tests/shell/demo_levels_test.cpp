@@ -1,0 +1,150 @@
+// The demo tree's levels played headless from the run command's arguments: what the computer
+// wizards do on the run command's level, the same state in every run and in a child process.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/actors/ai/computer_wizards.h"
+#include "engine/shell/core/game_state.h"
+#include "engine/shell/core/map_planes.h"
+#include "engine/shell/core/player_records.h"
+#include "engine/world/thing_table.h"
+#include "tests/support/child_digests.h"
+#include "tests/support/computer_wizards.h"
+#include "tests/support/demo_levels.h"
+#include "tests/support/demo_tree.h"
+#include "tests/support/headless_game.h"
+#include "tests/support/lifecycle_script.h"
+#include "tests/support/state_digest.h"
+#include "tests/support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint32_t kAiSeed = 1;
+
+// A child copy of the test program plays in its parent's tree: building one takes seconds
+// under the sanitizers.
+constexpr const char* kTreeVariable = "VELKOR_TEST_DEMO_LEVELS_TREE";
+
+class DemoLevelsTest : public testing::Test {
+ public:
+  static void SetUpTestSuite() {
+    if (const char* parentTree = std::getenv(kTreeVariable)) {
+      tree_ = parentTree;
+      return;
+    }
+    dir_ = std::make_unique<TempDir>();
+    tree_ = dir_->path() / "demo";
+    ASSERT_EQ(WriteDemoTree(tree_, BuildDemoTree()).result, DemoWriteResult::Written);
+  }
+  static void TearDownTestSuite() { dir_.reset(); }
+
+  // The digests a child copy of this program writes when it runs `test` in this tree.
+  static std::vector<uint64_t> ChildDigests(const char* variable, const std::string& test) {
+    ScopedEnv tree(kTreeVariable, tree_.c_str());
+    return DigestsFromChild(variable, "DemoLevelsTest." + test);
+  }
+
+  // Runs the level as `scripts/play.sh --set_level N` does, headless, for `turns` turns,
+  // calling `everyTurn` at the end of each; the digest of the level's state at the last.
+  static uint64_t PlayLevel(int level, int turns, const std::function<void(int)>& everyTurn) {
+    HeadlessGame game;
+    ScopedAiRandom seed(kAiSeed);  // the computers' generator runs on across levels
+    uint64_t digest = 0;
+    ScriptedTurns script({{turns, {kQuitCommand}}}, [&](int turn) {
+      everyTurn(turn);
+      if (turn == turns - 1) {
+        digest = LevelStateDigest();
+      }
+    });
+    ScopedEnv home("HOME", tree_.parent_path().c_str());
+    const fs::path config = tree_ / "config.json";
+    EXPECT_EQ(game.Run({"--config_file_path", config.string(), "skipscreens", "--set_level",
+                        std::to_string(level)}),
+              0);
+    EXPECT_GE(script.Turns(), turns);
+    return digest;
+  }
+
+  static std::unique_ptr<TempDir> dir_;
+  static fs::path tree_;
+};
+std::unique_ptr<TempDir> DemoLevelsTest::dir_;
+fs::path DemoLevelsTest::tree_;
+
+// --- The run command's level: three computer wizards ---
+
+constexpr int kComputerTurns = 3000;
+constexpr int kFoundingSlot = 2;  // the computer that starts without a castle
+
+PlayerRecord& Player(std::size_t slot) { return D41A0_0.array_0x2BDE[slot]; }
+WizardRecord& WizardOf(std::size_t slot) { return Player(slot).dword_0x3E6_2BE4_12228; }
+uint16_t WizardIndexOf(std::size_t slot) { return Player(slot).playerIndex_0x00a_2BE4_11240; }
+
+struct ComputerOutcomes {
+  std::array<bool, kRunCommandPlayers> leftGoalZero{};
+  bool foundedCastle = false;
+  bool orbClaimedByComputer = false;
+  int wallCells = 0;  // at the last turn
+  uint64_t digest = 0;
+};
+
+ComputerOutcomes PlayComputers() {
+  ComputerOutcomes seen;
+  std::set<uint16_t> levelOrbs;
+  seen.digest = DemoLevelsTest::PlayLevel(
+      kRunCommandLevel, kComputerTurns, [&](int turn) {
+        for (std::size_t slot = 1; slot < kRunCommandPlayers; ++slot) {
+          seen.leftGoalZero[slot] = seen.leftGoalZero[slot] || WizardOf(slot).byte_0x1C1_449 != 0;
+        }
+        seen.foundedCastle =
+            seen.foundedCastle || WizardOf(kFoundingSlot).CastleEntityIndex_0x3A_58 != 0;
+        // The level's own orbs lie unowned at the start; castles send out owned ones later.
+        ForEachInList(TurnThingLists[kTurnListMana], [&](Thing* orb) {
+          const uint16_t index = static_cast<uint16_t>(ThingIndex(orb));
+          if (turn == 1 && orb->playerEntityIndex_0x94_148 == 0) {
+            levelOrbs.insert(index);
+          }
+          for (std::size_t slot = 1; slot < kRunCommandPlayers; ++slot) {
+            seen.orbClaimedByComputer |= levelOrbs.contains(index) &&
+                                         orb->playerEntityIndex_0x94_148 == WizardIndexOf(slot);
+          }
+        });
+        if (turn == kComputerTurns - 1) {
+          seen.wallCells = static_cast<int>(std::count(MapTilePlane, MapTilePlane + kMapCells, 8));
+        }
+      });
+  return seen;
+}
+
+constexpr const char* kDigestFileVariable = "VELKOR_TEST_DEMO_COMPUTERS_DIGEST_FILE";
+
+TEST_F(DemoLevelsTest, TheRunCommandsComputersChooseGoalsFoundACastleAndClaimOrbsAlikeEveryRun) {
+  if (WriteDigestsIfChild(kDigestFileVariable, [] { return std::vector{PlayComputers().digest}; })) {
+    return;
+  }
+  const ComputerOutcomes first = PlayComputers();
+  for (std::size_t slot = 1; slot < kRunCommandPlayers; ++slot) {
+    EXPECT_TRUE(first.leftGoalZero[slot]) << "computer slot " << slot << " chose a goal";
+  }
+  EXPECT_TRUE(first.foundedCastle) << "the computer without a castle founds one";
+  EXPECT_TRUE(first.orbClaimedByComputer) << "a computer claims an orb";
+  EXPECT_GT(first.wallCells, 0) << "castles stand walled";
+  EXPECT_EQ(PlayComputers().digest, first.digest);
+  EXPECT_EQ(ChildDigests(kDigestFileVariable,
+                         "TheRunCommandsComputersChooseGoalsFoundACastleAndClaimOrbsAlikeEveryRun"),
+            std::vector{first.digest});
+}
+
+}  // namespace
