@@ -4,13 +4,14 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/actors/ai/computer_wizards.h"
@@ -96,45 +97,52 @@ struct ComputerOutcomes {
   std::array<bool, kRunCommandPlayers> leftGoalZero{};
   bool foundedCastle = false;
   bool orbClaimedByComputer = false;
-  int wallCells = 0;  // at the last turn
+  int wallCells = 0;                         // at the last turn
+  std::set<std::pair<int, int>> startCells;  // the players' start cells
   uint64_t digest = 0;
 };
 
 ComputerOutcomes PlayComputers() {
   ComputerOutcomes seen;
   std::set<uint16_t> levelOrbs;
-  seen.digest = DemoLevelsTest::PlayLevel(
-      kRunCommandLevel, kComputerTurns, [&](int turn) {
-        for (std::size_t slot = 1; slot < kRunCommandPlayers; ++slot) {
-          seen.leftGoalZero[slot] = seen.leftGoalZero[slot] || WizardOf(slot).byte_0x1C1_449 != 0;
-        }
-        seen.foundedCastle =
-            seen.foundedCastle || WizardOf(kFoundingSlot).CastleEntityIndex_0x3A_58 != 0;
-        // The level's own orbs lie unowned at the start; castles send out owned ones later.
-        ForEachInList(TurnThingLists[kTurnListMana], [&](Thing* orb) {
-          const uint16_t index = static_cast<uint16_t>(ThingIndex(orb));
-          if (turn == 1 && orb->playerEntityIndex_0x94_148 == 0) {
-            levelOrbs.insert(index);
-          }
-          for (std::size_t slot = 1; slot < kRunCommandPlayers; ++slot) {
-            seen.orbClaimedByComputer |= levelOrbs.contains(index) &&
-                                         orb->playerEntityIndex_0x94_148 == WizardIndexOf(slot);
-          }
-        });
-        if (turn == kComputerTurns - 1) {
-          seen.wallCells = static_cast<int>(std::count(MapTilePlane, MapTilePlane + kMapCells, 8));
-        }
-      });
+  seen.digest = DemoLevelsTest::PlayLevel(kRunCommandLevel, kComputerTurns, [&](int turn) {
+    for (std::size_t slot = 0; slot < kRunCommandPlayers && turn == 1; ++slot) {
+      const Axis3D& at = ThingAtIndex(WizardIndexOf(slot)).array_0x4C_76;
+      seen.startCells.insert({at.x >> 8, at.y >> 8});
+    }
+    for (std::size_t slot = 1; slot < kRunCommandPlayers; ++slot) {
+      seen.leftGoalZero[slot] = seen.leftGoalZero[slot] || WizardOf(slot).byte_0x1C1_449 != 0;
+    }
+    seen.foundedCastle =
+        seen.foundedCastle || WizardOf(kFoundingSlot).CastleEntityIndex_0x3A_58 != 0;
+    // The level's own orbs lie unowned at the start; castles send out owned ones later.
+    ForEachInList(TurnThingLists[kTurnListMana], [&](Thing* orb) {
+      const uint16_t index = static_cast<uint16_t>(ThingIndex(orb));
+      if (turn == 1 && orb->playerEntityIndex_0x94_148 == 0) {
+        levelOrbs.insert(index);
+      }
+      for (std::size_t slot = 1; slot < kRunCommandPlayers; ++slot) {
+        seen.orbClaimedByComputer |=
+            levelOrbs.contains(index) && orb->playerEntityIndex_0x94_148 == WizardIndexOf(slot);
+      }
+    });
+    if (turn == kComputerTurns - 1) {
+      seen.wallCells = static_cast<int>(std::count(MapTilePlane, MapTilePlane + kMapCells, 8));
+    }
+  });
   return seen;
 }
 
 constexpr const char* kDigestFileVariable = "VELKOR_TEST_DEMO_COMPUTERS_DIGEST_FILE";
 
 TEST_F(DemoLevelsTest, TheRunCommandsComputersChooseGoalsFoundACastleAndClaimOrbsAlikeEveryRun) {
-  if (WriteDigestsIfChild(kDigestFileVariable, [] { return std::vector{PlayComputers().digest}; })) {
+  if (WriteDigestsIfChild(kDigestFileVariable,
+                          [] { return std::vector{PlayComputers().digest}; })) {
     return;
   }
   const ComputerOutcomes first = PlayComputers();
+  EXPECT_EQ(first.startCells.size(), kRunCommandPlayers) << "each player starts on its own cell";
+  EXPECT_TRUE(first.startCells.contains({kLocalStart.x, kLocalStart.y}));
   for (std::size_t slot = 1; slot < kRunCommandPlayers; ++slot) {
     EXPECT_TRUE(first.leftGoalZero[slot]) << "computer slot " << slot << " chose a goal";
   }

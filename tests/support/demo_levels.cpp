@@ -48,10 +48,13 @@ void CaveFeatures(LevelRecordBuilder& builder) {
   builder.Entry(6, 10, 85, 74, 64).EntryParams(6, 0xFFFF, 2, 0, 0, 0, 0);
 }
 
-// The run command's level: the local wizard (slot 0) and three computer wizards. Slot 1
+// The run command's level: the local wizard (slot 0) and three computer wizards (entry
+// positions are map cells). Slot 1
 // starts with a castle of two levels, slot 2 with none (it founds one), slot 3 with a castle
 // of three; between them lie orbs. Every wizard holds the castle spell and a missile spell;
 // the computers hold more, with skills from timid and slow to fierce and quick.
+constexpr std::size_t kFirstStartEntry = 1;  // entry 0 is never placed
+
 void RunCommandPlayers(LevelRecordBuilder& builder) {
   struct Start {
     uint16_t x, y;
@@ -60,15 +63,14 @@ void RunCommandPlayers(LevelRecordBuilder& builder) {
     std::vector<std::size_t> spells;
   };
   const Start starts[kRunCommandPlayers] = {
-      {0x6000, 0x8000, 0, 0, 0, 0, {2, 0}},
-      {0xA000, 0x8000, 120, 160, 200, 2, {2, 0, 1, 9, 16}},
-      {0x8000, 0x5800, 40, 250, 90, 0, {2, 1, 3, 5, 6, 8}},
-      {0x8000, 0xA800, 250, 60, 240, 3, {2, 4, 19, 11, 18}},
+      {kLocalStart.x, kLocalStart.y, 0, 0, 0, 0, {2, 0}},
+      {160, 128, 120, 160, 200, 2, {2, 0, 1, 9, 16}},
+      {128, 88, 40, 250, 90, 0, {2, 1, 3, 5, 6, 8}},
+      {128, 168, 250, 60, 240, 3, {2, 4, 19, 11, 18}},
   };
   for (std::size_t slot = 0; slot < kRunCommandPlayers; ++slot) {
     const Start& start = starts[slot];
-    const std::size_t entry = slot < 2 ? slot : 8 + slot;
-    builder.Entry(entry, 3, static_cast<uint16_t>(4 + slot), start.x, start.y);
+    builder.Entry(kFirstStartEntry + slot, 3, static_cast<uint16_t>(4 + slot), start.x, start.y);
     for (const std::size_t kind : start.spells) {
       builder.WizardSpell(slot, kind, 1, 0, 0);
     }
@@ -77,15 +79,14 @@ void RunCommandPlayers(LevelRecordBuilder& builder) {
       builder.StartingCastle(slot, start.castle);
     }
   }
-  // Orbs along the line between slots 0 and 1 (entries 2-9), then two rows of orbs between
-  // the computers (entries 12-19).
+  // Orbs along the line between slots 0 and 1, then two rows of orbs between the computers.
+  const std::size_t firstOrb = kFirstStartEntry + kRunCommandPlayers;
   for (std::size_t orb = 0; orb < 8; ++orb) {
-    builder.Entry(2 + orb, 10, 39, static_cast<uint16_t>(0x7000 + 0x600 * orb), 0x9000);
+    builder.Entry(firstOrb + orb, 10, 39, static_cast<uint16_t>(112 + 6 * orb), 144);
   }
   for (std::size_t orb = 0; orb < 8; ++orb) {
-    const auto step = static_cast<uint16_t>(0x500 * (orb % 4));
-    builder.Entry(12 + orb, 10, 39, static_cast<uint16_t>(0x8C00 + step),
-                  static_cast<uint16_t>(orb < 4 ? 0x6C00 : 0x9400));
+    builder.Entry(firstOrb + 8 + orb, 10, 39, static_cast<uint16_t>(140 + 5 * (orb % 4)),
+                  static_cast<uint16_t>(orb < 4 ? 108 : 148));
   }
 }
 

@@ -25,6 +25,11 @@ const std::vector<DemoLevel>& DemoLevels();
 // The run command's level (level 1): its players, slot 0 local and the others computers.
 inline constexpr std::size_t kRunCommandLevel = 1;
 inline constexpr std::size_t kRunCommandPlayers = 4;
+// The cell the local wizard starts on there.
+struct DemoCell {
+  uint16_t x, y;
+};
+inline constexpr DemoCell kLocalStart{96, 128};
 
 // The stored record of one demo level (level number `number`).
 std::vector<uint8_t> DemoLevelRecord(const DemoLevel& level, uint16_t number);
