@@ -6,11 +6,13 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -18,6 +20,9 @@
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/map_planes.h"
 #include "engine/shell/core/player_records.h"
+#include "engine/shell/data/resource_table.h"
+#include "engine/shell/data/spell_table.h"
+#include "engine/world/collisions.h"
 #include "engine/world/thing_table.h"
 #include "tests/support/child_digests.h"
 #include "tests/support/computer_wizards.h"
@@ -25,6 +30,7 @@
 #include "tests/support/demo_tree.h"
 #include "tests/support/headless_game.h"
 #include "tests/support/lifecycle_script.h"
+#include "tests/support/spell_table_writer.h"
 #include "tests/support/state_digest.h"
 #include "tests/support/temp_dir.h"
 
@@ -153,6 +159,94 @@ TEST_F(DemoLevelsTest, TheRunCommandsComputersChooseGoalsFoundACastleAndClaimOrb
   EXPECT_EQ(ChildDigests(kDigestFileVariable,
                          "TheRunCommandsComputersChooseGoalsFoundACastleAndClaimOrbsAlikeEveryRun"),
             std::vector{first.digest});
+}
+
+// --- Spells: the built-in table, lying spells near the start, both hands filled ---
+
+TEST_F(DemoLevelsTest, TheSpellFileIsTheBuiltInTableWithEveryKindCastableAtEveryLevel) {
+  ScopedSpellTable restore;
+  std::memset(&SpellDefinitionTable[0][0], 0, kSpellTableBytes);
+  ASSERT_TRUE(LoadSpellTable((tree_ / "CD_Files/DATA/SPELLS.DAT").string()));
+  EXPECT_EQ(std::memcmp(&SpellDefinitionTable[0][0], BuiltInSpellTable(), kSpellTableBytes), 0);
+  for (int kind = 0; kind < kSpellKinds; ++kind) {
+    EXPECT_EQ(SpellLevelCount(kind), 3) << kind;
+    for (int level = 0; level < 3; ++level) {
+      EXPECT_GT(SpellLevel(kind, level).cost, 0) << kind << " " << level;
+    }
+  }
+}
+
+struct LyingSpellsCase {
+  int level;
+  DemoCell start;
+  const uint16_t* kinds;  // plain, renewing
+};
+
+// The lying spell of `kind` in the world: its thing, null when none lies.
+Thing* LyingSpell(int kind, int form) {
+  for (int index = 1; index < static_cast<int>(kThingCount); ++index) {
+    Thing& thing = ThingAt(index);
+    if (thing.type_0x3F_63 == 15 && thing.subtype_0x40_64 == kind &&
+        thing.byte_0x45_69 == 3 * kind + form && thing.dword_0x8 >= 0) {
+      return &thing;
+    }
+  }
+  return nullptr;
+}
+
+TEST_F(DemoLevelsTest, LyingSpellsNearTheStartAreTakenAndTheRenewingOneStaysWithBothHandsFull) {
+  constexpr int kVisitPlain = 8, kVisitRenewing = 20, kTurns = 32;
+  const LyingSpellsCase cases[] = {
+      {static_cast<int>(kRunCommandLevel), kLocalStart, kRunCommandLyingSpells},
+      {3, kCaveStart, kCaveLyingSpells}};
+  for (const LyingSpellsCase& c : cases) {
+    SCOPED_TRACE(c.level);
+    const int plain = c.kinds[0], renewing = c.kinds[1];
+    bool handsFull = false, startHere = false, lyingNear = false, renewedInPlace = false;
+    std::array<bool, 2> taken{};
+    Axis3D renewingAt{};
+    PlayLevel(c.level, kTurns, [&](int turn) {
+      const PlayerRecord& local = LocalPlayerRecord();
+      const SpellBook& book = local.dword_0x3E6_2BE4_12228.str_611;
+      Thing& wizard = ThingAtIndex(local.playerIndex_0x00a_2BE4_11240);
+      if (turn == 1) {
+        handsFull = book.SpellIndexLeft_0x451_1105 != -1 && book.SpellIndexRight_0x453_1107 != -1;
+        const Axis3D& start = D41A0_0.array_0x2362[LocalPlayerSlot()];
+        startHere = (start.x >> 8) == c.start.x && (start.y >> 8) == c.start.y;
+        const Thing* lyingPlain = LyingSpell(plain, kPlainLyingSpell);
+        const Thing* lyingRenewing = LyingSpell(renewing, kRenewingLyingSpell);
+        lyingNear = lyingPlain != nullptr && lyingRenewing != nullptr;
+        if (lyingNear) {
+          renewingAt = lyingRenewing->array_0x4C_76;
+        }
+      }
+      // The wizard is put onto each spell in turn, its own height kept.
+      for (const auto& [visit, kind, form] :
+           {std::tuple{kVisitPlain, plain, kPlainLyingSpell},
+            std::tuple{kVisitRenewing, renewing, kRenewingLyingSpell}}) {
+        if (turn == visit) {
+          if (const Thing* spell = LyingSpell(kind, form)) {
+            Axis3D at = spell->array_0x4C_76;
+            at.z = wizard.array_0x4C_76.z;
+            MoveThingTo(&wizard, at);
+          }
+        }
+      }
+      if (turn == kTurns - 1) {
+        taken = {book.array_0x333_819x.SpellEnabled[plain] != 0,
+                 book.array_0x333_819x.SpellEnabled[renewing] != 0};
+        const Thing* fresh = LyingSpell(renewing, kRenewingLyingSpell);
+        renewedInPlace = fresh != nullptr && fresh->array_0x4C_76.x == renewingAt.x &&
+                         fresh->array_0x4C_76.y == renewingAt.y;
+      }
+    });
+    EXPECT_TRUE(handsFull) << "the two starting spells fill both hands";
+    EXPECT_TRUE(startHere);
+    EXPECT_TRUE(lyingNear) << "a plain and a renewing spell lie near the start";
+    EXPECT_TRUE(taken[0]) << "the plain spell is taken";
+    EXPECT_TRUE(taken[1]) << "the renewing spell is taken";
+    EXPECT_TRUE(renewedInPlace) << "and leaves a fresh one at its place";
+  }
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Regenerate only on purpose: a change of any generator changes the demo tree.
-constexpr const char* kPinnedDemoTreeHash = "028f752d2e153fe1";
+constexpr const char* kPinnedDemoTreeHash = "e0fa21b30ea7e92b";
 
 using Bytes = std::vector<uint8_t>;
 

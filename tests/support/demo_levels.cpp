@@ -55,7 +55,8 @@ void CaveFeatures(LevelRecordBuilder& builder) {
 // the computers hold more, with skills from timid and slow to fierce and quick.
 constexpr std::size_t kFirstStartEntry = 1;  // entry 0 is never placed
 
-void RunCommandPlayers(LevelRecordBuilder& builder) {
+// Returns the first entry it leaves free.
+std::size_t RunCommandPlayers(LevelRecordBuilder& builder) {
   struct Start {
     uint16_t x, y;
     uint16_t aggression, reflexes, perception;
@@ -88,6 +89,20 @@ void RunCommandPlayers(LevelRecordBuilder& builder) {
     builder.Entry(firstOrb + 8 + orb, 10, 39, static_cast<uint16_t>(140 + 5 * (orb % 4)),
                   static_cast<uint16_t>(orb < 4 ? 108 : 148));
   }
+  return firstOrb + 16;
+}
+
+// Spells lying on the ground near a player's start (cells): a plain one of `plainKind` five
+// cells east and a renewing one of `renewingKind` five cells south, as entries `first` and
+// first + 1; the local player also starts with two spells, one in each hand.
+void LyingSpellsNear(LevelRecordBuilder& builder, std::size_t first, DemoCell start,
+                     uint16_t plainKind, uint16_t renewingKind) {
+  builder.Entry(first, 15, plainKind, static_cast<uint16_t>(start.x + kLyingSpellDistance), start.y)
+      .EntryParams(first, 0, 0, kPlainLyingSpell);
+  builder
+      .Entry(first + 1, 15, renewingKind, start.x,
+             static_cast<uint16_t>(start.y + kLyingSpellDistance))
+      .EntryParams(first + 1, 0, 0, kRenewingLyingSpell);
 }
 
 }  // namespace
@@ -105,9 +120,15 @@ LevelRecordBuilder DemoLevelBuilder(const DemoLevel& level, uint16_t number) {
   }
   if (level.mapType == 2) {
     CaveFeatures(builder);
+    // The local player starts in the room, with spells lying at hand.
+    builder.Entry(7, 3, 4, kCaveStart.x, kCaveStart.y);
+    builder.WizardSpell(0, 0, 1, 0, 0).WizardSpell(0, 3, 1, 0, 0);
+    LyingSpellsNear(builder, 8, kCaveStart, kCaveLyingSpells[0], kCaveLyingSpells[1]);
   }
   if (number == kRunCommandLevel) {
-    RunCommandPlayers(builder);
+    const std::size_t free = RunCommandPlayers(builder);
+    LyingSpellsNear(builder, free, kLocalStart, kRunCommandLyingSpells[0],
+                    kRunCommandLyingSpells[1]);
   }
   builder.LevelId(number)
       .Flags(level.flags)

@@ -30,6 +30,14 @@ struct DemoCell {
   uint16_t x, y;
 };
 inline constexpr DemoCell kLocalStart{96, 128};
+// The cave level's local start (in its room).
+inline constexpr DemoCell kCaveStart{80, 50};
+// Lying spells near those starts (level entries, class 15, the form in the stage tag): a
+// plain one and a renewing one, of kinds the player does not start with, this many cells away.
+inline constexpr uint16_t kPlainLyingSpell = 1, kRenewingLyingSpell = 2;
+inline constexpr uint16_t kLyingSpellDistance = 5;
+inline constexpr uint16_t kRunCommandLyingSpells[2] = {3, 5};
+inline constexpr uint16_t kCaveLyingSpells[2] = {1, 7};
 
 // The stored record of one demo level (level number `number`).
 std::vector<uint8_t> DemoLevelRecord(const DemoLevel& level, uint16_t number);
