@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <tuple>
@@ -247,6 +248,78 @@ TEST_F(DemoLevelsTest, LyingSpellsNearTheStartAreTakenAndTheRenewingOneStaysWith
     EXPECT_TRUE(taken[1]) << "the renewing spell is taken";
     EXPECT_TRUE(renewedInPlace) << "and leaves a fresh one at its place";
   }
+}
+
+// --- World features: scenery, balls, a trigger, a gate and a door ---
+
+// The things of class `type` and model `model` in the table.
+int CountThings(int type, int model) {
+  int count = 0;
+  for (int index = 1; index < static_cast<int>(kThingCount); ++index) {
+    const Thing& thing = ThingAt(index);
+    count += thing.type_0x3F_63 == type && thing.subtype_0x40_64 == model &&
+             !(thing.struct_byte_0xc_12_15 & kThingDead);
+  }
+  return count;
+}
+
+// The gate of the run command's level: its raise counter (48 fully raised), -1 when none.
+int GateRaise() {
+  for (int index = 1; index < static_cast<int>(kThingCount); ++index) {
+    const Thing& thing = ThingAt(index);
+    if (thing.type_0x3F_63 == 14 && thing.subtype_0x40_64 == 1) {
+      return thing.word_0x2A_42;
+    }
+  }
+  return -1;
+}
+
+struct FeatureCounts {
+  int trees, stoneCircles, barrels, vases, balls, guardedBalls, triggers, gateRaise;
+  bool operator==(const FeatureCounts&) const = default;
+  friend void PrintTo(const FeatureCounts& c, std::ostream* out) {
+    *out << "trees " << c.trees << ", stone circles " << c.stoneCircles << ", barrels " << c.barrels
+         << ", vases " << c.vases << ", balls " << c.balls << ", guarded " << c.guardedBalls
+         << ", triggers " << c.triggers << ", gate raise " << c.gateRaise;
+  }
+};
+
+FeatureCounts CountFeatures() {
+  return {CountThings(2, 0),   CountThings(2, 2),   CountThings(2, 7),  CountThings(2, 8),
+          CountThings(10, 40), CountThings(10, 57), CountThings(11, 0), GateRaise()};
+}
+
+TEST_F(DemoLevelsTest, TheRunCommandsSceneryStandsAndItsStartTriggerReleasesMoreAndOpensTheGate) {
+  constexpr int kTurns = 48;
+  FeatureCounts first{}, last{};
+  PlayLevel(static_cast<int>(kRunCommandLevel), kTurns, [&](int turn) {
+    if (turn == 1) {
+      first = CountFeatures();
+    }
+    if (turn == kTurns - 1) {
+      last = CountFeatures();
+    }
+  });
+  // Five trees, of which those on the pond splash away; the gate has risen at its set-up.
+  EXPECT_GE(first.trees, 3);
+  EXPECT_LE(first.trees, 4);
+  EXPECT_EQ(first, (FeatureCounts{first.trees, 1, 2, 2, 2, 1, 1, 48}));
+  // The trigger round the start fired once: two barrels, a vase and the command that lowers
+  // the gate.
+  EXPECT_EQ(last, (FeatureCounts{first.trees, 1, 4, 3, 2, 1, 0, last.gateRaise}));
+  EXPECT_LT(last.gateRaise, 48);
+}
+
+TEST_F(DemoLevelsTest, TheCaveHoldsItsSceneryAndADoorAcrossItsTunnel) {
+  int scenery = 0, doors = 0;
+  PlayLevel(3, 8, [&](int turn) {
+    if (turn == 7) {
+      scenery = CountThings(2, 6);
+      doors = CountThings(14, 2);
+    }
+  });
+  EXPECT_EQ(scenery, 3);
+  EXPECT_EQ(doors, 1);
 }
 
 }  // namespace

@@ -105,6 +105,67 @@ void LyingSpellsNear(LevelRecordBuilder& builder, std::size_t first, DemoCell st
       .EntryParams(first + 1, 0, 0, kRenewingLyingSpell);
 }
 
+// Level entries of class 2, 10, 11 and 14, `first` onwards (cells), each with its key (0: the
+// level start).
+class EntryList {
+ public:
+  EntryList(LevelRecordBuilder& builder, std::size_t first) : builder_(builder), next_(first) {}
+  EntryList& Add(uint16_t type, uint16_t model, DemoCell at, uint16_t key = 0, uint16_t word10 = 0,
+                 uint16_t stageTag = 0, uint16_t par1 = 0, uint16_t par2 = 0, uint16_t par3 = 0) {
+    builder_.Entry(next_, type, model, at.x, at.y)
+        .EntryParams(next_, key, word10, stageTag, par1, par2, par3);
+    ++next_;
+    return *this;
+  }
+
+ private:
+  LevelRecordBuilder& builder_;
+  std::size_t next_;
+};
+
+constexpr uint16_t kTree = 0, kStoneCircle = 2, kCaveScenery = 6, kBarrel = 7, kVase = 8;
+constexpr uint16_t kSmallBall = 39, kLargeBall = 40, kGuardedBall = 57, kOpenGateCommand = 63;
+constexpr uint16_t kInsideOnceTrigger = 0, kGate = 1, kDoor = 2;
+constexpr uint16_t kFeatureKey = 0xFFFF;
+
+// The run command's level around the local start: trees (two of them on the pond to the
+// south-west), a stone circle, barrels, vases, plain and guarded mana balls, and a gate that
+// rises at the start; a trigger round the start releases more barrels, a vase, a ball and the
+// gate's command to open.
+void OpenGroundScenery(LevelRecordBuilder& builder, std::size_t first) {
+  constexpr DemoCell kGateCell{120, 110};
+  EntryList entries(builder, first);
+  for (const DemoCell at : {DemoCell{100, 122}, DemoCell{104, 124}, DemoCell{90, 120},
+                            DemoCell{86, 142}, DemoCell{92, 143}}) {
+    entries.Add(2, kTree, at);
+  }
+  entries.Add(2, kStoneCircle, {110, 118})
+      .Add(2, kBarrel, {102, 136})
+      .Add(2, kBarrel, {104, 136})
+      .Add(2, kVase, {106, 134})
+      .Add(2, kVase, {106, 137})
+      .Add(10, kLargeBall, {110, 128})
+      .Add(10, kLargeBall, {112, 131})
+      .Add(10, kGuardedBall, {114, 126})
+      .Add(14, kGate, kGateCell, 0, 0, 0, 0, 8)
+      .Add(11, kInsideOnceTrigger, kLocalStart, 0, kStartTriggerRadius, kStartTriggerKey);
+  entries.Add(2, kBarrel, {98, 124}, kStartTriggerKey)
+      .Add(2, kBarrel, {99, 125}, kStartTriggerKey)
+      .Add(2, kVase, {93, 124}, kStartTriggerKey)
+      .Add(10, kSmallBall, {92, 132}, kStartTriggerKey)
+      .Add(10, kOpenGateCommand, kGateCell, kStartTriggerKey);
+}
+
+// The cave's scenery near the start, and a door across its tunnel, set up with the level's
+// features.
+void CaveScenery(LevelRecordBuilder& builder, std::size_t first) {
+  EntryList entries(builder, first);
+  for (const DemoCell at : {DemoCell{84, 46}, DemoCell{76, 54}, DemoCell{86, 53}}) {
+    entries.Add(2, kCaveScenery, at);
+  }
+  entries.Add(14, kDoor, {66, 42}, kFeatureKey, 0, 0, 0, 0, 2);
+}
+
 }  // namespace
 
 std::vector<uint8_t> DemoLevelRecord(const DemoLevel& level, uint16_t number) {
@@ -124,11 +185,13 @@ LevelRecordBuilder DemoLevelBuilder(const DemoLevel& level, uint16_t number) {
     builder.Entry(7, 3, 4, kCaveStart.x, kCaveStart.y);
     builder.WizardSpell(0, 0, 1, 0, 0).WizardSpell(0, 3, 1, 0, 0);
     LyingSpellsNear(builder, 8, kCaveStart, kCaveLyingSpells[0], kCaveLyingSpells[1]);
+    CaveScenery(builder, 10);
   }
   if (number == kRunCommandLevel) {
     const std::size_t free = RunCommandPlayers(builder);
     LyingSpellsNear(builder, free, kLocalStart, kRunCommandLyingSpells[0],
                     kRunCommandLyingSpells[1]);
+    OpenGroundScenery(builder, free + 2);
   }
   builder.LevelId(number)
       .Flags(level.flags)

@@ -38,6 +38,9 @@ inline constexpr uint16_t kPlainLyingSpell = 1, kRenewingLyingSpell = 2;
 inline constexpr uint16_t kLyingSpellDistance = 5;
 inline constexpr uint16_t kRunCommandLyingSpells[2] = {3, 5};
 inline constexpr uint16_t kCaveLyingSpells[2] = {1, 7};
+// The trigger round the run command's local start (radius in cells) and the key of the
+// entries it releases.
+inline constexpr uint16_t kStartTriggerRadius = 4, kStartTriggerKey = 1;
 
 // The stored record of one demo level (level number `number`).
 std::vector<uint8_t> DemoLevelRecord(const DemoLevel& level, uint16_t number);
