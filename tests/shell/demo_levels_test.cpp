@@ -18,22 +18,29 @@
 #include <vector>
 
 #include "engine/actors/ai/computer_wizards.h"
+#include "engine/render/thing_sprite_table.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/map_planes.h"
 #include "engine/shell/core/player_records.h"
 #include "engine/shell/data/resource_table.h"
+#include "engine/shell/data/rnc.h"
 #include "engine/shell/data/spell_table.h"
 #include "engine/world/collisions.h"
+#include "engine/world/create_thing.h"
+#include "engine/world/level_things.h"
+#include "engine/world/terrain_generator.h"
 #include "engine/world/thing_table.h"
 #include "tests/support/child_digests.h"
 #include "tests/support/computer_wizards.h"
 #include "tests/support/demo_levels.h"
+#include "tests/support/demo_things.h"
 #include "tests/support/demo_tree.h"
 #include "tests/support/headless_game.h"
 #include "tests/support/lifecycle_script.h"
 #include "tests/support/spell_table_writer.h"
 #include "tests/support/state_digest.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/thing_world.h"
 
 namespace fs = std::filesystem;
 
@@ -320,6 +327,77 @@ TEST_F(DemoLevelsTest, TheCaveHoldsItsSceneryAndADoorAcrossItsTunnel) {
   });
   EXPECT_EQ(scenery, 3);
   EXPECT_EQ(doors, 1);
+}
+
+// --- Things in the view: every thing a demo level places has an image to draw ---
+
+// The unpacked sizes of the tmaps of the tree's set `set` (its TAB, RNC-packed).
+std::vector<uint32_t> DemoTmapSizes(const fs::path& tree, int set) {
+  const std::string stored =
+      ReadFileBytes(tree / ("CD_Files/DATA/TMAPS" + std::to_string(set) + "-0.TAB"));
+  const auto* bytes = reinterpret_cast<const uint8_t*>(stored.data());
+  std::vector<uint8_t> tab(std::size_t{bytes[4]} << 24 | bytes[5] << 16 | bytes[6] << 8 | bytes[7]);
+  EXPECT_EQ(RncUnpack(bytes, stored.size(), tab.data(), tab.size()),
+            static_cast<int32_t>(tab.size()));
+  std::vector<uint32_t> sizes;
+  for (std::size_t at = 0; at + 10 <= tab.size(); at += 10) {
+    sizes.push_back(tab[at] | tab[at + 1] << 8 | tab[at + 2] << 16 | uint32_t{tab[at + 3]} << 24);
+  }
+  return sizes;
+}
+
+// A sprite record shows an image: it lies in the table, has a height and names a tmap of
+// the set that holds pixels (more than its header and trailer).
+bool ShowsImage(uint32_t record, const std::vector<uint32_t>& tmapSizes) {
+  constexpr uint32_t kTmapFrame = 12;
+  if (record >= static_cast<uint32_t>(kThingSpriteRecords)) {
+    return false;
+  }
+  const ThingSpriteRecord& sprite = ThingSpriteTable[record];
+  return sprite.height > 0 && sprite.tmap < kDemoTmapCount && sprite.tmap < tmapSizes.size() &&
+         tmapSizes[sprite.tmap] > kTmapFrame;
+}
+
+TEST_F(DemoLevelsTest, EveryThingTheDemoLevelsPlaceHasAnImageToDraw) {
+  for (std::size_t number = 0; number < DemoLevels().size(); ++number) {
+    const DemoLevel& demo = DemoLevels()[number];
+    SCOPED_TRACE(demo.name);
+    const std::vector<uint32_t> tmapSizes = DemoTmapSizes(tree_, demo.mapType);
+    ThingWorld world(demo.mapType == 2 ? LevelKind::Cave : LevelKind::Day, demo.caveCeiling);
+    ScopedSpellTable spells;
+    const std::vector<uint8_t> image =
+        DemoLevelBuilder(demo, static_cast<uint16_t>(number)).EditorImage();
+    std::memcpy(&D41A0_0.str_2FECE, image.data(), sizeof D41A0_0.str_2FECE);
+    GenerateMap(D41A0_0.str_2FECE, demo.mapType == 2);
+    int placed = 0, shown = 0;
+    for (int index = 1; index < kLevelEntries; ++index) {
+      LevelThingEntry& entry = D41A0_0.str_2FECE.array_0x30311[index];
+      // Copies: the record's fields are packed.
+      const uint16_t type = entry.type_0x30311, model = entry.subtype_0x30311;
+      if (type == 0) {
+        continue;
+      }
+      SCOPED_TRACE(testing::Message()
+                   << "entry " << index << ": class " << type << " model " << model);
+      // What the level start loads for the entry.
+      for (const uint16_t record : LevelEntrySprites(type, model)) {
+        EXPECT_TRUE(ShowsImage(record, tmapSizes)) << "sprite record " << record;
+      }
+      // What the placed thing draws (features reshape the land and leave).
+      if (const uint16_t key = entry.DisId; key == kFeatureKey) {
+        continue;
+      }
+      const Thing* thing = CreateThingFromLevelEntry(entry);
+      placed += thing != nullptr;
+      if (thing != nullptr && !(thing->struct_byte_0xc_12_15 & kThingHidden)) {
+        const uint16_t animation = thing->word_0x5A_90;
+        EXPECT_TRUE(ShowsImage(animation, tmapSizes)) << "animation " << animation;
+        ++shown;
+      }
+    }
+    // Levels with things of their own show some: starts and triggers are not drawn.
+    EXPECT_EQ(shown > 0, placed > 0);
+  }
 }
 
 }  // namespace
