@@ -48,14 +48,37 @@ void CaveFeatures(LevelRecordBuilder& builder) {
   builder.Entry(6, 10, 85, 74, 64).EntryParams(6, 0xFFFF, 2, 0, 0, 0, 0);
 }
 
-// The run command's level: the local wizard (slot 0) and three computer wizards (entry
-// positions are map cells). Slot 1
-// starts with a castle of two levels, slot 2 with none (it founds one), slot 3 with a castle
-// of three; between them lie orbs. Every wizard holds the castle spell and a missile spell;
-// the computers hold more, with skills from timid and slow to fierce and quick.
+// Level entries from `first` on, at cells, each with its key (0: the level start).
+class EntryList {
+ public:
+  EntryList(LevelRecordBuilder& builder, std::size_t first) : builder_(builder), next_(first) {}
+  EntryList& Add(uint16_t type, uint16_t model, DemoCell at, uint16_t key = 0, uint16_t word10 = 0,
+                 uint16_t stageTag = 0, uint16_t par1 = 0, uint16_t par2 = 0, uint16_t par3 = 0) {
+    builder_.Entry(next_, type, model, at.x, at.y)
+        .EntryParams(next_, key, word10, stageTag, par1, par2, par3);
+    ++next_;
+    return *this;
+  }
+  std::size_t Next() const { return next_; }
+
+ private:
+  LevelRecordBuilder& builder_;
+  std::size_t next_;
+};
+
+constexpr uint16_t kTree = 0, kStoneCircle = 2, kCaveScenery = 6, kBarrel = 7, kVase = 8;
+constexpr uint16_t kSmallBall = 39, kLargeBall = 40, kGuardedBall = 57, kOpenGateCommand = 63;
+constexpr uint16_t kInsideOnceTrigger = 0, kGate = 1, kDoor = 2;
+constexpr uint16_t kFeatureKey = 0xFFFF;
+constexpr uint16_t kPlayerStart = 4;  // + the player's slot
+
 constexpr std::size_t kFirstStartEntry = 1;  // entry 0 is never placed
 
-// Returns the first entry it leaves free.
+// The run command's level: the local wizard (slot 0) and three computer wizards. Slot 1
+// starts with a castle of two levels, slot 2 with none (it founds one), slot 3 with a castle
+// of three; between them lie orbs. Every wizard holds the castle spell, the computers more
+// (slot 2 the claim spell but no attack), with skills from timid and slow to fierce and
+// quick. Returns the first entry it leaves free.
 std::size_t RunCommandPlayers(LevelRecordBuilder& builder) {
   struct Start {
     uint16_t x, y;
@@ -69,9 +92,10 @@ std::size_t RunCommandPlayers(LevelRecordBuilder& builder) {
       {128, 88, 40, 250, 90, 0, {2, 1, 3, 5, 6, 8}},
       {128, 168, 250, 60, 240, 3, {2, 4, 19, 11, 18}},
   };
+  EntryList entries(builder, kFirstStartEntry);
   for (std::size_t slot = 0; slot < kRunCommandPlayers; ++slot) {
     const Start& start = starts[slot];
-    builder.Entry(kFirstStartEntry + slot, 3, static_cast<uint16_t>(4 + slot), start.x, start.y);
+    entries.Add(3, static_cast<uint16_t>(kPlayerStart + slot), {start.x, start.y});
     for (const std::size_t kind : start.spells) {
       builder.WizardSpell(slot, kind, 1, 0, 0);
     }
@@ -81,52 +105,27 @@ std::size_t RunCommandPlayers(LevelRecordBuilder& builder) {
     }
   }
   // Orbs along the line between slots 0 and 1, then two rows of orbs between the computers.
-  const std::size_t firstOrb = kFirstStartEntry + kRunCommandPlayers;
-  for (std::size_t orb = 0; orb < 8; ++orb) {
-    builder.Entry(firstOrb + orb, 10, 39, static_cast<uint16_t>(112 + 6 * orb), 144);
+  for (uint16_t orb = 0; orb < 8; ++orb) {
+    entries.Add(10, kSmallBall, {static_cast<uint16_t>(112 + 6 * orb), 144});
   }
-  for (std::size_t orb = 0; orb < 8; ++orb) {
-    builder.Entry(firstOrb + 8 + orb, 10, 39, static_cast<uint16_t>(140 + 5 * (orb % 4)),
-                  static_cast<uint16_t>(orb < 4 ? 108 : 148));
+  for (uint16_t orb = 0; orb < 8; ++orb) {
+    entries.Add(
+        10, kSmallBall,
+        {static_cast<uint16_t>(140 + 5 * (orb % 4)), static_cast<uint16_t>(orb < 4 ? 108 : 148)});
   }
-  return firstOrb + 16;
+  return entries.Next();
 }
 
-// Spells lying on the ground near a player's start (cells): a plain one of `plainKind` five
-// cells east and a renewing one of `renewingKind` five cells south, as entries `first` and
-// first + 1; the local player also starts with two spells, one in each hand.
+// Spells lying on the ground near a player's start: a plain one of `plainKind` east of it and
+// a renewing one of `renewingKind` south of it, as entries `first` and first + 1.
 void LyingSpellsNear(LevelRecordBuilder& builder, std::size_t first, DemoCell start,
                      uint16_t plainKind, uint16_t renewingKind) {
-  builder.Entry(first, 15, plainKind, static_cast<uint16_t>(start.x + kLyingSpellDistance), start.y)
-      .EntryParams(first, 0, 0, kPlainLyingSpell);
-  builder
-      .Entry(first + 1, 15, renewingKind, start.x,
-             static_cast<uint16_t>(start.y + kLyingSpellDistance))
-      .EntryParams(first + 1, 0, 0, kRenewingLyingSpell);
+  EntryList(builder, first)
+      .Add(15, plainKind, {static_cast<uint16_t>(start.x + kLyingSpellDistance), start.y}, 0, 0,
+           kPlainLyingSpell)
+      .Add(15, renewingKind, {start.x, static_cast<uint16_t>(start.y + kLyingSpellDistance)}, 0, 0,
+           kRenewingLyingSpell);
 }
-
-// Level entries of class 2, 10, 11 and 14, `first` onwards (cells), each with its key (0: the
-// level start).
-class EntryList {
- public:
-  EntryList(LevelRecordBuilder& builder, std::size_t first) : builder_(builder), next_(first) {}
-  EntryList& Add(uint16_t type, uint16_t model, DemoCell at, uint16_t key = 0, uint16_t word10 = 0,
-                 uint16_t stageTag = 0, uint16_t par1 = 0, uint16_t par2 = 0, uint16_t par3 = 0) {
-    builder_.Entry(next_, type, model, at.x, at.y)
-        .EntryParams(next_, key, word10, stageTag, par1, par2, par3);
-    ++next_;
-    return *this;
-  }
-
- private:
-  LevelRecordBuilder& builder_;
-  std::size_t next_;
-};
-
-constexpr uint16_t kTree = 0, kStoneCircle = 2, kCaveScenery = 6, kBarrel = 7, kVase = 8;
-constexpr uint16_t kSmallBall = 39, kLargeBall = 40, kGuardedBall = 57, kOpenGateCommand = 63;
-constexpr uint16_t kInsideOnceTrigger = 0, kGate = 1, kDoor = 2;
-constexpr uint16_t kFeatureKey = 0xFFFF;
 
 // The run command's level around the local start: trees (two of them on the pond to the
 // south-west), a stone circle, barrels, vases, plain and guarded mana balls, and a gate that
@@ -182,7 +181,7 @@ LevelRecordBuilder DemoLevelBuilder(const DemoLevel& level, uint16_t number) {
   if (level.mapType == 2) {
     CaveFeatures(builder);
     // The local player starts in the room, with spells lying at hand.
-    builder.Entry(7, 3, 4, kCaveStart.x, kCaveStart.y);
+    EntryList(builder, 7).Add(3, kPlayerStart, kCaveStart);
     builder.WizardSpell(0, 0, 1, 0, 0).WizardSpell(0, 3, 1, 0, 0);
     LyingSpellsNear(builder, 8, kCaveStart, kCaveLyingSpells[0], kCaveLyingSpells[1]);
     CaveScenery(builder, 10);
