@@ -1,5 +1,7 @@
-// The demo tree's levels played headless from the run command's arguments: what the computer
-// wizards do on the run command's level, the same state in every run and in a child process.
+// The demo tree's levels played headless from the run command's arguments: the computer
+// wizards of the run command's level (the same state in every run and in a child process),
+// the spell file and the lying spells, the scenery, balls, trigger, gate and door, and an
+// image for every thing the levels place.
 #include <gtest/gtest.h>
 
 #include <algorithm>
