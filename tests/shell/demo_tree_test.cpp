@@ -51,7 +51,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Regenerate only on purpose: a change of any generator changes the demo tree.
-constexpr const char* kPinnedDemoTreeHash = "a940a846f9acbd56";
+constexpr const char* kPinnedDemoTreeHash = "806847985d7238bf";
 
 using Bytes = std::vector<uint8_t>;
 

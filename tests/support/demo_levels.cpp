@@ -1,5 +1,7 @@
 #include "tests/support/demo_levels.h"
 
+#include <vector>
+
 #include "tests/support/level_record_builder.h"
 
 const std::vector<DemoLevel>& DemoLevels() {
@@ -46,6 +48,123 @@ void CaveFeatures(LevelRecordBuilder& builder) {
   builder.Entry(6, 10, 85, 74, 64).EntryParams(6, 0xFFFF, 2, 0, 0, 0, 0);
 }
 
+// Level entries from `first` on, at cells, each with its key (0: the level start).
+class EntryList {
+ public:
+  EntryList(LevelRecordBuilder& builder, std::size_t first) : builder_(builder), next_(first) {}
+  EntryList& Add(uint16_t type, uint16_t model, DemoCell at, uint16_t key = 0, uint16_t word10 = 0,
+                 uint16_t stageTag = 0, uint16_t par1 = 0, uint16_t par2 = 0, uint16_t par3 = 0) {
+    builder_.Entry(next_, type, model, at.x, at.y)
+        .EntryParams(next_, key, word10, stageTag, par1, par2, par3);
+    ++next_;
+    return *this;
+  }
+  std::size_t Next() const { return next_; }
+
+ private:
+  LevelRecordBuilder& builder_;
+  std::size_t next_;
+};
+
+constexpr uint16_t kTree = 0, kStoneCircle = 2, kCaveScenery = 6, kBarrel = 7, kVase = 8;
+constexpr uint16_t kSmallBall = 39, kLargeBall = 40, kGuardedBall = 57, kOpenGateCommand = 63;
+constexpr uint16_t kInsideOnceTrigger = 0, kGate = 1, kDoor = 2;
+constexpr uint16_t kFeatureKey = 0xFFFF;
+constexpr uint16_t kPlayerStart = 4;  // + the player's slot
+
+constexpr std::size_t kFirstStartEntry = 1;  // entry 0 is never placed
+
+// The run command's level: the local wizard (slot 0) and three computer wizards. Slot 1
+// starts with a castle of two levels, slot 2 with none (it founds one), slot 3 with a castle
+// of three; between them lie orbs. Every wizard holds the castle spell, the computers more
+// (slot 2 the claim spell but no attack), with skills from timid and slow to fierce and
+// quick. Returns the first entry it leaves free.
+std::size_t RunCommandPlayers(LevelRecordBuilder& builder) {
+  struct Start {
+    uint16_t x, y;
+    uint16_t aggression, reflexes, perception;
+    uint8_t castle;
+    std::vector<std::size_t> spells;
+  };
+  const Start starts[kRunCommandPlayers] = {
+      {kLocalStart.x, kLocalStart.y, 0, 0, 0, 0, {2, 0}},
+      {160, 128, 120, 160, 200, 2, {2, 0, 1, 9, 16}},
+      {128, 88, 40, 250, 90, 0, {2, 1, 3, 5, 6, 8}},
+      {128, 168, 250, 60, 240, 3, {2, 4, 19, 11, 18}},
+  };
+  EntryList entries(builder, kFirstStartEntry);
+  for (std::size_t slot = 0; slot < kRunCommandPlayers; ++slot) {
+    const Start& start = starts[slot];
+    entries.Add(3, static_cast<uint16_t>(kPlayerStart + slot), {start.x, start.y});
+    for (const std::size_t kind : start.spells) {
+      builder.WizardSpell(slot, kind, 1, 0, 0);
+    }
+    if (slot > 0) {
+      builder.WizardSkills(slot, start.aggression, start.reflexes, start.perception, 256);
+      builder.StartingCastle(slot, start.castle);
+    }
+  }
+  // Orbs along the line between slots 0 and 1, then two rows of orbs between the computers.
+  for (uint16_t orb = 0; orb < 8; ++orb) {
+    entries.Add(10, kSmallBall, {static_cast<uint16_t>(112 + 6 * orb), 144});
+  }
+  for (uint16_t orb = 0; orb < 8; ++orb) {
+    entries.Add(
+        10, kSmallBall,
+        {static_cast<uint16_t>(140 + 5 * (orb % 4)), static_cast<uint16_t>(orb < 4 ? 108 : 148)});
+  }
+  return entries.Next();
+}
+
+// Spells lying on the ground near a player's start: a plain one of `plainKind` east of it and
+// a renewing one of `renewingKind` south of it, as entries `first` and first + 1.
+void LyingSpellsNear(LevelRecordBuilder& builder, std::size_t first, DemoCell start,
+                     uint16_t plainKind, uint16_t renewingKind) {
+  EntryList(builder, first)
+      .Add(15, plainKind, {static_cast<uint16_t>(start.x + kLyingSpellDistance), start.y}, 0, 0,
+           kPlainLyingSpell)
+      .Add(15, renewingKind, {start.x, static_cast<uint16_t>(start.y + kLyingSpellDistance)}, 0, 0,
+           kRenewingLyingSpell);
+}
+
+// The run command's level around the local start: trees (two of them on the pond to the
+// south-west), a stone circle, barrels, vases, plain and guarded mana balls, and a gate that
+// rises at the start; a trigger round the start releases more barrels, a vase, a ball and the
+// gate's command to open.
+void OpenGroundScenery(LevelRecordBuilder& builder, std::size_t first) {
+  constexpr DemoCell kGateCell{120, 110};
+  EntryList entries(builder, first);
+  for (const DemoCell at : {DemoCell{100, 122}, DemoCell{104, 124}, DemoCell{90, 120},
+                            DemoCell{86, 142}, DemoCell{92, 143}}) {
+    entries.Add(2, kTree, at);
+  }
+  entries.Add(2, kStoneCircle, {110, 118})
+      .Add(2, kBarrel, {102, 136})
+      .Add(2, kBarrel, {104, 136})
+      .Add(2, kVase, {106, 134})
+      .Add(2, kVase, {106, 137})
+      .Add(10, kLargeBall, {110, 128})
+      .Add(10, kLargeBall, {112, 131})
+      .Add(10, kGuardedBall, {114, 126})
+      .Add(14, kGate, kGateCell, 0, 0, 0, 0, 8)
+      .Add(11, kInsideOnceTrigger, kLocalStart, 0, kStartTriggerRadius, kStartTriggerKey);
+  entries.Add(2, kBarrel, {98, 124}, kStartTriggerKey)
+      .Add(2, kBarrel, {99, 125}, kStartTriggerKey)
+      .Add(2, kVase, {93, 124}, kStartTriggerKey)
+      .Add(10, kSmallBall, {92, 132}, kStartTriggerKey)
+      .Add(10, kOpenGateCommand, kGateCell, kStartTriggerKey);
+}
+
+// The cave's scenery near the start, and a door across its tunnel, set up with the level's
+// features.
+void CaveScenery(LevelRecordBuilder& builder, std::size_t first) {
+  EntryList entries(builder, first);
+  for (const DemoCell at : {DemoCell{84, 46}, DemoCell{76, 54}, DemoCell{86, 53}}) {
+    entries.Add(2, kCaveScenery, at);
+  }
+  entries.Add(14, kDoor, {66, 42}, kFeatureKey, 0, 0, 0, 0, 2);
+}
+
 }  // namespace
 
 std::vector<uint8_t> DemoLevelRecord(const DemoLevel& level, uint16_t number) {
@@ -61,24 +180,23 @@ LevelRecordBuilder DemoLevelBuilder(const DemoLevel& level, uint16_t number) {
   }
   if (level.mapType == 2) {
     CaveFeatures(builder);
+    // The local player starts in the room, with spells lying at hand.
+    EntryList(builder, 7).Add(3, kPlayerStart, kCaveStart);
+    builder.WizardSpell(0, 0, 1, 0, 0).WizardSpell(0, 3, 1, 0, 0);
+    LyingSpellsNear(builder, 8, kCaveStart, kCaveLyingSpells[0], kCaveLyingSpells[1]);
+    CaveScenery(builder, 10);
   }
-  if (number == 1) {
-    // The run command's level: the local wizard and a computer wizard that starts with a
-    // castle of two levels, both with the castle spell and a missile spell, and orbs.
-    builder.Entry(0, 3, 4, 0x6000, 0x8000).Entry(1, 3, 5, 0xA000, 0x8000);
-    for (std::size_t orb = 0; orb < 8; ++orb) {
-      builder.Entry(2 + orb, 10, 39, static_cast<uint16_t>(0x7000 + 0x600 * orb), 0x9000);
-    }
-    for (std::size_t slot = 0; slot < 2; ++slot) {
-      builder.WizardSpell(slot, 2, 1, 0, 0).WizardSpell(slot, 0, 1, 0, 0);
-    }
-    builder.WizardSkills(1, 120, 160, 200, 256).StartingCastle(1, 2);
+  if (number == kRunCommandLevel) {
+    const std::size_t free = RunCommandPlayers(builder);
+    LyingSpellsNear(builder, free, kLocalStart, kRunCommandLyingSpells[0],
+                    kRunCommandLyingSpells[1]);
+    OpenGroundScenery(builder, free + 2);
   }
   builder.LevelId(number)
       .Flags(level.flags)
       .CaveCeiling(level.caveCeiling)
       .MapType(level.mapType)
-      .Players(2)
+      .Players(static_cast<uint16_t>(number == kRunCommandLevel ? kRunCommandPlayers : 2))
       .Terrain(level.terrain);
   return builder;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // The demo installation's levels: LEVELS.DAT (RNC-packed records) and LEVELS.TAB.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +21,26 @@ struct DemoLevel {
 // level start (a volcano, walls, lines, a trail and a ridge; a tunnel, a room, a pillar and
 // two formations).
 const std::vector<DemoLevel>& DemoLevels();
+
+// The run command's level (level 1): its players, slot 0 local and the others computers.
+inline constexpr std::size_t kRunCommandLevel = 1;
+inline constexpr std::size_t kRunCommandPlayers = 4;
+// The cell the local wizard starts on there.
+struct DemoCell {
+  uint16_t x, y;
+};
+inline constexpr DemoCell kLocalStart{96, 128};
+// The cave level's local start (in its room).
+inline constexpr DemoCell kCaveStart{80, 50};
+// Lying spells near those starts (level entries, class 15, the form in the stage tag): a
+// plain one and a renewing one, of kinds the player does not start with, this many cells away.
+inline constexpr uint16_t kPlainLyingSpell = 1, kRenewingLyingSpell = 2;
+inline constexpr uint16_t kLyingSpellDistance = 5;
+inline constexpr uint16_t kRunCommandLyingSpells[2] = {3, 5};
+inline constexpr uint16_t kCaveLyingSpells[2] = {1, 7};
+// The trigger round the run command's local start (radius in cells) and the key of the
+// entries it releases.
+inline constexpr uint16_t kStartTriggerRadius = 4, kStartTriggerKey = 1;
 
 // The stored record of one demo level (level number `number`).
 std::vector<uint8_t> DemoLevelRecord(const DemoLevel& level, uint16_t number);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -280,16 +281,23 @@ SpriteSetWriter DemoPointerSprites() {
 }
 
 // A castle's footprint by level: a flat grid around the site, wide enough for the level's
-// parts (their cells lie from 3 to side - 4, or at the centre for level 1).
+// parts (their cells lie from 3 to side - 4, or at the centre for level 1), walled by a ring
+// of wall tiles that computer wizards follow, with a gap in the middle of its south side.
 constexpr int kCastleSides[8] = {5, 9, 21, 25, 35, 39, 49, 53};
-constexpr uint8_t kKeepTile = 0xFF, kSiteHeight = 0;
+constexpr uint8_t kKeepTile = 0xFF, kWallTile = 8, kSiteHeight = 0;
+
+bool CastleWallCell(int side, int column, int row) {
+  const bool ring = column == 0 || row == 0 || column == side - 1 || row == side - 1;
+  const bool gap = row == side - 1 && std::abs(column - side / 2) <= 1;
+  return ring && !gap;
+}
 
 SpriteSetWriter DemoBuildingSprites() {
   SpriteSetWriter set;
   for (const int side : kCastleSides) {
     std::vector<uint8_t> grid;
     for (int cell = 0; cell < side * side; ++cell) {
-      grid.push_back(kKeepTile);
+      grid.push_back(CastleWallCell(side, cell % side, cell / side) ? kWallTile : kKeepTile);
       grid.push_back(kSiteHeight);
     }
     set.AddCoded(static_cast<uint8_t>(side), static_cast<uint8_t>(side), grid);

@@ -21,6 +21,7 @@
 #include "tests/support/demo_title.h"
 #include "tests/support/rnc_pack.h"
 #include "tests/support/search_dat_writer.h"
+#include "tests/support/spell_table_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -71,12 +72,6 @@ Bytes BuildingParameters() {
     table.Design(design, 0, design % 4 == 3 ? 0x00 : design % 2 == 0 ? 0x03 : 0x01);
   }
   return table.Bytes();
-}
-
-// The spell table as the program carries it built in, so loading the file changes nothing.
-Bytes SpellTable() {
-  const uint8_t* table = &SpellDefinitionTable[0][0];
-  return Bytes(table, table + sizeof SpellDefinitionTable);
 }
 
 void AddFonts(TreeBuilder& tree) {
@@ -310,7 +305,8 @@ DemoTreeContent BuildDemoTree() {
   AddGameFolder(tree);
   tree.Packed("CD_Files/DATA/SEARCH.DAT", SearchDatBytes(CircularRing));
   tree.Plain("CD_Files/DATA/BLDGPRM.DAT", BuildingParameters());  // read as it is, never unpacked
-  tree.Packed("CD_Files/DATA/SPELLS.DAT", SpellTable());
+  // The built-in spell table, so loading the file changes nothing.
+  tree.Packed("CD_Files/DATA/SPELLS.DAT", SpellTableWriter().Bytes());
   return tree.Finish();
 }
 

@@ -1,0 +1,405 @@
+// The demo tree's levels played headless from the run command's arguments: the computer
+// wizards of the run command's level (the same state in every run and in a child process),
+// the spell file and the lying spells, the scenery, balls, trigger, gate and door, and an
+// image for every thing the levels place.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "engine/actors/ai/computer_wizards.h"
+#include "engine/render/thing_sprite_table.h"
+#include "engine/shell/core/game_state.h"
+#include "engine/shell/core/map_planes.h"
+#include "engine/shell/core/player_records.h"
+#include "engine/shell/data/resource_table.h"
+#include "engine/shell/data/rnc.h"
+#include "engine/shell/data/spell_table.h"
+#include "engine/world/collisions.h"
+#include "engine/world/create_thing.h"
+#include "engine/world/level_things.h"
+#include "engine/world/terrain_generator.h"
+#include "engine/world/thing_table.h"
+#include "tests/support/child_digests.h"
+#include "tests/support/computer_wizards.h"
+#include "tests/support/demo_levels.h"
+#include "tests/support/demo_things.h"
+#include "tests/support/demo_tree.h"
+#include "tests/support/headless_game.h"
+#include "tests/support/lifecycle_script.h"
+#include "tests/support/spell_table_writer.h"
+#include "tests/support/state_digest.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/thing_world.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint32_t kAiSeed = 1;
+
+// A child copy of the test program plays in its parent's tree: building one takes seconds
+// under the sanitizers.
+constexpr const char* kTreeVariable = "VELKOR_TEST_DEMO_LEVELS_TREE";
+
+class DemoLevelsTest : public testing::Test {
+ public:
+  static void SetUpTestSuite() {
+    if (const char* parentTree = std::getenv(kTreeVariable)) {
+      tree_ = parentTree;
+      return;
+    }
+    dir_ = std::make_unique<TempDir>();
+    tree_ = dir_->path() / "demo";
+    ASSERT_EQ(WriteDemoTree(tree_, BuildDemoTree()).result, DemoWriteResult::Written);
+  }
+  static void TearDownTestSuite() { dir_.reset(); }
+
+  // The digests a child copy of this program writes when it runs `test` in this tree.
+  static std::vector<uint64_t> ChildDigests(const char* variable, const std::string& test) {
+    ScopedEnv tree(kTreeVariable, tree_.c_str());
+    return DigestsFromChild(variable, "DemoLevelsTest." + test);
+  }
+
+  // Runs the level as `scripts/play.sh --set_level N` does, headless, for `turns` turns,
+  // calling `everyTurn` at the end of each; the digest of the level's state at the last.
+  static uint64_t PlayLevel(int level, int turns, const std::function<void(int)>& everyTurn) {
+    HeadlessGame game;
+    ScopedAiRandom seed(kAiSeed);  // the computers' generator runs on across levels
+    uint64_t digest = 0;
+    ScriptedTurns script({{turns, {kQuitCommand}}}, [&](int turn) {
+      everyTurn(turn);
+      if (turn == turns - 1) {
+        digest = LevelStateDigest();
+      }
+    });
+    ScopedEnv home("HOME", tree_.parent_path().c_str());
+    const fs::path config = tree_ / "config.json";
+    EXPECT_EQ(game.Run({"--config_file_path", config.string(), "skipscreens", "--set_level",
+                        std::to_string(level)}),
+              0);
+    EXPECT_GE(script.Turns(), turns);
+    return digest;
+  }
+
+  static std::unique_ptr<TempDir> dir_;
+  static fs::path tree_;
+};
+std::unique_ptr<TempDir> DemoLevelsTest::dir_;
+fs::path DemoLevelsTest::tree_;
+
+// --- The run command's level: three computer wizards ---
+
+constexpr int kComputerTurns = 3000;
+constexpr int kFoundingSlot = 2;  // the computer that starts without a castle
+
+PlayerRecord& Player(std::size_t slot) { return D41A0_0.array_0x2BDE[slot]; }
+WizardRecord& WizardOf(std::size_t slot) { return Player(slot).dword_0x3E6_2BE4_12228; }
+uint16_t WizardIndexOf(std::size_t slot) { return Player(slot).playerIndex_0x00a_2BE4_11240; }
+
+struct ComputerOutcomes {
+  std::array<bool, kRunCommandPlayers> leftGoalZero{};
+  bool foundedCastle = false;
+  bool orbClaimedByComputer = false;
+  int wallCells = 0;                         // at the last turn
+  std::set<std::pair<int, int>> startCells;  // the players' start cells
+  uint64_t digest = 0;
+};
+
+ComputerOutcomes PlayComputers() {
+  ComputerOutcomes seen;
+  std::set<uint16_t> levelOrbs;
+  seen.digest = DemoLevelsTest::PlayLevel(kRunCommandLevel, kComputerTurns, [&](int turn) {
+    for (std::size_t slot = 0; slot < kRunCommandPlayers && turn == 1; ++slot) {
+      const Axis3D& at = ThingAtIndex(WizardIndexOf(slot)).array_0x4C_76;
+      seen.startCells.insert({at.x >> 8, at.y >> 8});
+    }
+    for (std::size_t slot = 1; slot < kRunCommandPlayers; ++slot) {
+      seen.leftGoalZero[slot] = seen.leftGoalZero[slot] || WizardOf(slot).byte_0x1C1_449 != 0;
+    }
+    seen.foundedCastle =
+        seen.foundedCastle || WizardOf(kFoundingSlot).CastleEntityIndex_0x3A_58 != 0;
+    // The level's own orbs lie unowned at the start; castles send out owned ones later.
+    ForEachInList(TurnThingLists[kTurnListMana], [&](Thing* orb) {
+      const uint16_t index = static_cast<uint16_t>(ThingIndex(orb));
+      if (turn == 1 && orb->playerEntityIndex_0x94_148 == 0) {
+        levelOrbs.insert(index);
+      }
+      for (std::size_t slot = 1; slot < kRunCommandPlayers; ++slot) {
+        seen.orbClaimedByComputer |=
+            levelOrbs.contains(index) && orb->playerEntityIndex_0x94_148 == WizardIndexOf(slot);
+      }
+    });
+    if (turn == kComputerTurns - 1) {
+      seen.wallCells = static_cast<int>(std::count(MapTilePlane, MapTilePlane + kMapCells, 8));
+    }
+  });
+  return seen;
+}
+
+constexpr const char* kDigestFileVariable = "VELKOR_TEST_DEMO_COMPUTERS_DIGEST_FILE";
+
+TEST_F(DemoLevelsTest, TheRunCommandsComputersChooseGoalsFoundACastleAndClaimOrbsAlikeEveryRun) {
+  if (WriteDigestsIfChild(kDigestFileVariable,
+                          [] { return std::vector{PlayComputers().digest}; })) {
+    return;
+  }
+  const ComputerOutcomes first = PlayComputers();
+  EXPECT_EQ(first.startCells.size(), kRunCommandPlayers) << "each player starts on its own cell";
+  EXPECT_TRUE(first.startCells.contains({kLocalStart.x, kLocalStart.y}));
+  for (std::size_t slot = 1; slot < kRunCommandPlayers; ++slot) {
+    EXPECT_TRUE(first.leftGoalZero[slot]) << "computer slot " << slot << " chose a goal";
+  }
+  EXPECT_TRUE(first.foundedCastle) << "the computer without a castle founds one";
+  EXPECT_TRUE(first.orbClaimedByComputer) << "a computer claims an orb";
+  EXPECT_GT(first.wallCells, 0) << "castles stand walled";
+  EXPECT_EQ(PlayComputers().digest, first.digest);
+  EXPECT_EQ(ChildDigests(kDigestFileVariable,
+                         "TheRunCommandsComputersChooseGoalsFoundACastleAndClaimOrbsAlikeEveryRun"),
+            std::vector{first.digest});
+}
+
+// --- Spells: the built-in table, lying spells near the start, both hands filled ---
+
+TEST_F(DemoLevelsTest, TheSpellFileIsTheBuiltInTableWithEveryKindCastableAtEveryLevel) {
+  ScopedSpellTable restore;
+  std::memset(&SpellDefinitionTable[0][0], 0, kSpellTableBytes);
+  ASSERT_TRUE(LoadSpellTable((tree_ / "CD_Files/DATA/SPELLS.DAT").string()));
+  EXPECT_EQ(std::memcmp(&SpellDefinitionTable[0][0], BuiltInSpellTable(), kSpellTableBytes), 0);
+  for (int kind = 0; kind < kSpellKinds; ++kind) {
+    EXPECT_EQ(SpellLevelCount(kind), 3) << kind;
+    for (int level = 0; level < 3; ++level) {
+      EXPECT_GT(SpellLevel(kind, level).cost, 0) << kind << " " << level;
+    }
+  }
+}
+
+struct LyingSpellsCase {
+  int level;
+  DemoCell start;
+  const uint16_t* kinds;  // plain, renewing
+};
+
+// The lying spell of `kind` in the world: its thing, null when none lies.
+Thing* LyingSpell(int kind, int form) {
+  for (int index = 1; index < static_cast<int>(kThingCount); ++index) {
+    Thing& thing = ThingAt(index);
+    if (thing.type_0x3F_63 == 15 && thing.subtype_0x40_64 == kind &&
+        thing.byte_0x45_69 == 3 * kind + form && thing.dword_0x8 >= 0) {
+      return &thing;
+    }
+  }
+  return nullptr;
+}
+
+TEST_F(DemoLevelsTest, LyingSpellsNearTheStartAreTakenAndTheRenewingOneStaysWithBothHandsFull) {
+  constexpr int kVisitPlain = 8, kVisitRenewing = 20, kTurns = 32;
+  const LyingSpellsCase cases[] = {
+      {static_cast<int>(kRunCommandLevel), kLocalStart, kRunCommandLyingSpells},
+      {3, kCaveStart, kCaveLyingSpells}};
+  for (const LyingSpellsCase& c : cases) {
+    SCOPED_TRACE(c.level);
+    const int plain = c.kinds[0], renewing = c.kinds[1];
+    bool handsFull = false, startHere = false, lyingNear = false, renewedInPlace = false;
+    std::array<bool, 2> taken{};
+    Axis3D renewingAt{};
+    PlayLevel(c.level, kTurns, [&](int turn) {
+      const PlayerRecord& local = LocalPlayerRecord();
+      const SpellBook& book = local.dword_0x3E6_2BE4_12228.str_611;
+      Thing& wizard = ThingAtIndex(local.playerIndex_0x00a_2BE4_11240);
+      if (turn == 1) {
+        handsFull = book.SpellIndexLeft_0x451_1105 != -1 && book.SpellIndexRight_0x453_1107 != -1;
+        const Axis3D& start = D41A0_0.array_0x2362[LocalPlayerSlot()];
+        startHere = (start.x >> 8) == c.start.x && (start.y >> 8) == c.start.y;
+        const Thing* lyingPlain = LyingSpell(plain, kPlainLyingSpell);
+        const Thing* lyingRenewing = LyingSpell(renewing, kRenewingLyingSpell);
+        lyingNear = lyingPlain != nullptr && lyingRenewing != nullptr;
+        if (lyingNear) {
+          renewingAt = lyingRenewing->array_0x4C_76;
+        }
+      }
+      // The wizard is put onto each spell in turn, its own height kept.
+      for (const auto& [visit, kind, form] :
+           {std::tuple{kVisitPlain, plain, kPlainLyingSpell},
+            std::tuple{kVisitRenewing, renewing, kRenewingLyingSpell}}) {
+        if (turn == visit) {
+          if (const Thing* spell = LyingSpell(kind, form)) {
+            Axis3D at = spell->array_0x4C_76;
+            at.z = wizard.array_0x4C_76.z;
+            MoveThingTo(&wizard, at);
+          }
+        }
+      }
+      if (turn == kTurns - 1) {
+        taken = {book.array_0x333_819x.SpellEnabled[plain] != 0,
+                 book.array_0x333_819x.SpellEnabled[renewing] != 0};
+        const Thing* fresh = LyingSpell(renewing, kRenewingLyingSpell);
+        renewedInPlace = fresh != nullptr && fresh->array_0x4C_76.x == renewingAt.x &&
+                         fresh->array_0x4C_76.y == renewingAt.y;
+      }
+    });
+    EXPECT_TRUE(handsFull) << "the two starting spells fill both hands";
+    EXPECT_TRUE(startHere);
+    EXPECT_TRUE(lyingNear) << "a plain and a renewing spell lie near the start";
+    EXPECT_TRUE(taken[0]) << "the plain spell is taken";
+    EXPECT_TRUE(taken[1]) << "the renewing spell is taken";
+    EXPECT_TRUE(renewedInPlace) << "and leaves a fresh one at its place";
+  }
+}
+
+// --- World features: scenery, balls, a trigger, a gate and a door ---
+
+// The things of class `type` and model `model` in the table.
+int CountThings(int type, int model) {
+  int count = 0;
+  for (int index = 1; index < static_cast<int>(kThingCount); ++index) {
+    const Thing& thing = ThingAt(index);
+    count += thing.type_0x3F_63 == type && thing.subtype_0x40_64 == model &&
+             !(thing.struct_byte_0xc_12_15 & kThingDead);
+  }
+  return count;
+}
+
+// The gate of the run command's level: its raise counter (48 fully raised), -1 when none.
+int GateRaise() {
+  for (int index = 1; index < static_cast<int>(kThingCount); ++index) {
+    const Thing& thing = ThingAt(index);
+    if (thing.type_0x3F_63 == 14 && thing.subtype_0x40_64 == 1) {
+      return thing.word_0x2A_42;
+    }
+  }
+  return -1;
+}
+
+struct FeatureCounts {
+  int trees, stoneCircles, barrels, vases, balls, guardedBalls, triggers, gateRaise;
+  bool operator==(const FeatureCounts&) const = default;
+  friend void PrintTo(const FeatureCounts& c, std::ostream* out) {
+    *out << "trees " << c.trees << ", stone circles " << c.stoneCircles << ", barrels " << c.barrels
+         << ", vases " << c.vases << ", balls " << c.balls << ", guarded " << c.guardedBalls
+         << ", triggers " << c.triggers << ", gate raise " << c.gateRaise;
+  }
+};
+
+FeatureCounts CountFeatures() {
+  return {CountThings(2, 0),   CountThings(2, 2),   CountThings(2, 7),  CountThings(2, 8),
+          CountThings(10, 40), CountThings(10, 57), CountThings(11, 0), GateRaise()};
+}
+
+TEST_F(DemoLevelsTest, TheRunCommandsSceneryStandsAndItsStartTriggerReleasesMoreAndOpensTheGate) {
+  constexpr int kTurns = 48;
+  FeatureCounts first{}, last{};
+  PlayLevel(static_cast<int>(kRunCommandLevel), kTurns, [&](int turn) {
+    if (turn == 1) {
+      first = CountFeatures();
+    }
+    if (turn == kTurns - 1) {
+      last = CountFeatures();
+    }
+  });
+  // Five trees, of which those on the pond splash away; the gate has risen at its set-up.
+  EXPECT_GE(first.trees, 3);
+  EXPECT_LE(first.trees, 4);
+  EXPECT_EQ(first, (FeatureCounts{first.trees, 1, 2, 2, 2, 1, 1, 48}));
+  // The trigger round the start fired once: two barrels, a vase and the command that lowers
+  // the gate.
+  EXPECT_EQ(last, (FeatureCounts{first.trees, 1, 4, 3, 2, 1, 0, last.gateRaise}));
+  EXPECT_LT(last.gateRaise, 48);
+}
+
+TEST_F(DemoLevelsTest, TheCaveHoldsItsSceneryAndADoorAcrossItsTunnel) {
+  int scenery = 0, doors = 0;
+  PlayLevel(3, 8, [&](int turn) {
+    if (turn == 7) {
+      scenery = CountThings(2, 6);
+      doors = CountThings(14, 2);
+    }
+  });
+  EXPECT_EQ(scenery, 3);
+  EXPECT_EQ(doors, 1);
+}
+
+// --- Things in the view: every thing a demo level places has an image to draw ---
+
+// The unpacked sizes of the tmaps of the tree's set `set` (its TAB, RNC-packed).
+std::vector<uint32_t> DemoTmapSizes(const fs::path& tree, int set) {
+  const std::string stored =
+      ReadFileBytes(tree / ("CD_Files/DATA/TMAPS" + std::to_string(set) + "-0.TAB"));
+  const auto* bytes = reinterpret_cast<const uint8_t*>(stored.data());
+  std::vector<uint8_t> tab(std::size_t{bytes[4]} << 24 | bytes[5] << 16 | bytes[6] << 8 | bytes[7]);
+  EXPECT_EQ(RncUnpack(bytes, stored.size(), tab.data(), tab.size()),
+            static_cast<int32_t>(tab.size()));
+  std::vector<uint32_t> sizes;
+  for (std::size_t at = 0; at + 10 <= tab.size(); at += 10) {
+    sizes.push_back(tab[at] | tab[at + 1] << 8 | tab[at + 2] << 16 | uint32_t{tab[at + 3]} << 24);
+  }
+  return sizes;
+}
+
+// A sprite record shows an image: it lies in the table, has a height and names a tmap of
+// the set that holds pixels (more than its header and trailer).
+bool ShowsImage(uint32_t record, const std::vector<uint32_t>& tmapSizes) {
+  constexpr uint32_t kTmapFrame = 12;
+  if (record >= static_cast<uint32_t>(kThingSpriteRecords)) {
+    return false;
+  }
+  const ThingSpriteRecord& sprite = ThingSpriteTable[record];
+  return sprite.height > 0 && sprite.tmap < kDemoTmapCount && sprite.tmap < tmapSizes.size() &&
+         tmapSizes[sprite.tmap] > kTmapFrame;
+}
+
+TEST_F(DemoLevelsTest, EveryThingTheDemoLevelsPlaceHasAnImageToDraw) {
+  for (std::size_t number = 0; number < DemoLevels().size(); ++number) {
+    const DemoLevel& demo = DemoLevels()[number];
+    SCOPED_TRACE(demo.name);
+    const std::vector<uint32_t> tmapSizes = DemoTmapSizes(tree_, demo.mapType);
+    ThingWorld world(demo.mapType == 2 ? LevelKind::Cave : LevelKind::Day, demo.caveCeiling);
+    ScopedSpellTable spells;
+    const std::vector<uint8_t> image =
+        DemoLevelBuilder(demo, static_cast<uint16_t>(number)).EditorImage();
+    std::memcpy(&D41A0_0.str_2FECE, image.data(), sizeof D41A0_0.str_2FECE);
+    GenerateMap(D41A0_0.str_2FECE, demo.mapType == 2);
+    int placed = 0, shown = 0;
+    for (int index = 1; index < kLevelEntries; ++index) {
+      LevelThingEntry& entry = D41A0_0.str_2FECE.array_0x30311[index];
+      // Copies: the record's fields are packed.
+      const uint16_t type = entry.type_0x30311, model = entry.subtype_0x30311;
+      if (type == 0) {
+        continue;
+      }
+      SCOPED_TRACE(testing::Message()
+                   << "entry " << index << ": class " << type << " model " << model);
+      // What the level start loads for the entry.
+      for (const uint16_t record : LevelEntrySprites(type, model)) {
+        EXPECT_TRUE(ShowsImage(record, tmapSizes)) << "sprite record " << record;
+      }
+      // What the placed thing draws (features reshape the land and leave).
+      if (const uint16_t key = entry.DisId; key == kFeatureKey) {
+        continue;
+      }
+      const Thing* thing = CreateThingFromLevelEntry(entry);
+      placed += thing != nullptr;
+      if (thing != nullptr && !(thing->struct_byte_0xc_12_15 & kThingHidden)) {
+        const uint16_t animation = thing->word_0x5A_90;
+        EXPECT_TRUE(ShowsImage(animation, tmapSizes)) << "animation " << animation;
+        ++shown;
+      }
+    }
+    // Levels with things of their own show some: starts and triggers are not drawn.
+    EXPECT_EQ(shown > 0, placed > 0);
+  }
+}
+
+}  // namespace
