@@ -38,9 +38,9 @@ std::vector<uint8_t> TestPalette() {
 // What an independent decoder sees: RGB per pixel, top row first.
 std::vector<uint8_t> DecodedRgb(const std::string& bytes, int& width, int& height) {
   int channels = 0;
-  stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
-                                          static_cast<int>(bytes.size()), &width, &height,
-                                          &channels, 3);
+  stbi_uc* pixels =
+      stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                            static_cast<int>(bytes.size()), &width, &height, &channels, 3);
   if (pixels == nullptr) {
     return {};
   }

@@ -78,7 +78,7 @@ TurnFakes::TurnFakes()
                      Add("record setup " + std::to_string(level) + " " + std::to_string(slot));
                      setups.insert({level, slot});
                    }),
-      movie_([this](PlayerInput* packet) {
+      movie_(MoviePlaybackHook, [this](PlayerInput* packet) {
         Add("movie " + std::to_string(packet - D41A0_0.playerInputs_0x6E3E));
       }) {}
 

@@ -18,6 +18,7 @@
 #include "engine/shell/core/floor_hook.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/pending.h"
+#include "engine/shell/demo_movie.h"
 #include "engine/shell/recorder.h"
 #include "engine/shell/shell_services.h"
 #include "engine/ui/ingame/in_game_hooks.h"
@@ -65,7 +66,7 @@ class TurnFakes {
   ScopedHook<void(int16_t, int32_t, uint32_t, uint32_t, const PlayerInput&)> recordInput_;
   ScopedHook<bool(int16_t, int32_t)> hasSetup_;
   ScopedHook<void(int16_t, int32_t, const RecordedPlayerSetup&)> recordSetup_;
-  ScopedPendingFake<&MoviePlayback> movie_;
+  ScopedHook<void(PlayerInput*)> movie_;
 };
 
 // Every global outside the game-state block that a turn reads or changes, and the block
