@@ -1,9 +1,9 @@
 #include "engine/shell/recorder.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <limits>
-#include <new>
 #include <type_traits>
 
 #include "engine/platform/platform.h"
@@ -11,6 +11,7 @@
 #include "engine/shell/core/file_layer.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/logging.h"
+#include "engine/shell/core/open_file_size.h"
 #include "engine/shell/core/player_records.h"
 #include "engine/shell/level_lifecycle.h"
 #include "engine/shell/save_game.h"
@@ -30,8 +31,11 @@ constexpr uint32_t kPacketBytes = 10;
 
 // --- Writing ------------------------------------------------------------------------------
 
+// Stages the small fields and writes large runs (the snapshots) straight through; any short
+// write marks the sink failed.
 class ByteSink {
  public:
+  explicit ByteSink(FILE* file) : file_(file), staging_(kStagingBytes) {}
   template <typename T>
   void Put(T value) {
     static_assert(std::is_integral_v<T>);
@@ -48,13 +52,38 @@ class ByteSink {
     }
   }
   void PutBytes(const void* data, std::size_t size) {
-    const auto* begin = static_cast<const uint8_t*>(data);
-    bytes_.insert(bytes_.end(), begin, begin + size);
+    if (staged_ + size > kStagingBytes) {
+      Flush();
+    }
+    if (size >= kStagingBytes) {
+      Write(data, size);
+      return;
+    }
+    if (size != 0) {
+      std::memcpy(staging_.data() + staged_, data, size);
+      staged_ += size;
+    }
   }
-  const std::vector<uint8_t>& Bytes() const { return bytes_; }
+  // True when every byte was written.
+  bool Finish() {
+    Flush();
+    return ok_;
+  }
 
  private:
-  std::vector<uint8_t> bytes_;
+  static constexpr std::size_t kStagingBytes = 1 << 16;
+  void Flush() {
+    Write(staging_.data(), staged_);
+    staged_ = 0;
+  }
+  void Write(const void* data, std::size_t size) {
+    ok_ = ok_ && std::fwrite(data, 1, size, file_) == size;
+  }
+
+  FILE* file_;
+  std::vector<uint8_t> staging_;
+  std::size_t staged_ = 0;
+  bool ok_ = true;
 };
 
 void PutPlayer(ByteSink& sink, const RecordedPlayer& player) {
@@ -91,24 +120,27 @@ void PutLevel(ByteSink& sink, const RecordedLevel& level) {
 
 // --- Reading ------------------------------------------------------------------------------
 
-// Reads little-endian fields from the file's bytes; a read past the end marks the reader
-// damaged at the offset where it stopped.
+// Reads little-endian fields from the file through a buffer, large runs (the snapshots)
+// straight into their vectors; a read past the end marks the source damaged at the offset
+// where it stopped.
 class ByteSource {
  public:
-  explicit ByteSource(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
-  std::size_t Left() const { return bytes_.size() - offset_; }
+  ByteSource(FILE* file, std::size_t size) : file_(file), size_(size), buffer_(kBufferBytes) {}
+  std::size_t Left() const { return size_ - offset_; }
   std::size_t Offset() const { return offset_; }
+  std::size_t Size() const { return size_; }
   bool Damaged() const { return damaged_; }
   void MarkDamaged() { damaged_ = true; }
 
   template <typename T>
   T Get() {
-    T value = 0;
-    if (!Take(sizeof(T))) {
-      return value;
+    uint8_t bytes[sizeof(T)] = {};
+    if (!Take(bytes, sizeof bytes)) {
+      return 0;
     }
+    T value = 0;
     for (std::size_t i = 0; i < sizeof(T); ++i) {
-      value |= static_cast<T>(static_cast<T>(bytes_[offset_ - sizeof(T) + i]) << (8 * i));
+      value |= static_cast<T>(static_cast<T>(bytes[i]) << (8 * i));
     }
     return value;
   }
@@ -119,11 +151,13 @@ class ByteSource {
     }
   }
   std::vector<uint8_t> GetBytes(std::size_t size) {
-    if (!Take(size)) {
+    if (damaged_ || size > Left()) {
+      damaged_ = true;
       return {};
     }
-    const auto begin = bytes_.begin() + static_cast<std::ptrdiff_t>(offset_ - size);
-    return {begin, begin + static_cast<std::ptrdiff_t>(size)};
+    std::vector<uint8_t> bytes(size);
+    Take(bytes.data(), size);
+    return bytes;
   }
   // A count of entries that each take at least `entryBytes`: more than the bytes left can
   // hold is damage, caught before anything is sized by it.
@@ -135,16 +169,41 @@ class ByteSource {
   }
 
  private:
-  bool Take(std::size_t size) {
+  static constexpr std::size_t kBufferBytes = 1 << 16;
+
+  bool Take(uint8_t* out, std::size_t size) {
     if (damaged_ || size > Left()) {
       damaged_ = true;
+      return false;
+    }
+    if (size == 0) {
+      return true;  // an empty snapshot or packet has no bytes to copy (and no buffer)
+    }
+    const std::size_t buffered = std::min(size, end_ - position_);
+    std::memcpy(out, buffer_.data() + position_, buffered);
+    position_ += buffered;
+    std::size_t done = buffered;
+    if (size - done >= kBufferBytes) {
+      done += std::fread(out + done, 1, size - done, file_);
+    } else if (done < size) {
+      end_ = std::fread(buffer_.data(), 1, kBufferBytes, file_);
+      position_ = std::min(size - done, end_);
+      std::memcpy(out + done, buffer_.data(), position_);
+      done += position_;
+    }
+    if (done != size) {
+      damaged_ = true;  // the file shrank while it was read
       return false;
     }
     offset_ += size;
     return true;
   }
 
-  const std::vector<uint8_t>& bytes_;
+  FILE* file_;
+  std::size_t size_;
+  std::vector<uint8_t> buffer_;
+  std::size_t position_ = 0;
+  std::size_t end_ = 0;
   std::size_t offset_ = 0;
   bool damaged_ = false;
 };
@@ -160,7 +219,9 @@ void ReadTurns(ByteSource& source, RecordedPlayer& player, uint32_t count) {
     turn.seed = source.Get<uint32_t>();
     const uint32_t length = source.Get<uint32_t>();
     turn.packet = source.GetBytes(length);
-    player.turns[turn.turn] = std::move(turn);
+    // Turns come in ascending order, so the end is where each goes; a repeated turn replaces.
+    const uint32_t number = turn.turn;
+    player.turns.insert_or_assign(player.turns.end(), number, std::move(turn));
   }
 }
 
@@ -201,6 +262,10 @@ void ReadLevelBlock(ByteSource& source, Recording& recording) {
   ReadPlayers(source, level, players);
 }
 
+struct FileCloser {
+  void operator()(FILE* file) const { std::fclose(file); }
+};
+
 bool PlayingNow() { return ActiveRecording != nullptr && ActiveRecording->playing; }
 bool RecordingNow() { return ActiveRecording != nullptr && ActiveRecording->recording; }
 
@@ -232,13 +297,13 @@ std::unique_ptr<Recording> NewRecording(const std::string& path) {
 }
 
 bool ReadRecording(Recording& recording, const std::string& path) {
-  std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(path.c_str(), bytes, std::numeric_limits<uint32_t>::max())) {
+  const std::unique_ptr<FILE, FileCloser> file(myopen(path.c_str(), kOpenRead));
+  if (!file) {
     Log().error("Recording {}: cannot be read", path);
     ClearRecording(recording);
     return false;
   }
-  ByteSource source(bytes);
+  ByteSource source(file.get(), SizeOfOpenFile(file.get()));
   const std::vector<uint8_t> magic = source.GetBytes(kRecordingMagicBytes);
   if (source.Damaged() || std::memcmp(magic.data(), kRecordingMagic, kRecordingMagicBytes) != 0) {
     Log().error("Recording {}: not a recording (offset 0)", path);
@@ -253,7 +318,7 @@ bool ReadRecording(Recording& recording, const std::string& path) {
     ReadLevelBlock(source, recording);
   }
   if (source.Damaged()) {
-    Log().error("Recording {}: damaged at offset {} of {}", path, source.Offset(), bytes.size());
+    Log().error("Recording {}: damaged at offset {} of {}", path, source.Offset(), source.Size());
     ClearRecording(recording);
     return false;
   }
@@ -264,18 +329,16 @@ bool WriteRecording(const Recording& recording, const std::string& path) {
   if (recording.levels.empty()) {
     return false;
   }
-  try {
-    ByteSink sink;
+  // mend: the writes and the close were not checked, and the file was rewritten in place: a
+  // full disk reported success and the per-level rewrite destroyed the last good copy.
+  return ReplaceFile(path, [&recording](FILE* file) {
+    ByteSink sink(file);
     sink.PutBytes(kRecordingMagic, kRecordingMagicBytes);
     for (const auto& [number, level] : recording.levels) {
       PutLevel(sink, level);
     }
-    // mend: the writes and the close were not checked, and the file was rewritten in place:
-    // a full disk reported success and the per-level rewrite destroyed the last good copy.
-    return ReplaceWholeFile(path, sink.Bytes().data(), sink.Bytes().size());
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+    return sink.Finish();
+  });
 }
 
 void ClearRecording(Recording& recording) { recording.levels.clear(); }

@@ -85,7 +85,9 @@ class DemoMovieTest : public ::testing::Test {
     TurnTick = 0;
   }
 
-  std::string MoviePath(const std::string& name) const { return (dir_.path() / "MOVIE" / name).string(); }
+  std::string MoviePath(const std::string& name) const {
+    return (dir_.path() / "MOVIE" / name).string();
+  }
 
   // Records kTurns turns of both slots, the command `command` sent by slot 0 in turn
   // `commandTurn`; the start's digest.
@@ -195,7 +197,8 @@ TEST_F(DemoMovieTest, CommandsAndSkipsInThePlayback) {
     RecordDemo(40, c.command);
     LevelStateFlags(LocalPlayerRecord()) = 0;
     int calls = 0;
-    ScopedPendingFake<&MovieSkipRequested> skip([&] { return c.skipAt40 && ++calls > 40 * kSlots; });
+    ScopedPendingFake<&MovieSkipRequested> skip(
+        [&] { return c.skipAt40 && ++calls > 40 * kSlots; });
     const Playback playback = PlayDemo();
     EXPECT_EQ(playback.endTurn, c.endTurn);
     ASSERT_GT(playback.packets.size(), std::size_t(40 * kSlots));

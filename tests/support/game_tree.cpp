@@ -66,8 +66,10 @@ GameTree::GameTree(const GameTreeOptions& options) {
         dir_.Write(stem + Cased(".TAB", lower), std::string(16, '\0'));
       }
     }
-    for (const char* suffix : {".DAT", ".TAB"}) {
-      dir_.Write("velkor/" + Cased(std::string("CD_Files/LEVELS/LEVELS") + suffix, lower), "");
+    if (options.cdLevels) {
+      for (const char* suffix : {".DAT", ".TAB"}) {
+        dir_.Write("velkor/" + Cased(std::string("CD_Files/LEVELS/LEVELS") + suffix, lower), "");
+      }
     }
   }
 }

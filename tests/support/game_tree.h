@@ -10,8 +10,9 @@ struct GameTreeOptions {
   bool gameFolder = true;       // GLOAMRE exists
   bool dataMarker = true;       // GLOAMRE/CDATA holds TMAPS0-0.DAT (the data-found test), the
                                 // other texture-map pairs and VERSION.DAT: installed
-  bool cdFolder = true;         // CD_Files/DATA exists, with the three texture-map pairs, and
-                                // CD_Files/LEVELS with an empty level pair
+  bool cdFolder = true;         // CD_Files/DATA exists, with the three texture-map pairs
+  bool cdLevels = true;         // CD_Files/LEVELS holds an empty level pair (the install
+                                // copies it at every start)
   bool lowerCaseNames = false;  // write every name in lower case, as a CD copy may be
   bool resourceFiles = true;    // CD_Files/DATA holds every file the resource table loads
   bool configFile = true;       // velkor/config.json: one active profile naming both folders

@@ -172,14 +172,14 @@ int32_t WriteWholeFile(const char* path, const void* buffer, uint32_t length) {
   return static_cast<int32_t>(written);
 }
 
-bool ReplaceWholeFile(const std::string& path, const void* buffer, std::size_t length) {
+bool ReplaceFile(const std::string& path, const std::function<bool(FILE* file)>& write) {
   const std::string target = ResolveDataPath(path);
   const std::string temporary = target + ".tmp";
   FILE* file = std::fopen(temporary.c_str(), "wb");
   if (file == nullptr) {
     return false;
   }
-  const bool written = std::fwrite(buffer, 1, length, file) == length;
+  const bool written = write(file);
   const bool closed = std::fclose(file) == 0;
   if (written && closed && std::rename(temporary.c_str(), target.c_str()) == 0) {
     return true;
