@@ -119,6 +119,9 @@ function(velkor_fixture_kit_library)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
   target_link_libraries(velkor_fixture_kit PUBLIC PkgConfig::VORBISENC)
+  # The PNG writer deflates the pictures it builds by hand (16-bit and alpha forms).
+  find_package(ZLIB REQUIRED)
+  target_link_libraries(velkor_fixture_kit PUBLIC ZLIB::ZLIB)
 endfunction()
 
 function(velkor_test_support_library)

@@ -584,16 +584,8 @@ bool CloseBoth(FileHandle& in, FileHandle& out) {
   return inOk && outOk;
 }
 
-// Copies one file in pieces through the file buffer; `showProgress` prints the percentage.
-uint8_t CopyFileInPieces(const char* from, const char* to, bool showProgress) {
-  FileHandle in(myopen(from, kOpenRead));
-  if (!in) {
-    return 3;
-  }
-  FileHandle out(myopen(to, kOpenCreateRW));
-  if (!out) {
-    return 3;
-  }
+// The bytes of `in` to `out` through the file buffer; `showProgress` prints the percentage.
+uint8_t CopyPieces(FileHandle& in, FileHandle& out, bool showProgress) {
   const long total = static_cast<long>(SizeOfOpenFile(in.get()));
   long copied = 0;
   if (showProgress) {
@@ -616,6 +608,29 @@ uint8_t CopyFileInPieces(const char* from, const char* to, bool showProgress) {
     }
   }
   return CloseBoth(in, out) ? 0 : 3;
+}
+
+// Copies one file in pieces.
+// mend: the copy wrote in place, and a copy cut short (a full disk) left a partial DAT that
+// the installer's "DAT opens" test passed on every later start. It goes to "<name>.tmp",
+// renamed only once written and closed whole; a failure removes the temporary file.
+uint8_t CopyFileInPieces(const char* from, const char* to, bool showProgress) {
+  FileHandle in(myopen(from, kOpenRead));
+  if (!in) {
+    return 3;
+  }
+  const std::string target = ResolveDataPath(to);
+  const std::string temporary = target + ".tmp";
+  FileHandle out(myopen(temporary.c_str(), kOpenCreateRW));
+  if (!out) {
+    return 3;
+  }
+  if (CopyPieces(in, out, showProgress) == 0 &&
+      std::rename(temporary.c_str(), target.c_str()) == 0) {
+    return 0;
+  }
+  std::remove(temporary.c_str());
+  return 3;
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "engine/shell/data/level_loader.h"
 #include "engine/shell/data/level_textures.h"
 #include "engine/shell/data/resource_table.h"
+#include "engine/shell/demo_movie.h"
 #include "engine/shell/event_bus.h"
 #include "engine/shell/game_main.h"
 #include "engine/shell/lifecycle_calls.h"
@@ -223,7 +224,7 @@ void PlayLevels(int16_t setLevel, const std::string& customLevelPath) {
     CentrePointer();
     RunLevelWithRenderer();
     if (CloseDemoMovie()) {
-      GameModeFlags[0] &= static_cast<uint8_t>(~(0x02 | 0x04 | 0x20));
+      GameModeFlags[0] &= static_cast<uint8_t>(~(kDemoRecording | kDemoPlayback | kDemoActive));
     }
     EndLevelSound();
     BlackScreenAfterLevel();

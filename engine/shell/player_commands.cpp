@@ -16,6 +16,7 @@
 #include "engine/shell/core/screen_state.h"
 #include "engine/shell/core/shell_globals.h"
 #include "engine/shell/data/resource_table.h"
+#include "engine/shell/demo_movie.h"
 #include "engine/shell/game_main.h"
 #include "engine/shell/level_lifecycle.h"
 #include "engine/shell/original_command_line.h"
@@ -44,10 +45,8 @@ constexpr uint16_t kStateOver = 8;
 constexpr uint16_t kStateOverAndWon = 10;
 constexpr uint16_t kStateOverAndRestart = 12;
 
-// Bits of GameModeFlags byte 0 (the demo), 1 (cheats), 2 (free spells) and 3 (invincible).
-constexpr uint8_t kDemoRecording = 0x02;
-constexpr uint8_t kDemoPlayback = 0x04;
-constexpr uint8_t kDemoActive = 0x20;
+// Bits of GameModeFlags byte 1 (cheats), 2 (free spells) and 3 (invincible); byte 0's demo
+// bits are the demo movie's.
 constexpr uint8_t kCheatsAllowed = 0x80;
 constexpr uint8_t kFreeSpellUse = 0x20;
 constexpr uint8_t kInvincible = 0x01;

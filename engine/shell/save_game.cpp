@@ -375,6 +375,60 @@ bool LoadGame(int slot, int16_t level, uint8_t regression) {
   return true;
 }
 
+bool SaveMovieStart(const std::string& statePath, const std::string& mapPath) {
+  MarkTmapsInUse();
+  ConvertRefsToStored();
+  auto image = AllocPackedStateImage();
+  MakeSavePointersPortable(image.get());
+  std::vector<uint8_t> map(kSaveMapBytes);
+  CopyMapBlocksTo(map.data());
+  // mend: a start file that could not be made was skipped without a word, and the demo then
+  // recorded a stream that can never play.
+  const bool ok = WriteFileWhole(statePath, image.get(), kPackedGameStateBytes) &&
+                  WriteFileWhole(mapPath, map.data(), kSaveMapBytes);
+  ConvertRefsToLive();
+  RebuildThingFreeLists();
+  D41A0_0.dword_0x11e6 = -1;
+  return ok;
+}
+
+bool LoadMovieStart(const std::string& statePath, const std::string& mapPath) {
+  DisplaySpanKeeper display;
+  std::vector<uint8_t> image(kPackedGameStateBytes);
+  if (LoadPackedFile(statePath.c_str(), image.data(), image.size()) !=
+      static_cast<int32_t>(kPackedGameStateBytes)) {
+    return false;
+  }
+  // mend: the map was read into the planes before the state was known to load, so a refused
+  // start left a new map under the old block; and a short map file was read as far as it went.
+  StoredState state;
+  const bool mapRead =
+      ReadWholeFile(mapPath.c_str(), state.map, kSaveMapBytes) && state.map.size() == kSaveMapBytes;
+  if (!mapRead) {
+    if (GetFileSize(mapPath.c_str()) != 0xFFFFFFFFu) {
+      Log().warn("Demo start map {} is not {} bytes; the map stays as it is", mapPath,
+                 kSaveMapBytes);
+    }
+    state.map.assign(kSaveMapBytes, 0);
+    CopyMapBlocksTo(state.map.data());
+  }
+  state.block = UnpackedCopy(image.data());
+  if (!StoredStateIsSound(state, "demo start", "demo start map", false)) {
+    return false;
+  }
+  // kept: a missing start map leaves the planes as they are.
+  if (mapRead) {
+    CopyMapBlocksFrom(state.map.data());
+  }
+  D41A0_0 = *state.block;
+  ConvertRefsToLive();
+  FixThingPointersAfterLoad();
+  RebuildThingFreeLists();
+  D41A0_0.dword_0x11e6 = -1;
+  ReloadLevelTmaps();
+  return true;
+}
+
 std::vector<uint8_t> SnapshotGameState() {
   // kept: time_393 stays a start time in a snapshot, as stored recordings hold it.
   std::vector<uint8_t> snapshot(kSnapshotBytes);

@@ -25,6 +25,15 @@ std::vector<uint8_t> SnapshotGameState();
 // Puts a snapshot back; false, with nothing changed, when it is not a sound snapshot.
 bool RestoreGameState(const std::vector<uint8_t>& snapshot);
 
+// A demo movie's start: the packed image (time_393 as it runs, not the elapsed form of a save)
+// into `statePath` and the seven map blocks into `mapPath`; false when either could not be
+// written whole. The live state is as before, its free lists rebuilt as after a save.
+bool SaveMovieStart(const std::string& statePath, const std::string& mapPath);
+// Loads a demo movie's start, checked as a save is before anything changes; false, with
+// nothing changed, when the state file is missing, not whole or not sound. A map file that is
+// missing leaves the planes; one that is not whole is taken as missing (with a warning).
+bool LoadMovieStart(const std::string& statePath, const std::string& mapPath);
+
 // The to-stored and to-live conversions of the objectives', level orders' and lights'
 // references in `D41A0_0`.
 void ConvertRefsToStored();

@@ -16,6 +16,7 @@
 #include "engine/shell/core/process_state.h"
 #include "engine/shell/core/program_clock.h"
 #include "engine/shell/core/shell_globals.h"
+#include "engine/shell/demo_movie.h"
 #include "engine/shell/level_lifecycle.h"
 #include "engine/shell/shell_services.h"
 #include "engine/ui/ui.h"
@@ -27,7 +28,6 @@ TurnInputRunState TurnRunState;
 namespace {
 
 constexpr uint8_t kJoinCommand = 1;
-constexpr uint8_t kDemoActive = 0x20;
 constexpr uint8_t kTurnMessageKind = 3;
 constexpr uint16_t kTurnMessageDuration = 50;
 

@@ -112,7 +112,7 @@ class LevelLoadTest : public testing::Test {
     return loaded;
   }
 
-  GameTree tree_;
+  GameTree tree_{GameTreeOptions{.cdLevels = false}};
   ScopedEnv home_{"HOME", tree_.home().c_str()};
 };
 

@@ -10,11 +10,13 @@
 
 #include "engine/actors/actors.h"
 #include "engine/net/net.h"
+#include "engine/shell/core/floor_hook.h"
 #include "engine/shell/core/map_planes.h"
 #include "engine/shell/core/pending.h"
 #include "engine/shell/data/level_loader.h"
 #include "engine/shell/data/resource_table.h"
 #include "engine/shell/lifecycle_calls.h"
+#include "engine/shell/recorder.h"
 #include "engine/shell/shell_services.h"
 #include "engine/world/thing_table.h"
 #include "engine/world/world.h"
@@ -334,20 +336,21 @@ TEST_F(PlayerRecordsTest, HandsQuickSlotsLevelsAndNames) {
 
 TEST_F(PlayerRecordsTest, PlaybackCopiesAndRecordingStoresTheSpellBooks) {
   int recorded = 0;
-  ScopedPendingFake<&RecordingIsPlaying> playing([] { return true; });
-  ScopedPendingFake<&RecordingIsRecording> recording([] { return true; });
-  ScopedPendingFake<&GetRecordedPlayer> get([](int16_t, int32_t slot, RecordedPlayerSetup& out) {
-    out = RecordedPlayerSetup{};
-    out.spellEnabled[20] = 1;
-    out.experience[20] = 12345u + slot;
-    out.spellLevels[20] = 2;
-    return true;
-  });
-  ScopedPendingFake<&RecordPlayerSetup> store(
-      [&](int16_t, int32_t slot, const RecordedPlayerSetup& setup) {
-        EXPECT_EQ(setup.experience[20], 12345u + slot);
-        ++recorded;
-      });
+  ScopedHook playing(RecorderHooks.isPlaying, [] { return true; });
+  ScopedHook recording(RecorderHooks.isRecording, [] { return true; });
+  ScopedHook get(RecorderHooks.getRecordedPlayer,
+                 [](int16_t, int32_t slot, RecordedPlayerSetup& out) {
+                   out = RecordedPlayerSetup{};
+                   out.spellEnabled[20] = 1;
+                   out.experience[20] = 12345u + slot;
+                   out.spellLevels[20] = 2;
+                   return true;
+                 });
+  ScopedHook store(RecorderHooks.recordPlayerSetup,
+                   [&](int16_t, int32_t slot, const RecordedPlayerSetup& setup) {
+                     EXPECT_EQ(setup.experience[20], 12345u + slot);
+                     ++recorded;
+                   });
   ResetPlayerRecords();
   EXPECT_EQ(recorded, 8);
   EXPECT_EQ(+Book(1).array_0x333_819x.SpellEnabled[20], 1);

@@ -22,6 +22,8 @@
 #include "engine/shell/event_bus.h"
 #include "engine/shell/game_main.h"
 #include "engine/shell/lifecycle_calls.h"
+#include "engine/shell/recorder.h"
+#include "engine/shell/save_game.h"
 #include "engine/shell/shell_services.h"
 #include "engine/ui/ingame/in_game_hooks.h"
 #include "tests/shell/lifecycle_fixture.h"
@@ -579,6 +581,167 @@ TEST_F(MainLoopTest, SameLevelsAndSeedGiveTheSameDigestsInEveryProcess) {
     fromChild.push_back(digest);
   }
   EXPECT_EQ(fromChild, first);
+}
+
+// --- Recorded games ------------------------------------------------------------------------
+
+// The level's digest without the local player's message line: a recording shows "Recording
+// Turn: n" there and a playback "Playing Turn: n", by design.
+uint64_t DigestWithoutTurnBanner() {
+  PlayerRecord& local = LocalPlayerRecord();
+  const PlayerRecord shown = local;
+  std::memset(local.CurrentNotificationText_0x01c_2BFA_11258, 0,
+              sizeof local.CurrentNotificationText_0x01c_2BFA_11258);
+  local.CurrentNotificationDuration_0x04d_2C2B_11307 = 0;
+  local.word_0x04f_2C2D_11309 = 0;
+  const uint64_t digest = LevelStateDigest();
+  local = shown;
+  return digest;
+}
+
+// Matches on levels 4, 30 and 4 again, each won on its third turn, recording into `record`
+// and playing `play` as the options name them; the digest of every turn. (A level's turns are
+// stored by turn number, so a second visit's turns replace the first's: both play alike.)
+std::vector<uint64_t> PlayRecordedGame(MainLoopTest& test, const std::string& play,
+                                       const std::string& record) {
+  LevelsArchiveWriter archive;
+  for (int level = 0; level <= 30; ++level) {
+    LevelRecordBuilder builder;
+    builder.LevelId(uint16_t(100 + level)).Players(2);
+    if (level == 4) {
+      builder.Terrain(kTypicalDayTerrain.params);
+    } else if (level == 30) {
+      builder.Terrain(kRoughNightTerrain.params).MapType(1);
+    }
+    archive.AddRecord(builder.Stored(), 0);
+  }
+  archive.WriteTo(fs::path(test.TreeRoot()) / "CD_Files" / "LEVELS");
+  test.ResetForRun();
+  CommandLineOptions.play_file = play;
+  CommandLineOptions.record_file = record;
+  SetUpRecording();
+  std::vector<uint64_t> digests;
+  ScriptedFrontEnd frontEnd(FrontEndScript{{4}, {30}, {4}});
+  ScriptedTurns turns(TurnScript{{3, {kWinCommand}}, {6, {kWinCommand}}, {9, {kWinCommand}}},
+                      [&](int) { digests.push_back(DigestWithoutTurnBanner()); });
+  sub_46830_main_loop();
+  EndRecording();
+  EXPECT_EQ(turns.Levels(), (std::vector<int16_t>{4, 4, 4, 30, 30, 30, 4, 4, 4}));
+  return digests;
+}
+
+constexpr const char* kPlayFileVariable = "VELKOR_TEST_PLAY_FILE";
+
+std::vector<std::string> PlaybackWarnings(LogCaptureSink& log) {
+  std::vector<std::string> warnings;
+  for (const std::string& line : log.LinesAtOrAbove(spdlog::level::warn)) {
+    if (line.find("Playback differs") != std::string::npos ||
+        line.find("Recording") != std::string::npos) {
+      warnings.push_back(line);
+    }
+  }
+  return warnings;
+}
+
+TEST_F(MainLoopTest, ARecordedGameReplaysWithTheSameDigests) {
+  if (const char* out = std::getenv(kDigestFileVariable)) {
+    // The child: replay the parent's recording.
+    std::ofstream file(out);
+    for (uint64_t digest : PlayRecordedGame(*this, std::getenv(kPlayFileVariable), "")) {
+      file << digest << "\n";
+    }
+    return;
+  }
+  TempDir work;
+  const std::string path = (work.path() / "game.rec").string();
+  const std::vector<uint64_t> recorded = PlayRecordedGame(*this, "", path);
+  Recording file;
+  ASSERT_TRUE(ReadRecording(file, path));
+  EXPECT_EQ(file.levels.at(4).snapshots.size(), 2u);
+  EXPECT_EQ(file.levels.at(30).snapshots.size(), 1u);
+  EXPECT_EQ(file.levels.at(30).snapshots[0].size(), kSnapshotBytes);
+  EXPECT_TRUE(file.levels.at(4).players.at(0).setup.has_value());
+
+  // Replayed in another process: the same state every turn, and no divergence reported.
+  const fs::path digestsOut = work.path() / "digests.txt";
+  ScopedEnv digestFile(kDigestFileVariable, digestsOut.c_str());
+  ScopedEnv playFile(kPlayFileVariable, path.c_str());
+  ChildProcess child(fs::read_symlink("/proc/self/exe").string(),
+                     {"--gtest_filter=MainLoopTest.ARecordedGameReplaysWithTheSameDigests"},
+                     work.str(), ChildProcess::Stderr::IntoOutput);
+  child.CloseStdin();
+  std::vector<std::string> childLines;
+  while (auto line = child.ReadLine(120000)) {
+    childLines.push_back(*line);
+  }
+  ASSERT_EQ(child.Wait(120000), std::optional<int>(0));
+  std::ifstream digests(digestsOut);
+  std::vector<uint64_t> replayed;
+  for (uint64_t digest; digests >> digest;) {
+    replayed.push_back(digest);
+  }
+  EXPECT_EQ(replayed, recorded);
+  for (const std::string& line : childLines) {
+    EXPECT_EQ(line.find("Playback differs"), std::string::npos) << line;
+  }
+}
+
+TEST_F(MainLoopTest, ADivergentReplayIsReportedOnceForItsLevel) {
+  TempDir work;
+  const std::string path = (work.path() / "game.rec").string();
+  PlayRecordedGame(*this, "", path);
+  Recording file;
+  ASSERT_TRUE(ReadRecording(file, path));
+  RecordedTurn& turn = file.levels.at(30).players.at(0).turns.rbegin()->second;
+  turn.seed ^= 0x100;
+  ASSERT_TRUE(WriteRecording(file, path));
+  ScopedLogCapture log;
+  PlayRecordedGame(*this, path, "");
+  const std::vector<std::string> warnings = PlaybackWarnings(log.sink());
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("level 30 turn"), std::string::npos) << warnings[0];
+}
+
+// The harness's resave: the same file played and recorded gets new snapshots and keeps
+// its turns.
+TEST_F(MainLoopTest, AResaveRenewsTheSnapshotsAndKeepsTheTurns) {
+  TempDir work;
+  const std::string path = (work.path() / "game.rec").string();
+  const std::vector<uint64_t> recorded = PlayRecordedGame(*this, "", path);
+  Recording before;
+  ASSERT_TRUE(ReadRecording(before, path));
+  Recording stale = before;
+  for (auto& [number, level] : stale.levels) {
+    for (std::vector<uint8_t>& snapshot : level.snapshots) {
+      snapshot = {1, 2, 3};
+    }
+  }
+  ASSERT_TRUE(WriteRecording(stale, path));
+  ScopedLogCapture log;
+  EXPECT_EQ(PlayRecordedGame(*this, path, path), recorded);
+  EXPECT_TRUE(PlaybackWarnings(log.sink()).empty());
+  Recording after;
+  ASSERT_TRUE(ReadRecording(after, path));
+  for (const auto& [number, level] : before.levels) {
+    SCOPED_TRACE(number);
+    EXPECT_EQ(after.levels.at(number).snapshots, level.snapshots);
+    for (const auto& [slot, player] : level.players) {
+      const RecordedPlayer& kept = after.levels.at(number).players.at(slot);
+      ASSERT_EQ(kept.turns.size(), player.turns.size());
+      for (const auto& [number, entry] : player.turns) {
+        EXPECT_EQ(kept.turns.at(number).packet, entry.packet);
+        EXPECT_EQ(kept.turns.at(number).seed, entry.seed);
+      }
+    }
+  }
+}
+
+TEST_F(MainLoopTest, AnUnreadablePlayFileIsPlayedWithoutAndReported) {
+  TempDir work;
+  const std::string path = work.Write("game.rec", std::string("KVX-HD-RecordV03\x04"));
+  ScopedLogCapture log;
+  EXPECT_EQ(PlayRecordedGame(*this, path, "").size(), 9u);
+  EXPECT_TRUE(log.sink().Contains("Recording " + path + " is not played: it could not be read"));
 }
 
 }  // namespace

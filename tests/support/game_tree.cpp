@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 #include "tests/support/config_file_builder.h"
 #include "tests/support/resource_tree.h"
@@ -15,6 +16,7 @@ const char* const kResourceFiles[] = {
     "POINTERS.TAB", "BUILD0-0.DAT", "BUILD0-0.TAB", "ETEXT.DAT",  "FTEXT.DAT",    "GTEXT.DAT",
     "ITEXT.DAT",    "BLOCK16.DAT",  "BLOCK32.DAT",  "PALD-0.DAT", "MSPRD0-0.DAT", "MSPRD0-0.TAB",
     "HSPRD0-0.DAT", "HSPRD0-0.TAB", "HFONT3.DAT",   "HFONT3.TAB", "CLRD-0.DAT",   "SPELLS.DAT"};
+const char* const kTmapPairs[] = {"TMAPS0-0", "TMAPS1-0", "TMAPS2-0"};
 constexpr std::size_t kResourceFileBytes = 2080;  // enough for the 2,080-byte spell table
 
 std::string Cased(std::string name, bool lower) {
@@ -38,7 +40,13 @@ GameTree::GameTree(const GameTreeOptions& options) {
   if (options.gameFolder) {
     dir_.MakeDir("velkor/" + Cased("GLOAMRE", lower));
     if (options.dataMarker) {
-      dir_.Write("velkor/" + Cased("GLOAMRE/CDATA/TMAPS0-0.DAT", lower), std::string(16, '\0'));
+      for (const char* pair : kTmapPairs) {
+        for (const char* suffix : {".DAT", ".TAB"}) {
+          dir_.Write("velkor/" + Cased(std::string("GLOAMRE/CDATA/") + pair + suffix, lower),
+                     std::string(16, '\0'));
+        }
+      }
+      dir_.Write("velkor/" + Cased("GLOAMRE/CDATA/VERSION.DAT", lower), std::string("<\0\0\0", 4));
     }
   }
   if (options.cdFolder) {
@@ -50,6 +58,18 @@ GameTree::GameTree(const GameTreeOptions& options) {
         cd.Write(Cased(relative, lower), ResourceTree::ContentFor(relative, kResourceFileBytes));
       }
       cd.Write(Cased("DATA/SEARCH.DAT", lower), SearchDatBytes());
+    }
+    for (const char* pair : kTmapPairs) {
+      const std::string stem = "velkor/" + Cased(std::string("CD_Files/DATA/") + pair, lower);
+      dir_.Write(stem + Cased(".DAT", lower), std::string(16, '\0'));
+      if (!std::filesystem::exists(dir_.path() / (stem + Cased(".TAB", lower)))) {
+        dir_.Write(stem + Cased(".TAB", lower), std::string(16, '\0'));
+      }
+    }
+    if (options.cdLevels) {
+      for (const char* suffix : {".DAT", ".TAB"}) {
+        dir_.Write("velkor/" + Cased(std::string("CD_Files/LEVELS/LEVELS") + suffix, lower), "");
+      }
     }
   }
 }

@@ -1,5 +1,5 @@
 #pragma once
-// A temporary game installation: the game folder (GLOAMRE) with its CDATA marker file and
+// A temporary game installation: the game folder (GLOAMRE) with its installed CDATA and
 // the CD folder (CD_Files) with the resource files the start-up loads (synthetic bytes),
 // under a folder that stands in for $HOME/velkor, and a config.json of default settings.
 #include <string>
@@ -8,8 +8,11 @@
 
 struct GameTreeOptions {
   bool gameFolder = true;       // GLOAMRE exists
-  bool dataMarker = true;       // GLOAMRE/CDATA/TMAPS0-0.DAT exists
-  bool cdFolder = true;         // CD_Files/DATA exists
+  bool dataMarker = true;       // GLOAMRE/CDATA holds TMAPS0-0.DAT (the data-found test), the
+                                // other texture-map pairs and VERSION.DAT: installed
+  bool cdFolder = true;         // CD_Files/DATA exists, with the three texture-map pairs
+  bool cdLevels = true;         // CD_Files/LEVELS holds an empty level pair (the install
+                                // copies it at every start)
   bool lowerCaseNames = false;  // write every name in lower case, as a CD copy may be
   bool resourceFiles = true;    // CD_Files/DATA holds every file the resource table loads
   bool configFile = true;       // velkor/config.json: one active profile naming both folders

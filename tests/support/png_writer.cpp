@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <zlib.h>
+
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
@@ -13,7 +15,61 @@ void AppendBytes(void* context, void* data, int size) {
   out->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
 }
 
+void PutBigEndian(std::string& out, uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    out += static_cast<char>((value >> shift) & 0xff);
+  }
+}
+
+void PutChunk(std::string& png, const char* type, const std::string& data) {
+  PutBigEndian(png, static_cast<uint32_t>(data.size()));
+  const std::string typed = std::string(type, 4) + data;
+  png += typed;
+  PutBigEndian(png, static_cast<uint32_t>(
+                        crc32(0, reinterpret_cast<const Bytef*>(typed.data()), typed.size())));
+}
+
+int ChannelsOf(int colourType) {
+  switch (colourType) {
+    case 2:
+      return 3;
+    case 4:
+      return 2;
+    case 6:
+      return 4;
+    default:
+      return 1;
+  }
+}
+
 }  // namespace
+
+std::string PngFromSamples(int width, int height, int colourType, int bitDepth,
+                           const std::vector<std::uint8_t>& samples) {
+  const std::size_t rowBytes =
+      static_cast<std::size_t>(width) * ChannelsOf(colourType) * (bitDepth / 8);
+  std::string raw;
+  for (int y = 0; y < height; ++y) {
+    raw += '\0';  // no filter
+    raw.append(reinterpret_cast<const char*>(samples.data()) + y * rowBytes, rowBytes);
+  }
+  uLongf packedSize = compressBound(raw.size());
+  std::string packed(packedSize, '\0');
+  compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+           reinterpret_cast<const Bytef*>(raw.data()), raw.size());
+  packed.resize(packedSize);
+  std::string header;
+  PutBigEndian(header, static_cast<uint32_t>(width));
+  PutBigEndian(header, static_cast<uint32_t>(height));
+  header += static_cast<char>(bitDepth);
+  header += static_cast<char>(colourType);
+  header += std::string(3, '\0');  // deflate, adaptive filters, no interlace
+  std::string png("\x89PNG\r\n\x1a\n", 8);
+  PutChunk(png, "IHDR", header);
+  PutChunk(png, "IDAT", packed);
+  PutChunk(png, "IEND", "");
+  return png;
+}
 
 std::string SolidPng(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 3);

@@ -51,30 +51,34 @@ TurnFakes::TurnFakes()
           peers(records, size);
         }
       }),
-      isPlaying_([this] { return playing; }),
-      isRecording_([this] { return recording; }),
-      getInput_([this](int16_t level, int32_t slot, uint32_t turn, RecordedInput& out) {
-        const auto found = recorded.find({level, slot, turn});
-        if (!playing || found == recorded.end()) {
-          return false;
-        }
-        out = found->second;
-        return true;
-      }),
-      recordInput_([this](int16_t level, int32_t slot, uint32_t turn, uint32_t seed,
+      isPlaying_(RecorderHooks.isPlaying, [this] { return playing; }),
+      isRecording_(RecorderHooks.isRecording, [this] { return recording; }),
+      getInput_(RecorderHooks.getRecordedInput,
+                [this](int16_t level, int32_t slot, uint32_t turn, RecordedInput& out) {
+                  const auto found = recorded.find({level, slot, turn});
+                  if (!playing || found == recorded.end()) {
+                    return false;
+                  }
+                  out = found->second;
+                  return true;
+                }),
+      recordInput_(RecorderHooks.recordInput,
+                   [this](int16_t level, int32_t slot, uint32_t turn, uint32_t seed,
                           const PlayerInput& packet) {
-        Add("record input " + std::to_string(level) + " " + std::to_string(slot) + " " +
-            std::to_string(turn) + " " + std::to_string(seed) + " " +
-            std::to_string(packet.PlayerAction_byte0));
-      }),
-      hasSetup_([this](int16_t level, int32_t slot) {
-        return setups.count({level, slot}) != 0;
-      }),
-      recordSetup_([this](int16_t level, int32_t slot, const RecordedPlayerSetup&) {
-        Add("record setup " + std::to_string(level) + " " + std::to_string(slot));
-        setups.insert({level, slot});
-      }),
-      movie_([this](PlayerInput* packet) {
+                     Add("record input " + std::to_string(level) + " " + std::to_string(slot) +
+                         " " + std::to_string(turn) + " " + std::to_string(seed) + " " +
+                         std::to_string(packet.PlayerAction_byte0));
+                   }),
+      hasSetup_(RecorderHooks.hasRecordedPlayer,
+                [this](int16_t level, int32_t slot) {
+                  return setups.count({level, slot}) != 0;
+                }),
+      recordSetup_(RecorderHooks.recordPlayerSetup,
+                   [this](int16_t level, int32_t slot, const RecordedPlayerSetup&) {
+                     Add("record setup " + std::to_string(level) + " " + std::to_string(slot));
+                     setups.insert({level, slot});
+                   }),
+      movie_(MoviePlaybackHook, [this](PlayerInput* packet) {
         Add("movie " + std::to_string(packet - D41A0_0.playerInputs_0x6E3E));
       }) {}
 

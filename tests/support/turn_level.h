@@ -15,8 +15,11 @@
 
 #include "engine/actors/actors.h"
 #include "engine/net/net.h"
+#include "engine/shell/core/floor_hook.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/pending.h"
+#include "engine/shell/demo_movie.h"
+#include "engine/shell/recorder.h"
 #include "engine/shell/shell_services.h"
 #include "engine/ui/ingame/in_game_hooks.h"
 #include "engine/ui/ingame/in_game_options.h"
@@ -57,13 +60,13 @@ class TurnFakes {
   LoadedTexts texts_{LoadedTexts::NumberedTexts()};
   ScopedPendingFake<&UpdateSlotStates> slotStates_;
   ScopedPendingFake<&ExchangePlayerPackets> exchange_;
-  ScopedPendingFake<&RecordingIsPlaying> isPlaying_;
-  ScopedPendingFake<&RecordingIsRecording> isRecording_;
-  ScopedPendingFake<&GetRecordedInput> getInput_;
-  ScopedPendingFake<&RecordInput> recordInput_;
-  ScopedPendingFake<&HasRecordedPlayer> hasSetup_;
-  ScopedPendingFake<&RecordPlayerSetup> recordSetup_;
-  ScopedPendingFake<&MoviePlayback> movie_;
+  ScopedHook<bool()> isPlaying_;
+  ScopedHook<bool()> isRecording_;
+  ScopedHook<bool(int16_t, int32_t, uint32_t, RecordedInput&)> getInput_;
+  ScopedHook<void(int16_t, int32_t, uint32_t, uint32_t, const PlayerInput&)> recordInput_;
+  ScopedHook<bool(int16_t, int32_t)> hasSetup_;
+  ScopedHook<void(int16_t, int32_t, const RecordedPlayerSetup&)> recordSetup_;
+  ScopedHook<void(PlayerInput*)> movie_;
 };
 
 // Every global outside the game-state block that a turn reads or changes, and the block

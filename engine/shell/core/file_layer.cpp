@@ -172,6 +172,22 @@ int32_t WriteWholeFile(const char* path, const void* buffer, uint32_t length) {
   return static_cast<int32_t>(written);
 }
 
+bool ReplaceFile(const std::string& path, const std::function<bool(FILE* file)>& write) {
+  const std::string target = ResolveDataPath(path);
+  const std::string temporary = target + ".tmp";
+  FILE* file = std::fopen(temporary.c_str(), "wb");
+  if (file == nullptr) {
+    return false;
+  }
+  const bool written = write(file);
+  const bool closed = std::fclose(file) == 0;
+  if (written && closed && std::rename(temporary.c_str(), target.c_str()) == 0) {
+    return true;
+  }
+  std::remove(temporary.c_str());
+  return false;
+}
+
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes, std::size_t limit) {
   bytes.clear();
   FILE* file = myopen(path, kOpenRead);

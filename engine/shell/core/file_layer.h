@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,9 @@ uint32_t myread(FILE* file, void* buffer, uint32_t length);
 // Creates `path`, writes `length` bytes and closes it: the bytes written, -1 when it
 // cannot be created.
 int32_t WriteWholeFile(const char* path, const void* buffer, uint32_t length);
+// Lets `write` fill "<path>.tmp" and renames that over `path` once `write` returned true and
+// the file closed; false on any failure, with `path` as it was and no temporary file left.
+bool ReplaceFile(const std::string& path, const std::function<bool(FILE* file)>& write);
 // Reads all of `path` into `bytes`; false (and `bytes` empty) when it cannot be opened or
 // read whole, or holds more than `limit` bytes.
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes, std::size_t limit);

@@ -1,0 +1,103 @@
+// The game folder's working folders, and the install of the CD's texture maps and levels
+// into it, marked done by CDATA/VERSION.DAT.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "engine/shell/core/command_line_options.h"
+#include "engine/shell/core/config_globals.h"
+#include "engine/shell/core/debug_text.h"
+#include "engine/shell/core/file_layer.h"
+#include "engine/shell/core/game_folders.h"
+#include "engine/shell/core/game_state.h"
+#include "engine/shell/core/harness_flags.h"
+#include "engine/shell/core/process_state.h"
+#include "engine/shell/data/resource_table.h"
+#include "engine/shell/game_main.h"
+#include "engine/shell/shell_services.h"
+
+namespace {
+
+constexpr uint8_t kInstalledMark = '<';
+constexpr uint8_t kSkipLevelsInstall = 0x08;  // GameModeFlags[0]
+constexpr const char* kTmapPairs[] = {"TMAPS0-0", "TMAPS1-0", "TMAPS2-0"};
+
+bool DatOpens(const std::string& folder, const std::string& subFolder, const char* pair) {
+  const std::string path = FindDataFileIn(folder, subFolder, std::string(pair) + ".DAT");
+  FILE* file = path.empty() ? nullptr : myopen(path.c_str(), kOpenRead);
+  if (file == nullptr) {
+    return false;
+  }
+  std::fclose(file);
+  return true;
+}
+
+// kept: with the mark in place only the two DATs are opened; a missing TAB goes unnoticed.
+bool PairNeeded(uint8_t mark, const char* pair) {
+  return mark != kInstalledMark || !DatOpens(ConfigGlobals.gameFolder, "CDATA", pair) ||
+         !DatOpens(ConfigGlobals.cdFolder, "DATA", pair);
+}
+
+bool CopyPair(const std::string& from, const std::string& to, const char* name) {
+  const uint8_t result = CopyDataFilePair(from.c_str(), to.c_str(), name);
+  ProgressText("\n");
+  return result == 0;
+}
+
+std::string Folder(const std::string& folder, const char* subFolder) {
+  return FindDataFileStr(folder + "/" + subFolder);
+}
+
+}  // namespace
+
+bool CreateSetupDirectory(const char* name) {
+  if (myaccess(ResolvedGameFolder.c_str()) == -1 && mymkdir(ResolvedGameFolder.c_str()) != 0) {
+    return false;
+  }
+  const std::string path = ResolvedGameFolder + "/" + name;
+  return myaccess(path.c_str()) != -1 || mymkdir(path.c_str()) == 0;
+}
+
+bool InstallGameData() {
+  uint8_t* const buffer = ProcessBuffers.fileBuffer;
+  buffer[0] = 0;
+  if (!PackedDataFile.empty()) {
+    return true;
+  }
+  ProcessBuffers.textBuffers[0][0] = 0;
+  ProgressText("Checking Setup Version ..");
+  const std::string marker = FindDataFileIn(ConfigGlobals.gameFolder, "CDATA", "VERSION.DAT");
+  LoadPackedFile(marker.c_str(), buffer, ProcessBuffers.kFileBufferBytes);
+  const uint8_t mark = buffer[0];
+  ProgressText("\n");
+  for (int step = 0; step < 3; ++step) {
+    const char* pair = kTmapPairs[step];
+    if (!PairNeeded(mark, pair)) {
+      continue;
+    }
+    if (step == 0) {
+      SkipScreensFlag = 0;  // a fresh installation shows the introduction screens
+    }
+    char text[40];
+    std::snprintf(text, sizeof text, "Creating Setup Directories %d ..", step + 1);
+    ProgressText(text);
+    if (!CopyPair(Folder(ConfigGlobals.cdFolder, "DATA"), Folder(ConfigGlobals.gameFolder, "CDATA"),
+                  pair)) {
+      return false;
+    }
+  }
+  // kept: the levels are copied over the custom-levels folder's copy on every start.
+  if ((GameModeFlags[0] & kSkipLevelsInstall) == 0) {
+    ProgressText("Setting Up Levels ..");
+    if (!CopyPair(Folder(ConfigGlobals.cdFolder, "LEVELS"), CustomLevelsFolder(), "LEVELS")) {
+      return false;
+    }
+  }
+  if (mark != kInstalledMark) {
+    const uint8_t installed[4] = {kInstalledMark, 0, 0, 0};
+    // kept: the marker's write is not checked; the next start then installs again.
+    WriteWholeFile(FindDataFileIn(ConfigGlobals.gameFolder, "CDATA", "VERSION.DAT").c_str(),
+                   installed, sizeof installed);
+  }
+  return true;
+}

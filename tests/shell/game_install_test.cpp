@@ -1,0 +1,173 @@
+// The install of the CD's texture maps and levels into the game folder, start after start,
+// and the game folder's working folders.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/shell/core/command_line_options.h"
+#include "engine/shell/core/config_globals.h"
+#include "engine/shell/core/game_state.h"
+#include "engine/shell/core/harness_flags.h"
+#include "engine/shell/core/process_state.h"
+#include "engine/shell/shell_services.h"
+#include "tests/support/forked_child.h"
+#include "tests/support/game_tree.h"
+#include "tests/support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kPairs[] = {"TMAPS0-0", "TMAPS1-0", "TMAPS2-0"};
+
+class GameInstallTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::memcpy(savedFlags_, GameModeFlags, sizeof savedFlags_);
+    GameModeFlags[0] = 0;
+    AllocateProcessBuffers();
+    ConfigGlobals.gameFolder = "GLOAMRE";
+    ConfigGlobals.cdFolder = "CD_Files";
+    ResolvedGameFolder = Root() + "/GLOAMRE";
+    for (const char* pair : kPairs) {
+      tree_.Write(std::string("CD_Files/DATA/") + pair + ".DAT", CdBytes(pair, ".DAT"));
+      tree_.Write(std::string("CD_Files/DATA/") + pair + ".TAB", CdBytes(pair, ".TAB"));
+    }
+    tree_.Write("CD_Files/LEVELS/LEVELS.DAT", CdBytes("LEVELS", ".DAT"));
+    tree_.Write("CD_Files/LEVELS/LEVELS.TAB", CdBytes("LEVELS", ".TAB"));
+    ASSERT_TRUE(CreateSetupDirectory("CDATA"));
+    ASSERT_TRUE(CreateSetupDirectory("CLEVELS"));
+  }
+  void TearDown() override {
+    FreeProcessBuffers();
+    ConfigGlobals = ConfigGlobalsRecord{};
+    ResolvedGameFolder.clear();
+    PackedDataFile.clear();
+    SkipScreensFlag = 0;
+    std::memcpy(GameModeFlags, savedFlags_, sizeof savedFlags_);
+  }
+
+  std::string Root() const { return tree_.root(); }
+  std::string Installed(const std::string& relative) const {
+    const fs::path path = fs::path(Root()) / "GLOAMRE" / relative;
+    return fs::exists(path) ? ReadFileBytes(path) : "(none)";
+  }
+  static std::string CdBytes(const std::string& pair, const char* suffix) {
+    return "cd " + pair + suffix;
+  }
+  // The installed files that hold the CD's bytes, each replaced by "local" afterwards so
+  // that the next start shows what it copies.
+  std::vector<std::string> TakeCopied() const {
+    std::vector<std::string> copied;
+    for (const char* pair : kPairs) {
+      for (const char* suffix : {".DAT", ".TAB"}) {
+        if (Installed(std::string("CDATA/") + pair + suffix) == CdBytes(pair, suffix)) {
+          copied.push_back(std::string(pair) + suffix);
+          tree_.Write(std::string("GLOAMRE/CDATA/") + pair + suffix, "local");
+        }
+      }
+    }
+    if (Installed("CLEVELS/LEVELS.DAT") == CdBytes("LEVELS", ".DAT")) {
+      copied.push_back("LEVELS");
+      tree_.Write("GLOAMRE/CLEVELS/LEVELS.DAT", "local");
+    }
+    return copied;
+  }
+
+  GameTree tree_{GameTreeOptions{.dataMarker = false}};
+  ScopedEnv home_{"HOME", tree_.home().c_str()};
+  uint8_t savedFlags_[4] = {};
+};
+
+TEST_F(GameInstallTest, EachStartCopiesWhatIsMissing) {
+  const std::string installed("<\0\0\0", 4);
+  struct Start {
+    const char* name;
+    std::function<void()> before;
+    bool result;
+    std::vector<std::string> copied;
+    std::string marker;
+    uint8_t skipScreens;  // 1 before each start
+  };
+  const std::vector<Start> starts = {
+      {"first",
+       [] {},
+       true,
+       {"TMAPS0-0.DAT", "TMAPS0-0.TAB", "TMAPS1-0.DAT", "TMAPS1-0.TAB", "TMAPS2-0.DAT",
+        "TMAPS2-0.TAB", "LEVELS"},
+       installed,
+       0},
+      {"second", [] {}, true, {"LEVELS"}, installed, 1},
+      {"marker X",
+       [this] { tree_.Write("GLOAMRE/CDATA/VERSION.DAT", "X\0\0\0"); },
+       true,
+       {"TMAPS0-0.DAT", "TMAPS0-0.TAB", "TMAPS1-0.DAT", "TMAPS1-0.TAB", "TMAPS2-0.DAT",
+        "TMAPS2-0.TAB", "LEVELS"},
+       installed,
+       0},
+      {"TMAPS1-0.DAT deleted",
+       [this] { fs::remove(Root() + "/GLOAMRE/CDATA/TMAPS1-0.DAT"); },
+       true,
+       {"TMAPS1-0.DAT", "TMAPS1-0.TAB", "LEVELS"},
+       installed,
+       1},
+      {"CD levels missing",
+       [this] { fs::remove_all(Root() + "/CD_Files/LEVELS"); },
+       false,
+       {},
+       installed,
+       1},
+      {"CD levels missing, levels not installed",
+       [] { GameModeFlags[0] = 0x08; },
+       true,
+       {},
+       installed,
+       1},
+  };
+  for (const Start& start : starts) {
+    SCOPED_TRACE(start.name);
+    start.before();
+    SkipScreensFlag = 1;
+    EXPECT_EQ(InstallGameData(), start.result);
+    EXPECT_EQ(TakeCopied(), start.copied);
+    EXPECT_EQ(Installed("CDATA/VERSION.DAT"), start.marker);
+    EXPECT_EQ(+SkipScreensFlag, +start.skipScreens);
+  }
+}
+
+TEST_F(GameInstallTest, APackedDataFileInstallsNothing) {
+  PackedDataFile = "packed.dat";
+  EXPECT_TRUE(InstallGameData());
+  EXPECT_TRUE(TakeCopied().empty());
+  EXPECT_EQ(Installed("CDATA/VERSION.DAT"), "(none)");
+}
+
+// mend: a copy cut short left a partial DAT that every later start took as installed.
+TEST_F(GameInstallTest, ACopyCutShortLeavesNoFileAndTheNextStartCopiesIt) {
+  tree_.Write("CD_Files/DATA/TMAPS0-0.DAT", std::string(300000, 'x'));
+  const int status = RunWithFileSizeLimit(100000, [] { return InstallGameData() ? 1 : 0; });
+  ASSERT_NE(status, kChildSetUpFailed);
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(fs::exists(Root() + "/GLOAMRE/CDATA/TMAPS0-0.DAT"));
+  EXPECT_FALSE(fs::exists(Root() + "/GLOAMRE/CDATA/TMAPS0-0.DAT.tmp"));
+  EXPECT_EQ(Installed("CDATA/VERSION.DAT"), "(none)");
+  EXPECT_TRUE(InstallGameData());
+  EXPECT_EQ(fs::file_size(Root() + "/GLOAMRE/CDATA/TMAPS0-0.DAT"), 300000u);
+}
+
+TEST_F(GameInstallTest, SetupFoldersAreMadeWhenMissing) {
+  EXPECT_TRUE(CreateSetupDirectory("SAVE"));
+  EXPECT_TRUE(fs::is_directory(Root() + "/GLOAMRE/SAVE"));
+  EXPECT_TRUE(CreateSetupDirectory("SAVE")) << "an existing folder";
+  tree_.Write("GLOAMRE/SHOTS", "a file");
+  EXPECT_FALSE(CreateSetupDirectory("SHOTS"));
+  ResolvedGameFolder = Root() + "/NEW";
+  EXPECT_TRUE(CreateSetupDirectory("CDATA"));
+  EXPECT_TRUE(fs::is_directory(Root() + "/NEW/CDATA"));
+}
+
+}  // namespace
