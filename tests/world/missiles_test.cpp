@@ -143,6 +143,43 @@ TEST(MissileFlight, LifeOf21MakesTwentyTwoMovesThenHandsItsImpactOver) {
   EXPECT_TRUE(w.experience.Awards().empty()) << "no hit, no experience";
 }
 
+struct HandOverCase {
+  uint8_t kind;
+  int32_t life, maxLife;  // the effect's after the hand-over; kUntouched: as created
+  uint8_t parameter;      // the effect's byte_0x46_70
+};
+constexpr int32_t kUntouched = -12345;
+
+// Each state gives the effect the missile's parameter (43 here) in its own way.
+TEST(MissileFlight, EachStateHandsTheParameterOnInItsOwnWay) {
+  const HandOverCase cases[] = {
+      {2, 43, kUntouched, 43}, {5, 43, kUntouched, 43}, {3, 43, 43, 43},
+      {4, kUntouched, 43, 0},  {30, kUntouched, 43, 0}, {22, 43, kUntouched, 0},
+      {23, 32, 32, 0},         {26, 344, 344, 43},      {6, kUntouched, kUntouched, 43},
+      {28, 30, 30, 43},
+  };
+  for (const HandOverCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << +c.kind);
+    MissileWorld w;
+    Axis3D corner{At(250), At(250), 0};
+    const Thing* plain = CreateFromCreationRow(10, 0, corner);
+    const int32_t createdLife = plain->dword_0x8, createdMax = plain->dword_0x4;
+    FreeThing(const_cast<Thing*>(plain));
+    Thing* missile = w.Missile(c.kind, {At(60), At(100), kHigh});
+    missile->byte_0x46_70 = 43;
+    missile->dword_0x8 = 0;
+    RunTurn(missile);
+    ASSERT_TRUE(Dead(missile));
+    std::vector<Thing*> effects = Made(10, w.effectModel);
+    std::erase_if(effects,
+                  [](const Thing* e) { return e->word_0x1A_26 == 0 || e->dword_0x8 == 4; });
+    ASSERT_EQ(effects.size(), 1u);
+    EXPECT_EQ(+effects[0]->dword_0x8, c.life == kUntouched ? createdLife : c.life);
+    EXPECT_EQ(+effects[0]->dword_0x4, c.maxLife == kUntouched ? createdMax : c.maxLife);
+    EXPECT_EQ(+effects[0]->byte_0x46_70, c.parameter);
+  }
+}
+
 struct LandingCase {
   const char* name;
   uint8_t kind;
