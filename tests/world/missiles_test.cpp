@@ -534,6 +534,52 @@ TEST(HitOnlyFlight, EndsWithoutAnyEffectUnlessItHits) {
   EXPECT_TRUE(Made(10, ModelOfRow(10, 12)).empty());
 }
 
+TEST(ManaFlights, HitManaWithTheNarrowerScanAndFeedTheManaSpell) {
+  struct Case {
+    const char* name;
+    uint8_t kind;
+    uint8_t effectRow;
+    uint8_t firstRow;  // made before the effect; 255: none
+  };
+  const Case cases[] = {
+      {"mana seeker", 1, 0, 255},
+      {"hit-only", 17, 0, 12},
+      {"hit-only draining", 17, 69, 70},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MissileWorld w;
+    const Axis3D from{At(60), At(100), kGround};
+    Thing* ball = w.world.Spawn(10, 39, 41, {static_cast<uint16_t>(from.x + 384), from.y, kGround});
+    ball->struct_byte_0xc_12_15 |= kThingSolid;
+    ball->array_0x52_82 = {0, 128, 128, 128};
+    Thing* solidWizard = w.Rival({static_cast<uint16_t>(from.x + 384), from.y, kGround});
+    solidWizard->array_0x52_82 = {0, 8, 8, 8};  // not a candidate of the narrower scan
+    Thing* missile = w.Missile(c.kind, from);
+    missile->byte_0x44_68 = c.effectRow;
+    missile->dword_0x10_16 = 77;
+    const uint8_t effectModel = ModelOfRow(10, c.effectRow);
+    const size_t before = Made(10, effectModel).size();
+    RunTurn(missile);
+    EXPECT_TRUE(Dead(missile));
+    const std::vector<Thing*> effects = Made(10, effectModel);
+    ASSERT_EQ(effects.size(), before + 1);
+    const Thing* effect = effects.back();
+    EXPECT_EQ(+effect->word_0x1A_26, IndexOf(w.owner));
+    EXPECT_EQ(+effect->word_0x96_150, c.kind == 17 ? IndexOf(ball) : 0)
+        << "the mana seeker's effect takes owner, heading and pitch only";
+    if (c.firstRow != 255) {
+      EXPECT_FALSE(Made(10, ModelOfRow(10, c.firstRow)).empty());
+      EXPECT_EQ(+effect->dword_0x10_16, 77u);
+    }
+    using Awards = std::vector<ScopedExperienceRecording::Award>;
+    const Awards expected = c.kind == 1 ? Awards{{IndexOf(w.owner), 1, 1}} : Awards{};
+    EXPECT_EQ(w.experience.Awards(), expected)
+        << "the mana seeker feeds its spell whoever launched it; the hit-only missile only a "
+           "spell object's";
+  }
+}
+
 TEST(AreaBlastFlight, SoundsByTheSeedAndDamagesTheAreaAtItsEnd) {
   for (const uint32_t seed : {10u, 11u}) {
     SCOPED_TRACE(seed);
