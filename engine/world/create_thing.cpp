@@ -12,6 +12,7 @@
 #include "engine/shell/core/map_planes.h"
 #include "engine/shell/core/shell_globals.h"
 #include "engine/world/collisions.h"
+#include "engine/world/effect_conventions.h"
 #include "engine/world/procedure_dispatch.h"
 #include "engine/world/terrain_queries.h"
 #include "engine/world/thing_table.h"
@@ -36,11 +37,6 @@ bool MultiplayerGame() { return (GameModeFlags[kMultiplayerFlagByte] & kMultipla
 uint16_t StepSeed(Thing& thing) {
   thing.word_0x14_20 = static_cast<uint16_t>(thing.word_0x14_20 * 9377 + 9439);
   return thing.word_0x14_20;
-}
-
-uint32_t StepGameSeed() {
-  D41A0_0.dword_0x8 = D41A0_0.dword_0x8 * 9377u + 9439u;
-  return D41A0_0.dword_0x8;
 }
 
 // The class and model bytes as one word, then the first state.
@@ -894,6 +890,16 @@ Thing* CreateBasicMissile(Axis3D& position) {
   FullLife(*thing);
   SetThingAnimation(*thing, 340);
   AddDynamicLight(thing, 128, 1, 0);
+  return thing;
+}
+
+Thing* CreateBoltSegment(Axis3D& position) {
+  Thing* thing = NewThing(9, 9, 14);
+  if (thing == nullptr) {
+    return nullptr;
+  }
+  Link(*thing, position);
+  SetThingAnimation(*thing, 216);
   return thing;
 }
 

@@ -56,6 +56,8 @@ Thing* CreateTree(Axis3D& position);  // moves the caller's x and y
 Thing* CreateCaveScenery(Axis3D& position);
 Thing* CreateBarrelOrVase(Axis3D& position, uint8_t model, uint8_t state, uint16_t animation);
 Thing* CreateBasicMissile(Axis3D& position);
+// One piece of a bolt's drawn path: class 9 model 9 in state 14, animation 216.
+Thing* CreateBoltSegment(Axis3D& position);
 Thing* CreatePuff(Axis3D& position, uint8_t model, uint8_t state, uint16_t animation,
                   int32_t maxLife);
 Thing* CreateLavaBall(Axis3D& position);

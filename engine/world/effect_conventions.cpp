@@ -37,6 +37,11 @@ uint16_t StepThingSeed(Thing* thing) {
   return thing->word_0x14_20;
 }
 
+uint32_t StepGameSeed() {
+  D41A0_0.dword_0x8 = D41A0_0.dword_0x8 * 9377u + 9439u;
+  return D41A0_0.dword_0x8;
+}
+
 uint32_t EffectDistance(int dx, int dy) {
   const int64_t x = static_cast<int16_t>(dx), y = static_cast<int16_t>(dy);
   return IntegerSqrt(static_cast<uint32_t>(x * x + y * y));

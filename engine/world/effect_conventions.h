@@ -25,6 +25,8 @@ bool LifeRanOut(Thing* thing);
 bool FirstEffectTurn(Thing* thing);
 // One step of the thing's own 16-bit seed; the new seed.
 uint16_t StepThingSeed(Thing* thing);
+// One step of the game's own seed (dword_0x8 of the game state); the new seed.
+uint32_t StepGameSeed();
 // The integer distance of the signed 16-bit differences (dx, dy).
 uint32_t EffectDistance(int dx, int dy);
 // `value` spread over `radius`: value at the centre, 0 at the rim and beyond.

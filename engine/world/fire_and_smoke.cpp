@@ -129,11 +129,6 @@ void DriftSmoke(Thing* puff, AnimationBounds look) {
   }
 }
 
-uint32_t StepGameSeed() {
-  D41A0_0.dword_0x8 = D41A0_0.dword_0x8 * 9377u + 9439u;
-  return D41A0_0.dword_0x8;
-}
-
 // --- Fire rings ---
 
 void BurnRing(Thing* ring, uint32_t rings, bool lesser) {

@@ -58,8 +58,6 @@ bool HasRoom(const Thing* ball, uint16_t x, uint16_t y) {
   return LimitHeightAt(x, y) >= TerrainHeightAt(x, y) + RestHeight(ball) + HalfZ(ball);
 }
 
-bool OnWater(const Axis3D& at) { return CellTileMoveMask(MapTilePlane[PositionCell(at)]) == 1; }
-
 void SplashAt(Axis3D at) {
   if (Thing* splash = CreateFromCreationRow(10, 5, at)) {
     RequestThingSound(ThingIndex(splash), -1, kSplashSound);
@@ -272,7 +270,7 @@ void FireBoltAtClaimant(Thing* ball, Thing* claimant) {
   }
   AimAtClaimant(bolt, ball, claimant);
   RequestThingSound(ThingIndex(bolt), -1, kBoltSound);
-  if (OnWater(bolt->array_0x4C_76)) {
+  if (OnWaterCell(bolt->array_0x4C_76)) {
     SplashAt(bolt->array_0x4C_76);
   }
 }
@@ -357,7 +355,7 @@ void FlyArc(Thing* ball) {
   if (Signed(now.z) < ground) {
     now.z = static_cast<uint16_t>(ground);
     ball->word_0x82_130 = 0;
-    if (OnWater(now)) {
+    if (OnWaterCell(now)) {
       ball->word_0x2C_44 = 0;
       SplashAt(now);
     } else {

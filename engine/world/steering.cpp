@@ -7,9 +7,7 @@
 #include "engine/world/thing_motion.h"
 #include "engine/world/thing_types.h"
 
-namespace {
-
-void SteerAt(Thing* thing, const Axis3D& aim) {
+void SteerTowardsPoint(Thing* thing, const Axis3D& aim) {
   const ThingTypeRecord& kind = *thing->dword_0xA0_160x;
   thing->word_0x20_32 = HeadingTo(thing->array_0x4C_76, aim);
   thing->word_0x22_34 = PitchAngle(thing->array_0x4C_76, aim);
@@ -23,14 +21,14 @@ void SteerAt(Thing* thing, const Axis3D& aim) {
   thing->word_0x1E_30 = static_cast<uint16_t>((thing->word_0x1E_30 + climb) & kAngleMask);
 }
 
-}  // namespace
-
-void SteerTowardsThing(Thing* thing, const Thing* target) { SteerAt(thing, target->array_0x4C_76); }
+void SteerTowardsThing(Thing* thing, const Thing* target) {
+  SteerTowardsPoint(thing, target->array_0x4C_76);
+}
 
 void SteerTowards(Thing* thing, const Thing* target) {
   Axis3D aim = target->array_0x4C_76;
   if (target->subtype_0x40_64 != 2) {
     aim.z = static_cast<uint16_t>(aim.z + target->array_0x52_82.yaw);
   }
-  SteerAt(thing, aim);
+  SteerTowardsPoint(thing, aim);
 }

@@ -1,8 +1,13 @@
 #pragma once
 // Turning a moving thing towards a target within its kind's turn limits (the missiles' way
 // of homing).
+#include "engine/shell/core/record_fields.h"
+
 struct Thing;
 
+// Wanted heading and pitch at `aim`; heading and pitch turn towards them by at most the kind
+// record's turn limits.
+void SteerTowardsPoint(Thing* thing, const Axis3D& aim);
 // Wanted heading and pitch at the target's position; heading and pitch turn towards them by
 // at most the kind record's turn limits.
 void SteerTowardsThing(Thing* thing, const Thing* target);

@@ -47,24 +47,6 @@ constexpr int kLauncherClimb = 64;
 int16_t Signed(uint16_t value) { return static_cast<int16_t>(value); }
 bool IsCave() { return CaveLevel != 0; }
 
-bool IsLiving(const Thing* thing) {
-  return thing != nullptr && thing != &ThingAt(0) && thing->type_0x3F_63 != 0 &&
-         thing->dword_0x8 >= 0 && !(thing->struct_byte_0xc_12_15 & kThingDead);
-}
-
-// The members chained after `head` by word_0x34_52.
-template <typename Visit>
-void ForEachChainMember(const Thing* head, Visit visit) {
-  // mend: the links come from saves too: a link past the table or a cycle ran the walk out
-  // of the things or for ever; the walk ends at 0, a bad index or 1,000 links.
-  uint16_t index = head->word_0x34_52;
-  for (std::size_t links = 0; index != 0 && index < kThingCount && links < kThingCount; ++links) {
-    Thing& member = ThingAt(index);
-    index = member.word_0x34_52;
-    visit(&member);
-  }
-}
-
 bool Facing(const Thing* wizard, const Thing* gate) {
   const int toward = HeadingTo(wizard->array_0x4C_76, gate->array_0x4C_76);
   const int apart = (wizard->word_0x1C_28 - toward) & kAngleMask;

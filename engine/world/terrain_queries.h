@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "engine/shell/core/map_planes.h"
+#include "engine/shell/core/record_fields.h"
 
 struct Thing;
 
@@ -61,6 +62,10 @@ void RefreshShade(int cell);
 
 // The movement class bit of a tile type; 1 is water.
 uint32_t CellTileMoveMask(uint8_t tileType);
+// Whether the cell under the position is water.
+inline bool OnWaterCell(const Axis3D& at) {
+  return CellTileMoveMask(MapTilePlane[((at.y >> 8) << 8) | (at.x >> 8)]) == 1;
+}
 
 // Adds `delta` to a cell's height, clamped to 0..200, and updates its kind and tiles. With
 // `protect`, a cell marked built-on (terrain bit 7) is left alone and the result is true.

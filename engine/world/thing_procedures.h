@@ -29,11 +29,11 @@ struct Thing;
 
 // clang-format off
 #define VELKOR_WORLD_THING_PROCEDURES(X) \
-  X(void, AreaBlastFlightState_2482E0, pending, (Thing* thing), (thing)) \
+  X(void, AreaBlastFlightState_2482E0, built, (Thing* thing), (thing)) \
   X(void, BannerState_217AE0, built, (Thing* thing), (thing)) \
   X(void, BarrelState_2462A0, built, (Thing* thing), (thing)) \
-  X(void, BoltSegmentState_248410, pending, (Thing* thing), (thing)) \
-  X(void, BoltStrikeState_247750, pending, (Thing* thing), (thing)) \
+  X(void, BoltSegmentState_248410, built, (Thing* thing), (thing)) \
+  X(void, BoltStrikeState_247750, built, (Thing* thing), (thing)) \
   X(void, BuildFootprintObject, built, (Thing* thing), (thing)) \
   X(void, CastleBlastState_214E20, built, (Thing* thing), (thing)) \
   X(void, CaveDoorState_23C100, built, (Thing* thing), (thing)) \
@@ -55,43 +55,43 @@ struct Thing;
   X(void, EffectTimerState_212890, built, (Thing* thing), (thing)) \
   X(void, EffectTimerState_21B630, built, (Thing* thing), (thing)) \
   X(void, EventBlastState_212120, built, (Thing* thing), (thing)) \
-  X(void, FireballFlightState_246B30, pending, (Thing* thing), (thing)) \
-  X(void, FireballFlightState_246B50, pending, (Thing* thing), (thing)) \
+  X(void, FireballFlightState_246B30, built, (Thing* thing), (thing)) \
+  X(void, FireballFlightState_246B50, built, (Thing* thing), (thing)) \
   X(void, GroundGateState_23AF60, built, (Thing* thing), (thing)) \
-  X(void, HitOnlyFlightState_2484C0, pending, (Thing* thing), (thing)) \
-  X(void, ImpactAtOnceState_2486F0, pending, (Thing* thing), (thing)) \
+  X(void, HitOnlyFlightState_2484C0, built, (Thing* thing), (thing)) \
+  X(void, ImpactAtOnceState_2486F0, built, (Thing* thing), (thing)) \
   X(void, LandLineState_2153F0, built, (Thing* thing), (thing)) \
   X(void, LavaTrailState_2154A0, built, (Thing* thing), (thing)) \
   X(void, LavaWalkerState_213530, built, (Thing* thing), (thing)) \
   X(void, LevelEndMarkerAState_23AC40, built, (Thing* thing), (thing)) \
   X(void, LevelEndMarkerBState_23AC60, built, (Thing* thing), (thing)) \
-  X(void, LongFlightState_247FD0, pending, (Thing* thing), (thing)) \
+  X(void, LongFlightState_247FD0, built, (Thing* thing), (thing)) \
   X(void, ManaMagnetState_219D80, built, (Thing* thing), (thing)) \
-  X(void, ManaSeekerFlightState_246F60, pending, (Thing* thing), (thing)) \
+  X(void, ManaSeekerFlightState_246F60, built, (Thing* thing), (thing)) \
   X(void, MarkedTimerState_216600, built, (Thing* thing), (thing)) \
-  X(void, MarkerHunterFlightState_248960, pending, (Thing* thing), (thing)) \
-  X(void, MissileFlightState_247160, pending, (Thing* thing), (thing)) \
-  X(void, MissileFlightState_247250, pending, (Thing* thing), (thing)) \
-  X(void, MissileFlightState_247280, pending, (Thing* thing), (thing)) \
-  X(void, MissileFlightState_2472A0, pending, (Thing* thing), (thing)) \
-  X(void, MissileFlightState_247FB0, pending, (Thing* thing), (thing)) \
-  X(void, MissileFlightState_248430, pending, (Thing* thing), (thing)) \
-  X(void, MissileFlightState_248450, pending, (Thing* thing), (thing)) \
-  X(void, MissileFlightState_248740, pending, (Thing* thing), (thing)) \
-  X(void, MissileFlightState_248760, pending, (Thing* thing), (thing)) \
-  X(void, MissileFlightState_248780, pending, (Thing* thing), (thing)) \
-  X(void, MissileFlightState_2487A0, pending, (Thing* thing), (thing)) \
-  X(void, MissileFlightState_2487D0, pending, (Thing* thing), (thing)) \
-  X(void, MissileFlightState_248890, pending, (Thing* thing), (thing)) \
-  X(void, MissileFlightState_2488E0, pending, (Thing* thing), (thing)) \
-  X(void, MissileFlightState_248910, pending, (Thing* thing), (thing)) \
-  X(void, MissileFlightState_248940, pending, (Thing* thing), (thing)) \
+  X(void, MarkerHunterFlightState_248960, built, (Thing* thing), (thing)) \
+  X(void, MissileFlightState_247160, built, (Thing* thing), (thing)) \
+  X(void, MissileFlightState_247250, built, (Thing* thing), (thing)) \
+  X(void, MissileFlightState_247280, built, (Thing* thing), (thing)) \
+  X(void, MissileFlightState_2472A0, built, (Thing* thing), (thing)) \
+  X(void, MissileFlightState_247FB0, built, (Thing* thing), (thing)) \
+  X(void, MissileFlightState_248430, built, (Thing* thing), (thing)) \
+  X(void, MissileFlightState_248450, built, (Thing* thing), (thing)) \
+  X(void, MissileFlightState_248740, built, (Thing* thing), (thing)) \
+  X(void, MissileFlightState_248760, built, (Thing* thing), (thing)) \
+  X(void, MissileFlightState_248780, built, (Thing* thing), (thing)) \
+  X(void, MissileFlightState_2487A0, built, (Thing* thing), (thing)) \
+  X(void, MissileFlightState_2487D0, built, (Thing* thing), (thing)) \
+  X(void, MissileFlightState_248890, built, (Thing* thing), (thing)) \
+  X(void, MissileFlightState_2488E0, built, (Thing* thing), (thing)) \
+  X(void, MissileFlightState_248910, built, (Thing* thing), (thing)) \
+  X(void, MissileFlightState_248940, built, (Thing* thing), (thing)) \
   X(void, OneShotBlastState_214D80, built, (Thing* thing), (thing)) \
   X(void, OpenGateCommandState_215390, built, (Thing* thing), (thing)) \
   X(void, OrbitingMarkerState_216530, built, (Thing* thing), (thing)) \
-  X(void, ReturnFlightState_247B30, pending, (Thing* thing), (thing)) \
+  X(void, ReturnFlightState_247B30, built, (Thing* thing), (thing)) \
   X(void, RidgeTravellerState_2162C0, built, (Thing* thing), (thing)) \
-  X(void, RingMissileFlightState_248800, pending, (Thing* thing), (thing)) \
+  X(void, RingMissileFlightState_248800, built, (Thing* thing), (thing)) \
   X(void, SinkholeHoldState_21A6A0, built, (Thing* thing), (thing)) \
   X(void, SpellBonusState_23AC80, built, (Thing* thing), (thing)) \
   X(void, SplashState_2128B0, built, (Thing* thing), (thing)) \
@@ -100,8 +100,8 @@ struct Thing;
   X(void, StoneCircleState_246080, built, (Thing* thing), (thing)) \
   X(void, StrongClaimBeamState_213120, built, (Thing* thing), (thing)) \
   X(void, SummoningRingMemberState_21B5B0, built, (Thing* thing), (thing)) \
-  X(void, TrailMissileFlightState_247180, pending, (Thing* thing), (thing)) \
-  X(void, TrailMissileFlightState_248470, pending, (Thing* thing), (thing)) \
+  X(void, TrailMissileFlightState_247180, built, (Thing* thing), (thing)) \
+  X(void, TrailMissileFlightState_248470, built, (Thing* thing), (thing)) \
   X(void, TreeBurningState_245F60, built, (Thing* thing), (thing)) \
   X(void, TreeBurntState_245FF0, built, (Thing* thing), (thing)) \
   X(void, TreeStandingState_245E20, built, (Thing* thing), (thing)) \
@@ -185,8 +185,8 @@ struct Thing;
   X(void, WeakClaimBeamState_2130E0, built, (Thing* thing), (thing)) \
   X(void, WhirlwindState_214110, built, (Thing* thing), (thing)) \
   X(void, WizardBlastState_214E80, built, (Thing* thing), (thing)) \
-  X(void, WizardOnlyFlightState_2472C0, pending, (Thing* thing), (thing)) \
-  X(void, WizardOnlyFlightState_2472E0, pending, (Thing* thing), (thing)) \
+  X(void, WizardOnlyFlightState_2472C0, built, (Thing* thing), (thing)) \
+  X(void, WizardOnlyFlightState_2472E0, built, (Thing* thing), (thing)) \
   X(void, WizardStrikeState_219E70, built, (Thing* thing), (thing)) \
   X(void, WizardStrikeState_219F70, built, (Thing* thing), (thing))
 // clang-format on

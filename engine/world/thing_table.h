@@ -61,6 +61,25 @@ inline Thing* FollowedThing(uint32_t index) {
   return index < kThingCount ? &ThingAt(static_cast<int>(index)) : nullptr;
 }
 
+// A thing an index names that lives: not thing 0, with a class, life 0 or more, not dead.
+inline bool IsLiving(const Thing* thing) {
+  return thing != nullptr && thing != &ThingAt(0) && thing->type_0x3F_63 != 0 &&
+         thing->dword_0x8 >= 0 && !(thing->struct_byte_0xc_12_15 & kThingDead);
+}
+
+// The members chained after `head` by word_0x34_52.
+template <typename Visit>
+void ForEachChainMember(const Thing* head, Visit visit) {
+  // mend: the links come from saves too: a link past the table or a cycle ran the walk out
+  // of the things or for ever; the walk ends at 0, a bad index or 1,000 links.
+  uint16_t index = head->word_0x34_52;
+  for (std::size_t links = 0; index != 0 && index < kThingCount && links < kThingCount; ++links) {
+    Thing& member = ThingAt(index);
+    index = member.word_0x34_52;
+    visit(&member);
+  }
+}
+
 // The first thing in the list of map cell `cell`, in list order, for which `stop` is true;
 // null when none is.
 template <typename Stop>

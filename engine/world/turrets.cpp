@@ -41,11 +41,6 @@ constexpr int kPairTurn = 113;
 int16_t Signed(uint16_t value) { return static_cast<int16_t>(value); }
 bool IsCave() { return CaveLevel != 0; }
 
-bool IsLiving(const Thing& thing) {
-  return &thing != &ThingAt(0) && thing.type_0x3F_63 != 0 && thing.dword_0x8 >= 0 &&
-         !(thing.struct_byte_0xc_12_15 & kThingDead);
-}
-
 int8_t Recoil(const Thing* turret) { return static_cast<int8_t>(turret->byte_0x44_68); }
 void SetRecoil(Thing* turret, int c) { turret->byte_0x44_68 = static_cast<uint8_t>(c); }
 
@@ -130,7 +125,7 @@ void PickRival(Thing* turret) {
   const uint16_t maker = turret->word_0x32_50;
   uint32_t nearest = kTurretReach;
   ForEachInList(TurnThingLists[kTurnListLivingPlayers], [&](Thing* wizard) {
-    if (wizard->subtype_0x40_64 > 1 || ThingIndex(wizard) == maker || !IsLiving(*wizard)) {
+    if (wizard->subtype_0x40_64 > 1 || ThingIndex(wizard) == maker || !IsLiving(wizard)) {
       return;
     }
     const uint32_t distance = Distance3D(turret->array_0x4C_76, wizard->array_0x4C_76);
@@ -144,7 +139,7 @@ void PickRival(Thing* turret) {
 // One step of a salvo; true when the salvo is over.
 bool FireSalvoShot(Thing* turret) {
   Thing& target = ThingAtIndex(turret->word_0x96_150);
-  if (turret->word_0x96_150 == 0 || !IsLiving(target)) {
+  if (turret->word_0x96_150 == 0 || !IsLiving(&target)) {
     return true;
   }
   const uint16_t maker = turret->word_0x32_50;
@@ -188,7 +183,7 @@ void Fall(Thing* turret, int ground) {
   at.z = static_cast<uint16_t>(ground);
   MarkThingDead(turret);
   Axis3D where = at;
-  const bool water = CellTileMoveMask(MapTilePlane[PositionCell(at)]) == 1;
+  const bool water = OnWaterCell(at);
   CreateFromCreationRow(10, water ? 5 : 0, where);
 }
 
@@ -289,7 +284,7 @@ void ChooseWeapon(Thing* turret) {
 
 void FireTowerShot(Thing* turret) {
   Thing& target = ThingAtIndex(turret->word_0x96_150);
-  if (turret->word_0x96_150 == 0 || !IsLiving(target)) {
+  if (turret->word_0x96_150 == 0 || !IsLiving(&target)) {
     turret->word_0x96_150 = 0;
     turret->byte_0x46_70 = 1;
     return;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/shell/core/command_line_options.h"
+#include "engine/shell/core/floor_services.h"
 #include "engine/shell/core/shell_globals.h"
 #include "engine/shell/data/level_loader.h"
 #include "tests/support/thing_world.h"
@@ -28,6 +29,12 @@ Thing* SpawnWizard(ThingWorld& world, const WizardSetup& setup) {
 
 WizardRecord& RecordOf(const Thing* wizard) { return *wizard->dword_0xA4_164x; }
 SpellBook& BookOf(const Thing* wizard) { return wizard->dword_0xA4_164x->str_611; }
+
+ScopedExperienceRecording::ScopedExperienceRecording()
+    : hook_(ActorServices.spellAwardExperience, [this](uint16_t thing, uint8_t kind, int amount) {
+        awards_.emplace_back(thing, kind, amount);
+        return 0;
+      }) {}
 
 ScopedSoundRecording::ScopedSoundRecording()
     : previous_(SetThingSoundObserver([this](uint16_t thing, int16_t player, int16_t sound) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/platform/platform.h"
+#include "engine/shell/core/floor_hook.h"
 #include "engine/shell/core/game_state.h"
 
 class ThingWorld;
@@ -38,6 +39,18 @@ class ScopedSoundRecording {
  private:
   std::vector<Request> requests_;
   ThingSoundObserver previous_;
+};
+
+// The experience awards the world hands to the actors, in order: (thing, spell kind, amount).
+class ScopedExperienceRecording {
+ public:
+  using Award = std::tuple<uint16_t, uint8_t, int>;
+  ScopedExperienceRecording();
+  const std::vector<Award>& Awards() const { return awards_; }
+
+ private:
+  std::vector<Award> awards_;
+  ScopedHook<int(uint16_t, uint8_t, int)> hook_;
 };
 
 // GameModeFlags, LevelRunFlags and CaveLevel, put back at the end of the scope.

@@ -1,13 +1,15 @@
 // A day level and a cave level full of what acts on its own: 100 mana balls (plain, guarded
 // and fading), magnets, turrets, summons, satellites, triggers, a gate and a door, scenery
-// and barrels, for 1,000 turns: the same state every 100 turns in two runs and in a child
-// process.
+// and barrels, and missiles of every kind launched at the wizards now and then, for 1,000
+// turns: the same state every 100 turns in two runs and in a child process.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/shell/core/game_state.h"
+#include "engine/shell/core/map_planes.h"
 #include "engine/shell/core/player_records.h"
 #include "engine/world/create_thing.h"
 #include "engine/world/update_all_things.h"
@@ -37,11 +39,34 @@ void Create(unsigned thingClass, unsigned index, Axis3D at) {
   CreateFromCreationRow(thingClass, index, at);
 }
 
+// One missile of every kind from one wizard, half of them aimed at the other, each with an
+// impact effect of its own.
+void LaunchMissiles(Random& next, Thing* from, Thing* at) {
+  for (unsigned kind = 0; kind <= 30; ++kind) {
+    Axis3D start = Somewhere(next);
+    start.z = static_cast<uint16_t>(400 + next() % 2000);
+    Thing* missile = CreateFromCreationRow(9, kind, start);
+    if (missile == nullptr) {
+      continue;
+    }
+    missile->word_0x1A_26 = static_cast<uint16_t>(ThingIndex(from));
+    missile->word_0x1C_28 = missile->word_0x20_32 = static_cast<uint16_t>(next() % 2048);
+    missile->word_0x1E_30 = missile->word_0x22_34 = static_cast<uint16_t>(next() % 256);
+    missile->word_0x96_150 = next() % 2 ? static_cast<uint16_t>(ThingIndex(at)) : 0;
+    missile->byte_0x43_67 = 10;
+    missile->byte_0x44_68 = static_cast<uint8_t>(next() % 3 == 0 ? 5 : next() % 2);
+    missile->byte_0x46_70 = static_cast<uint8_t>(next() % 30);
+    missile->word_0x2A_42 = static_cast<uint16_t>(next() % 200);
+    missile->axis_0x9A_154x = Somewhere(next);
+  }
+}
+
 std::vector<uint64_t> PlayLevel(LevelKind kind) {
   ThingWorld world(kind, 120);
   ScopedThingSprites sprites;
   Random next{kind == LevelKind::Cave ? 7u : 3u};
   world.FillTerrain(10, 1, 1);
+  std::memset(MapLimitPlane, 120, kMapCells);
   for (int i = 0; i < 400; ++i) {
     world.SetHeight(40 + next() % 80, 40 + next() % 80, static_cast<uint8_t>(4 + next() % 30));
   }
@@ -110,6 +135,9 @@ std::vector<uint64_t> PlayLevel(LevelKind kind) {
           thing.dword_0x8 = thing.dword_0x8 == 3 ? 2 : 1;
         }
       }
+    }
+    if (turn % 50 == 1) {
+      LaunchMissiles(next, wizards[turn % 2], wizards[1 - turn % 2]);
     }
     UpdateAllThings();
     if (turn % 100 == 0) {

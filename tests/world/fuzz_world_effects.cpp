@@ -1,6 +1,7 @@
 // Level entries of the world's own classes (scenery 2, effects 10, triggers 11, shapers 14)
-// from fuzz bytes, placed by the level start and played for 200 turns; then the members the
-// procedures follow (indexes, counters, phases, lengths, filters) overwritten from the bytes,
+// from fuzz bytes, placed by the level start and played for 200 turns; then a missile of
+// every kind launched, the members the procedures follow (indexes, counters, phases,
+// lengths, filters, the missiles' speeds, lives, angles and mana) overwritten from the bytes,
 // as a damaged save would hold them, and 50 turns more. Always finishes, reads nothing
 // outside a table, keeps the thing table whole, and stops only through the recorded exit
 // hook (the unlisted-id stop of class-11 models 5-11).
@@ -39,6 +40,13 @@ void FillEntries(FuzzBytes& bytes) {
   }
 }
 
+void LaunchMissiles(FuzzBytes& bytes) {
+  for (unsigned kind = 0; kind <= 30; ++kind) {
+    Axis3D at{bytes.Word(), bytes.Word(), static_cast<uint16_t>(bytes.Word() % 4096)};
+    CreateFromCreationRow(9, kind, at);
+  }
+}
+
 // What a damaged save may hold in the members the world's procedures follow.
 void DamageMembers(FuzzBytes& bytes) {
   for (std::size_t i = 1; i < kThingCount; ++i) {
@@ -64,6 +72,18 @@ void DamageMembers(FuzzBytes& bytes) {
     thing.str_0x5E_94.word_0x7A_122 = bytes.Word();
     thing.playerEntityIndex_0x94_148 = bytes.Word();
     thing.word_0x96_150 = bytes.Word();
+    if (thing.type_0x3F_63 == 9) {
+      thing.dword_0x4 = static_cast<int32_t>(bytes.Dword());
+      thing.word_0x1C_28 = bytes.Word();
+      thing.word_0x1E_30 = bytes.Word();
+      thing.word_0x26_38 = bytes.Word();
+      thing.word_0x2A_42 = bytes.Word();
+      thing.word_0x82_130 = bytes.Word();
+      thing.word_0x84_132 = bytes.Word();
+      thing.dword_0x90_144 = bytes.Dword();
+      thing.axis_0x9A_154x = {bytes.Word(), bytes.Word(), bytes.Word()};
+      thing.struct_byte_0xc_12_15 ^= bytes.Next() & 0x12;
+    }
   }
   D41A0_0.NumberOfPlayers_0xe = bytes.Word();
   D41A0_0.stageIndex_0x36E01 = bytes.Next();
@@ -107,6 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     return 0;
   }
   if (Play(200)) {
+    LaunchMissiles(bytes);
     DamageMembers(bytes);
     Play(50);
   }

@@ -42,22 +42,6 @@ int CountClass(uint8_t thingClass) {
   return count;
 }
 
-// Experience awards the world hands to the actors, in order: (wizard, kind, amount).
-class ExperienceRecording {
- public:
-  using Award = std::tuple<uint16_t, uint8_t, int>;
-  ExperienceRecording()
-      : hook_(ActorServices.spellAwardExperience, [this](uint16_t wizard, uint8_t kind, int n) {
-          awards_.emplace_back(wizard, kind, n);
-          return 0;
-        }) {}
-  const std::vector<Award>& Awards() const { return awards_; }
-
- private:
-  std::vector<Award> awards_;
-  ScopedHook<int(uint16_t, uint8_t, int)> hook_;
-};
-
 // A flat day world with sprites for every animation.
 struct ManaWorld {
   explicit ManaWorld(LevelKind kind = LevelKind::Day) : world(kind) { world.FillTerrain(10, 1); }
@@ -449,7 +433,7 @@ TEST(GuardedManaBall, EachGuardLevelAnswersClaimsOnItsOwnTurns) {
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.level));
     ManaWorld mana;
-    ExperienceRecording experience;
+    ScopedExperienceRecording experience;
     Axis3D at{At(20), At(20), 320};
     Thing* ball = CreateFromCreationRow(10, 57, at);
     ASSERT_NE(ball, nullptr);
@@ -468,7 +452,7 @@ TEST(GuardedManaBall, EachGuardLevelAnswersClaimsOnItsOwnTurns) {
     EXPECT_EQ(Dead(ball), c.explodesOnTurn != 0);
     if (c.explodesOnTurn != 0) {
       EXPECT_EQ(turn, c.explodesOnTurn);
-      EXPECT_EQ(experience.Awards(), (std::vector<ExperienceRecording::Award>{{77, 22, 1}}));
+      EXPECT_EQ(experience.Awards(), (std::vector<ScopedExperienceRecording::Award>{{77, 22, 1}}));
     }
   }
 }
@@ -576,7 +560,7 @@ TEST(ClaimBeams, MarkClaimableThingsWithTheirStrength) {
 
 TEST(ManaFountain, SpillsThreeFadingBallsAndAwardsExperienceOnEvenAges) {
   ManaWorld mana;
-  ExperienceRecording experience;
+  ScopedExperienceRecording experience;
   Thing* fountain = mana.world.Spawn(10, 91, 98, {At(20), At(20), 320});
   fountain->word_0x14_20 = 1234;
   fountain->byte_0x3E_62 = 2;
@@ -604,8 +588,8 @@ TEST(ManaFountain, SpillsThreeFadingBallsAndAwardsExperienceOnEvenAges) {
     EXPECT_EQ(+ball->array_0x4C_76.z, 320 + 96);
   }
   ASSERT_EQ(experience.Awards().size(), 26u);
-  EXPECT_EQ(experience.Awards()[3],
-            (ExperienceRecording::Award{42, 3, SpellLevel(3, 2).singlePlayerThreshold / 512}));
+  EXPECT_EQ(experience.Awards()[3], (ScopedExperienceRecording::Award{
+                                        42, 3, SpellLevel(3, 2).singlePlayerThreshold / 512}));
   fountain->byte_0x3E_62 = 3;
   UpdateManaFountain(fountain);
   EXPECT_EQ(experience.Awards().size(), 26u);

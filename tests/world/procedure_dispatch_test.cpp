@@ -118,12 +118,6 @@ const NamedRow kNamedRows[] = {
     {5, 207, "Kind25OrderState_209F50", {}},
     {5, 221, "Kind27ReleaseState_20A8D0", {}},
     {5, 232, "CreatureSegmentFollow", {}},
-    {9, 5, "MissileFlightState_247280", {}},
-    {9, 6, "MissileFlightState_2472A0", {}},
-    {9, 3, "TrailMissileFlightState_247180", {}},
-    {9, 0, "FireballFlightState_246B30", {}},
-    {9, 1, "ManaSeekerFlightState_246F60", {}},
-    {9, 2, "MissileFlightState_247160", {}},
 };
 
 TEST(ProcedureDispatch, RowsRunTheirOwnersProcedureWithItsArguments) {
@@ -146,10 +140,10 @@ TEST(ProcedureDispatch, TheIdNotTheThingsStateChoosesTheProcedure) {
   RecordingProcedures procedures;
   Thing* thing = ThingIn(world, 10, 7);
   EXPECT_EQ(UpdateRecordOf(10, 63)->id, UpdateRecordOf(10, 41)->id);
-  CallThingProcedure(UpdateRecordOf(9, 5)->id, thing);
-  CallThingProcedure(0x247B30, thing);
+  CallThingProcedure(UpdateRecordOf(5, 130)->id, thing);
+  CallThingProcedure(0x207470, thing);
   EXPECT_EQ(procedures.Names(),
-            (std::vector<std::string>{"MissileFlightState_247280", "ReturnFlightState_247B30"}));
+            (std::vector<std::string>{"Kind16Attack", "Kind21OrderState_207470"}));
 }
 
 // The actors stand on the world and put their procedures in its table at start-up; what
@@ -244,7 +238,7 @@ TEST(ProcedureTracer, IsOffWithTheDefaultOptions) {
   ThingWorld world;
   RecordingProcedures procedures;
   TracerScope tracer(1);
-  CallThingProcedure(0x247280, ThingIn(world, 9, 5));
+  CallThingProcedure(UpdateRecordOf(5, 130)->id, ThingIn(world, 5, 130));
   EXPECT_TRUE(debugText.empty());
   EXPECT_EQ(procedures.Calls().size(), 1u);
 }

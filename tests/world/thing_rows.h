@@ -90,6 +90,10 @@ inline std::set<ClassState> BuiltRows() {
   for (unsigned state : {6u, 7u, 8u, 9u, 10u}) {
     rows.insert({14, state});
   }
+  // The missiles.
+  for (unsigned state = 0; state <= 31; ++state) {
+    rows.insert({9, state});
+  }
   // The mana balls (63 carries 41's id), beams, banner, magnets and fountain.
   for (unsigned state : {12u, 41u, 42u, 59u, 62u, 63u, 76u, 77u, 98u}) {
     rows.insert({10, state});

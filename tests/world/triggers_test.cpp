@@ -101,19 +101,24 @@ TEST(AreaTriggers, NoticeAWizardInOrOutOfTheAreaOnTheirEighthTurns) {
 }
 
 TEST(AreaTriggers, OnlyModelsAboveThreeSound41) {
-  for (const uint8_t state : {0, 12}) {
+  struct Case {
+    uint8_t state, model;
+    bool sounds;
+  };
+  const Case cases[] = {{0, 0, false}, {0, 3, false}, {0, 4, true}, {12, 12, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "state " << +c.state << " model " << +c.model);
     TriggerWorld triggers;
     ScopedSoundRecording sounds;
-    Thing* trigger = triggers.Trigger(state);
-    trigger->subtype_0x40_64 = state;
+    Thing* trigger = triggers.Trigger(c.state);
+    trigger->subtype_0x40_64 = c.model;
     Thing* wizard = triggers.Wizard(0, Corner(30));
     triggers.Turn(trigger);
     EXPECT_TRUE(Dead(trigger));
     using Requests = std::vector<ScopedSoundRecording::Request>;
     const Requests expected =
-        state == 0
-            ? Requests{}
-            : Requests{{static_cast<uint16_t>(ThingIndex(wizard)), int16_t{-1}, int16_t{41}}};
+        c.sounds ? Requests{{static_cast<uint16_t>(ThingIndex(wizard)), int16_t{-1}, int16_t{41}}}
+                 : Requests{};
     EXPECT_EQ(sounds.Requests(), expected);
   }
 }

@@ -48,6 +48,31 @@ std::vector<std::string> CallLines(const RecordingProcedures& procedures) {
   return lines;
 }
 
+// The missiles' procedures are built; the order tests have them record their calls under
+// their names, as the placeholders of the procedures still pending do.
+class RecordedMissiles {
+ public:
+  explicit RecordedMissiles(RecordingProcedures& procedures)
+      : scope_({0x246B30, 0x247280, 0x2472A0, 0x247B30}, [&procedures](Thing* thing) {
+          procedures.Record(NameOfState(thing->byte_0x45_69), thing);
+        }) {}
+
+ private:
+  static const char* NameOfState(uint8_t state) {
+    switch (state) {
+      case 0:
+        return "FireballFlightState_246B30";
+      case 5:
+        return "MissileFlightState_247280";
+      case 6:
+        return "MissileFlightState_2472A0";
+      default:
+        return "ReturnFlightState_247B30";
+    }
+  }
+  ScopedThingProcedures scope_;
+};
+
 std::vector<int> ListIndexes(Thing* head) {
   std::vector<int> indexes;
   Thing* thing = head;
@@ -96,6 +121,7 @@ TEST_P(TurnOrder, StepsRunInOrder) {
     GameModeFlags[kMultiplayerFlagByte] |= kMultiplayerFlag;
   }
   RecordingProcedures procedures;
+  RecordedMissiles missiles(procedures);
   Thing* ordered = world.Spawn(5, 21, 169, kMiddle);  // kind 21, roaming, with a level order
   ordered->byte_0x48_72 = 1;
   world.Spawn(5, 22, 176, kMiddle);  // kind 22, idle
@@ -242,6 +268,7 @@ TEST_P(Walk, RunsLiveThingsInIndexOrder) {
     walk.script(call, thing);
     return 0;
   });
+  RecordedMissiles missiles(procedures);
   UpdateAllThings();
   EXPECT_EQ(CallLines(procedures), Join({kQuiet, walk.firstTurn}));
   procedures.Clear();
@@ -492,11 +519,11 @@ TEST(UpdateAllThings, RandomClassAndStateBytesReadNothingOutsideTheTables) {
         // cover them).
         const bool builtCreatureState =
             thingClass == 5 && (state < 168 || state % 8 == 4 || state % 8 == 7);
-        // Built states of the world's own classes (scenery, effects, triggers, shapers) may
-        // end their thing, and the castles and balloons make and end things (their own tests
-        // cover them).
-        const bool worldClass =
-            thingClass == 2 || thingClass == 10 || thingClass == 11 || thingClass == 14;
+        // Built states of the world's own classes (scenery, missiles, effects, triggers,
+        // shapers) may end their thing, and the castles and balloons make and end things
+        // (their own tests cover them).
+        const bool worldClass = thingClass == 2 || thingClass == 9 || thingClass == 10 ||
+                                thingClass == 11 || thingClass == 14;
         const bool builtEffectState =
             worldClass && BuiltRows().count({thingClass, unsigned{state}}) != 0;
         const bool castleOrBalloonState =
@@ -645,7 +672,7 @@ TEST(UpdateAllThings, FiveHundredScriptedTurnsAreByteIdenticalAcrossRuns) {
   const uint64_t first = RunScriptedWorld(500);
   const uint64_t second = RunScriptedWorld(500);
   EXPECT_EQ(first, second);
-  EXPECT_EQ(first, 17795576162905341499ull);  // the golden value of this script
+  EXPECT_EQ(first, 670712799658688313ull);  // the golden value of this script
 }
 
 }  // namespace

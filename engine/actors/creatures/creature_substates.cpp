@@ -103,11 +103,6 @@ uint32_t RangeSquared(const Thing& creature) {
   return static_cast<uint32_t>(range * range);
 }
 
-int AngleDifference(uint16_t a, uint16_t b) {
-  const int d = std::abs((a & kAngleMask) - (b & kAngleMask));
-  return d > kAngleTurn / 2 ? kAngleTurn - d : d;
-}
-
 bool InViewCone(const Thing& creature, uint16_t direction) {
   return AngleDifference(creature.word_0x1C_28, direction) < TypeOf(creature).halfViewCone;
 }

@@ -74,8 +74,6 @@ void SetSubstate(Thing& creature, uint8_t base, uint8_t substate);
 uint16_t DirectionTo(const Thing& from, const Thing& to);
 uint32_t HorizontalDistanceSquared(const Thing& a, const Thing& b);
 uint32_t RangeSquared(const Thing& creature);
-// |a - b| folded to 0..1024, over the 11-bit angles.
-int AngleDifference(uint16_t a, uint16_t b);
 bool InViewCone(const Thing& creature, uint16_t direction);
 // The nearest player thing in the view cone within range becomes the target: attack, or
 // flee for timid kinds. True when one was found (only while the creature is awake).

@@ -60,6 +60,13 @@ uint16_t PitchAngle(const Axis3D& p, const Axis3D& q);
 // (c compared unsigned). A half turn goes the positive way; equal low 11 bits give 0.
 int16_t AngleStepToward(int16_t a, int16_t b, int16_t c);
 
+// |a - b| folded to 0..1024, over the 11-bit angles.
+inline int AngleDifference(uint16_t a, uint16_t b) {
+  const int d = (a & kAngleMask) - (b & kAngleMask);
+  const int size = d < 0 ? -d : d;
+  return size > kAngleTurn / 2 ? kAngleTurn - size : size;
+}
+
 // The distance between two points: IntegerSqrt of the sum of the squared 16-bit differences.
 uint32_t Distance3D(const Axis3D& p, const Axis3D& q);
 
