@@ -719,7 +719,7 @@ namespace {
 // are freed and the terrain changes under the seed. The turn counter is never read.
 void ScriptedTurn(ThingWorld& world) {
   uint32_t& seed = D41A0_0.dword_0x8;
-  const auto next = [&seed] {
+  const auto next = [&] {
     seed = seed * 9377 + 9439;
     return seed >> 8;
   };

@@ -148,7 +148,7 @@ TEST(CaveScenery, BreaksIntoItsBrokenLookWithAPuff) {
 // ---------------------------------------------------------------------------------------
 // Barrels and vases
 
-Thing* Barrel(SceneryWorld& scenery, uint16_t z) {
+Thing* Barrel(SceneryWorld& /*the world it stands in*/, uint16_t z) {
   Axis3D at{At(20), At(20), z};
   return CreateBarrelOrVase(at, 7, 20, 322);
 }
