@@ -20,6 +20,7 @@
 #include "engine/shell/data/resource_table.h"
 #include "engine/shell/data/save_slot_check.h"
 #include "engine/shell/stored_refs.h"
+#include "engine/ui/ingame/menu_states.h"
 #include "engine/world/thing_table.h"
 #include "engine/world/thing_types.h"
 #include "engine/world/update_all_things.h"
@@ -372,6 +373,8 @@ bool LoadGame(int slot, int16_t level, uint8_t regression) {
   D41A0_0.dword_0x11e6 = -1;
   RestoreSpellThingsAfterLoad(LocalPlayerRecord());
   ReloadLevelTmaps();
+  // A key held through the load is not taken for a request to skip a demo.
+  RearmMenuKeyLatch();
   return true;
 }
 
@@ -426,6 +429,7 @@ bool LoadMovieStart(const std::string& statePath, const std::string& mapPath) {
   RebuildThingFreeLists();
   D41A0_0.dword_0x11e6 = -1;
   ReloadLevelTmaps();
+  RearmMenuKeyLatch();
   return true;
 }
 

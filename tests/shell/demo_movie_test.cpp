@@ -21,6 +21,7 @@
 #include "engine/shell/save_game.h"
 #include "engine/shell/shell_services.h"
 #include "engine/ui/ingame/in_game_input.h"
+#include "tests/support/key_latch.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/save_world.h"
 #include "tests/support/state_digest.h"
@@ -164,8 +165,10 @@ TEST_F(DemoMovieTest, ARecordedDemoPlaysBackFromItsStart) {
 
   ChangeTheLevel();
   ASSERT_NE(StartDigest(), recordedStart);
+  const ScopedKeyLatch latched({0, 0, 1}, 0x1C);
   const Playback playback = PlayDemo();
   EXPECT_EQ(playback.startDigest, recordedStart);
+  EXPECT_TRUE(KeyLatchRearmedOn(0x1C)) << "the key held at the demo's start skips nothing";
   ASSERT_GE(playback.packets.size(), std::size_t(kTurns * kSlots));
   for (int i = 0; i < kTurns * kSlots; ++i) {
     ASSERT_TRUE(SamePacket(playback.packets[i], ScriptedPacket(i / kSlots, i % kSlots))) << i;

@@ -26,6 +26,7 @@
 #include "regression/harness.h"
 #include "tests/support/child_digests.h"
 #include "tests/support/forked_child.h"
+#include "tests/support/key_latch.h"
 #include "tests/support/save_slot_writer.h"
 #include "tests/support/save_world.h"
 #include "tests/support/state_digest.h"
@@ -528,7 +529,9 @@ TEST_F(SaveGameTest, ALoadGivesBackTheSavedStateButTheDisplayAndSpellSetUp) {
   CheckpointEnabled = 0;
   GameTurnCounter = 0x12345600;
 
+  const ScopedKeyLatch latched({0, 0, 1}, 0x1C);
   ASSERT_TRUE(LoadGame(0, kLevel, 0));
+  EXPECT_TRUE(KeyLatchRearmedOn(0x1C)) << "the key held through the load skips nothing";
   EXPECT_EQ(CheckpointEnabled, 1);
   EXPECT_EQ(std::memcmp(&D41A0_0.m_GameSettings, &changed.m_GameSettings, 48), 0)
       << "the display-settings span is that of before the load";
