@@ -170,11 +170,11 @@ constexpr uint8_t kShakeTimer = 10;
 constexpr uint8_t kStrikeFlash = 3;
 
 // The wizard a strike names, or null (then the strike just dies).
-// mend: a target index of 1,000 or more (a save) named memory past the things.
+// mend: a target index of 1,000 or more (a save) named memory past the things, and a
+// model-0 thing on the record of no player was shaken through that shared record.
 Thing* StruckWizard(const Thing* strike) {
   Thing* target = FollowedThing(strike->word_0x96_150);
-  if (target == nullptr || target->type_0x3F_63 != 3 || target->subtype_0x40_64 != 0 ||
-      target->dword_0xA4_164x == nullptr) {
+  if (target == nullptr || target->subtype_0x40_64 != 0 || WizardRecordOf(target) == nullptr) {
     return nullptr;
   }
   return target;

@@ -192,8 +192,9 @@ void SinkholeSwallow(Thing* sinkhole, Thing* thing) {
   thing->struct_byte_0xc_12_15 |= kHidden | kBound;
   if (IsWizardThing(thing)) {
     thing->word_0x1E_30 = 512;
-    if (thing->dword_0xA4_164x != nullptr) {
-      thing->dword_0xA4_164x->pitch_0x157_343 = 512;
+    // mend: a model-0 thing on the record of no player (a damaged save) wrote into it.
+    if (WizardRecord* record = WizardRecordOf(thing)) {
+      record->pitch_0x157_343 = 512;
     }
   }
   const bool creature = thing->type_0x3F_63 == 5;
