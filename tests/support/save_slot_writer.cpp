@@ -48,9 +48,11 @@ void WriteSaveSlot(const std::filesystem::path& folder, uint8_t slot, const Save
 
 std::vector<uint8_t> MapBlocksOfState() {
   std::vector<uint8_t> map;
+  // resize and copy rather than insert: gcc 12 warns of a false overflow on the insert.
   const auto append = [&map](const void* bytes, std::size_t size) {
-    const auto* begin = static_cast<const uint8_t*>(bytes);
-    map.insert(map.end(), begin, begin + size);
+    const std::size_t at = map.size();
+    map.resize(at + size);
+    std::memcpy(map.data() + at, bytes, size);
   };
   append(MapTilePlane, sizeof MapTilePlane);
   append(MapHeightPlane, sizeof MapHeightPlane);
