@@ -1,8 +1,10 @@
 // The recorder's file against plain file calls on the same number of bytes, each pair timed
 // in turns in the same run: WriteRecording of a 25-level game (2 snapshots and 4 slots x
 // 3,000 turns per level, about 42 MB) against one fwrite of a buffer of that size, and
-// ReadRecording of it against one fread. Goals: at most 1.3 x and 1.5 x. The bytes a game
-// writes through its rewrite after every level are reported as `rewrite_bytes`.
+// ReadRecording of it against one fread, into a buffer already touched and into new memory.
+// Goals: at most 1.3 x and 1.5 x. The bytes a game writes through its rewrite after every
+// level are reported as `rewrite_bytes`.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -32,8 +34,8 @@ Recording GameRecording(int levels) {
       player.slot = static_cast<uint16_t>(slot);
       player.setup = RecordedPlayerSetup{};
       for (uint32_t turn = 0; turn < kTurnsPerLevel; ++turn) {
-        player.turns[turn] = RecordedTurn{turn, turn * 2654435761u,
-                                          std::vector<uint8_t>(10, static_cast<uint8_t>(turn))};
+        const std::vector<uint8_t> packet(10, static_cast<uint8_t>(turn));
+        player.turns.Set(turn, turn * 2654435761u, packet);
       }
     }
   }
@@ -69,7 +71,8 @@ void WriteAgainstFwrite(benchmark::State& state) {
 }
 BENCHMARK(WriteAgainstFwrite)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-void ReadAgainstFread(benchmark::State& state) {
+template <class Reference>
+void TimeReadAgainst(benchmark::State& state, Reference&& reference) {
   TempDir dir;
   const std::string path = (dir.path() / "game.rec").string();
   WriteRecording(GameRecording(kLevels), path);
@@ -80,12 +83,38 @@ void ReadAgainstFread(benchmark::State& state) {
         Recording read;
         benchmark::DoNotOptimize(ReadRecording(read, path));
       },
-      [&] {
-        FILE* file = std::fopen(path.c_str(), "rb");
-        benchmark::DoNotOptimize(std::fread(buffer.data(), 1, buffer.size(), file));
-        std::fclose(file);
-      });
+      [&] { reference(path, buffer); });
+}
+
+std::size_t FreadInto(const std::string& path, uint8_t* out, std::size_t size) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  const std::size_t read = std::fread(out, 1, size, file);
+  std::fclose(file);
+  return read;
+}
+
+// The file read whole into a buffer that the previous turns already touched.
+void ReadAgainstFread(benchmark::State& state) {
+  TimeReadAgainst(state, [](const std::string& path, std::vector<uint8_t>& buffer) {
+    benchmark::DoNotOptimize(FreadInto(path, buffer.data(), buffer.size()));
+  });
 }
 BENCHMARK(ReadAgainstFread)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The file read into new vectors of a snapshot's size, kept until all is read, as any reader
+// that keeps the snapshots must: most of a recording is its snapshots, and on a virtual
+// machine the first write to each new page costs several times the copy from the page cache.
+void ReadAgainstFreadIntoNewMemory(benchmark::State& state) {
+  TimeReadAgainst(state, [](const std::string& path, const std::vector<uint8_t>& buffer) {
+    std::vector<std::vector<uint8_t>> pieces;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    for (std::size_t done = 0; done < buffer.size(); done += kSnapshotBytes) {
+      pieces.emplace_back(std::min(kSnapshotBytes, buffer.size() - done));
+      benchmark::DoNotOptimize(std::fread(pieces.back().data(), 1, pieces.back().size(), file));
+    }
+    std::fclose(file);
+  });
+}
+BENCHMARK(ReadAgainstFreadIntoNewMemory)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

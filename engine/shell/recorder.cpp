@@ -29,6 +29,17 @@ constexpr std::size_t kTurnHeaderBytes = 16;
 constexpr std::size_t kSnapshotHeaderBytes = 4;
 constexpr uint32_t kPacketBytes = 10;
 
+void StoreLittleEndian32(uint8_t* out, uint32_t value) {
+  for (int i = 0; i < 4; ++i) {
+    out[i] = static_cast<uint8_t>(value >> (8 * i));
+  }
+}
+
+uint32_t LoadLittleEndian32(const uint8_t* bytes) {
+  return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
+         uint32_t{bytes[3]} << 24;
+}
+
 // --- Writing ------------------------------------------------------------------------------
 
 // Stages the small fields and writes large runs (the snapshots) straight through; any short
@@ -94,12 +105,15 @@ void PutPlayer(ByteSink& sink, const RecordedPlayer& player) {
   sink.PutArray(setup.quickSlots);
   sink.PutArray(setup.spellLevels);
   sink.PutArray(setup.experience);
-  for (const auto& [number, turn] : player.turns) {
+  for (std::size_t i = 0; i < player.turns.size(); ++i) {
+    const RecordedTurns::Turn turn = player.turns[i];
     // kept: the seed goes out twice; the reader takes the second copy.
-    sink.Put(turn.turn);
-    sink.Put(turn.seed);
-    sink.Put(turn.seed);
-    sink.Put(static_cast<uint32_t>(turn.packet.size()));
+    uint8_t header[kTurnHeaderBytes];
+    StoreLittleEndian32(header, turn.turn);
+    StoreLittleEndian32(header + 4, turn.seed);
+    StoreLittleEndian32(header + 8, turn.seed);
+    StoreLittleEndian32(header + 12, static_cast<uint32_t>(turn.packet.size()));
+    sink.PutBytes(header, sizeof header);
     sink.PutBytes(turn.packet.data(), turn.packet.size());
   }
 }
@@ -151,13 +165,20 @@ class ByteSource {
     }
   }
   std::vector<uint8_t> GetBytes(std::size_t size) {
+    std::vector<uint8_t> bytes;
+    Append(bytes, size);
+    return bytes;
+  }
+  // Reads `size` bytes onto the end of `bytes`; a size past the end is damage, caught before
+  // anything is sized by it.
+  bool Append(std::vector<uint8_t>& bytes, std::size_t size) {
     if (damaged_ || size > Left()) {
       damaged_ = true;
-      return {};
+      return false;
     }
-    std::vector<uint8_t> bytes(size);
-    Take(bytes.data(), size);
-    return bytes;
+    const std::size_t start = bytes.size();
+    bytes.resize(start + size);
+    return Take(bytes.data() + start, size);
   }
   // A count of entries that each take at least `entryBytes`: more than the bytes left can
   // hold is damage, caught before anything is sized by it.
@@ -167,10 +188,6 @@ class ByteSource {
     }
     return !damaged_;
   }
-
- private:
-  static constexpr std::size_t kBufferBytes = 1 << 16;
-
   bool Take(uint8_t* out, std::size_t size) {
     if (damaged_ || size > Left()) {
       damaged_ = true;
@@ -199,6 +216,9 @@ class ByteSource {
     return true;
   }
 
+ private:
+  static constexpr std::size_t kBufferBytes = 1 << 16;
+
   FILE* file_;
   std::size_t size_;
   std::vector<uint8_t> buffer_;
@@ -212,17 +232,27 @@ void ReadTurns(ByteSource& source, RecordedPlayer& player, uint32_t count) {
   if (!source.CountFits(count, kTurnHeaderBytes)) {
     return;
   }
+  std::vector<RecordedTurns::Entry> entries;
+  std::vector<uint8_t> packets;
+  entries.reserve(count);
+  packets.reserve(std::size_t{count} * kPacketBytes);
   for (uint32_t i = 0; i < count && !source.Damaged(); ++i) {
-    RecordedTurn turn;
-    turn.turn = source.Get<uint32_t>();
-    source.Get<uint32_t>();  // kept: the first seed copy is overwritten by the second
-    turn.seed = source.Get<uint32_t>();
-    const uint32_t length = source.Get<uint32_t>();
-    turn.packet = source.GetBytes(length);
-    // Turns come in ascending order, so the end is where each goes; a repeated turn replaces.
-    const uint32_t number = turn.turn;
-    player.turns.insert_or_assign(player.turns.end(), number, std::move(turn));
+    uint8_t header[kTurnHeaderBytes];
+    if (!source.Take(header, sizeof header)) {
+      return;
+    }
+    // kept: the first seed copy (bytes 4-7) is overwritten by the second
+    RecordedTurns::Entry entry;
+    entry.turn = LoadLittleEndian32(header);
+    entry.seed = LoadLittleEndian32(header + 8);
+    entry.size = LoadLittleEndian32(header + 12);
+    entry.offset = packets.size();
+    if (!source.Append(packets, entry.size)) {
+      return;
+    }
+    entries.push_back(entry);
   }
+  player.turns = RecordedTurns::FromEntries(std::move(entries), std::move(packets));
 }
 
 void ReadPlayers(ByteSource& source, RecordedLevel& level, uint16_t count) {
@@ -456,7 +486,7 @@ void RecordInput(int16_t level, int32_t slot, uint32_t turn, uint32_t seed,
   }
   static_assert(sizeof(PlayerInput) == kPacketBytes);
   const auto* bytes = reinterpret_cast<const uint8_t*>(&packet);
-  PlayerEntry(level, slot).turns[turn] = RecordedTurn{turn, seed, {bytes, bytes + kPacketBytes}};
+  PlayerEntry(level, slot).turns.Set(turn, seed, {bytes, kPacketBytes});
 }
 
 bool GetRecordedInput(int16_t level, int32_t slot, uint32_t turn, RecordedInput& out) {
@@ -467,12 +497,12 @@ bool GetRecordedInput(int16_t level, int32_t slot, uint32_t turn, RecordedInput&
   if (player == nullptr) {
     return false;
   }
-  const auto found = player->turns.find(turn);
-  if (found == player->turns.end()) {
+  const std::optional<RecordedTurns::Turn> found = player->turns.Find(turn);
+  if (!found) {
     return false;
   }
-  out.seed = found->second.seed;
-  out.packet = found->second.packet;
+  out.seed = found->seed;
+  out.packet.assign(found->packet.begin(), found->packet.end());
   return true;
 }
 

@@ -11,21 +11,16 @@
 #include <vector>
 
 #include "engine/shell/core/floor_hook.h"
+#include "engine/shell/recorded_turns.h"
 #include "engine/shell/shell_services.h"
 
 inline constexpr char kRecordingMagic[] = "KVX-HD-RecordV03";
 inline constexpr std::size_t kRecordingMagicBytes = 16;
 
-struct RecordedTurn {
-  uint32_t turn = 0;
-  uint32_t seed = 0;
-  std::vector<uint8_t> packet;
-};
-
 struct RecordedPlayer {
   uint16_t slot = 0;
   std::optional<RecordedPlayerSetup> setup;  // absent until the level's set-up is stored
-  std::map<uint32_t, RecordedTurn> turns;
+  RecordedTurns turns;
 };
 
 struct RecordedLevel {

@@ -692,8 +692,10 @@ TEST_F(MainLoopTest, ADivergentReplayIsReportedOnceForItsLevel) {
   PlayRecordedGame(*this, "", path);
   Recording file;
   ASSERT_TRUE(ReadRecording(file, path));
-  RecordedTurn& turn = file.levels.at(30).players.at(0).turns.rbegin()->second;
-  turn.seed ^= 0x100;
+  RecordedTurns& turns = file.levels.at(30).players.at(0).turns;
+  const RecordedTurns::Turn last = turns[turns.size() - 1];
+  const std::vector<uint8_t> packet(last.packet.begin(), last.packet.end());
+  turns.Set(last.turn, last.seed ^ 0x100, packet);
   ASSERT_TRUE(WriteRecording(file, path));
   ScopedLogCapture log;
   PlayRecordedGame(*this, path, "");
@@ -727,11 +729,8 @@ TEST_F(MainLoopTest, AResaveRenewsTheSnapshotsAndKeepsTheTurns) {
     EXPECT_EQ(after.levels.at(number).snapshots, level.snapshots);
     for (const auto& [slot, player] : level.players) {
       const RecordedPlayer& kept = after.levels.at(number).players.at(slot);
-      ASSERT_EQ(kept.turns.size(), player.turns.size());
-      for (const auto& [number, entry] : player.turns) {
-        EXPECT_EQ(kept.turns.at(number).packet, entry.packet);
-        EXPECT_EQ(kept.turns.at(number).seed, entry.seed);
-      }
+      EXPECT_EQ(kept.turns.size(), player.turns.size());
+      EXPECT_TRUE(kept.turns == player.turns);
     }
   }
 }

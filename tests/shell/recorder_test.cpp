@@ -28,12 +28,16 @@ std::vector<uint8_t> Bytes(const std::string& path) {
 
 std::vector<uint8_t> Packet(uint8_t command) { return {command, 1, 2, 3, 4, 5, 6, 7, 8, 9}; }
 
+std::vector<uint8_t> PacketBytes(const RecordedTurns::Turn& turn) {
+  return {turn.packet.begin(), turn.packet.end()};
+}
+
 // One level (3), no snapshot, slot 1 with one turn: the smallest recording with a turn.
 Recording OneTurnRecording() {
   Recording recording;
   RecordedPlayer& player = GetRecordingLevel(recording, 3).players[1];
   player.slot = 1;
-  player.turns[7] = RecordedTurn{7, 0x11223344, Packet(36)};
+  player.turns.Set(7, 0x11223344, Packet(36));
   return recording;
 }
 
@@ -87,14 +91,52 @@ TEST_F(RecorderTest, ReadsTheSecondSeedCopyAndKeepsNothingFromAnEmptyRecording) 
   file[0].players[0].turns[0].secondSeed = 0x55667788;
   Recording read;
   ASSERT_TRUE(ReadRecording(read, WriteFile("seeds.rec", RecordingFileBytes(file))));
-  const RecordedTurn& turn = read.levels.at(3).players.at(1).turns.at(7);
-  EXPECT_EQ(turn.seed, 0x55667788u);
-  EXPECT_EQ(turn.packet, Packet(36));
+  const std::optional<RecordedTurns::Turn> turn = read.levels.at(3).players.at(1).turns.Find(7);
+  ASSERT_TRUE(turn);
+  EXPECT_EQ(turn->seed, 0x55667788u);
+  EXPECT_EQ(PacketBytes(*turn), Packet(36));
   EXPECT_TRUE(read.levels.at(3).players.at(1).setup.has_value());
 
   const std::string empty = Path("empty.rec");
   EXPECT_FALSE(WriteRecording(Recording{}, empty));
   EXPECT_FALSE(fs::exists(empty));
+}
+
+// A file written elsewhere may hold a slot's turns out of order or a turn twice: they are kept
+// in turn order, the copy read last counting, and packets of any length keep their bytes.
+TEST_F(RecorderTest, TurnsOutOfOrderOrRepeatedReadAsTheLastCopyInTurnOrder) {
+  const std::vector<uint8_t> longPacket(37, 0xAB);
+  const std::vector<RecordingFileLevel> file = {
+      {3,
+       {},
+       {{1,
+         {},
+         {{9, 0x9, Packet(90)}, {3, 0x3, {}}, {9, 0x99, Packet(99)}, {5, 0x5, longPacket}}}}}};
+  Recording read;
+  ASSERT_TRUE(ReadRecording(read, WriteFile("unordered.rec", RecordingFileBytes(file))));
+  const RecordedTurns& turns = read.levels.at(3).players.at(1).turns;
+  ASSERT_EQ(turns.size(), 3u);
+  const struct {
+    uint32_t turn;
+    uint32_t seed;
+    std::vector<uint8_t> packet;
+  } expected[] = {{3, 0x3, {}}, {5, 0x5, longPacket}, {9, 0x99, Packet(99)}};
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(turns[i].turn, expected[i].turn);
+    EXPECT_EQ(turns[i].seed, expected[i].seed);
+    EXPECT_EQ(PacketBytes(turns[i]), expected[i].packet);
+  }
+  EXPECT_FALSE(turns.Find(4));
+
+  // Stored one by one the same turns end alike; a longer replacement keeps its bytes whole.
+  RecordedTurns stored;
+  stored.Set(9, 0x9, Packet(90));
+  stored.Set(3, 0x3, {});
+  stored.Set(5, 0x5, Packet(50));
+  stored.Set(9, 0x99, Packet(99));
+  stored.Set(5, 0x5, longPacket);
+  EXPECT_TRUE(stored == turns);
 }
 
 // Random recordings read back into what was written, and write again to the same bytes.
@@ -118,8 +160,7 @@ TEST_F(RecorderTest, RandomRecordingsRoundTrip) {
         }
         for (uint32_t t = random() % 30; t > 0; --t) {
           const uint32_t number = static_cast<uint32_t>(random());
-          player.turns[number] =
-              RecordedTurn{number, static_cast<uint32_t>(random()), Packet(uint8_t(random()))};
+          player.turns.Set(number, static_cast<uint32_t>(random()), Packet(uint8_t(random())));
         }
       }
       for (auto& [slot, player] : level.players) {
@@ -137,11 +178,8 @@ TEST_F(RecorderTest, RandomRecordingsRoundTrip) {
       ASSERT_EQ(back.players.size(), level.players.size());
       for (const auto& [slot, player] : level.players) {
         const RecordedPlayer& other = back.players.at(slot);
-        ASSERT_EQ(other.turns.size(), player.turns.size());
-        for (const auto& [turn, entry] : player.turns) {
-          EXPECT_EQ(other.turns.at(turn).seed, entry.seed);
-          EXPECT_EQ(other.turns.at(turn).packet, entry.packet);
-        }
+        EXPECT_EQ(other.turns.size(), player.turns.size());
+        EXPECT_TRUE(other.turns == player.turns);
         const RecordedPlayerSetup setup = player.setup.value_or(RecordedPlayerSetup{});
         EXPECT_EQ(std::memcmp(&other.setup.value(), &setup, sizeof setup), 0);
       }
