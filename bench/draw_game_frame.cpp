@@ -1,10 +1,10 @@
 // One in-level frame's layers and the debug overlay (DrawGameFrame, DrawDebugScreen) with a
-// renderer and HUD that draw nothing, against one memset of the frame: what the frame itself
-// costs is the border fill, the webs (threads over a tenth of each piece), the map's fill and
-// the overlay's text. Flying (view 30, both overlay bits, with and without the webs) and the
-// map, at 640 x 480 and at 1920 x 1080 with scale 2. Targets: ratio <= 3 at 640 x 480, <= 1.5
-// at 1920 x 1080 (the text is fixed, the rest grows with the pixels); no heap allocation in a
-// frame (the "allocations" counter, per frame).
+// renderer, HUD and map layers that draw nothing, against one memset of the frame: what the
+// frame itself costs is the border fill, the webs (threads over a tenth of each piece), the
+// map's fill and separators and the overlay's text. Flying (view 30, both overlay bits, with
+// and without the webs) and the map, at 640 x 480 and at 1920 x 1080 with scale 2. Targets:
+// ratio <= 3 at 640 x 480, <= 1.5 at 1920 x 1080 (the text is fixed, the rest grows with the
+// pixels); no heap allocation in a frame (the "allocations" counter, per frame).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -21,6 +21,7 @@
 #include "engine/shell/data/resource_table.h"
 #include "engine/ui/draw/sprite_sets.h"
 #include "engine/ui/ingame/debug_overlay.h"
+#include "engine/ui/ingame/game_frame_draw.h"
 #include "engine/ui/output/screen_output.h"
 #include "engine/ui/ui.h"
 #include "tests/support/sprite_book.h"
@@ -44,7 +45,34 @@ SpriteBitmap WebPiece(int width, int height) {
   return piece;
 }
 
+// The HUD's and the map's layers have benchmarks of their own (bench/map_hud.cpp).
+FrameCalls IdleHudAndMap() {
+  const MapLayerCall idleMap = [](int16_t, int16_t, uint16_t, uint16_t, uint16_t, uint16_t,
+                                  uint16_t, uint16_t, uint8_t) {};
+  const auto idleScaled = [](uint8_t) {};
+  const auto idleAt = [](int16_t, int16_t, uint8_t) {};
+  FrameCalls calls;
+  calls.drawMapTerrain = idleMap;
+  calls.drawMapTerrainStereo = idleMap;
+  calls.drawMapThings = idleMap;
+  calls.drawMapThingsStereo = idleMap;
+  calls.drawMapMarkers = idleMap;
+  calls.drawSpellIcon = [](int16_t, int16_t, Thing&, uint8_t) {};
+  calls.drawTopBar = [](Thing&, uint8_t) {};
+  calls.drawMessagePanel = [] {};
+  calls.drawPauseMenu = idleScaled;
+  calls.drawOptionsMenu = idleScaled;
+  calls.drawVolumeSlider = idleScaled;
+  calls.drawConfirmDialog = idleAt;
+  calls.drawMessageLines = idleAt;
+  calls.drawSpellPanel = [] {};
+  calls.drawScoreList = idleScaled;
+  calls.drawObjectiveBox = idleScaled;
+  return calls;
+}
+
 struct Scene {
+  ScopedFrameCalls idleLayers{IdleHudAndMap()};
   SpriteBook webs{kMenuSpriteCapacity};
   SpriteBook font{kSpriteSetCapacity};
   std::vector<uint8_t> colours = std::vector<uint8_t>(0x1000, 15);
