@@ -1,7 +1,7 @@
 // The demo tree's levels played headless from the run command's arguments: the computer
 // wizards of the run command's level (the same state in every run and in a child process),
-// the spell file and the lying spells, the scenery, balls, trigger, gate and door, and an
-// image for every thing the levels place.
+// its drawn frames (the same in a child process), the spell file and the lying spells, the
+// scenery, balls, trigger, gate and door, and an image for every thing the levels place.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,9 +24,12 @@
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/map_planes.h"
 #include "engine/shell/core/player_records.h"
+#include "engine/shell/core/screen_state.h"
 #include "engine/shell/data/resource_table.h"
 #include "engine/shell/data/rnc.h"
 #include "engine/shell/data/spell_table.h"
+#include "engine/ui/output/screen_output.h"
+#include "engine/ui/ui.h"
 #include "engine/world/collisions.h"
 #include "engine/world/create_thing.h"
 #include "engine/world/level_things.h"
@@ -39,6 +42,7 @@
 #include "tests/support/demo_tree.h"
 #include "tests/support/headless_game.h"
 #include "tests/support/lifecycle_script.h"
+#include "tests/support/map_planes_fixture.h"
 #include "tests/support/spell_table_writer.h"
 #include "tests/support/state_digest.h"
 #include "tests/support/temp_dir.h"
@@ -169,6 +173,46 @@ TEST_F(DemoLevelsTest, TheRunCommandsComputersChooseGoalsFoundACastleAndClaimOrb
   EXPECT_EQ(ChildDigests(kDigestFileVariable,
                          "TheRunCommandsComputersChooseGoalsFoundACastleAndClaimOrbsAlikeEveryRun"),
             std::vector{first.digest});
+}
+
+// --- The frames of the run command's level ---
+
+constexpr int kFrameTurns = 2000;
+constexpr int kTurnsPerFrameDigest = 100;
+
+// Every frame drawn as the game draws it (drawing marks things for the help and the renderer
+// writes some of their fields); every 100 frames the level's state and the screen's bytes,
+// which must be the same in every process.
+std::vector<uint64_t> PlayDrawnFrames() {
+  std::vector<uint64_t> digests;
+  DemoLevelsTest::PlayLevel(kRunCommandLevel, kFrameTurns, [&](int turn) {
+    DrawGameFrame();
+    if (turn % kTurnsPerFrameDigest == 0) {
+      digests.push_back(LevelStateDigest());
+      digests.push_back(HashBytes(ScreenBuffer, ScreenTargetBytes()));
+    }
+  });
+  return digests;
+}
+
+constexpr const char* kFramesDigestFileVariable = "VELKOR_TEST_DEMO_FRAMES_DIGEST_FILE";
+
+TEST_F(DemoLevelsTest, TheRunCommandsLevelDrawsTheSameFramesEveryRun) {
+  if (WriteDigestsIfChild(kFramesDigestFileVariable, PlayDrawnFrames)) {
+    return;
+  }
+  const std::vector<uint64_t> first = PlayDrawnFrames();
+  ASSERT_EQ(first.size(), 2u * kFrameTurns / kTurnsPerFrameDigest);
+  std::set<uint64_t> screens;
+  for (std::size_t i = 1; i < first.size(); i += 2) {
+    screens.insert(first[i]);
+  }
+  EXPECT_GT(screens.size(), 1u) << "the view changes as the level runs";
+  // One run in a child process: a drawn frame costs about ten turns under the sanitizers,
+  // and a child starts from a fresh process, which a second run here would not.
+  EXPECT_EQ(
+      ChildDigests(kFramesDigestFileVariable, "TheRunCommandsLevelDrawsTheSameFramesEveryRun"),
+      first);
 }
 
 // --- Spells: the built-in table, lying spells near the start, both hands filled ---
