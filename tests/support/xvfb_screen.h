@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
@@ -22,8 +23,13 @@ class XvfbScreen {
   const std::string& display() const { return display_; }
   // The screen's pixel at (x, y) as 0xRRGGBB, read from the frame-buffer file now.
   uint32_t Pixel(int x, int y) const;
+  // The whole screen so, row by row; empty when the file cannot be read.
+  std::vector<uint32_t> Pixels() const;
+  int width() const { return width_; }
 
  private:
+  int width_;
+  int height_;
   TempDir dir_;
   std::unique_ptr<ChildProcess> server_;
   std::string display_;
