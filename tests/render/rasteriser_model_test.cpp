@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -315,6 +316,8 @@ int DrawBesideTheModel(int count, uint32_t seed, const TriangleMaker& make, uint
   std::mt19937 random(seed);
   std::uniform_int_distribution<uint32_t> any;
   const auto colours = MakeAsymmetricColourTable();
+  // One texture of each size, each exactly as large as the variant may read.
+  std::map<std::size_t, std::unique_ptr<uint8_t[]>> textures;
   const ViewRect rect{9, 7, 96, 64};
   int differences = 0;
   int drawn = 0;
@@ -322,8 +325,12 @@ int DrawBesideTheModel(int count, uint32_t seed, const TriangleMaker& make, uint
     const int kind = kBuiltKinds[i % std::size(kBuiltKinds)];
     const RasterVariant variant = kRasterVariants[(i / std::size(kBuiltKinds)) % 3];
     const uint8_t blockSize = kBlockSizes[i % 4];
-    const auto texture =
-        MakeCodedTexture(variant == RasterVariant::HD ? blockSize * 256 + 1 : 65536);
+    const std::size_t textureBytes =
+        variant == RasterVariant::HD ? std::size_t{blockSize} * 256 + 1 : 65536;
+    std::unique_ptr<uint8_t[]>& texture = textures[textureBytes];
+    if (!texture) {
+      texture = MakeCodedTexture(textureBytes);
+    }
     const std::array<TriangleVertex, 3> t = make(i, random);
 
     RenderWorld world(114, 80, 40, 0);
