@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "bench/paired_ratio.h"
 #include "editor/editor_document.h"
@@ -75,25 +76,29 @@ void EntityList(benchmark::State& state) {
 }
 BENCHMARK(EntityList)->Unit(benchmark::kMicrosecond);
 
-void SaveUserLevelFile(benchmark::State& state) {
+// One file written as the editor writes it (through a temporary file renamed over the old).
+template <class Write>
+void TimeFileWrite(benchmark::State& state, Write write) {
   EditScene scene;
   TempDir dir;
   for (auto _ : state) {
-    if (SaveUserLevel(scene.document, dir.str(), "bench").empty()) {
-      state.SkipWithError("the save failed");
+    if (write(scene.document, dir.str()).empty()) {
+      state.SkipWithError("the write failed");
     }
   }
+}
+
+void SaveUserLevelFile(benchmark::State& state) {
+  TimeFileWrite(state, [](EditorDocument& document, const std::string& folder) {
+    return SaveUserLevel(document, folder, "bench");
+  });
 }
 BENCHMARK(SaveUserLevelFile)->Unit(benchmark::kMicrosecond);
 
 void CsvExport(benchmark::State& state) {
-  EditScene scene;
-  TempDir dir;
-  for (auto _ : state) {
-    if (EntityCsvExport(scene.document, dir.str(), "bench").empty()) {
-      state.SkipWithError("the export failed");
-    }
-  }
+  TimeFileWrite(state, [](EditorDocument& document, const std::string& folder) {
+    return EntityCsvExport(document, folder, "bench");
+  });
 }
 BENCHMARK(CsvExport)->Unit(benchmark::kMicrosecond);
 

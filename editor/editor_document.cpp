@@ -243,7 +243,7 @@ void EditorDocument::PushUndoSnapshot() {
   UndoSnapshot& slot = UndoHistory.slots[static_cast<std::size_t>(UndoHistory.count)];
   std::memcpy(slot.inactiveFlags, EntityInactiveFlags.data(), kEditorEntityCount);
   std::memcpy(slot.selectedFlags, EntitySelectedFlags.data(), kEditorEntityCount);
-  std::memcpy(slot.levelImage, &record_, kLevelImageBytes);
+  std::memcpy(slot.levelImage, &record_, kEditorLevelImageBytes);
   ++UndoHistory.count;
   UndoHistory.redoLimit = UndoHistory.count;
 }
@@ -265,7 +265,7 @@ void EditorDocument::RedoStep() {
 }
 
 void EditorDocument::RestoreSnapshot(const UndoSnapshot& slot) {
-  std::memcpy(&record_, slot.levelImage, kLevelImageBytes);
+  std::memcpy(&record_, slot.levelImage, kEditorLevelImageBytes);
   std::memcpy(EntityInactiveFlags.data(), slot.inactiveFlags, kEditorEntityCount);
   std::memcpy(EntitySelectedFlags.data(), slot.selectedFlags, kEditorEntityCount);
   CopyEntitiesFromRecord();
@@ -283,7 +283,7 @@ bool EditorDocument::ApplyUserLevelBytes(std::span<const uint8_t> bytes) {
   if (UserLevelLayoutOfSize(bytes.size()) != UserLevelLayout::EditorImage) {
     return false;
   }
-  std::memcpy(&record_, bytes.data(), kLevelImageBytes);
+  std::memcpy(&record_, bytes.data(), kEditorLevelImageBytes);
   CopyEntitiesFromRecord();
   return true;
 }

@@ -15,12 +15,11 @@
 #include <vector>
 
 #include "engine/shell/core/level_record.h"
+#include "engine/shell/data/level_loader.h"
 
 inline constexpr std::size_t kEditorEntityCount = 1200;
 inline constexpr std::size_t kEditorObjectiveCount = 8;
 inline constexpr std::size_t kEditorLevelOrderCount = 11;
-// The level image the editor snapshots and saves: the whole in-memory record.
-inline constexpr std::size_t kLevelImageBytes = sizeof(LevelRecord);
 inline constexpr std::size_t kUndoSlotCount = 5001;
 
 // The level numbers the level selector loads from LEVELS.DAT (102 of them).
@@ -28,7 +27,7 @@ std::span<const int16_t> SelectableLevels();
 bool IsSelectableLevel(int level);
 
 struct UndoSnapshot {
-  uint8_t levelImage[kLevelImageBytes];
+  uint8_t levelImage[kEditorLevelImageBytes];
   uint8_t inactiveFlags[kEditorEntityCount];
   uint8_t selectedFlags[kEditorEntityCount];
 };

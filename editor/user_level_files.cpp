@@ -31,7 +31,7 @@ bool CheckName(std::string_view name, const char* what) {
     return true;
   }
   Log().error(
-      "\"{}\" is not a {} name: a name is one file name, without \"/\", \"\\\" or control characters",
+      "{:?} is not a {} name: a name is one file name, without \"/\", \"\\\" or control characters",
       name, what);
   return false;
 }
@@ -81,7 +81,7 @@ std::string SaveUserLevel(EditorDocument& document, const std::string& folder,
   }
   document.CopyEntitiesToRecord();
   const std::string path = UserLevelPath(folder, name);
-  if (!WriteReplacing(path, &document.record(), kLevelImageBytes)) {
+  if (!WriteReplacing(path, &document.record(), kEditorLevelImageBytes)) {
     return {};
   }
   return path;
@@ -99,10 +99,10 @@ bool LoadUserLevel(EditorDocument& document, const std::string& folder, const st
   // mend: a short file left the rest of the record from the old level and a longer one was
   // cut without a word; only a whole image loads now.
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(path.c_str(), bytes, kLevelImageBytes) ||
+  if (!ReadWholeFile(path.c_str(), bytes, kEditorLevelImageBytes) ||
       !document.ApplyUserLevelBytes(bytes)) {
     Log().error("{} is not a user level of {} bytes; the editor keeps the level it has", path,
-                kLevelImageBytes);
+                kEditorLevelImageBytes);
     return false;
   }
   return true;

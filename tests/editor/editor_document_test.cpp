@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -26,6 +27,21 @@ struct Pars {
 Pars ParsOf(const LevelThingEntry& e) { return {e.par1_14, e.par2_16, e.par3_18}; }
 bool operator==(const Pars& a, const Pars& b) {
   return a.par1 == b.par1 && a.par2 == b.par2 && a.par3 == b.par3;
+}
+
+// The parameters of the scene's objectives 0..3 (kinds 1, 2, 5 and 7).
+void ExpectObjectiveParameters(DocumentFixture& f, std::array<uint16_t, 4> expected) {
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(+f.objective(i).stage_1, expected[i]) << "objective " << i;
+  }
+}
+
+// The scene's path chain of four points starting at `first`, linked through PAR1.
+void ExpectPathChain(DocumentFixture& f, uint16_t first) {
+  for (uint16_t i = first; i < first + 3; ++i) {
+    EXPECT_EQ(+f.entity(i).par1_14, i + 1) << i;
+  }
+  EXPECT_EQ(+f.entity(first + 3u).par1_14, 0);
 }
 
 TEST(EditorDelete, RefusalsLeaveTheDocumentByteIdentical) {
@@ -66,22 +82,16 @@ TEST(EditorDelete, MovesLaterEntitiesDownAndRenumbersReferencesAboveN) {
   // The trigger's PAR1 (5, the deleted one) neither blocked nor follows; its PAR2 7 does.
   EXPECT_TRUE(ParsOf(f.entity(3)) == (Pars{5, 6, 0}));
   // The building moved to 5 and keeps its PAR1 8; the flags moved with their entities.
-  EXPECT_EQ(f.entity(5).subtype_0x30311, 45);
-  EXPECT_EQ(f.entity(5).par1_14, 8);
+  EXPECT_EQ(+f.entity(5).subtype_0x30311, 45);
+  EXPECT_EQ(+f.entity(5).par1_14, 8);
   EXPECT_EQ(f.document.EntityInactiveFlags[5], 1);
   EXPECT_EQ(f.document.EntitySelectedFlags[7], 1);
   EXPECT_EQ(f.document.EntityInactiveFlags[6], 0);
-  // The path chain, now 8 → 9 → 10 → 11.
-  for (uint16_t i = 8; i <= 10; ++i) {
-    EXPECT_EQ(f.entity(i).par1_14, i + 1) << i;
-  }
-  EXPECT_EQ(f.entity(2).par2_16, 4);
+  ExpectPathChain(f, 8);
+  EXPECT_EQ(+f.entity(2).par2_16, 4);
   // Objectives of entity-naming kinds follow; kind 5's parameter is no entity.
-  EXPECT_EQ(f.objective(0).stage_1, 10);
-  EXPECT_EQ(f.objective(1).stage_1, 7);
-  EXPECT_EQ(f.objective(2).stage_1, 8);
-  EXPECT_EQ(f.objective(3).stage_1, 11);
-  EXPECT_EQ(f.entity(12).type_0x30311, 0);
+  ExpectObjectiveParameters(f, {10, 7, 8, 11});
+  EXPECT_EQ(+f.entity(12).type_0x30311, 0);
 }
 
 // The last entry is emptied after the move, so no entity stands twice and deleting entity
@@ -93,11 +103,11 @@ TEST(EditorDelete, TheLastEntryIsEmptiedAfterTheMove) {
     f.document.EntityInactiveFlags[1199] = 1;
     f.document.EntitySelectedFlags[1199] = 1;
     ASSERT_TRUE(f.document.DeleteEntity(1199));
-    EXPECT_EQ(f.entity(1199).type_0x30311, 0);
-    EXPECT_EQ(f.entity(1199).subtype_0x30311, 0);
+    EXPECT_EQ(+f.entity(1199).type_0x30311, 0);
+    EXPECT_EQ(+f.entity(1199).subtype_0x30311, 0);
     EXPECT_EQ(f.document.EntityInactiveFlags[1199], 0);
     EXPECT_EQ(f.document.EntitySelectedFlags[1199], 0);
-    EXPECT_EQ(f.entity(12).par1_14, 0);  // nothing else moved
+    EXPECT_EQ(+f.entity(12).par1_14, 0);  // nothing else moved
   }
   {
     DocumentFixture f;
@@ -106,10 +116,10 @@ TEST(EditorDelete, TheLastEntryIsEmptiedAfterTheMove) {
     f.entity(10).par1_14 = 0;  // 10 is no longer named by the chain
     f.entity(9).par1_14 = 0;
     ASSERT_TRUE(f.document.DeleteEntity(10));
-    EXPECT_EQ(f.entity(1198).type_0x30311, 3);
-    EXPECT_EQ(f.entity(1198).subtype_0x30311, 9);
+    EXPECT_EQ(+f.entity(1198).type_0x30311, 3);
+    EXPECT_EQ(+f.entity(1198).subtype_0x30311, 9);
     EXPECT_EQ(f.document.EntitySelectedFlags[1198], 1);
-    EXPECT_EQ(f.entity(1199).type_0x30311, 0);
+    EXPECT_EQ(+f.entity(1199).type_0x30311, 0);
     EXPECT_EQ(f.document.EntitySelectedFlags[1199], 0);
   }
 }
@@ -122,28 +132,22 @@ TEST(EditorDuplicate, CopiesTheCurrentEntityAndRenumbersByTheDuplicateRule) {
   f.document.currentEntityLine = 4;  // entity 5
   ASSERT_TRUE(f.document.DuplicateEntity(1, -4));
 
-  EXPECT_EQ(f.entity(6).type_0x30311, 7);
-  EXPECT_EQ(f.entity(6).axis2d_4.x, 0);       // 0xFFFF + 1 wraps
-  EXPECT_EQ(f.entity(6).axis2d_4.y, 0xFFFF);  // 3 - 4 wraps
-  EXPECT_EQ(f.entity(5).axis2d_4.x, 0xFFFF);
+  EXPECT_EQ(+f.entity(6).type_0x30311, 7);
+  EXPECT_EQ(+f.entity(6).axis2d_4.x, 0);       // 0xFFFF + 1 wraps
+  EXPECT_EQ(+f.entity(6).axis2d_4.y, 0xFFFF);  // 3 - 4 wraps
+  EXPECT_EQ(+f.entity(5).axis2d_4.x, 0xFFFF);
   EXPECT_EQ(f.document.EntitySelectedFlags[5], 0);
   EXPECT_EQ(f.document.EntityInactiveFlags[5], 0);
   EXPECT_EQ(f.document.EntitySelectedFlags[6], 1);
   EXPECT_EQ(f.document.EntityInactiveFlags[6], 1);
   // PAR2/PAR3 naming C or later grow by one; PAR1 only in path points.
   EXPECT_TRUE(ParsOf(f.entity(3)) == (Pars{5, 8, 0}));
-  EXPECT_EQ(f.entity(7).subtype_0x30311, 45);
-  EXPECT_EQ(f.entity(7).par1_14, 8);
-  EXPECT_EQ(f.entity(2).par2_16, 4);
-  for (uint16_t i = 10; i <= 12; ++i) {
-    EXPECT_EQ(f.entity(i).par1_14, i + 1) << i;
-  }
-  EXPECT_EQ(f.entity(13).par1_14, 0);
+  EXPECT_EQ(+f.entity(7).subtype_0x30311, 45);
+  EXPECT_EQ(+f.entity(7).par1_14, 8);
+  EXPECT_EQ(+f.entity(2).par2_16, 4);
+  ExpectPathChain(f, 10);
   // Objectives of the six entity-naming kinds naming C + 1 or later grow by one.
-  EXPECT_EQ(f.objective(0).stage_1, 12);
-  EXPECT_EQ(f.objective(1).stage_1, 9);
-  EXPECT_EQ(f.objective(2).stage_1, 8);
-  EXPECT_EQ(f.objective(3).stage_1, 13);
+  ExpectObjectiveParameters(f, {12, 9, 8, 13});
   EXPECT_EQ(f.document.currentEntityLine, 4);
 }
 
@@ -152,12 +156,12 @@ TEST(EditorDuplicate, APathPointsLinksFollowAndAnObjectiveNamingCStays) {
   f.objective(5) = {4, 10, {1, 1}};
   f.document.currentEntityLine = 9;  // entity 10, a path point
   ASSERT_TRUE(f.document.DuplicateEntity(0, 0));
-  EXPECT_EQ(f.entity(9).par1_14, 11);   // now links to the copy
-  EXPECT_EQ(f.entity(10).par1_14, 12);  // C and its copy both link to the old 11
-  EXPECT_EQ(f.entity(11).par1_14, 12);
-  EXPECT_EQ(f.entity(12).par1_14, 13);
-  EXPECT_EQ(f.entity(13).par1_14, 0);
-  EXPECT_EQ(f.objective(5).stage_1, 10);
+  EXPECT_EQ(+f.entity(9).par1_14, 11);   // now links to the copy
+  EXPECT_EQ(+f.entity(10).par1_14, 12);  // C and its copy both link to the old 11
+  EXPECT_EQ(+f.entity(11).par1_14, 12);
+  EXPECT_EQ(+f.entity(12).par1_14, 13);
+  EXPECT_EQ(+f.entity(13).par1_14, 0);
+  EXPECT_EQ(+f.objective(5).stage_1, 10);
 }
 
 TEST(EditorDuplicate, RefusedWhenTheLastEntryOrAnIndexWouldPassTheTable) {
@@ -215,12 +219,12 @@ TEST(EditorDuplicate, ABrushMakesOneCopyPerOffsetInOrder) {
   // Each copy goes in right after C, so the first offset's copy ends last.
   for (std::size_t k = 1; k <= 5; ++k) {
     const BrushOffset& offset = brush[5 - k];
-    EXPECT_EQ(f.entity(1 + k).axis2d_4.x, 10 + offset.dx) << k;
-    EXPECT_EQ(f.entity(1 + k).axis2d_4.y, 10 + offset.dy) << k;
-    EXPECT_EQ(f.entity(1 + k).type_0x30311, 2) << k;
+    EXPECT_EQ(+f.entity(1 + k).axis2d_4.x, 10 + offset.dx) << k;
+    EXPECT_EQ(+f.entity(1 + k).axis2d_4.y, 10 + offset.dy) << k;
+    EXPECT_EQ(+f.entity(1 + k).type_0x30311, 2) << k;
   }
-  EXPECT_EQ(f.entity(7).type_0x30311, 5);  // the old entity 2
-  EXPECT_EQ(f.entity(7).par2_16, 9);       // naming the old 4, now 9
+  EXPECT_EQ(+f.entity(7).type_0x30311, 5);  // the old entity 2
+  EXPECT_EQ(+f.entity(7).par2_16, 9);       // naming the old 4, now 9
 }
 
 TEST(EditorClears, EachClearsItsPart) {
@@ -228,21 +232,21 @@ TEST(EditorClears, EachClearsItsPart) {
   f.document.EntitySelectedFlags[1] = 1;
   f.document.EntityInactiveFlags[9] = 1;
   f.document.ClearEntities();
-  EXPECT_EQ(f.entity(1).type_0x30311, 2);
+  EXPECT_EQ(+f.entity(1).type_0x30311, 2);
   EXPECT_EQ(f.document.EntitySelectedFlags[1], 1);
-  EXPECT_EQ(f.record->array_0x30311[1].type_0x30311, 2);
+  EXPECT_EQ(+f.record->array_0x30311[1].type_0x30311, 2);
   for (std::size_t i = 2; i < 1200; ++i) {
-    ASSERT_EQ(f.entity(i).type_0x30311, 0) << i;
-    ASSERT_EQ(f.record->array_0x30311[i].type_0x30311, 0) << i;
+    ASSERT_EQ(+f.entity(i).type_0x30311, 0) << i;
+    ASSERT_EQ(+f.record->array_0x30311[i].type_0x30311, 0) << i;
     ASSERT_EQ(f.document.EntityInactiveFlags[i], 0) << i;
   }
-  EXPECT_EQ(f.objective(0).stage_1, 11);  // kept: objectives still name cleared entries
+  EXPECT_EQ(+f.objective(0).stage_1, 11);  // kept: objectives still name cleared entries
 
   DocumentFixture g;
   g.document.EntitySelectedFlags[1] = 1;
   const LevelRecord before = *g.record;
   g.document.ClearEntityTable();
-  EXPECT_EQ(g.entity(1).type_0x30311, 0);
+  EXPECT_EQ(+g.entity(1).type_0x30311, 0);
   EXPECT_EQ(g.document.EntitySelectedFlags[1], 0);
   EXPECT_EQ(std::memcmp(g.record.get(), &before, sizeof before), 0);
 
@@ -250,8 +254,8 @@ TEST(EditorClears, EachClearsItsPart) {
   h.document.currentEntityLine = 1;
   h.document.EntityInactiveFlags[2] = 1;
   h.document.NewEntityInSlot();
-  EXPECT_EQ(h.entity(2).type_0x30311, 0);
-  EXPECT_EQ(h.entity(2).par2_16, 0);
+  EXPECT_EQ(+h.entity(2).type_0x30311, 0);
+  EXPECT_EQ(+h.entity(2).par2_16, 0);
   EXPECT_EQ(h.document.EntityInactiveFlags[2], 0);
   h.document.currentEntityLine = 1199;
   const auto state = h.State();
@@ -314,11 +318,11 @@ TEST(EditorUndo, RecordingStopsAfter5001SnapshotsAndUndoReachesTheFirst) {
     f.document.UndoStep();
   }
   EXPECT_EQ(f.document.UndoHistory.count, 1);
-  EXPECT_EQ(f.record->levelID_2FED0, 0);
+  EXPECT_EQ(+f.record->levelID_2FED0, 0);
   for (int i = 0; i < 5000; ++i) {
     f.document.RedoStep();
   }
-  EXPECT_EQ(f.record->levelID_2FED0, 5000);  // the 5,002nd push was not kept
+  EXPECT_EQ(+f.record->levelID_2FED0, 5000);  // the 5,002nd push was not kept
 }
 
 // The entity table is restored from the snapshot's record, not from the table as it was.
@@ -426,12 +430,12 @@ TEST_F(EditorLevelLoad, ALevelFromTheArchiveReplacesTheEntitiesAndClearsTheFlags
   f.document.EntitySelectedFlags[3] = 1;
   f.document.EntityInactiveFlags[1199] = 1;
   ASSERT_TRUE(f.document.LoadEditorLevel(1));
-  EXPECT_EQ(f.record->levelID_2FED0, 540);
+  EXPECT_EQ(+f.record->levelID_2FED0, 540);
   EXPECT_EQ(std::memcmp(f.document.EditorEntityTable.data(), f.record->array_0x30311,
                         sizeof f.record->array_0x30311),
             0);
-  EXPECT_EQ(f.entity(3).par2_16, 7);
-  EXPECT_EQ(f.entity(1199).type_0x30311, 14);
+  EXPECT_EQ(+f.entity(3).par2_16, 7);
+  EXPECT_EQ(+f.entity(1199).type_0x30311, 14);
   EXPECT_EQ(
       std::count(f.document.EntitySelectedFlags.begin(), f.document.EntitySelectedFlags.end(), 0),
       1200);

@@ -18,19 +18,18 @@ bool IsEntityObjective(uint8_t kind) {
   return kind == 1 || kind == 2 || kind == 4 || kind == 6 || kind == 7 || kind == 9;
 }
 
-// The document's entity references and entity-naming objectives, each passed to `visit`.
+// The document's entity references and entity-naming objectives, each replaced by what
+// `visit` makes of it (the fields are packed: visited by value).
 template <class Visit>
 void ForEachIndex(EditorDocument& document, Visit visit) {
   for (LevelThingEntry& e : document.EditorEntityTable) {
-    visit(e.par1_14);
-    visit(e.par2_16);
-    visit(e.par3_18);
+    e.par1_14 = visit(e.par1_14);
+    e.par2_16 = visit(e.par2_16);
+    e.par3_18 = visit(e.par3_18);
   }
   for (ObjectiveDefinition& objective : document.record().str_0x36442) {
     if (IsEntityObjective(objective.index_0)) {
-      uint16_t stage = objective.stage_1;
-      visit(stage);
-      objective.stage_1 = stage;
+      objective.stage_1 = visit(objective.stage_1);
     }
   }
 }
@@ -51,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::span<const uint8_t> bytes(data, size);
   // A longer input is a file followed by the operations: its first 26,160 bytes load.
   if (!document.ApplyUserLevelBytes(bytes) &&
-      !document.ApplyUserLevelBytes(bytes.first(std::min(size, kLevelImageBytes)))) {
+      !document.ApplyUserLevelBytes(bytes.first(std::min(size, kEditorLevelImageBytes)))) {
     std::memcpy(record.get(), data, std::min(size, sizeof(LevelRecord)));
     std::memcpy(document.EditorEntityTable.data(), record->array_0x30311,
                 sizeof record->array_0x30311);
@@ -59,10 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // The indexes are only ever compared, never followed, so bringing them into the table
   // loses nothing; from there on none may leave it.
   ForEachIndex(document,
-               [](uint16_t& index) { index = static_cast<uint16_t>(index % kEditorEntityCount); });
+               [](uint16_t index) { return static_cast<uint16_t>(index % kEditorEntityCount); });
   // The operations: from the bytes after the image, or from the image's first bytes.
-  const std::span<const uint8_t> script = size > kLevelImageBytes
-                                              ? bytes.subspan(kLevelImageBytes)
+  const std::span<const uint8_t> script = size > kEditorLevelImageBytes
+                                              ? bytes.subspan(kEditorLevelImageBytes)
                                               : bytes.first(std::min<std::size_t>(size, 64));
   EditorListLines lines;
   for (std::size_t at = 0; at + 3 <= script.size(); at += 3) {
@@ -97,10 +96,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         document.ClearEntities();
         break;
     }
-    ForEachIndex(document, [](uint16_t& index) {
+    ForEachIndex(document, [](uint16_t index) {
       if (index >= kEditorEntityCount) {
         std::abort();
       }
+      return index;
     });
   }
   document.FormatEntityList(lines);

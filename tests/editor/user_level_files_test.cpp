@@ -3,8 +3,6 @@
 // reader; a failed save or a bad file changes nothing.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -72,7 +70,7 @@ TEST_F(UserLevelFiles, ASavedLevelLoadsBackByteForByte) {
   other.document.PushUndoSnapshot();
   ASSERT_TRUE(LoadUserLevel(other.document, dir_.str(), "a"));
   EXPECT_EQ(RecordBytes(*other.record), saved);
-  EXPECT_EQ(other.entity(2).axis2d_4.x, 77);
+  EXPECT_EQ(+other.entity(2).axis2d_4.x, 77);
   // The flags and the undo history belong to the editor, not to the file.
   EXPECT_EQ(other.document.EntitySelectedFlags[3], 1);
   EXPECT_EQ(other.document.EntityInactiveFlags[2], 0);
@@ -159,14 +157,17 @@ TEST_F(UserLevelFiles, AShortWriteLeavesTheOldFile) {
   EXPECT_FALSE(fs::exists(dir_.path() / "table.csv.tmp"));
 }
 
-TEST_F(UserLevelFiles, AnUnwritableFolderFailsTheSave) {
-  if (::geteuid() == 0) {
-    GTEST_SKIP() << "root writes into any folder";
-  }
-  fs::create_directory(Levels());
-  fs::permissions(Levels(), fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_EQ(SaveUserLevel(f_.document, dir_.str(), "a"), "");
-  fs::permissions(Levels(), fs::perms::owner_all);
+// A temporary file that cannot be made (a folder holds its name; root writes anywhere else).
+TEST_F(UserLevelFiles, AnOpenFailureIsSeenAndLeavesTheOldFile) {
+  const std::string path = SaveUserLevel(f_.document, dir_.str(), "b");
+  ASSERT_FALSE(path.empty());
+  const std::vector<uint8_t> old = FileBytes(path);
+  fs::create_directory(Levels() / "b.kvx.tmp");
+  f_.entity(1).axis2d_4.x = 201;
+  ScopedLogCapture log;
+  EXPECT_EQ(SaveUserLevel(f_.document, dir_.str(), "b"), "");
+  EXPECT_EQ(FileBytes(path), old);
+  EXPECT_FALSE(log.sink().LinesAtOrAbove(spdlog::level::err).empty());
 }
 
 // The game's --custom_level reader plays the saved image: every byte up to the level
