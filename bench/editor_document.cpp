@@ -31,9 +31,13 @@ struct EditScene {
       e.type_0x30311 = path ? 10 : 5;
       e.subtype_0x30311 = path ? 29 : static_cast<uint16_t>(i % 40);
       e.axis2d_4 = {static_cast<uint16_t>(i % 256), static_cast<uint16_t>(i / 5)};
-      e.par1_14 = path && i + 4 < kEditorEntityCount ? static_cast<uint16_t>(i + 4) : 0;
-      e.par2_16 = i + 1 < kEditorEntityCount ? static_cast<uint16_t>(i + 1) : 0;
-      e.par3_18 = i + 2 < kEditorEntityCount ? static_cast<uint16_t>(i + 2) : 0;
+      // Entity i + step, or 0 past the table.
+      const auto later = [i](unsigned step) {
+        return i + step < kEditorEntityCount ? static_cast<uint16_t>(i + step) : uint16_t{0};
+      };
+      e.par1_14 = path ? later(4) : 0;
+      e.par2_16 = later(1);
+      e.par3_18 = later(2);
     }
     document.EntitySelectedFlags[7] = 1;
     document.EntityInactiveFlags[9] = 1;
