@@ -1,0 +1,28 @@
+#pragma once
+// Hex fields for the editor's lists and CSV export, written straight into a buffer: the
+// entity list is refilled on every entity-changing event, several times a pass while a
+// drag runs, so its 1,199 lines cannot afford a formatted print each.
+#include <cstdint>
+
+// `value` in upper-case hex, at least `minDigits` digits (as printf's "%0*X"); returns the
+// end of what it wrote (at most 8 digits).
+inline char* PutHex(char* out, uint32_t value, int minDigits) {
+  int digits = 1;
+  for (uint32_t rest = value >> 4; rest != 0; rest >>= 4) {
+    ++digits;
+  }
+  if (digits < minDigits) {
+    digits = minDigits;
+  }
+  for (int i = digits - 1; i >= 0; --i) {
+    out[i] = "0123456789ABCDEF"[value & 15];
+    value >>= 4;
+  }
+  return out + digits;
+}
+
+// A 16-bit word read as signed and widened, as the lists print subtypes: 0x8001 becomes
+// 0xFFFF8001.
+inline uint32_t SignWidened(uint16_t word) {
+  return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(word)));
+}
