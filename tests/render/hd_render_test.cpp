@@ -32,7 +32,7 @@ std::unique_ptr<GameRenderHD> MakeHd(uint8_t factor = 1, float threshold = 10.0f
   return std::make_unique<GameRenderHD>(nullptr, 0, threshold, factor);
 }
 
-// Factor 0 and 4 act as 1; the window's start offsets and row steps grow with the factor.
+// The window's start offsets and row steps and the distance limits grow with the factor.
 TEST(HdRenderObject, GridWindowAndLimitsByFactor) {
   struct Case {
     uint8_t factor;
@@ -40,43 +40,16 @@ TEST(HdRenderObject, GridWindowAndLimitsByFactor) {
     std::array<int8_t, 16> startsAndRows;  // per quadrant: start dx, dy, row dx, dy
     int32_t far2, fadeStart2, fadeEnd2;
   };
+  // clang-format off
   const Case cases[] = {
-      {0,
-       21,
-       40,
-       {-19, 1, -40, -1, 0, -19, 1, -40, 19, 0, 40, 1, 1, 19, -1, 40},
-       26214400,
-       14745600,
-       23658496},
-      {1,
-       21,
-       40,
-       {-19, 1, -40, -1, 0, -19, 1, -40, 19, 0, 40, 1, 1, 19, -1, 40},
-       26214400,
-       14745600,
-       23658496},
-      {2,
-       42,
-       80,
-       {-38, 2, -80, -1, 0, -38, 1, -80, 38, 0, 80, 1, 2, 38, -1, 80},
-       104857600,
-       92078080,
-       100990976},
-      {3,
-       63,
-       120,
-       {-57, 3, -120, -1, 0, -57, 1, -120, 57, 0, 120, 1, 3, 57, -1, 120},
-       235929600,
-       221839360,
-       230752256},
-      {4,
-       21,
-       40,
-       {-19, 1, -40, -1, 0, -19, 1, -40, 19, 0, 40, 1, 1, 19, -1, 40},
-       26214400,
-       14745600,
-       23658496},
+      {1, 21, 40, {-19, 1, -40, -1, 0, -19, 1, -40, 19, 0, 40, 1, 1, 19, -1, 40},
+       26214400, 14745600, 23658496},
+      {2, 42, 80, {-38, 2, -80, -1, 0, -38, 1, -80, 38, 0, 80, 1, 2, 38, -1, 80},
+       104857600, 92078080, 100990976},
+      {3, 63, 120, {-57, 3, -120, -1, 0, -57, 1, -120, 57, 0, 120, 1, 3, 57, -1, 120},
+       235929600, 221839360, 230752256},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE("factor " + std::to_string(c.factor));
     auto hd = MakeHd(c.factor);
@@ -102,6 +75,16 @@ TEST(HdRenderObject, GridWindowAndLimitsByFactor) {
     EXPECT_EQ(hd->GridShape.fadeEnd2, c.fadeEnd2);
     EXPECT_EQ(hd->GridShape.fadeEnd2 - hd->GridShape.fadeStart2, 8912896);
     EXPECT_EQ(hd->Workers.size(), 0u);
+  }
+  // Any other factor would wrap the window's signed bytes: it acts as 1.
+  const auto one = MakeHd(1);
+  for (const uint8_t factor : {0, 4, 7, 255}) {
+    const auto other = MakeHd(factor);
+    EXPECT_EQ(other->ViewDistanceFactor, 1) << int{factor};
+    EXPECT_EQ(other->GridRows, one->GridRows);
+    EXPECT_EQ(other->GridColumns, one->GridColumns);
+    EXPECT_EQ(other->GridShape.farLimit2, one->GridShape.farLimit2);
+    EXPECT_EQ(other->TerrainWindow[3].startDy, one->TerrainWindow[3].startDy);
   }
 }
 

@@ -96,6 +96,28 @@ TEST(WorldScenes, PicturesOfTheScenesAndAGeneratedLevel) {
   EXPECT_NE(WriteViewPng("generated_typical_day"), "");
 }
 
+// A random case inside a screen of width x height; every fourth round repaints the planes
+// first, with random tiles (of the sheet's last rows too).
+WorldPassCase RandomCase(std::mt19937& random, TerrainScene& terrain, RenderWorld& world,
+                         int round) {
+  std::memset(world.screen().data(), 0x33, world.screen().size());
+  std::vector<uint8_t> bytes(24 + 4 * 3000);
+  for (uint8_t& b : bytes) {
+    b = static_cast<uint8_t>(random());
+  }
+  if (round % 4 == 0) {
+    terrain.PaintAnalyticTerrain();
+    for (std::size_t i = 0; i < kMapCells; ++i) {
+      MapTilePlane[i] = static_cast<uint8_t>(random());
+    }
+  }
+  const WorldPassCase c =
+      DecodeWorldPassCase(bytes.data(), bytes.size(), world.width(), world.height());
+  terrain.Apply(c.settings);
+  world.SetView(c.view);
+  return c;
+}
+
 // No view, view record, plane content or setting makes the pass write outside the view or
 // read outside a table (AddressSanitizer watches the exact-size sheet, sky and planes).
 TEST(WorldScenes, GuardBandHoldsForRandomCases) {
@@ -104,20 +126,7 @@ TEST(WorldScenes, GuardBandHoldsForRandomCases) {
     RenderWorld world(640, 480, 40, 0x33);
     TerrainScene terrain(blockSize);
     for (int round = 0; round < 40; ++round) {
-      std::memset(world.screen().data(), 0x33, world.screen().size());
-      std::vector<uint8_t> bytes(24 + 4 * 3000);
-      for (uint8_t& b : bytes) {
-        b = static_cast<uint8_t>(random());
-      }
-      if (round % 4 == 0) {
-        terrain.PaintAnalyticTerrain();
-        for (std::size_t i = 0; i < kMapCells; ++i) {
-          MapTilePlane[i] = static_cast<uint8_t>(random());  // tiles of the sheet's last rows too
-        }
-      }
-      const WorldPassCase c = DecodeWorldPassCase(bytes.data(), bytes.size());
-      terrain.Apply(c.settings);
-      world.SetView(c.view);
+      const WorldPassCase c = RandomCase(random, terrain, world, round);
       auto renderer = std::make_unique<GameRenderOriginal>();
       renderer->DrawTerrainAndParticles_3C080(c.record);
       renderer->DrawTerrainAndParticles_3C080(c.record);  // stale hidden vertices
@@ -134,20 +143,7 @@ TEST(WorldScenes, HdGuardBandHoldsForRandomCases) {
   RenderWorld world(4096, 300, 40, 0x33);
   TerrainScene terrain(32);
   for (int round = 0; round < 24; ++round) {
-    std::memset(world.screen().data(), 0x33, world.screen().size());
-    std::vector<uint8_t> bytes(24 + 4 * 3000);
-    for (uint8_t& b : bytes) {
-      b = static_cast<uint8_t>(random());
-    }
-    if (round % 4 == 0) {
-      terrain.PaintAnalyticTerrain();
-      for (std::size_t i = 0; i < kMapCells; ++i) {
-        MapTilePlane[i] = static_cast<uint8_t>(random());
-      }
-    }
-    const WorldPassCase c = DecodeWorldPassCase(bytes.data(), bytes.size(), 4096, 300);
-    terrain.Apply(c.settings);
-    world.SetView(c.view);
+    const WorldPassCase c = RandomCase(random, terrain, world, round);
     auto renderer = std::make_unique<GameRenderHD>(nullptr, static_cast<uint8_t>(round % 2),
                                                    round % 3 == 0 ? 0.0f : 10.0f,
                                                    static_cast<uint8_t>(round % 4));
