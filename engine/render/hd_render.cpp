@@ -198,10 +198,11 @@ void GameRenderHD::DrawQuad(const std::array<TriangleVertex, 4>& corners, bool p
   const uint8_t workers = DispatchWorkers();
   const ViewPortRecord& port = ViewPort;
   // One small triangle keeps the quad on the caller (strict: threshold 0 posts every quad).
-  const bool small =
-      ThreadThreshold > PercentOfView(TwiceArea(corners[0], corners[2], corners[3]), port) ||
-      ThreadThreshold > PercentOfView(TwiceArea(corners[0], corners[1], corners[2]), port);
-  if (workers == 0 || small) {
+  const auto small = [&] {
+    return ThreadThreshold > PercentOfView(TwiceArea(corners[0], corners[2], corners[3]), port) ||
+           ThreadThreshold > PercentOfView(TwiceArea(corners[0], corners[1], corners[2]), port);
+  };
+  if (workers == 0 || small()) {
     DrawTriangle(split.first[0], split.first[1], split.first[2], 0, 1);
     DrawTriangle(split.second[0], split.second[1], split.second[2], 0, 1);
     return;

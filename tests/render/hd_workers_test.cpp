@@ -63,7 +63,8 @@ int CountOf(const std::vector<std::string>& lines, const std::string& line) {
 // Pinning x hardware threads x count: the workers started (pinned ones only on cores the
 // machine has), the list, the lines logged, and the clamp to seven.
 TEST(HdWorkers, StartByPinningHardwareAndCount) {
-  Watchdog watchdog(60s, "starting and stopping workers");
+  // Forty-eight renderers with their threads: slow under ThreadSanitizer, never a hang.
+  Watchdog watchdog(600s, "starting and stopping workers");
   for (const bool pin : {false, true}) {
     for (const uint32_t hardware : {0u, 2u, 4u, 8u}) {
       for (const int count : {0, 1, 3, 7, 8, 255}) {
