@@ -32,6 +32,21 @@ PolygonState PolygonStateOf(const RendererPassState& pass) {
                       BlockSize};
 }
 
+// The thing passes over a renderer's members (the 1995 renderers' arrays or the HD
+// renderer's tables sized to the view).
+template <class Renderer>
+ThingPassTarget ThingPassesOf(Renderer& renderer, ThingPassDifferences differences) {
+  return ThingPassTarget{
+      renderer.Pass,
+      SpriteTarget{renderer.Pass, renderer.ViewProjection, renderer.ScanState, renderer.ScanRecords,
+                   renderer.ScanStepList, renderer.SpriteColumnTable, renderer.SpriteSpanTable,
+                   differences},
+      renderer.VertexGrid,
+      renderer.SpriteSelectTables,
+      renderer.Tmaps != nullptr ? *renderer.Tmaps : EngineTmapCache(),
+      renderer.SpriteSpy};
+}
+
 }  // namespace
 
 DrawWorldBuffers OriginalTraits::WorldBuffers(const GameRenderOriginal&) {
@@ -86,14 +101,7 @@ void ClassicGameRender<Traits>::DrawTriangle(const TriangleVertex& a, const Tria
 
 template <class Traits>
 ThingPassTarget ClassicGameRender<Traits>::ThingPasses() {
-  return ThingPassTarget{
-      Pass,
-      SpriteTarget{Pass, ViewProjection, ScanState, ScanRecords, ScanStepList, SpriteColumnTable,
-                   SpriteSpanTable, Traits::ThingPasses(*this)},
-      VertexGrid,
-      SpriteSelectTables,
-      Tmaps != nullptr ? *Tmaps : EngineTmapCache(),
-      SpriteSpy};
+  return ThingPassesOf(*this, Traits::ThingPasses(*this));
 }
 
 template class ClassicGameRender<OriginalTraits>;
@@ -126,14 +134,7 @@ void GameRenderHD::DrawSky(uint16_t roll, uint8_t share, uint8_t count) {
 }
 
 ThingPassTarget GameRenderHD::ThingPasses() {
-  return ThingPassTarget{
-      Pass,
-      SpriteTarget{Pass, ViewProjection, ScanState, ScanRecords, ScanStepList, SpriteColumnTable,
-                   SpriteSpanTable, HdTraits::ThingPasses(*this)},
-      VertexGrid,
-      SpriteSelectTables,
-      Tmaps != nullptr ? *Tmaps : EngineTmapCache(),
-      SpriteSpy};
+  return ThingPassesOf(*this, HdTraits::ThingPasses(*this));
 }
 
 RendererKind ChooseRendererKind(std::string_view name, int32_t width, int32_t height) {
