@@ -1,16 +1,24 @@
 // The Original renderer's world pass per frame: plain terrain with sky at roll 0 and 150,
 // reflections, a cave (no things), at 320 x 200 and 640 x 480; the sky alone; the set-up,
 // scan tables, grid and projection alone; and a memset of the same view as the floor to
-// compare with. Counters: frames per second and nanoseconds per view pixel.
+// compare with. The HD renderer's frame with about 200 things: at factor 2 and 1920 x 1080
+// with 0, 1, 3 and 7 workers, and at factor 1 and 640 x 480 beside the Original renderer's
+// frame of the same scene. Counters: frames per second and nanoseconds per view pixel; the
+// 0-worker HD frame also gives the time it spends outside the work it would post, and the
+// speed-up that part allows.
 #include "engine/render/world_pass.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "engine/render/game_render.h"
 #include "engine/render/scan_tables.h"
+#include "tests/support/render_scenes.h"
+#include "tests/support/render_workers_fixture.h"
 #include "tests/support/render_world.h"
 #include "tests/support/terrain_scene.h"
 
@@ -108,13 +116,97 @@ void BM_GridProjectionAndScanTables(benchmark::State& state) {
   Count(state, int64_t{width} * height);
 }
 
+ThingSceneFrame ThingFrameOf(int kind) {
+  ThingSceneFrame frame{"bench", SettingsOf(kind), ViewOf(kind)};
+  frame.settings.shadows = true;
+  frame.things = 200;
+  return frame;
+}
+
+double SecondsPerFrame(const std::function<void()>& frame, int frames) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < frames; ++i) {
+    frame();
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / frames;
+}
+
+// Frames of a scene with about 200 things; args: width, height, scene, factor, workers.
+void BM_HdFrame(benchmark::State& state) {
+  const auto width = static_cast<uint32_t>(state.range(0));
+  const auto height = static_cast<uint32_t>(state.range(1));
+  const int kind = static_cast<int>(state.range(2));
+  const auto factor = static_cast<uint8_t>(state.range(3));
+  const auto workers = static_cast<uint8_t>(state.range(4));
+  DrawThingSceneFrame(
+      ThingFrameOf(kind), width, height, [&](const WorldPassView& view, TmapCache* tmaps) {
+        auto hd = std::make_unique<GameRenderHD>(nullptr, workers, 10.0f, factor);
+        hd->Tmaps = tmaps;
+        for (auto _ : state) {
+          hd->DrawTerrainAndParticles_3C080(view);
+          benchmark::ClobberMemory();
+        }
+        if (workers != 0) {
+          return;
+        }
+        // Seven stand-in workers that draw nothing: the frame is then its serial part S plus
+        // an eighth of the posted part P, and without them S + P.
+        constexpr int kFrames = 20;
+        const double whole =
+            SecondsPerFrame([&] { hd->DrawTerrainAndParticles_3C080(view); }, kFrames);
+        RecordingPoster poster(*hd, 7, false);
+        const double eighth = SecondsPerFrame(
+            [&] {
+              poster.posts.clear();
+              hd->DrawTerrainAndParticles_3C080(view);
+            },
+            kFrames);
+        const double posted = (whole - eighth) * 8.0 / 7.0;
+        const double serial = whole - posted;
+        state.counters["serial ms"] = serial * 1e3;
+        state.counters["speed-up bound"] = serial > 0 ? whole / serial : 0.0;
+      });
+  Count(state, int64_t{width} * height);
+}
+
+// The Original renderer on the HD frame's scene, for the factor-1 comparison.
+void BM_OriginalThingFrame(benchmark::State& state) {
+  const auto width = static_cast<uint32_t>(state.range(0));
+  const auto height = static_cast<uint32_t>(state.range(1));
+  const int kind = static_cast<int>(state.range(2));
+  DrawThingSceneFrame(ThingFrameOf(kind), width, height,
+                      [&](const WorldPassView& view, TmapCache* tmaps) {
+                        auto renderer = std::make_unique<GameRenderOriginal>();
+                        renderer->Tmaps = tmaps;
+                        for (auto _ : state) {
+                          renderer->DrawTerrainAndParticles_3C080(view);
+                          benchmark::ClobberMemory();
+                        }
+                      });
+  Count(state, int64_t{width} * height);
+}
+
 }  // namespace
 
 BENCHMARK(BM_OriginalFrame)
     ->ArgNames({"w", "h", "scene"})
     ->ArgsProduct({{320}, {200}, {kPlainRoll0, kPlainRoll150, kReflection, kCave}})
     ->ArgsProduct({{640}, {480}, {kPlainRoll0, kPlainRoll150, kReflection, kCave}});
-BENCHMARK(BM_MemsetView)->ArgNames({"w", "h"})->Args({320, 200})->Args({640, 480});
+BENCHMARK(BM_MemsetView)
+    ->ArgNames({"w", "h"})
+    ->Args({320, 200})
+    ->Args({640, 480})
+    ->Args({1920, 1080});
+BENCHMARK(BM_HdFrame)
+    ->ArgNames({"w", "h", "scene", "f", "workers"})
+    ->ArgsProduct({{1920}, {1080}, {kPlainRoll0, kPlainRoll150, kReflection}, {2}, {0, 1, 3, 7}})
+    ->Args({640, 480, kPlainRoll0, 1, 0})
+    ->Args({640, 480, kReflection, 1, 0})
+    ->UseRealTime();
+BENCHMARK(BM_OriginalThingFrame)
+    ->ArgNames({"w", "h", "scene"})
+    ->Args({640, 480, kPlainRoll0})
+    ->Args({640, 480, kReflection});
 BENCHMARK(BM_Sky)
     ->ArgNames({"w", "h", "roll"})
     ->Args({320, 200, 0})

@@ -170,8 +170,9 @@ void DrawWorldFrame(RendererPassState& state, const WorldPass& worldPass, DrawWo
     pass(vx + cs, vy + sn);
     uint8_t* const firstEye = ViewPort.ViewPointer;
     // kept: without a second buffer both eyes land in the same view.
-    if (buffers.second != nullptr) {
-      ViewPort.ViewPointer = buffers.second;
+    uint8_t* const secondEye = buffers.secondEye != nullptr ? buffers.secondEye : buffers.second;
+    if (secondEye != nullptr) {
+      ViewPort.ViewPointer = secondEye;
     }
     state.EyeOffset = ViewPort.ViewPitch / -40;
     pass(vx - cs, vy - sn);

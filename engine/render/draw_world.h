@@ -49,6 +49,8 @@ struct WorldPassView {
 struct DrawWorldBuffers {
   uint8_t* screen = nullptr;
   uint8_t* second = nullptr;
+  // Where the two-view stereo mode draws its second eye when not in `second` (null: there).
+  uint8_t* secondEye = nullptr;
 };
 
 using WorldPass = std::function<void(const WorldPassView&)>;

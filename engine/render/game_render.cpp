@@ -20,6 +20,8 @@ namespace {
 
 constexpr int32_t kClassicMaxWidth = 640;
 constexpr int32_t kClassicMaxHeight = 480;
+constexpr uint32_t kStereoScreenWidth = 320;
+constexpr uint32_t kStereoScreenHeight = 200;
 
 bool FitsClassicRenderer(int32_t width, int32_t height) {
   return width <= kClassicMaxWidth && height <= kClassicMaxHeight;
@@ -28,6 +30,21 @@ bool FitsClassicRenderer(int32_t width, int32_t height) {
 PolygonState PolygonStateOf(const RendererPassState& pass) {
   return PolygonState{pass.PolygonKind, pass.PolygonColour, pass.PolygonTexture, ColourLookupBlock,
                       BlockSize};
+}
+
+// The thing passes over a renderer's members (the 1995 renderers' arrays or the HD
+// renderer's tables sized to the view).
+template <class Renderer>
+ThingPassTarget ThingPassesOf(Renderer& renderer, ThingPassDifferences differences) {
+  return ThingPassTarget{
+      renderer.Pass,
+      SpriteTarget{renderer.Pass, renderer.ViewProjection, renderer.ScanState, renderer.ScanRecords,
+                   renderer.ScanStepList, renderer.SpriteColumnTable, renderer.SpriteSpanTable,
+                   differences},
+      renderer.VertexGrid,
+      renderer.SpriteSelectTables,
+      renderer.Tmaps != nullptr ? *renderer.Tmaps : EngineTmapCache(),
+      renderer.SpriteSpy};
 }
 
 }  // namespace
@@ -39,7 +56,11 @@ DrawWorldBuffers NgTraits::WorldBuffers(const GameRenderNG&) {
   return {ScreenBuffer, SecondEyeBuffer};
 }
 DrawWorldBuffers HdTraits::WorldBuffers(const GameRenderHD& renderer) {
-  return {renderer.ScreenBufferAtStart, renderer.SecondBuffer};
+  // mend: the second eye landed in the renderer's own buffer, which nothing shows; the stereo
+  // output reads SecondEyeBuffer, and only at 320 x 200.
+  const bool shown = SecondEyeBuffer != nullptr && ScreenWidth == kStereoScreenWidth &&
+                     ScreenHeight == kStereoScreenHeight;
+  return {renderer.ScreenBufferAtStart, renderer.SecondBuffer, shown ? SecondEyeBuffer : nullptr};
 }
 
 // Before the level's CLR data is loaded no label can be drawn; the background is 0 then.
@@ -80,27 +101,11 @@ void ClassicGameRender<Traits>::DrawTriangle(const TriangleVertex& a, const Tria
 
 template <class Traits>
 ThingPassTarget ClassicGameRender<Traits>::ThingPasses() {
-  return ThingPassTarget{
-      Pass,
-      SpriteTarget{Pass, ViewProjection, ScanState, ScanRecords, ScanStepList, SpriteColumnTable,
-                   SpriteSpanTable, Traits::ThingPasses(*this)},
-      VertexGrid,
-      SpriteSelectTables,
-      Tmaps != nullptr ? *Tmaps : EngineTmapCache(),
-      SpriteSpy};
+  return ThingPassesOf(*this, Traits::ThingPasses(*this));
 }
 
 template class ClassicGameRender<OriginalTraits>;
 template class ClassicGameRender<NgTraits>;
-
-GameRenderHD::GameRenderHD(const uint8_t* palette, uint8_t /*threadCount*/, float threshold,
-                           uint8_t factor)
-    : ThreadThreshold(threshold),
-      ViewDistanceFactor(factor),
-      ScreenBufferAtStart(ScreenBuffer),
-      Palette(palette),
-      FrameBlock(std::make_unique<uint8_t[]>(kFrameBlockBytes)),
-      SecondBuffer(FrameBlock.get() + kSecondBufferOffset) {}
 
 void GameRenderHD::DrawWorld(uint16_t x, uint16_t y, uint16_t yaw, uint16_t z, int16_t pitch,
                              uint16_t roll, int16_t fov) {
@@ -121,6 +126,15 @@ void GameRenderHD::DrawTriangle(const TriangleVertex& a, const TriangleVertex& b
   }
   DrawTriangleCore<HdTraits>(PolygonStateOf(Pass), SpanTables[shareIndex].records, ViewPort, a, b,
                              c, TriangleShare{shareIndex, shareCount});
+}
+
+void GameRenderHD::DrawSky(uint16_t roll, uint8_t share, uint8_t count) {
+  DrawSkyImage(HdTraits::Sky(BlockSize), CurrentSkyImage(), ViewProjection, Pass.ViewYaw, ViewPort,
+               roll, share, count);
+}
+
+ThingPassTarget GameRenderHD::ThingPasses() {
+  return ThingPassesOf(*this, HdTraits::ThingPasses(*this));
 }
 
 RendererKind ChooseRendererKind(std::string_view name, int32_t width, int32_t height) {

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "engine/render/draw_world.h"
 #include "engine/render/rasteriser.h"
 #include "engine/render/render_traits.h"
+#include "engine/render/render_workers.h"
 #include "engine/render/scan_tables.h"
 #include "engine/render/terrain_grid.h"
 #include "engine/render/thing_passes.h"
@@ -123,19 +125,35 @@ void GameRenderNG::DrawTerrainAndParticles_3C080(const WorldPassView& view);
 extern template class ClassicGameRender<OriginalTraits>;
 extern template class ClassicGameRender<NgTraits>;
 
-// The high-resolution renderer, reduced to what the frame and the rasteriser need: eight
-// span tables (one per drawing share), its own screen pointer and second buffer. Worker
-// threads, the larger vertex grid and its world pass are built on top of it.
+// Receives the HD renderer's posts instead of its workers (tests): how many workers the
+// dispatch sees, and each task it hands worker `worker`.
+class RenderTaskPoster {
+ public:
+  virtual ~RenderTaskPoster() = default;
+  virtual uint8_t Workers() const = 0;
+  virtual void Post(uint8_t worker, const RenderTask& task) = 0;
+  // Called where the dispatch waits for its workers.
+  virtual void Wait() {}
+};
+
+// The high-resolution renderer: any view size, a vertex grid of 21f x 40f for the view
+// distance factor f (1..3), eight span tables (one per drawing share) and up to seven worker
+// threads that draw shares of the sky and of large terrain quads beside the main thread. At
+// factor 1 it draws what the 1995 renderer draws, whatever the number of workers.
 class GameRenderHD final : public GameRenderInterface {
  public:
   static constexpr int kShares = 8;
   static constexpr std::size_t kFrameBlockBytes = 24883200;
   static constexpr std::size_t kSecondBufferOffset = 8294400;
+  // The least room of the tables that grow with the view.
+  static constexpr std::size_t kScanRecords = 3940;
+  static constexpr std::size_t kSpriteWorkEntries = 41472;
 
-  // palette: the game palette (borrowed); threadCount: render workers wanted (0 = none;
-  // this renderer starts none yet and draws every share itself); threshold: percent of the view
-  // below which a triangle is not split; factor: view distance factor 1..3.
+  // palette: the game palette (borrowed); threadCount: render workers wanted (0 = none);
+  // threshold: percent of the view below which a quad is not split; factor: view distance
+  // factor 1..3 (any other acts as 1). Throws when a worker thread cannot be created.
   GameRenderHD(const uint8_t* palette, uint8_t threadCount, float threshold, uint8_t factor);
+  ~GameRenderHD() override;
 
   void DrawWorld(uint16_t x, uint16_t y, uint16_t yaw, uint16_t z, int16_t pitch, uint16_t roll,
                  int16_t fov) override;
@@ -143,19 +161,65 @@ class GameRenderHD final : public GameRenderInterface {
   // span table `shareIndex`.
   void DrawTriangle(const TriangleVertex& a, const TriangleVertex& b, const TriangleVertex& c,
                     uint8_t shareIndex, uint8_t shareCount);
+  // The world pass: one view of the world from (x, y) into the current ViewPort.
   void DrawTerrainAndParticles_3C080(const WorldPassView& view);
+  // The rows d, d + count, ... of the sky for `roll` (count 0 counts as 1).
+  void DrawSky(uint16_t roll, uint8_t share, uint8_t count);
+  // A terrain cell's quad: corners V0 near left, V1 near right, V2 far right, V3 far left
+  // with their u and v set, split by V3's parity; `mirrored` is the winding of the mirror
+  // image and the ceiling. Skipped whole with a corner beyond +-32,767; drawn by the caller
+  // alone when small or without workers, else in shares with the workers.
+  void DrawQuad(const std::array<TriangleVertex, 4>& corners, bool parity, bool mirrored);
+  // Draws a posted task on the calling thread.
+  void RunTask(const RenderTask& task);
+  // Busy-waits until no worker holds a task.
+  void WaitForWorkerThreads();
 
+  std::array<TerrainWindowRecord, 4> TerrainWindow = kTerrainWindow;
   std::array<SpanRecordTable, kShares> SpanTables{};
   std::array<int32_t, 16> UnrollTable = kUnrollTable;
   std::array<uint8_t, 60> SpriteSelectTables = kSpriteSelectTables;
+  // Sized to the view (grown, never shrunk), never below the least room above.
+  std::vector<ScanRecord> ScanRecords;
+  std::vector<int32_t> ScanStepList;
+  std::vector<int32_t> SpriteColumnTable;
+  std::vector<SpriteSpan> SpriteSpanTable;
+  std::vector<GridVertex> VertexGrid;
+  uint16_t GridRows = 21;
+  uint16_t GridColumns = 40;
+  TerrainGridShape GridShape = kOriginalGrid;
   float ThreadThreshold = 10.0f;
   uint8_t ViewDistanceFactor = 1;
   uint8_t* ScreenBufferAtStart = nullptr;
   const uint8_t* Palette = nullptr;
   std::unique_ptr<uint8_t[]> FrameBlock;
   uint8_t* SecondBuffer = nullptr;
+  std::vector<std::unique_ptr<WorkerThread>> Workers;
+  uint8_t PinWorkersToCores = 0;
   RendererPassState Pass;
+  ViewProjectionRecord ViewProjection;
+  ScanStateRecord ScanState;
+  // Injected by tests, as in the 1995 renderer: the cell passes' output, the tmap cache and
+  // the thing images; and the workers' posts.
+  TerrainOutput* TerrainSpy = nullptr;
+  TmapCache* Tmaps = nullptr;
+  ThingSpriteOutput* SpriteSpy = nullptr;
+  RenderTaskPoster* PostSpy = nullptr;
+
+  ThingPassTarget ThingPasses();
+  // The workers the dispatch posts to (the spy's when one is set).
+  uint8_t DispatchWorkers() const;
+
+ private:
+  void SizeTablesForView(const ViewPortRecord& port);
+  void Post(uint8_t worker, const RenderTask& task);
+  void WaitForShares();
 };
+
+// The grid of factor f: 21f rows of 40f, the distance limits grown with f.
+TerrainGridShape HdGridShape(uint8_t factor);
+// The terrain window of factor f: the 1995 table with the start offsets and row steps scaled.
+std::array<TerrainWindowRecord, 4> HdTerrainWindow(uint8_t factor);
 
 enum class RendererKind : uint8_t { Original, NG, HD };
 
@@ -188,8 +252,9 @@ std::unique_ptr<GameRenderInterface> CreateComparisonRender(const GameRenderInte
 extern std::unique_ptr<GameRenderInterface> ActiveGameRender;
 
 // The HD renderer's worker threads, which draw shares of the sky and of large triangles:
-// SetRenderThreads stops every worker and, with a count above 0, starts that many;
-// StopWorkerThreads stops them all; RenderWorkerCount is how many run.
+// SetRenderThreads stops every worker and, with a count above 0, starts that many (at most
+// 7; pinned to cores 1, 2, ... when the renderer pins them, and only those cores the machine
+// has); StopWorkerThreads stops them all; RenderWorkerCount is how many run.
 void SetRenderThreads(GameRenderHD& renderer, uint8_t count);
 void StopWorkerThreads(GameRenderHD& renderer);
 uint8_t RenderWorkerCount(const GameRenderHD& renderer);

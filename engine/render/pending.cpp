@@ -12,26 +12,11 @@ VELKOR_PENDING ThingAnimationShape ThingAnimationShapeOf(uint16_t animation) {
   return {};
 }
 
-// The world passes draw nothing yet: a frame shows what the view held before.
+// The reworked renderer's world pass draws nothing yet: a frame shows what the view held before.
 #include "engine/render/game_render.h"
 template <>
 VELKOR_PENDING void GameRenderNG::DrawTerrainAndParticles_3C080(const WorldPassView&) {
   NotePendingService("GameRenderNG::DrawTerrainAndParticles_3C080");
-}
-VELKOR_PENDING void GameRenderHD::DrawTerrainAndParticles_3C080(const WorldPassView&) {
-  NotePendingService("GameRenderHD::DrawTerrainAndParticles_3C080");
-}
-
-// The HD renderer starts no workers yet and draws every share itself.
-VELKOR_PENDING void SetRenderThreads(GameRenderHD& renderer, uint8_t count) {
-  VELKOR_PENDING_BODY(SetRenderThreads, renderer, count);
-}
-VELKOR_PENDING void StopWorkerThreads(GameRenderHD& renderer) {
-  VELKOR_PENDING_BODY(StopWorkerThreads, renderer);
-}
-VELKOR_PENDING uint8_t RenderWorkerCount(const GameRenderHD& renderer) {
-  VELKOR_PENDING_BODY(RenderWorkerCount, renderer);
-  return 0;
 }
 
 VELKOR_PENDING bool MakeTmapsMeta(const std::string& folder, const std::string& outputPath) {

@@ -60,12 +60,14 @@ struct NgTraits {
 
 struct HdTraits {
   static constexpr const char* kName = "HD";
+  static SkyStyle Sky(uint8_t blockSize) { return HdSkyStyle(blockSize); }
   static constexpr RasterCaseTable kCases =
       MakeCaseTable({{1, 2}, {2, 4}, {3, 6}, {4, 8}, {6, 12}});
   // A texel index above blockSize * 256 ends the row: HD textures may be that small.
   static constexpr bool kTexelBound = true;
   static constexpr bool kWaterRowZeroFetch = false;
-  // The renderer's own copy of the screen pointer and its own second buffer.
+  // The renderer's own copy of the screen pointer and its own second buffer; the second eye
+  // of the two-view stereo mode in SecondEyeBuffer where the stereo output shows it.
   static DrawWorldBuffers WorldBuffers(const GameRenderHD& renderer);
   // The bar background: the first byte of the renderer's palette; no help topic for a
   // creature of model 22 in state 180.

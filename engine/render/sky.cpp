@@ -1,7 +1,6 @@
 #include "engine/render/sky.h"
 
 #include <algorithm>
-#include <array>
 #include <vector>
 
 #include "engine/render/terrain_textures.h"
@@ -16,6 +15,7 @@ constexpr int32_t kLargeSky = 1024;
 constexpr uint8_t kHighResBlockSize = 128;
 constexpr std::size_t kOriginalSkyColumns = 640;
 constexpr std::size_t kNgSkyColumns = 3840;
+constexpr std::size_t kAnyViewWidth = 65535;
 
 int32_t Hi(int32_t k) { return k >> 16; }
 
@@ -48,16 +48,22 @@ SkyStyle NgSkyStyle(uint8_t blockSize) {
                   kNgSkyColumns};
 }
 
+SkyStyle HdSkyStyle(uint8_t blockSize) {
+  SkyStyle style = NgSkyStyle(blockSize);
+  style.stepEntries = kAnyViewWidth;
+  return style;
+}
+
 const uint8_t* CurrentSkyImage() { return SkyImage ? SkyImage : ProcessBuffers.largeScratch; }
 
 void DrawSkyImage(const SkyStyle& style, const uint8_t* image,
                   const ViewProjectionRecord& projection, uint16_t viewYaw,
-                  const ViewPortRecord& view, uint16_t roll) {
+                  const ViewPortRecord& view, uint16_t roll, uint8_t share, uint8_t count) {
   const int32_t width = view.ViewWidth;
-  const std::size_t columns = std::min(style.stepEntries, kNgSkyColumns);
-  if (width == 0 || static_cast<std::size_t>(width) > columns || image == nullptr) {
+  if (width == 0 || static_cast<std::size_t>(width) > style.stepEntries || image == nullptr) {
     return;
   }
+  const int32_t stride = count == 0 ? 1 : count;
   const int32_t side = style.side;
   const int32_t mask = side - 1;
   const uint16_t r = roll & kAngleMask;
@@ -69,8 +75,16 @@ void DrawSkyImage(const SkyStyle& style, const uint8_t* image,
   // kept: the steps are signed bytes, as the 1995 table held them. Pixel i steps by entry
   // i - 1, so pixels 0 and 1 share a texel. Every row takes the same steps: their running
   // sums (mod the side) are formed once, so that no pixel of a row waits for the one before.
-  std::array<int32_t, kNgSkyColumns + 1> uSum;
-  std::array<int32_t, kNgSkyColumns + 1> vSum;
+  // Per thread: the shares of one view run side by side, each with its own sums.
+  static thread_local std::vector<int32_t> uSum;
+  static thread_local std::vector<int32_t> vSum;
+  static thread_local std::vector<int32_t> offsets;
+  const std::size_t entries = std::max<std::size_t>(static_cast<std::size_t>(width) + 1, 2);
+  if (uSum.size() < entries) {
+    uSum.resize(entries);
+    vSum.resize(entries);
+    offsets.resize(entries);
+  }
   uSum[0] = uSum[1] = 0;  // entry 0 of the steps is (0, 0)
   vSum[0] = vSum[1] = 0;
   for (int32_t i = 2; i < width; ++i) {
@@ -86,37 +100,42 @@ void DrawSkyImage(const SkyStyle& style, const uint8_t* image,
       (WrapSub(0, WrapMul(projection.PitchOffset, projection.SinRoll)) >> 16) + projection.CentreX;
   const int32_t cy =
       projection.HalfViewHeight - (WrapMul(projection.CosRoll, projection.PitchOffset) >> 16);
-  int32_t u0 = WrapAdd(WrapSub(WrapMul(WrapMul(viewYaw, 32768), side / kSmallSky), WrapMul(cx, du)),
-                       WrapMul(cy, dv));
-  int32_t v0 = WrapSub(0, WrapAdd(WrapMul(cy, du), WrapMul(cx, dv)));
+  // A share starts `share` rows down: the rows above it step the start as they would have.
+  const int32_t first = share;
+  int32_t u0 =
+      WrapSub(WrapAdd(WrapSub(WrapMul(WrapMul(viewYaw, 32768), side / kSmallSky), WrapMul(cx, du)),
+                      WrapMul(cy, dv)),
+              WrapMul(first, dv));
+  int32_t v0 = WrapAdd(WrapSub(0, WrapAdd(WrapMul(cy, du), WrapMul(cx, dv))), WrapMul(first, du));
+  const int32_t rowDu = WrapMul(stride, du);
+  const int32_t rowDv = WrapMul(stride, dv);
 
   // kept: the 1995 loop writes groups of four pixels; the last W & 3 of a row keep theirs.
   const int32_t written = style.wholeRows ? width : width & ~3;
   if (side == kSmallSky) {
     const uint8_t* tiled = TiledSmallSky(image);
-    std::array<int32_t, kNgSkyColumns + 1> offsets;
     for (int32_t i = 0; i < written; ++i) {
       offsets[i] = vSum[i] * kTiledSide + uSum[i];
     }
-    for (int32_t row = 0; row < view.ViewHeight; ++row) {
+    for (int32_t row = first; row < view.ViewHeight; row += stride) {
       uint8_t* out = view.Row(row);
       const uint8_t* start = tiled + (Hi(v0) & mask) * kTiledSide + (Hi(u0) & mask);
       for (int32_t i = 0; i < written; ++i) {
         out[i] = start[offsets[i]];
       }
-      v0 = WrapAdd(v0, du);
-      u0 = WrapSub(u0, dv);
+      v0 = WrapAdd(v0, rowDu);
+      u0 = WrapSub(u0, rowDv);
     }
     return;
   }
-  for (int32_t row = 0; row < view.ViewHeight; ++row) {
+  for (int32_t row = first; row < view.ViewHeight; row += stride) {
     uint8_t* out = view.Row(row);
     const int32_t u = Hi(u0);
     const int32_t v = Hi(v0);
     for (int32_t i = 0; i < written; ++i) {
       out[i] = image[(((v + vSum[i]) & mask) << 10) | ((u + uSum[i]) & mask)];
     }
-    v0 = WrapAdd(v0, du);
-    u0 = WrapSub(u0, dv);
+    v0 = WrapAdd(v0, rowDu);
+    u0 = WrapSub(u0, rowDv);
   }
 }

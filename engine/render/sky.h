@@ -22,13 +22,17 @@ SkyStyle OriginalSkyStyle(uint8_t blockSize);
 // The reworked renderer: 1,024 texels at block size 128, else 256; scaled steps; whole
 // rows; 3,840 columns.
 SkyStyle NgSkyStyle(uint8_t blockSize);
+// The HD renderer: the reworked renderer's sky at any view width.
+// mend: the 3,840-column step table is sized to the view, as wide views write past it.
+SkyStyle HdSkyStyle(uint8_t blockSize);
 
 // The sky image the world pass draws from: SkyImage, else the process's sky buffer; null
 // when there is neither.
 const uint8_t* CurrentSkyImage();
 
 // Fills the view with the sky for `roll` (low 11 bits used). `image` holds side x side
-// bytes. A view of width 0 or wider than the step table draws nothing.
+// bytes. A view of width 0 or wider than the step table draws nothing. Only the rows
+// share, share + count, ... (count 0 counts as 1) are drawn, each as a single call draws it.
 void DrawSkyImage(const SkyStyle& style, const uint8_t* image,
                   const ViewProjectionRecord& projection, uint16_t viewYaw,
-                  const ViewPortRecord& view, uint16_t roll);
+                  const ViewPortRecord& view, uint16_t roll, uint8_t share = 0, uint8_t count = 1);

@@ -61,6 +61,7 @@ struct TerrainGridShape {
   int32_t farLimit2;
   int32_t fadeStart2;
   int32_t fadeEnd2;
+  int32_t backSpan = 256;  // forward offset behind the viewer's cell of the quadrants 0 and 3
 };
 
 // The 1995 grid: 21 rows of 40, hidden beyond 20 cells, fading from 15 to 19 cells.

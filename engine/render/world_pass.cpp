@@ -36,16 +36,17 @@ struct GridStart {
   int32_t n;
   int32_t p;
 };
-GridStart StartOffsets(int32_t quadrant, int32_t fx, int32_t fy, int32_t halfSpan) {
+GridStart StartOffsets(int32_t quadrant, int32_t fx, int32_t fy, int32_t halfSpan,
+                       int32_t backSpan) {
   switch (quadrant) {
     case 0:
-      return {-halfSpan - fx, fy - kCell};
+      return {-halfSpan - fx, fy - backSpan};
     case 1:
       return {-halfSpan - fy, -fx};
     case 2:
       return {fx - halfSpan, -fy};
     default:
-      return {fy - halfSpan, fx - kCell};
+      return {fy - halfSpan, fx - backSpan};
   }
 }
 
@@ -143,10 +144,11 @@ struct VertexFiller {
   }
 };
 
+template <ScreenPoint (*Roll)(int32_t, int32_t, const ViewProjectionRecord&)>
 void ProjectVertex(GridVertex& v, const ViewProjectionRecord& p, const ViewPortRecord& port,
                    bool second) {
   const int32_t x = v.GroundX;
-  const ScreenPoint ground = RollIntoView(x, v.GroundY, p);
+  const ScreenPoint ground = Roll(x, v.GroundY, p);
   v.GroundX = ground.x;
   v.GroundY = ground.y;
   v.Flags |= ScreenEdgeFlags(ground.x, ground.y, port, kGroundLeft, kGroundRight, kGroundAbove,
@@ -155,7 +157,7 @@ void ProjectVertex(GridVertex& v, const ViewProjectionRecord& p, const ViewPortR
     return;
   }
   // The second point shares the ground point's x before the roll.
-  const ScreenPoint mirror = RollIntoView(x, v.SecondY, p);
+  const ScreenPoint mirror = Roll(x, v.SecondY, p);
   v.SecondX = mirror.x;
   v.SecondY = mirror.y;
   v.Flags |= ScreenEdgeFlags(mirror.x, mirror.y, port, kSecondLeft, kSecondRight, kSecondAbove,
@@ -176,9 +178,12 @@ class CellPasses {
 
   // Back to front: rows far to near, each from both ends toward the viewer's column.
   template <class Draw>
-  void Walk(Draw draw) const {
+  void Walk(Draw draw, bool traceSides = false) const {
     const int32_t columns = target_.shape.columns;
     for (int32_t i = target_.shape.rows - 2; i >= 0; --i) {
+      if (traceSides) {
+        Log().trace("Start Drawing Left Side of Reflection");
+      }
       int32_t nearest = -1;
       for (int32_t j = 1; j < columns; ++j) {
         // kept: the viewer's cell is left to the right part, which ends with it.
@@ -187,6 +192,9 @@ class CellPasses {
           break;
         }
         draw(CellAt(i, j));
+      }
+      if (traceSides) {
+        Log().trace("Start Drawing Right Side of Reflection");
       }
       if (nearest < 0) {
         continue;
@@ -286,29 +294,14 @@ class CellPasses {
   void Triangles(const Cell& cell, uint8_t tile, bool second) const {
     target_.pass.PolygonTexture = TexturePointers[tile];
     const int32_t* uv = &TileUvTable[(cell.v[3]->UvRow % kTileUvRows) * 8];
-    TriangleVertex t[4];  // V0..V3; the uv row holds V3, V2, V1, V0
+    std::array<TriangleVertex, 4> t;  // V0..V3; the uv row holds V3, V2, V1, V0
     for (int corner = 0; corner < 4; ++corner) {
       const GridVertex& v = *cell.v[corner];
       const int32_t* cornerUv = uv + 2 * (3 - corner);
       t[corner] = TriangleVertex{second ? v.SecondX : v.GroundX, second ? v.SecondY : v.GroundY,
                                  cornerUv[0], cornerUv[1], v.Shade};
     }
-    const bool parity = cell.v[3]->Flags & kVertexParity;
-    if (!second) {
-      if (parity) {
-        output_.Triangle(target_.pass, t[3], t[2], t[0]);
-        output_.Triangle(target_.pass, t[0], t[2], t[1]);
-      } else {
-        output_.Triangle(target_.pass, t[3], t[2], t[1]);
-        output_.Triangle(target_.pass, t[3], t[1], t[0]);
-      }
-    } else if (parity) {
-      output_.Triangle(target_.pass, t[3], t[0], t[2]);
-      output_.Triangle(target_.pass, t[0], t[1], t[2]);
-    } else {
-      output_.Triangle(target_.pass, t[3], t[1], t[2]);
-      output_.Triangle(target_.pass, t[3], t[0], t[1]);
-    }
+    output_.Quad(target_.pass, t, (cell.v[3]->Flags & kVertexParity) != 0, second);
   }
 
   TerrainPassTarget& target_;
@@ -341,6 +334,29 @@ ScreenPoint RollIntoView(int32_t x, int32_t y, const ViewProjectionRecord& p) {
   // kept: 32-bit products with the roll, as the 1995 pass formed them.
   return {WrapAdd(WrapSub(WrapMul(x, p.CosRoll), WrapMul(y, p.SinRoll)) >> 16, p.CentreX),
           WrapSub(p.HalfViewHeight, WrapAdd(WrapMul(y, p.CosRoll), WrapMul(x, p.SinRoll)) >> 16)};
+}
+
+ScreenPoint RollIntoViewWide(int32_t x, int32_t y, const ViewProjectionRecord& p) {
+  const int64_t across = int64_t{x} * p.CosRoll - int64_t{y} * p.SinRoll;
+  const int64_t up = int64_t{y} * p.CosRoll + int64_t{x} * p.SinRoll;
+  return {WrapAdd(static_cast<int32_t>(across >> 16), p.CentreX),
+          WrapSub(p.HalfViewHeight, static_cast<int32_t>(up >> 16))};
+}
+
+QuadTriangles SplitQuad(const std::array<TriangleVertex, 4>& t, bool parity, bool mirrored) {
+  if (!mirrored) {
+    return parity ? QuadTriangles{{t[3], t[2], t[0]}, {t[0], t[2], t[1]}}
+                  : QuadTriangles{{t[3], t[2], t[1]}, {t[3], t[1], t[0]}};
+  }
+  return parity ? QuadTriangles{{t[3], t[0], t[2]}, {t[0], t[1], t[2]}}
+                : QuadTriangles{{t[3], t[1], t[2]}, {t[3], t[0], t[1]}};
+}
+
+void TerrainOutput::Quad(const RendererPassState& pass,
+                         const std::array<TriangleVertex, 4>& corners, bool parity, bool mirrored) {
+  const QuadTriangles split = SplitQuad(corners, parity, mirrored);
+  Triangle(pass, split.first[0], split.first[1], split.first[2]);
+  Triangle(pass, split.second[0], split.second[1], split.second[2]);
 }
 
 TerrainPassSettings CurrentTerrainPassSettings() {
@@ -395,7 +411,8 @@ void FillVertexGrid(TerrainPassTarget& target, const WorldPassView& view,
   const int32_t residual = (((yaw + 256) & 511) - 256) & kAngleMask;
   const int32_t sr = Sin(residual);
   const int32_t cr = Cos(residual);
-  const GridStart start = StartOffsets(quadrant, view.x & 0xFF, view.y & 0xFF, shape.halfSpan);
+  const GridStart start =
+      StartOffsets(quadrant, view.x & 0xFF, view.y & 0xFF, shape.halfSpan, shape.backSpan);
   for (int32_t i = 0; i < shape.rows; ++i) {
     const int32_t p = start.p + kCell * i;
     for (int32_t j = 0; j < shape.columns; ++j) {
@@ -425,7 +442,11 @@ void FillVertexGrid(TerrainPassTarget& target, const WorldPassView& view,
   // kept: hidden vertices are projected too, from their stale values.
   const bool second = settings.variant != TerrainVariant::Plain;
   for (GridVertex& v : target.grid.first(static_cast<std::size_t>(shape.rows * shape.columns))) {
-    ProjectVertex(v, target.projection, port, second);
+    if (target.wideRoll) {
+      ProjectVertex<RollIntoViewWide>(v, target.projection, port, second);
+    } else {
+      ProjectVertex<RollIntoView>(v, target.projection, port, second);
+    }
   }
 }
 
@@ -439,7 +460,10 @@ void RunCellPasses(TerrainPassTarget& target, const TerrainPassSettings& setting
     case TerrainVariant::Reflection:
       // kept: no mirror image once the eye is at 4,096 or above.
       if (target.projection.EyeZ < kMirrorEyeLimit) {
-        passes.Walk([&](const Cell& cell) { passes.Mirror(cell); });
+        if (target.traceMirror) {
+          Log().trace("Start Drawing Reflection");
+        }
+        passes.Walk([&](const Cell& cell) { passes.Mirror(cell); }, target.traceMirror);
       }
       passes.Walk([&](const Cell& cell) { passes.Ground(cell); });
       break;

@@ -14,6 +14,14 @@
 
 struct TerrainWindowRecord;
 
+// The two triangles of a quad by V3's parity (corners V0..V3), in the ground or the
+// mirrored winding.
+struct QuadTriangles {
+  std::array<TriangleVertex, 3> first;
+  std::array<TriangleVertex, 3> second;
+};
+QuadTriangles SplitQuad(const std::array<TriangleVertex, 4>& t, bool parity, bool mirrored);
+
 // The three terrain variants.
 enum class TerrainVariant : uint8_t { Plain, Reflection, Cave };
 
@@ -25,6 +33,11 @@ class TerrainOutput {
   // The polygon members of `pass` (kind, colour, texture) are set for this triangle.
   virtual void Triangle(const RendererPassState& pass, const TriangleVertex& a,
                         const TriangleVertex& b, const TriangleVertex& c) = 0;
+  // A cell's quad: corners V0 near left, V1 near right, V2 far right, V3 far left; split by
+  // V3's parity bit, in the mirrored winding for the mirror image and the ceiling. By
+  // default its two triangles.
+  virtual void Quad(const RendererPassState& pass, const std::array<TriangleVertex, 4>& corners,
+                    bool parity, bool mirrored);
   virtual void CellThings(int32_t vertexIndex) = 0;
   virtual void ReflectedCellThings(int32_t vertexIndex) = 0;
 };
@@ -36,6 +49,10 @@ struct TerrainPassTarget {
   std::span<GridVertex> grid;  // shape.rows x shape.columns vertices
   const TerrainGridShape& shape;
   const std::array<TerrainWindowRecord, 4>& window;
+  // The roll products in 64 bits (the HD pass) rather than the 1995 wrapping 32 bits.
+  bool wideRoll = false;
+  // The HD pass's trace lines around the mirror pass.
+  bool traceMirror = false;
 };
 
 // The world's settings as the pass takes them at its start.
@@ -54,6 +71,8 @@ struct ScreenPoint {
   int32_t y;
 };
 ScreenPoint RollIntoView(int32_t x, int32_t y, const ViewProjectionRecord& p);
+// The same with the products and their sums in 64 bits.
+ScreenPoint RollIntoViewWide(int32_t x, int32_t y, const ViewProjectionRecord& p);
 
 // Step 1 without the scan tables: the projection values of the view.
 void SetUpViewProjection(TerrainPassTarget& target, const WorldPassView& view,

@@ -430,4 +430,29 @@ TEST_F(DrawWorldTest, HdDrawsIntoItsOwnBuffers) {
             world.screen().data() + ViewPort.ViewOffset);
 }
 
+// The two-view stereo mode: the HD renderer's second eye lands in SecondEyeBuffer where the
+// stereo output shows it (a 320 x 200 screen), else in its own second buffer.
+TEST_F(DrawWorldTest, HdSecondEyeGoesWhereTheStereoOutputReadsIt) {
+  struct Case {
+    uint32_t width, height;
+    bool secondEyeBuffer;
+    bool inSecondEyeBuffer;
+  };
+  for (const Case& c :
+       {Case{320, 200, true, true}, Case{320, 200, false, false}, Case{640, 480, true, false}}) {
+    RenderWorld world(c.width, c.height);
+    world.UseSecondEyeBuffer(c.secondEyeBuffer);
+    ClearWorldPasses();
+    auto hd = std::make_unique<GameRenderHD>(nullptr, 0, 10.0f, 1);
+    D41A0_0.m_GameSettings.str_0x2192.xxxx_0x2193 = 0;
+    D41A0_0.m_GameSettings.m_Display.m_uiScreenSize = 1;
+    Draw(*hd);
+    ASSERT_EQ(RecordedWorldPasses().size(), 2u);
+    EXPECT_EQ(RecordedWorldPasses()[1].viewPort.ViewPointer,
+              c.inSecondEyeBuffer ? world.second().data() : hd->SecondBuffer)
+        << c.width << " " << c.secondEyeBuffer;
+    D41A0_0.m_GameSettings.m_Display.m_uiScreenSize = 0;
+  }
+}
+
 }  // namespace

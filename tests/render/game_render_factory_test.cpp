@@ -163,6 +163,9 @@ TEST_F(ConfiguredRenderer, FreshObjectsHoldTheConstructorValues) {
   EXPECT_EQ(hd->Palette, palette);
   EXPECT_EQ(hd->ScreenBufferAtStart, world.screen().data());
   EXPECT_EQ(hd->SecondBuffer, hd->FrameBlock.get() + 8294400);
+  EXPECT_EQ(RenderWorkerCount(*hd), 3);
+  EXPECT_EQ(hd->GridRows, 42);
+  EXPECT_EQ(hd->GridColumns, 80);
 }
 
 TEST_F(ConfiguredRenderer, HdSettingsComeFromTheConfiguration) {

@@ -1,7 +1,6 @@
 // Whole world passes: golden hashes of synthetic scenes, pictures of them for a person to
 // look at, and the guard band around the view under random planes, views and settings.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,65 +13,22 @@
 #include "engine/render/game_render.h"
 #include "engine/shell/core/map_planes.h"
 #include "engine/shell/data/level_textures.h"
+#include "tests/support/render_scenes.h"
 #include "tests/support/render_tables.h"
 #include "tests/support/render_world.h"
 #include "tests/support/terrain_scene.h"
 
 namespace {
 
-struct Scene {
-  const char* name;
-  SceneSettings settings;
-  WorldPassView view;
-  uint8_t viewSize = 40;
-};
-
-// Eye 600 units above the analytic hills at (0x80, 0x80); field of view 146.
-const std::vector<Scene>& Scenes() {
-  static const std::vector<Scene> scenes = {
-      {"day_yaw_0", {}, {0x8080, 0x8080, 0, 3700, 0, 0, 146}},
-      {"day_yaw_600", {}, {0x8080, 0x8080, 600, 3700, 0, 0, 146}},
-      {"day_yaw_1100", {}, {0x8080, 0x8080, 1100, 3700, 0, 0, 146}},
-      {"day_yaw_1700", {}, {0x8080, 0x8080, 1700, 3700, 0, 0, 146}},
-      {"roll_150", {}, {0x8080, 0x8080, 300, 3700, 0, 150, 146}},
-      {"roll_1024", {}, {0x8080, 0x8080, 300, 3700, 0, 1024, 146}},
-      {"pitch_60", {}, {0x8080, 0x8080, 300, 3700, 60, 0, 146}},
-      {"pitch_minus_60", {}, {0x8080, 0x8080, 300, 3700, -60, 0, 146}},
-      {"view_size_30", {}, {0x8080, 0x8080, 300, 3700, 0, 0, 146}, 30},
-      {"night_without_sky",
-       {false, false, false, false, false, 1},
-       {0x8080, 0x8080, 900, 3700, 0, 0, 146}},
-      {"reflection_eye_4095", {true, true}, {0x7040, 0x9020, 200, 4095, 70, 40, 146}},
-      {"reflection_eye_4096", {true, true}, {0x7040, 0x9020, 200, 4096, 70, 40, 146}},
-      {"flat_shading", {true, true, true}, {0x8080, 0x8080, 1300, 3700, 0, 0, 146}},
-      {"cave", {false, false, false, false, true, 2}, {0x8080, 0x8080, 500, 3500, 0, 0, 146}},
-      {"map_edge_wrap", {}, {0x0040, 0xFF80, 1500, 3700, -20, 0, 146}},
-      // The products with the focal scale wrap at 32 bits, and the whole image shows it.
-      {"fov_minus_32", {}, {0x7040, 0x9020, 0, 2236, 4, 0, -32}},
-  };
-  return scenes;
-}
-
-// The view's bytes after drawing a scene at width x height.
-uint32_t DrawScene(const Scene& scene, uint32_t width, uint32_t height, bool viewable) {
-  RenderWorld world(width, height, scene.viewSize, 0x33);
-  TerrainScene terrain(32, scene.settings);
-  if (viewable) {
-    TerrainScene::InstallViewableColourTable();
-  }
-  terrain.PaintAnalyticTerrain();
-  auto renderer = std::make_unique<GameRenderOriginal>();
-  renderer->DrawTerrainAndParticles_3C080(scene.view);
-  EXPECT_EQ(world.Damage(&static_cast<const ViewRect&>(world.view()), nullptr, 0x33), "")
-      << scene.name;
-  uLong crc = crc32(0, nullptr, 0);
-  for (uint32_t r = 0; r < ViewPort.ViewHeight; ++r) {
-    crc = crc32(crc, ViewPort.Row(static_cast<int32_t>(r)), ViewPort.ViewWidth);
-  }
-  if (viewable) {
-    WriteViewPng(std::string(scene.name) + "_" + std::to_string(width));
-  }
-  return static_cast<uint32_t>(crc);
+// The view's bytes after drawing a scene at width x height with the Original renderer.
+uint32_t DrawScene(const WorldScene& scene, uint32_t width, uint32_t height, bool viewable) {
+  const SceneResult result =
+      DrawWorldScene(scene, width, height, viewable, [](const WorldPassView& view, TmapCache*) {
+        auto renderer = std::make_unique<GameRenderOriginal>();
+        renderer->DrawTerrainAndParticles_3C080(view);
+      });
+  EXPECT_EQ(result.damage, "") << scene.name;
+  return result.crc;
 }
 
 // Regenerate only on purpose (VELKOR_PRINT_GOLDEN=1 prints the table), and say why in the
@@ -103,7 +59,7 @@ constexpr Golden kGolden[] = {
 
 TEST(WorldScenes, GoldenHashes) {
   const bool print = std::getenv("VELKOR_PRINT_GOLDEN") != nullptr;
-  for (const Scene& scene : Scenes()) {
+  for (const WorldScene& scene : WorldScenes()) {
     const uint32_t small = DrawScene(scene, 320, 200, false);
     const uint32_t large = DrawScene(scene, 640, 480, false);
     if (print) {
@@ -124,7 +80,7 @@ TEST(WorldScenes, GoldenHashes) {
 
 // Pictures for a person, in test_output/ of the build tree; not compared.
 TEST(WorldScenes, PicturesOfTheScenesAndAGeneratedLevel) {
-  for (const Scene& scene : Scenes()) {
+  for (const WorldScene& scene : WorldScenes()) {
     DrawScene(scene, 640, 480, true);
   }
   RenderWorld world(640, 480);
@@ -140,6 +96,28 @@ TEST(WorldScenes, PicturesOfTheScenesAndAGeneratedLevel) {
   EXPECT_NE(WriteViewPng("generated_typical_day"), "");
 }
 
+// A random case inside a screen of width x height; every fourth round repaints the planes
+// first, with random tiles (of the sheet's last rows too).
+WorldPassCase RandomCase(std::mt19937& random, TerrainScene& terrain, RenderWorld& world,
+                         int round) {
+  std::memset(world.screen().data(), 0x33, world.screen().size());
+  std::vector<uint8_t> bytes(24 + 4 * 3000);
+  for (uint8_t& b : bytes) {
+    b = static_cast<uint8_t>(random());
+  }
+  if (round % 4 == 0) {
+    terrain.PaintAnalyticTerrain();
+    for (std::size_t i = 0; i < kMapCells; ++i) {
+      MapTilePlane[i] = static_cast<uint8_t>(random());
+    }
+  }
+  const WorldPassCase c =
+      DecodeWorldPassCase(bytes.data(), bytes.size(), world.width(), world.height());
+  terrain.Apply(c.settings);
+  world.SetView(c.view);
+  return c;
+}
+
 // No view, view record, plane content or setting makes the pass write outside the view or
 // read outside a table (AddressSanitizer watches the exact-size sheet, sky and planes).
 TEST(WorldScenes, GuardBandHoldsForRandomCases) {
@@ -148,26 +126,30 @@ TEST(WorldScenes, GuardBandHoldsForRandomCases) {
     RenderWorld world(640, 480, 40, 0x33);
     TerrainScene terrain(blockSize);
     for (int round = 0; round < 40; ++round) {
-      std::memset(world.screen().data(), 0x33, world.screen().size());
-      std::vector<uint8_t> bytes(24 + 4 * 3000);
-      for (uint8_t& b : bytes) {
-        b = static_cast<uint8_t>(random());
-      }
-      if (round % 4 == 0) {
-        terrain.PaintAnalyticTerrain();
-        for (std::size_t i = 0; i < kMapCells; ++i) {
-          MapTilePlane[i] = static_cast<uint8_t>(random());  // tiles of the sheet's last rows too
-        }
-      }
-      const WorldPassCase c = DecodeWorldPassCase(bytes.data(), bytes.size());
-      terrain.Apply(c.settings);
-      world.SetView(c.view);
+      const WorldPassCase c = RandomCase(random, terrain, world, round);
       auto renderer = std::make_unique<GameRenderOriginal>();
       renderer->DrawTerrainAndParticles_3C080(c.record);
       renderer->DrawTerrainAndParticles_3C080(c.record);  // stale hidden vertices
       ASSERT_EQ(world.Damage(&c.view, nullptr, 0x33), "")
           << "block " << int{blockSize} << " round " << round;
     }
+  }
+}
+
+// The same for the HD renderer at factors 0..3 (0 acts as 1) with 0 or 1 worker, in views
+// up to 4,096 pixels wide.
+TEST(WorldScenes, HdGuardBandHoldsForRandomCases) {
+  std::mt19937 random(52);
+  RenderWorld world(4096, 300, 40, 0x33);
+  TerrainScene terrain(32);
+  for (int round = 0; round < 24; ++round) {
+    const WorldPassCase c = RandomCase(random, terrain, world, round);
+    auto renderer = std::make_unique<GameRenderHD>(nullptr, static_cast<uint8_t>(round % 2),
+                                                   round % 3 == 0 ? 0.0f : 10.0f,
+                                                   static_cast<uint8_t>(round % 4));
+    renderer->DrawTerrainAndParticles_3C080(c.record);
+    renderer->DrawTerrainAndParticles_3C080(c.record);
+    ASSERT_EQ(world.Damage(&c.view, nullptr, 0x33), "") << "round " << round;
   }
 }
 

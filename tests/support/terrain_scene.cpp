@@ -209,14 +209,15 @@ std::string WriteViewPng(const std::string& name) {
   return path.string();
 }
 
-WorldPassCase DecodeWorldPassCase(const uint8_t* data, std::size_t size) {
+WorldPassCase DecodeWorldPassCase(const uint8_t* data, std::size_t size, uint32_t screenWidth,
+                                  uint32_t screenHeight) {
   auto byte = [&](std::size_t i) -> uint32_t { return i < size ? data[i] : 0; };
   auto word = [&](std::size_t i) { return static_cast<uint16_t>(byte(i) | byte(i + 1) << 8); };
   WorldPassCase c;
-  c.view.width = 1 + word(0) % 640;
-  c.view.height = 1 + word(2) % 480;
-  c.view.column = byte(4) % (641 - c.view.width);
-  c.view.row = byte(5) % (481 - c.view.height);
+  c.view.width = 1 + word(0) % screenWidth;
+  c.view.height = 1 + word(2) % screenHeight;
+  c.view.column = byte(4) % (screenWidth + 1 - c.view.width);
+  c.view.row = byte(5) % (screenHeight + 1 - c.view.height);
   c.record = WorldPassView{word(6),
                            word(8),
                            static_cast<uint16_t>(word(10) & 0x7FF),

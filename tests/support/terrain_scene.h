@@ -97,8 +97,8 @@ class TerrainSpyOutput final : public TerrainOutput {
 std::string WriteViewPng(const std::string& name);
 
 // A world pass drawn from arbitrary bytes (the guard-band test's random cases and the
-// fuzzer's inputs): a view rectangle inside a 640 x 480 screen, a view record over the full
-// ranges of its fields, the settings, and patches of the planes.
+// fuzzer's inputs): a view rectangle inside the screen (640 x 480 unless told otherwise), a view
+// record over the full ranges of its fields, the settings, and patches of the planes.
 struct WorldPassCase {
   ViewRect view;
   WorldPassView record;
@@ -107,5 +107,7 @@ struct WorldPassCase {
 };
 // Reads a case from `data` (missing bytes read as 0) and writes its plane patches: after the
 // first 24 bytes, each group of four is (cell low, cell high, plane, value); plane 0..5 are
-// height, terrain, tile, shade, limit, thing index (value x 5).
-WorldPassCase DecodeWorldPassCase(const uint8_t* data, std::size_t size);
+// height, terrain, tile, shade, limit, thing index (value x 5). The view lies inside a
+// screen of screenWidth x screenHeight.
+WorldPassCase DecodeWorldPassCase(const uint8_t* data, std::size_t size, uint32_t screenWidth = 640,
+                                  uint32_t screenHeight = 480);

@@ -118,6 +118,12 @@ void ThingScene::SetRecord(uint16_t record, uint16_t tmap, uint8_t kind, uint16_
 void ThingScene::SetRoll(uint16_t roll) {
   projection.SinRoll = SineTable[roll & kAngleMask];
   projection.CosRoll = SineTable[(roll & kAngleMask) + 512];
+  // Views of the HD renderer's sizes need more records than the 1995 tables held.
+  const std::size_t along = std::max<std::size_t>(ViewPort.ViewWidth, ViewPort.ViewHeight);
+  if (records_.size() < along) {
+    records_.resize(along);
+    steps_.resize(along);
+  }
   BuildScanTables(scan_, records_, steps_, ViewPort, static_cast<uint16_t>(-roll) & kAngleMask);
 }
 

@@ -256,42 +256,30 @@ TEST_F(InGameOptionsTest, NamesDebugDisplayAndTheMultiplayerFlyAssistant) {
 }
 
 TEST_F(InGameOptionsTest, RenderThreadsCycleOneToSevenThenOffOnlyOnTheHdRenderer) {
-  int workers = 0;
-  std::vector<int> started;
-  int stops = 0;
-  ScopedPendingFake<&RenderWorkerCount> count(
-      [&](const GameRenderHD&) { return static_cast<uint8_t>(workers); });
-  ScopedPendingFake<&SetRenderThreads> set([&](GameRenderHD&, uint8_t n) {
-    started.push_back(n);
-    workers = n;
-  });
-  ScopedPendingFake<&StopWorkerThreads> stop([&](GameRenderHD&) {
-    ++stops;
-    workers = 0;
-  });
   std::unique_ptr<GameRenderInterface> saved = std::move(ActiveGameRender);
 
   for (RendererKind other : {RendererKind::Original, RendererKind::NG}) {
     ActiveGameRender = MakeGameRender(other, HdRenderSettings{});
     ToggleGameOption(19, false, false);
-    EXPECT_TRUE(started.empty());
     EXPECT_EQ(Message(), "") << "no workers to cycle";
   }
   ActiveGameRender.reset();
   ToggleGameOption(19, false, false);
-  EXPECT_TRUE(started.empty()) << "no renderer outside a level";
+  EXPECT_EQ(Message(), "") << "no renderer outside a level";
 
   ActiveGameRender = MakeGameRender(RendererKind::HD, HdRenderSettings{});
+  auto& hd = dynamic_cast<GameRenderHD&>(*ActiveGameRender);
   for (int press = 1; press <= 7; ++press) {
     ToggleGameOption(19, false, false);
     EXPECT_EQ(Message(), "Multi-thread render ON: Number of Threads: " + std::to_string(press));
+    EXPECT_EQ(RenderWorkerCount(hd), press);
   }
-  EXPECT_EQ(started, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
   ToggleGameOption(19, false, false);
-  EXPECT_EQ(stops, 1);
+  EXPECT_EQ(RenderWorkerCount(hd), 0);
   EXPECT_EQ(Message(), "Multi-thread render OFF");
   ToggleGameOption(19, false, false);
   EXPECT_EQ(Message(), "Multi-thread render ON: Number of Threads: 1");
+  EXPECT_EQ(RenderWorkerCount(hd), 1);
   EXPECT_EQ(ConfigDirty, 0) << "the thread count is not an option of the file";
   ActiveGameRender = std::move(saved);
 }
