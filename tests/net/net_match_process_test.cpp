@@ -604,18 +604,23 @@ class RingTest : public MatchTest {
     int holder = -1;
   };
   // Every node plays `turns` turns at once (the one of slot leaveSlot asks to leave at
-  // leaveTurn); each node's turns as it printed them.
+  // leaveTurn; the one of killSlot is killed a second after the start); each node's turns as
+  // it printed them.
   std::vector<std::vector<Turn>> PlayTurns(int turns, int pauseMs, int leaveSlot = -1,
-                                           int leaveTurn = -1) {
+                                           int leaveTurn = -1, int killSlot = -1) {
     for (int s = 0; s < Count(); ++s) {
       const int leave = s == leaveSlot ? leaveTurn : -1;
       EXPECT_TRUE(SlotNode(s).process().WriteLine("TURNS " + std::to_string(turns) + " " +
                                                   std::to_string(pauseMs) + " " +
                                                   std::to_string(leave)));
     }
+    if (killSlot >= 0) {
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      SlotNode(killSlot).process().Kill();
+    }
     std::vector<std::vector<Turn>> played(Count());
     for (int s = 0; s < Count(); ++s) {
-      for (;;) {
+      for (; s != killSlot;) {
         const std::optional<std::string> line = SlotNode(s).process().ReadLine(120000);
         if (!line || line->rfind("TURNS ", 0) == 0) {
           EXPECT_TRUE(line.has_value()) << "slot " << s << " hangs";
@@ -678,6 +683,21 @@ TEST_F(RingTest, ALeavingPlayerIsHungUpAndTheOthersPlayOn) {
   EXPECT_EQ(played[2].size(), 100u);
   ExpectAgree(played, {0, 1, 3}, 0, 300);
   EXPECT_EQ(played[3].back().holder, 0);
+}
+
+TEST_F(RingTest, AKilledHostHandsTheTokenToTheLowestSurvivor) {
+  JoinAll(4);
+  ASSERT_FALSE(HasFatalFailure());
+  // 4,000 turns of at least 5 ms: the last 1,000 start well over 20 s after the kill.
+  const auto played = PlayTurns(4000, 5, -1, -1, 0);
+  ExpectAgree(played, {1, 2, 3}, 3000, 4000);
+  EXPECT_EQ(played[1].back().holder, 1);
+  for (int s = 1; s < 4; ++s) {
+    const std::string log = SlotNode(s).Log();
+    EXPECT_TRUE(Contains(log, "PEERGONE: player 0 vanished (token holder was 0)")) << s;
+    EXPECT_TRUE(Contains(log, "PEERGONE: token moves to 1 (I am " + std::to_string(s) + ")")) << s;
+    EXPECT_TRUE(Contains(log, "SEEDSURV: leaving=0")) << s;
+  }
 }
 
 TEST_F(RingTest, FaultsDelayTheTurnsButNotTheirAgreement) {
