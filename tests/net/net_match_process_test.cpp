@@ -582,6 +582,11 @@ class RingTest : public MatchTest {
     joiners_ = n - 1;
     StartNodes(faults);
     ASSERT_FALSE(HasFatalFailure());
+    JoinStarted();
+  }
+  // The started nodes join at once; the host (slot 0) then has a session with every other.
+  void JoinStarted() {
+    const int n = Count();
     for (int k = 0; k < n; ++k) {
       ASSERT_TRUE(Node(k).process().WriteLine("JOIN GLOA21"));
     }
@@ -708,22 +713,12 @@ TEST_F(RingTest, FaultsDelayTheTurnsButNotTheirAgreement) {
 }
 
 TEST_F(RingTest, ANodeThatDropsItsLinkFinishesOnLocalRecords) {
-  joiners_ = 1;
   StartHost();
   ASSERT_FALSE(HasFatalFailure());
-  nodes_.push_back(std::make_unique<MatchNode>(std::vector<std::string>{
-      "client", "127.0.0.2", std::to_string(Node(0).port()), "0", "--net_kill_after", "1"}));
-  nodes_.back()->logName_ = "net_messages_log1_0.txt";
-  for (int k = 0; k < 2; ++k) {
-    ASSERT_TRUE(Node(k).process().WriteLine("JOIN GLOA21"));
-  }
-  slotNode_.assign(8, -1);
-  for (int k = 0; k < 2; ++k) {
-    const std::string line = Node(k).process().ReadLine(60000).value_or("");
-    ASSERT_EQ(line.rfind("JOINED ", 0), 0u) << line;
-    slotNode_[std::stoi(line.substr(7))] = k;
-  }
-  ASSERT_TRUE(SlotNode(0).AwaitAnswer("SLOTS", "SLOTS 21", 20000));
+  StartJoiner({"--net_kill_after", "1"});
+  ASSERT_FALSE(HasFatalFailure());
+  JoinStarted();
+  ASSERT_FALSE(HasFatalFailure());
   const auto played = PlayTurns(300, 10);
   EXPECT_EQ(played[0].size(), 300u);
   EXPECT_EQ(played[1].size(), 300u);
