@@ -128,7 +128,9 @@ std::string PlayTurns(int turns, int pauseMs, int leaveTurn, uint32_t size, bool
     }
     const int own = NetSlotTable.ownSlot;
     uint8_t* mine = TurnRecords.data() + size * own;
-    for (uint32_t i = 0; i < size; ++i) {
+    // The first byte is the command: the slot number, or kLeaveInput to leave.
+    mine[0] = static_cast<uint8_t>(own);
+    for (uint32_t i = 1; i < size; ++i) {
       mine[i] = static_cast<uint8_t>(own * 16 + t * 3 + i);
     }
     if (t == leaveTurn) {
