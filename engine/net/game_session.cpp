@@ -180,7 +180,8 @@ void DeleteNodeName(NCB* ncb) {
   WaitNcbComplete(ncb, "delete name");
 }
 
-int32_t ReceiveFromSlot(NCB* ncb, uint8_t* dst, uint32_t n, NetMillis deadline) {
+int32_t ReceiveFromSlot(NCB* ncb, uint8_t* dst, uint32_t n, NetMillis deadline,
+                        SessionLostCheck lost) {
   uint8_t* staging = NetworkBlocks.staging[1];
   n = std::min(n, kChunkBytes);
   ncb->buffer = staging;
@@ -188,7 +189,7 @@ int32_t ReceiveFromSlot(NCB* ncb, uint8_t* dst, uint32_t n, NetMillis deadline) 
   ncb->command = kNcbReceive;
   ncb->cmd_cplt = 0;
   IssueNcb(ncb);
-  uint8_t code = WaitNcbCompleteUntil(ncb, "receive packet", deadline);
+  const uint8_t code = WaitNcbCompleteUntil(ncb, "receive packet", deadline, lost);
   if (code == kNrcPending) {
     return -kNrcPending;
   }

@@ -17,9 +17,14 @@ inline constexpr uint32_t kChunkBytes = 61440;
 
 // Issues ncb through the hooks' NetBIOS entry (CallNetbios when it is empty).
 void IssueNcb(NCB* ncb);
-// WaitNcbComplete that gives up at `deadline` (NetNow), leaving the NCB pending; kNeverMs
-// never gives up.
-uint8_t WaitNcbCompleteUntil(NCB* ncb, const char* label, NetMillis deadline);
+// Whether the session an NCB waits on is gone (no wait outlives it).
+using SessionLostCheck = bool (*)(const NCB* ncb);
+// WaitNcbComplete that gives up at `deadline` (NetNow), or once `lost` says the session is
+// gone, leaving the NCB pending; kNeverMs never gives up.
+uint8_t WaitNcbCompleteUntil(NCB* ncb, const char* label, NetMillis deadline,
+                             SessionLostCheck lost = nullptr);
+// True when the transport runs and holds no live session for the NCB.
+bool TransportSessionLost(const NCB* ncb);
 // Blocks until NetThread completes any command or `ms` pass.
 void PauseForCompletion(int32_t ms);
 
@@ -40,14 +45,15 @@ void CancelSlot(int32_t slot);
 void DeleteNodeName(NCB* ncb);
 // RECEIVE of n bytes into dst through the receive staging buffer: the bytes received, or
 // the negated completion code; at `deadline` the RECEIVE is cancelled and -0x0B returned.
-int32_t ReceiveFromSlot(NCB* ncb, uint8_t* dst, uint32_t n, NetMillis deadline = kNeverMs);
+int32_t ReceiveFromSlot(NCB* ncb, uint8_t* dst, uint32_t n, NetMillis deadline = kNeverMs,
+                        SessionLostCheck lost = nullptr);
 // HANG UP on the slot's NCB, waited for, lsn cleared.
 void HangUpNcb(int32_t slot);
 
 void SendToSlot(int32_t slot, const uint8_t* src, uint32_t size);
 // false when a piece failed or the deadline passed.
 bool ReceiveFromSlotChunked(int32_t slot, uint8_t* dst, uint32_t size,
-                            NetMillis deadline = kNeverMs);
+                            NetMillis deadline = kNeverMs, SessionLostCheck lost = nullptr);
 void CheckPeersGone();
 void RewireToServer();
 void SeedSurvivors(uint8_t survivors[8], int32_t leaving);

@@ -3,10 +3,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 #include "engine/net/message_log.h"
 #include "engine/net/net_game.h"
+#include "engine/net/session.h"
+#include "engine/net/transport.h"
 #include "engine/shell/core/command_line_options.h"
 
 namespace {
@@ -64,7 +67,16 @@ void SleepWhilePending(NCB* ncb) {
 
 }  // namespace
 
-uint8_t WaitNcbCompleteUntil(NCB* ncb, const char* label, NetMillis deadline) {
+bool TransportSessionLost(const NCB* ncb) {
+  if (ActiveTransport() == nullptr) {
+    return false;
+  }
+  const std::shared_ptr<TcpSession> session = FindSession(ncb);
+  return !session || !session->IsAlive();
+}
+
+uint8_t WaitNcbCompleteUntil(NCB* ncb, const char* label, NetMillis deadline,
+                             SessionLostCheck lost) {
   if (!NcbPending(ncb)) {
     return NcbCompletion(ncb);
   }
@@ -87,7 +99,7 @@ uint8_t WaitNcbCompleteUntil(NCB* ncb, const char* label, NetMillis deadline) {
             NcbLsn(ncb), ncb->name, ncb->callname);
       }
     }
-    if (deadline != kNeverMs && now >= deadline) {
+    if ((deadline != kNeverMs && now >= deadline) || (lost != nullptr && lost(ncb))) {
       return kNrcPending;
     }
     SleepWhilePending(ncb);

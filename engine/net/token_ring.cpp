@@ -160,19 +160,21 @@ void SendToSlot(int32_t slot, const uint8_t* src, uint32_t size) {
   SendSlotRecord(slot, src, size);
 }
 
-bool ReceiveFromSlotChunked(int32_t slot, uint8_t* dst, uint32_t size, NetMillis deadline) {
+bool ReceiveFromSlotChunked(int32_t slot, uint8_t* dst, uint32_t size, NetMillis deadline,
+                            SessionLostCheck lost) {
   if (!NetNcbsReady || !ValidSlot(slot) || NetSlotTable.connected[slot] != 1) {
     return true;
   }
   NCB* ncb = SlotNcb(slot);
   while (size > kChunkBytes) {
-    if (ReceiveFromSlot(ncb, dst, kChunkBytes, deadline) != static_cast<int32_t>(kChunkBytes)) {
+    if (ReceiveFromSlot(ncb, dst, kChunkBytes, deadline, lost) !=
+        static_cast<int32_t>(kChunkBytes)) {
       return NcbCompletion(ncb) != kNrcPending;
     }
     dst += kChunkBytes;
     size -= kChunkBytes;
   }
-  ReceiveFromSlot(ncb, dst, size, deadline);
+  ReceiveFromSlot(ncb, dst, size, deadline, lost);
   return NcbCompletion(ncb) != kNrcPending;
 }
 
@@ -221,7 +223,12 @@ void ExchangePlayerPackets(uint8_t* records, uint32_t recordSize) {
   uint8_t* own = records + recordSize * t.ownSlot;
   std::vector<uint8_t> kept(own, own + recordSize);
   SendToSlot(t.tokenHolder, own, recordSize);
-  ReceiveFromSlotChunked(t.tokenHolder, records, whole);
+  // A non-holder waits while its session with the holder lives; once that is gone the slot
+  // is put down, and the next exchange repairs the ring.
+  if (!ReceiveFromSlotChunked(t.tokenHolder, records, whole, kNeverMs, TransportSessionLost)) {
+    CancelSlot(t.tokenHolder);
+    HangUpNcb(t.tokenHolder);
+  }
   std::memcpy(own, kept.data(), recordSize);
 }
 
