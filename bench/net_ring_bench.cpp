@@ -27,7 +27,9 @@
 #include "engine/net/net.h"
 #include "engine/net/net_game.h"
 #include "engine/net/transport.h"
+#include "engine/shell/core/command_line_options.h"
 #include "tests/support/child_process.h"
+#include "tests/support/fake_peer.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -126,7 +128,9 @@ double OwnCpuSeconds() {
 class Ring {
  public:
   Ring(int nodes, uint32_t recordSize) {
-    SetNetworkLogName((dir_.path() / "net.txt").string());
+    SetNetworkLogName(getenv("RING_LOG") ? getenv("RING_LOG") : (dir_.path() / "net.txt").string());
+    NetLogEnabled = getenv("RING_LOG") != nullptr;
+    CommandLineOptions.network_debug = NetLogEnabled ? 1 : 0;
     for (NCB*& ncb : NetworkBlocks.slotNcbs) {
       ncb = &slotNcbs_[&ncb - NetworkBlocks.slotNcbs];
     }
@@ -136,13 +140,16 @@ class Ring {
     NetNcbsReady = 1;
     NetSlotTable = NetSlotTableRecord{};
     NetGameHooks.inLevel.Set([] { return true; });
-    for (int attempt = 0; attempt < 5 && !ActiveTransport(); ++attempt) {
+    // A port free a moment ago; another program may take it first, then another is tried.
+    for (int attempt = 0; attempt < 5 && port_ <= 0; ++attempt) {
       NetStartInputs inputs;
       inputs.isServer = inputs.isClient = true;
-      inputs.controlPort = inputs.dataPort = 0;
+      inputs.controlPort = inputs.dataPort = FreeTcpPort();
       StartNetwork(inputs);
+      if (ActiveTransport()->dataPort == inputs.dataPort) {
+        port_ = inputs.dataPort;
+      }
     }
-    port_ = ActiveTransport()->dataPort;
     while (!ActiveTransport()->serverConfirmed.load()) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -183,7 +190,8 @@ class Ring {
   }
   bool ok() const { return ok_; }
   void Turn() {
-    for (uint32_t i = 0; i < recordSize_; ++i) {
+    records_[0] = 0;  // the command byte: the test nodes read 0xEE as a leave
+    for (uint32_t i = 1; i < recordSize_; ++i) {
       records_[i] = static_cast<uint8_t>(i + turn_);
     }
     ++turn_;
