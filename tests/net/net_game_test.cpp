@@ -64,6 +64,13 @@ class NetGameTest : public ::testing::Test {
     FlushNetworkLog();
     return ReadFileBytes(dir_.path() / "net.txt");
   }
+  // Each of the lines is in the message log.
+  void ExpectLogged(const std::vector<std::string>& lines) {
+    const std::string log = Log();
+    for (const std::string& line : lines) {
+      EXPECT_NE(log.find(line), std::string::npos) << line;
+    }
+  }
 
   TempDir dir_;
   ScriptedNetbios net_;
@@ -558,11 +565,10 @@ TEST_F(NetGameTest, AVanishedHolderPassesTheTokenToTheLowestSurvivor) {
     EXPECT_EQ(PeerGoneMarks[0], 1);
     EXPECT_EQ(net.lobby.records[0].request, kLobbyLeave);
   }
-  const std::string log = Log();
-  EXPECT_NE(log.find("PEERGONE: player 0 vanished (token holder was 0)"), std::string::npos);
-  EXPECT_NE(log.find("PEERGONE: token moves to 1 (I am 2)"), std::string::npos);
-  EXPECT_NE(log.find("SEEDSURV: leaving=0 roster=2 survivors=[01100000]"), std::string::npos);
-  EXPECT_NE(log.find("SEEDSURV: leaving=0 roster=-1 survivors=[01100000]"), std::string::npos);
+  ExpectLogged({"PEERGONE: player 0 vanished (token holder was 0)",
+                "PEERGONE: token moves to 1 (I am 2)",
+                "SEEDSURV: leaving=0 roster=2 survivors=[01100000]",
+                "SEEDSURV: leaving=0 roster=-1 survivors=[01100000]"});
 }
 
 TEST_F(NetGameTest, TheHostListensAgainOnAFreedSlot) {
@@ -602,10 +608,9 @@ TEST_F(NetGameTest, RewireFollowsTheServerWithHysteresis) {
   net_.clock.Advance(10);
   RewireToServer();
   EXPECT_EQ(net_.Only({"CALL", "LISTEN"}), Calls{"CALL 2"});
-  const std::string log = Log();
-  EXPECT_NE(log.find("REWIRE: server is now slot 2, I am 3 (calling it)"), std::string::npos);
-  EXPECT_NE(log.find("REWIRE: slot 0 is nobody now, putting it down"), std::string::npos);
-  EXPECT_NE(log.find("REWIRE: token moves from 0 to 2"), std::string::npos);
+  ExpectLogged({"REWIRE: server is now slot 2, I am 3 (calling it)",
+                "REWIRE: slot 0 is nobody now, putting it down",
+                "REWIRE: token moves from 0 to 2"});
 }
 
 TEST_F(NetGameTest, PlayerLeftInItsThreeBranches) {
@@ -706,11 +711,9 @@ TEST_F(NetGameTest, StuckLinesAtThreeAndSixSecondsThenTheCompletion) {
   });
   EXPECT_EQ(WaitNcbComplete(&ncb, "receive packet"), kNrcSessionClosed);
   other.join();
-  const std::string log = Log();
-  EXPECT_NE(log.find("STUCK: receive packet pending 3s"), std::string::npos);
-  EXPECT_NE(log.find("STUCK: receive packet pending 6s"), std::string::npos);
-  EXPECT_EQ(log.find("STUCK: receive packet pending 9s"), std::string::npos);
-  EXPECT_NE(log.find("STUCK: receive packet completed after 7s with 0x0A"), std::string::npos);
+  ExpectLogged({"STUCK: receive packet pending 3s", "STUCK: receive packet pending 6s",
+                "STUCK: receive packet completed after 7s with 0x0A"});
+  EXPECT_EQ(Log().find("STUCK: receive packet pending 9s"), std::string::npos);
 }
 
 TEST_F(NetGameTest, CompletionsOnAnotherThreadAreNeverLost) {
