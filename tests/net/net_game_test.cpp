@@ -38,18 +38,22 @@ class NetGameTest : public ::testing::Test {
   }
 
   // A joined node: own slot, holder, connected slots with open sessions.
-  void Joined(int own, int holder, std::vector<int> connected) {
+  // (On `net`, a ScriptedNetbios of the test's own, when given.)
+  void Joined(int own, int holder, std::vector<int> connected, ScriptedNetbios* net = nullptr) {
+    ScriptedNetbios& on = net ? *net : net_;
     NodeNamePrefix = "GLOA21";
     NetSlotTable.ownSlot = static_cast<int16_t>(own);
     NetSlotTable.tokenHolder = static_cast<int16_t>(holder);
     NetSlotTable.joined = 1;
     for (int slot : connected) {
-      net_.Connect(slot);
+      if (slot != own) {
+        on.Connect(slot);
+      }
     }
     UpdateSlotStates();
     std::copy(std::begin(NetSlotTable.connected), std::end(NetSlotTable.connected),
               NetSlotTable.previousConnected);
-    net_.calls.clear();
+    on.calls.clear();
   }
 
   void Roster(std::vector<int> slots) {
@@ -402,18 +406,7 @@ TEST_F(NetGameTest, ExchangeTable) {
                  std::to_string(c.size));
     ScriptedNetbios net;
     const int own = c.holder ? 0 : 3;
-    NodeNamePrefix = "GLOA21";
-    NetSlotTable.ownSlot = static_cast<int16_t>(own);
-    NetSlotTable.tokenHolder = 0;
-    NetSlotTable.joined = 1;
-    for (int slot : c.connected) {
-      if (slot != own) {
-        net.Connect(slot);
-      }
-    }
-    UpdateSlotStates();
-    std::copy(std::begin(NetSlotTable.connected), std::end(NetSlotTable.connected),
-              NetSlotTable.previousConnected);
+    Joined(own, 0, c.connected, &net);
     std::vector<uint8_t> records(c.size * 8);
     for (int slot = 0; slot < 8; ++slot) {
       std::fill_n(records.begin() + slot * c.size, c.size, static_cast<uint8_t>(slot + 1));
@@ -542,16 +535,7 @@ TEST_F(NetGameTest, AVanishedHolderPassesTheTokenToTheLowestSurvivor) {
   for (const Case& c : cases) {
     ScriptedNetbios net;
     CommandLineOptions.network_debug = 1;
-    NodeNamePrefix = "GLOA21";
-    NetSlotTable.ownSlot = static_cast<int16_t>(c.own);
-    NetSlotTable.tokenHolder = 0;
-    NetSlotTable.joined = 1;
-    for (int slot : c.connected) {
-      net.Connect(slot);
-    }
-    UpdateSlotStates();
-    std::copy(std::begin(NetSlotTable.connected), std::end(NetSlotTable.connected),
-              NetSlotTable.previousConnected);
+    Joined(c.own, 0, c.connected, &net);
     Roster(c.roster);
     net.Drop(0);
     net.calls.clear();
