@@ -62,7 +62,7 @@ int32_t ClaimNodeName() {
     PutSharedText(name);
     FillNameField(ncb->name, name);
     ncb->command = kNcbAddName;
-    ncb->cmd_cplt = 0;
+    SetNcbCompletion(ncb, 0);  // NetThread may be watching it
     IssueNcb(ncb);
     const NetMillis start = NetNow();
     NetMillis lastLine = start;
@@ -121,6 +121,8 @@ NCB* SlotNcb(int32_t slot) { return NetworkBlocks.slotNcbs[slot]; }
 
 LobbyRecord* LobbyRecords() { return NetGameHooks.lobby ? NetGameHooks.lobby->records : nullptr; }
 
+// The game thread clears an NCB's completion byte through SetNcbCompletion like every other
+// write of it: NetThread's session watch reads the byte of a session's NCB at any time.
 void IssueNcb(NCB* ncb) {
   if (NetGameHooks.netbios.IsSet()) {
     NetGameHooks.netbios(ncb);
@@ -135,7 +137,7 @@ void CallSlot(int32_t slot) {
   FillNameField(ncb->callname, NodeName(slot));
   ncb->rto = 0;
   ncb->sto = 0;
-  ncb->cmd_cplt = 0;
+  SetNcbCompletion(ncb, 0);  // NetThread may be watching it
   IssueNcb(ncb);
 }
 
@@ -148,7 +150,7 @@ int32_t ListenSlot(int32_t slot) {
     PutSharedText(name);
     ncb->rto = 0;
     ncb->sto = 0;
-    ncb->cmd_cplt = 0;
+    SetNcbCompletion(ncb, 0);  // NetThread may be watching it
     IssueNcb(ncb);
     ncb->buffer = nullptr;
   }
@@ -163,7 +165,7 @@ void CancelSlot(int32_t slot) {
   }
   main->command = kNcbCancel;
   main->buffer = reinterpret_cast<uint8_t*>(ncb);
-  main->cmd_cplt = 0;
+  SetNcbCompletion(main, 0);  // NetThread may be watching it
   IssueNcb(main);
   do {
     WaitNcbComplete(main, "cancel: main NCB");
@@ -175,7 +177,7 @@ void DeleteNodeName(NCB* ncb) {
   const std::string_view text = UpToNul(std::string_view(SharedText(), kNcbNameSize - 1));
   FillNameField(ncb->name, std::string(text));
   ncb->command = kNcbDeleteName;
-  ncb->cmd_cplt = 0;
+  SetNcbCompletion(ncb, 0);  // NetThread may be watching it
   IssueNcb(ncb);
   WaitNcbComplete(ncb, "delete name");
 }
@@ -187,7 +189,7 @@ int32_t ReceiveFromSlot(NCB* ncb, uint8_t* dst, uint32_t n, NetMillis deadline,
   ncb->buffer = staging;
   ncb->length = static_cast<uint16_t>(n);
   ncb->command = kNcbReceive;
-  ncb->cmd_cplt = 0;
+  SetNcbCompletion(ncb, 0);  // NetThread may be watching it
   IssueNcb(ncb);
   const uint8_t code = WaitNcbCompleteUntil(ncb, "receive packet", deadline, lost);
   if (code == kNrcPending) {
@@ -204,7 +206,7 @@ int32_t ReceiveFromSlot(NCB* ncb, uint8_t* dst, uint32_t n, NetMillis deadline,
 void HangUpNcb(int32_t slot) {
   NCB* ncb = SlotNcb(slot);
   ncb->command = kNcbHangUp;
-  ncb->cmd_cplt = 0;
+  SetNcbCompletion(ncb, 0);  // NetThread may be watching it
   IssueNcb(ncb);
   WaitNcbComplete(ncb, "hang up");
   SetNcbLsn(ncb, 0);

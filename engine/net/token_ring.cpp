@@ -37,7 +37,7 @@ bool SendSlotRecord(int32_t slot, const uint8_t* src, uint32_t size) {
   ncb->buffer = staging;
   ncb->length = static_cast<uint16_t>(size);
   ncb->command = kNcbSend;
-  ncb->cmd_cplt = 0;
+  SetNcbCompletion(ncb, 0);  // NetThread may be watching it
   IssueNcb(ncb);
   WaitNcbComplete(ncb, "send packet");
   return NcbCompletion(ncb) == kNrcOk;
