@@ -9,3 +9,13 @@ velkor_benchmark(bench_net
 velkor_benchmark(bench_net_server
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/net_server_bench.cpp
   LIBS velkor_test_support velkor_net)
+
+# One token-ring turn of 2, 4 and 8 nodes (this process and 1, 3 or 7 test nodes) beside a
+# raw TCP ping-pong between two processes. The test nodes come with the test suite.
+if(TARGET net_test_node)
+  velkor_benchmark(bench_net_ring
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/net_ring_bench.cpp
+    LIBS velkor_test_support velkor_net)
+  add_dependencies(bench_net_ring net_test_node)
+  target_compile_definitions(bench_net_ring PRIVATE NET_TEST_NODE_PATH="$<TARGET_FILE:net_test_node>")
+endif()

@@ -52,8 +52,11 @@ static_assert(std::atomic_ref<uint8_t>::required_alignment == 1);
 inline uint8_t NcbCompletion(const NCB* ncb) {
   return std::atomic_ref<uint8_t>(const_cast<NCB*>(ncb)->cmd_cplt).load(std::memory_order_acquire);
 }
+// Wakes every thread blocked in WaitNcbComplete so that it looks at its NCB again.
+void SignalNcbCompletion();
 inline void SetNcbCompletion(NCB* ncb, uint8_t code) {
   std::atomic_ref<uint8_t>(ncb->cmd_cplt).store(code, std::memory_order_release);
+  SignalNcbCompletion();
 }
 inline uint8_t NcbRetcode(const NCB* ncb) {
   return std::atomic_ref<uint8_t>(const_cast<NCB*>(ncb)->retcode).load(std::memory_order_acquire);

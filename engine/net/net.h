@@ -9,6 +9,8 @@
 #include "engine/net/connection_notices.h"
 #include "engine/net/message_log.h"
 #include "engine/net/ncb.h"
+#include "engine/net/net_clock.h"
+#include "engine/shell/core/floor_hook.h"
 
 // Fills the network layer's slots of the floor tables (NetServices); the game's start-up
 // runs it.
@@ -52,28 +54,110 @@ void StopNetwork();
 // Which player slots (0..7) have a member in the roster; -1 for an empty roster.
 int32_t RosterSlots(uint8_t slots[8]);
 
-// Shutdown of the game-level network blocks: waits for each player NCB and the main NCB
-// while the network game is active, then clears the network-active flag.
+// --- The network game level (main thread only).
+
+// Set when every network block exists (the network-active flag); start-up sets it.
+extern uint8_t NetNcbsReady;
+// The network blocks of the start-up: the main NCB and, in a network game, two staging
+// buffers and a buffer and an NCB per player slot, all zero-filled.
+struct NetworkBlocksRecord {
+  static constexpr uint32_t kBufferBytes = 61440;
+  NCB* mainNcb = nullptr;
+  uint8_t* staging[2] = {};  // send, receive
+  uint8_t* slotBuffers[8] = {};
+  NCB* slotNcbs[8] = {};
+};
+extern NetworkBlocksRecord NetworkBlocks;
+
+// One slot's record of the lobby, exchanged every lobby frame as it stands.
+#pragma pack(push, 1)
+struct LobbyRecord {
+  uint8_t present;     // 1 while a player occupies the slot
+  uint8_t colours[8];  // colour of every slot; only the token holder's copy counts
+  uint8_t request;     // kLobby... below
+  uint8_t value;       // the level number of the match (signed)
+};
+#pragma pack(pop)
+static_assert(sizeof(LobbyRecord) == 11);
+inline constexpr uint8_t kLobbyLeave = 1;
+inline constexpr uint8_t kLobbyJoin = 2;  // the holder gives the slot a free colour
+inline constexpr uint8_t kLobbyPreviousColour = 3;
+inline constexpr uint8_t kLobbyNextColour = 4;
+inline constexpr uint8_t kLobbyStart = 5;
+inline constexpr uint8_t kLobbySetValue = 6;
+
+// The front end's lobby data the network level reads and writes.
+struct LobbyData {
+  LobbyRecord records[8] = {};
+  int16_t LobbySlot = -1;  // own slot in the lobby, -1 when joining failed
+  int16_t LobbyPlayerCount = 0;
+  uint16_t LobbyColour = 0;
+  int16_t FrontEndDone = 0;  // the lobby's start flag
+  uint8_t LobbySession = 0;
+  uint8_t LobbyColourTable[8] = {};
+  uint8_t* menuPalette = nullptr;  // 768 bytes of 6-bit components
+};
+
+// What the network level needs from the floors above it; the top floor fills it, tests fake
+// it. An empty netbios slot issues through CallNetbios.
+struct NetGameHooksRecord {
+  LobbyData* lobby = nullptr;
+  FloorHook<void()> drawNetworkResetFrame;
+  FloorHook<void(const uint8_t* palette)> setPalette;
+  FloorHook<void(int slot)> castleTakeDown;
+  FloorHook<bool()> inLevel;  // InLevelFlag
+  FloorHook<void(NCB* ncb)> netbios;
+};
+extern NetGameHooksRecord NetGameHooks;
+
+// The session services the turn code and the main loop call, replaced for a scope by the
+// tests of those callers (ScopedHook); empty: the services run.
+struct NetSessionOverridesRecord {
+  FloorHook<void()> updateSlotStates;
+  FloorHook<void(uint8_t* records, uint32_t recordSize)> exchangePlayerPackets;
+  FloorHook<void(int32_t slot)> handlePlayerLeft;
+  FloorHook<void(int32_t slot)> hangUpSlot;
+};
+extern NetSessionOverridesRecord NetSessionOverrides;
+
+// Shutdown of the game-level network blocks: cancels what is still pending on a slot, waits
+// for each player NCB and the main NCB while the network game is active, then clears the
+// network-active flag.
 void ShutdownNetworkNcbs();
-// Waits until the NCB's completion byte is no longer 0xFF; the completion code.
+// Waits until the NCB's completion byte is no longer 0xFF; the completion code. It spins a
+// moment, then sleeps until NetThread completes a command.
 uint8_t WaitNcbComplete(NCB* ncb, const char* label);
 
 // Hangs up the slot's session; for the own slot every other slot's too, and deletes the
 // own node name.
 void HangUpSlot(int32_t slot);
-// The lobby's choice byte of a slot (signed; -1 when the slot chose nothing): it selects the
-// slot's wizard name in a network game.
+// The lobby's choice byte of a slot (signed; -1 for a slot outside 0..7): the slot's colour
+// in the lobby, which selects the slot's wizard name in a network game.
 int8_t LobbyChoiceByte(int32_t slot);
 
-// --- The game-level session as the turn input uses it (main thread only).
-
-// The session's slot table: this program's slot (-1 before joining) and the slot that holds
-// the token of the packet exchange.
+// The session's slot table.
 struct NetSlotTableRecord {
   int16_t ownSlot = -1;
   int16_t tokenHolder = 0;
+  int16_t slotCount = 8;
+  int16_t exchangeCount = 8;
+  uint8_t connected[8] = {};  // 0 not connected, 1 connected, 2 this program
+  uint8_t previousConnected[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  uint8_t joined = 0;
+  uint8_t abort = 0;
+  int32_t rewireSlot = -1;
+  NetMillis rewireTime = 0;
+  int32_t loggedConnected[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+  uint8_t loggedCompletion[8] = {};
 };
 extern NetSlotTableRecord NetSlotTable;
+// Slots that CheckPeersGone handled, so that the lobby's leave does not repair them again.
+extern uint8_t PeerGoneMarks[8];
+
+// Joins a new match: the own slot, or -1.
+int32_t ResetNetworkGameState();
+// One lobby frame's exchange; 1 when the own player left or the match starts.
+uint8_t NetworkGetState();
 // Recomputes the connected flags of the slots and the slot count.
 void UpdateSlotStates();
 // One exchange of the 8 per-slot records of `recordSize` bytes through the token holder: on

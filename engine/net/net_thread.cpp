@@ -1,7 +1,11 @@
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <atomic>
-#include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "engine/net/control_client.h"
 #include "engine/net/control_link.h"
@@ -9,6 +13,7 @@
 #include "engine/net/data_sessions.h"
 #include "engine/net/net.h"
 #include "engine/net/netbios_dispatch.h"
+#include "engine/net/session.h"
 #include "engine/net/transport.h"
 
 NetFaultSettings ActiveFaultSettings;
@@ -32,6 +37,43 @@ NetThreadSteps DefaultSteps() {
   steps.acceptPeer = AcceptPeer;
   steps.acceptCtrl = AcceptCtrl;
   return steps;
+}
+
+// The longest NetThread rests between cycles when nothing wakes it.
+constexpr int kIdleWaitMs = 1;
+
+// Raised by the game thread when it issues a command NetThread should serve at once; made
+// once and kept for the process (NetThread may start and stop many times).
+int WakeFd() {
+  static const int fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  return fd;
+}
+
+void AddPollFd(std::vector<pollfd>& fds, int fd) {
+  if (fd >= 0) {
+    fds.push_back(pollfd{fd, POLLIN, 0});
+  }
+}
+
+// Rests until a socket of the node has something to read, the game wakes the thread, or
+// kIdleWaitMs passes. The control server's client connections are not watched: they are
+// served on the next cycle at the latest.
+void WaitForWork(NetworkClass& transport, std::vector<pollfd>& fds) {
+  fds.clear();
+  AddPollFd(fds, WakeFd());
+  AddPollFd(fds, transport.CtrlListenSocket());
+  AddPollFd(fds, transport.DataListenSocket());
+  AddPollFd(fds, CtrlSocketForReading());
+  for (const auto& session : SnapshotSessions()) {
+    if (session->IsAlive()) {
+      AddPollFd(fds, session->socket());
+    }
+  }
+  if (poll(fds.data(), fds.size(), kIdleWaitMs) > 0 && !fds.empty() && fds[0].fd == WakeFd() &&
+      (fds[0].revents & POLLIN) != 0) {
+    uint64_t count = 0;
+    [[maybe_unused]] const ssize_t drained = read(WakeFd(), &count, sizeof count);
+  }
 }
 
 NetFaultSettings CompleteFaultSettings(NetFaultSettings fault) {
@@ -77,7 +119,13 @@ void RunNetCycle(NetworkClass& transport) {
 
 bool ReadsConnectionsHere() { return OnNetThread || RunningNetThreads.load() == 0; }
 
+void WakeNetThread() {
+  const uint64_t one = 1;
+  [[maybe_unused]] const ssize_t written = write(WakeFd(), &one, sizeof one);
+}
+
 void NetThread(NetworkClass& transport) {
+  std::vector<pollfd> fds;
   OnNetThread = true;
   ++RunningNetThreads;
   NetTrace("NetThread: started\n");
@@ -87,7 +135,7 @@ void NetThread(NetworkClass& transport) {
       RunNetCycle(transport);
       transport.cycleBusy.store(0);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    WaitForWork(transport, fds);
   }
   NetTrace("NetThread: stopped\n");
   --RunningNetThreads;

@@ -369,6 +369,7 @@ void CallNetbios(NCB* ncb) {
     case kNcbReceive:
       MarkNcbPending(ncb);
       Track(ncb, command, index, kKindReceiveWaiting);
+      WakeNetThread();
       break;
     case kNcbAddName:
       IssueAddName(ncb, index, dataPort);

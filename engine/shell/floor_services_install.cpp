@@ -3,10 +3,26 @@
 #include "engine/platform/platform.h"
 #include "engine/render/render.h"
 #include "engine/shell/core/floor_services.h"
+#include "engine/shell/level_lifecycle.h"
 #include "engine/shell/save_game.h"
 #include "engine/shell/shell_services.h"
+#include "engine/ui/output/palette_output.h"
 #include "engine/ui/ui.h"
 #include "regression/harness.h"
+
+namespace {
+
+// The lobby's data until the front end's lobby holds it.
+LobbyData FrontEndLobby;
+
+void InstallNetGameHooks() {
+  NetGameHooks.lobby = &FrontEndLobby;
+  NetGameHooks.setPalette.Set(SetPalette);
+  NetGameHooks.castleTakeDown.Set(CastleTakeDown);
+  NetGameHooks.inLevel.Set([] { return InLevelFlag != 0; });
+}
+
+}  // namespace
 
 void InstallFloorServices() {
   InstallPlatformServices();
@@ -14,6 +30,7 @@ void InstallFloorServices() {
   InstallRenderServices();
   InstallUiServices();
   InstallNetServices();
+  InstallNetGameHooks();
   ShellServices.saveGame.Set(SaveGame);
   ShellServices.loadGame.Set(LoadGame);
   ShellServices.publishScene.Set(PublishScene);

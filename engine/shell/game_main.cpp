@@ -36,8 +36,6 @@
 #include "regression/harness.h"
 
 uint8_t StartupDone = 0;
-uint8_t NetNcbsReady = 0;
-NetworkBlocksRecord NetworkBlocks;
 
 namespace {
 

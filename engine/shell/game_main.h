@@ -9,20 +9,6 @@
 
 // Set once by GameStartup; a second start-up in one process ends it with -1.
 extern uint8_t StartupDone;
-// Set when every network block exists.
-extern uint8_t NetNcbsReady;
-
-struct NCB;
-// The network blocks of the start-up: the main NCB and, in a network game, two staging
-// buffers and a buffer and an NCB per player slot, all zero-filled.
-struct NetworkBlocksRecord {
-  static constexpr uint32_t kBufferBytes = 61440;
-  NCB* mainNcb = nullptr;
-  uint8_t* staging[2] = {};
-  uint8_t* slotBuffers[8] = {};
-  NCB* slotNcbs[8] = {};
-};
-extern NetworkBlocksRecord NetworkBlocks;
 
 // 0 after a normal end (also after thread_exit_exception); -1 when config.json could not
 // be read or any other std::exception reached it.

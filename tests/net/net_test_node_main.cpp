@@ -12,6 +12,19 @@
 //                                     "TIMEOUT <ncb>"
 //   ROSTER                            "ROSTER <count> name@address:port ..."
 //   STATUS                            "STATUS <isServer> <controlOpen> <ownName|->"
+// and the network game level on slot NCBs of its own:
+//   JOIN <prefix>                     "JOINED <slot>" (ResetNetworkGameState)
+//   SLOTS                             "SLOTS <connected of slots 0..7> <holder>"
+//   TURNS <n> <pauseMs> [<leaveTurn> [<size>]]
+//                                     n turns of 8 records (10 bytes unless size), a line
+//                                     "TURN <t> <crc of the array> <holder>" each, then
+//                                     "TURNS <turns played>"; at leaveTurn this node's input
+//                                     asks to leave, and every node that reads such an input
+//                                     runs HandlePlayerLeft (the leaver then stops)
+//   RUN <size>                        turns without lines, for as long as the node runs
+//   LEAVE                             "LEFT" (HangUpSlot of the own slot)
+// --net_kill_after N drops the network link N seconds after the first turn.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -19,18 +32,23 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/net/control_link.h"
+#include "engine/net/message_log.h"
 #include "engine/net/net.h"
+#include "engine/net/net_game.h"
 #include "engine/net/netbios_dispatch.h"
 #include "engine/net/roster.h"
 #include "engine/net/transport.h"
+#include "engine/shell/core/command_line_options.h"
 
 namespace {
 
@@ -62,6 +80,88 @@ void FillName(char* field, const std::string& name) {
   field[15] = '\0';
 }
 
+// The game's network blocks, made at the first JOIN.
+struct GameBlocks {
+  NCB mainNcb{};
+  NCB slotNcbs[8]{};
+  std::vector<uint8_t> staging[2] = {std::vector<uint8_t>(NetworkBlocksRecord::kBufferBytes),
+                                     std::vector<uint8_t>(NetworkBlocksRecord::kBufferBytes)};
+};
+
+int NetKillAfterSeconds = 0;
+std::vector<uint8_t> TurnRecords(80);
+
+void MakeGameBlocks() {
+  static GameBlocks blocks;
+  if (NetNcbsReady) {
+    return;
+  }
+  NetworkBlocks.mainNcb = &blocks.mainNcb;
+  for (int i = 0; i < 2; ++i) {
+    NetworkBlocks.staging[i] = blocks.staging[i].data();
+  }
+  for (int slot = 0; slot < 8; ++slot) {
+    NetworkBlocks.slotNcbs[slot] = &blocks.slotNcbs[slot];
+  }
+  NetNcbsReady = 1;
+}
+
+constexpr uint8_t kLeaveInput = 0xEE;
+
+// Plays turns as the game's turn code does: slot states, the exchange, then the leave
+// commands the inputs carry. Prints one line per turn.
+std::string PlayTurns(int turns, int pauseMs, int leaveTurn, uint32_t size, bool quiet = false) {
+  TurnRecords.resize(8 * static_cast<std::size_t>(size));
+  static std::optional<std::chrono::steady_clock::time_point> firstTurn;
+  static bool dropped = false;
+  int played = 0;
+  for (int t = 1; t <= turns; ++t) {
+    if (!firstTurn) {
+      firstTurn = std::chrono::steady_clock::now();
+    }
+    if (NetKillAfterSeconds > 0 && !dropped &&
+        std::chrono::steady_clock::now() - *firstTurn >=
+            std::chrono::seconds(NetKillAfterSeconds)) {
+      dropped = true;
+      NetworkLog("AUTOTEST: dropping the network link now\n");
+      StopNetwork();
+    }
+    const int own = NetSlotTable.ownSlot;
+    uint8_t* mine = TurnRecords.data() + size * own;
+    // The first byte is the command: the slot number, or kLeaveInput to leave.
+    mine[0] = static_cast<uint8_t>(own);
+    for (uint32_t i = 1; i < size; ++i) {
+      mine[i] = static_cast<uint8_t>(own * 16 + t * 3 + i);
+    }
+    if (t == leaveTurn) {
+      mine[0] = kLeaveInput;
+    }
+    UpdateSlotStates();
+    ExchangePlayerPackets(TurnRecords.data(), size);
+    ++played;
+    if (!quiet) {
+      std::printf("TURN %d %u %d\n", t, Crc32(TurnRecords.data(), TurnRecords.size()),
+                  NetSlotTable.tokenHolder);
+    }
+    bool ownLeft = false;
+    for (int slot = 0; slot < 8; ++slot) {
+      if (TurnRecords[size * slot] == kLeaveInput) {
+        TurnRecords[size * slot] = 0;
+        HandlePlayerLeft(slot);
+        ownLeft = ownLeft || slot == own;
+      }
+    }
+    if (ownLeft) {
+      break;
+    }
+    if (pauseMs > 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+    }
+  }
+  std::fflush(stdout);
+  return "TURNS " + std::to_string(played);
+}
+
 std::string Run(std::map<std::string, std::unique_ptr<NamedNcb>>& ncbs, const std::string& line) {
   std::istringstream in(line);
   std::string verb, id;
@@ -73,6 +173,37 @@ std::string Run(std::map<std::string, std::unique_ptr<NamedNcb>>& ncbs, const st
       text += " " + std::string(e.name) + "@" + e.address + ":" + std::to_string(e.dataPort);
     }
     return text;
+  }
+  if (verb == "JOIN") {
+    std::string prefix;
+    in >> prefix;
+    MakeGameBlocks();
+    std::snprintf(SharedText(), 4096, "%s", prefix.c_str());
+    return "JOINED " + std::to_string(ResetNetworkGameState());
+  }
+  if (verb == "SLOTS") {
+    UpdateSlotStates();
+    std::string text = "SLOTS ";
+    for (uint8_t connected : NetSlotTable.connected) {
+      text += std::to_string(connected);
+    }
+    return text + " " + std::to_string(NetSlotTable.tokenHolder);
+  }
+  if (verb == "TURNS") {
+    int turns = 0, pauseMs = 0, leaveTurn = -1;
+    uint32_t size = 10;
+    in >> turns >> pauseMs >> leaveTurn >> size;
+    return PlayTurns(turns, pauseMs, leaveTurn, std::clamp<uint32_t>(size, 1, 8192));
+  }
+  if (verb == "RUN") {
+    uint32_t size = 10;
+    in >> size;
+    return PlayTurns(std::numeric_limits<int>::max(), 0, -1, std::clamp<uint32_t>(size, 1, 8192),
+                     true);
+  }
+  if (verb == "LEAVE") {
+    HangUpSlot(NetSlotTable.ownSlot);
+    return "LEFT";
   }
   if (verb == "STATUS") {
     const NetworkClass* transport = ActiveTransport();
@@ -158,12 +289,15 @@ int main(int argc, char** argv) {
     const bool hasValue = next + 1 < argc;
     if (option == "--network_debug") {
       NetLogEnabled = true;
+      CommandLineOptions.network_debug = 1;
     } else if (option == "--net_delay" && hasValue) {
       inputs.fault.delay = std::atoi(argv[++next]);
     } else if (option == "--net_jitter" && hasValue) {
       inputs.fault.jitter = std::atoi(argv[++next]);
     } else if (option == "--net_stall" && hasValue) {
       inputs.fault.stall = std::atoi(argv[++next]);
+    } else if (option == "--net_kill_after" && hasValue) {
+      NetKillAfterSeconds = std::atoi(argv[++next]);
     } else if (option == "--net_stall_every" && hasValue) {
       inputs.fault.stallEvery = std::atoi(argv[++next]);
     } else {
@@ -173,6 +307,8 @@ int main(int argc, char** argv) {
 
   std::atomic<uint8_t> serverFlag{static_cast<uint8_t>(inputs.isServer ? 1 : 0)};
   inputs.serverFlag = &serverFlag;
+  // The node plays a level: the lobby's re-wiring to the server does not run.
+  NetGameHooks.inLevel.Set([] { return true; });
   StartNetwork(inputs);
   std::printf("PORT %d\n", ActiveTransport()->dataPort);
   std::fflush(stdout);

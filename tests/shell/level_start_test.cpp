@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/actors/actors.h"
@@ -323,14 +324,17 @@ TEST_F(PlayerRecordsTest, HandsQuickSlotsLevelsAndNames) {
 
   // Network names follow the lobby's choice byte.
   GameModeFlags[0] = 0x10;
-  ScopedPendingFake<&LobbyChoiceByte> lobby([](int32_t slot) -> int8_t {
-    return slot == 0 ? 6 : slot == 1 ? -1 : static_cast<int8_t>(slot);
-  });
+  LobbyData lobby;
+  for (int slot = 0; slot < 8; ++slot) {
+    lobby.LobbyColourTable[slot] = slot == 0 ? 6 : slot == 1 ? 0xFF : static_cast<uint8_t>(slot);
+  }
+  LobbyData* const shownBefore = std::exchange(NetGameHooks.lobby, &lobby);
   ResetPlayerRecords();
   EXPECT_EQ(std::string(D41A0_0.array_0x2BDE[0].WizardName_0x39f_2BFA_12157), "Quorn");
   EXPECT_EQ(std::string(D41A0_0.array_0x2BDE[1].WizardName_0x39f_2BFA_12157), "Tessik");
   EXPECT_EQ(std::string(D41A0_0.array_0x2BDE[2].WizardName_0x39f_2BFA_12157), "Tessik");
   EXPECT_EQ(+D41A0_0.array_0x2BDE[0].dword_0x3E6_2BE4_12228.byte_0x1C0_448, 6);
+  NetGameHooks.lobby = shownBefore;
   std::memcpy(SpellDefinitionTable[5], spellRow, sizeof spellRow);
 }
 

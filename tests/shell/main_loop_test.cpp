@@ -122,8 +122,9 @@ class MainLoopTest : public ::testing::Test {
     }
   }
   static void MarkLevelStateBit0() { D41A0_0.byte_0x36E0B |= 0x01; }
-  ScopedPendingFake<&HangUpSlot> hangUp_{
-      [this](int32_t slot) { log_.Add("hang up " + std::to_string(slot)); }};
+  ScopedHook<void(int32_t)> hangUp_{NetSessionOverrides.hangUpSlot, [this](int32_t slot) {
+                                      log_.Add("hang up " + std::to_string(slot));
+                                    }};
 };
 
 struct LoopCase {

@@ -26,7 +26,8 @@ int SlotOf(const PlayerRecord& record) { return static_cast<int>(&record - D41A0
 
 TurnFakes::TurnFakes()
     : disk_([this] { Add("disk"); }),
-      left_([this](int32_t slot) { Add("left " + std::to_string(slot)); }),
+      left_(NetSessionOverrides.handlePlayerLeft,
+            [this](int32_t slot) { Add("left " + std::to_string(slot)); }),
       shownBefore_(
           SetPlayerMessageObserver([this](const char* text, uint8_t kind, uint16_t duration) {
             Add("show " + std::string(text) + " " + std::to_string(kind) + " " +
@@ -44,13 +45,14 @@ TurnFakes::TurnFakes()
                 Add("spell pointer " + std::to_string(SlotOf(record)));
               },
       }),
-      slotStates_([this] { Add("slot states"); }),
-      exchange_([this](uint8_t* records, uint32_t size) {
-        Add("exchange " + std::to_string(size));
-        if (peers) {
-          peers(records, size);
-        }
-      }),
+      slotStates_(NetSessionOverrides.updateSlotStates, [this] { Add("slot states"); }),
+      exchange_(NetSessionOverrides.exchangePlayerPackets,
+                [this](uint8_t* records, uint32_t size) {
+                  Add("exchange " + std::to_string(size));
+                  if (peers) {
+                    peers(records, size);
+                  }
+                }),
       isPlaying_(RecorderHooks.isPlaying, [this] { return playing; }),
       isRecording_(RecorderHooks.isRecording, [this] { return recording; }),
       getInput_(RecorderHooks.getRecordedInput,

@@ -53,13 +53,13 @@ class TurnFakes {
 
   std::vector<std::string> calls_;
   ScopedPendingFake<&CheckDiskSpace> disk_;
-  ScopedPendingFake<&HandlePlayerLeft> left_;
+  ScopedHook<void(int32_t)> left_;
   PlayerMessageObserver shownBefore_;
   ScopedInGameHooks inGame_;
   // The texts the commands show, read as "text <n>".
   LoadedTexts texts_{LoadedTexts::NumberedTexts()};
-  ScopedPendingFake<&UpdateSlotStates> slotStates_;
-  ScopedPendingFake<&ExchangePlayerPackets> exchange_;
+  ScopedHook<void()> slotStates_;
+  ScopedHook<void(uint8_t*, uint32_t)> exchange_;
   ScopedHook<bool()> isPlaying_;
   ScopedHook<bool()> isRecording_;
   ScopedHook<bool(int16_t, int32_t, uint32_t, RecordedInput&)> getInput_;
