@@ -252,7 +252,15 @@ void ReadTurns(ByteSource& source, RecordedPlayer& player, uint32_t count) {
     }
     entries.push_back(entry);
   }
-  player.turns = RecordedTurns::FromEntries(std::move(entries), std::move(packets));
+  RecordedTurns read = RecordedTurns::FromEntries(std::move(entries), std::move(packets));
+  if (player.turns.empty()) {
+    player.turns = std::move(read);
+    return;
+  }
+  // A slot a file names twice in a level gets the later turns over the earlier ones.
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    player.turns.Set(read[i].turn, read[i].seed, read[i].packet);
+  }
 }
 
 void ReadPlayers(ByteSource& source, RecordedLevel& level, uint16_t count) {

@@ -129,6 +129,17 @@ TEST_F(RecorderTest, TurnsOutOfOrderOrRepeatedReadAsTheLastCopyInTurnOrder) {
   }
   EXPECT_FALSE(turns.Find(4));
 
+  // A level block naming the slot again adds its turns, the later copy counting.
+  std::vector<RecordingFileLevel> twice = file;
+  twice.push_back({3, {}, {{1, {}, {{5, 0x55, Packet(55)}, {11, 0xB, Packet(11)}}}}});
+  Recording again;
+  ASSERT_TRUE(ReadRecording(again, WriteFile("twice.rec", RecordingFileBytes(twice))));
+  const RecordedTurns& merged = again.levels.at(3).players.at(1).turns;
+  ASSERT_EQ(merged.size(), 4u);
+  EXPECT_EQ(merged.Find(5)->seed, 0x55u);
+  EXPECT_EQ(PacketBytes(*merged.Find(11)), Packet(11));
+  EXPECT_EQ(merged.Find(9)->seed, 0x99u);
+
   // Stored one by one the same turns end alike; a longer replacement keeps its bytes whole.
   RecordedTurns stored;
   stored.Set(9, 0x9, Packet(90));
