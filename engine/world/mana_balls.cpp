@@ -51,11 +51,10 @@ constexpr uint8_t kGuardedExperience = 22;
 bool IsCave() { return CaveLevel != 0; }
 int16_t Signed(uint16_t value) { return static_cast<int16_t>(value); }
 int HalfZ(const Thing* thing) { return Signed(thing->array_0x52_82.fov); }
-int RestHeight(const Thing* thing) { return thing->dword_0xA0_160x->minimumHeight; }
 
 // Whether the ball fits under the cave ceiling at (x, y).
 bool HasRoom(const Thing* ball, uint16_t x, uint16_t y) {
-  return LimitHeightAt(x, y) >= TerrainHeightAt(x, y) + RestHeight(ball) + HalfZ(ball);
+  return LimitHeightAt(x, y) >= TerrainHeightAt(x, y) + RestHeightOf(*ball) + HalfZ(ball);
 }
 
 void SplashAt(Axis3D at) {

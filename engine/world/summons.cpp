@@ -55,8 +55,8 @@ bool Facing(const Thing* wizard, const Thing* gate) {
 
 void Teleport(Thing* gate, Thing* wizard) {
   Axis3D& destination = gate->axis_0x9A_154x;
-  destination.z = static_cast<uint16_t>(TerrainHeightAt(destination.x, destination.y) +
-                                        wizard->dword_0xA0_160x->minimumHeight);
+  destination.z =
+      static_cast<uint16_t>(TerrainHeightAt(destination.x, destination.y) + RestHeightOf(*wizard));
   RequestThingSound(ThingIndex(wizard), -1, kTeleportSound);
   MoveThingTo(wizard, destination);
   if (wizard == FollowedThing(LocalPlayerRecord().playerIndex_0x00a_2BE4_11240)) {

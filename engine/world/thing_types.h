@@ -4,6 +4,8 @@
 // Saves store a thing's record by its number.
 #include <cstdint>
 
+#include "engine/shell/core/thing_record.h"
+
 #pragma pack(push, 1)
 struct ThingTypeRecord {
   int16_t number;           // the record's own number, 0-47
@@ -37,4 +39,10 @@ extern const ThingTypeRecord ThingTypeTable[kThingTypeCount];
 // record had it; nothing writes through it.
 inline ThingTypeRecord* ThingTypeRecordAt(int number) {
   return const_cast<ThingTypeRecord*>(&ThingTypeTable[number]);
+}
+
+// The lowest height above the terrain a thing rests at: 0 for a thing without a kind record,
+// which a damaged save can leave.
+inline int RestHeightOf(const Thing& thing) {
+  return thing.dword_0xA0_160x != nullptr ? thing.dword_0xA0_160x->minimumHeight : 0;
 }

@@ -100,9 +100,6 @@ uint32_t SquaredDistance(const Axis3D& a, const Axis3D& b) {
   return static_cast<uint32_t>(dx * dx) + static_cast<uint32_t>(dy * dy);
 }
 
-int RestHeight(const Thing* thing) {
-  return thing->dword_0xA0_160x != nullptr ? thing->dword_0xA0_160x->minimumHeight : 0;
-}
 int FallSpeed(const Thing* thing) {
   return thing->dword_0xA0_160x != nullptr ? thing->dword_0xA0_160x->sinkStep : 0;
 }
@@ -172,7 +169,7 @@ bool CarryThing(Thing* head, Thing* thing) {
   if (z > ground) {
     z += fall;
   }
-  at.z = static_cast<uint16_t>(std::max(z, ground + RestHeight(thing)));
+  at.z = static_cast<uint16_t>(std::max(z, ground + RestHeightOf(*thing)));
   MoveEffect(thing, at);
   return hit;
 }
