@@ -86,9 +86,11 @@ TEST(TeleportGate, SendsOverlappingWizardsThatFaceItToTheDestination) {
     int players;
     bool local;
     bool sent;
+    bool kindRecord = true;  // false: a damaged state left the wizard without one
   };
   const Case cases[] = {
       {"facing it", 512, 1, true, true},
+      {"without a kind record: lands on the ground", 512, 1, true, true, false},
       {"169 off", 512 + 169, 1, true, true},
       {"170 off", 512 + 170, 1, true, false},
       {"169 off the other way", 512 - 169, 1, false, true},
@@ -107,13 +109,17 @@ TEST(TeleportGate, SendsOverlappingWizardsThatFaceItToTheDestination) {
     Thing* wizard = SpawnWizard(summon.world, {.slot = 0, .at = {At(20, 0), At(20), 0}});
     wizard->array_0x52_82 = {0, 64, 64, 64};
     wizard->word_0x1C_28 = c.heading;
+    if (!c.kindRecord) {
+      wizard->dword_0xA0_160x = nullptr;
+    }
+    const int restHeight = c.kindRecord ? wizard->dword_0xA0_160x->minimumHeight : 0;
     D41A0_0.NumberOfPlayers_0xe = static_cast<uint16_t>(c.players);
     D41A0_0.LevelIndex_0xc = c.local ? 0 : 1;
     UpdateTeleportGate(gate);
     if (c.sent) {
       EXPECT_EQ(+wizard->array_0x4C_76.x, At(50));
       EXPECT_EQ(+wizard->array_0x4C_76.y, At(60));
-      EXPECT_EQ(+wizard->array_0x4C_76.z, 320 + wizard->dword_0xA0_160x->minimumHeight);
+      EXPECT_EQ(+wizard->array_0x4C_76.z, 320 + restHeight);
       EXPECT_EQ(PaletteEffect, c.local ? 6 : 0);
     } else {
       EXPECT_EQ(+wizard->array_0x4C_76.x, At(20, 0));
