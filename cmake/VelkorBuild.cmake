@@ -53,10 +53,15 @@ if(VELKOR_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
-# velkor_library(name folder-relative sources...): one static library per subsystem folder.
+# Each subsystem folder is one library: static in a build a user makes, shared in the test
+# trees (BUILD_SHARED_LIBS=ON, scripts/test.sh). Linked statically, every test program and fuzz
+# target carries its own copy of the sanitized engine, about 120 MB each: the test tree then
+# outgrows a CI machine's disk, and its links write far more than its compiles.
+
+# velkor_library(name folder-relative sources...): one library per subsystem folder.
 # Headers are included as "engine/shell/file_layer.h" etc., from the repository root.
 function(velkor_library name)
-  add_library(${name} STATIC ${ARGN})
+  add_library(${name} ${ARGN})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
@@ -76,14 +81,16 @@ endfunction()
 function(velkor_folder_library name)
   cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  add_library(${name} STATIC ${sources})
+  add_library(${name} ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
   velkor_record_floor(${name})
 endfunction()
 
-# velkor_record_floor(name): lists the library in <build>/floors.txt (its archive and what it
-# links), which scripts/check-floors.py reads to find a use of a library it does not stand on.
+# velkor_record_floor(name): lists the library in <build>/floors.txt (its object files, comma
+# separated, and what it links), which scripts/check-floors.py reads to find a use of a library
+# it does not stand on and scripts/check-placeholders.py to find a placeholder beside its
+# service. The objects, not the library file, serve both a static and a shared tree.
 function(velkor_record_floor name)
   set_property(GLOBAL APPEND PROPERTY VELKOR_FLOOR_LIBRARIES ${name})
 endfunction()
@@ -92,7 +99,7 @@ function(velkor_write_floors)
   get_property(libraries GLOBAL PROPERTY VELKOR_FLOOR_LIBRARIES)
   set(lines "")
   foreach(library ${libraries})
-    string(APPEND lines "${library} $<TARGET_FILE:${library}> "
+    string(APPEND lines "${library} $<JOIN:$<TARGET_OBJECTS:${library}>,,> "
            "$<JOIN:$<TARGET_PROPERTY:${library},LINK_LIBRARIES>, >\n")
   endforeach()
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/floors.txt CONTENT "${lines}")

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Fails when a library of the tree calls or reads what only a library above it defines.
 
-Every folder is one static library that names the libraries it stands on (LINKS in its
+Every folder is one library that names the libraries it stands on (LINKS in its
 CMakeLists.txt). The build writes them to <build>/floors.txt, one library a line: its name,
-its archive and what it links. A library may use a symbol only when it defines the symbol
+its object files (or archives) separated by commas, and what it links. A library may use a symbol only when it defines the symbol
 itself or stands on (directly or through others) the library that defines it; a use of a
 library above is an upward dependency, which makes the static libraries a cycle even when no
 CMake line says so. The links themselves must not form a cycle either.
@@ -19,14 +19,14 @@ DEFINED = set("TDBRGSVWCu")
 
 
 def read_floors(build):
-    """{library: (archive path, [linked libraries])} from floors.txt."""
+    """{library: ([object or archive paths], [linked libraries])} from floors.txt."""
     floors = {}
     for line in (build / "floors.txt").read_text().splitlines():
         fields = line.split()
         if len(fields) >= 2:
-            floors[fields[0]] = (pathlib.Path(fields[1]), fields[2:])
-    for name, (archive, links) in floors.items():
-        floors[name] = (archive, [link for link in links if link in floors])
+            floors[fields[0]] = ([pathlib.Path(f) for f in fields[1].split(",") if f], fields[2:])
+    for name, (files, links) in floors.items():
+        floors[name] = (files, [link for link in links if link in floors])
     return floors
 
 
@@ -69,18 +69,19 @@ def standing(floors):
     return below
 
 
-def symbols(archive):
-    """(defined symbols, [(object, undefined symbol)]) of an archive."""
-    output = subprocess.run(["nm", "-A", str(archive)], check=True, capture_output=True,
-                            text=True).stdout
+def symbols(files):
+    """(defined symbols, [(object, undefined symbol)]) of object files and archives."""
+    output = subprocess.run(["nm", "-A"] + [str(f) for f in files], check=True,
+                            capture_output=True, text=True).stdout
     defined, undefined = set(), []
     for line in output.splitlines():
-        # "lib.a:object.o:0000000000000000 T symbol" or "lib.a:object.o:         U symbol"
+        # "lib.a:object.o:0000000000000000 T symbol", "dir/object.o:         U symbol"
         parts = line.split()
         if len(parts) != 3:
             continue
         where, kind, symbol = parts
-        obj = where.split(":")[1] if where.count(":") >= 2 else where
+        names = where.rstrip(":").split(":")
+        obj = pathlib.Path(names[1] if len(names) >= 2 else names[0]).name
         if kind == "U":
             undefined.append((obj, symbol))
         elif kind in DEFINED:
@@ -100,8 +101,8 @@ def upward_uses(floors):
     """(library, object, owner, [symbols]) for each object that uses a library above it."""
     defined = {}
     undefined = {}
-    for name, (archive, _) in floors.items():
-        defined[name], undefined[name] = symbols(archive)
+    for name, (files, _) in floors.items():
+        defined[name], undefined[name] = symbols(files)
     owners = {}
     for name, names in defined.items():
         for symbol in names:
@@ -121,7 +122,7 @@ def main():
         print(__doc__)
         return 2
     floors = read_floors(pathlib.Path(sys.argv[1]))
-    missing = [str(archive) for archive, _ in floors.values() if not archive.is_file()]
+    missing = [str(f) for files, _ in floors.values() for f in files if not f.is_file()]
     if missing:
         print("not built yet: " + ", ".join(missing))
         return 1

@@ -7,7 +7,8 @@ which the linker meets the archive members, so a built service could silently lo
 placeholder. A placeholder that shares its name with a built function of other parameter
 types fails too: the two declarations link as different functions, so the callers of the
 placeholder's declaration never reach the built one.
-Usage: check-placeholders.py LIBRARY.a... (or a build folder to search)
+Usage: check-placeholders.py LIBRARY.a|OBJECT.o... (or a build folder: the objects of its
+libraries, as its floors.txt lists them)
 """
 import pathlib
 import subprocess
@@ -21,24 +22,28 @@ def archives(arguments):
     for argument in arguments:
         path = pathlib.Path(argument)
         if path.is_dir():
-            yield from sorted(p for p in path.rglob("*.a") if p.name.startswith("libvelkor"))
+            for line in (path / "floors.txt").read_text().splitlines():
+                fields = line.split()
+                if len(fields) >= 2:
+                    yield from (pathlib.Path(f) for f in fields[1].split(",") if f)
         else:
             yield path
 
 
-def definitions(archive):
-    """(symbol, kind, object) for every defined symbol of the archive."""
-    output = subprocess.run(["nm", "-A", "-C", "--defined-only", str(archive)], check=True,
-                            capture_output=True, text=True).stdout
+def definitions(files):
+    """(symbol, kind, object) for every defined symbol of the archives and object files."""
+    output = subprocess.run(["nm", "-A", "-C", "--defined-only"] + [str(f) for f in files],
+                            check=True, capture_output=True, text=True).stdout
     for line in output.splitlines():
-        # "lib.a:object.o:0000000000000000 T Symbol(args)"
+        # "dir/lib.a:object.o:0000000000000000 T Symbol(args)" or "dir/object.o:0000000000000000 T ..."
         where, _, rest = line.partition(" ")
         parts = rest.split(" ", 1)
         if len(parts) != 2:
             continue
         kind, symbol = parts
-        obj = where.rsplit(":", 2)[-2] if where.count(":") >= 2 else where
-        yield symbol, kind, f"{archive.name}({obj})"
+        names = where.split(":")
+        library = pathlib.Path(names[0]).name
+        yield symbol, kind, f"{library}({names[1]})" if len(names) >= 3 else library
 
 
 def name_of(symbol):
@@ -49,12 +54,11 @@ def name_of(symbol):
 def main():
     placeholders = {}
     real = {}
-    for archive in archives(sys.argv[1:]):
-        for symbol, kind, where in definitions(archive):
-            if kind in WEAK and "pending.cpp" in where:
-                placeholders.setdefault(symbol, where)
-            elif kind in STRONG:
-                real.setdefault(symbol, where)
+    for symbol, kind, where in definitions(list(archives(sys.argv[1:]))):
+        if kind in WEAK and "pending.cpp" in where:
+            placeholders.setdefault(symbol, where)
+        elif kind in STRONG:
+            real.setdefault(symbol, where)
     clashes = sorted(set(placeholders) & set(real))
     for symbol in clashes:
         print(f"{symbol}: placeholder in {placeholders[symbol]} and real definition in {real[symbol]}")

@@ -16,6 +16,10 @@ clang=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 # The sanitizers' reports need only file and line; full debug information costs the test
 # trees about a tenth of their compile time. A tree of your own for a debugger keeps -g.
 line_tables=(-DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only)
+# The engine's libraries are shared in the test trees: linked statically, each of the tree's
+# two hundred test programs, fuzz targets and benchmarks would carry its own 120 MB copy of the
+# sanitized engine, 16 GB in all, which fills a CI machine's disk.
+shared=(-DBUILD_SHARED_LIBS=ON)
 
 # Each stage's heading with the minutes and seconds since the start, so a CI log shows where
 # the time goes.
@@ -33,7 +37,7 @@ scripts/check-format.sh
 
 stage "ASan + UBSan suite"
 # The fuzz targets are built in the same tree: one compile of the engine serves both.
-cmake -S . -B build/asan -G Ninja "${clang[@]}" "${line_tables[@]}" -DCMAKE_BUILD_TYPE=Debug -DVELKOR_SANITIZE=ON -DVELKOR_FUZZ=ON \
+cmake -S . -B build/asan -G Ninja "${clang[@]}" "${line_tables[@]}" "${shared[@]}" -DCMAKE_BUILD_TYPE=Debug -DVELKOR_SANITIZE=ON -DVELKOR_FUZZ=ON \
   -DVELKOR_BENCH=ON >/dev/null
 cmake --build build/asan -j "$jobs"
 stage "Placeholders and built services"
@@ -64,7 +68,7 @@ if [[ "$(checkout_files)" != "$checkout_before" ]]; then
 fi
 
 stage "ThreadSanitizer (threaded tests)"
-cmake -S . -B build/tsan -G Ninja "${clang[@]}" "${line_tables[@]}" -DCMAKE_BUILD_TYPE=Debug -DVELKOR_TSAN=ON >/dev/null
+cmake -S . -B build/tsan -G Ninja "${clang[@]}" "${line_tables[@]}" "${shared[@]}" -DCMAKE_BUILD_TYPE=Debug -DVELKOR_TSAN=ON >/dev/null
 mapfile -t tsan_targets < <(grep -v '^$' build/tsan/tsan_tests.txt)
 if ((${#tsan_targets[@]})); then cmake --build build/tsan -j "$jobs" --target "${tsan_targets[@]}"; fi
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan -j "$jobs" --output-on-failure --timeout 900 --repeat until-pass:2 --no-tests=ignore
