@@ -539,16 +539,9 @@ void GameShutdown() {
       }
       TickThreadActive = false;
     }
+    // The network's NCBs were cancelled and waited for above: ShutdownNetworkNcbs
+    // clears NetNcbsReady, so the second wait of the 1995 shutdown has nothing left to do.
     ShutdownSound();
-    if (NetNcbsReady) {
-      // All eight slots, not the network state's slot count: that state is not built yet,
-      // and a slot NCB with no command completes at once.
-      for (int slot = 0; slot < 8; ++slot) {
-        WaitNcbComplete(NetworkBlocks.slotNcbs[slot], "shutdown: player NCB");
-      }
-      WaitNcbComplete(NetworkBlocks.mainNcb, "shutdown: main NCB");
-      NetNcbsReady = 0;
-    }
     if (CommandLineOptions.show_debug_show_perifery) {
       UnknownPeripheralWarning();
     }

@@ -47,13 +47,10 @@ void RecordedTurns::Set(uint32_t turn, uint32_t seed, std::span<const uint8_t> p
       at->seed = seed;
       return;
     }
-    const std::ptrdiff_t index = at - entries_.begin();
-    entries_[static_cast<std::size_t>(index)] = StorePacket(turn, seed, packet);
+    *at = StorePacket(turn, seed, packet);  // stores into the packet bytes, never the entries
     return;
   }
-  const std::ptrdiff_t index = at - entries_.begin();
-  const Entry entry = StorePacket(turn, seed, packet);
-  entries_.insert(entries_.begin() + index, entry);
+  entries_.insert(at, StorePacket(turn, seed, packet));
 }
 
 std::optional<RecordedTurns::Turn> RecordedTurns::Find(uint32_t turn) const {

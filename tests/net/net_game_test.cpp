@@ -685,11 +685,14 @@ TEST_F(NetGameTest, StuckLinesAtThreeAndSixSecondsThenTheCompletion) {
   CommandLineOptions.network_debug = 1;
   NCB& ncb = net_.Slot(4);
   MarkNcbPending(&ncb);
+  // Each step is seen by the waiter before the next: a waiter that a loaded machine keeps
+  // off the processor would otherwise see 3.9 s and then 7 s, and rightly report only once.
+  const uint64_t before = net_.clock.Reads();
   std::thread other([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the waiter is in by then
-    for (int i = 0; i < 70; ++i) {
-      net_.clock.Advance(100);
-      std::this_thread::sleep_for(std::chrono::microseconds(300));
+    net_.clock.AwaitReadAfter(before);  // the waiter has taken its start time
+    for (NetMillis now : {3000, 6000, 7000}) {
+      net_.clock.Set(now);
+      net_.clock.AwaitReadAfter(net_.clock.Reads());
     }
     CompleteNcb(&ncb, kNrcSessionClosed);
   });
