@@ -76,6 +76,20 @@ function(velkor_link_engine target)
   target_link_libraries(${target} PRIVATE velkor_shell ${ARGN})
 endfunction()
 
+# velkor_precompile_common_headers(target [links...]): the standard headers most sources
+# include, and spdlog for a library on core (core's logging brings it), parsed once per library.
+# At -O0 a source's compile goes mostly to parsing headers: this makes the sanitized trees'
+# compiles about three times faster. Only system headers, so no folder's include rules change.
+set(VELKOR_COMMON_HEADERS <algorithm> <array> <atomic> <cstdint> <cstdio> <cstdlib> <cstring>
+    <filesystem> <functional> <memory> <mutex> <span> <string> <string_view> <vector>)
+function(velkor_precompile_common_headers target)
+  set(headers ${VELKOR_COMMON_HEADERS})
+  if(target STREQUAL velkor_core OR velkor_core IN_LIST ARGN)
+    list(APPEND headers <spdlog/spdlog.h>)
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
 # velkor_folder_library(name [LINKS libs...]): the library of one subsystem folder, made
 # of every .cpp in it. Program entries live in programs/.
 function(velkor_folder_library name)
@@ -84,6 +98,7 @@ function(velkor_folder_library name)
   add_library(${name} ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+  velkor_precompile_common_headers(${name} ${ARG_LINKS})
   velkor_record_floor(${name})
 endfunction()
 
@@ -99,7 +114,8 @@ function(velkor_write_floors)
   get_property(libraries GLOBAL PROPERTY VELKOR_FLOOR_LIBRARIES)
   set(lines "")
   foreach(library ${libraries})
-    string(APPEND lines "${library} $<JOIN:$<TARGET_OBJECTS:${library}>,,> "
+    # The objects without the precompiled header, which a library's objects list includes.
+    string(APPEND lines "${library} $<JOIN:$<FILTER:$<TARGET_OBJECTS:${library}>,EXCLUDE,[.]pch$>,,> "
            "$<JOIN:$<TARGET_PROPERTY:${library},LINK_LIBRARIES>, >\n")
   endforeach()
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/floors.txt CONTENT "${lines}")
@@ -119,6 +135,7 @@ function(velkor_fixture_kit_library)
   target_include_directories(velkor_fixture_kit PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(velkor_fixture_kit PUBLIC velkor_core velkor_settings nlohmann_json::nlohmann_json
     spdlog::spdlog fmt::fmt Threads::Threads)
+  velkor_precompile_common_headers(velkor_fixture_kit velkor_core)
   # Pictures tests write for a person to look at go into the build tree, never the checkout.
   target_compile_definitions(velkor_fixture_kit PRIVATE
     VELKOR_TEST_OUTPUT_DIR="${PROJECT_BINARY_DIR}/test_output")
