@@ -141,16 +141,15 @@ void ScriptPlayerInput(uint32_t& seed) {
   packet.pitch = static_cast<uint8_t>(static_cast<int>(n >> 18 & 0x1F) - 16);
 }
 
-// The services the levels still reach before their owners build them: the front end's
-// menus and the in-game panels and help, the level's sound end and music choice, the texture
+// The services the levels still reach before their owners build them: the front end's menus
+// and the in-game panels and help, the level's sound end and music choice, the texture
 // animation and the sprite shapes of things made during play, the state-monitor window, the
-// save's disk check, the castle's ground and one creature kind's roaming.
+// save's disk check and one creature kind's roaming.
 const std::set<std::string> kPendingServices = {
     "AnimateTmaps",          "AnnouncementSwitchOn", "CheckDiskSpace",
     "EndLevelSound",         "Kind15Roam",           "LevelMusicAvailable",
     "MenusAndIntros",        "ResetGamePanels",      "SetFirstPointerSprite",
-    "ThingAnimationShapeOf", "UpdateHelpAndPanels",  "UpdateStateMonitor",
-    "FootprintLowestHeight"};
+    "ThingAnimationShapeOf", "UpdateHelpAndPanels",  "UpdateStateMonitor"};
 
 // Log lines a played level must not hold: errors, and services that are not there beyond
 // those known (each placeholder notes itself once a process, so a level sees only the first
