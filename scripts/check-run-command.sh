@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Runs the README's run command as a user meets it: scripts/play.sh in a fresh HOME. With no
 # game data it must write the demo tree and start level 0 of it in a window (on a private X
-# server), keep the level's frames to the demo's frame-rate limit, and end in order with exit
-# code 0 when the window's close box is used. With a HOME holding a game folder it must start
-# velkor on that folder and write no demo tree; that folder lacks the resource files, and
-# with no window or terminal to answer the "Press return" of each the start-up goes on to its
-# stop. Never a shell error.
+# server), keep the level's frames to the demo's frame-rate limit and show them in the window
+# (the counts the level run logs at debug level), and end in order with exit code 0 when the
+# window's close box is used. With a HOME holding a game folder it must start velkor on that
+# folder and write no demo tree; that folder lacks the resource files, and with no window or
+# terminal to answer the "Press return" of each the start-up goes on to its stop. Never a
+# shell error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

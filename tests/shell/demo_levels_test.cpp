@@ -117,7 +117,8 @@ class DemoLevelsTest : public testing::Test {
 std::unique_ptr<TempDir> DemoLevelsTest::dir_;
 fs::path DemoLevelsTest::tree_;
 
-// --- Every level: flown, cast in and quit, with nothing amiss in the log ---
+// --- Every level: flown with the fire buttons pressed now and then, and quit, with nothing
+// amiss in the log ---
 
 constexpr int kPlayedTurns = 2000;
 constexpr uint8_t kButtonsCommand = 6;
@@ -167,7 +168,7 @@ std::vector<std::string> Amiss(const std::vector<LoggedLine>& log) {
   return amiss;
 }
 
-TEST_F(DemoLevelsTest, EveryLevelIsFlownAndCastInForTwoThousandTurnsWithNothingAmissInTheLog) {
+TEST_F(DemoLevelsTest, EveryLevelPlaysTwoThousandScriptedTurnsWithNothingAmissInTheLog) {
   for (std::size_t level = 0; level < DemoLevels().size(); ++level) {
     SCOPED_TRACE(DemoLevels()[level].name);
     uint32_t seed = static_cast<uint32_t>(level) + 1;
