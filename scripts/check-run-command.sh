@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Runs the README's run command as a user meets it: scripts/play.sh in a fresh HOME. With no
 # game data it must write the demo tree and start level 0 of it in a window (on a private X
-# server), keep the level's frames to the demo's frame-rate limit, and end in order with exit
-# code 0 when the window's close box is used. With a HOME holding a game folder it must start
-# velkor on that folder and write no demo tree; that folder lacks the resource files, and
-# with no window or terminal to answer the "Press return" of each the start-up goes on to its
-# stop. Never a shell error.
+# server), keep the level's frames to the demo's frame-rate limit and show them in the window
+# (the counts the level run logs at debug level), and end in order with exit code 0 when the
+# window's close box is used. With a HOME holding a game folder it must start velkor on that
+# folder and write no demo tree; that folder lacks the resource files, and with no window or
+# terminal to answer the "Press return" of each the start-up goes on to its stop. Never a
+# shell error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -120,7 +121,14 @@ limit=$(grep -o '"maxGameFps": *[0-9]*' "$work/fresh/velkor-demo/config.json" | 
 # A frame's sleep is cut to whole milliseconds: up to 15 % over the limit.
 ((frames * 1000 * 100 <= ms * limit * 115)) ||
   fail "frames not paced: $frames frames in $ms ms, the limit is $limit a second"
-echo "check-run-command: no game data: demo tree written, level 0 ran $frames frames in $ms ms (limit $limit a second), the close box ended it (exit code $code)"
+# The frames reached the window: a run that only counts turns while the screen stays still
+# would pass the checks above.
+[[ $(grep -F "Level run presented" "$out" | tail -n 1) =~ presented\ ([0-9]+)\ frames ]] ||
+  fail "no count of the level's presented frames"
+presented=${BASH_REMATCH[1]}
+((presented >= frames / 2)) ||
+  fail "the window was shown $presented of the level's $frames frames"
+echo "check-run-command: no game data: demo tree written, level 0 ran $frames frames in $ms ms (limit $limit a second, $presented presented), the close box ended it (exit code $code)"
 
 # 2. A HOME with a (synthetic) game folder and its config.json: that data, no demo tree.
 mkdir -p "$work/owner/velkor/GLOAMRE/CDATA" "$work/owner/velkor/CD_Files/DATA"

@@ -30,6 +30,8 @@ void DebugTextToBuffer(const char* text, uint8_t* buffer);
 void ClearKeyState();
 // Shows one frame of the 8-bit buffer (display width x height bytes); null re-presents.
 void PresentFrame(const uint8_t* buffer);
+// How many frames PresentFrame has put into the window since the process started.
+uint64_t PresentedFrameCount();
 // Reads the window's events without showing anything, so a frame that is not shown still
 // answers keys and the close box; nothing before the platform starts or under the harness.
 void PumpWindowEvents();

@@ -27,6 +27,7 @@ PlatformBusLink gBusLink;
 // The "Press return" answer that the window's own replaced while it is open.
 WindowReturnPoll gReplacedReturnPoll = nullptr;
 bool gReturnPollInstalled = false;
+uint64_t gPresentedFrames = 0;
 
 bool LockScreen() {
   if (SDL_MUSTLOCK(PlatformState.screenSurface) &&
@@ -134,6 +135,7 @@ void SetPlatformBusLink(PlatformBusLink link) { gBusLink = std::move(link); }
 const PlatformBusLink& CurrentPlatformBusLink() { return gBusLink; }
 
 bool PlatformStarted() { return gStarted; }
+uint64_t PresentedFrameCount() { return gPresentedFrames; }
 
 SDL_Rect PresentRect(int windowWidth, int windowHeight, int displayWidth, int displayHeight,
                      bool keepAspect) {
@@ -249,6 +251,7 @@ void PresentFrame(const uint8_t* buffer) {
   }
   UnlockScreen();
   BlitAndPresent();
+  ++gPresentedFrames;
 }
 
 void PumpWindowEvents() {

@@ -420,6 +420,7 @@ void RunLevel() {
   PublishGameState(GameState::LevelRunStarts);
   InLevelFlag = 1;
   const uint64_t runStart = ProgramMillis();
+  const uint64_t presentedBefore = PresentedFrameCount();
   int frames = 0;
   for (;;) {
     UpdateStateMonitor();
@@ -447,6 +448,8 @@ void RunLevel() {
   }
   // The frame rate a run kept, for whoever checks the pacing.
   Log().debug("Level run ended after {} frames in {} ms", frames, ProgramMillis() - runStart);
+  // Frames run are not frames seen: a frame that draws nothing never reaches the window.
+  Log().debug("Level run presented {} frames", PresentedFrameCount() - presentedBefore);
   GameModeFlags[kPauseFlagByte] &= static_cast<uint8_t>(~kPauseFlag);
   InLevelFlag = 0;
   PublishGameState(GameState::LevelRunEnded);

@@ -40,6 +40,22 @@ FootprintSquare SquareOf(const Thing* thing, const FootprintShape& shape) {
 
 FootprintShape ShapeOfThing(const Thing* thing) { return FootprintShapeAt(thing->byte_0x46_70); }
 
+uint8_t FootprintLowestHeight(uint8_t shape, int cellX, int cellY) {
+  const FootprintShape footprint = FootprintShapeAt(shape);
+  if (footprint.width <= 0 || footprint.height <= 0) {
+    return HeightAt(cellX, cellY);  // a shape of no cells stands on its own cell
+  }
+  const int x0 = cellX - footprint.width / 2;
+  const int y0 = cellY - footprint.height / 2;
+  uint8_t lowest = 0xFF;
+  for (int row = 0; row < footprint.height; ++row) {
+    for (int column = 0; column < footprint.width; ++column) {
+      lowest = std::min(lowest, HeightAt(x0 + column, y0 + row));
+    }
+  }
+  return lowest;
+}
+
 uint8_t UsableNextShape(uint8_t shape) {
   // mend: a next shape past the tables or without a grid created a building nothing could
   // read; it counts as none, so the building ruins.

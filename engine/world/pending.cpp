@@ -4,8 +4,3 @@
 #include "engine/world/world.h"
 
 VELKOR_WORLD_THING_PROCEDURES(VELKOR_THING_PROCEDURE_PLACEHOLDER)
-
-VELKOR_PENDING uint8_t FootprintLowestHeight(uint8_t shape, int cellX, int cellY) {
-  VELKOR_PENDING_BODY(FootprintLowestHeight, shape, cellX, cellY);
-  return 0;
-}

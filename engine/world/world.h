@@ -54,8 +54,8 @@ void AddDynamicLight(Thing* owner, uint8_t brightness, uint8_t amplitude, uint8_
 void UpdateManaBallLook(Thing* ball);
 // 0 when the thing may stand at `position`; else the blocking mask (or 1).
 uint32_t TestThingMove(Thing* thing, const Axis3D& position, int flags);
-// The lowest terrain height (not x 32) of the rectangle of footprint shape `shape` centred
-// on cell (cellX, cellY).
+// The lowest terrain height (not x 32) of the rectangle of footprint shape `shape` (wrapping;
+// halved at 320 x 200) centred on cell (cellX, cellY); a shape of no cells: the cell's own.
 uint8_t FootprintLowestHeight(uint8_t shape, int cellX, int cellY);
 // Moves a dropped or handed-over spell object for one turn: out of its releaser's hand
 // (word_0x28_40), then to just in front of its receiver (word_0x26_38). 1 when the flight

@@ -1,7 +1,8 @@
-// The demo tree's levels played headless from the run command's arguments: the computer
-// wizards of the run command's level (the same state in every run and in a child process),
-// its drawn frames (the same in a child process), the spell file and the lying spells, the
-// scenery, balls, trigger, gate and door, and an image for every thing the levels place.
+// The demo tree's levels played headless from the run command's arguments: every level flown
+// for 2,000 turns with a clean log, the computer wizards of the run command's level (the same state
+// in every run and in a child process), its drawn frames (the same in a child process), the spell
+// file and the lying spells, the scenery, balls, trigger, gate and door, and an image for every
+// thing the levels place.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,9 +13,11 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -42,6 +45,7 @@
 #include "tests/support/demo_tree.h"
 #include "tests/support/headless_game.h"
 #include "tests/support/lifecycle_script.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/map_planes_fixture.h"
 #include "tests/support/spell_table_writer.h"
 #include "tests/support/state_digest.h"
@@ -78,9 +82,15 @@ class DemoLevelsTest : public testing::Test {
   }
 
   // Runs the level as `scripts/play.sh --set_level N` does, headless, for `turns` turns,
-  // calling `everyTurn` at the end of each; the digest of the level's state at the last.
-  static uint64_t PlayLevel(int level, int turns, const std::function<void(int)>& everyTurn) {
+  // calling `everyTurn` at the end of each; the digest of the level's state at the last. The
+  // run's log lines go to `log` when one is given.
+  static uint64_t PlayLevel(int level, int turns, const std::function<void(int)>& everyTurn,
+                            std::vector<LoggedLine>* log = nullptr) {
     HeadlessGame game;
+    std::optional<ScopedLogCapture> capture;  // the game's logger exists from here on
+    if (log != nullptr) {
+      capture.emplace();
+    }
     ScopedAiRandom seed(kAiSeed);  // the computers' generator runs on across levels
     uint64_t digest = 0;
     ScriptedTurns script({{turns, {kQuitCommand}}}, [&](int turn) {
@@ -95,6 +105,9 @@ class DemoLevelsTest : public testing::Test {
                         std::to_string(level)}),
               0);
     EXPECT_GE(script.Turns(), turns);
+    if (capture) {
+      *log = capture->sink().LoggedLines();
+    }
     return digest;
   }
 
@@ -103,6 +116,79 @@ class DemoLevelsTest : public testing::Test {
 };
 std::unique_ptr<TempDir> DemoLevelsTest::dir_;
 fs::path DemoLevelsTest::tree_;
+
+// --- Every level: flown with the fire buttons pressed now and then, and quit, with nothing
+// amiss in the log ---
+
+constexpr int kPlayedTurns = 2000;
+constexpr uint8_t kButtonsCommand = 6;
+constexpr uint8_t kForwardButton = 0x01, kLeftButton = 0x04, kRightButton = 0x08;
+constexpr uint8_t kFireLeft = 0x10, kFireRight = 0x20;
+
+// A player's hands on the controls: forward nearly always, a turn or a climb now and then, a
+// cast from one hand or the other every few dozen turns. Written into the local packet at the
+// end of a turn, so the next turn carries it out as it would the keys and the mouse.
+void ScriptPlayerInput(uint32_t& seed) {
+  PlayerInput& packet = D41A0_0.playerInputs_0x6E3E[D41A0_0.LevelIndex_0xc];
+  const uint32_t n = NextScriptNumber(seed);
+  uint8_t buttons = (n & 0xF) != 0 ? kForwardButton : 0;
+  buttons |= (n >> 4 & 0x7) == 0 ? kLeftButton : 0;
+  buttons |= (n >> 4 & 0x7) == 1 ? kRightButton : 0;
+  buttons |= (n >> 7 & 0x1F) == 0 ? kFireLeft : 0;
+  buttons |= (n >> 7 & 0x1F) == 1 ? kFireRight : 0;
+  packet.PlayerAction_byte0 = kButtonsCommand;
+  packet.entityIndex_0x6E3E_byte5 = buttons;
+  packet.roll = static_cast<uint8_t>(static_cast<int>(n >> 12 & 0x3F) - 32);
+  packet.pitch = static_cast<uint8_t>(static_cast<int>(n >> 18 & 0x1F) - 16);
+}
+
+// The services the levels still reach before their owners build them: the front end's menus
+// and the in-game panels and help, the level's sound end and music choice, the texture
+// animation and the sprite shapes of things made during play, the state-monitor window, the
+// save's disk check and one creature kind's roaming.
+const std::set<std::string> kPendingServices = {
+    "AnimateTmaps",          "AnnouncementSwitchOn", "CheckDiskSpace",
+    "EndLevelSound",         "Kind15Roam",           "LevelMusicAvailable",
+    "MenusAndIntros",        "ResetGamePanels",      "SetFirstPointerSprite",
+    "ThingAnimationShapeOf", "UpdateHelpAndPanels",  "UpdateStateMonitor"};
+
+// Log lines a played level must not hold: errors, and services that are not there beyond
+// those known (each placeholder notes itself once a process, so a level sees only the first
+// use in this program).
+std::vector<std::string> Amiss(const std::vector<LoggedLine>& log) {
+  constexpr std::string_view kPendingNote = "not built yet: ";
+  std::vector<std::string> amiss;
+  for (const LoggedLine& line : log) {
+    const bool unknownPending = line.text.starts_with(kPendingNote) &&
+                                !kPendingServices.contains(line.text.substr(kPendingNote.size()));
+    if (line.level >= spdlog::level::err || unknownPending) {
+      amiss.push_back(line.text);
+    }
+  }
+  return amiss;
+}
+
+TEST_F(DemoLevelsTest, EveryLevelPlaysTwoThousandScriptedTurnsWithNothingAmissInTheLog) {
+  for (std::size_t level = 0; level < DemoLevels().size(); ++level) {
+    SCOPED_TRACE(DemoLevels()[level].name);
+    uint32_t seed = static_cast<uint32_t>(level) + 1;
+    Axis3D start{}, last{};
+    std::vector<LoggedLine> log;
+    PlayLevel(
+        static_cast<int>(level), kPlayedTurns,
+        [&](int turn) {
+          const PlayerRecord& local = LocalPlayerRecord();
+          (turn == 1 ? start : last) =
+              ThingAtIndex(local.playerIndex_0x00a_2BE4_11240).array_0x4C_76;
+          ScriptPlayerInput(seed);
+        },
+        &log);
+    EXPECT_TRUE(start.x != last.x || start.y != last.y) << "the wizard flew";
+    EXPECT_EQ(Amiss(log), std::vector<std::string>{});
+    EXPECT_TRUE(
+        std::ranges::any_of(log, [](const LoggedLine& l) { return l.text == "Exited Game"; }));
+  }
+}
 
 // --- The run command's level: three computer wizards ---
 

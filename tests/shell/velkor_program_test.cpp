@@ -3,21 +3,26 @@
 // private X server it runs a level at the configured frame rate until the window is closed;
 // a missing data file's "Press return" is answered in the window, and with nothing to
 // answer it (no window, no terminal) the start-up goes on; option keys typed in the level
-// reach the options file when the program ends.
+// reach the options file when the program ends; the run command's level shows its view and
+// flies on the forward key.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/shell/core/program_clock.h"
 #include "tests/support/child_process.h"
 #include "tests/support/demo_tree.h"
+#include "tests/support/png_writer.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xvfb_screen.h"
 
@@ -185,6 +190,89 @@ TEST_F(VelkorOnX, ClosingTheWindowEndsTheLevelRunKeptToTheFrameLimitWithCode0) {
   EXPECT_GE(frames, 10) << "the level ran its frames";
   // Paced: never faster than the limit (a sleep is cut to whole milliseconds, hence 15 %).
   EXPECT_LE(frames * 1000.0 / ms, kDemoFrameRate * 1.15) << frames << " frames in " << ms << " ms";
+  // And they reached the window.
+  const size_t presentedAt = run.output().find("Level run presented ");
+  ASSERT_NE(presentedAt, std::string::npos) << run.output();
+  int presented = 0;
+  ASSERT_EQ(
+      std::sscanf(run.output().c_str() + presentedAt, "Level run presented %d frames", &presented),
+      1);
+  EXPECT_GE(presented, frames / 2);
+}
+
+// What the X server shows, kept beside the test's run in the build tree as `name`.png.
+std::vector<uint32_t> Screenshot(const XvfbScreen& screen, const std::string& name) {
+  std::vector<uint32_t> pixels = screen.Pixels();
+  const int width = screen.width();
+  const int height = width > 0 ? static_cast<int>(pixels.size()) / width : 0;
+  std::vector<uint8_t> samples;
+  samples.reserve(pixels.size() * 3);
+  for (const uint32_t pixel : pixels) {
+    samples.insert(samples.end(), {static_cast<uint8_t>(pixel >> 16),
+                                   static_cast<uint8_t>(pixel >> 8), static_cast<uint8_t>(pixel)});
+  }
+  std::ofstream(name + ".png", std::ios::binary) << PngFromSamples(width, height, 2, 8, samples);
+  return pixels;
+}
+
+std::size_t Colours(const std::vector<uint32_t>& pixels) {
+  return std::set<uint32_t>(pixels.begin(), pixels.end()).size();
+}
+
+// The changed pixels of the X screen (`width` wide) in rows [top, bottom) of the game window,
+// which stands at its top left (no window manager places it) at the demo profile's 640 x 480.
+constexpr int kWindowWidth = 640, kWindowHeight = 480;
+std::size_t ChangedPixels(const std::vector<uint32_t>& before, const std::vector<uint32_t>& after,
+                          int width, int top = 0, int bottom = kWindowHeight) {
+  std::size_t changed = 0;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = 0; x < kWindowWidth; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * width + x;
+      changed += i >= before.size() || i >= after.size() || before[i] != after[i];
+    }
+  }
+  return changed;
+}
+
+TEST_F(VelkorOnX, TheRunCommandsLevelShowsItsViewFliesOnTheForwardKeyAndEndsOnTheCloseBox) {
+  // What scripts/play.sh starts on the demo tree.
+  DemoRun run({"skipscreens", "--set_level", "0", "--log_level", "debug"}, DemoTree());
+  ASSERT_TRUE(run.ReadUntil("Original Game Data Found!")) << run.output();
+  const std::vector<uint32_t> banner = Screenshot(screen_, "velkor-banner");
+  ASSERT_TRUE(run.ReadUntil("InGameSave-end")) << run.output();
+  run.ReadFor(1500);
+  const std::string window = GameWindow();
+  ASSERT_FALSE(window.empty());
+  const std::vector<uint32_t> level = Screenshot(screen_, "velkor-level");
+  EXPECT_GE(Colours(level), 16u) << "the level's view: terrain, sky and things";
+  const int width = screen_.width();
+  constexpr std::size_t kWindowPixels = std::size_t{kWindowWidth} * kWindowHeight;
+  EXPECT_GT(ChangedPixels(banner, level, width), kWindowPixels / 2)
+      << "the view replaced the banner";
+
+  // Left alone for two seconds the view keeps still but for what moves in it (the water's
+  // waves below the horizon); the forward key held as long carries the wizard over the land,
+  // and the horizon and the hills above it move too.
+  run.ReadFor(2000);
+  const std::vector<uint32_t> resting = Screenshot(screen_, "velkor-resting");
+  ASSERT_EQ(
+      Xdotool({"windowfocus", "--sync", window, "keydown", "Up", "sleep", "2", "keyup", "Up"}), 0);
+  const std::vector<uint32_t> flown = Screenshot(screen_, "velkor-flown");
+  constexpr int kHorizon = kWindowHeight / 2;
+  const std::size_t still = ChangedPixels(level, resting, width, 0, kHorizon);
+  const std::size_t moved = ChangedPixels(resting, flown, width, 0, kHorizon);
+  EXPECT_GT(moved, 5 * still + kWindowPixels / 40)
+      << "the forward key moved the view: " << moved << " pixels above the horizon changed, "
+      << still << " at rest";
+
+  const uint64_t closed = ProgramMillis();
+  ASSERT_EQ(CloseBox(window), 0);
+  EXPECT_EQ(run.End(5000), 0) << run.output();
+  EXPECT_LE(ProgramMillis() - closed, 5000u) << "the close box ended the program within 5 s";
+  EXPECT_NE(run.output().find("Exited Game"), std::string::npos);
+  for (const char* level : {"[error", "[critical"}) {
+    EXPECT_EQ(run.output().find(level), std::string::npos) << run.output();
+  }
 }
 
 TEST_F(VelkorOnX, AMissingFilesPressReturnIsAnsweredInTheWindow) {

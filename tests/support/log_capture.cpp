@@ -25,6 +25,15 @@ std::vector<std::string> LogCaptureSink::Lines() {
   return lines_;
 }
 
+std::vector<LoggedLine> LogCaptureSink::LoggedLines() {
+  std::lock_guard lock(mutex_);
+  std::vector<LoggedLine> lines;
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    lines.push_back({levels_[i], lines_[i]});
+  }
+  return lines;
+}
+
 bool LogCaptureSink::Contains(const std::string& text) { return IndexOf(text) >= 0; }
 
 int LogCaptureSink::IndexOf(const std::string& text) {

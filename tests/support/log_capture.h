@@ -7,9 +7,16 @@
 
 #include <spdlog/sinks/base_sink.h>
 
+struct LoggedLine {
+  spdlog::level::level_enum level;
+  std::string text;
+};
+
 class LogCaptureSink : public spdlog::sinks::base_sink<std::mutex> {
  public:
   std::vector<std::string> Lines();
+  // Every line with its level, in order.
+  std::vector<LoggedLine> LoggedLines();
   // The lines logged at `level` or above (warnings and errors, say).
   std::vector<std::string> LinesAtOrAbove(spdlog::level::level_enum level);
   bool Contains(const std::string& text);

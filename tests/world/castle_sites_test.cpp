@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -136,6 +137,43 @@ int RunGround(Site& site) {
     ++turns;
   }
   return turns;
+}
+
+struct LowestHeightCase {
+  const char* name;
+  uint16_t screenMode;
+  int cellX, cellY;
+  std::vector<std::pair<int, int>> dips;  // cells lowered to 4 on ground at 10
+  uint8_t expected;
+};
+
+TEST(FootprintLowestHeight, TakesTheLowestCellOfTheShapesRectangleAroundTheCell) {
+  // Shape 35 (the castle's) is 5 wide and 3 high; shape 2 has no cells.
+  std::map<int, Grid> grids = {{35, Uniform(5, 3, kKeep, kKeep)}};
+  const LowestHeightCase cases[] = {
+      {"flat", 0, 50, 50, {}, 10},
+      {"a dip at a corner", 0, 50, 50, {{48, 49}}, 4},
+      {"a dip at the other corner", 0, 50, 50, {{52, 51}}, 4},
+      {"a dip just past the right edge", 0, 50, 50, {{53, 50}}, 10},
+      {"a dip just above the top row", 0, 50, 50, {{50, 48}}, 10},
+      {"wrapping at the map's edge", 0, 0, 255, {{254, 0}}, 4},
+      // Halved to 2 x 1: columns 49 and 50 of row 50.
+      {"the small mode: inside", 1, 50, 50, {{49, 50}}, 4},
+      {"the small mode: the full shape's corner", 1, 50, 50, {{48, 49}}, 10},
+  };
+  for (const LowestHeightCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    BuildingWorld w(grids, BuildingParamsWriter());
+    ScopedScreenMode mode(c.screenMode);
+    for (const auto& [x, y] : c.dips) {
+      w.world.SetHeight(x, y, 4);
+    }
+    EXPECT_EQ(+FootprintLowestHeight(35, c.cellX, c.cellY), c.expected);
+  }
+  BuildingWorld w(grids, BuildingParamsWriter());
+  w.world.SetHeight(50, 50, 7);
+  EXPECT_EQ(+FootprintLowestHeight(2, 50, 50), 7) << "a shape of no cells: the cell's own";
+  EXPECT_EQ(+FootprintLowestHeight(200, 50, 50), 7) << "a shape past the table";
 }
 
 TEST(UpdateCastleGround, RaisesEveryLevelsShapeAndEndsAfterItsSettlingTurns) {

@@ -28,6 +28,7 @@
 #include "tests/support/level_fakes.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/thing_world.h"
+#include "tests/world/footprint_fixture.h"
 
 namespace {
 
@@ -346,7 +347,7 @@ std::vector<FamilyCase> FamilyCases() {
          EXPECT_EQ(+t->array_0x4C_76.y, 20 * 256);
          EXPECT_EQ(+t->array_0x4C_76.z, TerrainHeightAt(at.x, at.y));
          EXPECT_EQ(+t->axis_0x9A_154x.x, 12 * 256);
-         EXPECT_EQ(+t->axis_0x9A_154x.z, 32 * 5);  // the footprint's lowest height, faked
+         EXPECT_EQ(+t->axis_0x9A_154x.z, 32 * 5);  // the footprint's lowest height
        }},
       {"class-14 level-end marker A", 0x232570, LevelKind::Day,
        [](Thing* t, const Axis3D&) {
@@ -394,8 +395,12 @@ TEST(CreateThing, RoutineFamilies) {
     sprites.Set(209, {201, 51, 2});
     sprites.Set(195, {201, 51, 2});
     FlagsScope flags;
-    ScopedPendingFake<&FootprintLowestHeight> lowest(
-        [](uint8_t shape, int, int) { return static_cast<uint8_t>(shape == 35 ? 5 : 0); });
+    // The castle's footprint (shape 35) reaches down to a dip at height 5.
+    footprint_fixture::ScopedScreenMode mode(0);
+    ScopedFootprintShapes shapes(footprint_fixture::ShapeBook(
+        {{35,
+          footprint_fixture::Uniform(5, 5, footprint_fixture::kKeep, footprint_fixture::kKeep)}}));
+    world.SetHeight(14, 22, 5);
     Axis3D at = kAt;
     c.check(CreateThing(c.id, at), at);
     EXPECT_EQ(world.CheckInvariants(), "");
