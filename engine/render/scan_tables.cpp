@@ -83,3 +83,8 @@ void BuildScanTables(ScanStateRecord& state, std::span<ScanRecord> records,
   state.AcrossMinusSteps = state.Across - stepCount;
   state.LastStep = stepCount - 1;
 }
+
+int32_t ScanRecordStep(int32_t octant, int32_t pitch) {
+  const OctantWalk& walk = kOctants[octant & 7];
+  return walk.baseOne + walk.basePitch * pitch;
+}

@@ -34,3 +34,6 @@ struct ScanStateRecord {
 // refused with an error log: the state then has no records and no steps.
 void BuildScanTables(ScanStateRecord& state, std::span<ScanRecord> records,
                      std::span<int32_t> steps, const ViewPortRecord& view, uint16_t c);
+// The offset from one record to the next where the staircase takes no step, in the octant
+// `octant` of a view with `pitch` bytes per row.
+int32_t ScanRecordStep(int32_t octant, int32_t pitch);

@@ -203,7 +203,8 @@ class TiltedImage {
         even_((octant_ & 1) == 0),
         along_(scan_.Along),
         across_(scan_.Across),
-        steps_(scan_.StepCount) {}
+        steps_(scan_.StepCount),
+        recordStep_(ScanRecordStep(octant_, ViewPort.ViewPitch)) {}
 
   void Draw(SpriteAnchor anchor) {
     if (!SourceFits(p_) || !TablesHoldTheView()) {
@@ -219,11 +220,14 @@ class TiltedImage {
     }
     const ModeInputs inputs = ModeInputsOf(p_);
     int32_t rowPos = p_.SourceRowPos;
+    // The rows' lines are one line apart, so their starts are a fixed distance apart.
+    const std::ptrdiff_t firstLine = LineStart(LineOf(0));
+    const std::ptrdiff_t lineDistance = LineStart(LineOf(1)) - firstLine;
     WithMode(p_.Mode, kHighestTiltedMode, [&](auto mode) {
       for (int32_t r = 0; r < rows_; ++r) {
         const SpriteSpan& span = target_.spanTable[r];
         if (span.count > 0) {
-          DrawSpan<decltype(mode)::value>(span, LineOf(r), rowPos, inputs);
+          DrawSpan<decltype(mode)::value>(span, firstLine + r * lineDistance, rowPos, inputs);
         }
         rowPos = WrapAdd(rowPos, rowStep_);
       }
@@ -398,6 +402,12 @@ class TiltedImage {
   // Step 8: on the lines that cross a corner of the view only part of the run lies inside.
   void ClipSpansToLines() {
     const int32_t firstFullLine = across_ - steps_;
+    // The lines run one way from the first row to the last: when both lie on lines that
+    // cross the whole view, every row does, and no run is cut.
+    if (rows_ > 0 && std::min(LineOf(0), LineOf(rows_ - 1)) >= 0 &&
+        std::max(LineOf(0), LineOf(rows_ - 1)) < firstFullLine) {
+      return;
+    }
     for (int32_t r = 0; r < rows_; ++r) {
       SpriteSpan& span = target_.spanTable[r];
       const int32_t line = LineOf(r);
@@ -478,13 +488,15 @@ class TiltedImage {
     }
   }
 
-  // Step 10 for one row: pixel k of the run takes column entry skip - m + k; an entry past
-  // the table is the column the table would hold there.
+  // Step 10 for one row (its line starting `lineOffset` bytes into the view): pixel k of the
+  // run takes column entry skip - m + k; an entry past the table is the column the table
+  // would hold there.
   template <int kMode>
-  void DrawSpan(const SpriteSpan& span, int32_t line, int32_t rowPos, const ModeInputs& inputs) {
+  void DrawSpan(const SpriteSpan& span, std::ptrdiff_t lineOffset, int32_t rowPos,
+                const ModeInputs& inputs) {
     // Everything the loops read is held in locals: the pixel stores may alias any byte.
     const uint8_t* const source = p_.Pixels + std::ptrdiff_t{rowPos >> 16} * p_.SourceWidth;
-    uint8_t* const lineStart = ViewPort.ViewPointer + LineStart(line);
+    uint8_t* const lineStart = ViewPort.ViewPointer + lineOffset;
     const ScanRecord* const records = target_.scanRecords.data() + span.start;
     const int32_t count = span.count;
     const int32_t first = span.skip - minSkip_;
@@ -492,6 +504,21 @@ class TiltedImage {
     const int32_t* const columns = target_.columnTable.data() + first;
     const int32_t step = columnStep_;
     const ModeInputs in = inputs;
+    int32_t position = WrapAdd(columnStart_, WrapMul(WrapAdd(span.skip, fromTable), step));
+    // A run on which the staircase takes no step lies on one row (or column) of the view:
+    // its pixels are a fixed stride apart and need no record each.
+    if (count > 0 && records[count - 1].StepsBefore == records[0].StepsBefore &&
+        int64_t{records[count - 1].Offset} - records[0].Offset ==
+            int64_t{count - 1} * recordStep_) {
+      uint8_t* const first = lineStart + records[0].Offset;
+      if (recordStep_ == 1) {
+        DrawRun<kMode>(first, std::integral_constant<int, 1>{}, columns, fromTable, count, position,
+                       step, source, in);
+      } else {
+        DrawRun<kMode>(first, recordStep_, columns, fromTable, count, position, step, source, in);
+      }
+      return;
+    }
     const auto put = [&](int32_t k, int32_t column) {
       const uint8_t v = source[column];
       uint8_t* pixel = lineStart + records[k].Offset;
@@ -501,9 +528,28 @@ class TiltedImage {
     for (int32_t k = 0; k < fromTable; ++k) {
       put(k, columns[k]);
     }
-    int32_t position = WrapAdd(columnStart_, WrapMul(WrapAdd(span.skip, fromTable), step));
     for (int32_t k = fromTable; k < count; ++k) {
       put(k, position >> 16);
+      position = WrapAdd(position, step);
+    }
+  }
+
+  // The pixels of a straight run, `stride` bytes apart: the first `fromTable` columns from
+  // the table, the rest stepped on from `position`.
+  template <int kMode, class Stride>
+  static void DrawRun(uint8_t* pixel, Stride stride, const int32_t* columns, int32_t fromTable,
+                      int32_t count, int32_t position, int32_t step, const uint8_t* source,
+                      const ModeInputs& in) {
+    const std::ptrdiff_t s = stride;
+    for (int32_t k = 0; k < fromTable; ++k, pixel += s) {
+      const uint8_t v = source[columns[k]];
+      const uint8_t d = *pixel;
+      *pixel = v != 0 ? Combine<kMode>(in, v, d) : d;
+    }
+    for (int32_t k = fromTable; k < count; ++k, pixel += s) {
+      const uint8_t v = source[position >> 16];
+      const uint8_t d = *pixel;
+      *pixel = v != 0 ? Combine<kMode>(in, v, d) : d;
       position = WrapAdd(position, step);
     }
   }
@@ -513,10 +559,11 @@ class TiltedImage {
   const ScanStateRecord& scan_;
   const int32_t octant_;
   const bool even_;
-  const int32_t along_;   // A
-  const int32_t across_;  // C
-  const int32_t steps_;   // S
-  int32_t width_ = 0;     // n: pixels along a line per row
+  const int32_t along_;       // A
+  const int32_t across_;      // C
+  const int32_t steps_;       // S
+  const int32_t recordStep_;  // offset from one record to the next where no step is taken
+  int32_t width_ = 0;         // n: pixels along a line per row
   int32_t rows_ = 0;
   int32_t rowStep_ = 0;
   int32_t shift_ = 0;  // s: along-line shift from one row to the next

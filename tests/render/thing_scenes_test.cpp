@@ -2,12 +2,20 @@
 // scenes (shadows by day, night and cave, the reflection, a rolled view, name labels).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "engine/render/game_render.h"
+#include "engine/render/thing_sprite.h"
+#include "engine/render/view_port.h"
+#include "engine/shell/data/resource_table.h"
+#include "engine/ui/draw/sprite_blit.h"
+#include "engine/ui/output/level_palette.h"
 #include "tests/support/render_scenes.h"
 
 namespace {
@@ -32,7 +40,7 @@ struct Golden {
 constexpr Golden kGolden[] = {
     {"things_day_shadows", 0xF6E38A2A, 0x1BD61581}, {"things_night", 0xD4820BA9, 0xA91A3712},
     {"things_cave", 0x26BD9296, 0xF9AAB0CC},        {"things_reflection", 0x4A20D771, 0xCF2E9C08},
-    {"things_roll_150", 0x988744A4, 0x9B2F2D45},    {"things_labels", 0xF6E38A2A, 0xC3B387E0},
+    {"things_roll_150", 0x988744A4, 0x9B2F2D45},    {"things_labels", 0x52121790, 0xC3B387E0},
 };
 
 TEST(ThingScenes, GoldenHashes) {
@@ -54,6 +62,62 @@ TEST(ThingScenes, GoldenHashes) {
     ASSERT_NE(golden, nullptr) << frame.name;
     EXPECT_EQ(small, golden->crc320) << frame.name << " at 320 x 200";
     EXPECT_EQ(large, golden->crc640) << frame.name << " at 640 x 480";
+  }
+}
+
+// The labelled frame over the same frame without labels: every pixel that changed holds a
+// colour of a label (its box and edges, the name, the life bar and its background), and the
+// labels reach across the whole view, at 320 x 200 too, where the labels' 2D coordinates
+// are doubled and the 2D drawing halves them.
+TEST(ThingScenes, LabelsChangeOnlyLabelPixelsAcrossTheView) {
+  const ThingSceneFrame* labels = nullptr;
+  const ThingSceneFrame* plain = nullptr;
+  for (const ThingSceneFrame& frame : ThingSceneFrames()) {
+    if (frame.labels) {
+      labels = &frame;
+    } else if (std::string(frame.name) == "things_day_shadows") {
+      plain = &frame;
+    }
+  }
+  ASSERT_NE(labels, nullptr);
+  ASSERT_NE(plain, nullptr);
+  struct Size {
+    uint32_t width, height;
+  };
+  for (const Size size : {Size{320, 200}, Size{640, 480}}) {
+    SCOPED_TRACE(size.width);
+    std::set<uint8_t> labelColours;
+    const auto draw = [&](const ThingSceneFrame& frame) {
+      std::vector<uint8_t> view;
+      DrawThingSceneFrame(
+          frame, size.width, size.height, [&](const WorldPassView& v, TmapCache* tmaps) {
+            auto renderer = std::make_unique<GameRenderOriginal>();
+            renderer->Tmaps = tmaps;
+            renderer->DrawTerrainAndParticles_3C080(v);
+            for (uint32_t r = 0; r < ViewPort.ViewHeight; ++r) {
+              const uint8_t* row = ViewPort.Row(static_cast<int32_t>(r));
+              view.insert(view.end(), row, row + ViewPort.ViewWidth);
+            }
+            const LabelFrameColours& day = kMapTypeFrameColours[0];
+            labelColours = {day.box, day.light, day.dark, PlayerColourTable[PlayerColourRow(2) * 3],
+                            ColourData != nullptr ? ColourData[0] : uint8_t{0}};
+          });
+      return view;
+    };
+    const std::vector<uint8_t> without = draw(*plain);
+    const std::vector<uint8_t> with = draw(*labels);
+    ASSERT_EQ(with.size(), without.size());
+    int changed = 0;
+    uint32_t rightmost = 0;
+    for (std::size_t i = 0; i < with.size(); ++i) {
+      if (with[i] != without[i]) {
+        ++changed;
+        rightmost = std::max(rightmost, static_cast<uint32_t>(i % size.width));
+        ASSERT_EQ(labelColours.count(with[i]), 1u) << "pixel " << i << " colour " << int{with[i]};
+      }
+    }
+    EXPECT_GT(changed, 0);
+    EXPECT_GT(rightmost, size.width / 2) << "a label in the right half of the view";
   }
 }
 

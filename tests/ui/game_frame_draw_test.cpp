@@ -2,6 +2,8 @@
 // order and with which arguments, at each screen size and scale; the webs, the separators and
 // the view port of the map; the renderer comparison of --test_renderers.
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -17,6 +19,8 @@
 #include "engine/world/update_all_things.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/sprite_book.h"
+#include "tests/support/terrain_scene.h"
+#include "tests/support/thing_scene.h"
 #include "tests/ui/draw_fixture.h"
 #include "tests/ui/ingame_fixture.h"
 
@@ -542,6 +546,107 @@ TEST_F(GameFrameTest, TheComparisonCountsDumpsAndRestoresTheRenderer) {
                                       std::to_string(c.differences)),
               c.differences > 0);
   }
+}
+
+// A player wizard's life bar lies on a background that the HD renderer takes from the first
+// byte of its palette and the 1995 renderer from the level's CLR data: the comparison counts
+// the background pixels the bar leaves showing, with the real renderers in a real scene.
+TEST_F(GameFrameTest, TheComparisonCountsTheLifeBarBackground) {
+  struct Case {
+    const char* name;
+    bool samePalette;
+    int32_t maxLife, life;
+    int32_t differences;
+  };
+  // "Oswin": a box 44 wide, a bar of 42 x 2 of which 60 of 100 life cover 25 columns.
+  const std::vector<Case> cases = {
+      {"first bytes differ, 60 of 100 life", false, 100, 60, 2 * (42 - 25)},
+      {"first bytes differ, full life", false, 100, 100, 0},
+      {"first bytes differ, no maximum life: no bar", false, 0, 60, 2 * 42},
+      {"first bytes equal", true, 100, 60, 0},
+  };
+  const uint8_t savedPalette = GamePalette[0];
+  const uint16_t savedMode = ScreenMode;
+  const auto savedNamesOff = WizardNamesOff;
+  SpriteBook glyphs;
+  for (int c = 0; c < 256; ++c) {
+    glyphs.Solid(c + 1, 8, 10);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ThingScene scene(LevelKind::Day, 640, 480);
+    TerrainScene terrain(32, SceneSettings{true, false, false, true});
+    const auto withTmaps = [&](std::unique_ptr<GameRenderInterface> r) {
+      if (auto* hd = dynamic_cast<GameRenderHD*>(r.get())) {
+        hd->Tmaps = &scene.cache();
+      } else if (auto* original = dynamic_cast<GameRenderOriginal*>(r.get())) {
+        original->Tmaps = &scene.cache();
+      }
+      return r;
+    };
+    FrameCalls real;
+    real.rendererKind = [](const GameRenderInterface& r) {
+      return dynamic_cast<const GameRenderHD*>(&r) != nullptr ? RendererKind::HD
+                                                              : RendererKind::Original;
+    };
+    real.comparisonRenderer = [&](const GameRenderInterface& active) {
+      return withTmaps(CreateComparisonRender(active));
+    };
+    real.rebuiltRenderer = [&](RendererKind kind) {
+      return withTmaps(MakeGameRender(kind, ConfiguredHdSettings()));
+    };
+    int namedDumps = 0;
+    real.dumpBufferBmp = [&](int, int, const uint8_t*, const uint8_t*, const std::string& name) {
+      namedDumps += name.rfind("Level-3-Frame-", 0) == 0 ? 1 : 0;
+    };
+    ScopedFrameCalls comparison(std::move(real));
+    ActiveGameRender = withTmaps(std::make_unique<GameRenderOriginal>());
+
+    // The local player flies wizard 1, outside every cell; the labelled wizard stands four
+    // cells ahead of the eye.
+    Local().playerIndex_0x00a_2BE4_11240 = kWizardThing;
+    Wizard().dword_0x8 = 100;
+    Wizard().dword_0xA4_164x = &LocalWizard();
+    D41A0_0.m_GameSettings.m_Graphics.m_wViewPortSize = 40;
+    ViewRecord& view = Local().struct_0x1d1_2BDE_11695[1];
+    view.axis_2BDE_11695 = {0x8080, 0x8080, 500};
+    view.rotation__2BDE_11701 = {0, 0, 0, 146};
+    ViewWindow = {0, 0, 640, 480};
+    ScreenMode = 8;
+    CurrentFont = glyphs.data();
+    WizardNamesOff = 0;
+    std::strcpy(D41A0_0.array_0x2BDE[2].WizardName_0x39f_2BFA_12157, "Oswin");
+    WizardRecord owner{};
+    owner.playerColorIndex_0x38_56 = 2;
+    scene.SetRecord(1, 20, 0, 160);
+    Thing& wizard = ThingAt(2);
+    wizard = Thing{};
+    wizard.array_0x4C_76 = {0x8080, 0x8080 - 0x400, 0};
+    wizard.word_0x5A_90 = 1;
+    wizard.type_0x3F_63 = 3;
+    wizard.dword_0xA4_164x = &owner;
+    wizard.dword_0x4 = c.maxLife;
+    wizard.dword_0x8 = c.life;
+    terrain.PlaceThing(0x80, 0x80 - 4, 2);
+    GamePalette[0] = static_cast<uint8_t>(ColourData[0] + (c.samePalette ? 0 : 1));
+    // The scene's screen starts with the renderer test off.
+    CommandLineOptions.test_renderers = 1;
+    CommandLineOptions.set_level = 3;
+    RenderTestTable[3].Differences = 0;
+
+    DrawGameFrame();
+
+    if (std::getenv("VELKOR_THING_PNG") != nullptr) {
+      WriteViewPng(std::string("comparison_label_") + std::to_string(c.life));
+    }
+    EXPECT_EQ(RenderTestTable[3].Differences, c.differences);
+    EXPECT_EQ(namedDumps, c.differences > 0 ? 2 : 0);
+    ASSERT_NE(dynamic_cast<GameRenderOriginal*>(ActiveGameRender.get()), nullptr);
+    ActiveGameRender.reset();
+  }
+  GamePalette[0] = savedPalette;
+  ScreenMode = savedMode;
+  WizardNamesOff = savedNamesOff;
 }
 
 TEST_F(GameFrameTest, WithoutTheRendererTestTheFrameCountStays) {
