@@ -743,8 +743,10 @@ class RingTest : public MatchTest {
       }
       std::istringstream lines(SlotNode(s).Log());
       for (std::string line; std::getline(lines, line);) {
-        for (const char* mark : {"PEERGONE", "SEEDSURV", "SILENT", "TAKEOVER", "CALLREJ",
-                                 "completed after", "Error code", "SLOTSTATE"}) {
+        for (const char* mark :
+             {"PEERGONE", "SEEDSURV", "SILENT", "TAKEOVER", "CALLREJ", "completed after",
+              "Error code", "SLOTSTATE", "setListen", "AcceptPeer", "ConnectDataToPeer",
+              "CALL_ACCEPT", "LISTEN_ACCEPT", "PollSessions: timeout"}) {
           if (Contains(line, mark)) {
             std::printf("slot %d: %s\n", s, line.c_str());
             break;
@@ -773,11 +775,9 @@ TEST_F(RingTest, TwoFourAndEightNodesAgreeOnEveryTurn) {
   }
 }
 
-// Disabled: on a loaded machine (other builds and tests beside it) about one run in two
-// ends with the survivors apart: the run takes some 30 s longer, as if one survivor's CALL
-// or the new holder's LISTEN ran into the repair's bound and that survivor played on alone.
-// On an idle machine, under ASan and TSan, it passes.
-TEST_F(RingTest, DISABLED_ALeavingHolderHandsTheTokenToTheLowestSurvivor) {
+// The new holder listens for the survivors one at a time, so a later survivor's call (and
+// its data connection) may come in while the holder still listens for an earlier one.
+TEST_F(RingTest, ALeavingHolderHandsTheTokenToTheLowestSurvivor) {
   JoinAll(4);
   ASSERT_FALSE(HasFatalFailure());
   const auto played = PlayTurns(700, 2, 0, 100);
