@@ -224,7 +224,11 @@ bool AcceptPeer(NetworkClass& transport, PendingConnection& connection,
     }
     // mend: without the caller's name a connection took the first marked LISTEN from any
     // address; now only from the address the server announced for its caller.
-    if (fallback == nullptr && NcbLsn(listen) != 0 &&
+    // mend: a hello that names its caller took another caller's marked LISTEN when none was
+    // armed for it yet (peers on one machine share the announced address), so the LISTEN's
+    // own caller was never bound and the two ends disagreed on who they were talking to; it
+    // now waits, parked, for the LISTEN of its own name.
+    if (fallback == nullptr && caller.empty() && NcbLsn(listen) != 0 &&
         AnnouncedCaller(listen) == connection.peerAddress) {
       fallback = listen;
     }

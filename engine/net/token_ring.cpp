@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/net/control_link.h"
 #include "engine/net/message_log.h"
 #include "engine/net/net_game.h"
 #include "engine/net/transport.h"
@@ -125,7 +126,10 @@ void RepairAfterLeave(int32_t s, const LeaveRepair& repair) {
 
 bool WaitForServerLink(NetMillis deadline) {
   const NetworkClass* transport = ActiveTransport();
-  while (transport != nullptr && transport->isClient && !transport->serverConfirmed.load()) {
+  // A node that took the server over counts as confirmed at once, but its own control
+  // connection to itself opens only in NetThread's next cycle; what it sends before is lost.
+  while (transport != nullptr && transport->isClient &&
+         (!transport->serverConfirmed.load() || !CtrlSocketOpen())) {
     if (NetNow() >= deadline) {
       return false;
     }

@@ -76,7 +76,8 @@ NCB ArmedListen(const char* caller) {
   return listen;
 }
 
-TEST_F(DataSessionTest, AHelloBindsByTheCallersNameElseToAMarkedListenFromTheAnnouncedAddress) {
+TEST_F(DataSessionTest,
+       AHelloBindsByTheCallersNameElseANamelessOneToAMarkedListenFromTheAnnouncedAddress) {
   NCB forOne = ArmedListen("GLOA211");
   NCB forTwo = ArmedListen("GLOA212");
   ArmListen(&forOne);
@@ -103,6 +104,7 @@ TEST_F(DataSessionTest, AHelloBindsByTheCallersNameElseToAMarkedListenFromTheAnn
       {"nameless from another address", "", "127.0.0.2", false},
       {"unknown name from another address", "GLOA219", "127.0.0.2", false},
       {"a second hello for a live session", "GLOA212", "127.0.0.2", false},
+      {"another caller's name from the announced address", "GLOA213", "127.0.0.1", false},
       {"nameless from the announced address", "", "127.0.0.1", true},
   };
   for (const Case& c : cases) {

@@ -7,17 +7,22 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/net/control_link.h"
 #include "engine/net/message_log.h"
 #include "engine/net/net.h"
 #include "engine/net/net_game.h"
 #include "engine/net/roster.h"
+#include "engine/net/transport.h"
 #include "engine/shell/core/shell_globals.h"
+#include "tests/support/fake_peer.h"
 #include "tests/support/net_requests.h"
 #include "tests/support/scripted_netbios.h"
 #include "tests/support/temp_dir.h"
@@ -664,6 +669,50 @@ TEST_F(NetGameTest, RepairWaitsAreBoundedAt30s) {
       EXPECT_EQ(std::string(SharedText()), "Error code (CALL) : 10");
     } else {
       EXPECT_EQ(net.Only({"LISTEN", "CANCEL"}), (Calls{"LISTEN 2", "CANCEL 2"}));
+    }
+  }
+}
+
+// The host was the control server and this node took it over: the server counts as
+// confirmed at once, but the node's control connection to itself opens only later, and a
+// LISTEN sent before it would never reach the server. The new holder's LISTENs wait for
+// the connection, within the repair's bound.
+TEST_F(NetGameTest, ANewHoldersListensWaitForItsControlConnection) {
+  constexpr NetMillis kNever = std::numeric_limits<NetMillis>::max();
+  for (const NetMillis opensAt : {NetMillis{2000}, kNever}) {
+    SCOPED_TRACE(opensAt);
+    ScriptedNetbios net;
+    Joined(1, 0, {0}, &net);
+    Roster({1, 2});
+    InstallTransportForTests(std::make_unique<NetworkClass>(false, true, "127.0.0.1", 0, 1));
+    ActiveTransport()->serverConfirmed = true;
+    net.Drop(0);
+    UpdateSlotStates();
+    std::atomic<bool> done{false};
+    std::thread ticker([&] {
+      std::optional<FakePeer> server;
+      while (!done) {
+        net.clock.Advance(100);
+        if (!server && net.clock.Now() >= opensAt) {
+          auto [engineEnd, peer] = FakePeer::Pair();
+          InstallCtrlSocket(std::move(engineEnd));
+          server = std::move(peer);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+      }
+    });
+    CheckPeersGone();
+    const NetMillis returnedAt = net.clock.Now();
+    done = true;
+    ticker.join();
+    CloseCtrlSocket();
+    InstallTransportForTests(nullptr);
+    EXPECT_EQ(net.Only({"LISTEN"}), Calls{"LISTEN 2"});
+    if (opensAt == kNever) {
+      EXPECT_GE(returnedAt, 30000);
+    } else {
+      EXPECT_GE(returnedAt, opensAt);
+      EXPECT_LT(returnedAt, 30000);
     }
   }
 }

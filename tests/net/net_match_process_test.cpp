@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -79,7 +80,20 @@ class MatchNode {
     }
     return false;
   }
-  std::string Log() const { return ReadFileBytes(dir_.path() / LogName()); }
+  // The whole log, its rotated older parts first.
+  std::string Log() const {
+    const std::filesystem::path name = LogName();
+    std::string text;
+    for (int part = 3; part >= 1; --part) {
+      const std::filesystem::path rotated =
+          dir_.path() /
+          (name.stem().string() + "." + std::to_string(part) + name.extension().string());
+      if (std::filesystem::exists(rotated)) {
+        text += ReadFileBytes(rotated);
+      }
+    }
+    return text + ReadFileBytes(dir_.path() / name);
+  }
 
  private:
   static std::vector<std::string> Debug(std::vector<std::string> args) {
@@ -604,13 +618,16 @@ class RingTest : public MatchTest {
   }
   MatchNode& SlotNode(int slot) { return Node(slotNode_[slot]); }
 
+  using Clock = std::chrono::steady_clock;
   struct Turn {
     unsigned long hash = 0;
     int holder = -1;
+    Clock::time_point at;  // when the test read its line
   };
   // Every node plays `turns` turns at once (the one of slot leaveSlot asks to leave at
   // leaveTurn; the one of killSlot is killed a second after the start); each node's turns as
-  // it printed them.
+  // it printed them. The nodes' lines are read as they come: a node whose output pipe filled
+  // up would stop in the middle of a turn and hold up the whole ring.
   std::vector<std::vector<Turn>> PlayTurns(int turns, int pauseMs, int leaveSlot = -1,
                                            int leaveTurn = -1, int killSlot = -1) {
     for (int s = 0; s < Count(); ++s) {
@@ -619,25 +636,43 @@ class RingTest : public MatchTest {
                                                   std::to_string(pauseMs) + " " +
                                                   std::to_string(leave)));
     }
+    std::vector<std::vector<Turn>> played(Count());
+    std::vector<int> hung(Count(), 0);
+    std::vector<std::thread> readers;
+    for (int s = 0; s < Count(); ++s) {
+      if (s == killSlot) {
+        continue;
+      }
+      readers.emplace_back([this, s, &played, &hung] {
+        for (;;) {
+          const std::optional<std::string> line = SlotNode(s).process().ReadLine(120000);
+          if (!line) {
+            hung[s] = 1;
+            return;
+          }
+          if (line->rfind("TURNS ", 0) == 0) {
+            return;
+          }
+          std::istringstream in(*line);
+          std::string word;
+          int t = 0;
+          Turn turn;
+          turn.at = Clock::now();
+          in >> word >> t >> turn.hash >> turn.holder;
+          played[s].push_back(turn);
+        }
+      });
+    }
     if (killSlot >= 0) {
       std::this_thread::sleep_for(std::chrono::seconds(1));
+      killedAt_ = Clock::now();
       SlotNode(killSlot).process().Kill();
     }
-    std::vector<std::vector<Turn>> played(Count());
+    for (std::thread& reader : readers) {
+      reader.join();
+    }
     for (int s = 0; s < Count(); ++s) {
-      for (; s != killSlot;) {
-        const std::optional<std::string> line = SlotNode(s).process().ReadLine(120000);
-        if (!line || line->rfind("TURNS ", 0) == 0) {
-          EXPECT_TRUE(line.has_value()) << "slot " << s << " hangs";
-          break;
-        }
-        std::istringstream in(*line);
-        std::string word;
-        int t = 0;
-        Turn turn;
-        in >> word >> t >> turn.hash >> turn.holder;
-        played[s].push_back(turn);
-      }
+      EXPECT_EQ(hung[s], 0) << "slot " << s << " hangs";
     }
     return played;
   }
@@ -652,7 +687,76 @@ class RingTest : public MatchTest {
       }
     }
   }
+  // While the ring is broken each node plays on by itself, so the survivors of a loss may
+  // number their turns differently once they exchange again; they end in the same exchange.
+  // How many of their last turns agree, counted back from that end, and when the first of
+  // those was read.
+  struct Agreement {
+    int turns = 0;
+    Clock::time_point since;
+  };
+  static Agreement AgreeingTail(const std::vector<std::vector<Turn>>& played,
+                                const std::vector<int>& slots) {
+    Agreement a;
+    for (;; ++a.turns) {
+      const std::vector<Turn>& first = played[slots[0]];
+      if (static_cast<std::size_t>(a.turns) >= first.size()) {
+        return a;
+      }
+      const Turn& reference = first[first.size() - 1 - a.turns];
+      for (int s : slots) {
+        const std::vector<Turn>& mine = played[s];
+        if (static_cast<std::size_t>(a.turns) >= mine.size()) {
+          return a;
+        }
+        const Turn& turn = mine[mine.size() - 1 - a.turns];
+        if (turn.hash != reference.hash || turn.holder != reference.holder) {
+          return a;
+        }
+      }
+      a.since = reference.at;
+      for (int s : slots) {
+        a.since = std::max(a.since, played[s][played[s].size() - 1 - a.turns].at);
+      }
+    }
+  }
+  // The survivors agree again within 20 s of `lost` and stay in agreement to the end, at
+  // least `minTurns` turns.
+  void ExpectAgreeAgain(const std::vector<std::vector<Turn>>& played,
+                        const std::vector<int>& survivors, Clock::time_point lost, int minTurns) {
+    const Agreement a = AgreeingTail(played, survivors);
+    for (int s : survivors) {
+      std::printf("slot %d played %zu turns\n", s, played[s].size());
+    }
+    std::printf("the last %d turns agree, from %.1f s after the loss\n", a.turns,
+                std::chrono::duration<double>(a.since - lost).count());
+    EXPECT_GE(a.turns, minTurns);
+    EXPECT_LE(a.since - lost, std::chrono::seconds(20));
+    if (!HasFailure()) {
+      return;
+    }
+    // What each survivor played last, and what its log tells of the repair.
+    for (int s : survivors) {
+      const std::vector<Turn>& mine = played[s];
+      for (std::size_t t = mine.size() > 5 ? mine.size() - 5 : 0; t < mine.size(); ++t) {
+        std::printf("slot %d turn %zu: %lu holder %d\n", s, t + 1, mine[t].hash, mine[t].holder);
+      }
+      std::istringstream lines(SlotNode(s).Log());
+      for (std::string line; std::getline(lines, line);) {
+        for (const char* mark :
+             {"PEERGONE", "SEEDSURV", "SILENT", "TAKEOVER", "CALLREJ", "completed after",
+              "Error code", "SLOTSTATE", "setListen", "AcceptPeer", "ConnectDataToPeer",
+              "CALL_ACCEPT", "LISTEN_ACCEPT", "PollSessions: timeout"}) {
+          if (Contains(line, mark)) {
+            std::printf("slot %d: %s\n", s, line.c_str());
+            break;
+          }
+        }
+      }
+    }
+  }
 
+  Clock::time_point killedAt_;
   std::vector<int> slotNode_;
 };
 
@@ -671,15 +775,15 @@ TEST_F(RingTest, TwoFourAndEightNodesAgreeOnEveryTurn) {
   }
 }
 
-// Disabled: when the repair after the holder's leave is slow (as under TSan) a survivor's
-// array stays one turn out of step with the others'; under ASan it settles in time.
-TEST_F(RingTest, DISABLED_ALeavingHolderHandsTheTokenToTheLowestSurvivor) {
+// The new holder listens for the survivors one at a time, so a later survivor's call (and
+// its data connection) may come in while the holder still listens for an earlier one.
+TEST_F(RingTest, ALeavingHolderHandsTheTokenToTheLowestSurvivor) {
   JoinAll(4);
   ASSERT_FALSE(HasFatalFailure());
   const auto played = PlayTurns(700, 2, 0, 100);
   EXPECT_EQ(played[0].size(), 100u) << "the holder stops where it left";
   ExpectAgree(played, {0, 1, 2, 3}, 0, 100);
-  ExpectAgree(played, {1, 2, 3}, 600, 700);
+  ExpectAgreeAgain(played, {1, 2, 3}, played[0].back().at, 500);
   EXPECT_EQ(played[1].back().holder, 1);
 }
 
@@ -692,15 +796,13 @@ TEST_F(RingTest, ALeavingPlayerIsHungUpAndTheOthersPlayOn) {
   EXPECT_EQ(played[3].back().holder, 0);
 }
 
-// Disabled: in a level the survivors' repair after the host's SIGKILL does not settle yet
-// (the new holder waits 30 s for a survivor's record that never comes, and the survivors fall
-// out of step); the in-process repair tests cover the steps one by one.
-TEST_F(RingTest, DISABLED_AKilledHostHandsTheTokenToTheLowestSurvivor) {
+// The host is the control server too: the survivors' repair waits for the server to move.
+TEST_F(RingTest, AKilledHostHandsTheTokenToTheLowestSurvivor) {
   JoinAll(4);
   ASSERT_FALSE(HasFatalFailure());
-  // 4,000 turns of at least 5 ms: the last 1,000 start well over 20 s after the kill.
-  const auto played = PlayTurns(4000, 5, -1, -1, 0);
-  ExpectAgree(played, {1, 2, 3}, 3000, 4000);
+  // 3,000 turns of at least 5 ms: 15 s and more, of which a few go to the repair.
+  const auto played = PlayTurns(3000, 5, -1, -1, 0);
+  ExpectAgreeAgain(played, {1, 2, 3}, killedAt_, 1000);
   EXPECT_EQ(played[1].back().holder, 1);
   for (int s = 1; s < 4; ++s) {
     const std::string log = SlotNode(s).Log();

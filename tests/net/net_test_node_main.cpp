@@ -20,7 +20,11 @@
 //                                     "TURN <t> <crc of the array> <holder>" each, then
 //                                     "TURNS <turns played>"; at leaveTurn this node's input
 //                                     asks to leave, and every node that reads such an input
-//                                     runs HandlePlayerLeft (the leaver then stops)
+//                                     runs HandlePlayerLeft (the leaver then stops); the
+//                                     n-th turn's input says it is the node's last, and
+//                                     every node that reads such an input stops after that
+//                                     turn, so nodes that fell some turns apart while the
+//                                     ring was broken end in the same exchange
 //   RUN <size>                        turns without lines, for as long as the node runs
 //   LEAVE                             "LEFT" (HangUpSlot of the own slot)
 // --net_kill_after N drops the network link N seconds after the first turn.
@@ -107,6 +111,7 @@ void MakeGameBlocks() {
 }
 
 constexpr uint8_t kLeaveInput = 0xEE;
+constexpr uint8_t kLastInput = 0xEF;
 
 // Plays turns as the game's turn code does: slot states, the exchange, then the leave
 // commands the inputs carry. Prints one line per turn.
@@ -135,6 +140,8 @@ std::string PlayTurns(int turns, int pauseMs, int leaveTurn, uint32_t size, bool
     }
     if (t == leaveTurn) {
       mine[0] = kLeaveInput;
+    } else if (t == turns) {
+      mine[0] = kLastInput;
     }
     UpdateSlotStates();
     ExchangePlayerPackets(TurnRecords.data(), size);
@@ -144,14 +151,18 @@ std::string PlayTurns(int turns, int pauseMs, int leaveTurn, uint32_t size, bool
                   NetSlotTable.tokenHolder);
     }
     bool ownLeft = false;
+    bool last = false;
     for (int slot = 0; slot < 8; ++slot) {
       if (TurnRecords[size * slot] == kLeaveInput) {
         TurnRecords[size * slot] = 0;
         HandlePlayerLeft(slot);
         ownLeft = ownLeft || slot == own;
+      } else if (TurnRecords[size * slot] == kLastInput) {
+        TurnRecords[size * slot] = 0;
+        last = true;
       }
     }
-    if (ownLeft) {
+    if (ownLeft || last) {
       break;
     }
     if (pauseMs > 0) {
@@ -310,6 +321,8 @@ int main(int argc, char** argv) {
   // The node plays a level: the lobby's re-wiring to the server does not run.
   NetGameHooks.inLevel.Set([] { return true; });
   StartNetwork(inputs);
+  // Each turn's line leaves at once: a test reads them as they come, and times them.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   std::printf("PORT %d\n", ActiveTransport()->dataPort);
   std::fflush(stdout);
   std::map<std::string, std::unique_ptr<NamedNcb>> ncbs;
