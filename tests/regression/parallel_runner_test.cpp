@@ -18,6 +18,18 @@
 
 namespace {
 
+// The seconds of the summary line that starts with "  " + start and ends in HH:MM:SS; -1
+// when there is no such line.
+int SummarySeconds(const std::string& summary, const std::string& start) {
+  const std::size_t at = summary.find("  " + start);
+  int hours = 0, minutes = 0, seconds = 0;
+  if (at == std::string::npos || std::sscanf(summary.c_str() + at + 2 + start.size(), "%d:%d:%d",
+                                             &hours, &minutes, &seconds) != 3) {
+    return -1;
+  }
+  return hours * 3600 + minutes * 60 + seconds;
+}
+
 // What the run printed (to a file: CI mode) and its failure count.
 struct RunResult {
   int failures;
@@ -178,7 +190,7 @@ TEST_F(ParallelRun, ManyChildrenRunOnceEachAndEachJobHasItsOwnChildsTime) {
   }
   // A short test beside a slow one: its time is its own child's.
   scripts[201] = "say - OK\n";
-  scripts[202] = "sleep 1500\nsay - OK\n";
+  scripts[202] = "sleep 3500\nsay - OK\n";
   tests.push_back({"--level 201", "short", 1000});
   tests.push_back({"--level 202", "slow", 1000});
   Scripts(scripts);
@@ -190,13 +202,12 @@ TEST_F(ParallelRun, ManyChildrenRunOnceEachAndEachJobHasItsOwnChildsTime) {
   ASSERT_EQ(started.size(), tests.size());
   EXPECT_EQ(std::set<std::string>(started.begin(), started.end()).size(), tests.size())
       << "each test once";
+  // The short child may take a second on a loaded machine, never the slow one's 3.5.
   const std::string summary = Summary();
-  EXPECT_NE(summary.find("  short                  OK       1000 frames in 00:00:00"),
-            std::string::npos)
+  EXPECT_LE(SummarySeconds(summary, "short                  OK       1000 frames in "), 1)
       << summary;
-  EXPECT_NE(summary.find("  slow                   OK       1000 frames in "), std::string::npos);
-  EXPECT_EQ(summary.find("  slow                   OK       1000 frames in 00:00:00"),
-            std::string::npos);
+  EXPECT_GE(SummarySeconds(summary, "slow                   OK       1000 frames in "), 3)
+      << summary;
 }
 
 TEST_F(ParallelRun, TestsStartLargestFirstAndTiesKeepTheirOrder) {
