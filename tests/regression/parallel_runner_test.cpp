@@ -204,8 +204,9 @@ TEST_F(ParallelRun, ManyChildrenRunOnceEachAndEachJobHasItsOwnChildsTime) {
       << "each test once";
   // The short child may take a second on a loaded machine, never the slow one's 3.5.
   const std::string summary = Summary();
-  EXPECT_LE(SummarySeconds(summary, "short                  OK       1000 frames in "), 1)
-      << summary;
+  const int shortSeconds =
+      SummarySeconds(summary, "short                  OK       1000 frames in ");
+  EXPECT_TRUE(shortSeconds == 0 || shortSeconds == 1) << summary;
   EXPECT_GE(SummarySeconds(summary, "slow                   OK       1000 frames in "), 3)
       << summary;
 }
