@@ -64,6 +64,9 @@ std::string CheckCellLists(std::vector<int>& cellOfThing) {
       continue;
     }
     for (int cell = block; cell < block + kBlockCells; ++cell) {
+      if (MapThingIndexPlane[cell] == 0) {
+        continue;  // an empty list has nothing to check, and the walk's string costs
+      }
       std::string problem = CheckCellList(cell, cellOfThing);
       if (!problem.empty()) {
         return problem;
@@ -87,7 +90,8 @@ std::string CheckThingStack(const char* name, const void* packedEntries, int32_t
   }
   std::vector<const Thing*> entries(kThingCount);
   std::memcpy(entries.data(), packedEntries, kThingCount * sizeof(Thing*));
-  std::vector<bool> seen(kThingCount);
+  // Not vector<bool>: its bit proxies dominate an unoptimised run.
+  std::vector<char> seen(kThingCount);
   for (int32_t i = 0; i <= top; ++i) {
     const int index = IndexOfStackEntry(entries[i]);
     if (index < 1 || index >= static_cast<int>(kThingCount)) {
