@@ -13,7 +13,6 @@
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/map_planes.h"
-#include "engine/shell/core/pending.h"
 #include "engine/shell/core/player_records.h"
 #include "engine/shell/core/process_state.h"
 #include "engine/shell/core/shell_globals.h"
@@ -127,10 +126,15 @@ class DemoMovieTest : public ::testing::Test {
     int endTurn = -1;
     uint64_t startDigest = 0;
   };
-  Playback PlayDemo() {
+  // Plays the demo back; from turn `keyTurn` on the viewer holds a key the demo's start did
+  // not find held.
+  Playback PlayDemo(int keyTurn = -1) {
     Playback playback;
     GameModeFlags[0] = kDemoActive | kDemoPlayback;
     for (int turn = 0; turn < kTurns + 2 && playback.endTurn < 0; ++turn) {
+      if (turn == keyTurn) {
+        LastKeyScan = static_cast<uint8_t>(LastKeyScan + 1);
+      }
       for (int slot = 0; slot < kSlots; ++slot) {
         SlotPacket(slot) = PlayerInput{};
         MoviePlayback(&SlotPacket(slot));
@@ -168,7 +172,9 @@ TEST_F(DemoMovieTest, ARecordedDemoPlaysBackFromItsStart) {
   const ScopedKeyLatch latched({0, 0, 1}, 0x1C);
   const Playback playback = PlayDemo();
   EXPECT_EQ(playback.startDigest, recordedStart);
-  EXPECT_TRUE(KeyLatchRearmedOn(0x1C)) << "the key held at the demo's start skips nothing";
+  // The start re-armed the latch (it was set) on the key then held, which skips nothing.
+  EXPECT_EQ(MenuKeyLatch.rememberedKey, 0x1C);
+  EXPECT_EQ(MenuKeyLatch.latched, 0) << "the key held at the demo's start skips nothing";
   ASSERT_GE(playback.packets.size(), std::size_t(kTurns * kSlots));
   for (int i = 0; i < kTurns * kSlots; ++i) {
     ASSERT_TRUE(SamePacket(playback.packets[i], ScriptedPacket(i / kSlots, i % kSlots))) << i;
@@ -199,10 +205,8 @@ TEST_F(DemoMovieTest, CommandsAndSkipsInThePlayback) {
     SCOPED_TRACE(c.name);
     RecordDemo(40, c.command);
     LevelStateFlags(LocalPlayerRecord()) = 0;
-    int calls = 0;
-    ScopedPendingFake<&MovieSkipRequested> skip(
-        [&] { return c.skipAt40 && ++calls > 40 * kSlots; });
-    const Playback playback = PlayDemo();
+    const ScopedKeyLatch keys({}, 0x1C);
+    const Playback playback = PlayDemo(c.skipAt40 ? 40 : -1);
     EXPECT_EQ(playback.endTurn, c.endTurn);
     ASSERT_GT(playback.packets.size(), std::size_t(40 * kSlots));
     EXPECT_EQ(playback.packets[40 * kSlots].PlayerAction_byte0, c.playedCommand);

@@ -20,6 +20,7 @@
 #include "engine/ui/ingame/options_list.h"
 #include "engine/ui/ingame/pause_menu.h"
 #include "engine/world/update_all_things.h"
+#include "tests/support/key_latch.h"
 #include "tests/support/sprite_book.h"
 #include "tests/ui/ingame_fixture.h"
 
@@ -311,6 +312,54 @@ TEST_F(InGameInputTest, OffPause5UnpausesAtRegressionFrame5) {
     RegressionFrameCounter = frame;
     HandleGlobalKeys();
     EXPECT_EQ(GameModeFlags[2], frame == 5 ? 0 : 1);
+  }
+}
+
+TEST_F(InGameInputTest, AFilmIsSkippedByAClickOrANewKeyOnceTheHoldOffHasRunOut) {
+  struct Case {
+    const char* name;
+    MenuKeyLatchRecord latch;  // remembered key, hold-off, latched
+    uint8_t key;               // LastKeyScan
+    bool shift;
+    bool click;
+    bool skip;
+    MenuKeyLatchRecord after;
+  };
+  const Case cases[] = {
+      {"a set latch answers at once", {0x1C, 3, 1}, 0x1C, false, false, true, {0x1C, 3, 1}},
+      {"a click", {0x1C, 10, 0}, 0x1C, false, true, true, {0x1C, 9, 1}},
+      {"a new key", {0x1C, 0, 0}, 0x39, false, false, true, {0x1C, 0, 1}},
+      {"the remembered key", {0x1C, 0, 0}, 0x1C, false, false, false, {0x1C, 0, 0}},
+      {"a new key in the hold-off is remembered",
+       {0x1C, 5, 0},
+       0x39,
+       false,
+       false,
+       false,
+       {0x39, 4, 0}},
+      {"the hold-off's last frame runs out first",
+       {0x1C, 1, 0},
+       0x39,
+       false,
+       false,
+       true,
+       {0x1C, 0, 1}},
+      {"R never skips and re-arms", {0x1C, 0, 0}, 19, false, false, false, {19, 64, 0}},
+      {"F1 never skips", {0, 0, 0}, 59, false, false, false, {59, 64, 0}},
+      {"F2 skips without a shift key", {0, 0, 0}, 60, false, false, true, {0, 0, 1}},
+      {"shifted F2 never skips", {0, 0, 0}, 60, true, false, false, {60, 64, 0}},
+      {"a shift key never skips", {0, 0, 0}, 54, true, false, false, {54, 64, 0}},
+      {"shifted R skips", {0, 0, 0}, 19, true, false, true, {0, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScopedKeyLatch latch(c.latch, c.key);
+    PlatformState.keyState[42] = c.shift ? 1 : 0;
+    PointerButtons.rightLatch = c.click ? 1 : 0;
+    EXPECT_EQ(MovieSkipRequested(), c.skip);
+    EXPECT_EQ(MenuKeyLatch.rememberedKey, c.after.rememberedKey);
+    EXPECT_EQ(MenuKeyLatch.holdOff, c.after.holdOff);
+    EXPECT_EQ(MenuKeyLatch.latched, c.after.latched);
   }
 }
 

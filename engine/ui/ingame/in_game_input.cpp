@@ -720,6 +720,44 @@ void HandleInGameInput(uint16_t ticks) {
   ClearConsumedLatches();
 }
 
+namespace {
+
+// Keys a viewer presses for something else while a film plays (the options and help keys):
+// they re-arm the latch instead of skipping.
+bool NeverSkips(uint8_t key, bool shift) {
+  if (shift) {
+    return OneOf(key, {kKeyLeftShift, kKeyRightShift, 59, 60, 61, 62, 63, 66});
+  }
+  return OneOf(key, {19, 59, 63, 64, 65});
+}
+
+}  // namespace
+
+bool MovieSkipRequested() {
+  MenuKeyLatchRecord& latch = MenuKeyLatch;
+  if (latch.latched != 0) {
+    return true;
+  }
+  if (latch.holdOff > 0) {
+    --latch.holdOff;
+  }
+  if (PointerButtons.leftLatch != 0 || PointerButtons.rightLatch != 0) {
+    latch.latched = 1;
+    return true;
+  }
+  const uint8_t key = LastKeyScan;
+  if (NeverSkips(key, KeyHeld(kKeyLeftShift) || KeyHeld(kKeyRightShift))) {
+    latch = {key, kMenuKeyHoldOff, 0};
+    return false;
+  }
+  if (latch.holdOff > 0 || key == latch.rememberedKey) {
+    latch.rememberedKey = key;
+    return false;
+  }
+  latch.latched = 1;
+  return true;
+}
+
 void HandleGlobalKeys() {
   if (CommandLineOptions.off_pause_5 != 0 && RegressionFrameCounter == 5) {
     GameModeFlags[kPauseFlagByte] &= static_cast<uint8_t>(~kPauseFlag);

@@ -47,7 +47,9 @@ void RequestQuitDialog();
 // The debugging pick of the thing nearest to the wizard.
 void SelectNearestThing();
 
-// What the input reads of the screens built elsewhere: the message panel's keys, and the
-// film player's skip request.
+// What the input reads of the screens built elsewhere: the message panel's keys.
 void HandleMessagePanelInput();
+// True when the viewer of a film or a played-back demo asks to skip it: a click, or a new
+// key press that is not one of the keys that never skip. Reads and moves MenuKeyLatch; once
+// it has answered true it stays true until the latch is re-armed.
 bool MovieSkipRequested();

@@ -31,7 +31,6 @@ MenuKeyLatchRecord MenuKeyLatch;
 namespace {
 
 constexpr int kFlyingScene = 1;
-constexpr uint8_t kKeyHoldOff = 64;
 constexpr int16_t kConfirmSound = 14;
 constexpr uint8_t kWholeScreenView = 40;
 
@@ -170,7 +169,7 @@ void SetViewRectangle(uint8_t next, uint8_t scale) {
 
 void RearmMenuKeyLatch() {
   MenuKeyLatch.rememberedKey = LastKeyScan;
-  MenuKeyLatch.holdOff = kKeyHoldOff;
+  MenuKeyLatch.holdOff = kMenuKeyHoldOff;
   MenuKeyLatch.latched = 0;
 }
 

@@ -35,6 +35,7 @@ extern uint8_t MenuNavigation;
 
 // The key test of the films and menus: a key held since the latch was armed is not taken
 // for a new press until the hold-off has run out.
+inline constexpr uint8_t kMenuKeyHoldOff = 64;  // frames
 struct MenuKeyLatchRecord {
   uint8_t rememberedKey = 0;
   uint8_t holdOff = 0;
