@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <span>
 #include <string>
 
 #include "tests/support/music_dat_writer.h"
@@ -140,14 +141,12 @@ SoundDatBank EffectBank(int bank) {
 }
 
 // A tune: `notes` played one after another on `program`, each `step` ticks (120 a second)
-// long, over a held bass note a bar; the player loops it.
+// long, over a held bass note a bar (of four notes) on `bassProgram`; the player loops it.
 struct Tune {
   const char* name;
-  uint8_t program;
-  uint8_t bassProgram;
+  uint8_t program, bassProgram;
   uint32_t step;
-  std::vector<uint8_t> notes;
-  std::vector<uint8_t> bass;  // one a bar of four notes
+  std::span<const uint8_t> notes, bass;
 };
 
 std::vector<uint8_t> TuneXmi(const Tune& tune) {
@@ -165,30 +164,17 @@ std::vector<uint8_t> TuneXmi(const Tune& tune) {
   return xmi.EndOfTrack().Build();
 }
 
-const std::vector<Tune>& Tunes() {
-  // Track 1 the night, 2 the day, 3 the cave.
-  static const std::vector<Tune> tunes = {
-      {"night",
-       48,
-       32,
-       42,
-       {57, 60, 64, 60, 57, 60, 65, 64, 62, 59, 55, 59, 57, 64, 60, 57},
-       {45, 41, 43, 45}},
-      {"day",
-       73,
-       32,
-       24,
-       {72, 76, 79, 76, 74, 77, 81, 77, 72, 76, 79, 84, 83, 79, 74, 71},
-       {48, 53, 55, 48}},
-      {"cave",
-       19,
-       43,
-       60,
-       {50, 53, 50, 49, 50, 55, 53, 52, 50, 53, 57, 55, 53, 52, 49, 50},
-       {38, 38, 37, 38}},
-  };
-  return tunes;
-}
+constexpr uint8_t kNightNotes[] = {57, 60, 64, 60, 57, 60, 65, 64, 62, 59, 55, 59, 57, 64, 60, 57};
+constexpr uint8_t kNightBass[] = {45, 41, 43, 45};
+constexpr uint8_t kDayNotes[] = {72, 76, 79, 76, 74, 77, 81, 77, 72, 76, 79, 84, 83, 79, 74, 71};
+constexpr uint8_t kDayBass[] = {48, 53, 55, 48};
+constexpr uint8_t kCaveNotes[] = {50, 53, 50, 49, 50, 55, 53, 52, 50, 53, 57, 55, 53, 52, 49, 50};
+constexpr uint8_t kCaveBass[] = {38, 38, 37, 38};
+
+// Track 1 the night (strings), 2 the day (a flute), 3 the cave (an organ, slow).
+constexpr Tune kTunes[] = {{"night", 48, 32, 42, kNightNotes, kNightBass},
+                           {"day", 73, 32, 24, kDayNotes, kDayBass},
+                           {"cave", 19, 43, 60, kCaveNotes, kCaveBass}};
 
 }  // namespace
 
@@ -202,7 +188,7 @@ std::vector<uint8_t> DemoSoundDat() {
 
 std::vector<uint8_t> DemoMusicDat() {
   MusicDatColumn column;
-  for (const Tune& tune : Tunes()) {
+  for (const Tune& tune : kTunes) {
     column.tracks.push_back({tune.name, TuneXmi(tune)});
   }
   MusicDatWriter writer;
