@@ -2,11 +2,11 @@
 # Runs the README's run command as a user meets it: scripts/play.sh in a fresh HOME. With no
 # game data it must write the demo tree and start level 0 of it in a window (on a private X
 # server), keep the level's frames to the demo's frame-rate limit and show them in the window
-# (the counts the level run logs at debug level), and end in order with exit code 0 when the
-# window's close box is used. With a HOME holding a game folder it must start velkor on that
-# folder and write no demo tree; that folder lacks the resource files, and with no window or
-# terminal to answer the "Press return" of each the start-up goes on to its stop. Never a
-# shell error.
+# (the counts the level run logs at debug level), start its sound and music without a warning,
+# and end in order with exit code 0 when the window's close box is used. With a HOME holding a
+# game folder it must start velkor on that folder and write no demo tree; that folder lacks
+# the resource files, and with no window or terminal to answer the "Press return" of each the
+# start-up goes on to its stop. Never a shell error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -128,6 +128,13 @@ limit=$(grep -o '"maxGameFps": *[0-9]*' "$work/fresh/velkor-demo/config.json" | 
 presented=${BASH_REMATCH[1]}
 ((presented >= frames / 2)) ||
   fail "the window was shown $presented of the level's $frames frames"
+# The demo tree's own sound: the effects and the music start on its drivers and banks, the
+# level's tune plays, and neither logs a warning or an error.
+expect_line "Sound effects started: SOUND.DAT bank 0"
+expect_line "Music started: a MUSIC.DAT bank of"
+grep -qE "Music track [0-9]+ started" "$out" || fail "the level's music did not start"
+! grep -iE '\[(warning|error|critical) *\].*(sound|music|mix_)' "$out" ||
+  fail "a warning or an error about the sound or the music"
 echo "check-run-command: no game data: demo tree written, level 0 ran $frames frames in $ms ms (limit $limit a second, $presented presented), the close box ended it (exit code $code)"
 
 # 2. A HOME with a (synthetic) game folder and its config.json: that data, no demo tree.

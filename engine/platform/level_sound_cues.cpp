@@ -1,12 +1,16 @@
 // The level's sound cues, once per frame: the delayed objective announcement, the end of
 // speech (volumes restored), and the speech and sounds of a level's end.
+#include "engine/platform/ail_emulation.h"
 #include "engine/platform/audio_sync.h"
+#include "engine/platform/music.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/speech.h"
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/config_globals.h"
 #include "engine/shell/core/floor_services.h"
+#include "engine/shell/core/game_options.h"
 #include "engine/shell/core/game_state.h"
+#include "engine/shell/core/harness_flags.h"
 #include "engine/shell/core/screen_state.h"
 #include "engine/shell/core/shell_globals.h"
 
@@ -21,6 +25,7 @@ constexpr int kEndSpeechEntry = 9;
 constexpr int kWonSet = 25;
 constexpr int kWonSetAlternative = 26;
 constexpr uint8_t kLevelEndDisplay = 8;
+constexpr int kMaxVolume = 127;
 
 uint16_t gLastMessage = 0;
 
@@ -164,6 +169,32 @@ void LevelSoundCues() {
   if (LevelPaletteStage >= 3 && D41A0_0.byte_0x36E02 != 0) {
     LevelEnd(local, status);
   }
+}
+
+bool LevelMusicAvailable() {
+  const SoundSwitches switches = CurrentSoundSwitches();
+  return switches.musicDevice && switches.musicOn && MusicSequence != nullptr;
+}
+
+void ApplyOptionVolumes() {
+  // mend: the sound layer took the word as a signed volume, so from 32,768 a stored volume
+  // arrived negative; anything above 127 stays in memory and in the file only.
+  if (GameOptions.soundVolume <= kMaxVolume) {
+    SetDigitalVolume(int16_t(GameOptions.soundVolume));
+  }
+  const int music = GameOptions.musicVolume;
+  if (FrontEndData.musicDevice != 0 && MusicInstalled != 0 && music != PlayingMusicVolume() &&
+      music <= kMaxVolume && !UnderHarness) {
+    SetMusicVolume(music);
+  }
+}
+
+void EndLevelSound() {
+  StopAllSamples();
+  StopMusic();
+  ReleaseCdChunk();
+  ReleaseRestoreTimer();
+  ApplyOptionVolumes();
 }
 
 uint16_t LastAnnouncementMessage() { return gLastMessage; }

@@ -423,6 +423,7 @@ void StartMusic(uint32_t track, int volume) {
   }
   AIL_start_sequence(sequence);
   gCurrentTrack = track;
+  Log().debug("Music track {} started", track);
 }
 
 void StopMusic() {

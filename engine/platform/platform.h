@@ -199,5 +199,8 @@ bool LevelMusicAvailable();
 // The sound teardown after a level run: samples stopped, level music and CD channel
 // stopped and freed, the cue timer released, volumes set from the game options.
 void EndLevelSound();
+// The volumes of the game options: the digital one, and the music's when music is
+// installed, differs and is not under the harness (values above 127 are left alone).
+void ApplyOptionVolumes();
 // The input layer keeps the pointer off (--mouse_off).
 extern uint8_t PointerOffFlag;

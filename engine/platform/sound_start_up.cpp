@@ -11,6 +11,7 @@
 #include "engine/platform/game_sound.h"
 #include "engine/platform/game_ticks.h"
 #include "engine/platform/mixer_back_end.h"
+#include "engine/platform/music.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/sound_bank.h"
 #include "engine/shell/core/command_line_options.h"
@@ -18,6 +19,7 @@
 #include "engine/shell/core/file_layer.h"
 #include "engine/shell/core/game_options.h"
 #include "engine/shell/core/harness_flags.h"
+#include "engine/shell/core/logging.h"
 #include "engine/shell/core/process_state.h"
 
 uint16_t SoundQualityCode = 1644;
@@ -163,6 +165,22 @@ char ChooseDriverLetter(const std::string& name) {
 void EndMusicDevice() {
   FrontEndData.musicDevice = 0;
   FrontEndData.musicOn = 0;
+}
+
+// What the start-up got, for whoever wonders why a game is silent.
+void LogSoundStarted() {
+  if (FrontEndData.digitalReady != 0 && FrontEndData.soundBank != 0xFF) {
+    Log().info("Sound effects started: SOUND.DAT bank {} ({} sounds) at quality {}, {} Hz",
+               FrontEndData.soundBank, SoundBankSampleCount, SoundQualityCode, SoundOutputRate);
+  } else {
+    Log().info("Sound effects off");
+  }
+  if (FrontEndData.musicDevice != 0 && MusicInstalled != 0) {
+    Log().info("Music started: a MUSIC.DAT bank of {} tracks for driver '{}'",
+               CurrentMusicBank().trackCount, MusicDriverLetter);
+  } else {
+    Log().info("Music off");
+  }
 }
 
 }  // namespace
@@ -336,6 +354,7 @@ void InitSound() {
       LoadMusicBank(1);
     }
   }
+  LogSoundStarted();
   const bool on = FrontEndData.digitalSound != 0 || FrontEndData.musicDevice != 0;
   StartTickSource(on);
   if (!on && (GameModeFlags[2] & 0x40) != 0) {

@@ -252,13 +252,6 @@ bool PlayTrack(int track, int startMs, int durationMs, bool keepPalette) {
   return StartTrack(load, startMs, durationMs);
 }
 
-void ReleaseRestoreTimer() {
-  if (gRestoreTimer != kNoAilTimer) {
-    AIL_release_timer_handle(gRestoreTimer);
-    gRestoreTimer = kNoAilTimer;
-  }
-}
-
 // One step of `value` toward `target`.
 int StepToward(int value, int target) { return value < target ? value + 1 : value - 1; }
 
@@ -339,6 +332,13 @@ void ReleaseCdChunk() {
   gChunk = nullptr;
   gView = Mix_Chunk{};
   CdTrackEnded = false;
+}
+
+void ReleaseRestoreTimer() {
+  if (gRestoreTimer != kNoAilTimer) {
+    AIL_release_timer_handle(gRestoreTimer);
+    gRestoreTimer = kNoAilTimer;
+  }
 }
 
 void DuckForSpeech() {

@@ -52,9 +52,11 @@ bool CdChannelPlaying();
 using SpeechWavLoader = std::function<Mix_Chunk*(const std::string& path)>;
 void SetSpeechWavLoader(SpeechWavLoader loader);
 
-// The restore tick of the ducking (SDL's timer thread, 120 Hz) and its start.
+// The restore tick of the ducking (SDL's timer thread, 120 Hz), its start, and the release
+// of its timer (main thread).
 uint32_t SpeechRestoreTick(uint32_t intervalMs);
 void StartSpeechRestore();
+void ReleaseRestoreTimer();
 
 // The speech-playing bit: set by DuckForSpeech, cleared when the speech has ended.
 bool SpeechPlaying();

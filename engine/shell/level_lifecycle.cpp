@@ -202,7 +202,7 @@ void RunLevelWithRenderer() {
 
 void ChooseLevelMusic() {
   static constexpr uint32_t kMusicByMapType[3] = {2, 1, 3};
-  if (LevelMusicAvailable() && D41A0_0.str_2FECE.MapType < 3) {
+  if (Lifecycle().levelMusicAvailable() && D41A0_0.str_2FECE.MapType < 3) {
     D41A0_0.maptypeMusic_0x235 = kMusicByMapType[D41A0_0.str_2FECE.MapType];
   }
 }
@@ -226,7 +226,7 @@ void PlayLevels(int16_t setLevel, const std::string& customLevelPath) {
     if (CloseDemoMovie()) {
       GameModeFlags[0] &= static_cast<uint8_t>(~(kDemoRecording | kDemoPlayback | kDemoActive));
     }
-    EndLevelSound();
+    Lifecycle().endLevelSound();
     BlackScreenAfterLevel();
     uint8_t flags = LevelStateFlags(LocalPlayerRecord());
     if ((flags & kLevelWon) && !(LevelChoiceFlags & kChoiceNoSpellUpdate) && !MultiplayerGame()) {

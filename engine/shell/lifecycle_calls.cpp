@@ -9,24 +9,12 @@
 namespace {
 
 LifecycleCalls& Table() {
-  static LifecycleCalls table{GenerateFeatures,
-                              PrepareLevelTmaps,
-                              PlaceLevelThings,
-                              StartMusic,
-                              StopMusic,
-                              InitObjectives,
-                              UpdateObjectives,
-                              RemoveLightsFromShading,
-                              ApplyLightsToShading,
-                              LevelSoundCues,
-                              UpdateSounds,
-                              ShowTitleScreen,
-                              FadePalette,
-                              LevelOrder,
-                              DrawGameFrame,
-                              DrawDebugScreen,
-                              TallyPlayerMana,
-                              ClearMatchScore};
+  static LifecycleCalls table{
+      GenerateFeatures, PrepareLevelTmaps,       PlaceLevelThings,     StartMusic,
+      StopMusic,        LevelMusicAvailable,     EndLevelSound,        InitObjectives,
+      UpdateObjectives, RemoveLightsFromShading, ApplyLightsToShading, LevelSoundCues,
+      UpdateSounds,     ShowTitleScreen,         FadePalette,          LevelOrder,
+      DrawGameFrame,    DrawDebugScreen,         TallyPlayerMana,      ClearMatchScore};
   return table;
 }
 
@@ -48,6 +36,8 @@ ScopedLifecycleCalls::ScopedLifecycleCalls(LifecycleCalls calls) : saved_(Table(
   TakeIfSet(table.placeLevelThings, calls.placeLevelThings);
   TakeIfSet(table.startMusic, calls.startMusic);
   TakeIfSet(table.stopMusic, calls.stopMusic);
+  TakeIfSet(table.levelMusicAvailable, calls.levelMusicAvailable);
+  TakeIfSet(table.endLevelSound, calls.endLevelSound);
   TakeIfSet(table.initObjectives, calls.initObjectives);
   TakeIfSet(table.updateObjectives, calls.updateObjectives);
   TakeIfSet(table.removeLights, calls.removeLights);

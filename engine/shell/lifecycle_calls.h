@@ -14,6 +14,9 @@ struct LifecycleCalls {
   std::function<void(int16_t key, bool clearEntries)> placeLevelThings{};
   std::function<void(uint32_t track, int volume)> startMusic{};
   std::function<void()> stopMusic{};
+  // Whether the level's music can be chosen, and the sound teardown after a level run.
+  std::function<bool()> levelMusicAvailable{};
+  std::function<void()> endLevelSound{};
   // The level's objectives, set up at the start and checked once a frame, and the dynamic
   // lights, taken off the shade plane before the frame's updates and put back after them.
   std::function<void()> initObjectives{};

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "engine/platform/xmi_to_midi.h"
+#include "engine/shell/core/game_options.h"
 #include "tests/platform/music_fixtures.h"
 #include "tests/support/audio_files.h"
 #include "tests/support/log_capture.h"
@@ -217,6 +218,50 @@ TEST_F(MusicStateTest, TheDangerLayerIsFreedWhenTheLevelLoopEnds) {
   EXPECT_FALSE(CurrentMusicState().dangerPresent);
   EXPECT_EQ(Mix_Playing(DangerChannel()), 0);
   FreeDangerMusicChunk();  // twice is harmless
+}
+
+// The level's music can be chosen with the music device and music on and a sequence to play
+// it; a level run ends with its sound torn down: the music stopped and the options' volumes
+// set again (the music's only when it differs, and a stored volume past 127 left alone).
+TEST_F(MusicStateTest, TheLevelsMusicIsChosenWhenItCanPlayAndEndsWithTheLevel) {
+  EXPECT_TRUE(LevelMusicAvailable());
+  sound_.SetMusicOn(false);
+  EXPECT_FALSE(LevelMusicAvailable());
+  sound_.SetMusicOn(true);
+  sound_.SetMusicDevice(false);
+  EXPECT_FALSE(LevelMusicAvailable());
+  sound_.SetMusicDevice(true);
+  MusicSequence = nullptr;
+  EXPECT_FALSE(LevelMusicAvailable());
+  MusicSequence = &sound_.sequence();
+
+  const GameOptionsRecord savedOptions = GameOptions;
+  struct Case {
+    const char* name;
+    uint16_t sound, music;
+    int16_t digitalAfter;
+    int musicAfter;
+  };
+  const Case cases[] = {
+      {"both set", 90, 60, 90, 60},
+      {"volumes past 127 stay out of the sound layer", 40000, 300, 127, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetDigitalVolume(127);
+    SetMusicVolume(100);
+    StartMusic(1, 127);
+    ASSERT_EQ(Mix_PlayingMusic(), 1);
+    GameOptions.soundVolume = c.sound;
+    GameOptions.musicVolume = c.music;
+    EndLevelSound();
+    EXPECT_EQ(CurrentMusicState().currentTrack, 0u);
+    EXPECT_EQ(AIL_sequence_status(&sound_.sequence()), uint32_t(kAilDone));
+    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    EXPECT_EQ(sound_.Volume(), c.digitalAfter);
+    EXPECT_EQ(CurrentMusicState().rememberedVolume, c.musicAfter);
+  }
+  GameOptions = savedOptions;
 }
 
 TEST_F(MusicStateTest, UnderTheHarnessNoMixerCallIsMade) {

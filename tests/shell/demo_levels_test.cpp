@@ -1,12 +1,13 @@
 // The demo tree's levels played headless from the run command's arguments: every level flown
-// for 2,000 turns with a clean log, the computer wizards of the run command's level (the same state
-// in every run and in a child process), its drawn frames (the same in a child process), the spell
-// file and the lying spells, the scenery, balls, trigger, gate and door, and an image for every
-// thing the levels place.
+// for 2,000 turns with a clean log and its sound and music started, the computer wizards of the run
+// command's level (the same state in every run and in a child process), its drawn frames (the same
+// in a child process), the spell file and the lying spells, the scenery, balls, trigger, gate and
+// door, and an image for every thing the levels place.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -23,7 +24,9 @@
 #include <vector>
 
 #include "engine/actors/ai/computer_wizards.h"
+#include "engine/platform/sound_bank.h"
 #include "engine/render/thing_sprite_table.h"
+#include "engine/shell/core/game_options.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/map_planes.h"
 #include "engine/shell/core/player_records.h"
@@ -41,6 +44,7 @@
 #include "tests/support/child_digests.h"
 #include "tests/support/computer_wizards.h"
 #include "tests/support/demo_levels.h"
+#include "tests/support/demo_sounds.h"
 #include "tests/support/demo_things.h"
 #include "tests/support/demo_tree.h"
 #include "tests/support/headless_game.h"
@@ -143,14 +147,13 @@ void ScriptPlayerInput(uint32_t& seed) {
 }
 
 // The services the levels still reach before their owners build them: the front end's menus
-// and the in-game panels and help, the level's sound end and music choice, the texture
-// animation and the sprite shapes of things made during play, the state-monitor window, the
-// save's disk check and one creature kind's roaming.
+// and the in-game panels and help, the texture animation and the sprite shapes of things made
+// during play, the state-monitor window, the save's disk check and one creature kind's
+// roaming.
 const std::set<std::string> kPendingServices = {
-    "AnimateTmaps",          "AnnouncementSwitchOn", "CheckDiskSpace",
-    "EndLevelSound",         "Kind15Roam",           "LevelMusicAvailable",
-    "MenusAndIntros",        "ResetGamePanels",      "SetFirstPointerSprite",
-    "ThingAnimationShapeOf", "UpdateHelpAndPanels",  "UpdateStateMonitor"};
+    "AnimateTmaps",        "AnnouncementSwitchOn", "CheckDiskSpace",        "Kind15Roam",
+    "MenusAndIntros",      "ResetGamePanels",      "SetFirstPointerSprite", "ThingAnimationShapeOf",
+    "UpdateHelpAndPanels", "UpdateStateMonitor"};
 
 // Log lines a played level must not hold: errors, and services that are not there beyond
 // those known (each placeholder notes itself once a process, so a level sees only the first
@@ -168,11 +171,34 @@ std::vector<std::string> Amiss(const std::vector<LoggedLine>& log) {
   return amiss;
 }
 
+bool Logged(const std::vector<LoggedLine>& log, std::string_view text) {
+  return std::ranges::any_of(log, [&](const LoggedLine& l) { return l.text == text; });
+}
+
+// Lines at warning level or above that come from the sound effects or the music.
+std::vector<std::string> SoundWarnings(const std::vector<LoggedLine>& log) {
+  std::vector<std::string> warnings;
+  for (const LoggedLine& line : log) {
+    std::string lower = line.text;
+    std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    const bool sound = lower.find("sound") != std::string::npos ||
+                       lower.find("music") != std::string::npos ||
+                       lower.find("mix_") != std::string::npos;
+    if (line.level >= spdlog::level::warn && sound) {
+      warnings.push_back(line.text);
+    }
+  }
+  return warnings;
+}
+
 TEST_F(DemoLevelsTest, EveryLevelPlaysTwoThousandScriptedTurnsWithNothingAmissInTheLog) {
   for (std::size_t level = 0; level < DemoLevels().size(); ++level) {
-    SCOPED_TRACE(DemoLevels()[level].name);
+    const DemoLevel& demo = DemoLevels()[level];
+    SCOPED_TRACE(demo.name);
     uint32_t seed = static_cast<uint32_t>(level) + 1;
     Axis3D start{}, last{};
+    uint8_t bank = 0xFF;
+    int32_t sounds = 0;
     std::vector<LoggedLine> log;
     PlayLevel(
         static_cast<int>(level), kPlayedTurns,
@@ -180,13 +206,29 @@ TEST_F(DemoLevelsTest, EveryLevelPlaysTwoThousandScriptedTurnsWithNothingAmissIn
           const PlayerRecord& local = LocalPlayerRecord();
           (turn == 1 ? start : last) =
               ThingAtIndex(local.playerIndex_0x00a_2BE4_11240).array_0x4C_76;
+          if (turn == 1) {
+            bank = FrontEndData.digitalReady != 0 ? FrontEndData.soundBank : 0xFF;
+            sounds = SoundBankSampleCount;
+          }
           ScriptPlayerInput(seed);
         },
         &log);
     EXPECT_TRUE(start.x != last.x || start.y != last.y) << "the wizard flew";
     EXPECT_EQ(Amiss(log), std::vector<std::string>{});
+    EXPECT_TRUE(Logged(log, "Exited Game"));
+    // Sound and music on the tree's own drivers and banks: the effects of the level's light
+    // (every sound number has one; the table's end counts as one more), the tune of its map
+    // type, and not a warning from either.
+    EXPECT_TRUE(Logged(log,
+                       "Sound effects started: SOUND.DAT bank 0 (95 sounds) at quality 822, "
+                       "22050 Hz"));
+    EXPECT_TRUE(Logged(log, "Music started: a MUSIC.DAT bank of 3 tracks for driver 'f'"));
+    EXPECT_EQ(bank, demo.mapType);
+    EXPECT_EQ(sounds, kDemoSoundCount + 1);
+    constexpr int kTrackByMapType[3] = {2, 1, 3};
     EXPECT_TRUE(
-        std::ranges::any_of(log, [](const LoggedLine& l) { return l.text == "Exited Game"; }));
+        Logged(log, "Music track " + std::to_string(kTrackByMapType[demo.mapType]) + " started"));
+    EXPECT_EQ(SoundWarnings(log), std::vector<std::string>{});
   }
 }
 

@@ -12,14 +12,17 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/config_globals.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/harness_flags.h"
 #include "engine/shell/core/map_planes.h"
 #include "engine/shell/core/process_state.h"
 #include "engine/shell/core/screen_state.h"
+#include "engine/shell/core/shell_globals.h"
 #include "engine/shell/data/level_loader.h"
 #include "engine/shell/data/level_textures.h"
 #include "engine/shell/data/resource_table.h"
@@ -27,6 +30,8 @@
 #include "engine/shell/data/terrain_block_sheet.h"
 #include "engine/shell/game_main.h"
 #include "engine/ui/frontend/language_file.h"
+#include "engine/ui/ingame/map_hud.h"
+#include "engine/ui/ingame/text_box.h"
 #include "engine/ui/ui.h"
 #include "engine/world/ring_scan.h"
 #include "engine/world/terrain_generator.h"
@@ -51,7 +56,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Regenerate only on purpose: a change of any generator changes the demo tree.
-constexpr const char* kPinnedDemoTreeHash = "806847985d7238bf";
+constexpr const char* kPinnedDemoTreeHash = "07b1371f91abecd6";
 
 using Bytes = std::vector<uint8_t>;
 
@@ -415,6 +420,60 @@ TEST_F(DemoTreeTest, TheLanguageFileGivesReadableTextsAndTwoPictures) {
   ResolvedCdFolder = savedCd;
   ConfigGlobals = savedConfig;
   ScreenMode = savedMode;
+}
+
+// The HUD's text box (the objective box at a level's start, the help) is framed by sprites
+// 171 to 173 and says its level's objective texts: in every HUD set the frame's pieces join
+// round lines of text (a corner as high as the top piece and as wide as the side piece, the
+// side piece a line high), and every objective text of the demo levels is written, so the box
+// shows neither numbered stand-in pictures nor "Text N".
+TEST_F(DemoTreeTest, TheObjectiveBoxHasAJoiningFrameAndWrittenTexts) {
+  constexpr int kLineHeight = 14;  // the box's line at 640 x 480
+  for (const char* letter : {"D", "N", "C"}) {
+    for (const auto& [set, size] : {std::pair{"MSPR", 16}, std::pair{"HSPR", 32}}) {
+      const std::string stem = std::string("CD_Files/DATA/") + set + letter + "0-0";
+      SCOPED_TRACE(stem);
+      const Bytes tab = Unpacked(Read(stem + ".TAB"));
+      ASSERT_GE(tab.size(), 6u * (kBoxEdgeSprite + 1));
+      const auto sizeOf = [&](int sprite) {
+        return std::pair{int{tab[6 * sprite + 4]}, int{tab[6 * sprite + 5]}};
+      };
+      const auto [cornerWidth, cornerHeight] = sizeOf(kBoxCornerSprite);
+      const auto [sideWidth, sideHeight] = sizeOf(kBoxSideSprite);
+      const auto [edgeWidth, edgeHeight] = sizeOf(kBoxEdgeSprite);
+      EXPECT_EQ(cornerWidth, sideWidth);
+      EXPECT_EQ(cornerHeight, edgeHeight);
+      EXPECT_EQ(sideHeight, kLineHeight * size / 32);
+      EXPECT_GT(edgeWidth, 0);
+      EXPECT_LT(cornerWidth, size) << "a numbered icon, not a frame piece";
+    }
+  }
+  const int16_t savedLevel = CurrentLevelNumber;
+  const auto saved = std::make_unique<ObjectiveStatus[]>(kPlayerSlots);
+  std::copy_n(D41A0_0.struct_0x3659C, kPlayerSlots, saved.get());
+  const uint8_t savedFlags = GameModeFlags[1];
+  const uint8_t savedLevelFlags = D41A0_0.byte_0x36E0B;
+  const uint8_t savedRecordFlags = D41A0_0.str_2FECE.byte_0x2FED2;
+  GameModeFlags[1] = 0;  // the campaign's texts, of a level not won yet with tasks from the first
+  D41A0_0.byte_0x36E0B = 0;
+  D41A0_0.str_2FECE.byte_0x2FED2 = 0;
+  constexpr int kTasks = 8;  // a level's objectives
+  for (int16_t level = 0; level < static_cast<int16_t>(DemoLevels().size()); ++level) {
+    CurrentLevelNumber = level;
+    for (int task = 0; task <= kTasks; ++task) {
+      auto& status = D41A0_0.struct_0x3659C[D41A0_0.LevelIndex_0xc].substr_3659C;
+      status.ObjectiveText_1 = static_cast<uint8_t>(task % kTasks);
+      status.IsLevelEnd_0 = task == kTasks ? 1 : 0;
+      const int text = ObjectiveBoxTextNumber();
+      EXPECT_FALSE(DemoText(text).starts_with("Text "))
+          << "level " << level << " task " << task << ": text " << text;
+    }
+  }
+  CurrentLevelNumber = savedLevel;
+  std::copy_n(saved.get(), kPlayerSlots, D41A0_0.struct_0x3659C);
+  GameModeFlags[1] = savedFlags;
+  D41A0_0.byte_0x36E0B = savedLevelFlags;
+  D41A0_0.str_2FECE.byte_0x2FED2 = savedRecordFlags;
 }
 
 TEST_F(DemoTreeTest, TmapsUnpackToImagesThatFitTheirCacheBlocks) {

@@ -502,13 +502,13 @@ TEST_F(MainLoopTest, InLevelLoopStepsMusicAndTheSimulatedRightButton) {
   DebugFrameCounter = 7;
   std::vector<std::string> music;
   const PointerButtonsRecord buttons = std::exchange(PointerButtons, PointerButtonsRecord{});
-  ScopedPendingFake<&LevelMusicAvailable> available([] { return true; });
   ScopedLifecycleCalls musicCalls({
       .startMusic =
           [&](uint32_t track, int volume) {
             music.push_back("start " + std::to_string(track) + "/" + std::to_string(volume));
           },
       .stopMusic = [&] { music.push_back("stop"); },
+      .levelMusicAvailable = [] { return true; },
   });
   ScriptedFrontEnd frontEnd(FrontEndScript{{2}});
   ScriptedTurns turns(TurnScript{{12, {kQuitCommand}}});

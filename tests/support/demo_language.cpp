@@ -52,6 +52,24 @@ const std::map<int, std::string>& NamedTexts() {
         {466, "Choose a level"},
         {467, "Back to the menu"},
     };
+    // What the objective box says on the demo levels and the one after them: from each
+    // level's first text one line a task (the level's tasks in order), and one when every task
+    // is done. A level of more tasks than its texts shows the next level's, so these cover
+    // every task of levels 0 to 4.
+    struct ObjectiveTexts {
+      int first, tasks, done;
+    };
+    constexpr ObjectiveTexts kObjectives[] = {{48, 5, 53}, {54, 5, 59}, {60, 5, 65},
+                                              {66, 2, 68}, {69, 2, 71}, {72, 4, 76}};
+    constexpr const char* kTasks[] = {"Fly to the marked place", "Defeat the creatures there",
+                                      "Gather mana for your castle", "Defeat the other wizards",
+                                      "Take every mana orb"};
+    for (const ObjectiveTexts& objectives : kObjectives) {
+      for (int task = 0; task < objectives.tasks; ++task) {
+        named[objectives.first + task] = kTasks[task];
+      }
+      named[objectives.done] = "The land is yours: fly on";
+    }
     // The demo levels' titles.
     int level = 0;
     for (const DemoLevel& demo : DemoLevels()) {

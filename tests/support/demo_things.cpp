@@ -333,6 +333,9 @@ constexpr HudSize kHudSizes[] = {
     {87, 87, 12, 40},    {88, 88, 12, 40},   // the spell panel's row start
     {89, 90, 40, 40},                        // a spell slot, the selection marker
     {123, 148, 48, 32},                      // the spell pictures
+    {171, 171, 8, 8},                        // a text box's corner,
+    {172, 172, 8, 14},                       // its side piece a line high,
+    {173, 173, 16, 8},                       // its top and bottom piece
     {168, 168, 6, 18},   {170, 170, 6, 18},  // the options list's caps
     {169, 169, 10, 18},                      // its middle piece
     {174, 175, 100, 20},                     // the pause menu's save and load rows
@@ -341,6 +344,8 @@ constexpr HudSize kHudSizes[] = {
     {257, 258, 50, 32},                      // the confirm dialog's yes and no
 };
 
+constexpr int kBoxFrameFirst = 171, kBoxFrameLast = 173;
+
 }  // namespace
 
 SpriteSetWriter DemoIconSprites(int count, int size, uint32_t seed) {
@@ -348,7 +353,10 @@ SpriteSetWriter DemoIconSprites(int count, int size, uint32_t seed) {
   static const DemoRamp kFrames[] = {DemoRamp::Gold, DemoRamp::Teal, DemoRamp::Magic,
                                      DemoRamp::Red,  DemoRamp::Sky,  DemoRamp::Grass};
   for (int i = 0; i < count; ++i) {
-    const DemoRamp ramp = kFrames[(static_cast<uint32_t>(i) + seed) % 6];
+    // A text box's frame pieces are all of one colour, so they join into one frame.
+    const bool boxFrame = i >= kBoxFrameFirst && i <= kBoxFrameLast;
+    const DemoRamp ramp =
+        boxFrame ? DemoRamp::Gold : kFrames[(static_cast<uint32_t>(i) + seed) % 6];
     int width = size;
     int height = size;
     for (const HudSize& hud : kHudSizes) {

@@ -16,9 +16,11 @@
 #include "tests/support/demo_language.h"
 #include "tests/support/demo_levels.h"
 #include "tests/support/demo_palette.h"
+#include "tests/support/demo_sounds.h"
 #include "tests/support/demo_textures.h"
 #include "tests/support/demo_things.h"
 #include "tests/support/demo_title.h"
+#include "tests/support/driver_file.h"
 #include "tests/support/rnc_pack.h"
 #include "tests/support/search_dat_writer.h"
 #include "tests/support/spell_table_writer.h"
@@ -30,10 +32,14 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 constexpr const char* kMarkerTitle = "velkor demo tree";
-// The driver files the start-up writes when they are missing: no sound device.
-constexpr const char* kDriverIniText =
-    "DEVICE\t\tNone\r\nDRIVER\t\tNone\r\nIO_ADDR\t\t-1\r\nIRQ\t\t-1\r\nDMA_8_BIT\t\t-1\r\nDMA_16_"
-    "BIT\t\t-1\r\n";
+// The driver INI files of a sound card at the usual ports, naming the driver files beside
+// them (the sound layer checks only those files' signatures).
+constexpr const char* kDigitalIniText =
+    "DEVICE\t\tCreative Labs Sound Blaster 16 or AWE32\r\nDRIVER\t\tSB16.DIG\r\nIO_ADDR\t\t220"
+    "\r\nIRQ\t\t7\r\nDMA_8_BIT\t\t1\r\nDMA_16_BIT\t\t5\r\n";
+constexpr const char* kMusicIniText =
+    "DEVICE\t\tCreative Labs Sound Blaster(TM) 16\r\nDRIVER\t\tSBPRO2.MDI\r\nIO_ADDR\t\t220\r\n"
+    "IRQ\t\t-1\r\nDMA_8_BIT\t\t-1\r\nDMA_16_BIT\t\t-1\r\n";
 
 class TreeBuilder {
  public:
@@ -179,12 +185,21 @@ void AddLevels(TreeBuilder& tree) {
   }
 }
 
+// The effects' banks beside the drivers (the game folder's copy is the one read), the music
+// on the CD.
+void AddSounds(TreeBuilder& tree) {
+  tree.Plain("GLOAMRE/SOUND/SOUND.DAT", DemoSoundDat());
+  tree.Plain("CD_Files/SOUND/MUSIC.DAT", DemoMusicDat());
+}
+
 void AddLanguage(TreeBuilder& tree) { tree.Plain("CD_Files/LANGUAGE/L0.TXT", DemoLanguageFile()); }
 
 void AddGameFolder(TreeBuilder& tree) {
   tree.Plain("GLOAMRE/CDATA/VERSION.DAT", {'<', 0, 0, 0});  // the installation is complete
-  tree.Plain("GLOAMRE/SOUND/DIG.INI", TextBytes(kDriverIniText));
-  tree.Plain("GLOAMRE/SOUND/MDI.INI", TextBytes(kDriverIniText));
+  tree.Plain("GLOAMRE/SOUND/DIG.INI", TextBytes(kDigitalIniText));
+  tree.Plain("GLOAMRE/SOUND/MDI.INI", TextBytes(kMusicIniText));
+  tree.Plain("GLOAMRE/SOUND/SB16.DIG", DriverFileBytes("AIL3DIG"));
+  tree.Plain("GLOAMRE/SOUND/SBPRO2.MDI", DriverFileBytes("AIL3MDI"));
   // Help on, every brightness 0, the start-up keys: the game starts without the language
   // screen.
   tree.Plain("GLOAMRE/CONFIG.DAT", ConfigDatWriter().Help(1).Brightness(0, 0, 0).Bytes());
@@ -302,6 +317,7 @@ DemoTreeContent BuildDemoTree() {
   AddTmaps(tree);
   AddLevels(tree);
   AddLanguage(tree);
+  AddSounds(tree);
   AddGameFolder(tree);
   tree.Packed("CD_Files/DATA/SEARCH.DAT", SearchDatBytes(CircularRing));
   tree.Plain("CD_Files/DATA/BLDGPRM.DAT", BuildingParameters());  // read as it is, never unpacked
@@ -325,14 +341,20 @@ std::string DemoTreeHash(const DemoTreeContent& content) {
   return text;
 }
 
-std::string DemoConfigJson(const fs::path& dir) {
+Config::Settings DemoSettings(const fs::path& dir) {
   Config::Settings settings;
   settings.name = "demo";
   settings.paths.gameFolder = (dir / "GLOAMRE").string();
   settings.paths.cdFolder = (dir / "CD_Files").string();
   settings.graphics.startWindowed = true;
   settings.game.maxGameFps = kDemoFrameRate;
-  return ConfigFileBuilder().Profile(settings).Text();
+  // The music is the MUSIC.DAT bank's; the tree has no folder of OGG tracks.
+  settings.sound.oggMusic = false;
+  return settings;
+}
+
+std::string DemoConfigJson(const fs::path& dir) {
+  return ConfigFileBuilder().Profile(DemoSettings(dir)).Text();
 }
 
 DemoWriteReport WriteDemoTree(const fs::path& dir) { return WriteDemoTree(dir, BuildDemoTree()); }

@@ -1,9 +1,10 @@
 #pragma once
 // A complete synthetic installation of the game, for running the whole program where no
 // copy of the 1995 data exists: the game folder GLOAMRE (installed: texture maps, levels,
-// driver INI files, the install marker) and the CD folder CD_Files (fonts, sprite sets,
-// palettes, colour tables, title pictures, block textures, skies, texture maps, levels, the
-// ring table, building parameters, the spell table, the language file), every file in its
+// driver INI files and the driver files they name, the sound-effect banks, the install
+// marker) and the CD folder CD_Files (fonts, sprite sets, palettes, colour tables, title
+// pictures, block textures, skies, texture maps, levels, the ring table, building
+// parameters, the spell table, the language file, the music banks), every file in its
 // 1995 format and written by the fixture kit's writers, plus a config.json whose active
 // profile names both folders.
 // Every byte is generated; the same on every run.
@@ -11,6 +12,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "settings/config.h"
 
 struct DemoTreeFile {
   std::string path;  // relative to the tree's folder, "/"-separated
@@ -32,8 +35,10 @@ std::string DemoTreeHash(const DemoTreeContent& content);
 
 // The frame-rate limit of the demo profile: the game keeps to it, windowed.
 inline constexpr int kDemoFrameRate = 30;
-// The config.json of a tree in `dir` (an absolute folder): one active profile "demo"
-// whose game and CD folders are dir/GLOAMRE and dir/CD_Files, windowed at kDemoFrameRate.
+// The profile of a tree in `dir` (an absolute folder): "demo", whose game and CD folders are
+// dir/GLOAMRE and dir/CD_Files, windowed at kDemoFrameRate, with the tree's own music.
+Config::Settings DemoSettings(const std::filesystem::path& dir);
+// The config.json of a tree in `dir`: DemoSettings(dir) as its one active profile.
 std::string DemoConfigJson(const std::filesystem::path& dir);
 
 // The file that marks a folder as a demo tree: "velkor demo tree" and the tree's hash.

@@ -1,5 +1,7 @@
 #include "tests/support/headless_game.h"
 
+#include "engine/platform/ail_emulation.h"
+#include "engine/platform/music.h"
 #include "engine/platform/platform.h"
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/config_globals.h"
@@ -16,9 +18,19 @@ std::vector<char*> ArgvOf(std::vector<std::string>& args) {
   }
   return argv;
 }
+
+// The sound layer starts once a process: each game here starts it afresh, from the drivers
+// and banks of its own tree, at the quality the process's work block set.
+void ResetSound() {
+  const uint16_t quality = SoundQualityCode;
+  ResetSoundForTests();
+  ResetMusicForTests();
+  SoundQualityCode = quality;
+}
 }  // namespace
 
 HeadlessGame::HeadlessGame() {
+  ResetSound();
   StartupDone = 0;
   ConfigGlobals = ConfigGlobalsRecord{};
   std::vector<std::string> args = {"velkor"};
@@ -32,6 +44,7 @@ HeadlessGame::HeadlessGame() {
 }
 
 HeadlessGame::~HeadlessGame() {
+  ResetSound();
   ShutdownPlatform();  // a run that ended by an exit left it started
   ResetPlatformGlobals();
   FreeProcessBuffers();

@@ -1,8 +1,9 @@
 #pragma once
-// GameMain run in-process as a test runs it: the window on SDL's dummy driver with the
-// kit's debug fonts, no sound (its services are placeholders or the test's fakes), exits
-// and waits recorded, a fresh start-up state, the process buffers allocated, and log.txt
-// written into a temporary working folder.
+// GameMain run in-process as a test runs it: the window and the sound on SDL's dummy
+// drivers with the kit's debug fonts (sound and music start when the game's tree holds their
+// drivers and banks), exits and waits recorded, a fresh start-up state (the sound layer's
+// included), the process buffers allocated, and log.txt written into a temporary working
+// folder.
 #include <string>
 #include <vector>
 

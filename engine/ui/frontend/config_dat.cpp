@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/platform/music.h"
 #include "engine/platform/platform.h"
 #include "engine/shell/core/file_layer.h"
 #include "engine/shell/core/game_options.h"
@@ -36,19 +35,6 @@ uint16_t GetU16(const uint8_t* bytes, std::size_t at) {
 
 uint32_t GetU32(const uint8_t* bytes, std::size_t at) {
   return GetU16(bytes, at) | uint32_t(GetU16(bytes, at + 2)) << 16;
-}
-
-// mend: the sound layer took the word as a signed volume, so from 32,768 a stored volume
-// arrived negative; anything above 127 stays in memory and in the file only.
-void ApplyStoredVolumes() {
-  if (GameOptions.soundVolume <= kMaxVolume) {
-    SetDigitalVolume(int16_t(GameOptions.soundVolume));
-  }
-  const int music = GameOptions.musicVolume;
-  if (FrontEndData.musicDevice != 0 && MusicInstalled != 0 && music != PlayingMusicVolume() &&
-      music <= kMaxVolume && !UnderHarness) {
-    SetMusicVolume(music);
-  }
 }
 
 // The options packed game data runs with when the folder holds no CONFIG.DAT: every text is
@@ -133,7 +119,7 @@ void LoadConfigAndLanguage() {
   uint8_t bytes[kConfigDatBytes] = {};
   const int read = ReadConfigStart(bytes);
   if (read >= 0 && StoreConfigDatBytes(bytes, std::size_t(read))) {
-    ApplyStoredVolumes();
+    ApplyOptionVolumes();
     LoadLanguageTexts(LanguageNumber());
   } else if (read < 0 && !PackedDataFile.empty()) {
     UsePackedDataDefaults();

@@ -46,6 +46,35 @@ void DrawFramePiece(const SpriteDescriptor& sprite, int x, int y, uint8_t scale)
   DrawSprite(static_cast<int16_t>(x), static_cast<int16_t>(y), sprite, scale);
 }
 
+// Calls `line`(start, length) for each line of FillLines, given as a stretch of `text` itself
+// (its words lie one blank apart there too): a text box drawn every frame needs no heap.
+template <typename LineCall>
+void ForEachFilledLine(const char* text, int maxChars, LineCall&& line) {
+  const char* start = text;
+  std::size_t length = 0;  // 0: the line is empty so far
+  for (const char* at = text; *at != '\0';) {
+    const char* blank = std::strchr(at, ' ');
+    const std::size_t size = blank != nullptr ? std::size_t(blank - at) : std::strlen(at);
+    if (length == 0) {
+      start = at;
+      length = size;
+    } else if (static_cast<int64_t>(length + 1 + size) <= maxChars) {
+      length += 1 + size;
+    } else {
+      line(start, length);
+      start = at;
+      length = size;
+    }
+    if (blank == nullptr) {
+      break;
+    }
+    at = blank + 1;
+  }
+  if (length != 0) {
+    line(start, length);
+  }
+}
+
 }  // namespace
 
 void MeasureTextBox(TextBox& box, const char* text, uint8_t scale) {
@@ -70,7 +99,8 @@ void MeasureTextBox(TextBox& box, const char* text, uint8_t scale) {
     if (wrap > 0) {
       // kept: the characters per line round up here, down where the text is drawn.
       const int perLine = (wrap + charWidth - 1) / charWidth;
-      lines = static_cast<int64_t>(FillLines(text, perLine).size());
+      lines = 0;
+      ForEachFilledLine(text, perLine, [&](const char*, std::size_t) { ++lines; });
       box.TextWidth = static_cast<int16_t>(wrap);
     }
   }
@@ -99,11 +129,18 @@ void DrawTextBoxText(const TextBox& box, const char* text, uint8_t scale) {
   if (charWidth == 0) {
     return;
   }
-  const std::vector<std::string> lines = FillLines(text, box.TextWidth / charWidth);
-  for (std::size_t k = 0; k < lines.size(); ++k) {
-    const int64_t y = box.TextTop + static_cast<int64_t>(k) * scale * box.LineHeight;
-    DrawString(lines[k].c_str(), box.TextLeft, static_cast<int16_t>(y), box.TextColour, scale);
-  }
+  int64_t k = 0;
+  ForEachFilledLine(text, box.TextWidth / charWidth, [&](const char* start, std::size_t length) {
+    const auto y = static_cast<int16_t>(box.TextTop + k++ * scale * box.LineHeight);
+    char line[256];
+    if (length < sizeof line) {
+      std::memcpy(line, start, length);
+      line[length] = '\0';
+      DrawString(line, box.TextLeft, y, box.TextColour, scale);
+    } else {
+      DrawString(std::string(start, length).c_str(), box.TextLeft, y, box.TextColour, scale);
+    }
+  });
 }
 
 void SizeTextBoxFrame(TextBox& box, uint8_t scale) {
@@ -195,20 +232,8 @@ std::vector<std::string> SplitWords(const char* text) {
 
 std::vector<std::string> FillLines(const char* text, int maxChars) {
   std::vector<std::string> lines;
-  std::string line;
-  for (const std::string& word : SplitWords(text)) {
-    if (line.empty()) {
-      line = word;
-    } else if (static_cast<int64_t>(line.size() + 1 + word.size()) <= maxChars) {
-      line += ' ';
-      line += word;
-    } else {
-      lines.push_back(std::move(line));
-      line = word;
-    }
-  }
-  if (!line.empty()) {
-    lines.push_back(std::move(line));
-  }
+  ForEachFilledLine(text, maxChars, [&](const char* start, std::size_t length) {
+    lines.emplace_back(start, length);
+  });
   return lines;
 }
