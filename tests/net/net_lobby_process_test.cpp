@@ -50,12 +50,13 @@ class LobbyTest : public RingTest {
 
 // The colours every node shows: each joins (the holder steps down from slot - 1 to a free
 // colour, slot 0 from 0), then even slots ask for the next free colour and odd slots for the
-// previous one, all served by the holder in slot order within one exchange.
-TEST_F(LobbyTest, TwoAndFourNodesAgreeOnColoursAndLevelAndStartInOneFrame) {
+// previous one, all served by the holder in slot order within one exchange; with 7 players
+// or more the holder serves no colour step.
+TEST_F(LobbyTest, TwoFourAndEightNodesAgreeOnColoursAndLevelAndStartInOneFrame) {
   struct Case {
     int nodes;
     const char* colours;
-  } cases[] = {{2, "05000000"}, {4, "04670000"}};
+  } cases[] = {{2, "05000000"}, {4, "04670000"}, {8, "76512340"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.nodes);
     nodes_.clear();
