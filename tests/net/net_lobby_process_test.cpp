@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -96,6 +97,9 @@ TEST_F(LobbyTest, AHostKilledInTheLobbyLeavesTheLowestSurvivorHoldingAndStarting
   EXPECT_EQ(lobbyEnds_[1].present, "01110000");
   EXPECT_EQ(lobbyEnds_[1].players, 4) << "the highest present slot + 1";
   for (int s : survivors) {
+    std::printf("slot %d started %.1f s after the loss, in its lobby frame %d\n", s,
+                std::chrono::duration<double>(lobbyEnds_[s].at - killedAt_).count(),
+                lobbyEnds_[s].frame);
     EXPECT_LE(lobbyEnds_[s].at - killedAt_, std::chrono::seconds(20)) << s;
   }
   ExpectAgree(played, survivors, 0, 200);
