@@ -117,6 +117,10 @@ void FillNameField(char field[16], const std::string& text) {
 
 bool ValidSlot(int32_t slot) { return slot >= 0 && slot < 8; }
 
+bool SlotSessionOpen(const NCB* ncb) {
+  return NcbLsn(ncb) != 0 && (NcbCompletion(ncb) == kNrcOk || NcbCompletion(ncb) == kNrcIncomplete);
+}
+
 NCB* SlotNcb(int32_t slot) { return NetworkBlocks.slotNcbs[slot]; }
 
 LobbyRecord* LobbyRecords() { return NetGameHooks.lobby ? NetGameHooks.lobby->records : nullptr; }
@@ -345,8 +349,7 @@ void UpdateSlotStates() {
     uint8_t value = 0;
     if (i == t.ownSlot) {
       value = 2;
-    } else if (ncb != nullptr && NcbLsn(ncb) != 0 &&
-               (NcbCompletion(ncb) == kNrcOk || NcbCompletion(ncb) == kNrcIncomplete)) {
+    } else if (ncb != nullptr && SlotSessionOpen(ncb)) {
       value = 1;
     }
     if (Debug() && i != t.ownSlot && ncb != nullptr &&

@@ -36,6 +36,8 @@ std::string NodeName(int32_t slot);
 // A 16-byte name field: text blank-padded to 15 characters, then NUL.
 void FillNameField(char field[16], const std::string& text);
 bool ValidSlot(int32_t slot);
+// Whether a slot NCB holds an open session now: the rule of the connected table.
+bool SlotSessionOpen(const NCB* ncb);
 NCB* SlotNcb(int32_t slot);
 LobbyRecord* LobbyRecords();
 

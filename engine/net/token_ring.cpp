@@ -374,16 +374,23 @@ void RewireToServer() {
     }
     t.tokenHolder = static_cast<int16_t>(s);
   }
+  // mend: the connected table is the frame's, taken before the exchange; a CALL or LISTEN
+  // that completed since (or while being cancelled) has opened the session, and a new one on
+  // its NCB lost it: the peers then exchanged on different sessions and played apart.
   if (s == t.ownSlot) {
     for (int32_t j = 0; j < 8; ++j) {
       if (j != t.ownSlot && t.connected[j] != 1) {
         CancelSlot(j);
-        ListenSlot(j);
+        if (!SlotSessionOpen(SlotNcb(j))) {
+          ListenSlot(j);
+        }
       }
     }
   } else if (t.connected[s] != 1) {
     CancelSlot(s);
-    CallSlot(s);
+    if (!SlotSessionOpen(SlotNcb(s))) {
+      CallSlot(s);
+    }
   }
 }
 

@@ -602,6 +602,50 @@ TEST_F(NetGameTest, RewireFollowsTheServerWithHysteresis) {
                 "REWIRE: token moves from 0 to 2"});
 }
 
+// The frame's connected table is taken before the exchange; a CALL or LISTEN that completes
+// after it has opened the session the re-wiring is about to ask for again.
+TEST_F(NetGameTest, RewireKeepsASessionOpenedSinceTheConnectedTable) {
+  struct Case {
+    const char* name;
+    int own;
+    std::vector<int> roster;
+    Calls calls;  // CALL and LISTEN the re-wiring issues
+  } cases[] = {
+      {"calling the server", 3, {1, 2, 3}, {}},
+      {"becoming the server",
+       1,
+       {1, 2, 3},
+       {"LISTEN 0", "LISTEN 3", "LISTEN 4", "LISTEN 5", "LISTEN 6", "LISTEN 7"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedNetbios net;
+    Joined(c.own, 0, {0}, &net);
+    Roster({0, 1, 2, 3});
+    RewireToServer();  // slot 0 remembered
+    Roster(c.roster);
+    net.callResult.reset();
+    // The session with slot 1 (calling) or 2 (listening) is pending when the table is taken,
+    // and opens before the re-wiring runs.
+    const int opening = c.own == 1 ? 2 : 1;
+    if (c.own == 1) {
+      ListenSlot(opening);
+    } else {
+      CallSlot(opening);
+    }
+    net.Drop(0);
+    UpdateSlotStates();
+    net.Connect(opening);
+    net.calls.clear();
+    net.clock.Advance(1000);
+    RewireToServer();
+    EXPECT_EQ(net.Only({"CALL", "LISTEN"}), c.calls);
+    EXPECT_EQ(net.CallsOf("HANGUP").size(), 1u) << "slot 0 only";
+    EXPECT_NE(NcbLsn(&net.Slot(opening)), 0);
+    EXPECT_EQ(NetSlotTable.tokenHolder, 1);
+  }
+}
+
 TEST_F(NetGameTest, PlayerLeftInItsThreeBranches) {
   // Not the holder: hang-up only.
   Joined(0, 0, {1, 2});

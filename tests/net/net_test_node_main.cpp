@@ -27,6 +27,21 @@
 //                                     ring was broken end in the same exchange
 //   RUN <size>                        turns without lines, for as long as the node runs
 //   LEAVE                             "LEFT" (HangUpSlot of the own slot)
+//   LOBBY <players> <level> <turns> <minFrames> [<leaveFrame> [<pauseMs>]]
+//                                     the lobby, a frame through NetworkGetState every
+//                                     <pauseMs> (5 unless given):
+//                                     the own record asks to join with <level> as its value;
+//                                     in frame 2 the token holder has every node take its
+//                                     value, in frame 3 each node steps its colour (odd slots
+//                                     down, even slots up); the holder starts the match once
+//                                     at least <players> are present, every present slot and
+//                                     roster member is connected, that set stayed the same
+//                                     for 30 frames and <minFrames> frames have passed; at
+//                                     <leaveFrame> this node asks to leave. Then a line
+//                                     "STARTED <slot> <colour table> <present slots> <level>
+//                                     <frame> <player count>" and <turns> turns as TURNS does,
+//                                     or "LOBBYLEFT <slot> <frame>", or after 90 s without a
+//                                     start "LOBBYTIMEOUT <frame>"; then "TURNS <turns played>"
 // --net_kill_after N drops the network link N seconds after the first turn.
 #include <algorithm>
 #include <atomic>
@@ -53,6 +68,8 @@
 #include "engine/net/roster.h"
 #include "engine/net/transport.h"
 #include "engine/shell/core/command_line_options.h"
+#include "engine/shell/core/game_state.h"
+#include "engine/shell/core/shell_globals.h"
 
 namespace {
 
@@ -173,6 +190,98 @@ std::string PlayTurns(int turns, int pauseMs, int leaveTurn, uint32_t size, bool
   return "TURNS " + std::to_string(played);
 }
 
+// The front end's lobby data the network level reads and writes, and whether a level runs.
+LobbyData Lobby;
+uint8_t LobbyPalette[768] = {};
+bool InLevel = true;
+
+constexpr int kLobbyStableFrames = 30;
+constexpr auto kLobbyTimeLimit = std::chrono::seconds(90);
+
+std::string Digits(const uint8_t* bytes, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    text += std::to_string(bytes[i]);
+  }
+  return text;
+}
+
+// Whether every present slot and every roster member is connected (or this node).
+bool AllPeersIn() {
+  const NetSlotTableRecord& t = NetSlotTable;
+  uint8_t members[8] = {};
+  const bool roster = RosterSlots(members) >= 1;
+  for (int k = 0; k < 8; ++k) {
+    const bool wanted = Lobby.records[k].present || (roster && members[k]);
+    if (wanted && k != t.ownSlot && t.connected[k] != 1) {
+      return false;
+    }
+  }
+  return roster;
+}
+
+// The lobby as the front end runs it, then the level's turns.
+std::string RunLobby(int players, int level, int turns, int minFrames, int leaveFrame,
+                     int pauseMs) {
+  const int own = NetSlotTable.ownSlot;
+  if (own < 0 || own > 7) {
+    return "TURNS 0";
+  }
+  Lobby = LobbyData{};
+  Lobby.menuPalette = LobbyPalette;
+  Lobby.LobbySlot = static_cast<int16_t>(own);
+  Lobby.records[own].value = static_cast<uint8_t>(std::max(level, 50));
+  NetGameHooks.lobby = &Lobby;
+  InLevel = false;
+  const auto start = std::chrono::steady_clock::now();
+  uint8_t lastSet[8] = {};
+  int stable = 0;
+  int frame = 0;
+  for (;;) {
+    ++frame;
+    LobbyRecord& mine = Lobby.records[own];
+    const bool holding = NetSlotTable.tokenHolder == own;
+    if (frame == 1) {
+      mine.request = kLobbyJoin;
+    } else if (frame == leaveFrame) {
+      mine.request = kLobbyLeave;
+    } else if (frame == 2 && holding) {
+      mine.request = kLobbySetValue;
+    } else if (frame == 3) {
+      mine.request = own % 2 ? kLobbyPreviousColour : kLobbyNextColour;
+    } else if (holding && frame >= minFrames && stable >= kLobbyStableFrames) {
+      mine.request = kLobbyStart;
+    }
+    if (NetworkGetState()) {
+      break;
+    }
+    uint8_t set[8];
+    for (int k = 0; k < 8; ++k) {
+      set[k] = Lobby.records[k].present;
+    }
+    const bool same = std::equal(std::begin(set), std::end(set), std::begin(lastSet));
+    std::copy(std::begin(set), std::end(set), std::begin(lastSet));
+    stable = same && Lobby.LobbyPlayerCount >= players && AllPeersIn() ? stable + 1 : 0;
+    if (std::chrono::steady_clock::now() - start > kLobbyTimeLimit) {
+      std::printf("LOBBYTIMEOUT %d\n", frame);
+      return "TURNS 0";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+  }
+  if (!Lobby.FrontEndDone) {
+    std::printf("LOBBYLEFT %d %d\n", own, frame);
+    return "TURNS 0";
+  }
+  InLevel = true;
+  uint8_t present[8];
+  for (int k = 0; k < 8; ++k) {
+    present[k] = Lobby.records[k].present;
+  }
+  std::printf("STARTED %d %s %s %d %d %d\n", own, Digits(Lobby.LobbyColourTable, 8).c_str(),
+              Digits(present, 8).c_str(), CurrentLevelNumber, frame, D41A0_0.NumberOfPlayers_0xe);
+  return PlayTurns(turns, 0, -1, 10);
+}
+
 std::string Run(std::map<std::string, std::unique_ptr<NamedNcb>>& ncbs, const std::string& line) {
   std::istringstream in(line);
   std::string verb, id;
@@ -211,6 +320,11 @@ std::string Run(std::map<std::string, std::unique_ptr<NamedNcb>>& ncbs, const st
     in >> size;
     return PlayTurns(std::numeric_limits<int>::max(), 0, -1, std::clamp<uint32_t>(size, 1, 8192),
                      true);
+  }
+  if (verb == "LOBBY") {
+    int players = 2, level = 50, turns = 0, minFrames = 0, leaveFrame = -1, pauseMs = 5;
+    in >> players >> level >> turns >> minFrames >> leaveFrame >> pauseMs;
+    return RunLobby(players, level, turns, minFrames, leaveFrame, std::clamp(pauseMs, 0, 1000));
   }
   if (verb == "LEAVE") {
     HangUpSlot(NetSlotTable.ownSlot);
@@ -318,8 +432,9 @@ int main(int argc, char** argv) {
 
   std::atomic<uint8_t> serverFlag{static_cast<uint8_t>(inputs.isServer ? 1 : 0)};
   inputs.serverFlag = &serverFlag;
-  // The node plays a level: the lobby's re-wiring to the server does not run.
-  NetGameHooks.inLevel.Set([] { return true; });
+  // Outside the LOBBY command the node plays a level: the lobby's re-wiring to the server
+  // does not run.
+  NetGameHooks.inLevel.Set([] { return InLevel; });
   StartNetwork(inputs);
   // Each turn's line leaves at once: a test reads them as they come, and times them.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
