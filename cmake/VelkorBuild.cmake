@@ -126,15 +126,44 @@ endfunction()
 # It includes no GoogleTest header, so it builds without GTest (the demo-data tool links it
 # in a build without tests); velkor_test_support is its name in the tests and benchmarks,
 # which bring GoogleTest themselves.
+
+# The kit's writers that the demo installation needs (tests/support/NAME.cpp): the part of the
+# kit the demo-data tool links, so that the run command's build, which has no tests, compiles
+# only these. A writer the demo tree comes to use joins the list, or the tool does not link.
+set(VELKOR_DEMO_WRITERS
+  building_params_writer config_dat_writer config_file_builder demo_font demo_language
+  demo_levels demo_palette demo_sounds demo_textures demo_things demo_title demo_tree
+  driver_file game_tree language_file_writer level_record_builder levels_archive_writer
+  music_dat_writer resource_tree rnc_pack sample_bytes search_dat_writer sound_dat_writer
+  spell_table_writer sprite_set_writer temp_dir terrain_levels title_picture_writer
+  tmap_set_writer wave_image xmi_builder)
+list(TRANSFORM VELKOR_DEMO_WRITERS REPLACE "(.+)" "${PROJECT_SOURCE_DIR}/tests/support/\\1.cpp"
+  OUTPUT_VARIABLE VELKOR_DEMO_WRITER_SOURCES)
+
+# velkor_demo_writers: those writers alone.
+function(velkor_demo_writers_library)
+  if(TARGET velkor_demo_writers)
+    return()
+  endif()
+  add_library(velkor_demo_writers STATIC ${VELKOR_DEMO_WRITER_SOURCES})
+  target_include_directories(velkor_demo_writers PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(velkor_demo_writers PUBLIC velkor_core velkor_settings
+    nlohmann_json::nlohmann_json spdlog::spdlog fmt::fmt Threads::Threads)
+  velkor_precompile_common_headers(velkor_demo_writers velkor_core)
+endfunction()
+
+# velkor_fixture_kit: the whole kit, the demo writers among it.
 function(velkor_fixture_kit_library)
   if(TARGET velkor_fixture_kit)
     return()
   endif()
+  velkor_demo_writers_library()
   file(GLOB support_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/support/*.cpp)
+  list(REMOVE_ITEM support_sources ${VELKOR_DEMO_WRITER_SOURCES})
   add_library(velkor_fixture_kit STATIC ${support_sources})
   target_include_directories(velkor_fixture_kit PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(velkor_fixture_kit PUBLIC velkor_core velkor_settings nlohmann_json::nlohmann_json
-    spdlog::spdlog fmt::fmt Threads::Threads)
+  target_link_libraries(velkor_fixture_kit PUBLIC velkor_demo_writers velkor_core velkor_settings
+    nlohmann_json::nlohmann_json spdlog::spdlog fmt::fmt Threads::Threads)
   velkor_precompile_common_headers(velkor_fixture_kit velkor_core)
   # Pictures tests write for a person to look at go into the build tree, never the checkout.
   target_compile_definitions(velkor_fixture_kit PRIVATE
