@@ -114,9 +114,8 @@ void ScriptPlayerInput(uint32_t& seed) {
 
 int LiveMissilesOf(const Thing& wizard) {
   int missiles = 0;
-  ForEachInList(TurnThingLists[kTurnListMissiles], [&](Thing* missile) {
-    missiles += missile->word_0x1A_26 == ThingIndex(&wizard);
-  });
+  ForEachInList(TurnThingLists[kTurnListMissiles],
+                [&](Thing* missile) { missiles += missile->word_0x1A_26 == ThingIndex(&wizard); });
   return missiles;
 }
 

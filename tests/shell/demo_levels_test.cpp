@@ -284,32 +284,43 @@ TEST_F(DemoLevelsTest, OnEveryLevelTheWizardsFireButtonsCastTheSpellsInItsHands)
     std::array<int, 2> hands{-1, -1};
     std::array<bool, 2> castStarted{};
     int missiles = 0;
-    PlayLevel(static_cast<int>(level), kTurns, [&](int turn) {
-      const PlayerRecord& local = LocalPlayerRecord();
-      const SpellBook& book = local.dword_0x3E6_2BE4_12228.str_611;
-      if (turn == 1) {
-        hands = {book.SpellIndexLeft_0x451_1105, book.SpellIndexRight_0x453_1107};
-      }
-      // The turn after a press: its hand's spell runs its cast.
-      for (const auto& [hand, press] : {std::pair{0, kLeftPress}, std::pair{1, kRightPress}}) {
-        if (turn == press + 1 && hands[hand] >= 0) {
-          castStarted[hand] =
-              ThingAtIndex(book.array_0x333_819x.SpellEnabled[hands[hand]]).word_0x2E_46 != 0;
-        }
-      }
-      // The missile list is gathered at the start of a turn's update.
-      if (turn == kLeftPress + 2) {
-        missiles = LiveMissilesOf(ThingAtIndex(local.playerIndex_0x00a_2BE4_11240));
-      }
-      PressControls({.buttons = static_cast<uint8_t>(turn == kLeftPress    ? kFireLeft
-                                                     : turn == kRightPress ? kFireRight
-                                                                           : 0)});
-    });
+    std::vector<LoggedLine> log;
+    PlayLevel(
+        static_cast<int>(level), kTurns,
+        [&](int turn) {
+          const PlayerRecord& local = LocalPlayerRecord();
+          const SpellBook& book = local.dword_0x3E6_2BE4_12228.str_611;
+          if (turn == 1) {
+            hands = {book.SpellIndexLeft_0x451_1105, book.SpellIndexRight_0x453_1107};
+          }
+          // The turn after a press: its hand's spell runs its cast.
+          for (const auto& [hand, press] : {std::pair{0, kLeftPress}, std::pair{1, kRightPress}}) {
+            if (turn == press + 1 && hands[hand] >= 0) {
+              castStarted[hand] =
+                  ThingAtIndex(book.array_0x333_819x.SpellEnabled[hands[hand]]).word_0x2E_46 != 0;
+            }
+          }
+          // The missile list is gathered at the start of a turn's update.
+          if (turn == kLeftPress + 2) {
+            missiles = LiveMissilesOf(ThingAtIndex(local.playerIndex_0x00a_2BE4_11240));
+          }
+          PressControls({.buttons = static_cast<uint8_t>(turn == kLeftPress    ? kFireLeft
+                                                         : turn == kRightPress ? kFireRight
+                                                                               : 0)});
+        },
+        &log);
     EXPECT_EQ(hands[0], static_cast<int>(kMissileSpell)) << "the missile in the left hand";
     EXPECT_NE(hands[1], -1) << "a spell in the right hand";
     EXPECT_TRUE(castStarted[0]) << "the left button casts";
     EXPECT_TRUE(castStarted[1]) << "the right button casts";
     EXPECT_GT(missiles, 0) << "the missile flies";
+    // What the log says of the presses.
+    for (const int hand : hands) {
+      const std::string cast = "Player 0 casts spell " + std::to_string(hand) + " ";
+      EXPECT_TRUE(std::ranges::any_of(log, [&](const LoggedLine& line) {
+        return line.text.starts_with(cast);
+      })) << cast;
+    }
   }
 }
 

@@ -28,18 +28,22 @@ constexpr int kTurnsBetweenShots = 8;
 constexpr uint8_t kLevelEndFlight = 11;
 constexpr int kErrandCreatureLife = 600;
 constexpr uint32_t kOtherSeed = 0x5EED;
+constexpr int kCell = 256;
+constexpr uint8_t kObjectiveMet = 2;
 
 // What the player did and saw.
 struct Errand {
-  int orbReached = 0;          // the turn the wizard came over the orb
-  int castleFounded = 0;       // the turn the castle spell's castle stood
-  int shots = 0;               // presses of the missile's button
-  int mostMissiles = 0;        // the most missiles of the wizard's in flight at once
-  int creatureHurt = 0;        // the turn the creature first lost life
-  int creatureGone = 0;        // the turn no creature of its kind was left
-  int objectivesMet = 0;       // the turn every objective was met
-  int endFlight = 0;           // the turn the wizard set out on its flight out
-  int lastTurn = 0;            // the last turn the level ran
+  int orbReached = 0;           // the turn the wizard came over the orb
+  int orbObjectiveMet = 0;      // the turn the first objective, to come near it, was met
+  int castleFounded = 0;        // the turn the castle spell's castle stood
+  int shots = 0;                // presses of the missile's button
+  int mostMissiles = 0;         // the most missiles of the wizard's in flight at once
+  int creatureHurt = 0;         // the turn the creature first lost life
+  int creatureGone = 0;         // the turn no creature of its kind was left
+  uint32_t kills = 0;           // the creatures the local wizard had killed then
+  int objectivesMet = 0;        // the turn every objective was met
+  int endFlight = 0;            // the turn the wizard set out on its flight out
+  int lastTurn = 0;             // the last turn the level ran
   uint8_t levelStateFlags = 0;  // at the last turn
   std::vector<uint64_t> digests;
 };
@@ -65,7 +69,8 @@ class ErrandPlayer {
     switch (phase_) {
       case Phase::Fly:
         controls.buttons = kForwardButton;
-        if (static_cast<int>(wizard.array_0x4C_76.y) <= CellCentre(kErrandOrb).y) {
+        if (static_cast<int>(wizard.array_0x4C_76.y) <= CellCentre(kErrandOrb).y &&
+            std::abs(wizard.array_0x4C_76.x - CellCentre(kErrandOrb).x) < kCell) {
           seen_.orbReached = turn;
           phase_ = Phase::Stop;
         }
@@ -88,8 +93,9 @@ class ErrandPlayer {
             creature != nullptr && creature != &ThingAt(0) && turn % kTurnsBetweenShots == 0) {
           controls.buttons = kFireLeft;
           controls.aimYaw = static_cast<uint16_t>(
-              VectorAngle(static_cast<int16_t>(creature->array_0x4C_76.x - wizard.array_0x4C_76.x),
-                          static_cast<int16_t>(creature->array_0x4C_76.y - wizard.array_0x4C_76.y)) -
+              VectorAngle(
+                  static_cast<int16_t>(creature->array_0x4C_76.x - wizard.array_0x4C_76.x),
+                  static_cast<int16_t>(creature->array_0x4C_76.y - wizard.array_0x4C_76.y)) -
               wizard.word_0x1C_28);
           controls.aimPitch = static_cast<uint16_t>(
               PitchAngle(wizard.array_0x4C_76, creature->array_0x4C_76) - wizard.word_0x1E_30);
@@ -108,15 +114,19 @@ class ErrandPlayer {
     seen_.levelStateFlags = LevelStateFlags(LocalPlayerRecord());
     const Thing* creature = CreatureKindList(kErrandCreatureKind);
     const bool lives = creature != nullptr && creature != &ThingAt(0);
-    if (lives && seen_.creatureHurt == 0 && static_cast<int32_t>(creature->dword_0x8) <
-                                                kErrandCreatureLife) {
+    if (lives && seen_.creatureHurt == 0 &&
+        static_cast<int32_t>(creature->dword_0x8) < kErrandCreatureLife) {
       seen_.creatureHurt = turn;
     }
     if (!lives && seen_.creatureGone == 0) {
       seen_.creatureGone = turn;
+      seen_.kills = LocalPlayerRecord().dword_0x3E6_2BE4_12228.creaturesKilledPercent_373;
     }
-    if (seen_.objectivesMet == 0 &&
-        D41A0_0.struct_0x3659C[LocalPlayerSlot()].substr_3659C.IsLevelEnd_0 != 0) {
+    const auto& status = D41A0_0.struct_0x3659C[LocalPlayerSlot()].substr_3659C;
+    if (seen_.orbObjectiveMet == 0 && status.stage_0x3659F[0] == kObjectiveMet) {
+      seen_.orbObjectiveMet = turn;
+    }
+    if (seen_.objectivesMet == 0 && status.IsLevelEnd_0 != 0) {
       seen_.objectivesMet = turn;
     }
     if (seen_.endFlight == 0 && wizard.byte_0x45_69 == kLevelEndFlight) {
@@ -155,11 +165,14 @@ TEST_F(DemoLevelsTest, TheRunCommandsLevelIsPlayedToItsEndAlikeInEveryRun) {
   }
   const Errand first = PlayErrand();
   EXPECT_GT(first.orbReached, 0) << "the wizard flew to the orb";
+  EXPECT_GT(first.orbObjectiveMet, 0) << "the first objective, to reach it, was met";
+  EXPECT_LE(first.orbObjectiveMet, first.orbReached) << "as the wizard came within reach";
   EXPECT_GT(first.castleFounded, first.orbReached) << "the castle spell founded a castle";
   EXPECT_GT(first.shots, 0);
   EXPECT_GT(first.mostMissiles, 0) << "the missile spell's button launched missiles";
   EXPECT_GT(first.creatureHurt, first.castleFounded) << "a missile aimed at the creature hit it";
   EXPECT_GT(first.creatureGone, first.creatureHurt) << "and struck it down";
+  EXPECT_EQ(first.kills, 1u) << "the wizard's kill";
   EXPECT_GE(first.objectivesMet, first.creatureGone) << "the objectives were met";
   EXPECT_GT(first.endFlight, first.objectivesMet) << "the wizard set out on its flight out";
   EXPECT_LT(first.lastTurn, kMostTurns) << "the level ended by itself";
