@@ -18,6 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The computers' generator's seed in the level runs.
+constexpr uint32_t kAiSeed = 1;
+
 // A child copy of the test program plays in its parent's tree: building one takes seconds
 // under the sanitizers.
 constexpr const char* kTreeVariable = "VELKOR_TEST_DEMO_LEVELS_TREE";
@@ -55,13 +58,13 @@ std::vector<uint64_t> DemoLevelsTest::ChildDigests(const char* variable, const s
 }
 
 int DemoLevelsTest::RunLevel(int level, int turns, const std::function<void(int)>& everyTurn,
-                             std::vector<LoggedLine>* log, uint32_t aiSeed) {
+                             std::vector<LoggedLine>* log) {
   HeadlessGame game;
   std::optional<ScopedLogCapture> capture;  // the game's logger exists from here on
   if (log != nullptr) {
     capture.emplace();
   }
-  ScopedAiRandom seed(aiSeed);  // the computers' generator runs on across levels
+  ScopedAiRandom seed(kAiSeed);  // the computers' generator runs on across levels
   ScriptedTurns script({{turns, {kQuitCommand}}}, everyTurn);
   ScopedEnv home("HOME", tree_.parent_path().c_str());
   const fs::path config = tree_ / "config.json";

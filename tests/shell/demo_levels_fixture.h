@@ -16,9 +16,6 @@
 
 struct Thing;
 
-// The computers' generator's seed in the level runs.
-inline constexpr uint32_t kAiSeed = 1;
-
 class DemoLevelsTest : public testing::Test {
  public:
   static void SetUpTestSuite();
@@ -27,12 +24,11 @@ class DemoLevelsTest : public testing::Test {
   // The digests a child copy of this program writes when it runs `test` in this tree.
   static std::vector<uint64_t> ChildDigests(const char* variable, const std::string& test);
 
-  // Runs the level as `scripts/play.sh --set_level N` does, headless, until the level ends or
-  // for `turns` turns, when the player quits, calling `everyTurn` at the end of each; the
-  // turns it ran. The run's log lines go to `log` when one is given; the computers' generator
-  // starts at `aiSeed`.
+  // Runs the level as `scripts/play.sh --set_level N` does, headless, until the game ends or,
+  // at turn `turns`, the player quits, calling `everyTurn` at the end of each turn; the turns
+  // it ran. The run's log lines go to `log` when one is given.
   static int RunLevel(int level, int turns, const std::function<void(int)>& everyTurn,
-                      std::vector<LoggedLine>* log = nullptr, uint32_t aiSeed = kAiSeed);
+                      std::vector<LoggedLine>* log = nullptr);
   // RunLevel for all of `turns`; the digest of the level's state at the last.
   static uint64_t PlayLevel(int level, int turns, const std::function<void(int)>& everyTurn,
                             std::vector<LoggedLine>* log = nullptr);
@@ -62,7 +58,8 @@ void PressControls(const Controls& controls);
 // cast from one hand or the other every few dozen turns.
 void ScriptPlayerInput(uint32_t& seed);
 
-// The wizard's missiles in flight: the class-9 things it launched.
+// The wizard's missiles in flight, as the missile list gathered them at the start of the
+// turn's update: the class-9 things it launched.
 int LiveMissilesOf(const Thing& wizard);
 
 // Log lines a played level must not hold: errors, and services that are not there beyond
