@@ -40,7 +40,7 @@ void ResetSpellFlags();
 #define VELKOR_ACTORS_THING_PROCEDURES(X) \
   X(void, ArcherRoam, pending, (Thing* thing), (thing)) \
   X(void, BalloonUpdate, built, (Thing* thing), (thing)) \
-  X(void, BeeAttack, pending, (Thing* thing), (thing)) \
+  X(void, BeeAttack, built, (Thing* thing), (thing)) \
   X(void, BuilderAttack, pending, (Thing* thing), (thing)) \
   X(void, BuilderFollow, pending, (Thing* thing), (thing)) \
   X(void, BuilderRoam, pending, (Thing* thing), (thing)) \

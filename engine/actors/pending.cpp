@@ -25,9 +25,6 @@ VELKOR_PENDING void ArcherAimPose(Thing* creature) { VELKOR_PENDING_BODY(ArcherA
 VELKOR_PENDING void SkeletonTurnToTarget(Thing* creature) {
   VELKOR_PENDING_BODY(SkeletonTurnToTarget, creature);
 }
-VELKOR_PENDING void TimidCreatureAttack(Thing* creature) {
-  VELKOR_PENDING_BODY(TimidCreatureAttack, creature);
-}
 VELKOR_PENDING int Kind18Damage(Thing* creature) {
   VELKOR_PENDING_BODY(Kind18Damage, creature);
   return 0;

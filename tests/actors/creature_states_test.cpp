@@ -97,6 +97,84 @@ TEST(CreatureStates, Kind20WithoutTargetRoams) {
   EXPECT_EQ(+creature->byte_0x45_69, 161);
 }
 
+struct BeeCase {
+  const char* name;
+  uint32_t pause;  // the sting pause at the call
+  int distance;    // to the target, south of the bee; 0: no target
+  uint16_t speedAfter;
+  uint32_t pauseAfter;
+  uint8_t stateAfter;
+};
+
+TEST(CreatureStates, TheBeeStingsBacksOffAndChargesAgain) {
+  // Run speed 64, walk speed 30; the bee's record thinks every 16 turns and reaches 512.
+  const ThingTypeRecord& bee = *ThingTypeRecordAt(kKindRecord[2]);
+  const auto backOff = static_cast<uint32_t>(3 * bee.thinkInterval);
+  const BeeCase cases[] = {
+      {"no target: it roams at its run speed", 0, 0, 64, 0, 17},
+      {"the pause's last turn: the charge", 1, 3000, 160, 0, 18},
+      {"pausing", 5, 3000, 50, 4, 18},
+      {"a sting within reach: it backs off", 0, 100, static_cast<uint16_t>(-30), backOff, 18},
+  };
+  for (const BeeCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    ThingWorld world;
+    Thing* creature = SpawnCreature(world, 2, kAttack, kAt, 0);
+    creature->word_0x84_132 = 64;
+    creature->word_0x86_134 = 30;
+    creature->word_0x82_130 = 50;
+    creature->dword_0x10_16 = test.pause;
+    creature->word_0x96_150 = 0;
+    if (test.distance != 0) {
+      Thing* target = world.Spawn(5, 1, 8, {kAt.x, uint16_t(kAt.y + test.distance), 0});
+      target->dword_0x8 = 600;
+      creature->word_0x96_150 = IndexOf(target);
+    }
+    BeeAttack(creature);
+    EXPECT_EQ(+creature->word_0x82_130, test.speedAfter);
+    EXPECT_EQ(+creature->dword_0x10_16, test.pauseAfter);
+    EXPECT_EQ(+creature->byte_0x45_69, test.stateAfter);
+  }
+}
+
+TEST(CreatureStates, TheBeeClimbsOrDropsTowardItsTargetsMiddle) {
+  // Within the bee's height band over the flat ground (51 to 1,792), where its move step
+  // sinks it as much as a climb lifts it.
+  constexpr uint16_t kHeight = 1000;
+  std::vector<int> heights;
+  for (const int rise : {-300, 0, 300}) {
+    ThingWorld world;
+    Thing* creature = SpawnCreature(world, 2, kAttack, {kAt.x, kAt.y, kHeight}, 1);
+    Thing* target = world.Spawn(5, 1, 8, {kAt.x, uint16_t(kAt.y + 3000), uint16_t(kHeight + rise)});
+    target->dword_0x8 = 600;
+    creature->word_0x96_150 = IndexOf(target);
+    BeeAttack(creature);
+    heights.push_back(creature->array_0x4C_76.z);
+  }
+  EXPECT_EQ(heights, (std::vector<int>{kHeight - 64, kHeight - 32, kHeight}));
+}
+
+TEST(CreatureStates, TheTimidCreaturesAttackIsItsFlight) {
+  // Attacked, it flees as in its flight state, at its run speed.
+  ThingWorld world;
+  Thing* attacked = SpawnCreature(world, 1, kAttack, kAt, 0);
+  Thing* fleeing = SpawnCreature(world, 1, kFlee, {kAt.x, uint16_t(kAt.y + 0x4000), 0}, 0);
+  for (Thing* creature : {attacked, fleeing}) {
+    creature->word_0x84_132 = 54;
+    creature->word_0x86_134 = 18;
+    Thing* threat = world.Spawn(
+        3, 0, 0, {creature->array_0x4C_76.x, uint16_t(creature->array_0x4C_76.y - 300), 0});
+    creature->word_0x96_150 = IndexOf(threat);
+  }
+  fleeing->word_0x82_130 = 54;
+  Kind1AttackState_200440(attacked);
+  Kind1FleeState_200530(fleeing);
+  EXPECT_EQ(+attacked->byte_0x45_69, +fleeing->byte_0x45_69);
+  EXPECT_EQ(+attacked->word_0x82_130, +fleeing->word_0x82_130);
+  EXPECT_EQ(attacked->word_0x20_32, fleeing->word_0x20_32) << "the same way from the threat";
+  EXPECT_NE(attacked->array_0x4C_76.y, kAt.y) << "it ran";
+}
+
 TEST(CreatureStates, TheArcherStandsUpWhenItStopsShooting) {
   ThingWorld world;
   ScopedThingSprites sprites;

@@ -1,20 +1,17 @@
 // The demo tree's levels played headless from the run command's arguments: every level flown
 // for 2,000 turns with a clean log and its sound and music started, the computer wizards of the run
 // command's level (the same state in every run and in a child process), its drawn frames (the same
-// in a child process), the spell file and the lying spells, the scenery, balls, trigger, gate and
-// door, and an image for every thing the levels place.
+// in a child process), the spell file and the lying spells, the spells in the wizard's hands cast
+// by its buttons on every level, the scenery, balls, trigger, gate and door, and an image for every
+// thing the levels place.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
-#include <memory>
-#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -41,14 +38,11 @@
 #include "engine/world/level_things.h"
 #include "engine/world/terrain_generator.h"
 #include "engine/world/thing_table.h"
+#include "tests/shell/demo_levels_fixture.h"
 #include "tests/support/child_digests.h"
-#include "tests/support/computer_wizards.h"
 #include "tests/support/demo_levels.h"
 #include "tests/support/demo_sounds.h"
 #include "tests/support/demo_things.h"
-#include "tests/support/demo_tree.h"
-#include "tests/support/headless_game.h"
-#include "tests/support/lifecycle_script.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/map_planes_fixture.h"
 #include "tests/support/spell_table_writer.h"
@@ -60,116 +54,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint32_t kAiSeed = 1;
-
-// A child copy of the test program plays in its parent's tree: building one takes seconds
-// under the sanitizers.
-constexpr const char* kTreeVariable = "VELKOR_TEST_DEMO_LEVELS_TREE";
-
-class DemoLevelsTest : public testing::Test {
- public:
-  static void SetUpTestSuite() {
-    if (const char* parentTree = std::getenv(kTreeVariable)) {
-      tree_ = parentTree;
-      return;
-    }
-    dir_ = std::make_unique<TempDir>();
-    tree_ = dir_->path() / "demo";
-    ASSERT_EQ(WriteDemoTree(tree_, BuildDemoTree()).result, DemoWriteResult::Written);
-  }
-  static void TearDownTestSuite() { dir_.reset(); }
-
-  // The digests a child copy of this program writes when it runs `test` in this tree.
-  static std::vector<uint64_t> ChildDigests(const char* variable, const std::string& test) {
-    ScopedEnv tree(kTreeVariable, tree_.c_str());
-    return DigestsFromChild(variable, "DemoLevelsTest." + test);
-  }
-
-  // Runs the level as `scripts/play.sh --set_level N` does, headless, for `turns` turns,
-  // calling `everyTurn` at the end of each; the digest of the level's state at the last. The
-  // run's log lines go to `log` when one is given.
-  static uint64_t PlayLevel(int level, int turns, const std::function<void(int)>& everyTurn,
-                            std::vector<LoggedLine>* log = nullptr) {
-    HeadlessGame game;
-    std::optional<ScopedLogCapture> capture;  // the game's logger exists from here on
-    if (log != nullptr) {
-      capture.emplace();
-    }
-    ScopedAiRandom seed(kAiSeed);  // the computers' generator runs on across levels
-    uint64_t digest = 0;
-    ScriptedTurns script({{turns, {kQuitCommand}}}, [&](int turn) {
-      everyTurn(turn);
-      if (turn == turns - 1) {
-        digest = LevelStateDigest();
-      }
-    });
-    ScopedEnv home("HOME", tree_.parent_path().c_str());
-    const fs::path config = tree_ / "config.json";
-    EXPECT_EQ(game.Run({"--config_file_path", config.string(), "skipscreens", "--set_level",
-                        std::to_string(level)}),
-              0);
-    EXPECT_GE(script.Turns(), turns);
-    if (capture) {
-      *log = capture->sink().LoggedLines();
-    }
-    return digest;
-  }
-
-  static std::unique_ptr<TempDir> dir_;
-  static fs::path tree_;
-};
-std::unique_ptr<TempDir> DemoLevelsTest::dir_;
-fs::path DemoLevelsTest::tree_;
-
-// --- Every level: flown with the fire buttons pressed now and then, and quit, with nothing
-// amiss in the log ---
-
 constexpr int kPlayedTurns = 2000;
-constexpr uint8_t kButtonsCommand = 6;
-constexpr uint8_t kForwardButton = 0x01, kLeftButton = 0x04, kRightButton = 0x08;
-constexpr uint8_t kFireLeft = 0x10, kFireRight = 0x20;
-
-// A player's hands on the controls: forward nearly always, a turn or a climb now and then, a
-// cast from one hand or the other every few dozen turns. Written into the local packet at the
-// end of a turn, so the next turn carries it out as it would the keys and the mouse.
-void ScriptPlayerInput(uint32_t& seed) {
-  PlayerInput& packet = D41A0_0.playerInputs_0x6E3E[D41A0_0.LevelIndex_0xc];
-  const uint32_t n = NextScriptNumber(seed);
-  uint8_t buttons = (n & 0xF) != 0 ? kForwardButton : 0;
-  buttons |= (n >> 4 & 0x7) == 0 ? kLeftButton : 0;
-  buttons |= (n >> 4 & 0x7) == 1 ? kRightButton : 0;
-  buttons |= (n >> 7 & 0x1F) == 0 ? kFireLeft : 0;
-  buttons |= (n >> 7 & 0x1F) == 1 ? kFireRight : 0;
-  packet.PlayerAction_byte0 = kButtonsCommand;
-  packet.entityIndex_0x6E3E_byte5 = buttons;
-  packet.roll = static_cast<uint8_t>(static_cast<int>(n >> 12 & 0x3F) - 32);
-  packet.pitch = static_cast<uint8_t>(static_cast<int>(n >> 18 & 0x1F) - 16);
-}
-
-// The services the levels still reach before their owners build them: the front end's menus
-// and the in-game panels and help, the texture animation and the sprite shapes of things made
-// during play, the state-monitor window, the save's disk check and one creature kind's
-// roaming.
-const std::set<std::string> kPendingServices = {
-    "AnimateTmaps",        "AnnouncementSwitchOn", "CheckDiskSpace",        "Kind15Roam",
-    "MenusAndIntros",      "ResetGamePanels",      "SetFirstPointerSprite", "ThingAnimationShapeOf",
-    "UpdateHelpAndPanels", "UpdateStateMonitor"};
-
-// Log lines a played level must not hold: errors, and services that are not there beyond
-// those known (each placeholder notes itself once a process, so a level sees only the first
-// use in this program).
-std::vector<std::string> Amiss(const std::vector<LoggedLine>& log) {
-  constexpr std::string_view kPendingNote = "not built yet: ";
-  std::vector<std::string> amiss;
-  for (const LoggedLine& line : log) {
-    const bool unknownPending = line.text.starts_with(kPendingNote) &&
-                                !kPendingServices.contains(line.text.substr(kPendingNote.size()));
-    if (line.level >= spdlog::level::err || unknownPending) {
-      amiss.push_back(line.text);
-    }
-  }
-  return amiss;
-}
 
 bool Logged(const std::vector<LoggedLine>& log, std::string_view text) {
   return std::ranges::any_of(log, [&](const LoggedLine& l) { return l.text == text; });
@@ -191,6 +76,7 @@ std::vector<std::string> SoundWarnings(const std::vector<LoggedLine>& log) {
   return warnings;
 }
 
+// Each level runs its 2,000 turns or ends by itself (its objectives met on the way).
 TEST_F(DemoLevelsTest, EveryLevelPlaysTwoThousandScriptedTurnsWithNothingAmissInTheLog) {
   for (std::size_t level = 0; level < DemoLevels().size(); ++level) {
     const DemoLevel& demo = DemoLevels()[level];
@@ -199,20 +85,23 @@ TEST_F(DemoLevelsTest, EveryLevelPlaysTwoThousandScriptedTurnsWithNothingAmissIn
     Axis3D start{}, last{};
     uint8_t bank = 0xFF;
     int32_t sounds = 0;
+    bool ended = false;
     std::vector<LoggedLine> log;
-    PlayLevel(
+    const int played = RunLevel(
         static_cast<int>(level), kPlayedTurns,
         [&](int turn) {
-          const PlayerRecord& local = LocalPlayerRecord();
+          PlayerRecord& local = LocalPlayerRecord();
           (turn == 1 ? start : last) =
               ThingAtIndex(local.playerIndex_0x00a_2BE4_11240).array_0x4C_76;
           if (turn == 1) {
             bank = FrontEndData.digitalReady != 0 ? FrontEndData.soundBank : 0xFF;
             sounds = SoundBankSampleCount;
           }
+          ended = ended || (LevelStateFlags(local) & kLevelOver);
           ScriptPlayerInput(seed);
         },
         &log);
+    EXPECT_TRUE(played >= kPlayedTurns || ended) << played << " turns";
     EXPECT_TRUE(start.x != last.x || start.y != last.y) << "the wizard flew";
     EXPECT_EQ(Amiss(log), std::vector<std::string>{});
     EXPECT_TRUE(Logged(log, "Exited Game"));
@@ -428,6 +317,55 @@ TEST_F(DemoLevelsTest, LyingSpellsNearTheStartAreTakenAndTheRenewingOneStaysWith
     EXPECT_TRUE(taken[0]) << "the plain spell is taken";
     EXPECT_TRUE(taken[1]) << "the renewing spell is taken";
     EXPECT_TRUE(renewedInPlace) << "and leaves a fresh one at its place";
+  }
+}
+
+TEST_F(DemoLevelsTest, OnEveryLevelTheWizardsFireButtonsCastTheSpellsInItsHands) {
+  // The missile's cast takes 100 of the 1,000 mana a wizard starts with and holds back the
+  // mana's growth while it runs; the castle spell needs all 1,000, back after a few turns.
+  constexpr int kLeftPress = 4, kRightPress = 14, kTurns = 16;
+  for (std::size_t level = 0; level < DemoLevels().size(); ++level) {
+    SCOPED_TRACE(DemoLevels()[level].name);
+    std::array<int, 2> hands{-1, -1};
+    std::array<bool, 2> castStarted{};
+    int missiles = 0;
+    std::vector<LoggedLine> log;
+    PlayLevel(
+        static_cast<int>(level), kTurns,
+        [&](int turn) {
+          const PlayerRecord& local = LocalPlayerRecord();
+          const SpellBook& book = local.dword_0x3E6_2BE4_12228.str_611;
+          if (turn == 1) {
+            hands = {book.SpellIndexLeft_0x451_1105, book.SpellIndexRight_0x453_1107};
+          }
+          // The turn after a press: its hand's spell runs its cast.
+          for (const auto& [hand, press] : {std::pair{0, kLeftPress}, std::pair{1, kRightPress}}) {
+            if (turn == press + 1 && hands[hand] >= 0) {
+              castStarted[hand] =
+                  ThingAtIndex(book.array_0x333_819x.SpellEnabled[hands[hand]]).word_0x2E_46 != 0;
+            }
+          }
+          // The missile list is gathered at the start of a turn's update.
+          if (turn == kLeftPress + 2) {
+            missiles = LiveMissilesOf(ThingAtIndex(local.playerIndex_0x00a_2BE4_11240));
+          }
+          PressControls({.buttons = static_cast<uint8_t>(turn == kLeftPress    ? kFireLeft
+                                                         : turn == kRightPress ? kFireRight
+                                                                               : 0)});
+        },
+        &log);
+    EXPECT_EQ(hands[0], static_cast<int>(kMissileSpell)) << "the missile in the left hand";
+    EXPECT_NE(hands[1], -1) << "a spell in the right hand";
+    EXPECT_TRUE(castStarted[0]) << "the left button casts";
+    EXPECT_TRUE(castStarted[1]) << "the right button casts";
+    EXPECT_GT(missiles, 0) << "the missile flies";
+    // What the log says of the presses.
+    for (const int hand : hands) {
+      const std::string cast = "Player 0 casts spell " + std::to_string(hand) + " ";
+      EXPECT_TRUE(std::ranges::any_of(log, [&](const LoggedLine& line) {
+        return line.text.starts_with(cast);
+      })) << cast;
+    }
   }
 }
 

@@ -56,7 +56,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Regenerate only on purpose: a change of any generator changes the demo tree.
-constexpr const char* kPinnedDemoTreeHash = "07b1371f91abecd6";
+constexpr const char* kPinnedDemoTreeHash = "cc3bcbe1e1f0c67a";
 
 using Bytes = std::vector<uint8_t>;
 
@@ -242,15 +242,19 @@ TEST_F(DemoTreeTest, TheStartUpRunsThroughWithoutAWarning) {
 }
 
 TEST_F(DemoTreeTest, TheRunCommandsLevelFliesTheLocalWizardAndRaisesTheComputersCastle) {
-  constexpr int kTurns = 600;
+  // The level's creature draws the computers near the start, where later they find the local
+  // wizard idle and bring it down.
+  constexpr int kTurns = 600, kIdleTurns = 300;
   int localState = -1;
   int castleLevel = -1;
   int balloons = 0;
   ScriptedTurns turns({{kTurns, {kQuitCommand}}}, [&](int turn) {
+    if (turn == kIdleTurns) {
+      localState = ThingAt(D41A0_0.array_0x2BDE[0].playerIndex_0x00a_2BE4_11240).byte_0x45_69;
+    }
     if (turn != kTurns - 1) {
       return;
     }
-    localState = ThingAt(D41A0_0.array_0x2BDE[0].playerIndex_0x00a_2BE4_11240).byte_0x45_69;
     const WizardRecord& computer = D41A0_0.array_0x2BDE[1].dword_0x3E6_2BE4_12228;
     const Thing& castle = ThingAt(computer.CastleEntityIndex_0x3A_58);
     if (computer.CastleEntityIndex_0x3A_58 != 0 && castle.subtype_0x40_64 == 2) {

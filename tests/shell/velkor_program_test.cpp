@@ -3,8 +3,8 @@
 // private X server it runs a level at the configured frame rate until the window is closed;
 // a missing data file's "Press return" is answered in the window, and with nothing to
 // answer it (no window, no terminal) the start-up goes on; option keys typed in the level
-// reach the options file when the program ends; the run command's level shows its view and
-// flies on the forward key.
+// reach the options file when the program ends; the run command's level shows its view,
+// flies on the forward key and casts on the mouse button.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -234,7 +234,8 @@ std::size_t ChangedPixels(const std::vector<uint32_t>& before, const std::vector
   return changed;
 }
 
-TEST_F(VelkorOnX, TheRunCommandsLevelShowsItsViewFliesOnTheForwardKeyAndEndsOnTheCloseBox) {
+TEST_F(VelkorOnX,
+       TheRunCommandsLevelShowsItsViewFliesOnTheForwardKeyCastsOnTheButtonAndEndsOnTheCloseBox) {
   // What scripts/play.sh starts on the demo tree.
   DemoRun run({"skipscreens", "--set_level", "0", "--log_level", "debug"}, DemoTree());
   ASSERT_TRUE(run.ReadUntil("Original Game Data Found!")) << run.output();
@@ -264,6 +265,12 @@ TEST_F(VelkorOnX, TheRunCommandsLevelShowsItsViewFliesOnTheForwardKeyAndEndsOnTh
   EXPECT_GT(moved, 5 * still + kWindowPixels / 40)
       << "the forward key moved the view: " << moved << " pixels above the horizon changed, "
       << still << " at rest";
+
+  // The left button casts the spell in the left hand: the missile.
+  ASSERT_EQ(Xdotool({"mousemove", "--window", window, std::to_string(kWindowWidth / 2),
+                     std::to_string(kHorizon), "click", "1"}),
+            0);
+  EXPECT_TRUE(run.ReadUntil("Player 0 casts spell 0", 10000)) << "a button press started a cast";
 
   const uint64_t closed = ProgramMillis();
   ASSERT_EQ(CloseBox(window), 0);

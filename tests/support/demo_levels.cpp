@@ -69,10 +69,21 @@ class EntryList {
 constexpr uint16_t kTree = 0, kStoneCircle = 2, kCaveScenery = 6, kBarrel = 7, kVase = 8;
 constexpr uint16_t kSmallBall = 39, kLargeBall = 40, kGuardedBall = 57, kOpenGateCommand = 63;
 constexpr uint16_t kInsideOnceTrigger = 0, kGate = 1, kDoor = 2;
+constexpr uint16_t kObjectivesMetTrigger = 4, kEndFlightTrigger = 31;
+constexpr std::size_t kObjectiveSlots = 8;
+constexpr uint8_t kNoObjective = 255;
 constexpr uint16_t kFeatureKey = 0xFFFF;
 constexpr uint16_t kPlayerStart = 4;  // + the player's slot
 
 constexpr std::size_t kFirstStartEntry = 1;  // entry 0 is never placed
+
+// The local wizard's spells on the open-ground levels, one in each hand: the missile and the
+// castle spell.
+void LocalStartingSpells(LevelRecordBuilder& builder) {
+  for (const std::size_t kind : {kMissileSpell, kCastleSpell}) {
+    builder.WizardSpell(0, kind, 1, 0, 0);
+  }
+}
 
 // The run command's level: the local wizard (slot 0) and three computer wizards. Slot 1
 // starts with a castle of two levels, slot 2 with none (it founds one), slot 3 with a castle
@@ -87,7 +98,7 @@ std::size_t RunCommandPlayers(LevelRecordBuilder& builder) {
     std::vector<std::size_t> spells;
   };
   const Start starts[kRunCommandPlayers] = {
-      {kLocalStart.x, kLocalStart.y, 0, 0, 0, 0, {2, 0}},
+      {kLocalStart.x, kLocalStart.y, 0, 0, 0, 0, {}},
       {160, 128, 120, 160, 200, 2, {2, 0, 1, 9, 16}},
       {128, 88, 40, 250, 90, 0, {2, 1, 3, 5, 6, 8}},
       {128, 168, 250, 60, 240, 3, {2, 4, 19, 11, 18}},
@@ -98,6 +109,9 @@ std::size_t RunCommandPlayers(LevelRecordBuilder& builder) {
     entries.Add(3, static_cast<uint16_t>(kPlayerStart + slot), {start.x, start.y});
     for (const std::size_t kind : start.spells) {
       builder.WizardSpell(slot, kind, 1, 0, 0);
+    }
+    if (slot == 0) {
+      LocalStartingSpells(builder);
     }
     if (slot > 0) {
       builder.WizardSkills(slot, start.aggression, start.reflexes, start.perception, 256);
@@ -131,7 +145,7 @@ void LyingSpellsNear(LevelRecordBuilder& builder, std::size_t first, DemoCell st
 // south-west), a stone circle, barrels, vases, plain and guarded mana balls, and a gate that
 // rises at the start; a trigger round the start releases more barrels, a vase, a ball and the
 // gate's command to open.
-void OpenGroundScenery(LevelRecordBuilder& builder, std::size_t first) {
+std::size_t OpenGroundScenery(LevelRecordBuilder& builder, std::size_t first) {
   constexpr DemoCell kGateCell{120, 110};
   EntryList entries(builder, first);
   for (const DemoCell at : {DemoCell{100, 122}, DemoCell{104, 124}, DemoCell{90, 120},
@@ -153,6 +167,22 @@ void OpenGroundScenery(LevelRecordBuilder& builder, std::size_t first) {
       .Add(2, kVase, {93, 124}, kStartTriggerKey)
       .Add(10, kSmallBall, {92, 132}, kStartTriggerKey)
       .Add(10, kOpenGateCommand, kGateCell, kStartTriggerKey);
+  return entries.Next();
+}
+
+// The run command's level's errand, straight ahead of the local start: an orb to fly to, then
+// a creature to strike down; once both objectives are met, a trigger sends the wizard on its
+// flight out of the level, wherever it is.
+void RunCommandErrand(LevelRecordBuilder& builder, std::size_t first) {
+  constexpr uint16_t kLevelEndKey = 2, kWholeMap = 127;
+  EntryList entries(builder, first);
+  entries.Add(10, kSmallBall, kErrandOrb);
+  const std::size_t creature = entries.Next();
+  entries.Add(5, kErrandCreatureKind, kErrandCreature)
+      .Add(11, kObjectivesMetTrigger, kLocalStart, 0, 0, kLevelEndKey)
+      .Add(11, kEndFlightTrigger, kLocalStart, kLevelEndKey, kWholeMap);
+  builder.Objective(0, kReachObjective, 0, kErrandOrb.x, kErrandOrb.y)
+      .Objective(1, kCreaturesGoneObjective, static_cast<uint16_t>(creature), 0, 0);
 }
 
 // The cave's scenery near the start, and a door across its tunnel, set up with the level's
@@ -173,6 +203,9 @@ std::vector<uint8_t> DemoLevelRecord(const DemoLevel& level, uint16_t number) {
 
 LevelRecordBuilder DemoLevelBuilder(const DemoLevel& level, uint16_t number) {
   LevelRecordBuilder builder;
+  for (std::size_t objective = 0; objective < kObjectiveSlots; ++objective) {
+    builder.Objective(objective, kNoObjective, 0, 0, 0);
+  }
   if (number == 0) {
     // The first level's objectives: reach a place, then a group of creatures of kind 1.
     builder.Objective(0, 5, 0, 0x9000, 0x7000).Objective(1, 7, 1, 0, 0);
@@ -190,7 +223,9 @@ LevelRecordBuilder DemoLevelBuilder(const DemoLevel& level, uint16_t number) {
     const std::size_t free = RunCommandPlayers(builder);
     LyingSpellsNear(builder, free, kLocalStart, kRunCommandLyingSpells[0],
                     kRunCommandLyingSpells[1]);
-    OpenGroundScenery(builder, free + 2);
+    RunCommandErrand(builder, OpenGroundScenery(builder, free + 2));
+  } else if (level.mapType != 2) {
+    LocalStartingSpells(builder);
   }
   builder.LevelId(number)
       .Flags(level.flags)

@@ -38,6 +38,16 @@ inline constexpr uint16_t kPlainLyingSpell = 1, kRenewingLyingSpell = 2;
 inline constexpr uint16_t kLyingSpellDistance = 5;
 inline constexpr uint16_t kRunCommandLyingSpells[2] = {3, 5};
 inline constexpr uint16_t kCaveLyingSpells[2] = {1, 7};
+// The local wizard's spells on the open-ground levels: the missile in the left hand, the castle
+// spell in the right.
+inline constexpr std::size_t kMissileSpell = 0, kCastleSpell = 2;
+// The run command's level's errand ahead of the local start (north, the wizard's first
+// heading), the creature off to the right of the way: the objectives are to reach the orb,
+// then to leave no creature of the kind; once both are met the wizard flies out of the level.
+inline constexpr DemoCell kErrandOrb{96, 122};
+inline constexpr DemoCell kErrandCreature{104, 114};
+inline constexpr uint16_t kErrandCreatureKind = 1;
+inline constexpr uint8_t kReachObjective = 5, kCreaturesGoneObjective = 7;
 // The trigger round the run command's local start (radius in cells) and the key of the
 // entries it releases.
 inline constexpr uint16_t kStartTriggerRadius = 4, kStartTriggerKey = 1;

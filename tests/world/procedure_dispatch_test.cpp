@@ -107,7 +107,7 @@ struct NamedRow {
 // Which procedure a row runs and with which further arguments.
 const NamedRow kNamedRows[] = {
     {5, 130, "Kind16Attack", {}},
-    {5, 18, "BeeAttack", {}},
+    {5, 154, "FlyAttack", {}},
     {5, 105, "TownieUpdate", {}},
     {5, 113, "VillagerUpdate", {}},
     {5, 215, "Kind26OrderState_20A380", {}},

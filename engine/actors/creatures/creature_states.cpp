@@ -216,13 +216,16 @@ void Kind1FollowState_200470(Thing* thing) {
 
 void Kind1ReleaseState_200510(Thing* thing) { CreatureReleaseTail(*thing); }
 
-void Kind1FleeState_200530(Thing* thing) {
-  CreatureFlee(thing, 8);
-  if (!InState(*thing, 14)) {
-    Walk(*thing);
+// The timid creature's attack is a flight: it runs until it feels safe, then walks.
+void TimidCreatureAttack(Thing* creature) {
+  CreatureFlee(creature, 8);
+  if (!InState(*creature, 14)) {
+    Walk(*creature);
   }
-  MaybeSound(*thing, 43, 46);
+  MaybeSound(*creature, 43, 46);
 }
+
+void Kind1FleeState_200530(Thing* thing) { TimidCreatureAttack(thing); }
 
 void Kind1OrderState_2005B0(Thing* thing) {
   CreatureRunOrder(thing, 8);
@@ -243,6 +246,36 @@ void Kind2RoamState_200660(Thing* thing) {
     const uint16_t r = StepCreatureRandom(*thing);
     CreatureSound(*thing, static_cast<int16_t>(12 + (r & 1)));
     thing->dword_0x10_16 = 1;
+  }
+}
+
+// The bee climbs or drops toward its target's middle, stings, backs off for a while and
+// charges again.
+void BeeAttack(Thing* thing) {
+  Thing& bee = *thing;
+  if (bee.dword_0x10_16 != 0 && --bee.dword_0x10_16 == 0) {
+    SetSpeed(bee, static_cast<uint16_t>((5 * bee.word_0x84_132) >> 1));
+  }
+  if (bee.word_0x96_150 == 0) {
+    bee.byte_0x45_69 = 17;
+  } else {
+    const Thing& target = ThingAtIndex(bee.word_0x96_150);
+    const ThingTypeRecord& type = *bee.dword_0xA0_160x;
+    const auto middle = static_cast<uint16_t>(target.array_0x4C_76.z + target.array_0x52_82.yaw);
+    uint16_t& z = bee.array_0x4C_76.z;
+    if (z != middle) {
+      const auto above = static_cast<int16_t>(z - middle);
+      z = static_cast<uint16_t>(above <= 0 ? z - type.sinkStep : z + type.sinkStep);
+    }
+    if (CreatureAttack(bee, 16, CreatureStingHit) != 0) {
+      const uint16_t r = StepCreatureRandom(bee);
+      CreatureSound(bee, static_cast<int16_t>(12 + (r & 1)));
+      SetSpeed(bee, static_cast<uint16_t>(-bee.word_0x86_134));
+      bee.dword_0x10_16 = static_cast<uint32_t>(3 * type.thinkInterval);
+    }
+  }
+  if (!InState(bee, 18)) {
+    Run(bee);
   }
 }
 

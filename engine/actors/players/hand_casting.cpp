@@ -5,6 +5,7 @@
 #include "engine/shell/core/floor_services.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/in_game_help.h"
+#include "engine/shell/core/logging.h"
 
 namespace {
 
@@ -108,6 +109,11 @@ int WizardHandCast(Thing* wizard, Thing* spell, uint32_t hand) {
   const uint8_t invisibility = record->byte_0x1BF_447;
   if (!(invisibility > 2 || (invisibility == 2 && spell->subtype_0x40_64 == 1))) {
     wizard->struct_byte_0xc_12_15 &= ~kNotTargetable;
+  }
+  // A player's press that took effect, for whoever follows a game from its log.
+  if (!IsComputerWizard(*wizard)) {
+    Log().debug("Player {} casts spell {} (cast timer {})", +record->playerColorIndex_0x38_56,
+                +spell->subtype_0x40_64, static_cast<int16_t>(spell->word_0x2E_46));
   }
   return 1;
 }
