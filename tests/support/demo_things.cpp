@@ -345,6 +345,34 @@ constexpr HudSize kHudSizes[] = {
 };
 
 constexpr int kBoxFrameFirst = 171, kBoxFrameLast = 173;
+constexpr int kSpellPictureFirst = 123, kSpellPictureLast = 148;
+
+// The HUD's pieces; the set's other icons carry their number, which tells them apart on screen.
+const HudSize* HudSizeOf(int i) {
+  for (const HudSize& hud : kHudSizes) {
+    if (i >= hud.first && i <= hud.last) {
+      return &hud;
+    }
+  }
+  return nullptr;
+}
+
+// A spell's picture: a diamond whose size and count of dots tell the spells apart.
+void DrawSpellEmblem(SpriteImage& icon, int spell) {
+  const int width = icon.width, height = icon.height;
+  const int radius = std::min(width, height) * (3 + spell % 3) / 12;
+  const int cx = width / 2, cy = height / 2;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (std::abs(x - cx) + std::abs(y - cy) <= radius) {
+        icon.at(x, y) = DemoColour(DemoRamp::Magic, 12);
+      }
+    }
+  }
+  for (int dot = 0; dot <= spell / 3 % 9; ++dot) {
+    icon.at(2 + dot * 2 % std::max(width - 4, 1), height - 3) = kDemoWhite;
+  }
+}
 
 }  // namespace
 
@@ -357,14 +385,9 @@ SpriteSetWriter DemoIconSprites(int count, int size, uint32_t seed) {
     const bool boxFrame = i >= kBoxFrameFirst && i <= kBoxFrameLast;
     const DemoRamp ramp =
         boxFrame ? DemoRamp::Gold : kFrames[(static_cast<uint32_t>(i) + seed) % 6];
-    int width = size;
-    int height = size;
-    for (const HudSize& hud : kHudSizes) {
-      if (i >= hud.first && i <= hud.last) {
-        width = hud.width * size / 32;
-        height = hud.height * size / 32;
-      }
-    }
+    const HudSize* hud = HudSizeOf(i);
+    const int width = hud ? hud->width * size / 32 : size;
+    const int height = hud ? hud->height * size / 32 : size;
     SpriteImage icon(static_cast<uint8_t>(width), static_cast<uint8_t>(height));
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
@@ -373,7 +396,9 @@ SpriteSetWriter DemoIconSprites(int count, int size, uint32_t seed) {
                               : DemoColour(ramp, 3 + (x + y) * 4 / (width + height) * 2);
       }
     }
-    if (width >= 16 && height >= 16) {
+    if (i >= kSpellPictureFirst && i <= kSpellPictureLast) {
+      DrawSpellEmblem(icon, i - kSpellPictureFirst);
+    } else if (hud == nullptr && width >= 16 && height >= 16) {
       char number[16];
       std::snprintf(number, sizeof number, "%d", i);
       const int scale = size >= 32 ? 2 : 1;
