@@ -13,6 +13,7 @@
 #include "engine/shell/core/angles.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/player_records.h"
+#include "engine/world/objectives.h"
 #include "engine/world/thing_table.h"
 #include "tests/shell/demo_levels_fixture.h"
 #include "tests/support/child_digests.h"
@@ -29,7 +30,6 @@ constexpr uint8_t kLevelEndFlight = 11;
 constexpr int kErrandCreatureLife = 600;
 constexpr uint32_t kOtherSeed = 0x5EED;
 constexpr int kCell = 256;
-constexpr uint8_t kObjectiveMet = 2;
 
 // What the player did and saw.
 struct Errand {
