@@ -24,10 +24,13 @@ FLOORS = [
     ("2d", r"^engine/ui/(draw|output)/", ["core", "data", "platform"]),
     # The renderer draws into memory; the platform layer shows it.
     ("render", r"^engine/render/", ["core", "data", "regression", "world", "2d"]),
-    ("ui", r"^engine/ui/(?!draw/|output/)",
+    ("ui", r"^engine/ui/(?!draw/|output/|menus/)",
      ["core", "data", "platform", "regression", "world", "actors", "2d", "render"]),
     # The network layer knows nothing of the game it carries.
     ("net", r"^engine/net/", ["core"]),
+    # The front end's screens: the lobby among them speaks through the network layer.
+    ("menus", r"^engine/ui/menus/",
+     ["core", "data", "platform", "regression", "world", "actors", "2d", "render", "ui", "net"]),
 ]
 # Headers outside the floors that the rules below name.
 OTHER_HEADERS = [("sequence", r"^regression/sequence/"), ("runner", r"^regression/runner/"),

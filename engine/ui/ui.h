@@ -80,6 +80,12 @@ void ForceHelpEntry(int16_t entry);
 extern uint32_t FrontEndStep;
 // The match number the front end counts (the network debug log names it).
 extern int32_t FrontEndMatchNumber;
+// Set when the front end is to return to the main loop: a level was chosen or the player quits.
+extern uint16_t FrontEndDone;
+// 1 until the first MenusAndIntros returns: the main menu shows instead of the level map.
+extern uint8_t MainMenuFirstVisit;
+// The 1995 command word "level"'s number; 0..127 makes the level map return it at once.
+extern int8_t CommandLineLevel;
 // Flags the level choice sets per level: 0x04 finished before (no spell-level update),
 // 0x10 an open bonus level branches off it, 0x20 level 24; 0x80 reload the save on a
 // restart. The game shell keeps 0x01, 0x02 and 0x40 between matches.
