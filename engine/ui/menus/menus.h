@@ -11,11 +11,11 @@ struct MenuButtonPanel {
   int16_t x = 0;
   int16_t y = 0;
   uint32_t clearedOnUse = 0;
-  int16_t size = 0;         // the full height
-  int16_t slide = 0;        // the current height
-  int16_t titleText = -1;   // a GameText number, -1 none
-  int16_t result = 0;       // 1 OK, 2 cancel, 0 none yet
-  uint8_t style = 3;        // 1 and 2 one button, 3 OK and cancel
+  int16_t size = 0;        // the full height
+  int16_t slide = 0;       // the current height
+  int16_t titleText = -1;  // a GameText number, -1 none
+  int16_t result = 0;      // 1 OK, 2 cancel, 0 none yet
+  uint8_t style = 3;       // 1 and 2 one button, 3 OK and cancel
 };
 
 // One button of the main menu, the level map or the lobby; a list ends at a record whose x
@@ -59,7 +59,7 @@ struct MenuKeyPress {
   uint8_t scanCode = 0;
   uint8_t character = 0;
 };
-extern uint8_t MenuButtons;  // bit 0 left click, bit 1 right click
+extern uint8_t MenuButtons;   // bit 0 left click, bit 1 right click
 extern int16_t MenuPointerX;  // 640 x 480 space
 extern int16_t MenuPointerY;
 extern MenuKeyPress MenuKey;
@@ -83,8 +83,8 @@ struct MenuAnimationRecord {
   int16_t y = 0;
   int16_t frame = 0;
 };
-bool StepMenuAnimation(int16_t xOffset, int16_t yOffset, MenuAnimationRecord& record,
-                       int16_t first, int16_t last);
+bool StepMenuAnimation(int16_t xOffset, int16_t yOffset, MenuAnimationRecord& record, int16_t first,
+                       int16_t last);
 // A Bresenham stepper between two points.
 struct LineStepRecord {
   int16_t ax = 0;
@@ -164,3 +164,44 @@ int LoadCampaignScreen(MenuButton& button);
 int KeyRedefinitionScreen();
 void EndCreditsScreen();
 void NetworkResultScreen();
+
+// --- The main menu's tables (the front end's static data).
+
+// The action codes buttons carry: the 1995 front end's routine numbers, kept as opaque codes.
+enum MenuAction : uint32_t {
+  kActionLevelMap = 0x258350,
+  kActionQuit = 0x258980,
+  kActionLanguage = 0x2589E0,
+  kActionLoadCampaign = 0x2590F0,
+  kActionSaveCampaign = 0x259730,
+  kActionPlayerName = 0x259E00,
+  kActionControlMode = 0x25A160,
+  kActionKeys = 0x25A610,
+  kActionLobbyPreviousColour = 0x25DBF0,
+  kActionLobbyNextColour = 0x25DC40,
+  kActionLobbyLeave = 0x25DCA0,
+  kActionLobbyPreviousLevel = 0x25DCF0,
+  kActionLobbyNextLevel = 0x25DD30,
+  kActionLobbyStart = 0x25DDA0,
+  kActionMultiplayer = 0x25EE80,
+};
+
+// An animated sprite of the main menu: the time of its last frame step (hundredths), its
+// place, its current frame and its frame range.
+struct MenuSpriteAnim {
+  uint32_t time = 0;
+  int16_t x = 0;
+  int16_t y = 0;
+  int16_t frame = 0;
+  int8_t first = 0;
+  int8_t last = 0;
+};
+inline constexpr int kMainMenuAnimations = 4;
+extern MenuSpriteAnim MainMenuAnimations[kMainMenuAnimations];
+// The nine main-menu buttons and the end record.
+inline constexpr int kMainMenuButtons = 9;
+extern MenuButton MainMenuButtonList[kMainMenuButtons + 1];
+// The nine help lines and the end record.
+extern const MenuHelpLine MainMenuHelpLines[kMainMenuButtons + 1];
+// The buttons and animations as the front end's data starts them.
+void ResetMainMenuTables();

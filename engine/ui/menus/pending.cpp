@@ -4,24 +4,23 @@
 #include "engine/shell/core/pending.h"
 #include "engine/ui/menus/menus.h"
 
-VELKOR_PENDING void ReadMenuInput() {
-  VELKOR_PENDING_BODY(ReadMenuInput);
-}
-VELKOR_PENDING void ClearMenuInput() {
-  VELKOR_PENDING_BODY(ClearMenuInput);
-}
-VELKOR_PENDING int ReadScreenChunk(const char* path, uint8_t* destination, uint32_t offset, uint32_t length) {
+VELKOR_PENDING void ReadMenuInput() { VELKOR_PENDING_BODY(ReadMenuInput); }
+VELKOR_PENDING void ClearMenuInput() { VELKOR_PENDING_BODY(ClearMenuInput); }
+VELKOR_PENDING int ReadScreenChunk(const char* path, uint8_t* destination, uint32_t offset,
+                                   uint32_t length) {
   VELKOR_PENDING_BODY(ReadScreenChunk, path, destination, offset, length);
   return 0;
 }
 VELKOR_PENDING void LoadMenuPictureSet(uint8_t mode, uint8_t screen) {
   VELKOR_PENDING_BODY(LoadMenuPictureSet, mode, screen);
 }
-VELKOR_PENDING bool StepMenuAnimation(int16_t xOffset, int16_t yOffset, MenuAnimationRecord& record, int16_t first, int16_t last) {
+VELKOR_PENDING bool StepMenuAnimation(int16_t xOffset, int16_t yOffset, MenuAnimationRecord& record,
+                                      int16_t first, int16_t last) {
   VELKOR_PENDING_BODY(StepMenuAnimation, xOffset, yOffset, record, first, last);
   return false;
 }
-VELKOR_PENDING int InitLineStep(LineStepRecord& record, int16_t targetX, int16_t targetY, int16_t startX, int16_t startY, int16_t stepX, int16_t stepY) {
+VELKOR_PENDING int InitLineStep(LineStepRecord& record, int16_t targetX, int16_t targetY,
+                                int16_t startX, int16_t startY, int16_t stepX, int16_t stepY) {
   VELKOR_PENDING_BODY(InitLineStep, record, targetX, targetY, startX, startY, stepX, stepY);
   return 0;
 }
@@ -35,7 +34,8 @@ VELKOR_PENDING void StepMenuSprite(MenuSpriteLoop& record, int16_t x, int16_t y)
 VELKOR_PENDING void DrawMapSprite1280(int16_t x, int16_t y) {
   VELKOR_PENDING_BODY(DrawMapSprite1280, x, y);
 }
-VELKOR_PENDING void DrawDirectionArrow(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t dotSprite) {
+VELKOR_PENDING void DrawDirectionArrow(int16_t x0, int16_t y0, int16_t x1, int16_t y1,
+                                       int16_t dotSprite) {
   VELKOR_PENDING_BODY(DrawDirectionArrow, x0, y0, x1, y1, dotSprite);
 }
 VELKOR_PENDING void ExpandSymmetricPicture(const uint8_t* source) {
@@ -49,15 +49,9 @@ VELKOR_PENDING int EnterMenuScreenMode() {
   VELKOR_PENDING_BODY(EnterMenuScreenMode);
   return 0;
 }
-VELKOR_PENDING void LeaveMenuScreenMode() {
-  VELKOR_PENDING_BODY(LeaveMenuScreenMode);
-}
-VELKOR_PENDING void MainMenuScreen() {
-  VELKOR_PENDING_BODY(MainMenuScreen);
-}
-VELKOR_PENDING void DrawMenuAnimations() {
-  VELKOR_PENDING_BODY(DrawMenuAnimations);
-}
+VELKOR_PENDING void LeaveMenuScreenMode() { VELKOR_PENDING_BODY(LeaveMenuScreenMode); }
+VELKOR_PENDING void MainMenuScreen() { VELKOR_PENDING_BODY(MainMenuScreen); }
+VELKOR_PENDING void DrawMenuAnimations() { VELKOR_PENDING_BODY(DrawMenuAnimations); }
 VELKOR_PENDING int LevelSelectScreen(MenuButton* button) {
   VELKOR_PENDING_BODY(LevelSelectScreen, button);
   return 0;
@@ -69,9 +63,7 @@ VELKOR_PENDING int MainMenuButtons() {
   VELKOR_PENDING_BODY(MainMenuButtons);
   return 0;
 }
-VELKOR_PENDING void LobbyButtons() {
-  VELKOR_PENDING_BODY(LobbyButtons);
-}
+VELKOR_PENDING void LobbyButtons() { VELKOR_PENDING_BODY(LobbyButtons); }
 VELKOR_PENDING bool RunMenuButtonAction(uint32_t action, MenuButton& button) {
   VELKOR_PENDING_BODY(RunMenuButtonAction, action, button);
   return false;
@@ -80,7 +72,9 @@ VELKOR_PENDING int16_t UpdateMenuButton(MenuButtonPanel& panel) {
   VELKOR_PENDING_BODY(UpdateMenuButton, panel);
   return 0;
 }
-VELKOR_PENDING int16_t DrawMenuButtonPanel(int16_t x, int16_t y, int16_t height, MenuButtonPanel& panel, const char* caption, uint8_t kind) {
+VELKOR_PENDING int16_t DrawMenuButtonPanel(int16_t x, int16_t y, int16_t height,
+                                           MenuButtonPanel& panel, const char* caption,
+                                           uint8_t kind) {
   VELKOR_PENDING_BODY(DrawMenuButtonPanel, x, y, height, panel, caption, kind);
   return 0;
 }
@@ -104,27 +98,15 @@ VELKOR_PENDING bool LobbyFrame() {
   VELKOR_PENDING_BODY(LobbyFrame);
   return false;
 }
-VELKOR_PENDING void DimPortraitPalette(int k) {
-  VELKOR_PENDING_BODY(DimPortraitPalette, k);
-}
+VELKOR_PENDING void DimPortraitPalette(int k) { VELKOR_PENDING_BODY(DimPortraitPalette, k); }
 VELKOR_PENDING void RestorePortraitPalette(int k) {
   VELKOR_PENDING_BODY(RestorePortraitPalette, k);
 }
-VELKOR_PENDING void DrawNetworkResetFrame() {
-  VELKOR_PENDING_BODY(DrawNetworkResetFrame);
-}
-VELKOR_PENDING void IntroScreen(int variant) {
-  VELKOR_PENDING_BODY(IntroScreen, variant);
-}
-VELKOR_PENDING void LogoScreen() {
-  VELKOR_PENDING_BODY(LogoScreen);
-}
-VELKOR_PENDING void PlayLevelCutScene() {
-  VELKOR_PENDING_BODY(PlayLevelCutScene);
-}
-VELKOR_PENDING void ReplayIntroPart(int variant) {
-  VELKOR_PENDING_BODY(ReplayIntroPart, variant);
-}
+VELKOR_PENDING void DrawNetworkResetFrame() { VELKOR_PENDING_BODY(DrawNetworkResetFrame); }
+VELKOR_PENDING void IntroScreen(int variant) { VELKOR_PENDING_BODY(IntroScreen, variant); }
+VELKOR_PENDING void LogoScreen() { VELKOR_PENDING_BODY(LogoScreen); }
+VELKOR_PENDING void PlayLevelCutScene() { VELKOR_PENDING_BODY(PlayLevelCutScene); }
+VELKOR_PENDING void ReplayIntroPart(int variant) { VELKOR_PENDING_BODY(ReplayIntroPart, variant); }
 VELKOR_PENDING int NewCampaign(MenuButton* button) {
   VELKOR_PENDING_BODY(NewCampaign, button);
   return 0;
@@ -141,9 +123,5 @@ VELKOR_PENDING int KeyRedefinitionScreen() {
   VELKOR_PENDING_BODY(KeyRedefinitionScreen);
   return 0;
 }
-VELKOR_PENDING void EndCreditsScreen() {
-  VELKOR_PENDING_BODY(EndCreditsScreen);
-}
-VELKOR_PENDING void NetworkResultScreen() {
-  VELKOR_PENDING_BODY(NetworkResultScreen);
-}
+VELKOR_PENDING void EndCreditsScreen() { VELKOR_PENDING_BODY(EndCreditsScreen); }
+VELKOR_PENDING void NetworkResultScreen() { VELKOR_PENDING_BODY(NetworkResultScreen); }
