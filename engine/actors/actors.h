@@ -113,9 +113,9 @@ void ResetSpellFlags();
   X(void, Kind14IdleState_204790, built, (Thing* thing), (thing)) \
   X(void, Kind14OrderState_204BD0, built, (Thing* thing), (thing)) \
   X(void, Kind14ReleaseState_204B30, built, (Thing* thing), (thing)) \
-  X(void, Kind15Attack, pending, (Thing* thing), (thing)) \
+  X(void, Kind15Attack, built, (Thing* thing), (thing)) \
   X(void, Kind15ReleaseState_2050E0, built, (Thing* thing), (thing)) \
-  X(void, Kind15Roam, pending, (Thing* thing), (thing)) \
+  X(void, Kind15Roam, built, (Thing* thing), (thing)) \
   X(void, Kind16Attack, pending, (Thing* thing), (thing)) \
   X(void, Kind16ReleaseState_205810, built, (Thing* thing), (thing)) \
   X(void, Kind16RoamState_205440, built, (Thing* thing), (thing)) \

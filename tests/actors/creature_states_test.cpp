@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <ios>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/shell/core/pending.h"
 #include "engine/shell/core/player_records.h"
 #include "engine/world/procedure_dispatch.h"
+#include "engine/world/terrain_queries.h"
 #include "engine/world/thing_class_table.h"
 #include "tests/actors/creature_fixture.h"
 #include "tests/support/level_fakes.h"
@@ -316,6 +318,165 @@ TEST(CreatureStates, KindsThatTurnToAttackKeepOnlyAWizardTarget) {
     EXPECT_EQ(+creature->word_0x96_150, test.keeps ? IndexOf(attacker) : 0);
     EXPECT_EQ(+creature->byte_0x46_70, 0);
   }
+}
+
+// Kind 15 walks only on tiles of its type's classes: the first tile type whose movement
+// mask lies inside them, and one whose mask does not.
+uint8_t TileOfMask(bool inside) {
+  const uint32_t allowed = ThingTypeRecordAt(kKindRecord[15])->allowedTiles;
+  for (int tile = 0; tile < 256; ++tile) {
+    const uint32_t mask = CellTileMoveMask(static_cast<uint8_t>(tile));
+    if (mask != 0 && ((mask & ~allowed) == 0) == inside) {
+      return static_cast<uint8_t>(tile);
+    }
+  }
+  ADD_FAILURE() << "no such tile type";
+  return 0;
+}
+
+struct ShooterSightCase {
+  const char* name;
+  uint16_t wizardOwner;  // the shooter's owner index is 4
+  uint8_t awake;
+  uint8_t stateAfter;
+};
+
+TEST(TerrainBoundShooter, RoamingItTurnsOnlyOnAnotherOwnersWizardInSight) {
+  // Age 15: a think turn that is not a probing turn, so the heading stays on the wizard.
+  const ShooterSightCase cases[] = {
+      {"another owner's wizard", 9, 1, 122},
+      {"its own owner's wizard", 4, 1, 121},
+      {"asleep", 9, 0, 121},
+  };
+  for (const ShooterSightCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    ThingWorld world;
+    ScopedThingSprites sprites;
+    world.FillTerrain(6, 1, TileOfMask(true));
+    Thing* shooter = SpawnCreature(world, 15, kRoam, kAt, 15);
+    shooter->word_0x1A_26 = 4;
+    shooter->byte_0x39_57 = test.awake;
+    shooter->word_0x82_130 = 20;
+    Thing* wizard = world.Spawn(3, 0, 0, {kAt.x, uint16_t(kAt.y - 1000), 0});
+    wizard->word_0x1A_26 = test.wizardOwner;
+    RebuildLists();
+    Kind15Roam(shooter);
+    EXPECT_EQ(+shooter->byte_0x45_69, test.stateAfter);
+    if (test.stateAfter == 122) {
+      EXPECT_EQ(+shooter->word_0x96_150, IndexOf(wizard));
+      EXPECT_EQ(+shooter->word_0x82_130, 0) << "it stands to shoot";
+      EXPECT_TRUE(shooter->word_0x5A_90 == 206 || shooter->word_0x5A_90 == 1);
+    } else {
+      EXPECT_EQ(+shooter->word_0x82_130, 20);
+    }
+    EXPECT_EQ(world.CheckInvariants(), "");
+  }
+}
+
+TEST(TerrainBoundShooter, ItDiesOnAForbiddenTileAndWalksCellMiddlesOnItsOwn) {
+  {
+    ThingWorld world;
+    world.FillTerrain(6, 1, TileOfMask(false));
+    Thing* shooter = SpawnCreature(world, 15, kRoam, kAt, 8);
+    shooter->word_0x82_130 = 20;
+    RebuildLists();
+    Kind15Roam(shooter);
+    EXPECT_EQ(+shooter->byte_0x45_69, 124);
+    EXPECT_EQ(shooter->array_0x4C_76.x, kAt.x) << "nothing else that turn";
+    EXPECT_EQ(shooter->array_0x4C_76.y, kAt.y);
+  }
+  ThingWorld world;
+  world.FillTerrain(6, 1, TileOfMask(true));
+  Thing* shooter = SpawnCreature(world, 15, kRoam, {0x8040, 0x8031, 0}, 1);
+  shooter->word_0x82_130 = 20;
+  // Where it stands after each turn that keeps to a middle and moves (a hesitating turn
+  // stores nothing).
+  std::vector<Axis3D> path;
+  for (int turn = 0; turn < 200; ++turn) {
+    RebuildLists();
+    const bool keepsToMiddle = (shooter->byte_0x3E_62 & 15) == 0;
+    const Axis3D before = shooter->array_0x4C_76;
+    Kind15Roam(shooter);
+    ++shooter->byte_0x3E_62;
+    const bool moved = before.x != shooter->array_0x4C_76.x || before.y != shooter->array_0x4C_76.y;
+    if (keepsToMiddle && moved) {
+      path.push_back(shooter->array_0x4C_76);
+    }
+  }
+  EXPECT_EQ(+shooter->byte_0x45_69, 121);
+  EXPECT_GE(path.size(), 3u) << "it walked";
+  for (const Axis3D& at : path) {
+    const bool onMiddleLine = (at.x & 0xFF) == 128 || (at.y & 0xFF) == 128;
+    EXPECT_TRUE(onMiddleLine) << std::hex << at.x << "," << at.y;
+    if (!onMiddleLine) {
+      break;
+    }
+  }
+  EXPECT_EQ(world.CheckInvariants(), "");
+}
+
+TEST(TerrainBoundShooter, AttackingItShootsArrowsWithItsOwnMarksUntilOutOfRange) {
+  struct Case {
+    const char* name;
+    int distance;
+    bool living;
+    uint8_t stateAfter;
+    size_t arrows;
+  };
+  const Case cases[] = {
+      {"in range", 1000, true, 122, 1},
+      {"out of range", 4000, true, 121, 0},
+      {"the target is dead", 1000, false, 121, 0},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    ThingWorld world;
+    ScopedThingSprites sprites;
+    world.FillTerrain(6, 1, TileOfMask(true));
+    WizardRecord record{};
+    Thing* shooter = SpawnCreature(world, 15, kAttack, kAt, 15);
+    shooter->word_0x1A_26 = 4;
+    shooter->byte_0x41_65 = 7;
+    shooter->byte_0x42_66 = 8;
+    shooter->word_0x84_132 = 33;
+    Thing* wizard = world.Spawn(3, 0, 0, {kAt.x, uint16_t(kAt.y - test.distance), 0});
+    wizard->dword_0xA4_164x = &record;
+    wizard->dword_0x8 = test.living ? 500 : -1;
+    shooter->word_0x96_150 = IndexOf(wizard);
+    Kind15Attack(shooter);
+    EXPECT_EQ(+shooter->byte_0x45_69, test.stateAfter);
+    std::vector<Thing*> arrows;
+    for (int i = 1; i < static_cast<int>(kThingCount); ++i) {
+      if (ThingAt(i).type_0x3F_63 == 9) {
+        arrows.push_back(&ThingAt(i));
+      }
+    }
+    ASSERT_EQ(arrows.size(), test.arrows);
+    if (test.arrows != 0) {
+      EXPECT_EQ(+arrows[0]->word_0x1A_26, 4);
+      EXPECT_EQ(+arrows[0]->byte_0x41_65, 7) << "the shooter's own marks";
+      EXPECT_EQ(+arrows[0]->byte_0x42_66, 8);
+      EXPECT_EQ(+record.word_0x36_54, 100) << "the wizard is marked";
+    } else {
+      EXPECT_EQ(+shooter->word_0x82_130, 33) << "back to its run speed";
+      EXPECT_EQ(+shooter->word_0x5A_90, 0);
+    }
+  }
+}
+
+TEST(TerrainBoundShooter, ABlowDoesNotTurnItFromItsTarget) {
+  ThingWorld world;
+  world.FillTerrain(6, 1, TileOfMask(true));
+  Thing* shooter = SpawnCreature(world, 15, kAttack, kAt, 1);
+  Thing* wizard = world.Spawn(3, 0, 0, {kAt.x, uint16_t(kAt.y - 1000), 0});
+  wizard->dword_0x8 = 500;
+  Thing* attacker = SpawnCreature(world, 4, kAttack, {kAt.x, uint16_t(kAt.y + 300), 0});
+  shooter->word_0x96_150 = IndexOf(wizard);
+  shooter->str_0x5E_94.dword_0x5E_94 = 1;
+  shooter->str_0x5E_94.word_0x62_98 = IndexOf(attacker);
+  Kind15Attack(shooter);
+  EXPECT_EQ(+shooter->word_0x96_150, IndexOf(wizard));
+  EXPECT_EQ(+shooter->byte_0x45_69, 122);
 }
 
 }  // namespace

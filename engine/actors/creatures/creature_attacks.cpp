@@ -17,6 +17,7 @@ struct MissileShot {
   int damage;
   int markA, markB;  // byte_0x43_67, byte_0x44_68
   int typeRecord;
+  bool shooterMarks = false;  // byte_0x41_65/byte_0x42_66 from the shooter, not the target
 };
 
 int16_t HalfHeight(const Thing& attacker) {
@@ -40,9 +41,16 @@ Thing* Launch(const MissileShot& shot, Thing& attacker, Thing& target, const Axi
   missile->word_0x1E_30 = PitchAngle(aim, goal);
   missile->array_0x4C_76.z = static_cast<uint16_t>(missile->array_0x4C_76.z + rise);
   missile->word_0x96_150 = attacker.word_0x96_150;
-  missile->word_0x2A_42 = static_cast<uint16_t>(shot.damage);
-  missile->byte_0x41_65 = target.type_0x3F_63;
-  missile->byte_0x42_66 = target.subtype_0x40_64;
+  if (shot.damage != kKeep) {
+    missile->word_0x2A_42 = static_cast<uint16_t>(shot.damage);
+  }
+  if (shot.shooterMarks) {
+    missile->byte_0x41_65 = attacker.byte_0x41_65;
+    missile->byte_0x42_66 = attacker.byte_0x42_66;
+  } else {
+    missile->byte_0x41_65 = target.type_0x3F_63;
+    missile->byte_0x42_66 = target.subtype_0x40_64;
+  }
   if (shot.markA != kKeep) {
     missile->byte_0x43_67 = static_cast<uint8_t>(shot.markA);
     missile->byte_0x44_68 = static_cast<uint8_t>(shot.markB);
@@ -108,6 +116,10 @@ int CreatureShootFireMissile(Thing& attacker, Thing& target) {
 
 int ArcherShoot(Thing& attacker, Thing& target) {
   return Throw({13, 250, kKeep, kKeep, kKeep}, 195, attacker, target, HalfHeight(attacker) / 2);
+}
+
+int TerrainShooterShoot(Thing& attacker, Thing& target) {
+  return Shoot({13, kKeep, kKeep, kKeep, kKeep, true}, attacker, target, HalfHeight(attacker) / 2);
 }
 
 int SkeletonThrow(Thing& attacker, Thing& target) {

@@ -28,15 +28,6 @@ bool SameCell(const Axis3D& a, const Axis3D& b) {
   return CellOf(a.x) == CellOf(b.x) && CellOf(a.y) == CellOf(b.y);
 }
 
-// Moves `at` by `distance` along `heading` (any 16-bit value; the table takes its 11 bits).
-void Advance(Axis3D& at, int distance, uint16_t heading) {
-  const int angle = heading & kAngleMask;
-  at.x = static_cast<uint16_t>(at.x +
-                               static_cast<int32_t>(int64_t{distance} * SineTable[angle] >> 16));
-  at.y = static_cast<uint16_t>(
-      at.y - static_cast<int32_t>(int64_t{distance} * SineTable[angle + 512] >> 16));
-}
-
 int CornerHeight(int x, int y) { return MapHeightPlane[((y & 255) << 8) | (x & 255)]; }
 
 bool TooSteep(const Axis3D& at, int slopeLimit) {
@@ -104,6 +95,22 @@ Thing* FindHunter(const Thing& creature) {
 
 }  // namespace
 
+void AdvanceAlongHeading(Axis3D& at, int distance, uint16_t heading) {
+  const int angle = heading & kAngleMask;
+  at.x = static_cast<uint16_t>(at.x +
+                               static_cast<int32_t>(int64_t{distance} * SineTable[angle] >> 16));
+  at.y = static_cast<uint16_t>(
+      at.y - static_cast<int32_t>(int64_t{distance} * SineTable[angle + 512] >> 16));
+}
+
+void StoreCreaturePosition(Thing& creature, const Axis3D& at) {
+  if (SameCell(at, creature.array_0x4C_76)) {
+    creature.array_0x4C_76 = at;
+  } else {
+    MoveThingTo(&creature, at);
+  }
+}
+
 Axis3D HeldPosition(const Thing& creature) {
   const ThingTypeRecord& type = *creature.dword_0xA0_160x;
   Axis3D at = creature.array_0x4C_76;
@@ -133,7 +140,7 @@ int CreatureMoveStep(Thing& creature) {
   const uint16_t heading = creature.word_0x1C_28;
   Axis3D scratch = HeldPosition(creature);
   if (speed != 0) {
-    Advance(scratch, speed, heading);
+    AdvanceAlongHeading(scratch, speed, heading);
   }
   if (SameCell(scratch, creature.array_0x4C_76)) {
     creature.array_0x4C_76 = scratch;
@@ -152,7 +159,7 @@ int CreatureMoveStep(Thing& creature) {
     creature.word_0x1C_28 = static_cast<uint16_t>((heading + detour) & kAngleMask);
     scratch = HeldPosition(creature);
     if (speed != 0) {
-      Advance(scratch, speed, creature.word_0x1C_28);
+      AdvanceAlongHeading(scratch, speed, creature.word_0x1C_28);
     }
     if (MoveAllowed(creature, scratch)) {
       MoveThingTo(&creature, scratch);
@@ -198,7 +205,8 @@ void CreatureEvade(Thing& creature) {
   // kept: the dodge makes no terrain or tile test.
   const int side = (creature.word_0x24_36 & 1) ? 512 : -512;
   Axis3D at = creature.array_0x4C_76;
-  Advance(at, creature.word_0x2C_44 * 48, static_cast<uint16_t>(hunter.word_0x1C_28 + side));
+  AdvanceAlongHeading(at, creature.word_0x2C_44 * 48,
+                      static_cast<uint16_t>(hunter.word_0x1C_28 + side));
   MoveThingTo(&creature, at);
   --creature.word_0x2C_44;
 }

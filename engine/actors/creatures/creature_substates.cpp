@@ -107,15 +107,13 @@ bool InViewCone(const Thing& creature, uint16_t direction) {
   return AngleDifference(creature.word_0x1C_28, direction) < TypeOf(creature).halfViewCone;
 }
 
-bool PlayerSearch(Thing& creature, uint8_t base) {
-  if (creature.byte_0x39_57 == 0) {
-    return false;
-  }
+Thing* NearestPlayerInSight(const Thing& creature, PlayerOwners owners) {
   Thing* nearest = nullptr;
   uint32_t nearestDistance = 0;
   const uint32_t reach = RangeSquared(creature);
   ForEachInList(TurnThingLists[kTurnListLivingPlayers], [&](Thing* player) {
-    if (player->struct_byte_0xc_12_15 & kCreatureNotTarget) {
+    if ((player->struct_byte_0xc_12_15 & kCreatureNotTarget) ||
+        (owners == PlayerOwners::Others && player->word_0x1A_26 == creature.word_0x1A_26)) {
       return;
     }
     const uint32_t distance = HorizontalDistanceSquared(creature, *player);
@@ -125,6 +123,14 @@ bool PlayerSearch(Thing& creature, uint8_t base) {
       nearestDistance = distance;
     }
   });
+  return nearest;
+}
+
+bool PlayerSearch(Thing& creature, uint8_t base) {
+  if (creature.byte_0x39_57 == 0) {
+    return false;
+  }
+  Thing* nearest = NearestPlayerInSight(creature, PlayerOwners::All);
   if (nearest == nullptr) {
     return false;
   }

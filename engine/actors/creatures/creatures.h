@@ -75,6 +75,11 @@ uint16_t DirectionTo(const Thing& from, const Thing& to);
 uint32_t HorizontalDistanceSquared(const Thing& a, const Thing& b);
 uint32_t RangeSquared(const Thing& creature);
 bool InViewCone(const Thing& creature, uint16_t direction);
+// Whose player things a search may find: all, or only those of another owner index.
+enum class PlayerOwners { All, Others };
+// The nearest player thing within range inside the view cone (things marked as no target
+// skipped); null when none.
+Thing* NearestPlayerInSight(const Thing& creature, PlayerOwners owners);
 // The nearest player thing in the view cone within range becomes the target: attack, or
 // flee for timid kinds. True when one was found (only while the creature is awake).
 bool PlayerSearch(Thing& creature, uint8_t base);
@@ -111,6 +116,10 @@ void MarkWizardKiller(const Thing& creature);
 int CreatureMoveStep(Thing& creature);
 // The creature's position with its height band applied where it stands (above the ground it
 // sinks by the record's step, and never below ground + the minimum height).
+// Moves `at` by `distance` along `heading` (any 16-bit value; the table takes its 11 bits).
+void AdvanceAlongHeading(Axis3D& at, int distance, uint16_t heading);
+// Stores the position, relinking the creature when it changes cells.
+void StoreCreaturePosition(Thing& creature, const Axis3D& at);
 Axis3D HeldPosition(const Thing& creature);
 void CreatureKeepHeight(Thing& creature);
 void CreatureBob(Thing& creature);
@@ -120,6 +129,8 @@ void CreatureEvade(Thing& creature);
 
 int CreatureShootFireMissile(Thing& attacker, Thing& target);
 int ArcherShoot(Thing& attacker, Thing& target);
+// Kind 15's arrow: it carries the shooter's own aim marks and the damage its creation gives.
+int TerrainShooterShoot(Thing& attacker, Thing& target);
 int SkeletonThrow(Thing& attacker, Thing& target);
 int CreatureShootBolt(Thing& attacker, Thing& target);
 int CreatureShootHeavyBolt(Thing& attacker, Thing& target);
@@ -159,4 +170,7 @@ int Kind27Part11(Thing* head, int move);
 void ArcherAimPose(Thing* creature);
 void SkeletonTurnToTarget(Thing* creature);
 void TimidCreatureAttack(Thing* creature);
+// Kind 15's movement step, instead of CreatureMoveStep: false when the creature stood on a
+// tile its kind may not enter and now dies.
+bool KindTerrainProbe(Thing& creature);
 int Kind18Damage(Thing* creature);
