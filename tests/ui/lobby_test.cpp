@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "engine/net/roster.h"
 #include "engine/shell/core/floor_hook.h"
 #include "engine/shell/core/game_state.h"
+#include "engine/ui/draw/menu_screen.h"
 #include "engine/ui/menus/lobby.h"
 #include "engine/ui/menus/menus.h"
 #include "engine/ui/ui.h"
@@ -80,9 +82,9 @@ TEST_F(LobbyTest, ButtonsBecomeRequestsAndStartEndsTheLobbyWithTheMatch) {
     }
   };
   EXPECT_TRUE(LobbyScreen());
-  const std::vector<Sent> expected = {{kLobbyJoin, 50}, {0, 50}, {kLobbySetValue, 51},
-                                      {0, 51},          {kLobbyNextColour, 51}, {0, 51},
-                                      {kLobbyStart, 51}};
+  const std::vector<Sent> expected = {
+      {kLobbyJoin, 50},       {0, 50}, {kLobbySetValue, 51}, {0, 51},
+      {kLobbyNextColour, 51}, {0, 51}, {kLobbyStart, 51}};
   EXPECT_EQ(sent_, expected);
   EXPECT_EQ(colours[1], 7) << "the holder gave the joining slot a free colour";
   EXPECT_EQ(colours.back(), 0) << "next colour from 7";
@@ -220,6 +222,81 @@ TEST_F(LobbyTest, AnAutomatedRunGoesFromTheMainMenuToTheStartedMatch) {
   EXPECT_GT(frames_, 181) << "the host waits for a settled lobby";
   EXPECT_LT(frames_, 190);
   EXPECT_EQ(NodeNamePrefix, "GLOA20") << "the automated run takes session 0";
+}
+
+class LobbyFrameTest : public LobbyTest {
+ protected:
+  LobbyFrameTest() {
+    MenuPalette = palette_;
+    lobby().menuPalette = palette_;
+    lobby().LobbySlot = 0;
+    lobby().records[0].value = 50;
+  }
+  ~LobbyFrameTest() override {
+    MenuPalette = savedPalette_;
+    PortraitState = kPortraitReset;
+    PortraitFade = 0;
+  }
+  uint8_t palette_[768] = {};
+  uint8_t* savedPalette_ = MenuPalette;
+};
+
+TEST_F(LobbyFrameTest, AColourChangeFadesThePortraitOutAndClearsItsArea) {
+  std::memset(palette_, 40, sizeof palette_);
+  for (int row = 111; row < 480; ++row) {
+    std::memset(ScreenBuffer + row * 640 + 208, row % 2 ? 200 : 100, 200);
+  }
+  ScreenBuffer[110 * 640 + 208] = 200;  // above the area
+  ScreenBuffer[479 * 640 + 408] = 200;  // right of it
+  PortraitState = kPortraitFadeOut;
+  PortraitFade = 0;
+  int frames = 0;
+  while (PortraitState == kPortraitFadeOut && frames < 40) {
+    StepPortrait(lobby());
+    ++frames;
+  }
+  EXPECT_EQ(frames, 16) << "16 steps of 16 reach 255";
+  EXPECT_EQ(PortraitState, kPortraitLoad);
+  EXPECT_EQ(ScreenBuffer[111 * 640 + 208], 0) << "row 111 held 200: above 158";
+  EXPECT_EQ(ScreenBuffer[112 * 640 + 208], 100) << "100 is not the portrait's";
+  EXPECT_EQ(ScreenBuffer[479 * 640 + 407], 0);
+  EXPECT_EQ(ScreenBuffer[479 * 640 + 408], 200) << "right of the area untouched";
+  EXPECT_EQ(ScreenBuffer[110 * 640 + 208], 200) << "above the area untouched";
+  // The dimming rounds c x k / 256 down, so it stops at 1.
+  EXPECT_EQ(palette_[200 * 3], 1) << "portrait entries dimmed";
+  EXPECT_EQ(palette_[148 * 3], 1);
+  EXPECT_EQ(palette_[150 * 3], 40) << "other entries keep their colour";
+  EXPECT_EQ(palette_[255 * 3], 40);
+}
+
+TEST_F(LobbyFrameTest, RestoringMovesDimmedEntriesTowardTheSavedPalette) {
+  std::memset(palette_, 40, sizeof palette_);
+  PortraitState = kPortraitLoad;
+  StepPortrait(lobby());  // saves the palette the portrait fades in toward
+  EXPECT_EQ(PortraitState, kPortraitFadeIn);
+  std::memset(palette_, 0, sizeof palette_);
+  RestorePortraitPalette(128);
+  EXPECT_EQ(palette_[200 * 3], 20) << "below the saved 40: 40 x 128 / 256";
+  EXPECT_EQ(palette_[100 * 3], 0) << "outside the portrait entries";
+  RestorePortraitPalette(300);
+  EXPECT_EQ(palette_[200 * 3], 39) << "k is capped at 255";
+  palette_[201 * 3] = 63;
+  RestorePortraitPalette(16);
+  EXPECT_EQ(palette_[201 * 3], 40) << "at or above the saved value it becomes the saved value";
+}
+
+TEST_F(LobbyFrameTest, OtherPlayersColoursGoToTheirPaletteEntries) {
+  script_ = [&](int, LobbyRecord* records) {
+    records[2].present = 1;
+    records[2].request = frames_ == 1 ? kLobbyJoin : 0;
+  };
+  EXPECT_FALSE(LobbyFrame());
+  EXPECT_FALSE(LobbyFrame());
+  const uint8_t* own = palette_ + 134 * 3;
+  const uint8_t* other = palette_ + 138 * 3;
+  EXPECT_EQ(std::vector<uint8_t>(own, own + 6), std::vector<uint8_t>(6, 0)) << "not the own";
+  EXPECT_NE(std::vector<uint8_t>(other, other + 6), std::vector<uint8_t>(6, 0));
+  EXPECT_NE(lobby().LobbyColourTable[2], lobby().LobbyColourTable[0]) << "a free colour";
 }
 
 }  // namespace

@@ -102,7 +102,8 @@ TEST_F(MenuButtonsTest, ADisabledButtonDoesNotReact) {
   EXPECT_TRUE(Pressed().empty());
   EXPECT_TRUE(Highlighted().empty());
   Button(kMultiplayer).enabled = 1;
-  Input(static_cast<int16_t>(Button(kMultiplayer).x + 1), static_cast<int16_t>(Button(kMultiplayer).y + 1));
+  Input(static_cast<int16_t>(Button(kMultiplayer).x + 1),
+        static_cast<int16_t>(Button(kMultiplayer).y + 1));
   MainMenuButtons();
   EXPECT_EQ(Highlighted(), std::vector<int>{kMultiplayer}) << "enabled, the pointer lights it";
   EXPECT_TRUE(Pressed().empty()) << "without a click";

@@ -88,8 +88,8 @@ void StartMatch(LobbyData& lobby) {
     std::string colours;
     for (int slot = 0; slot < 8; ++slot) {
       if (lobby.records[slot].present) {
-        colours += "s" + std::to_string(slot) + "=c" +
-                   std::to_string(lobby.LobbyColourTable[slot]) + " ";
+        colours +=
+            "s" + std::to_string(slot) + "=c" + std::to_string(lobby.LobbyColourTable[slot]) + " ";
       }
     }
     NetworkLog("AUTOTEST: colours %s\n", colours.c_str());

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/core/process_state.h"
 #include "engine/shell/core/process_exit.h"
+#include "engine/shell/core/process_state.h"
 #include "engine/shell/core/screen_state.h"
 #include "engine/ui/draw/frame_present.h"
 #include "engine/ui/draw/menu_screen.h"
@@ -76,7 +76,8 @@ void ClearPortraitArea() {
   }
   for (int row = 0; row < kAreaRows && kAreaY + row < kScreenHeight; ++row) {
     uint8_t* line = ScreenBuffer + (kAreaY + row) * ScreenWidth + kAreaX;
-    std::replace_if(line, line + kAreaWidth, [](uint8_t p) { return p >= kAreaFirstColour; }, 0);
+    std::replace_if(
+        line, line + kAreaWidth, [](uint8_t p) { return p >= kAreaFirstColour; }, 0);
   }
 }
 
@@ -129,6 +130,7 @@ void DrawPortrait() {
 
 void DimPortraitPalette(int k) {
   k = std::min(k, 255);
+  // kept: c x k / 256 rounds down, so a component of 1 is never dimmed to 0.
   ForPortraitEntries([k](uint8_t& c, uint8_t) { c = static_cast<uint8_t>(c - c * k / 256); });
   ShowPaletteStep();
 }

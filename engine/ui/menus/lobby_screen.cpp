@@ -40,8 +40,8 @@ LobbyData FrontEndLobby;
 
 // Two 6-bit R, G, B triples per wizard colour: its light and its dark shade.
 constexpr uint8_t kPlayerColours[8][2][3] = {
-    {{63, 16, 16}, {40, 6, 6}},  {{16, 24, 63}, {6, 10, 40}}, {{16, 56, 16}, {6, 34, 6}},
-    {{63, 58, 16}, {42, 36, 6}}, {{48, 16, 56}, {28, 6, 36}}, {{16, 56, 56}, {6, 34, 34}},
+    {{63, 16, 16}, {40, 6, 6}},  {{16, 24, 63}, {6, 10, 40}},  {{16, 56, 16}, {6, 34, 6}},
+    {{63, 58, 16}, {42, 36, 6}}, {{48, 16, 56}, {28, 6, 36}},  {{16, 56, 56}, {6, 34, 34}},
     {{63, 36, 10}, {42, 20, 4}}, {{60, 60, 60}, {36, 36, 36}},
 };
 
@@ -128,9 +128,8 @@ void StartLobby(LobbyData& lobby) {
   }
   own.request = kLobbyJoin;
   if (AutoTest()) {
-    NetworkLog("AUTOTEST: level selection reached, myIdx=%d token=%d server=%d\n",
-               lobby.LobbySlot, NetSlotTable.tokenHolder,
-               NetSlotTable.tokenHolder == lobby.LobbySlot ? 1 : 0);
+    NetworkLog("AUTOTEST: level selection reached, myIdx=%d token=%d server=%d\n", lobby.LobbySlot,
+               NetSlotTable.tokenHolder, NetSlotTable.tokenHolder == lobby.LobbySlot ? 1 : 0);
   }
 }
 
@@ -217,7 +216,8 @@ int JoinSession(MenuButton& button) {
 
 bool LobbyScreen() {
   LobbyData& lobby = ActiveLobby();
-  std::snprintf(SharedText(), ProcessBuffersRecord::kTextBufferBytes, "GLOA%d", lobby.LobbySession + 20);
+  std::snprintf(SharedText(), ProcessBuffersRecord::kTextBufferBytes, "GLOA%d",
+                lobby.LobbySession + 20);
   lobby.LobbySlot = static_cast<int16_t>(ResetNetworkGameState());
   if (lobby.LobbySlot < 0) {
     SetPointerSprite(MenuSprite(kMenuPointerSprite));

@@ -34,16 +34,16 @@ const MenuButton kInitialLobbyButtons[kLobbyButtons + 1] = {
     MenuButton{},
 };
 
-const char* const kLevelNames[] = {"Thrull",  "Keevur",  "Braak",    "Trapox", "Hibren Zhor",
-                                   "Jinople", "Dethrem", "Canquin", "Zephulum", "Verune",
-                                   "0"};
+const char* const kLevelNames[] = {"Thrull",      "Keevur",  "Braak",   "Trapox",
+                                   "Hibren Zhor", "Jinople", "Dethrem", "Canquin",
+                                   "Zephulum",    "Verune",  "0"};
 
 }  // namespace
 
-MenuButton LobbyButtonList[kLobbyButtons + 1] = {
-    kInitialLobbyButtons[0], kInitialLobbyButtons[1], kInitialLobbyButtons[2],
-    kInitialLobbyButtons[3], kInitialLobbyButtons[4], kInitialLobbyButtons[5],
-    kInitialLobbyButtons[6]};
+MenuButton LobbyButtonList[kLobbyButtons + 1] = {kInitialLobbyButtons[0], kInitialLobbyButtons[1],
+                                                 kInitialLobbyButtons[2], kInitialLobbyButtons[3],
+                                                 kInitialLobbyButtons[4], kInitialLobbyButtons[5],
+                                                 kInitialLobbyButtons[6]};
 
 void ResetLobbyButtons() {
   std::copy(std::begin(kInitialLobbyButtons), std::end(kInitialLobbyButtons), LobbyButtonList);

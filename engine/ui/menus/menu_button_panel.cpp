@@ -60,8 +60,7 @@ void DrawPanelBox(int16_t x, int16_t y, int16_t height, const char* caption) {
   FillRect(x, y, 1, height, border);
   FillRect(static_cast<int16_t>(x + kMenuPanelWidth - 1), y, 1, height, border);
   if (caption != nullptr) {
-    DrawTextBox(caption, x, x + kMenuPanelWidth, y + 4, kShadedMenuBox, MenuPanelTextColour(),
-                0);
+    DrawTextBox(caption, x, x + kMenuPanelWidth, y + 4, kShadedMenuBox, MenuPanelTextColour(), 0);
   }
 }
 
@@ -108,8 +107,8 @@ int16_t UpdateMenuButton(MenuButtonPanel& panel) {
     return 0;
   }
   if (panel.result == 0) {
-    panel.slide = panel.slide == 0 ? int16_t{1}
-                                   : std::min<int16_t>(panel.slide + kSlideStep, panel.size);
+    panel.slide =
+        panel.slide == 0 ? int16_t{1} : std::min<int16_t>(panel.slide + kSlideStep, panel.size);
   } else {
     panel.slide = static_cast<int16_t>(panel.slide - kSlideStep);
     if (panel.slide < 0) {
@@ -121,8 +120,8 @@ int16_t UpdateMenuButton(MenuButtonPanel& panel) {
   }
   const bool captionFits = panel.slide > FontLineHeight() + 10 && panel.titleText >= 0;
   const char* caption = captionFits ? GameText(panel.titleText) : nullptr;
-  const int16_t answer = DrawMenuButtonPanel(panel.x, panel.y, panel.slide, panel, caption,
-                                             panel.style);
+  const int16_t answer =
+      DrawMenuButtonPanel(panel.x, panel.y, panel.slide, panel, caption, panel.style);
   if (answer != 0 && panel.result == 0) {
     panel.result = answer;
   }

@@ -192,8 +192,8 @@ ButtonListStep StepMenuButtonList(MenuButton* buttons, const MenuHelpLine* help,
 
 int MainMenuButtons() {
   PressAutomatedButtons();
-  const ButtonListStep step = StepMenuButtonList(MainMenuButtonList, MainMenuHelpLines,
-                                                 MainMenuHelpLine);
+  const ButtonListStep step =
+      StepMenuButtonList(MainMenuButtonList, MainMenuHelpLines, MainMenuHelpLine);
   if (step.finished == nullptr || step.finished->result == 0) {
     return 0;
   }

@@ -24,8 +24,8 @@ void StepWaitPointer() {
   const uint32_t now = MenuTime();
   if (now - LastWaitStep >= kWaitStepCentiseconds) {
     LastWaitStep = now;
-    WaitSprite = WaitSprite >= kLastWaitSprite ? kFirstWaitSprite
-                                               : static_cast<int16_t>(WaitSprite + 1);
+    WaitSprite =
+        WaitSprite >= kLastWaitSprite ? kFirstWaitSprite : static_cast<int16_t>(WaitSprite + 1);
   }
   SetPointerSprite(MenuSprite(WaitSprite));
 }
