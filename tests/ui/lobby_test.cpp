@@ -161,6 +161,8 @@ TEST_F(LobbyTest, LevelsStayWithinTheNetworkLevelsAndTheHostKeepsItsLobby) {
   EXPECT_STREQ(LobbyLevelName(54), "Hibren Zhor");
   EXPECT_STREQ(LobbyLevelName(60), "0");
   EXPECT_STREQ(LobbyLevelName(61), "");
+  EXPECT_EQ(LobbyLevelLine(50), "1. Thrull");
+  EXPECT_EQ(LobbyLevelLine(59), "10. Verune");
 }
 
 TEST_F(LobbyTest, TheSessionNumberTypedOnTheButtonNamesTheNodes) {

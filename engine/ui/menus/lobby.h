@@ -2,6 +2,7 @@
 // The multiplayer lobby's own pieces: its buttons and their requests, the level names, the
 // wizard portrait and its fades, and the automation of test runs.
 #include <cstdint>
+#include <string>
 
 #include "engine/net/net.h"
 #include "engine/ui/menus/menus.h"
@@ -24,6 +25,9 @@ void RunLobbyAction(uint32_t action);
 inline constexpr int kFirstLobbyLevel = 50;
 inline constexpr int kLastLobbyLevel = 59;
 const char* LobbyLevelName(int level);
+// The level as the lobby shows it: its number counted from the first network level, and its
+// name ("1. " and the name of level 50).
+std::string LobbyLevelLine(int level);
 
 // The wizard portrait: 1 load, 2 fading out, 3 fading in, 4 shown, 5 reset.
 enum PortraitStep : int16_t {

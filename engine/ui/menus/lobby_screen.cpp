@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/net/message_log.h"
 #include "engine/net/net.h"
@@ -68,14 +69,11 @@ void DrawPressedAndHoveredButtons() {
 void DrawSessionAndLevel(const LobbyData& lobby) {
   const uint8_t text = MenuPanelTextColour();
   const uint8_t black = NearestPaletteColour(MenuPaletteOrGame(), 0, 0, 0);
-  char line[64];
-  std::snprintf(line, sizeof line, "%d", lobby.LobbySession);
   FillRect(370, 14, 40, 14, black);
-  DrawMenuStringCentred(line, 370, 410, 18, text);
+  DrawMenuStringCentred(std::to_string(lobby.LobbySession).c_str(), 370, 410, 18, text);
   FillRect(246, 14, 109, 14, black);
   const int level = static_cast<int8_t>(lobby.records[lobby.LobbySlot & 7].value);
-  std::snprintf(line, sizeof line, "%d. %s", level - 49, LobbyLevelName(level));
-  DrawMenuStringCentred(line, 246, 354, 14, text);
+  DrawMenuStringCentred(LobbyLevelLine(level).c_str(), 246, 354, 14, text);
 }
 
 // The other present slots' colours into the lobby's palette entries; the palette is set only

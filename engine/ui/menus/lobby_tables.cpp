@@ -1,6 +1,7 @@
 // The lobby's buttons and the names of the network levels, as the front end's data holds them.
 #include <algorithm>
 #include <iterator>
+#include <string>
 
 #include "engine/ui/menus/lobby.h"
 #include "engine/ui/menus/menu_button_list.h"
@@ -55,4 +56,8 @@ const char* LobbyLevelName(int level) {
     return "";
   }
   return kLevelNames[index];
+}
+
+std::string LobbyLevelLine(int level) {
+  return std::to_string(level - (kFirstLobbyLevel - 1)) + ". " + LobbyLevelName(level);
 }
