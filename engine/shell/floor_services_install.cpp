@@ -6,17 +6,15 @@
 #include "engine/shell/level_lifecycle.h"
 #include "engine/shell/save_game.h"
 #include "engine/shell/shell_services.h"
+#include "engine/ui/menus/menus.h"
 #include "engine/ui/output/palette_output.h"
 #include "engine/ui/ui.h"
 #include "regression/harness.h"
 
 namespace {
 
-// The lobby's data until the front end's lobby holds it.
-LobbyData FrontEndLobby;
-
 void InstallNetGameHooks() {
-  NetGameHooks.lobby = &FrontEndLobby;
+  InstallLobbyNetHooks();
   NetGameHooks.setPalette.Set(SetPalette);
   NetGameHooks.castleTakeDown.Set(CastleTakeDown);
   NetGameHooks.inLevel.Set([] { return InLevelFlag != 0; });

@@ -132,6 +132,8 @@ void DrawLevelResultPanel(int16_t level);
 
 // One frame of a button list; true when an action asks to leave the main menu.
 int MainMenuButtons();
+// The main menu's help line starts over: cycling from its first record, the step timer now.
+void ResetMenuHelpLine();
 void LobbyButtons();
 // True when `action` has finished this frame (the button is released).
 bool RunMenuButtonAction(uint32_t action, MenuButton& button);
@@ -151,6 +153,8 @@ bool LobbyFrame();
 void DimPortraitPalette(int k);
 void RestorePortraitPalette(int k);
 void DrawNetworkResetFrame();
+// Gives the network level the lobby's data and its reset frame (the game's start-up).
+void InstallLobbyNetHooks();
 
 // The intro, the logo and the cut-scenes.
 void IntroScreen(int variant);

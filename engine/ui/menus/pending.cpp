@@ -59,50 +59,10 @@ VELKOR_PENDING int LevelSelectScreen(MenuButton* button) {
 VELKOR_PENDING void DrawLevelResultPanel(int16_t level) {
   VELKOR_PENDING_BODY(DrawLevelResultPanel, level);
 }
-VELKOR_PENDING int MainMenuButtons() {
-  VELKOR_PENDING_BODY(MainMenuButtons);
-  return 0;
-}
-VELKOR_PENDING void LobbyButtons() { VELKOR_PENDING_BODY(LobbyButtons); }
-VELKOR_PENDING bool RunMenuButtonAction(uint32_t action, MenuButton& button) {
-  VELKOR_PENDING_BODY(RunMenuButtonAction, action, button);
-  return false;
-}
-VELKOR_PENDING int16_t UpdateMenuButton(MenuButtonPanel& panel) {
-  VELKOR_PENDING_BODY(UpdateMenuButton, panel);
-  return 0;
-}
-VELKOR_PENDING int16_t DrawMenuButtonPanel(int16_t x, int16_t y, int16_t height,
-                                           MenuButtonPanel& panel, const char* caption,
-                                           uint8_t kind) {
-  VELKOR_PENDING_BODY(DrawMenuButtonPanel, x, y, height, panel, caption, kind);
-  return 0;
-}
-VELKOR_PENDING int EnterPlayerName(MenuButton& button) {
-  VELKOR_PENDING_BODY(EnterPlayerName, button);
-  return 0;
-}
 VELKOR_PENDING int ChooseControlMode(MenuButton& button) {
   VELKOR_PENDING_BODY(ChooseControlMode, button);
   return 0;
 }
-VELKOR_PENDING int JoinSession(MenuButton& button) {
-  VELKOR_PENDING_BODY(JoinSession, button);
-  return 0;
-}
-VELKOR_PENDING bool LobbyScreen() {
-  VELKOR_PENDING_BODY(LobbyScreen);
-  return false;
-}
-VELKOR_PENDING bool LobbyFrame() {
-  VELKOR_PENDING_BODY(LobbyFrame);
-  return false;
-}
-VELKOR_PENDING void DimPortraitPalette(int k) { VELKOR_PENDING_BODY(DimPortraitPalette, k); }
-VELKOR_PENDING void RestorePortraitPalette(int k) {
-  VELKOR_PENDING_BODY(RestorePortraitPalette, k);
-}
-VELKOR_PENDING void DrawNetworkResetFrame() { VELKOR_PENDING_BODY(DrawNetworkResetFrame); }
 VELKOR_PENDING void IntroScreen(int variant) { VELKOR_PENDING_BODY(IntroScreen, variant); }
 VELKOR_PENDING void LogoScreen() { VELKOR_PENDING_BODY(LogoScreen); }
 VELKOR_PENDING void PlayLevelCutScene() { VELKOR_PENDING_BODY(PlayLevelCutScene); }

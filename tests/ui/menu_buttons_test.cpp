@@ -1,0 +1,377 @@
+// The front end's buttons: a running action holds its button, Escape and disabled buttons,
+// the help line's cycling and hover, the sliding panel's answers, the quit panel end to end and
+// the player name field.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/shell/core/game_state.h"
+#include "engine/shell/core/pending.h"
+#include "engine/shell/core/shell_globals.h"
+#include "engine/ui/menus/menu_button_list.h"
+#include "engine/ui/menus/menu_panel_layout.h"
+#include "engine/ui/menus/menus.h"
+#include "engine/ui/ui.h"
+#include "tests/ui/menu_fixture.h"
+
+namespace {
+
+constexpr int kLevelMap = 0;
+constexpr int kPlayerName = 1;
+constexpr int kMultiplayer = 2;
+constexpr int kLoad = 5;
+constexpr int kQuit = 6;
+
+using MenuButtonsTest = MenuTest;
+
+MenuButton& Button(int index) { return MainMenuButtonList[index]; }
+
+std::vector<int> Pressed() {
+  std::vector<int> pressed;
+  for (int i = 0; i < kMainMenuButtons; ++i) {
+    if (Button(i).pressed) {
+      pressed.push_back(i);
+    }
+  }
+  return pressed;
+}
+
+std::vector<int> Highlighted() {
+  std::vector<int> lit;
+  for (int i = 0; i < kMainMenuButtons; ++i) {
+    if (Button(i).highlighted) {
+      lit.push_back(i);
+    }
+  }
+  return lit;
+}
+
+TEST_F(MenuButtonsTest, ARunningActionHoldsItsButtonAndLocksTheOthers) {
+  int calls = 0;
+  ScopedPendingFake<&LoadCampaignScreen> load([&](MenuButton& button) {
+    ++calls;
+    EXPECT_EQ(&button, &Button(kLoad));
+    return calls < 4 ? 0 : 1;
+  });
+  ClickAt(Button(kLoad));
+  EXPECT_EQ(MainMenuButtons(), 0);
+  EXPECT_EQ(Pressed(), std::vector<int>{kLoad});
+  EXPECT_EQ(calls, 0) << "a press runs from the next frame";
+  for (int frame = 1; frame <= 3; ++frame) {
+    SCOPED_TRACE(frame);
+    ClickAt(Button(kLevelMap));
+    EXPECT_EQ(MainMenuButtons(), 0);
+    EXPECT_EQ(calls, frame);
+    EXPECT_EQ(Pressed(), std::vector<int>{kLoad}) << "no other button can be pressed";
+  }
+  const int clears = clears_;
+  Input(0, 0);
+  EXPECT_EQ(MainMenuButtons(), 0) << "finished without a result stays in the menu";
+  EXPECT_EQ(calls, 4);
+  EXPECT_TRUE(Pressed().empty());
+  EXPECT_EQ(clears_, clears + 1) << "the input is cleared when the action finishes";
+}
+
+TEST_F(MenuButtonsTest, EscapePressesTheQuitButtonWhereverThePointerIs) {
+  struct Case {
+    const char* name;
+    int16_t x, y;
+    uint8_t buttons;
+  };
+  const Case cases[] = {
+      {"pointer nowhere", 5, 5, 0},
+      {"pointer on the map button", 210, 70, 0},
+      {"click on the map button", 210, 70, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetMainMenuTables();
+    Input(c.x, c.y, c.buttons, kScanEscape);
+    MainMenuButtons();
+    EXPECT_EQ(Pressed(), std::vector<int>{kQuit});
+  }
+}
+
+TEST_F(MenuButtonsTest, ADisabledButtonDoesNotReact) {
+  Button(kMultiplayer).enabled = 0;  // no network
+  ClickAt(Button(kMultiplayer));
+  MainMenuButtons();
+  EXPECT_TRUE(Pressed().empty());
+  EXPECT_TRUE(Highlighted().empty());
+  Button(kMultiplayer).enabled = 1;
+  Input(static_cast<int16_t>(Button(kMultiplayer).x + 1),
+        static_cast<int16_t>(Button(kMultiplayer).y + 1));
+  MainMenuButtons();
+  EXPECT_EQ(Highlighted(), std::vector<int>{kMultiplayer}) << "enabled, the pointer lights it";
+  EXPECT_TRUE(Pressed().empty()) << "without a click";
+}
+
+// The button of a help record's kind.
+int ButtonOfHelpLine(int line) {
+  for (int i = 0; i < kMainMenuButtons; ++i) {
+    if (Button(i).kind == MainMenuHelpLines[line].buttonKind) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+TEST_F(MenuButtonsTest, TheHelpLineCyclesEveryTwoSecondsAndFollowsTheHoveredButton) {
+  GameOptions.help = 1;
+  ResetMenuHelpLine();
+  auto frame = [&](uint32_t at, int16_t x = 0, int16_t y = 0) {
+    now_ = at;
+    Input(x, y);
+    MainMenuButtons();
+  };
+  frame(1000);
+  EXPECT_EQ(MainMenuHelpLine.current, 0);
+  EXPECT_EQ(Highlighted(), std::vector<int>{ButtonOfHelpLine(0)});
+  frame(1199);
+  EXPECT_EQ(MainMenuHelpLine.current, 0);
+  frame(1200);
+  EXPECT_EQ(MainMenuHelpLine.current, 1);
+  EXPECT_EQ(Highlighted(), std::vector<int>{ButtonOfHelpLine(1)});
+  for (int step = 2; step <= 9; ++step) {
+    frame(1000 + 200 * step);
+  }
+  EXPECT_EQ(MainMenuHelpLine.current, 0) << "wraps after the ninth record";
+
+  // Hovering the load button shows its own record as long as the pointer stays.
+  const MenuButton& load = Button(kLoad);
+  for (uint32_t at : {3000u, 3400u, 3800u}) {
+    frame(at, static_cast<int16_t>(load.x + 1), static_cast<int16_t>(load.y + 1));
+    EXPECT_EQ(MainMenuHelpLine.mode, HelpLineMode::kHovered);
+    EXPECT_EQ(MainMenuHelpLines[MainMenuHelpLine.current].buttonKind, load.kind);
+    EXPECT_EQ(Highlighted(), std::vector<int>{kLoad});
+  }
+  const int shown = MainMenuHelpLine.current;
+  frame(3801);
+  EXPECT_TRUE(Highlighted().empty()) << "no help line for two seconds after leaving";
+  frame(3999);
+  EXPECT_TRUE(Highlighted().empty());
+  frame(4000);
+  EXPECT_EQ(MainMenuHelpLine.current, shown + 1) << "cycling resumes after the last shown";
+  EXPECT_EQ(Highlighted(), std::vector<int>{ButtonOfHelpLine(shown + 1)});
+
+  GameOptions.help = 0;
+  frame(5000);
+  EXPECT_TRUE(Highlighted().empty()) << "help off: no line";
+}
+
+TEST_F(MenuButtonsTest, AnActionBackToTheMenuReloadsTheMenuAndClearsResultTwo) {
+  struct Case {
+    const char* name;
+    int32_t result;
+    int expected;
+    int32_t resultAfter;
+  };
+  const Case cases[] = {
+      {"finished, stays in the menu", 0, 0, 0},
+      {"back to the menu", 1, 1, 1},
+      {"back to the menu, reset when seen", 2, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetMainMenuTables();
+    pictureSets_.clear();
+    ScopedPendingFake<&LoadCampaignScreen> load([&](MenuButton& button) {
+      button.result = c.result;
+      return 1;
+    });
+    ClickAt(Button(kLoad));
+    MainMenuButtons();
+    Input(0, 0);
+    EXPECT_EQ(MainMenuButtons(), c.expected);
+    EXPECT_EQ(Button(kLoad).result, c.resultAfter);
+    EXPECT_EQ(pictureSets_.size(), static_cast<std::size_t>(c.expected));
+  }
+}
+
+TEST_F(MenuButtonsTest, RegressionModeZeroGoesStraightToTheMap) {
+  CommandLineOptions.mode_test_regressions = 0;
+  int maps = 0;
+  ScopedPendingFake<&LevelSelectScreen> map([&](MenuButton* button) {
+    ++maps;
+    EXPECT_EQ(button, &Button(kLevelMap));
+    return 1;
+  });
+  MainMenuButtons();
+  EXPECT_EQ(maps, 1);
+}
+
+// --- The sliding panel.
+
+class MenuPanelTest : public MenuTest {
+ protected:
+  MenuPanelTest() {
+    panel_.x = 100;
+    panel_.y = 50;
+    panel_.size = 80;
+    panel_.titleText = -1;
+  }
+  int16_t ButtonTop() const { return static_cast<int16_t>(panel_.y + panel_.size - 16 - 6); }
+  MenuButtonPanel panel_;
+};
+
+TEST_F(MenuPanelTest, ItOpensBySixteenAnswersOnceOpenAndReportsWhenClosed) {
+  const int16_t top = ButtonTop();
+  const int16_t ok = static_cast<int16_t>(panel_.x + 15 + 1);
+  const int16_t cancel = static_cast<int16_t>(panel_.x + kMenuPanelWidth - 15 - 40 + 1);
+  struct Case {
+    const char* name;
+    int16_t x, y;
+    uint8_t buttons, scan;
+    int16_t result;
+  };
+  const Case cases[] = {
+      {"click on OK", ok, top, 1, 0, 1},
+      {"Enter", 0, 0, 0, kScanEnter, 1},
+      {"click on cancel", cancel, top, 1, 0, 2},
+      {"Escape", 0, 0, 0, kScanEscape, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<int16_t> slides;
+    for (int frame = 0; frame < 6; ++frame) {
+      Input(c.x, c.y, c.buttons, c.scan);
+      if (frame < 5) {
+        // Until it is fully open the same input does nothing.
+        EXPECT_EQ(UpdateMenuButton(panel_), 0);
+        EXPECT_EQ(panel_.result, 0);
+      } else {
+        EXPECT_EQ(UpdateMenuButton(panel_), 0);
+      }
+      slides.push_back(panel_.slide);
+    }
+    EXPECT_EQ(slides, (std::vector<int16_t>{1, 17, 33, 49, 65, 80}));
+    EXPECT_EQ(panel_.result, c.result) << "the answer of the fully open panel";
+    std::vector<int16_t> closing;
+    int16_t answer = 0;
+    for (int frame = 0; frame < 10 && answer == 0; ++frame) {
+      Input(0, 0);
+      answer = UpdateMenuButton(panel_);
+      closing.push_back(panel_.slide);
+    }
+    EXPECT_EQ(closing, (std::vector<int16_t>{64, 48, 32, 16, 0, 0}));
+    EXPECT_EQ(answer, c.result);
+    EXPECT_EQ(panel_.result, 0);
+  }
+}
+
+TEST_F(MenuPanelTest, APanelWithoutPlaceDoesNothing) {
+  panel_.x = 0;
+  Key(kScanEnter);
+  EXPECT_EQ(UpdateMenuButton(panel_), 0);
+  EXPECT_EQ(panel_.slide, 0);
+}
+
+// --- The quit button end to end.
+
+TEST_F(MenuButtonsTest, QuitOkEndsTheFrontEndWithTheLocalPlayerLeaving) {
+  D41A0_0.LevelIndex_0xc = 2;
+  D41A0_0.array_0x2BDE[2].byte_0x004_2BE0_11234 = 0;
+  Key(kScanEscape);
+  MainMenuButtons();
+  int frames = 0;
+  while (Button(kQuit).panel.slide < Button(kQuit).panel.size && frames < 20) {
+    Input(0, 0);
+    MainMenuButtons();
+    ++frames;
+  }
+  EXPECT_EQ(frames, 6);
+  Key(kScanEnter);
+  MainMenuButtons();
+  while (FrontEndDone == 0 && frames < 40) {
+    Input(0, 0);
+    EXPECT_EQ(MainMenuButtons(), 0);
+    ++frames;
+  }
+  EXPECT_EQ(FrontEndDone, 1);
+  EXPECT_EQ(D41A0_0.array_0x2BDE[2].byte_0x004_2BE0_11234, 1);
+  EXPECT_TRUE(Pressed().empty());
+  D41A0_0.array_0x2BDE[2].byte_0x004_2BE0_11234 = 0;
+}
+
+TEST_F(MenuButtonsTest, QuitCancelOnlyClosesThePanel) {
+  Key(kScanEscape);
+  MainMenuButtons();
+  Repeat(6, [] { MainMenuButtons(); });
+  Key(kScanEscape);
+  MainMenuButtons();
+  Repeat(6, [] { MainMenuButtons(); });
+  EXPECT_EQ(FrontEndDone, 0);
+  EXPECT_EQ(LocalPlayerRecord().byte_0x004_2BE0_11234, 0);
+  EXPECT_TRUE(Pressed().empty());
+  EXPECT_EQ(Button(kQuit).panel.slide, 0);
+}
+
+// --- The player name.
+
+class PlayerNameTest : public MenuTest {
+ protected:
+  // Frames until the panel is more than half open (41 of 80).
+  void OpenHalf() {
+    MenuButton& button = MainMenuButtonList[kPlayerName];
+    while (button.panel.slide <= button.panel.size / 2) {
+      Input(0, 0);
+      EnterPlayerName(button);
+    }
+  }
+  int Type(uint8_t scan, uint8_t character) {
+    Input(0, 0, 0, scan, character);
+    return EnterPlayerName(MainMenuButtonList[kPlayerName]);
+  }
+  int Run(int frames) {
+    int finished = 0;
+    for (int i = 0; i < frames && finished == 0; ++i) {
+      Input(0, 0);
+      finished = EnterPlayerName(MainMenuButtonList[kPlayerName]);
+    }
+    return finished;
+  }
+};
+
+TEST_F(PlayerNameTest, TheFieldTakesElevenLettersDigitsAndBlanksUpperCased) {
+  D41A0_0.LevelIndex_0xc = 1;
+  Type(0, 'x');
+  EXPECT_EQ(MainMenuButtonList[kPlayerName].panel.slide, 1);
+  OpenHalf();
+  const std::string typed = "ab!-.c d9,efghijkl";
+  for (char c : typed) {
+    Type(0, static_cast<uint8_t>(c));
+  }
+  Type(kScanBackspace, 8);
+  Type(0, 'z');
+  Run(3);  // fully open
+  EXPECT_EQ(Type(kScanEnter, 13), 0);
+  EXPECT_EQ(Run(10), 1);
+  EXPECT_STREQ(D41A0_0.array_0x2BDE[1].WizardName_0x39f_2BFA_12157, "ABC D9EFGHZ");
+  EXPECT_STREQ(LocalPlayerName, "ABC D9EFGHZ");
+  std::memset(D41A0_0.array_0x2BDE[1].WizardName_0x39f_2BFA_12157, 0, 64);
+}
+
+TEST_F(PlayerNameTest, NothingIsTypedBeforeTheFieldIsHalfOpenAndCancelClearsThePendingName) {
+  std::strcpy(LocalPlayerName, "merlin");
+  Type(0, 'q');
+  Type(0, 'q');
+  OpenHalf();
+  Run(3);
+  Type(kScanEscape, 27);
+  EXPECT_EQ(Run(10), 1);
+  EXPECT_STREQ(LocalPlayerName, "");
+  EXPECT_STREQ(LocalPlayerRecord().WizardName_0x39f_2BFA_12157, "");
+
+  std::strcpy(LocalPlayerName, "merlin");
+  Type(0, 'q');
+  OpenHalf();
+  Run(3);
+  Type(kScanEnter, 13);
+  EXPECT_EQ(Run(10), 1);
+  EXPECT_STREQ(LocalPlayerName, "MERLIN") << "the pending name is kept, upper-cased";
+}
+
+}  // namespace
