@@ -53,7 +53,7 @@ TEST_F(MenuDrawingHelpers, MapAnimationRunsOneFramePastLastAndReportsTheWrap) {
   };
   // Steps need 8 hundredths (the difference with its low three bits cleared).
   const std::vector<Step> steps = {
-      {7, 3, false}, {8, 4, false}, {15, 4, false}, {16, 5, false},
+      {7, 3, false},  {8, 4, false}, {15, 4, false}, {16, 5, false},
       {24, 6, false}, {32, 3, true}, {40, 4, false},
   };
   for (const Step& s : steps) {
@@ -88,8 +88,8 @@ TEST_F(MenuDrawingHelpers, LineStepperWalksEveryDirectionOntoItsTarget) {
     int calls;  // StepLine calls that move before it reports arrival
   };
   const std::vector<Case> cases = {
-      {0, 0, 10, 4, 1, true, 10},   {10, 4, 0, 0, 1, true, 10},   {0, 0, 3, 9, 1, false, 9},
-      {5, 9, 5, 0, 1, false, 9},    {0, 0, 9, 0, 2, true, 5},     {0, 0, -7, -7, 2, false, 4},
+      {0, 0, 10, 4, 1, true, 10},    {10, 4, 0, 0, 1, true, 10}, {0, 0, 3, 9, 1, false, 9},
+      {5, 9, 5, 0, 1, false, 9},     {0, 0, 9, 0, 2, true, 5},   {0, 0, -7, -7, 2, false, 4},
       {100, 50, 0, 10, 4, true, 25},
   };
   for (const Case& c : cases) {
@@ -167,7 +167,7 @@ TEST_F(MenuDrawingHelpers, SymmetricPictureFillsFourMirroredQuarters) {
   InstalledScreen screen(640, 480);
   std::vector<std::vector<std::vector<int>>> rows(240);
   rows[0] = {{-2}, {7, 8, 9}};  // columns 2..4 of the top row
-  rows[30] = {{5}, {-1}};    // column 0, then a skip: no end pixel past row 19
+  rows[30] = {{5}, {-1}};       // column 0, then a skip: no end pixel past row 19
   rows[239] = {{-319}, {6}};    // the quarter's last column
   const std::vector<uint8_t> coded = CodeQuarter(rows);
 
@@ -180,13 +180,27 @@ TEST_F(MenuDrawingHelpers, SymmetricPictureFillsFourMirroredQuarters) {
   };
   const std::vector<Pixel> expected = {
       // Row 0 and its mirror row 479, left and mirrored (column c goes to 640 - c).
-      {2, 0, 7}, {4, 0, 9}, {638, 0, 7}, {636, 0, 9}, {2, 479, 7}, {636, 479, 9},
+      {2, 0, 7},
+      {4, 0, 9},
+      {638, 0, 7},
+      {636, 0, 9},
+      {2, 479, 7},
+      {636, 479, 9},
       // The row's last pixel once more after its end, on the left copies (rows below 19).
-      {5, 0, 9}, {5, 479, 9}, {635, 0, 0},
+      {5, 0, 9},
+      {5, 479, 9},
+      {635, 0, 0},
       // Column 0 mirrors onto the next row's first byte.
-      {0, 30, 5}, {0, 31, 5}, {0, 449, 5}, {0, 450, 5}, {1, 30, 0},
+      {0, 30, 5},
+      {0, 31, 5},
+      {0, 449, 5},
+      {0, 450, 5},
+      {1, 30, 0},
       // The centre rows meet at column 319 and 321.
-      {319, 239, 6}, {321, 239, 6}, {319, 240, 6}, {321, 240, 6},
+      {319, 239, 6},
+      {321, 239, 6},
+      {319, 240, 6},
+      {321, 240, 6},
   };
   for (const Pixel& p : expected) {
     EXPECT_EQ(t.at(p.x, p.y), p.value) << p.x << "," << p.y;
@@ -196,7 +210,7 @@ TEST_F(MenuDrawingHelpers, SymmetricPictureFillsFourMirroredQuarters) {
 TEST_F(MenuDrawingHelpers, DamagedSymmetricPicturesStayInsideTheScreen) {
   InstalledScreen screen(640, 480);
   std::vector<std::vector<std::vector<int>>> rows(240);
-  rows[0] = {{1}};                             // column 0 of the bottom row mirrors past the end
+  rows[0] = {{1}};                              // column 0 of the bottom row mirrors past the end
   rows[1] = {{-300}, std::vector<int>(60, 4)};  // a run past the quarter's width
   std::vector<uint8_t> coded = CodeQuarter(rows);
 
