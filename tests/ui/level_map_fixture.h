@@ -112,7 +112,8 @@ class LevelMapTest : public UiTest {
   ScopedTextState text_;
   ScopedProcessHooks process_;
   int presents_ = 0;
-  ScopedFrameOutput output_{{[this](const uint8_t*) { ++presents_; }, [](const char*, uint8_t*) {}}};
+  ScopedFrameOutput output_{
+      {[this](const uint8_t*) { ++presents_; }, [](const char*, uint8_t*) {}}};
   SpriteBook sprites_{kMenuSpriteCapacity};
   SpriteBook font_{kMenuSpriteCapacity};
   std::vector<uint8_t> palette_ = std::vector<uint8_t>(768, 0);
