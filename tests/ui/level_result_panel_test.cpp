@@ -62,11 +62,8 @@ class LevelResultPanel : public UiTest {
   std::vector<int> scenes_;
   ScopedHook<void(int)> scene_{ShellServices.publishScene,
                                [this](int scene) { scenes_.push_back(scene); }};
-  LoadedTexts texts_{{{386, "Spells"},
-                      {385, "Hit accuracy test"},
-                      {384, "Kills"},
-                      {377, "Mana"},
-                      {394, "Time"}}};
+  LoadedTexts texts_{
+      {{386, "Spells"}, {385, "Hit accuracy test"}, {384, "Kills"}, {377, "Mana"}, {394, "Time"}}};
 
  private:
   GameOptionsRecord options_ = GameOptions;
@@ -139,8 +136,7 @@ TEST_F(LevelResultPanel, ShowsTheNamePercentagesAndTimeInAFrameRoundedToItsTiles
     EXPECT_EQ(screen_.target.at(x0 + c.frameWidth - 5, 104), kDark);
 
     const int top = 2 * 4 + 50;
-    const int titleLeft = x0 + kCell + (c.frameWidth - kCell) / 2 -
-                          int(c.title.size()) * kCell / 2;
+    const int titleLeft = x0 + kCell + (c.frameWidth - kCell) / 2 - int(c.title.size()) * kCell / 2;
     EXPECT_EQ(Cells(titleLeft, top, int(c.title.size())), c.title);
     for (int i = 0; i < 4; ++i) {
       const int y = top + 7 + (i + 1) * kLine;
