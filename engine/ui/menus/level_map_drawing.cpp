@@ -231,8 +231,8 @@ void StepBonusIcon(BonusLevelRecord& bonus) {
 
 void DrawBonusIcons(int16_t scrollX, int16_t scrollY, uint8_t mode) {
   for (BonusLevelRecord* bonus = BonusLevelTable; bonus->state != 0; ++bonus) {
-    const bool shown = bonus->state == kBonusFinished ||
-                       (bonus->state == kBonusOpen && mode == kMapInteractive);
+    const bool shown =
+        bonus->state == kBonusFinished || (bonus->state == kBonusOpen && mode == kMapInteractive);
     if (!shown) {
       continue;
     }

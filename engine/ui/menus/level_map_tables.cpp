@@ -26,14 +26,14 @@ constexpr LevelMapRecord Level(int16_t viewX, int16_t viewY, int16_t iconX, int1
 }
 
 const LevelMapRecord kInitialLevels[kMapLevels + 1] = {
-    Level(116, 478, 420, 820), Level(368, 478, 666, 805),  Level(576, 478, 881, 734),
-    Level(260, 402, 549, 626), Level(260, 402, 450, 652),  Level(304, 402, 610, 666),
-    Level(304, 402, 763, 652), Level(304, 402, 732, 558),  Level(304, 402, 644, 554),
-    Level(304, 402, 536, 540), Level(512, 306, 822, 450),  Level(638, 190, 1009, 412),
-    Level(638, 92, 1058, 268), Level(478, 92, 901, 304),   Level(478, 92, 817, 202),
-    Level(478, 92, 684, 262),  Level(122, 96, 530, 316),   Level(122, 96, 427, 206),
-    Level(122, 96, 322, 254),  Level(306, 196, 627, 416),  Level(1, 68, 180, 278),
-    Level(296, 68, 609, 218),  Level(480, 0, 838, 96),     Level(308, 0, 679, 126),
+    Level(116, 478, 420, 820), Level(368, 478, 666, 805), Level(576, 478, 881, 734),
+    Level(260, 402, 549, 626), Level(260, 402, 450, 652), Level(304, 402, 610, 666),
+    Level(304, 402, 763, 652), Level(304, 402, 732, 558), Level(304, 402, 644, 554),
+    Level(304, 402, 536, 540), Level(512, 306, 822, 450), Level(638, 190, 1009, 412),
+    Level(638, 92, 1058, 268), Level(478, 92, 901, 304),  Level(478, 92, 817, 202),
+    Level(478, 92, 684, 262),  Level(122, 96, 530, 316),  Level(122, 96, 427, 206),
+    Level(122, 96, 322, 254),  Level(306, 196, 627, 416), Level(1, 68, 180, 278),
+    Level(296, 68, 609, 218),  Level(480, 0, 838, 96),    Level(308, 0, 679, 126),
     Level(308, 0, 605, 120),   LevelMapRecord{},
 };
 
@@ -44,8 +44,8 @@ struct Sound {
 };
 constexpr Sound kSilent{-1, 0, 0};
 
-constexpr MapDecoration Decoration(int16_t x, int16_t y, int16_t first, int16_t last,
-                                   int16_t frame, int16_t delay, uint8_t oneShot, Sound sound) {
+constexpr MapDecoration Decoration(int16_t x, int16_t y, int16_t first, int16_t last, int16_t frame,
+                                   int16_t delay, uint8_t oneShot, Sound sound) {
   MapDecoration d;
   d.x = x;
   d.y = y;
@@ -173,14 +173,14 @@ const MenuHelpLine LevelMapHelpLines[kMapHelpLines + 1] = {
 };
 
 const char* const LevelNames[kLevelNames] = {
-    "1. Jahwl",      "2. Kopahk",      "3. Myrnan Gor",  "4. Arachnium",   "5. T'Klom",
-    "6. Phyrydia",   "7. Perilium",    "8. Ul Buthnen",  "9. Evirith Gor", "10. Cymmeria ",
-    "11. Tropolos ", "12. Jaleen ",    "13. Galiphur ",  "14. Tunuk ",     "15. Zyggogg ",
-    "16. Darklava ", "17. C'lannesh ", "18. Gleph ",     "19. Baraghan ",  "20. Ammyridia ",
-    "21. Cresidan ", "22. Hodor ",     "23. Jathnar ",   "24. Malak ",     "25. Uluth ",
-    "26. ",          "27. ",           "28. ",           "29. ",           "30. ",
-    "Karakir ",      "Ymbul",          "Pav Durivium",   "Beleem",         "Ommosyth",
-    "36. ",          "37. ",           "38. ",           "39. ",           "40. ",
+    "1. Jahwl",      "2. Kopahk",      "3. Myrnan Gor", "4. Arachnium",   "5. T'Klom",
+    "6. Phyrydia",   "7. Perilium",    "8. Ul Buthnen", "9. Evirith Gor", "10. Cymmeria ",
+    "11. Tropolos ", "12. Jaleen ",    "13. Galiphur ", "14. Tunuk ",     "15. Zyggogg ",
+    "16. Darklava ", "17. C'lannesh ", "18. Gleph ",    "19. Baraghan ",  "20. Ammyridia ",
+    "21. Cresidan ", "22. Hodor ",     "23. Jathnar ",  "24. Malak ",     "25. Uluth ",
+    "26. ",          "27. ",           "28. ",          "29. ",           "30. ",
+    "Karakir ",      "Ymbul",          "Pav Durivium",  "Beleem",         "Ommosyth",
+    "36. ",          "37. ",           "38. ",          "39. ",           "40. ",
 };
 
 void ResetLevelMapTables() {

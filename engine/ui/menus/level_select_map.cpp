@@ -208,8 +208,8 @@ void DrawPathBeforeWin() {
   }
 }
 
-void StepMode(int16_t& scrollX, int16_t& scrollY, int16_t& targetX, int16_t& targetY,
-              uint8_t& mode, LineStepRecord& line) {
+void StepMode(int16_t& scrollX, int16_t& scrollY, int16_t& targetX, int16_t& targetY, uint8_t& mode,
+              LineStepRecord& line) {
   switch (mode) {
     case kMapPlacing:
       PlaceView(scrollX, scrollY, targetX, targetY, mode, line);
@@ -319,7 +319,8 @@ void LeftClickOnBonus() {
 void RightClickOnFinished(uint8_t& mode) {
   for (int i = 0; LevelMapRecords[i].viewX != 0; ++i) {
     const LevelMapRecord& level = LevelMapRecords[i];
-    if (level.state == kLevelFinished && PointerOnIcon(level.iconX, level.iconY, level.w, level.h)) {
+    if (level.state == kLevelFinished &&
+        PointerOnIcon(level.iconX, level.iconY, level.w, level.h)) {
       Map().x_WORD_17DB8C = static_cast<int16_t>(i);
       mode = kMapResultPanel;
       return;
@@ -669,8 +670,8 @@ int LevelSelectScreen(MenuButton* button) {
     if (MenuKey.scanCode == kScanF1) {
       ToggleHelp();
     }
-    result = LevelMapFrame(map.unk_17DB76_posx, map.unk_17DB78_posy, map.unk_17DB7E,
-                           map.unk_17DB80, map.x_BYTE_17DB8F, map.unk_17DB90);
+    result = LevelMapFrame(map.unk_17DB76_posx, map.unk_17DB78_posy, map.unk_17DB7E, map.unk_17DB80,
+                           map.x_BYTE_17DB8F, map.unk_17DB90);
     result = RegressionChoice(result);
     PresentMenuFrame();
     ReadMenuInput();

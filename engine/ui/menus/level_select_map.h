@@ -120,10 +120,10 @@ inline constexpr uint8_t kMapResultPanel = 5;
 
 // The map's variables (the 1995 record's member names).
 struct LevelMapVariables {
-  int16_t unk_17DB76_posx = 0;  // scroll position of the window (0..638)
-  int16_t unk_17DB78_posy = 0;  // (0..478)
-  int16_t unk_17DB7E = 0;       // scroll target x of the scrolling mode
-  int16_t unk_17DB80 = 0;       // scroll target y
+  int16_t unk_17DB76_posx = 0;           // scroll position of the window (0..638)
+  int16_t unk_17DB78_posy = 0;           // (0..478)
+  int16_t unk_17DB7E = 0;                // scroll target x of the scrolling mode
+  int16_t unk_17DB80 = 0;                // scroll target y
   int16_t x_WORD_17DB82_shift_step = 0;  // edge-scroll speed (0..24)
   int16_t x_WORD_17DB84 = 0;             // icon x of the clicked level
   int16_t x_WORD_17DB86 = 0;             // icon y of the clicked level
