@@ -178,6 +178,7 @@ void DrawCurrentLevelIcon(LevelMapRecord& level, int16_t scrollX, int16_t scroll
       if (AnimateIcon(level, scrollX, scrollY, kOpeningFirst, kOpeningLast)) {
         level.phase = 2;
         level.iconSprite = kPulseFirst;
+        level.anim.frame = kPulseFirst;
       }
       break;
     default:
