@@ -82,11 +82,8 @@ TEST_F(LevelMapDrawing, EdgeScrollingSpeedsUpToTwentyFourAndStopsAtOnce) {
     int dx, dy;
   };
   const std::vector<Case> cases = {
-      {"left", 0, 240, -1, 0},
-      {"right", 638, 240, 1, 0},
-      {"top", 320, 0, 0, -1},
-      {"bottom", 320, 478, 0, 1},
-      {"corner", 639, 479, 1, 1},
+      {"left", 0, 240, -1, 0},    {"right", 638, 240, 1, 0},  {"top", 320, 0, 0, -1},
+      {"bottom", 320, 478, 0, 1}, {"corner", 639, 479, 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.edge);
