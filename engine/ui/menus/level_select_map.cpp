@@ -30,8 +30,22 @@
 #include "engine/ui/ui.h"
 #include "regression/harness.h"
 
+namespace {
+
+// The marker as a new campaign places it: at (0, 480), the arrow on frames 13..16.
+MapMarker InitialMarker() {
+  MapMarker marker;
+  marker.y = 480;
+  marker.arrow.first = 13;
+  marker.arrow.last = 16;
+  marker.arrow.frame = 13;
+  return marker;
+}
+
+}  // namespace
+
 LevelMapVariables x_DWORD_17DB70str;
-MapMarker LevelMapMarker;
+MapMarker LevelMapMarker = InitialMarker();
 LevelMapExtras LevelMapState;
 
 namespace {
@@ -388,14 +402,7 @@ void SizeFromHighlight(MenuButton& button) {
 
 }  // namespace
 
-void ResetMapMarker() {
-  LevelMapMarker = MapMarker{};
-  LevelMapMarker.x = 0;
-  LevelMapMarker.y = 480;
-  LevelMapMarker.arrow.first = 13;
-  LevelMapMarker.arrow.last = 16;
-  LevelMapMarker.arrow.frame = 13;
-}
+void ResetMapMarker() { LevelMapMarker = InitialMarker(); }
 
 void ResetLevelChoiceState() {
   x_DWORD_17DB70str = LevelMapVariables{};
@@ -604,9 +611,7 @@ void EnterMap(bool won) {
   ResetLevelChoiceState();
   LevelMapState.briefingPlayed = 0;
   Map().x_BYTE_17DB8F = won ? kMapWonPanel : kMapPlacing;
-  LevelMapMarker.arrow.first = 13;
-  LevelMapMarker.arrow.last = 16;
-  LevelMapMarker.arrow.frame = 13;
+  LevelMapMarker.arrow = InitialMarker().arrow;
   LoadMenuPictureSet(kMenuMode, kMapScreen);
   SetPointerSprite(PointerSprite(0));
   ClearMenuInput();
