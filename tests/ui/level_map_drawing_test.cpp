@@ -236,3 +236,106 @@ TEST_F(LevelMapDrawing, BonusIconsShowByTheirState) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LevelMapDrawing, TheBriefingTitleShowsForSixteenSecondsAndTheOKeyTogglesIt) {
+  const uint8_t tile = SpriteSetWriter::IndexColour(275);
+  auto titleShown = [&] { return BoxOf(screen_.target, tile)[0] != -1; };
+  auto frameWithKey = [&](uint8_t character) {
+    MenuKey.character = character;
+    screen_.target.Fill(0);
+    Frame();
+  };
+  FinishLevels(0);
+  ResetLevelChoiceState();
+  x_DWORD_17DB70str.x_BYTE_17DB8F = kMapPlacing;
+  now_ = 1000;
+  frameWithKey(0);  // places the view on level 0 at once and starts the briefing
+  ASSERT_EQ(Mode(), kMapInteractive);
+  EXPECT_EQ(LevelMapState.briefingState, kBriefingTitle);
+  frameWithKey(0);
+  EXPECT_TRUE(titleShown());
+
+  frameWithKey('o');
+  EXPECT_EQ(LevelMapState.briefingState, kBriefingHidden);
+  EXPECT_EQ(LevelMapState.briefingPlayed, 1);
+  EXPECT_FALSE(titleShown());
+  frameWithKey('O');
+  EXPECT_EQ(LevelMapState.briefingState, kBriefingTitle);
+  EXPECT_EQ(LevelMapState.briefingPlayed, 0);
+  EXPECT_TRUE(titleShown());
+
+  now_ = LevelMapState.titleTime + 1599;
+  frameWithKey(0);
+  EXPECT_EQ(LevelMapState.briefingState, kBriefingTitle);
+  now_ = LevelMapState.titleTime + 1600;
+  frameWithKey(0);
+  EXPECT_EQ(LevelMapState.briefingState, kBriefingHidden);
+  EXPECT_FALSE(titleShown());
+
+  // A level with a bonus level shown beside it gets no title.
+  BonusLevelTable[0].state = kBonusFinished;  // it branches off level 4
+  MarkFinishedLevels(4);
+  LevelMapState.briefingState = kBriefingTitle;
+  LevelMapState.titleTime = now_;
+  frameWithKey(0);
+  EXPECT_EQ(LevelMapState.briefingState, kBriefingNoTitle);
+  EXPECT_FALSE(titleShown());
+}
+
+TEST_F(LevelMapDrawing, TheHelpLineCyclesThroughTheMapsRecordsAndPausesAfterAHover) {
+  GameOptions.help = 1;
+  FinishLevels(1);
+  Interactive(368, 478);
+  MenuPointerX = 320;
+  MenuPointerY = 100;
+  struct Step {
+    uint32_t time;
+    int record;
+    bool leaveLit, newCampaignLit;
+  };
+  // Records: leave (kind 11), load (8), save (9), new campaign (16); the lit button is drawn
+  // highlighted in the next frame.
+  const std::vector<Step> steps = {
+      {0, 0, true, false},    {199, 0, true, false}, {200, 1, false, false},
+      {400, 2, false, false}, {600, 3, false, true}, {800, 0, true, false},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.time);
+    now_ = s.time;
+    LevelMapButtons();
+    EXPECT_EQ(LevelMapState.helpRecord, s.record);
+    EXPECT_EQ(LevelMapButtonList[0].highlighted != 0, s.leaveLit);
+    EXPECT_EQ(LevelMapButtonList[1].highlighted != 0, s.newCampaignLit);
+  }
+  // Pointing at a button lights it; once the pointer leaves, the cycle waits two seconds.
+  MenuPointerX = 590;
+  MenuPointerY = 440;
+  now_ = 900;
+  LevelMapButtons();
+  EXPECT_EQ(LevelMapButtonList[0].highlighted, 1);
+  MenuPointerX = 320;
+  MenuPointerY = 100;
+  now_ = 1099;
+  LevelMapButtons();
+  EXPECT_EQ(LevelMapState.helpRecord, 0);
+  EXPECT_EQ(LevelMapButtonList[0].highlighted, 0);
+  now_ = 1100;
+  LevelMapButtons();
+  now_ = 1300;
+  LevelMapButtons();
+  EXPECT_EQ(LevelMapState.helpRecord, 1);
+}
+
+TEST_F(LevelMapDrawing, AButtonWithAnActionTheMapDoesNotKnowStopsTheProgram) {
+  FinishLevels(1);
+  Interactive(368, 478);
+  LevelMapButtonList[1].action = kActionKeys;
+  LevelMapButtonList[1].pressed = 1;
+  EXPECT_THROW(LevelMapButtons(), FatalStop);
+  EXPECT_EQ(process_.ExitCodes(), std::vector<int>{1});
+  EXPECT_EQ(process_.Sleeps(), std::vector<unsigned>{10000});
+}
+
+}  // namespace

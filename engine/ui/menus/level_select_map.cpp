@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "engine/platform/platform.h"
-#include "engine/platform/speech.h"
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/config_globals.h"
 #include "engine/shell/core/game_options.h"
@@ -444,12 +443,9 @@ void DrawLevelInfo(int16_t x, int16_t y, int16_t width) {
     return;
   }
   LevelMapState.briefingPlayed = 1;
-  if (current >= 0 && current < kSpeechCueSets) {
-    const SpeechCueSet& set = SpeechCueTable[current];
-    const SpeechCue& briefing = set.entries[0];
-    if (set.track != 0 && briefing.duration != 0) {
-      PlayCdTrack(set.track, CdFramesToMs(briefing.start), CdFramesToMs(briefing.duration));
-    }
+  if (current >= 0) {
+    // A level's briefing is entry 0 of its speech-cue set.
+    PlayCdCue(current, 0, false);
   }
 }
 
