@@ -144,13 +144,10 @@ void DrawDecorations(int16_t scrollX, int16_t scrollY) {
 
 // --- Icons.
 
-constexpr int16_t kFinishedFirst = 37;
 constexpr int16_t kFinishedLast = 43;
-constexpr int16_t kOpeningFirst = 70;
 constexpr int16_t kOpeningLast = 83;
-constexpr int16_t kPulseFirst = 33;
 constexpr int16_t kPulseLast = 35;
-constexpr int16_t kBonusFinishedFirst = 305;
+constexpr auto kBonusFinishedFirst = static_cast<int16_t>(kBonusIconFinished);
 constexpr int16_t kBonusFinishedLast = 312;
 constexpr int16_t kBonusOpeningLast = 84;
 constexpr int16_t kBonusOpenFirst = 270;
@@ -172,17 +169,17 @@ void DrawCurrentLevelIcon(LevelMapRecord& level, int16_t scrollX, int16_t scroll
     case 0:
       PlayMapSample(0, kIconOpeningSample, kIconSoundVolume, 0, 2);
       level.phase = 1;
-      level.anim.frame = kOpeningFirst;
+      level.anim.frame = kIconOpening;
       break;
     case 1:
-      if (AnimateIcon(level, scrollX, scrollY, kOpeningFirst, kOpeningLast)) {
+      if (AnimateIcon(level, scrollX, scrollY, kIconOpening, kOpeningLast)) {
         level.phase = 2;
-        level.iconSprite = kPulseFirst;
-        level.anim.frame = kPulseFirst;
+        level.iconSprite = kIconInitial;
+        level.anim.frame = kIconInitial;
       }
       break;
     default:
-      AnimateIcon(level, scrollX, scrollY, kPulseFirst, kPulseLast);
+      AnimateIcon(level, scrollX, scrollY, kIconInitial, kPulseLast);
       break;
   }
 }
@@ -198,7 +195,7 @@ void DrawLevelIcons(int16_t scrollX, int16_t scrollY, uint8_t mode) {
       return;
     }
     if (level.state == kLevelFinished) {
-      AnimateIcon(level, scrollX, scrollY, kFinishedFirst, kFinishedLast);
+      AnimateIcon(level, scrollX, scrollY, kIconFinished, kFinishedLast);
     }
   }
 }
@@ -213,9 +210,9 @@ void StepBonusIcon(BonusLevelRecord& bonus) {
   } else if (bonus.animationFlag == 0) {
     PlayMapSample(0, kIconOpeningSample, kIconSoundVolume, 0, 2);
     bonus.animationFlag = 1;
-    frame = kOpeningFirst;
+    frame = kIconOpening;
   } else if (due && bonus.animationFlag == 1) {
-    if (frame < kOpeningFirst || frame >= kBonusOpeningLast) {
+    if (frame < kIconOpening || frame >= kBonusOpeningLast) {
       bonus.animationFlag = 2;
       frame = kBonusOpenFirst;
     } else {
@@ -315,12 +312,6 @@ void DrawArrowCentredOn(int16_t x, int16_t y, int16_t scrollX, int16_t scrollY) 
   const SpriteDescriptor& sprite = MenuSprite(LevelMapMarker.arrow.frame);
   StepMenuSprite(LevelMapMarker.arrow, static_cast<int16_t>(x - sprite.width / 2 - scrollX),
                  static_cast<int16_t>(y - sprite.height / 2 - scrollY));
-}
-
-void IconCentre(int16_t iconX, int16_t iconY, int16_t& x, int16_t& y) {
-  const SpriteDescriptor& icon = MenuSprite(kFinishedFirst);
-  x = static_cast<int16_t>(iconX + icon.width / 2);
-  y = static_cast<int16_t>(iconY + icon.height / 2);
 }
 
 // Starts a walk to the icon at (iconX, iconY); false when there is nowhere to start from.

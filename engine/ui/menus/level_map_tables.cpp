@@ -9,8 +9,6 @@
 namespace {
 
 constexpr int16_t kIconSide = 40;
-constexpr int16_t kInitialIcon = 33;
-constexpr int16_t kFinishedIcon = 37;
 
 constexpr LevelMapRecord Level(int16_t viewX, int16_t viewY, int16_t iconX, int16_t iconY) {
   LevelMapRecord record;
@@ -20,7 +18,7 @@ constexpr LevelMapRecord Level(int16_t viewX, int16_t viewY, int16_t iconX, int1
   record.h = kIconSide;
   record.iconX = iconX;
   record.iconY = iconY;
-  record.iconSprite = kInitialIcon;
+  record.iconSprite = kIconInitial;
   record.state = kLevelOpen;
   return record;
 }
@@ -227,10 +225,14 @@ int FinishedLevelCount() {
   return std::min(count, kMapLevels - 1);
 }
 
+void IconCentre(int16_t iconX, int16_t iconY, int16_t& x, int16_t& y) {
+  const SpriteDescriptor& icon = MenuSprite(kIconFinished);
+  x = static_cast<int16_t>(iconX + icon.width / 2);
+  y = static_cast<int16_t>(iconY + icon.height / 2);
+}
+
 void LevelCentre(int level, int16_t& x, int16_t& y) {
-  const SpriteDescriptor& icon = MenuSprite(kFinishedIcon);
-  x = static_cast<int16_t>(LevelMapRecords[level].iconX + icon.width / 2);
-  y = static_cast<int16_t>(LevelMapRecords[level].iconY + icon.height / 2);
+  IconCentre(LevelMapRecords[level].iconX, LevelMapRecords[level].iconY, x, y);
 }
 
 BonusLevelRecord* BonusRecordOfLevel(int level) {

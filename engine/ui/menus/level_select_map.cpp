@@ -65,12 +65,12 @@ constexpr uint32_t kTitleShownFor = 1600;
 constexpr uint32_t kHelpStep = 200;
 constexpr int kLastCampaignLevel = 24;
 constexpr uint8_t kCdAudioBit = 0x40;
-constexpr uint8_t kChoiceFinished = 0x04;
+// The level-choice bits the map sets: finished before (the shell then updates no spell
+// levels), an open bonus level branches off, the campaign's last level (spells to their
+// most experience when it is won).
+constexpr uint8_t kChoiceFinished = kChoiceNoSpellUpdate;
 constexpr uint8_t kChoiceBonusOpen = 0x10;
-constexpr uint8_t kChoiceLastLevel = 0x20;
-constexpr int16_t kFinishedIcon = 37;
-constexpr int16_t kOpenIcon = 70;
-constexpr uint16_t kBonusFinishedIcon = 305;
+constexpr uint8_t kChoiceLastLevel = kChoiceMaxExperience;
 constexpr int16_t kButtonSample = 14;
 constexpr int kFirstTitleText = 23;
 constexpr uint32_t kBadActionWaitMs = 10000;
@@ -569,13 +569,13 @@ void ResetLevelRecordsForVisit(bool won) {
   for (int i = 0; LevelMapRecords[i].viewX != 0; ++i) {
     LevelMapRecord& level = LevelMapRecords[i];
     if (level.state == kLevelOpen) {
-      level.iconSprite = kOpenIcon;
+      level.iconSprite = kIconOpening;
     }
     if (won && i == CurrentLevelNumber) {
       level.state = kLevelFinished;
     }
     if (level.state == kLevelFinished) {
-      level.iconSprite = kFinishedIcon;
+      level.iconSprite = kIconFinished;
     }
     level.phase = 0;
     level.anim = MenuAnimationRecord{};
@@ -592,14 +592,14 @@ void RecordBonusVisit(bool won) {
   }
   if (won) {
     bonus->state = kBonusFinished;
-    bonus->iconSprite = kBonusFinishedIcon;
+    bonus->iconSprite = kBonusIconFinished;
   } else if (bonus->state == kBonusHidden) {
     bonus->state = kBonusOpen;
-    bonus->iconSprite = static_cast<uint16_t>(kOpenIcon);
+    bonus->iconSprite = static_cast<uint16_t>(kIconOpening);
   }
   if (bonus->branchLevel < kMapLevels) {
     LevelMapRecords[bonus->branchLevel].state = kLevelFinished;
-    LevelMapRecords[bonus->branchLevel].iconSprite = kFinishedIcon;
+    LevelMapRecords[bonus->branchLevel].iconSprite = kIconFinished;
   }
 }
 

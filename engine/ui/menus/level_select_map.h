@@ -39,6 +39,12 @@ struct LevelMapRecord {
   MenuAnimationRecord anim;
 };
 inline constexpr int kMapLevels = 25;
+// Icon sprites: a level not reached yet, the next level's pulse, a finished level (whose size
+// is every icon's), the first frame of an icon's opening, a finished bonus level.
+inline constexpr int16_t kIconInitial = 33;
+inline constexpr int16_t kIconFinished = 37;
+inline constexpr int16_t kIconOpening = 70;
+inline constexpr uint16_t kBonusIconFinished = 305;
 inline constexpr uint8_t kLevelFinished = 1;
 inline constexpr uint8_t kLevelOpen = 2;
 extern LevelMapRecord LevelMapRecords[kMapLevels + 1];
@@ -185,7 +191,9 @@ int CurrentMapLevel();
 int LastFinishedLevel();
 // How many levels are finished (25 count as 24).
 int FinishedLevelCount();
-// The centre of level `level`'s icon (the size of menu sprite 37).
+// The centre of the icon at (iconX, iconY), and of level `level`'s icon (icons are as large
+// as menu sprite 37).
+void IconCentre(int16_t iconX, int16_t iconY, int16_t& x, int16_t& y);
 void LevelCentre(int level, int16_t& x, int16_t& y);
 // The bonus record of bonus level `level`, or the one branching off campaign level `branch`
 // with a state other than hidden; null when none.
