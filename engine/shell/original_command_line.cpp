@@ -21,7 +21,6 @@ NetworkSettingsRecord NetworkSettings;
 std::atomic<uint8_t> NetServerFlag{0};
 uint8_t NetClientFlag = 0;
 uint8_t LevelSelectionByte = 0;
-int32_t RegLevelNumber = 0;
 uint32_t ExternalControlAddress = 0;
 uint8_t SkipScreensFlag = 0;
 

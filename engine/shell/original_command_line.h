@@ -20,9 +20,6 @@ extern uint8_t NetClientFlag;
 
 // The level chosen for the level-selection screen: the low byte of the "level" value.
 extern uint8_t LevelSelectionByte;
-// The number of the "reglevel" word, which the level-selection screen plays under
-// --mode_test_regressions 0.
-extern int32_t RegLevelNumber;
 // The address of the "extern" controller; 0 = none.
 extern uint32_t ExternalControlAddress;
 

@@ -48,14 +48,6 @@ VELKOR_PENDING void SetSaveSlotName(int arg0, const char* arg1) {
 VELKOR_PENDING void SetSecondPlayerName(const char* arg0) {
   VELKOR_PENDING_BODY(SetSecondPlayerName, arg0);
 }
-VELKOR_PENDING void RestoreLevelChoiceTables(const uint8_t* arg0, const uint8_t* arg1) {
-  VELKOR_PENDING_BODY(RestoreLevelChoiceTables, arg0, arg1);
-}
-VELKOR_PENDING int32_t MarkFinishedLevels(int32_t arg0) {
-  VELKOR_PENDING_BODY(MarkFinishedLevels, arg0);
-  return -1;
-}
-VELKOR_PENDING void ResetLevelChoiceState() { VELKOR_PENDING_BODY(ResetLevelChoiceState); }
 VELKOR_PENDING void ShowSavedLevelChoice(int arg0) {
   VELKOR_PENDING_BODY(ShowSavedLevelChoice, arg0);
 }

@@ -86,6 +86,8 @@ extern uint16_t FrontEndDone;
 extern uint8_t MainMenuFirstVisit;
 // The 1995 command word "level"'s number; 0..127 makes the level map return it at once.
 extern int8_t CommandLineLevel;
+// The number of the "reglevel" word, which the level map plays under --mode_test_regressions 0.
+extern int32_t RegLevelNumber;
 // Flags the level choice sets per level: 0x04 finished before (no spell-level update),
 // 0x10 an open bonus level branches off it, 0x20 level 24; 0x80 reload the save on a
 // restart. The game shell keeps 0x01, 0x02 and 0x40 between matches.

@@ -12,6 +12,7 @@
 #include "engine/actors/actors.h"
 #include "engine/net/net.h"
 #include "engine/shell/core/floor_hook.h"
+#include "engine/shell/core/level_results.h"
 #include "engine/shell/core/map_planes.h"
 #include "engine/shell/core/pending.h"
 #include "engine/shell/data/level_loader.h"
@@ -19,6 +20,8 @@
 #include "engine/shell/lifecycle_calls.h"
 #include "engine/shell/recorder.h"
 #include "engine/shell/shell_services.h"
+#include "engine/ui/menus/level_select_map.h"
+#include "engine/ui/ui.h"
 #include "engine/world/thing_table.h"
 #include "engine/world/world.h"
 #include "tests/shell/lifecycle_fixture.h"
@@ -373,24 +376,31 @@ class TestSaveTest : public ::testing::Test {
     D41A0_0.array_0x2BDE[2].dw_w_b_0_2BDE_11230.byte[3] = 0x34;
     RegressionTestFolder = folder_.str();
     CurrentLevelNumber = 11;
+    ResetLevelMapTables();
+    x_DWORD_17DB70str.x_WORD_17DB8A = 5;
+  }
+  void TearDown() override {
+    ResetLevelMapTables();
+    ResetLevelChoiceState();
+    std::memset(LevelResultTable, 0, sizeof LevelResultTable);
+    std::memset(BonusLevelResults, 0, sizeof BonusLevelResults);
+  }
+  // How many level records the save left finished.
+  static int FinishedRecords() {
+    int n = 0;
+    for (int i = 0; i < kMapLevels; ++i) {
+      n += LevelMapRecords[i].state == kLevelFinished ? 1 : 0;
+    }
+    return n;
   }
   ScopedShellState saved_;
   TempDir folder_;
   CallLog log_;
-  int32_t lastFinished_ = 7;
   ScopedPendingFake<&SetSaveSlotName> slot_{[this](int slot, const char* name) {
     log_.Add("slot " + std::to_string(slot) + " " + std::string(name, strnlen(name, 20)));
   }};
   ScopedPendingFake<&SetSecondPlayerName> second_{
       [this](const char* name) { log_.Add("second " + std::string(name, strnlen(name, 32))); }};
-  ScopedPendingFake<&RestoreLevelChoiceTables> tables_{[this](const uint8_t* a, const uint8_t* b) {
-    log_.Add("tables " + std::to_string(a[1]) + " " + std::to_string(b[99]));
-  }};
-  ScopedPendingFake<&MarkFinishedLevels> finished_{[this](int32_t count) {
-    log_.Add("finished " + std::to_string(count));
-    return lastFinished_;
-  }};
-  ScopedPendingFake<&ResetLevelChoiceState> reset_{[this] { log_.Add("reset"); }};
   ScopedPendingFake<&ShowSavedLevelChoice> show_{
       [this](int slot) { log_.Add("show " + std::to_string(slot)); }};
 };
@@ -400,8 +410,14 @@ TEST_F(TestSaveTest, AKitSaveGivesEveryField) {
   save.WriteTo(folder_.path(), 3);
   ASSERT_TRUE(LoadTestSave(3));
   EXPECT_EQ(log_.Calls(),
-            (std::vector<std::string>{"slot 2 SLOT NAME", "second SECOND", "tables 57 25",
-                                      "finished 3", "reset", "show 2"}));
+            (std::vector<std::string>{"slot 2 SLOT NAME", "second SECOND", "show 2"}));
+  EXPECT_EQ(BytesOf(LevelResultTable),
+            Bytes(save.choiceTable500.begin(), save.choiceTable500.end()));
+  EXPECT_EQ(BytesOf(BonusLevelResults),
+            Bytes(save.choiceTable100.begin(), save.choiceTable100.end()));
+  EXPECT_EQ(FinishedRecords(), 3);
+  EXPECT_EQ(LevelMapRecords[3].state, kLevelOpen);
+  EXPECT_EQ(x_DWORD_17DB70str.x_WORD_17DB8A, -1);  // the level choice starts afresh
   EXPECT_EQ(std::string(LocalPlayerName), "PLAYER");
   const uint16_t states[5] = {1, 2, 3, 1, 2};
   const uint16_t icons[5] = {305, 270, 270, 305, 270};
@@ -414,7 +430,7 @@ TEST_F(TestSaveTest, AKitSaveGivesEveryField) {
   EXPECT_EQ(BytesOf(D41A0_0.array_0x2BDE[2].dword_0x3E6_2BE4_12228.str_611),
             Bytes(save.spellBook.begin(), save.spellBook.end()));
   EXPECT_EQ(+D41A0_0.array_0x2BDE[2].dw_w_b_0_2BDE_11230.word[1], 0);
-  EXPECT_EQ(CurrentLevelNumber, 7);
+  EXPECT_EQ(CurrentLevelNumber, 2);  // the last finished level
 }
 
 TEST_F(TestSaveTest, BadInputChangesNothingOutsideTheTables) {
@@ -462,22 +478,20 @@ TEST_F(TestSaveTest, BadInputChangesNothingOutsideTheTables) {
 TEST_F(TestSaveTest, CountsAndTheEndChunkAreBounded) {
   struct Case {
     int32_t count;
-    int32_t lastFinished;
-    std::string call;
+    int finished;  // level records left finished
     int16_t level;
   };
-  for (const Case& c : {Case{-1, -1, "finished 0", 11}, Case{1000, 23, "finished 1000", 23},
-                        Case{0, -1, "finished 0", 11}}) {
+  for (const Case& c : {Case{-1, 0, 11}, Case{1000, 25, 24}, Case{0, 0, 11}}) {
     SCOPED_TRACE(c.count);
     SetUp();
     log_.Clear();
-    lastFinished_ = c.lastFinished;
     CampaignSave save;
     save.finishedLevels = c.count;
     save.bonusStates[5] = 7;  // the end chunk
     save.WriteTo(folder_.path(), 8);
     ASSERT_TRUE(LoadTestSave(8));
-    EXPECT_EQ(log_.Calls()[3], c.call);
+    EXPECT_EQ(FinishedRecords(), c.finished);
+    EXPECT_EQ(LevelMapRecords[kMapLevels].viewX, 0);  // the level table keeps its end
     EXPECT_EQ(CurrentLevelNumber, c.level);
     EXPECT_EQ(+BonusLevelTable[5].state, 0);  // the table keeps its end
     EXPECT_EQ(+BonusLevelTable[5].iconSprite, 0);

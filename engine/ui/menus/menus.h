@@ -2,6 +2,7 @@
 // The front end's screens share these: the button records the main menu, the level map and
 // the lobby are made of, the menu input sampled once per frame, and the menu picture sets
 // of DATA/SCREENS/HSCREEN0.DAT with their drawing helpers.
+#include <cstddef>
 #include <cstdint>
 
 // --- Buttons.
@@ -111,7 +112,8 @@ struct MenuSpriteLoop {
 void StepMenuSprite(MenuSpriteLoop& record, int16_t x, int16_t y);
 void DrawMapSprite1280(int16_t x, int16_t y);
 void DrawDirectionArrow(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t dotSprite);
-void ExpandSymmetricPicture(const uint8_t* source);
+// Expands the mirror-coded quarter `source` (`bytes` long) into the 640 x 480 ScreenBuffer.
+void ExpandSymmetricPicture(const uint8_t* source, std::size_t bytes);
 // Hundredths of a second since the game's main started.
 uint32_t MenuTime();
 

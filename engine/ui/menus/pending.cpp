@@ -14,32 +14,9 @@ VELKOR_PENDING int ReadScreenChunk(const char* path, uint8_t* destination, uint3
 VELKOR_PENDING void LoadMenuPictureSet(uint8_t mode, uint8_t screen) {
   VELKOR_PENDING_BODY(LoadMenuPictureSet, mode, screen);
 }
-VELKOR_PENDING bool StepMenuAnimation(int16_t xOffset, int16_t yOffset, MenuAnimationRecord& record,
-                                      int16_t first, int16_t last) {
-  VELKOR_PENDING_BODY(StepMenuAnimation, xOffset, yOffset, record, first, last);
-  return false;
-}
-VELKOR_PENDING int InitLineStep(LineStepRecord& record, int16_t targetX, int16_t targetY,
-                                int16_t startX, int16_t startY, int16_t stepX, int16_t stepY) {
-  VELKOR_PENDING_BODY(InitLineStep, record, targetX, targetY, startX, startY, stepX, stepY);
-  return 0;
-}
-VELKOR_PENDING int StepLine(int16_t& x, int16_t& y, LineStepRecord& record) {
-  VELKOR_PENDING_BODY(StepLine, x, y, record);
-  return 0;
-}
-VELKOR_PENDING void StepMenuSprite(MenuSpriteLoop& record, int16_t x, int16_t y) {
-  VELKOR_PENDING_BODY(StepMenuSprite, record, x, y);
-}
-VELKOR_PENDING void DrawMapSprite1280(int16_t x, int16_t y) {
-  VELKOR_PENDING_BODY(DrawMapSprite1280, x, y);
-}
 VELKOR_PENDING void DrawDirectionArrow(int16_t x0, int16_t y0, int16_t x1, int16_t y1,
                                        int16_t dotSprite) {
   VELKOR_PENDING_BODY(DrawDirectionArrow, x0, y0, x1, y1, dotSprite);
-}
-VELKOR_PENDING void ExpandSymmetricPicture(const uint8_t* source) {
-  VELKOR_PENDING_BODY(ExpandSymmetricPicture, source);
 }
 VELKOR_PENDING uint32_t MenuTime() {
   VELKOR_PENDING_BODY(MenuTime);
@@ -52,13 +29,6 @@ VELKOR_PENDING int EnterMenuScreenMode() {
 VELKOR_PENDING void LeaveMenuScreenMode() { VELKOR_PENDING_BODY(LeaveMenuScreenMode); }
 VELKOR_PENDING void MainMenuScreen() { VELKOR_PENDING_BODY(MainMenuScreen); }
 VELKOR_PENDING void DrawMenuAnimations() { VELKOR_PENDING_BODY(DrawMenuAnimations); }
-VELKOR_PENDING int LevelSelectScreen(MenuButton* button) {
-  VELKOR_PENDING_BODY(LevelSelectScreen, button);
-  return 0;
-}
-VELKOR_PENDING void DrawLevelResultPanel(int16_t level) {
-  VELKOR_PENDING_BODY(DrawLevelResultPanel, level);
-}
 VELKOR_PENDING int ChooseControlMode(MenuButton& button) {
   VELKOR_PENDING_BODY(ChooseControlMode, button);
   return 0;
