@@ -192,15 +192,15 @@ TEST_F(MenuButtonsTest, AnActionBackToTheMenuReloadsTheMenuAndClearsResultTwo) {
 }
 
 TEST_F(MenuButtonsTest, RegressionModeZeroGoesStraightToTheMap) {
+  // The map then chooses the "reglevel" level at once.
   CommandLineOptions.mode_test_regressions = 0;
-  int maps = 0;
-  ScopedPendingFake<&LevelSelectScreen> map([&](MenuButton* button) {
-    ++maps;
-    EXPECT_EQ(button, &Button(kLevelMap));
-    return 1;
-  });
+  const int32_t savedRegLevel = RegLevelNumber;
+  RegLevelNumber = 3;
+  FrontEndDone = 0;
   MainMenuButtons();
-  EXPECT_EQ(maps, 1);
+  EXPECT_EQ(FrontEndDone, 1);
+  EXPECT_EQ(CurrentLevelNumber, 3);
+  RegLevelNumber = savedRegLevel;
 }
 
 // --- The sliding panel.

@@ -82,8 +82,8 @@ bool KindTerrainProbe(Thing& creature) {
     KeepToCellMiddle(creature, scratch);
   }
   SpreadStep(creature, kCrowdingBox);
-  const bool hesitates = creature.word_0x20_32 != creature.word_0x1C_28 &&
-                         StepCreatureRandom(creature) % 20 > 10;
+  const bool hesitates =
+      creature.word_0x20_32 != creature.word_0x1C_28 && StepCreatureRandom(creature) % 20 > 10;
   if (!hesitates) {
     const auto speed = static_cast<int16_t>(creature.word_0x82_130);
     if (speed != 0) {
