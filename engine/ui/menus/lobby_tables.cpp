@@ -8,30 +8,15 @@
 
 namespace {
 
-MenuButton LobbyButton(uint32_t action, int16_t x, int16_t y, int16_t w, int16_t h,
-                       uint8_t pressedSprite, uint8_t hoverSprite, uint8_t kind) {
-  MenuButton button;
-  button.action = action;
-  button.x = x;
-  button.y = y;
-  button.w = w;
-  button.h = h;
-  button.secondSprite = pressedSprite;
-  button.hoverSprite = hoverSprite;
-  button.kind = kind;
-  button.enabled = 1;
-  return button;
-}
-
 // Colour arrows beside the portrait, level arrows beside the level strip, leave (the button
 // Escape presses) and start at the foot.
 const MenuButton kInitialLobbyButtons[kLobbyButtons + 1] = {
-    LobbyButton(kActionLobbyPreviousColour, 160, 280, 40, 40, 1, 2, 20),
-    LobbyButton(kActionLobbyNextColour, 416, 280, 40, 40, 3, 4, 21),
-    LobbyButton(kActionLobbyLeave, 581, 427, 52, 44, 5, 6, kEscapeButtonKind),
-    LobbyButton(kActionLobbyPreviousLevel, 222, 10, 20, 20, 7, 8, 22),
-    LobbyButton(kActionLobbyNextLevel, 359, 10, 20, 20, 9, 10, 23),
-    LobbyButton(kActionLobbyStart, 8, 427, 52, 44, 11, 12, 24),
+    EnabledMenuButton(kActionLobbyPreviousColour, 160, 280, 40, 40, 1, 2, 20),
+    EnabledMenuButton(kActionLobbyNextColour, 416, 280, 40, 40, 3, 4, 21),
+    EnabledMenuButton(kActionLobbyLeave, 581, 427, 52, 44, 5, 6, kEscapeButtonKind),
+    EnabledMenuButton(kActionLobbyPreviousLevel, 222, 10, 20, 20, 7, 8, 22),
+    EnabledMenuButton(kActionLobbyNextLevel, 359, 10, 20, 20, 9, 10, 23),
+    EnabledMenuButton(kActionLobbyStart, 8, 427, 52, 44, 11, 12, 24),
     MenuButton{},
 };
 

@@ -2,23 +2,15 @@
 #include <algorithm>
 #include <iterator>
 
+#include "engine/ui/menus/menu_button_list.h"
 #include "engine/ui/menus/menus.h"
 
 namespace {
 
 MenuButton Button(uint32_t action, int16_t x, int16_t y, int16_t w, int16_t h, uint16_t spareText,
                   uint8_t secondSprite, uint8_t hoverSprite, uint8_t kind, MenuButtonPanel panel) {
-  MenuButton button;
-  button.action = action;
-  button.x = x;
-  button.y = y;
-  button.w = w;
-  button.h = h;
+  MenuButton button = EnabledMenuButton(action, x, y, w, h, secondSprite, hoverSprite, kind);
   button.spareText = spareText;
-  button.secondSprite = secondSprite;
-  button.hoverSprite = hoverSprite;
-  button.kind = kind;
-  button.enabled = 1;
   button.panel = panel;
   return button;
 }

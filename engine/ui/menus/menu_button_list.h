@@ -15,6 +15,21 @@ inline constexpr uint8_t kScanDelete = 83;
 
 // The kind of the button Escape presses.
 inline constexpr uint8_t kEscapeButtonKind = 11;
+// An enabled button of a list's table, with no panel.
+inline MenuButton EnabledMenuButton(uint32_t action, int16_t x, int16_t y, int16_t w, int16_t h,
+                                    uint8_t secondSprite, uint8_t hoverSprite, uint8_t kind) {
+  MenuButton button;
+  button.action = action;
+  button.x = x;
+  button.y = y;
+  button.w = w;
+  button.h = h;
+  button.secondSprite = secondSprite;
+  button.hoverSprite = hoverSprite;
+  button.kind = kind;
+  button.enabled = 1;
+  return button;
+}
 // The click sound of the front end's buttons and panels.
 void PlayMenuClickSound();
 
