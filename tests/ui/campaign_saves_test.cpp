@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "engine/ui/menus/campaign_save_file.h"
+#include "engine/ui/menus/menu_button_list.h"
 #include "tests/support/campaign_save_writer.h"
 #include "tests/support/loaded_texts.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
-#include "engine/ui/menus/menu_button_list.h"
 #include "tests/ui/campaign_fixture.h"
 
 namespace {
@@ -125,7 +125,7 @@ TEST_F(CampaignTest, ASaveLoadedBackGivesTheSameCampaign) {
   MenuButton load = PanelButton(kActionLoadCampaign, 1);
   EXPECT_EQ(ChooseSlot(Panel(kLoad), load, 4, {}), 1);
   EXPECT_EQ(Campaign(), saved);
-  EXPECT_EQ(CurrentLevelNumber, 2);           // the last finished level
+  EXPECT_EQ(CurrentLevelNumber, 2);                 // the last finished level
   EXPECT_EQ(LevelMapRecords[3].state, kLevelOpen);  // the next level
   EXPECT_EQ(CurrentMapLevel(), 3);
   EXPECT_STREQ(SaveSlots[3].name, "KEEP");
@@ -187,8 +187,8 @@ TEST_F(CampaignTest, DamagedOrForeignFilesAreRefusedAndChangeNothing) {
     EXPECT_EQ(Campaign(), before);
     EXPECT_TRUE(reads_.empty());  // no new campaign either
     EXPECT_TRUE(capture.sink().Contains("Campaign save " + SavePath(2) +
-                                        " is not a whole campaign save (" +
-                                        std::to_string(c.cut) + " bytes read); not loaded"));
+                                        " is not a whole campaign save (" + std::to_string(c.cut) +
+                                        " bytes read); not loaded"));
 
     // Listed again: the slot shows the empty-slot text and cannot be picked.
     ASSERT_EQ(Frames(Panel(kLoad), load, 20), 0);
@@ -228,8 +228,8 @@ TEST_F(CampaignTest, TheSlotListShowsTheNamesInTheFiles) {
   named.magic = 12;
   named.WriteTo(GameFolder(), 5);
   ReadSaveSlotList();
-  const std::vector<std::string> expected = {"EMPTY SLOT", "DRAGON LAIR",         "EMPTY SLOT",
-                                             "EMPTY SLOT", "EMPTY SLOT",          "EMPTY SLOT",
+  const std::vector<std::string> expected = {"EMPTY SLOT", "DRAGON LAIR",        "EMPTY SLOT",
+                                             "EMPTY SLOT", "EMPTY SLOT",         "EMPTY SLOT",
                                              "EMPTY SLOT", "A NAME OF TWENTY CH"};
   for (int i = 0; i < kCampaignSaveSlots; ++i) {
     EXPECT_EQ(SaveSlots[i].name, expected[static_cast<std::size_t>(i)]) << i;

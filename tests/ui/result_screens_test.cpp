@@ -131,7 +131,8 @@ class ResultScreenTest : public UiTest {
       data[kBackgroundAt + i] = static_cast<uint8_t>(i % 251 + 1);
     }
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+        .write(reinterpret_cast<const char*>(data.data()),
+               static_cast<std::streamsize>(data.size()));
   }
 
   // The input of each read, by its number (from 1).
@@ -218,7 +219,7 @@ TEST_F(ResultScreenTest, TheCreditsEndOnAKeyOrAButton) {
     EXPECT_EQ(seen_.screen[0], c.framesShown ? 1 : 0);  // the background, or the cleared screen
     EXPECT_EQ(MenuKey.scanCode, 0);
     EXPECT_EQ(MenuFont, font_.data());  // the menu font is put back
-    EXPECT_EQ(ScreenBuffer[0], 0);       // the screen is cleared at the end
+    EXPECT_EQ(ScreenBuffer[0], 0);      // the screen is cleared at the end
     if (c.framesShown) {
       EXPECT_LT(reads_, 25);
     }
