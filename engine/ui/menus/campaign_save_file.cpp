@@ -124,8 +124,8 @@ std::optional<CampaignSaveImage> ReadCampaignSaveFile(int slot) {
   std::fclose(file);
   std::optional<CampaignSaveImage> image = ParseCampaignSave(bytes);
   if (!image) {
-    Log().warn("Campaign save {} is not a whole campaign save ({} bytes read); not loaded",
-               path, bytes.size());
+    Log().warn("Campaign save {} is not a whole campaign save ({} bytes read); not loaded", path,
+               bytes.size());
   }
   return image;
 }

@@ -42,8 +42,7 @@ constexpr int kMaxDrainReads = 1000;
 
 std::string ScreenDataPath() { return ResolvedCdFolder + "/DATA/SCREENS/HSCREEN0.DAT"; }
 
-void ReadPiece(const std::string& path, std::vector<uint8_t>& into, Piece piece,
-               std::size_t room) {
+void ReadPiece(const std::string& path, std::vector<uint8_t>& into, Piece piece, std::size_t room) {
   into.assign(std::max<std::size_t>(room, piece.bytes), 0);
   ReadScreenChunk(path.c_str(), into.data(), piece.offset, piece.bytes);
 }
@@ -64,8 +63,7 @@ void ClearScreen() {
 
 }  // namespace
 
-CreditsScreenData::CreditsScreenData()
-    : savedFont_(MenuFont), savedSecondFont_(MenuSecondFont) {
+CreditsScreenData::CreditsScreenData() : savedFont_(MenuFont), savedSecondFont_(MenuSecondFont) {
   MenuPalette = GamePalette;
   ReadScreenChunk(nullptr, nullptr, 0, 0);
   ClearScreen();
