@@ -3,6 +3,7 @@
 // name and the two places a load returns to.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +13,7 @@
 
 #include "engine/ui/menus/campaign_save_file.h"
 #include "engine/ui/menus/menu_button_list.h"
+#include "engine/ui/output/screen_output.h"
 #include "tests/support/campaign_save_writer.h"
 #include "tests/support/loaded_texts.h"
 #include "tests/support/log_capture.h"
@@ -282,6 +284,25 @@ TEST_F(CampaignTest, CancelOrNoSlotWritesNothing) {
   EXPECT_EQ(Frames(Panel(kSave), save, 40), 1);
   for (int n = 1; n <= kCampaignSaveSlots; ++n) {
     EXPECT_FALSE(std::filesystem::exists(SavePath(n))) << n;
+  }
+}
+
+TEST_F(CampaignTest, TheRowsAreDrawnForTheSecondEyeInStereoModeOne) {
+  for (const uint8_t stereo : {uint8_t{0}, uint8_t{1}}) {
+    SCOPED_TRACE(int{stereo});
+    std::vector<uint8_t> secondEye(640 * 480, 0);
+    SecondEyeBuffer = secondEye.data();
+    SecondEyeBufferBytes = secondEye.size();
+    StereoMode() = stereo;
+    MenuButton save = PanelButton(kActionSaveCampaign);
+    ASSERT_EQ(Frames(Panel(kSave), save, 20), 0);
+    // Row 1's number, right of the panel's left edge.
+    const uint8_t* row = secondEye.data() + (save.panel.y + 32 + 2) * 640 + save.panel.x + 20;
+    EXPECT_EQ(std::any_of(row, row + 12, [](uint8_t p) { return p != 0; }), stereo == 1);
+    StereoMode() = 0;
+    SecondEyeBuffer = nullptr;
+    SecondEyeBufferBytes = 0;
+    SelectedSaveSlot = kReadSaveSlots;
   }
 }
 

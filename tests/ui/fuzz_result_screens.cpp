@@ -34,8 +34,9 @@ int Reads = 0;
 
 std::string WriteScreenData(const TempDir& dir) {
   const std::string path = dir.MakeDir("CD/DATA/SCREENS") + "/HSCREEN0.DAT";
-  std::ofstream(path, std::ios::binary).write(std::string(kScreenDataBytes, '\1').data(),
-                                              static_cast<std::streamsize>(kScreenDataBytes));
+  std::ofstream(path, std::ios::binary)
+      .write(std::string(kScreenDataBytes, '\1').data(),
+             static_cast<std::streamsize>(kScreenDataBytes));
   return path;
 }
 
@@ -44,15 +45,15 @@ void SetUp(const TempDir& dir) {
   UnderHarness = true;
   SetSleepHook([](unsigned) {});
   ResolvedCdFolder = dir.str() + "/CD";
-  PendingFake<&MenuTime> = [] { return Clock += 50; };
-  PendingFake<&ClearMenuInput> = [] { MenuButtons = 0; };
+  PendingFake<& MenuTime> = [] { return Clock += 50; };
+  PendingFake<& ClearMenuInput> = [] { MenuButtons = 0; };
   // A key on every third read: the drains end, the screens show a frame or two.
-  PendingFake<&ReadMenuInput> = [] {
+  PendingFake<& ReadMenuInput> = [] {
     MenuButtons = 0;
     MenuKey = MenuKeyPress{++Reads % 3 == 0 ? uint8_t{57} : uint8_t{0}, 0};
   };
-  PendingFake<&ReadScreenChunk> = [](const char* path, uint8_t* destination, uint32_t offset,
-                                     uint32_t length) {
+  PendingFake<& ReadScreenChunk> = [](const char* path, uint8_t* destination, uint32_t offset,
+                                      uint32_t length) {
     if (path == nullptr || destination == nullptr) {
       return 0;
     }

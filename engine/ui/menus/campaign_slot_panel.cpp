@@ -14,6 +14,7 @@
 #include "engine/ui/menus/menu_button_list.h"
 #include "engine/ui/menus/menu_panel_layout.h"
 #include "engine/ui/menus/menus.h"
+#include "engine/ui/output/screen_output.h"
 #include "engine/ui/ui.h"
 
 namespace {
@@ -74,9 +75,14 @@ void DrawRow(const MenuButtonPanel& panel, int n, SlotPanel kind, bool lit) {
   const auto y = static_cast<uint16_t>(RowTop(panel, n));
   char number[8];
   std::snprintf(number, sizeof number, "%d.", n);
-  DrawMenuString(number, x, y, colour);
-  DrawMenuString(ShownName(n, kind).c_str(),
-                 static_cast<uint16_t>(x + kNameCells * FontCell().width), y, colour);
+  const std::string name = ShownName(n, kind);
+  const auto nameX = static_cast<uint16_t>(x + kNameCells * FontCell().width);
+  const auto draw = [&] {
+    DrawMenuString(number, x, y, colour);
+    DrawMenuString(name.c_str(), nameX, y, colour);
+  };
+  draw();
+  RepeatForSecondEye(draw);
 }
 
 void SelectSlot(int n) {
