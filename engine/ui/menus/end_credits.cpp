@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/ui/draw/frame_present.h"
 #include "engine/ui/menus/menus.h"
 #include "engine/ui/menus/result_screens.h"
 
@@ -142,6 +143,7 @@ void DrawPage(const CreditsScreenData& screen, const CreditPager& pager) {
 void ShowCreditPages(CreditsScreenData& screen) {
   CreditPager pager(MenuTime());
   for (;;) {
+    NoteFrameStart();
     screen.DrawBackground();
     DrawPage(screen, pager);
     pager.Advance(MenuTime());

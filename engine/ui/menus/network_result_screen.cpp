@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/ui/draw/frame_present.h"
 #include "engine/ui/menus/menus.h"
 #include "engine/ui/menus/result_screens.h"
 
@@ -47,6 +48,7 @@ void NetworkResultScreen() {
     SplitResultLines(lines);
     const uint32_t start = MenuTime();
     for (;;) {
+      NoteFrameStart();
       screen.DrawBackground();
       DrawResultLines(screen, lines);
       screen.Present();
