@@ -42,13 +42,4 @@ VELKOR_PENDING void MenusAndIntros(bool skipMenus) {
   WriteConfigDat();
 }
 VELKOR_PENDING void UpdateHelpAndPanels() { VELKOR_PENDING_BODY(UpdateHelpAndPanels); }
-VELKOR_PENDING void SetSaveSlotName(int arg0, const char* arg1) {
-  VELKOR_PENDING_BODY(SetSaveSlotName, arg0, arg1);
-}
-VELKOR_PENDING void SetSecondPlayerName(const char* arg0) {
-  VELKOR_PENDING_BODY(SetSecondPlayerName, arg0);
-}
-VELKOR_PENDING void ShowSavedLevelChoice(int arg0) {
-  VELKOR_PENDING_BODY(ShowSavedLevelChoice, arg0);
-}
 VELKOR_PENDING void CheckDiskSpace() { VELKOR_PENDING_BODY(CheckDiskSpace); }

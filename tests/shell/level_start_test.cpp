@@ -12,6 +12,7 @@
 #include "engine/actors/actors.h"
 #include "engine/net/net.h"
 #include "engine/shell/core/floor_hook.h"
+#include "engine/shell/core/harness_flags.h"
 #include "engine/shell/core/level_results.h"
 #include "engine/shell/core/map_planes.h"
 #include "engine/shell/core/pending.h"
@@ -20,7 +21,9 @@
 #include "engine/shell/lifecycle_calls.h"
 #include "engine/shell/recorder.h"
 #include "engine/shell/shell_services.h"
+#include "engine/ui/menus/campaign_saves.h"
 #include "engine/ui/menus/level_select_map.h"
+#include "engine/ui/menus/menus.h"
 #include "engine/ui/ui.h"
 #include "engine/world/thing_table.h"
 #include "engine/world/world.h"
@@ -378,8 +381,15 @@ class TestSaveTest : public ::testing::Test {
     CurrentLevelNumber = 11;
     ResetLevelMapTables();
     x_DWORD_17DB70str.x_WORD_17DB8A = 5;
+    std::fill(std::begin(SaveSlots), std::end(SaveSlots), SaveSlotRecord{});
+    std::memset(SecondNameBlock, 0, sizeof SecondNameBlock);
+    UnderHarness = true;
+    CommandLineOptions.mode_test_regressions = 2;
   }
   void TearDown() override {
+    std::fill(std::begin(SaveSlots), std::end(SaveSlots), SaveSlotRecord{});
+    std::memset(SecondNameBlock, 0, sizeof SecondNameBlock);
+    UnderHarness = harness_;
     ResetLevelMapTables();
     ResetLevelChoiceState();
     std::memset(LevelResultTable, 0, sizeof LevelResultTable);
@@ -396,21 +406,19 @@ class TestSaveTest : public ::testing::Test {
   ScopedShellState saved_;
   TempDir folder_;
   CallLog log_;
-  ScopedPendingFake<&SetSaveSlotName> slot_{[this](int slot, const char* name) {
-    log_.Add("slot " + std::to_string(slot) + " " + std::string(name, strnlen(name, 20)));
-  }};
-  ScopedPendingFake<&SetSecondPlayerName> second_{
-      [this](const char* name) { log_.Add("second " + std::string(name, strnlen(name, 32))); }};
-  ScopedPendingFake<&ShowSavedLevelChoice> show_{
-      [this](int slot) { log_.Add("show " + std::to_string(slot)); }};
+  bool harness_ = UnderHarness;
+  // The loaded campaign opens the level map, which the after-load mode of the harness ends
+  // after one frame; the frames are counted.
+  ScopedPendingFake<&ReadMenuInput> read_{[this] { log_.Add("map frame"); }};
 };
 
 TEST_F(TestSaveTest, AKitSaveGivesEveryField) {
   CampaignSave save;
   save.WriteTo(folder_.path(), 3);
   ASSERT_TRUE(LoadTestSave(3));
-  EXPECT_EQ(log_.Calls(),
-            (std::vector<std::string>{"slot 2 SLOT NAME", "second SECOND", "show 2"}));
+  EXPECT_STREQ(SaveSlots[2].name, "SLOT NAME");
+  EXPECT_STREQ(SecondNameBlock, "SECOND");
+  EXPECT_EQ(log_.Calls(), std::vector<std::string>{"map frame"});
   EXPECT_EQ(BytesOf(LevelResultTable),
             Bytes(save.choiceTable500.begin(), save.choiceTable500.end()));
   EXPECT_EQ(BytesOf(BonusLevelResults),

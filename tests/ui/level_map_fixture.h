@@ -125,6 +125,14 @@ class LevelMapTest : public UiTest {
   uint32_t now_ = 0;
   std::function<void(int frame)> input_ = [](int) {};
   ScopedPendingFake<&ReadMenuInput> read_{[this] {
+    if (MenuFont != font_.data()) {
+      // The end credits draw with a font of their own; a key on their second read (the one
+      // after the first drain) ends them at once, and their reads are no map frames.
+      ++creditsReads_;
+      MenuButtons = 0;
+      MenuKey = MenuKeyPress{creditsReads_ == 2 ? uint8_t{57} : uint8_t{0}, 0};
+      return;
+    }
     ++frames_;
     now_ += 4;
     MenuButtons = 0;
@@ -139,8 +147,7 @@ class LevelMapTest : public UiTest {
   std::vector<std::pair<int, int>> pictureSets_;
   ScopedPendingFake<&LoadMenuPictureSet> pictures_{
       [this](uint8_t mode, uint8_t screen) { pictureSets_.emplace_back(mode, screen); }};
-  int credits_ = 0;
-  ScopedPendingFake<&EndCreditsScreen> creditsFake_{[this] { ++credits_; }};
+  int creditsReads_ = 0;
 
  private:
   bool harness_ = UnderHarness;

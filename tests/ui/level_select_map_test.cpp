@@ -175,7 +175,7 @@ TEST_F(LevelMapTest, AWonLevelIsMarkedFinishedAndItsPanelShowsUntilAKey) {
     FinishLevels(c.won);
     CurrentLevelNumber = c.won;
     LevelStateFlags(LocalPlayerRecord()) = kLevelWon;
-    credits_ = 0;
+    creditsReads_ = 0;
     frames_ = 0;
     std::vector<uint8_t> modes;
     input_ = [&](int frame) {
@@ -187,7 +187,7 @@ TEST_F(LevelMapTest, AWonLevelIsMarkedFinishedAndItsPanelShowsUntilAKey) {
       }
     };
     EXPECT_EQ(LevelSelectScreen(nullptr), 1);
-    EXPECT_EQ(credits_, c.credits);
+    EXPECT_EQ(creditsReads_ > 0 ? 1 : 0, c.credits);
     EXPECT_EQ(LevelMapRecords[c.won].state, kLevelFinished);
     EXPECT_EQ(LevelMapRecords[c.won].iconSprite, 37);
     ASSERT_GE(modes.size(), 4u);

@@ -39,6 +39,32 @@ std::vector<int> Pressed() {
   return pressed;
 }
 
+void NoInput() {
+  MenuPointerX = 0;
+  MenuPointerY = 0;
+  MenuButtons = 0;
+  MenuKey = MenuKeyPress{};
+}
+
+// Runs the pressed load button's panel open, cancels it and runs it closed: what the frame
+// the panel finished on returned (-1 when it never finished).
+int CancelLoadPanel() {
+  for (int frame = 0; frame < 20 && Button(kLoad).panel.slide < Button(kLoad).panel.size; ++frame) {
+    NoInput();
+    MainMenuButtons();
+  }
+  NoInput();
+  MenuKey.scanCode = kScanEscape;
+  for (int frame = 0; frame < 40; ++frame) {
+    const int result = MainMenuButtons();
+    NoInput();
+    if (Button(kLoad).pressed == 0) {
+      return result;
+    }
+  }
+  return -1;
+}
+
 std::vector<int> Highlighted() {
   std::vector<int> lit;
   for (int i = 0; i < kMainMenuButtons; ++i) {
@@ -50,27 +76,20 @@ std::vector<int> Highlighted() {
 }
 
 TEST_F(MenuButtonsTest, ARunningActionHoldsItsButtonAndLocksTheOthers) {
-  int calls = 0;
-  ScopedPendingFake<&LoadCampaignScreen> load([&](MenuButton& button) {
-    ++calls;
-    EXPECT_EQ(&button, &Button(kLoad));
-    return calls < 4 ? 0 : 1;
-  });
+  // The load panel runs over many frames: it slides open, is cancelled, slides closed.
   ClickAt(Button(kLoad));
   EXPECT_EQ(MainMenuButtons(), 0);
   EXPECT_EQ(Pressed(), std::vector<int>{kLoad});
-  EXPECT_EQ(calls, 0) << "a press runs from the next frame";
+  EXPECT_EQ(Button(kLoad).panel.slide, 0) << "a press runs from the next frame";
   for (int frame = 1; frame <= 3; ++frame) {
     SCOPED_TRACE(frame);
     ClickAt(Button(kLevelMap));
     EXPECT_EQ(MainMenuButtons(), 0);
-    EXPECT_EQ(calls, frame);
+    EXPECT_GT(Button(kLoad).panel.slide, 0);
     EXPECT_EQ(Pressed(), std::vector<int>{kLoad}) << "no other button can be pressed";
   }
   const int clears = clears_;
-  Input(0, 0);
-  EXPECT_EQ(MainMenuButtons(), 0) << "finished without a result stays in the menu";
-  EXPECT_EQ(calls, 4);
+  EXPECT_EQ(CancelLoadPanel(), 0) << "finished without a result stays in the menu";
   EXPECT_TRUE(Pressed().empty());
   EXPECT_EQ(clears_, clears + 1) << "the input is cleared when the action finishes";
 }
@@ -178,14 +197,11 @@ TEST_F(MenuButtonsTest, AnActionBackToTheMenuReloadsTheMenuAndClearsResultTwo) {
     SCOPED_TRACE(c.name);
     ResetMainMenuTables();
     pictureSets_.clear();
-    ScopedPendingFake<&LoadCampaignScreen> load([&](MenuButton& button) {
-      button.result = c.result;
-      return 1;
-    });
+    // A cancelled load leaves the button's result as it was.
+    Button(kLoad).result = c.result;
     ClickAt(Button(kLoad));
     MainMenuButtons();
-    Input(0, 0);
-    EXPECT_EQ(MainMenuButtons(), c.expected);
+    EXPECT_EQ(CancelLoadPanel(), c.expected);
     EXPECT_EQ(Button(kLoad).result, c.resultAfter);
     EXPECT_EQ(pictureSets_.size(), static_cast<std::size_t>(c.expected));
   }

@@ -37,21 +37,7 @@ VELKOR_PENDING void IntroScreen(int variant) { VELKOR_PENDING_BODY(IntroScreen, 
 VELKOR_PENDING void LogoScreen() { VELKOR_PENDING_BODY(LogoScreen); }
 VELKOR_PENDING void PlayLevelCutScene() { VELKOR_PENDING_BODY(PlayLevelCutScene); }
 VELKOR_PENDING void ReplayIntroPart(int variant) { VELKOR_PENDING_BODY(ReplayIntroPart, variant); }
-VELKOR_PENDING int NewCampaign(MenuButton* button) {
-  VELKOR_PENDING_BODY(NewCampaign, button);
-  return 0;
-}
-VELKOR_PENDING int SaveCampaignScreen(MenuButton& button) {
-  VELKOR_PENDING_BODY(SaveCampaignScreen, button);
-  return 0;
-}
-VELKOR_PENDING int LoadCampaignScreen(MenuButton& button) {
-  VELKOR_PENDING_BODY(LoadCampaignScreen, button);
-  return 0;
-}
 VELKOR_PENDING int KeyRedefinitionScreen() {
   VELKOR_PENDING_BODY(KeyRedefinitionScreen);
   return 0;
 }
-VELKOR_PENDING void EndCreditsScreen() { VELKOR_PENDING_BODY(EndCreditsScreen); }
-VELKOR_PENDING void NetworkResultScreen() { VELKOR_PENDING_BODY(NetworkResultScreen); }
