@@ -49,9 +49,5 @@ VELKOR_PENDING int LoadCampaignScreen(MenuButton& button) {
   VELKOR_PENDING_BODY(LoadCampaignScreen, button);
   return 0;
 }
-VELKOR_PENDING int KeyRedefinitionScreen() {
-  VELKOR_PENDING_BODY(KeyRedefinitionScreen);
-  return 0;
-}
 VELKOR_PENDING void EndCreditsScreen() { VELKOR_PENDING_BODY(EndCreditsScreen); }
 VELKOR_PENDING void NetworkResultScreen() { VELKOR_PENDING_BODY(NetworkResultScreen); }
