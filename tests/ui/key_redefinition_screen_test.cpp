@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,8 +14,8 @@
 
 namespace {
 
-constexpr uint8_t kQ = 16, kW = 17, kE = 18, kT = 20, kY = 21, kU = 22, kA = 30, kF = 33,
-                  kG = 34, kH = 35;
+constexpr uint8_t kQ = 16, kW = 17, kE = 18, kT = 20, kY = 21, kU = 22, kA = 30, kF = 33, kG = 34,
+                  kH = 35;
 constexpr uint8_t kRight = 77;
 
 // A click on the label band of key row `row`.
@@ -57,16 +58,25 @@ TEST_F(KeyScreenTest, KeysWithoutANameOrHeldByAnotherRowAreRefused) {
   const std::array<uint8_t, 10> defaults = {72, 80, 75, 77, 28, 29, 56, 54, 54, 56};
   const std::array<uint8_t, 10> noEnter = {72, 80, 75, 77, kT, 29, 56, 54, 42, 17};
   const Case cases[] = {
-      {"F1 has no name", defaults, {PressKey(59), PressKey(kQ)},
+      {"F1 has no name",
+       defaults,
+       {PressKey(59), PressKey(kQ)},
        {kQ, 80, 75, 77, 28, 29, 56, 54, 54, 56}},
-      {"keys outside the table", defaults, {PressKey(19), PressKey(31), PressKey(129), PressKey(kQ)},
+      {"keys outside the table",
+       defaults,
+       {PressKey(19), PressKey(31), PressKey(129), PressKey(kQ)},
        {kQ, 80, 75, 77, 28, 29, 56, 54, 54, 56}},
-      {"row 3's key while row 5 is edited", defaults,
+      {"row 3's key while row 5 is edited",
+       defaults,
        {ClickRow(5), PressKey(kRight), PressKey(kQ)},
        {72, 80, 75, 77, 28, kQ, 56, 54, 54, 56}},
-      {"row 6 takes a used key while its name shows", defaults, {ClickRow(6), PressKey(72)},
+      {"row 6 takes a used key while its name shows",
+       defaults,
+       {ClickRow(6), PressKey(72)},
        {72, 80, 75, 77, 28, 29, 72, 54, 54, 56}},
-      {"Enter before the last row is a key like any other", noEnter, {PressKey(kScanEnter)},
+      {"Enter before the last row is a key like any other",
+       noEnter,
+       {PressKey(kScanEnter)},
        {28, 80, 75, 77, kT, 29, 56, 54, 42, 17}},
   };
   for (const Case& c : cases) {
@@ -78,6 +88,46 @@ TEST_F(KeyScreenTest, KeysWithoutANameOrHeldByAnotherRowAreRefused) {
     KeyRedefinitionScreen();
     EXPECT_EQ(Keys(), std::vector<uint8_t>(c.expected.begin(), c.expected.end()));
     EXPECT_EQ(readsAfterScript_, 1) << "only Escape left the screen";
+  }
+}
+
+TEST_F(KeyScreenTest, RowSixRefusesAUsedKeyWhileItsNameIsHidden) {
+  script_ = {ClickRow(6), PressKey(72), PressKey(kQ)};
+  // Half a second passes before the used key comes: the row's name has blinked off.
+  onRead_ = [this] {
+    if (reads_ == 2) {
+      now_ += 50;
+    }
+  };
+  KeyRedefinitionScreen();
+  EXPECT_EQ(Keys(), (std::vector<uint8_t>{72, 80, 75, 77, 28, 29, kQ, 54, 54, 56}));
+}
+
+TEST_F(KeyScreenTest, TheButtonsLightUnderThePointerAndAnswerAClick) {
+  struct Case {
+    const char* what;
+    ScriptedInput input;
+    int result;
+    uint8_t defaultsPixel, donePixel;
+  };
+  const uint8_t background = 0;
+  const uint8_t defaults = SpriteSetWriter::IndexColour(109);
+  const uint8_t done = SpriteSetWriter::IndexColour(108);
+  const Case cases[] = {
+      {"pointer elsewhere", ClickAt(10, 300), 0, background, background},
+      {"over defaults", {280, 15, 0, 0}, 0, defaults, background},
+      {"click on defaults", kClickDefaults, kKeyScreenDefaults, defaults, background},
+      {"click on done", kClickDone, kKeyScreenDone, background, done},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::memset(ScreenBuffer, background, 640 * 480);
+    MenuPointerX = c.input.x;
+    MenuPointerY = c.input.y;
+    MenuButtons = c.input.buttons;
+    EXPECT_EQ(KeyScreenButtons(), c.result);
+    EXPECT_EQ(ScreenBuffer[10 * 640 + 273], c.defaultsPixel);
+    EXPECT_EQ(ScreenBuffer[381 * 640 + 283], c.donePixel);
   }
 }
 
@@ -100,11 +150,10 @@ TEST_F(KeyScreenTest, DefaultsRestoreTheKeysAndOptionsAndSendTheCursorToTheFirst
   EXPECT_EQ(GameOptions.caveBrightness, 0);
   EXPECT_EQ(GameOptions.nightBrightness, 3) << "kept: the night levels' brightness stays";
   EXPECT_EQ(D41A0_0.LevelIndex_0xc, 0);
-  EXPECT_EQ(ConfigDatBytesOnDisk(),
-            AsString(ConfigDatWriter()
-                         .Brightness(0, 3, 0)
-                         .Keys({kQ, 80, 75, 77, 28, 29, 56, 54, 54, 56})
-                         .Bytes()));
+  EXPECT_EQ(ConfigDatBytesOnDisk(), AsString(ConfigDatWriter()
+                                                 .Brightness(0, 3, 0)
+                                                 .Keys({kQ, 80, 75, 77, 28, 29, 56, 54, 54, 56})
+                                                 .Bytes()));
 }
 
 TEST_F(KeyScreenTest, LeavingWithNothingChangedWritesNoFile) {
@@ -121,12 +170,12 @@ TEST(KeyName, NamesTheKeysAControlMayTakeAndRefusesTheRest) {
     int allowed;
   };
   const Case cases[] = {
-      {12, "- ", 1},      {13, "- ", 1},          {16, "Q ", 1},          {22, "U ", 1},
-      {28, "ENTER", 1},   {29, "CTRL", 1},        {39, "; ", 1},          {42, "Left Shift", 1},
-      {43, "# ", 1},      {49, "N ", 1},          {53, "/ ", 1},          {54, "Right Shift", 1},
-      {56, "Alt", 1},     {72, "UP", 1},          {75, "LEFT", 1},        {77, "RIGHT", 1},
-      {80, "DOWN", 1},    {0, "", 0},             {1, "", 0},             {19, "", 0},
-      {31, "", 0},        {57, "", 0},            {59, "", 0},            {200, "", 0},
+      {12, "- ", 1},    {13, "- ", 1},   {16, "Q ", 1},   {22, "U ", 1},
+      {28, "ENTER", 1}, {29, "CTRL", 1}, {39, "; ", 1},   {42, "Left Shift", 1},
+      {43, "# ", 1},    {49, "N ", 1},   {53, "/ ", 1},   {54, "Right Shift", 1},
+      {56, "Alt", 1},   {72, "UP", 1},   {75, "LEFT", 1}, {77, "RIGHT", 1},
+      {80, "DOWN", 1},  {0, "", 0},      {1, "", 0},      {19, "", 0},
+      {31, "", 0},      {57, "", 0},     {59, "", 0},     {200, "", 0},
   };
   for (const Case& c : cases) {
     std::string name = "left over";

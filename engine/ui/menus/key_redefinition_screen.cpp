@@ -57,12 +57,11 @@ struct NamedKey {
 };
 // The keys a control may take; any other is refused.
 constexpr NamedKey kNamedKeys[] = {
-    {12, "- "},    {13, "- "},    {16, "Q "},          {17, "W "},          {18, "E "},
-    {20, "T "},    {21, "Y "},    {22, "U "},          {28, "ENTER"},       {29, "CTRL"},
-    {30, "A "},    {33, "F "},    {34, "G "},          {35, "H "},          {36, "J "},
-    {37, "K "},    {39, "; "},    {42, "Left Shift"},  {43, "# "},          {44, "Z "},
-    {45, "X "},    {48, "B "},    {49, "N "},          {51, ", "},          {52, ". "},
-    {53, "/ "},    {54, "Right Shift"}, {56, "Alt"},   {72, "UP"},          {75, "LEFT"},
+    {12, "- "},    {13, "- "},   {16, "Q "},          {17, "W "},   {18, "E "}, {20, "T "},
+    {21, "Y "},    {22, "U "},   {28, "ENTER"},       {29, "CTRL"}, {30, "A "}, {33, "F "},
+    {34, "G "},    {35, "H "},   {36, "J "},          {37, "K "},   {39, "; "}, {42, "Left Shift"},
+    {43, "# "},    {44, "Z "},   {45, "X "},          {48, "B "},   {49, "N "}, {51, ", "},
+    {52, ". "},    {53, "/ "},   {54, "Right Shift"}, {56, "Alt"},  {72, "UP"}, {75, "LEFT"},
     {77, "RIGHT"}, {80, "DOWN"},
 };
 
@@ -211,8 +210,7 @@ void DrawRowLabelsIntoMenuPicture() {
   }
   ScopedDrawTarget picture(TitlePicture, TitlePictureBytes, 640, 480);
   for (int row = 0; row < kKeyRows; ++row) {
-    DrawTextBox(GameText(kFirstRowText + row), kLabelX1, kLabelX2, RowY(row), kPlainMenuBox, 0,
-                0);
+    DrawTextBox(GameText(kFirstRowText + row), kLabelX1, kLabelX2, RowY(row), kPlainMenuBox, 0, 0);
   }
 }
 

@@ -79,7 +79,9 @@ std::string LanguageFolder() { return ResolveDataPath(ResolvedCdFolder + "/LANGU
 // The search through the language files "L*.TXT", which starts over after the last one.
 class LanguageFiles {
  public:
-  LanguageFiles() : pattern_(LanguageFolder() + "/L*.TXT") { handle_ = my_findfirst(pattern_.c_str(), &found_); }
+  LanguageFiles() : pattern_(LanguageFolder() + "/L*.TXT") {
+    handle_ = my_findfirst(pattern_.c_str(), &found_);
+  }
   ~LanguageFiles() { Close(); }
   LanguageFiles(const LanguageFiles&) = delete;
   LanguageFiles& operator=(const LanguageFiles&) = delete;
@@ -127,9 +129,8 @@ std::string DefaultLanguageFile(const LanguageFiles& files) {
 
 void LoadStartLanguage(const LanguageFiles& files) {
   const std::string name = DefaultLanguageFile(files);
-  GameOptions.wordBeforeVolumes = LoadLanguageFile(LanguageTabStart, LanguageTabEnd,
-                                                   LanguagePictureData.data(), name.c_str(),
-                                                   LanguagePictures);
+  GameOptions.wordBeforeVolumes = LoadLanguageFile(
+      LanguageTabStart, LanguageTabEnd, LanguagePictureData.data(), name.c_str(), LanguagePictures);
 }
 
 uint8_t LoadLanguageOf(const LanguageFiles& files) {
