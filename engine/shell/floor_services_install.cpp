@@ -27,6 +27,7 @@ void InstallFloorServices() {
   InstallActorServices();
   InstallRenderServices();
   InstallUiServices();
+  InstallMenuServices();
   InstallNetServices();
   InstallNetGameHooks();
   ShellServices.saveGame.Set(SaveGame);

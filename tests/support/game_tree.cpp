@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "tests/support/config_dat_writer.h"
 #include "tests/support/config_file_builder.h"
 #include "tests/support/resource_tree.h"
 #include "tests/support/search_dat_writer.h"
@@ -47,6 +48,9 @@ GameTree::GameTree(const GameTreeOptions& options) {
         }
       }
       dir_.Write("velkor/" + Cased("GLOAMRE/CDATA/VERSION.DAT", lower), std::string("<\0\0\0", 4));
+    }
+    if (options.optionsFile) {
+      dir_.Write("velkor/" + Cased("GLOAMRE/CONFIG.DAT", lower), ConfigDatWriter().Bytes());
     }
   }
   if (options.cdFolder) {

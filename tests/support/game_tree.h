@@ -10,6 +10,9 @@ struct GameTreeOptions {
   bool gameFolder = true;       // GLOAMRE exists
   bool dataMarker = true;       // GLOAMRE/CDATA holds TMAPS0-0.DAT (the data-found test), the
                                 // other texture-map pairs and VERSION.DAT: installed
+  bool optionsFile = true;      // GLOAMRE/CONFIG.DAT holds the start-up options, as after a
+                                // first run (without it the start-up waits in the language
+                                // screen for a player)
   bool cdFolder = true;         // CD_Files/DATA exists, with the three texture-map pairs
   bool cdLevels = true;         // CD_Files/LEVELS holds an empty level pair (the install
                                 // copies it at every start)

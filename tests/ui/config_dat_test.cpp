@@ -11,9 +11,10 @@
 #include "engine/platform/game_sound.h"
 #include "engine/platform/music.h"
 #include "engine/platform/platform.h"
+#include "engine/shell/core/floor_hook.h"
+#include "engine/shell/core/floor_services.h"
 #include "engine/shell/core/game_options.h"
 #include "engine/shell/core/harness_flags.h"
-#include "engine/shell/core/pending.h"
 #include "engine/shell/core/process_state.h"
 #include "engine/ui/frontend/config_dat.h"
 #include "engine/ui/frontend/language_file.h"
@@ -44,11 +45,7 @@ class ConfigDatTest : public testing::Test {
         musicInstalled_(MusicInstalled),
         frontEndStep_(FrontEndStep),
         subtitles_(SubtitlesEnabled),
-        languageScreen_([this](MenuButtonRecord* button) {
-          EXPECT_EQ(button, nullptr);
-          ++languageScreens_;
-          return 1;
-        }) {
+        languageScreen_(UiServices.chooseLanguage, [this] { ++languageScreens_; }) {
     std::memcpy(keys_, GameOptionKeys, sizeof keys_);
     GameOptions = GameOptionsRecord{0, 127, 127, 1};
     std::memcpy(GameOptionKeys, kStartKeys.data(), sizeof GameOptionKeys);
@@ -100,7 +97,7 @@ class ConfigDatTest : public testing::Test {
   uint8_t musicInstalled_;
   uint32_t frontEndStep_;
   uint8_t subtitles_;
-  ScopedPendingFake<&LanguageScreen> languageScreen_;
+  ScopedHook<void()> languageScreen_;
 };
 
 TEST_F(ConfigDatTest, AStoredRecordBecomesTheOptionsAndIsWrittenBackByteForByte) {
@@ -188,6 +185,14 @@ TEST_F(ConfigDatTest, AFileThatIsNotAWholeRecordSendsThePlayerToTheLanguageScree
   }
 }
 
+TEST_F(ConfigDatTest, WithoutTheMenusAMissingFileIsWrittenFromTheOptionsAsTheyAre) {
+  ScopedHook<void()> noMenus(UiServices.chooseLanguage, nullptr);
+  GameOptions.help = 0;
+  LoadConfigAndLanguage();
+  EXPECT_EQ(FileBytes(), AsString(ConfigDatWriter().Help(0).Bytes()));
+  EXPECT_EQ(FrontEndStep, 1u);
+}
+
 TEST_F(ConfigDatTest, PackedGameDataWithoutAFileRunsOnDefaultsAndEmptyTexts) {
   dir_.Write("CD/LANGUAGE/L0.TXT", LanguageFileWriter().Bytes());
   LoadLanguageTexts(0);
@@ -263,10 +268,8 @@ TEST_F(ConfigDatTest, AWriteThatFailsIsReportedAndKeepsTheChangeForTheNextWrite)
 }
 
 TEST_F(ConfigDatTest, TheMenusReadTheOptionsOnceAndWriteThemOnEveryPassWhenChanged) {
-  ScopedPendingFake<&LanguageScreen> refuse([](MenuButtonRecord*) {
-    ADD_FAILURE() << "the file is whole";
-    return 1;
-  });
+  ScopedHook<void()> refuse(UiServices.chooseLanguage,
+                            [] { ADD_FAILURE() << "the file is whole"; });
   ConfigDatWriter().Help(0).Write(dir_, "GLOAMRE");
   MenusAndIntros(true);
   EXPECT_EQ(GameOptions.help, 0);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/shell/core/floor_services.h"
 #include "engine/shell/core/game_options.h"
-#include "engine/shell/core/pending.h"
 #include "engine/shell/core/process_state.h"
 #include "engine/ui/frontend/config_dat.h"
 #include "tests/support/temp_dir.h"
@@ -28,10 +28,7 @@ void Require(bool condition, const char* what) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static TempDir dir;
   static int languageScreens = 0;
-  PendingFake<& LanguageScreen> = [](MenuButtonRecord*) {
-    ++languageScreens;
-    return 1;
-  };
+  UiServices.chooseLanguage.Set([] { ++languageScreens; });
   ResolvedGameFolder = dir.MakeDir("GLOAMRE");
   ResolvedCdFolder = dir.MakeDir("CD");
   GameOptions = GameOptionsRecord{0, 127, 127, 1};

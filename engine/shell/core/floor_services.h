@@ -126,6 +126,9 @@ struct UiServicesTable {
       setPlayerMenuState;
   // The help page shown next, whatever its priority (a castle that may not grow here).
   FloorHook<void(int16_t entry)> forceHelpEntry;
+  // The language screen in the menu mode, without a calling button: the options step runs it
+  // when CONFIG.DAT is missing or foreign (the screen writes a new one).
+  FloorHook<void()> chooseLanguage;
 };
 extern UiServicesTable UiServices;
 

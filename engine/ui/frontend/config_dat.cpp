@@ -5,6 +5,7 @@
 
 #include "engine/platform/platform.h"
 #include "engine/shell/core/file_layer.h"
+#include "engine/shell/core/floor_services.h"
 #include "engine/shell/core/game_options.h"
 #include "engine/shell/core/harness_flags.h"
 #include "engine/shell/core/logging.h"
@@ -67,6 +68,16 @@ bool WriteRecordFile(const std::string& path) {
   return std::fclose(file) == 0 && written;
 }
 
+// The language screen writes a fresh file when it closes; without the menus (a program or
+// test that has not installed them) the options are written as they are.
+void ChooseLanguage() {
+  if (UiServices.chooseLanguage.IsSet()) {
+    UiServices.chooseLanguage();
+  } else {
+    WriteConfigRecord();
+  }
+}
+
 }  // namespace
 
 uint8_t LanguageNumber() { return uint8_t(GameOptions.wordBeforeVolumes); }
@@ -124,7 +135,7 @@ void LoadConfigAndLanguage() {
   } else if (read < 0 && !PackedDataFile.empty()) {
     UsePackedDataDefaults();
   } else {
-    LanguageScreen(nullptr);
+    ChooseLanguage();
   }
   SubtitlesEnabled = (LanguageNumber() == 2 && FrontEndData.digitalSound != 0) ? 0 : 1;
   FrontEndStep = 1;

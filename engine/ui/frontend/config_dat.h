@@ -25,7 +25,8 @@ ConfigDatRecord ConfigDatBytes();
 bool StoreConfigDatBytes(const uint8_t* bytes, std::size_t size);
 
 // Reads CONFIG.DAT and applies it (volumes to the sound layer, the language's texts); without
-// a usable file the language screen runs (it writes a new one), with packed game data the
+// a usable file the language screen runs (UiServices.chooseLanguage, which writes a new one;
+// while that slot is empty the options are written as they are), with packed game data the
 // defaults and empty texts serve instead. Sets SubtitlesEnabled and FrontEndStep = 1.
 void LoadConfigAndLanguage();
 // Writes the record when ConfigDirty is set.
@@ -34,8 +35,3 @@ void WriteConfigDat();
 // one, so a failed write never leaves a cut file. Clears ConfigDirty and returns true when
 // written; logs an error and keeps ConfigDirty otherwise.
 bool WriteConfigRecord();
-
-// The language screen; `button` the main-menu button that called it, null without one.
-// Writes CONFIG.DAT when it closes. Returns 1.
-struct MenuButtonRecord;
-int LanguageScreen(MenuButtonRecord* button);

@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "engine/shell/core/game_state.h"
-#include "engine/ui/frontend/config_dat.h"
 #include "engine/ui/menus/lobby.h"
 #include "engine/ui/menus/menus.h"
 #include "engine/ui/ui.h"
@@ -35,9 +34,7 @@ bool RunMenuButtonAction(uint32_t action, MenuButton& button) {
     case kActionQuit:
       return RunQuitPanel(button);
     case kActionLanguage:
-      // The language screen keeps a button record of its own layout; it is called without
-      // one, and the menu redraws itself after it.
-      button.result = LanguageScreen(nullptr);
+      LanguageScreen(&button);
       return true;
     case kActionLoadCampaign:
       return LoadCampaignScreen(button) != 0;

@@ -157,6 +157,8 @@ void RestorePortraitPalette(int k);
 void DrawNetworkResetFrame();
 // Gives the network level the lobby's data and its reset frame (the game's start-up).
 void InstallLobbyNetHooks();
+// Fills the slots of UiServices the menus offer the floors below (the language screen).
+void InstallMenuServices();
 
 // The intro, the logo and the cut-scenes.
 void IntroScreen(int variant);
@@ -168,6 +170,9 @@ int NewCampaign(MenuButton* button);
 int SaveCampaignScreen(MenuButton& button);
 int LoadCampaignScreen(MenuButton& button);
 int KeyRedefinitionScreen();
+// The language screen; `button` the main-menu button that called it (its result becomes 1),
+// null without one. Writes CONFIG.DAT when it closes. Returns 1.
+int LanguageScreen(MenuButton* button);
 void EndCreditsScreen();
 void NetworkResultScreen();
 

@@ -37,7 +37,3 @@ VELKOR_PENDING void IntroScreen(int variant) { VELKOR_PENDING_BODY(IntroScreen, 
 VELKOR_PENDING void LogoScreen() { VELKOR_PENDING_BODY(LogoScreen); }
 VELKOR_PENDING void PlayLevelCutScene() { VELKOR_PENDING_BODY(PlayLevelCutScene); }
 VELKOR_PENDING void ReplayIntroPart(int variant) { VELKOR_PENDING_BODY(ReplayIntroPart, variant); }
-VELKOR_PENDING int KeyRedefinitionScreen() {
-  VELKOR_PENDING_BODY(KeyRedefinitionScreen);
-  return 0;
-}
