@@ -409,7 +409,7 @@ class TestSaveTest : public ::testing::Test {
   bool harness_ = UnderHarness;
   // The loaded campaign opens the level map, which the after-load mode of the harness ends
   // after one frame; the frames are counted.
-  ScopedPendingFake<&ReadMenuInput> read_{[this] { log_.Add("map frame"); }};
+  ScopedHook<void()> read_{MenuHooks.readMenuInput, [this] { log_.Add("map frame"); }};
 };
 
 TEST_F(TestSaveTest, AKitSaveGivesEveryField) {

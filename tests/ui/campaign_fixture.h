@@ -156,7 +156,8 @@ class CampaignTest : public LevelMapTest {
 
   TempDir folder_;
   std::vector<ScreenRead> reads_;
-  ScopedPendingFake<&ReadScreenChunk> screen_{
+  ScopedHook<int(const char*, uint8_t*, uint32_t, uint32_t)> screen_{
+      MenuHooks.readScreenChunk,
       [this](const char*, uint8_t* destination, uint32_t offset, uint32_t length) {
         reads_.push_back({destination != nullptr && destination == LevelMapPicture,
                           destination == nullptr, offset, length});

@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   ScreenWidth = 640;
   ScreenHeight = 480;
   ScopedProcessHooks process;
-  ScopedPendingFake<&MenuTime> time([] { return 0u; });
+  ScopedHook<uint32_t()> time(MenuHooks.menuTime, [] { return 0u; });
   ScriptedNetbios net;
   const int own = data[0] & 7;
   const int holder = data[1] & 7;

@@ -149,11 +149,11 @@ TEST_F(LanguageScreenTest, AStartWithoutConfigDatChoosesTheLanguageInTheMenuMode
   WriteLanguage("L0.TXT", 0);
   WriteLanguage("D3.TXT", 3);
   std::vector<std::string> modes;
-  ScopedPendingFake<&EnterMenuScreenMode> enter([&] {
+  ScopedHook<int()> enter(MenuHooks.enterMenuScreenMode, [&] {
     modes.push_back("enter");
     return 1;
   });
-  ScopedPendingFake<&LeaveMenuScreenMode> leave([&] { modes.push_back("leave"); });
+  ScopedHook<void()> leave(MenuHooks.leaveMenuScreenMode, [&] { modes.push_back("leave"); });
   const uint32_t step = FrontEndStep;
   const uint8_t subtitles = SubtitlesEnabled;
   script_ = {kClickDone};

@@ -124,28 +124,30 @@ class LevelMapTest : public UiTest {
   int frames_ = 0;
   uint32_t now_ = 0;
   std::function<void(int frame)> input_ = [](int) {};
-  ScopedPendingFake<&ReadMenuInput> read_{[this] {
-    if (MenuFont != font_.data()) {
-      // The end credits draw with a font of their own; a key on their second read (the one
-      // after the first drain) ends them at once, and their reads are no map frames.
-      ++creditsReads_;
-      MenuButtons = 0;
-      MenuKey = MenuKeyPress{creditsReads_ == 2 ? uint8_t{57} : uint8_t{0}, 0};
-      return;
-    }
-    ++frames_;
-    now_ += 4;
-    MenuButtons = 0;
-    MenuKey = MenuKeyPress{};
-    input_(frames_);
-    if (frames_ > 2000) {
-      MenuKey.scanCode = 1;
-    }
-  }};
-  ScopedPendingFake<&ClearMenuInput> clear_{[] { MenuButtons = 0; }};
-  ScopedPendingFake<&MenuTime> clock_{[this] { return now_; }};
+  ScopedHook<void()> read_{
+      MenuHooks.readMenuInput, [this] {
+        if (MenuFont != font_.data()) {
+          // The end credits draw with a font of their own; a key on their second read (the one
+          // after the first drain) ends them at once, and their reads are no map frames.
+          ++creditsReads_;
+          MenuButtons = 0;
+          MenuKey = MenuKeyPress{creditsReads_ == 2 ? uint8_t{57} : uint8_t{0}, 0};
+          return;
+        }
+        ++frames_;
+        now_ += 4;
+        MenuButtons = 0;
+        MenuKey = MenuKeyPress{};
+        input_(frames_);
+        if (frames_ > 2000) {
+          MenuKey.scanCode = 1;
+        }
+      }};
+  ScopedHook<void()> clear_{MenuHooks.clearMenuInput, [] { MenuButtons = 0; }};
+  ScopedHook<uint32_t()> clock_{MenuHooks.menuTime, [this] { return now_; }};
   std::vector<std::pair<int, int>> pictureSets_;
-  ScopedPendingFake<&LoadMenuPictureSet> pictures_{
+  ScopedHook<void(uint8_t, uint8_t)> pictures_{
+      MenuHooks.loadMenuPictureSet,
       [this](uint8_t mode, uint8_t screen) { pictureSets_.emplace_back(mode, screen); }};
   int creditsReads_ = 0;
 

@@ -35,7 +35,7 @@ class MenuDrawingHelpers : public UiTest {
   }
 
   uint32_t now_ = 0;
-  ScopedPendingFake<&MenuTime> clock_{[this] { return now_; }};
+  ScopedHook<uint32_t()> clock_{MenuHooks.menuTime, [this] { return now_; }};
   SpriteBook book_{kMenuSpriteCapacity};
 
  private:

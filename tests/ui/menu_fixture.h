@@ -86,12 +86,13 @@ class MenuTest : public UiTest {
 
   bool harness_ = UnderHarness;
   std::vector<uint8_t> screen_ = std::vector<uint8_t>(640 * 480, 0);
-  ScopedPendingFake<&MenuTime> time_{[this] { return now_; }};
-  ScopedPendingFake<&ClearMenuInput> clear_{[this] {
-    ++clears_;
-    MenuButtons = 0;
-  }};
-  ScopedPendingFake<&ReadMenuInput> read_{[] { Input(0, 0); }};
-  ScopedPendingFake<&LoadMenuPictureSet> pictures_{
+  ScopedHook<uint32_t()> time_{MenuHooks.menuTime, [this] { return now_; }};
+  ScopedHook<void()> clear_{MenuHooks.clearMenuInput, [this] {
+                              ++clears_;
+                              MenuButtons = 0;
+                            }};
+  ScopedHook<void()> read_{MenuHooks.readMenuInput, [] { Input(0, 0); }};
+  ScopedHook<void(uint8_t, uint8_t)> pictures_{
+      MenuHooks.loadMenuPictureSet,
       [this](uint8_t mode, uint8_t screen) { pictureSets_.emplace_back(mode, screen); }};
 };

@@ -145,12 +145,14 @@ class OptionScreenTest : public UiTest {
   SpriteBook font_{kMenuSpriteCapacity};
   std::vector<uint8_t> palette_ = std::vector<uint8_t>(768, 0);
   std::vector<uint8_t> picture_ = std::vector<uint8_t>(640 * 480, 0);
-  ScopedPendingFake<&ReadMenuInput> read_{[this] { TakeScriptedInput(); }};
-  ScopedPendingFake<&ClearMenuInput> clear_{[] { MenuButtons = 0; }};
-  ScopedPendingFake<&MenuTime> clock_{[this] { return now_++; }};
-  ScopedPendingFake<&LoadMenuPictureSet> pictures_{
+  ScopedHook<void()> read_{MenuHooks.readMenuInput, [this] { TakeScriptedInput(); }};
+  ScopedHook<void()> clear_{MenuHooks.clearMenuInput, [] { MenuButtons = 0; }};
+  ScopedHook<uint32_t()> clock_{MenuHooks.menuTime, [this] { return now_++; }};
+  ScopedHook<void(uint8_t, uint8_t)> pictures_{
+      MenuHooks.loadMenuPictureSet,
       [this](uint8_t, uint8_t screen) { pictureSets_.push_back(screen); }};
-  ScopedPendingFake<&ReadScreenChunk> chunkReader_{
+  ScopedHook<int(const char*, uint8_t*, uint32_t, uint32_t)> chunkReader_{
+      MenuHooks.readScreenChunk,
       [this](const char* path, uint8_t* destination, uint32_t offset, uint32_t length) {
         chunks_.push_back({path != nullptr, destination != nullptr, offset, length});
         return destination != nullptr ? static_cast<int>(offset + length) : 0;

@@ -150,25 +150,26 @@ class ResultScreenTest : public UiTest {
   Seen seen_;
   bool sawFrame_ = false;
 
-  ScopedPendingFake<&ReadMenuInput> read_{[this] {
-    ++reads_;
-    MenuButtons = 0;
-    MenuKey = MenuKeyPress{};
-    if (!sawFrame_ && presents_ > 1 && ScreenBuffer != nullptr) {
-      sawFrame_ = true;
-      std::memcpy(seen_.screen, ScreenBuffer, sizeof seen_.screen);
-      for (int c = 0; c < 3; ++c) {
-        seen_.glyphWidths[c] = MenuFont[c].width;
-      }
-      seen_.glyphAHeight = MenuFont[65].height;
-      seen_.palette0 = MenuPalette[0];
-    }
-    input_(reads_);
-  }};
-  ScopedPendingFake<&ClearMenuInput> clear_{[] { MenuButtons = 0; }};
-  ScopedPendingFake<&MenuTime> clock_{[this] { return now_ += 4; }};
+  ScopedHook<void()> read_{MenuHooks.readMenuInput, [this] {
+                             ++reads_;
+                             MenuButtons = 0;
+                             MenuKey = MenuKeyPress{};
+                             if (!sawFrame_ && presents_ > 1 && ScreenBuffer != nullptr) {
+                               sawFrame_ = true;
+                               std::memcpy(seen_.screen, ScreenBuffer, sizeof seen_.screen);
+                               for (int c = 0; c < 3; ++c) {
+                                 seen_.glyphWidths[c] = MenuFont[c].width;
+                               }
+                               seen_.glyphAHeight = MenuFont[65].height;
+                               seen_.palette0 = MenuPalette[0];
+                             }
+                             input_(reads_);
+                           }};
+  ScopedHook<void()> clear_{MenuHooks.clearMenuInput, [] { MenuButtons = 0; }};
+  ScopedHook<uint32_t()> clock_{MenuHooks.menuTime, [this] { return now_ += 4; }};
   // The cached reader as the menu screens read it: the piece at its offset of the file.
-  ScopedPendingFake<&ReadScreenChunk> chunks_{
+  ScopedHook<int(const char*, uint8_t*, uint32_t, uint32_t)> chunks_{
+      MenuHooks.readScreenChunk,
       [](const char* path, uint8_t* destination, uint32_t offset, uint32_t length) {
         if (destination == nullptr || path == nullptr) {
           return 0;

@@ -5,3 +5,5 @@ uint8_t MenuButtons = 0;
 int16_t MenuPointerX = 0;
 int16_t MenuPointerY = 0;
 MenuKeyPress MenuKey;
+
+FrontEndHooks MenuHooks;

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/shell/core/floor_hook.h"
+
 // --- Buttons.
 
 // The sliding panel some buttons open (a name field, a confirmation, a list).
@@ -216,3 +218,16 @@ extern MenuButton MainMenuButtonList[kMainMenuButtons + 1];
 extern const MenuHelpLine MainMenuHelpLines[kMainMenuButtons + 1];
 // The buttons and animations as the front end's data starts them.
 void ResetMainMenuTables();
+
+// What tests steer of the front end: its input, its clock, the screen data file and the menu
+// mode. A set hook replaces the service; empty, the service does its own work.
+struct FrontEndHooks {
+  FloorHook<void()> readMenuInput;
+  FloorHook<void()> clearMenuInput;
+  FloorHook<uint32_t()> menuTime;
+  FloorHook<void(uint8_t, uint8_t)> loadMenuPictureSet;
+  FloorHook<int(const char*, uint8_t*, uint32_t, uint32_t)> readScreenChunk;
+  FloorHook<int()> enterMenuScreenMode;
+  FloorHook<void()> leaveMenuScreenMode;
+};
+extern FrontEndHooks MenuHooks;
