@@ -70,9 +70,11 @@ void ClearMenuInput();
 // --- Menu picture sets and drawing helpers.
 
 // The cached reader of one screen data file: reads `length` bytes at `offset` into
-// `destination` (unpacking an RNC piece in place) and returns the running offset; without a
-// destination closes the file. 0 when the file cannot be opened.
-int ReadScreenChunk(const char* path, uint8_t* destination, uint32_t offset, uint32_t length);
+// `destination` (unpacking an RNC piece in place when its unpacked bytes fit `capacity`, at
+// least `length`) and returns the running offset; without a destination closes the file. 0
+// when the file cannot be opened.
+int ReadScreenChunk(const char* path, uint8_t* destination, uint32_t offset, uint32_t length,
+                    uint32_t capacity = 0);
 // Loads menu screen `screen`'s palette, picture, sprites and fonts (mode 8: the 640 x 480
 // menu mode; other modes only clear the screen).
 void LoadMenuPictureSet(uint8_t mode, uint8_t screen);

@@ -6,14 +6,6 @@
 
 VELKOR_PENDING void ReadMenuInput() { VELKOR_PENDING_BODY(ReadMenuInput); }
 VELKOR_PENDING void ClearMenuInput() { VELKOR_PENDING_BODY(ClearMenuInput); }
-VELKOR_PENDING int ReadScreenChunk(const char* path, uint8_t* destination, uint32_t offset,
-                                   uint32_t length) {
-  VELKOR_PENDING_BODY(ReadScreenChunk, path, destination, offset, length);
-  return 0;
-}
-VELKOR_PENDING void LoadMenuPictureSet(uint8_t mode, uint8_t screen) {
-  VELKOR_PENDING_BODY(LoadMenuPictureSet, mode, screen);
-}
 VELKOR_PENDING bool StepMenuAnimation(int16_t xOffset, int16_t yOffset, MenuAnimationRecord& record,
                                       int16_t first, int16_t last) {
   VELKOR_PENDING_BODY(StepMenuAnimation, xOffset, yOffset, record, first, last);
@@ -34,16 +26,8 @@ VELKOR_PENDING void StepMenuSprite(MenuSpriteLoop& record, int16_t x, int16_t y)
 VELKOR_PENDING void DrawMapSprite1280(int16_t x, int16_t y) {
   VELKOR_PENDING_BODY(DrawMapSprite1280, x, y);
 }
-VELKOR_PENDING void DrawDirectionArrow(int16_t x0, int16_t y0, int16_t x1, int16_t y1,
-                                       int16_t dotSprite) {
-  VELKOR_PENDING_BODY(DrawDirectionArrow, x0, y0, x1, y1, dotSprite);
-}
 VELKOR_PENDING void ExpandSymmetricPicture(const uint8_t* source) {
   VELKOR_PENDING_BODY(ExpandSymmetricPicture, source);
-}
-VELKOR_PENDING uint32_t MenuTime() {
-  VELKOR_PENDING_BODY(MenuTime);
-  return 0;
 }
 VELKOR_PENDING int EnterMenuScreenMode() {
   VELKOR_PENDING_BODY(EnterMenuScreenMode);
