@@ -6,6 +6,7 @@ int32_t FrontEndMatchNumber = 0;
 uint16_t FrontEndDone = 0;
 uint8_t MainMenuFirstVisit = 1;
 int8_t CommandLineLevel = -1;
+uint8_t SkipScreens = 0;
 uint8_t MenuFrameRateLimit = 30;
 
 uint8_t PaletteMode = 0;

@@ -48,8 +48,6 @@ extern ExternalControlStateRecord ExternalControlState;
 // Sets up the controller of `mode` (7 mouse, 1 vio, 2 VFX1, 6 extern) and makes it the
 // control mode: 1 when a device was set up, else 0xFFFF.
 uint16_t InitExternalControl(uint8_t mode);
-// Prints the start-up banner lines.
-void PrintStartupBanner();
 
 // Steady-clock time at process start in 100-ns units (the film player's clock).
 extern int64_t ProcessStartTime;
@@ -86,6 +84,9 @@ extern uint16_t FrontEndDone;
 extern uint8_t MainMenuFirstVisit;
 // The 1995 command word "level"'s number; 0..127 makes the level map return it at once.
 extern int8_t CommandLineLevel;
+// 1 skips the options-file step and the intro on the next front-end call ("skipscreens", the
+// configuration's skipped intro); the front end forces it with skipped menus and auto tests.
+extern uint8_t SkipScreens;
 // Flags the level choice sets per level: 0x04 finished before (no spell-level update),
 // 0x10 an open bonus level branches off it, 0x20 level 24; 0x80 reload the save on a
 // restart. The game shell keeps 0x01, 0x02 and 0x40 between matches.
@@ -93,9 +94,6 @@ inline uint8_t& LevelChoiceFlags = LevelRunFlags;  // one byte, kept in the core
 // The frame rate the front-end menus present at (0 = no limit).
 extern uint8_t MenuFrameRateLimit;
 
-// The out-of-game menus and intros of one match; returns when a level is to be played or
-// the local quit flag is set.
-void MenusAndIntros(bool skipMenus);
 // Sets the game pointer in all its copies (16-bit; negative values become 0) and moves the
 // system pointer there.
 void SetPointerPosition(int x, int y);

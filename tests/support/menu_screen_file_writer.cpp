@@ -35,5 +35,6 @@ void MenuScreenFileWriter::PadTo(uint32_t size) {
 void MenuScreenFileWriter::WriteTo(const std::string& path) const {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes_.data()), static_cast<std::streamsize>(bytes_.size()));
+  out.write(reinterpret_cast<const char*>(bytes_.data()),
+            static_cast<std::streamsize>(bytes_.size()));
 }

@@ -26,12 +26,12 @@ namespace {
 
 namespace P = MenuPieces;
 constexpr MenuScreenPiece kPieces[] = {
-    P::kMainPalette,      P::kMainPicture,       P::kMainSpriteDat,   P::kMainSpriteTab,
-    P::kSetupPalette,     P::kSetupPicture,      P::kSetupSpriteDat,  P::kSetupSpriteTab,
-    P::kMapSpriteDat,     P::kMapSpriteTab,      P::kPanelPicture,    P::kPanelPalette,
-    P::kLevelMapPicture,  P::kMapPalette,        P::kMenuFontDat,     P::kMenuFontTab,
-    P::kShadeTable,       P::kLevelMapPiece,     P::kMirrorFramePicture, P::kCreditsPicture,
-    P::kCreditsPalette,   P::kMapFontDat,        P::kMapFontTab,      P::kMapSecondFontDat,
+    P::kMainPalette,     P::kMainPicture,   P::kMainSpriteDat,      P::kMainSpriteTab,
+    P::kSetupPalette,    P::kSetupPicture,  P::kSetupSpriteDat,     P::kSetupSpriteTab,
+    P::kMapSpriteDat,    P::kMapSpriteTab,  P::kPanelPicture,       P::kPanelPalette,
+    P::kLevelMapPicture, P::kMapPalette,    P::kMenuFontDat,        P::kMenuFontTab,
+    P::kShadeTable,      P::kLevelMapPiece, P::kMirrorFramePicture, P::kCreditsPicture,
+    P::kCreditsPalette,  P::kMapFontDat,    P::kMapFontTab,         P::kMapSecondFontDat,
     P::kMapSecondFontTab};
 constexpr uint8_t kScreens[] = {kMainMenuScreen, kLevelMapScreen, kSetupScreen,
                                 kPanelScreen,    kSaveScreen,     kCreditsScreen};

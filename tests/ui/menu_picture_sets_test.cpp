@@ -233,8 +233,8 @@ TEST_F(DirectionArrow, PicksTheHeadByTheDirectionBackToTheStart) {
       {300, 200, 100, 200, kDot - 3},  // left: 512
       {200, 300, 200, 100, kDot - 5},  // up: 1024
       {100, 200, 300, 200, kDot + 3},  // right: 1536
-      {300, 300, 100, 100, kDot - 4},  {100, 100, 300, 300, kDot + 2},
-      {300, 100, 100, 300, kDot - 2},  {100, 300, 300, 100, kDot + 4},
+      {300, 300, 100, 100, kDot - 4}, {100, 100, 300, 300, kDot + 2},
+      {300, 100, 100, 300, kDot - 2}, {100, 300, 300, 100, kDot + 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x0 << "," << c.y0 << " -> " << c.x1 << "," << c.y1);

@@ -86,7 +86,8 @@ void DrawDots(int x, int y, int& endX, int& endY, const SpriteDescriptor& dot) {
 }  // namespace
 
 void DrawDirectionArrow(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t dotSprite) {
-  const int angle = VectorAngle(static_cast<int16_t>(x0 - x1), static_cast<int16_t>(y0 - y1)) & 2047;
+  const int angle =
+      VectorAngle(static_cast<int16_t>(x0 - x1), static_cast<int16_t>(y0 - y1)) & 2047;
   int endX = x1;
   int endY = y1;
   DrawDots(x0, y0, endX, endY, MenuSprite(dotSprite));

@@ -17,9 +17,9 @@
 #include "engine/shell/data/rnc.h"
 #include "engine/ui/draw/frame_present.h"
 #include "engine/ui/draw/menu_screen.h"
+#include "engine/ui/menus/menus.h"
 #include "engine/ui/output/frame_output.h"
 #include "engine/ui/output/palette_output.h"
-#include "engine/ui/menus/menus.h"
 #include "engine/ui/ui.h"
 
 namespace {
@@ -121,9 +121,8 @@ void BuildDescriptors(Bytes& tab, Bytes& dat, SpriteDescriptor* descriptors) {
   uint8_t* datBase = dat.empty() ? nullptr : dat.data();
   SpriteDescriptor* array = descriptors;
   const std::size_t datBytes = dat.size();
-  SpriteSetEntry list[2] = {
-      {&tabBegin, &tabEnd, &datBase, &array, &datBytes, kMenuSpriteCapacity},
-      {&SpriteListEnd, nullptr, nullptr, nullptr, nullptr, 0}};
+  SpriteSetEntry list[2] = {{&tabBegin, &tabEnd, &datBase, &array, &datBytes, kMenuSpriteCapacity},
+                            {&SpriteListEnd, nullptr, nullptr, nullptr, nullptr, 0}};
   sub_6EB90(list);
 }
 
@@ -131,7 +130,8 @@ void ClearScreen() {
   const bool lowRes = (ScreenMode & 1) != 0;
   const std::size_t bytes = lowRes ? 64000 : 307200;
   if (ScreenBuffer != nullptr) {
-    std::memset(ScreenBuffer, 0, std::min<std::size_t>(bytes, std::size_t{ScreenWidth} * ScreenHeight));
+    std::memset(ScreenBuffer, 0,
+                std::min<std::size_t>(bytes, std::size_t{ScreenWidth} * ScreenHeight));
   }
   if (lowRes) {
     PaceAndPresentFrame(MenuFrameRateLimit);

@@ -119,6 +119,12 @@ uint32_t MenuTime();
 
 // --- The screens.
 
+// The out-of-game menus and intros of one match; returns when a level is to be played or
+// the local quit flag is set.
+void MenusAndIntros(bool skipMenus);
+// Prints the start-up banner lines.
+void PrintStartupBanner();
+
 // Switch to the 640 x 480 menu mode and back to 320 x 200.
 int EnterMenuScreenMode();
 void LeaveMenuScreenMode();

@@ -4,8 +4,6 @@
 #include "engine/shell/core/pending.h"
 #include "engine/ui/menus/menus.h"
 
-VELKOR_PENDING void ReadMenuInput() { VELKOR_PENDING_BODY(ReadMenuInput); }
-VELKOR_PENDING void ClearMenuInput() { VELKOR_PENDING_BODY(ClearMenuInput); }
 VELKOR_PENDING bool StepMenuAnimation(int16_t xOffset, int16_t yOffset, MenuAnimationRecord& record,
                                       int16_t first, int16_t last) {
   VELKOR_PENDING_BODY(StepMenuAnimation, xOffset, yOffset, record, first, last);
@@ -29,13 +27,6 @@ VELKOR_PENDING void DrawMapSprite1280(int16_t x, int16_t y) {
 VELKOR_PENDING void ExpandSymmetricPicture(const uint8_t* source) {
   VELKOR_PENDING_BODY(ExpandSymmetricPicture, source);
 }
-VELKOR_PENDING int EnterMenuScreenMode() {
-  VELKOR_PENDING_BODY(EnterMenuScreenMode);
-  return 0;
-}
-VELKOR_PENDING void LeaveMenuScreenMode() { VELKOR_PENDING_BODY(LeaveMenuScreenMode); }
-VELKOR_PENDING void MainMenuScreen() { VELKOR_PENDING_BODY(MainMenuScreen); }
-VELKOR_PENDING void DrawMenuAnimations() { VELKOR_PENDING_BODY(DrawMenuAnimations); }
 VELKOR_PENDING int LevelSelectScreen(MenuButton* button) {
   VELKOR_PENDING_BODY(LevelSelectScreen, button);
   return 0;
