@@ -7,6 +7,8 @@
 
 #include "engine/shell/core/game_state.h"
 #include "engine/ui/menus/menus.h"
+#include "tests/support/demo_menu_screens.h"
+#include "tests/support/demo_palette.h"
 #include "tests/support/rnc_pack.h"
 #include "tests/support/sprite_set_writer.h"
 #include "tests/ui/menu_fixture.h"
@@ -261,6 +263,48 @@ TEST_F(DirectionArrow, DotsStepBySpriteSizeBetweenStartAndEnd) {
   DrawDirectionArrow(100, 100, 200, 100, 89);
   EXPECT_EQ(screen_.target.at(104, 101), 0);
   EXPECT_EQ(screen_.target.at(201, 101), SpriteSetWriter::IndexColour(89 + 3));
+}
+
+}  // namespace
+
+namespace {
+
+// The demo installation's menu file as the engine reads it.
+class DemoMenuScreens : public MenuTest {
+ protected:
+  DemoMenuScreens() { dir_.Write(kMenuScreenFile, DemoMenuScreenFile()); }
+  InstalledScreen screen_{640, 480, 0};
+};
+
+TEST_F(DemoMenuScreens, EveryScreenLoadsWithItsPicturesSpritesAndFonts) {
+  LoadMenuPictureSet(kMenuScreenMode, kMainMenuScreen);
+  EXPECT_EQ(MenuPictureBytes, 640u * 480);
+  for (int sprite : {1, 34, 39, 51, 58, 59, 66, 80, 84, 89, 93, 106}) {
+    SCOPED_TRACE(sprite);
+    EXPECT_NE(MenuSprite(sprite).data, nullptr);
+    EXPECT_GT(MenuSprite(sprite).width, 0);
+  }
+  EXPECT_EQ(MenuSprite(59).width, 80);
+  EXPECT_EQ(MenuSprite(66).width, 60);
+  EXPECT_NE(MenuFont['A'].data, nullptr);
+  EXPECT_EQ(MenuFont['a'].offset, MenuFont['A'].offset) << "small letters show as capitals";
+  EXPECT_EQ(Game(), DemoPalette(DemoLight::Day));
+
+  LoadMenuPictureSet(kMenuScreenMode, kLevelMapScreen);
+  EXPECT_EQ(LevelMapPictureBytes, 1280u * 960);
+  for (int sprite : {33, 37, 70, 139, 239, 246, 249, 270, 274, 275, 305}) {
+    SCOPED_TRACE(sprite);
+    EXPECT_NE(MenuSprite(sprite).data, nullptr);
+  }
+  EXPECT_EQ(MenuFont['A'].offset, MenuSecondFont['A'].offset) << "the map font is shifted";
+  EXPECT_NE(MenuShadeTable, nullptr);
+
+  for (uint8_t screen : {kSetupScreen, kPanelScreen, kSaveScreen, kCreditsScreen}) {
+    SCOPED_TRACE(int{screen});
+    MenuPicture = nullptr;
+    LoadMenuPictureSet(kMenuScreenMode, screen);
+    EXPECT_EQ(MenuPictureBytes, 640u * 480);
+  }
 }
 
 }  // namespace
