@@ -15,6 +15,7 @@
 #include "engine/shell/data/resource_table.h"
 #include "engine/shell/game_main.h"
 #include "engine/shell/shell_services.h"
+#include "engine/ui/ui.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ bool InstallGameData() {
       continue;
     }
     if (step == 0) {
-      SkipScreensFlag = 0;  // a fresh installation shows the introduction screens
+      SkipScreens = 0;  // a fresh installation shows the introduction screens
     }
     char text[40];
     std::snprintf(text, sizeof text, "Creating Setup Directories %d ..", step + 1);

@@ -177,7 +177,7 @@ void RunGameAndShutdown(int argc, char** argv) {
     StartNetwork(NetworkStartInputs());
   }
   if (CommandLineOptions.copy_skip_config || ConfigGlobals.skipIntro) {
-    SkipScreensFlag = ConfigGlobals.skipIntro ? 1 : 0;
+    SkipScreens = ConfigGlobals.skipIntro ? 1 : 0;
   }
   SetUpRecording();
   GameStartup();

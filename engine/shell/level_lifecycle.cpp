@@ -27,6 +27,7 @@
 #include "engine/shell/lifecycle_calls.h"
 #include "engine/shell/shell_services.h"
 #include "engine/ui/draw/frame_present.h"
+#include "engine/ui/menus/menus.h"
 #include "engine/ui/ui.h"
 #include "engine/world/terrain_generator.h"
 #include "engine/world/thing_table.h"
@@ -347,7 +348,7 @@ void sub_46830_main_loop() {
       NetworkLog("MATCHEND: entering MenusAndIntros for match %d (skipMenus=%d)\n", loggedMatch,
                  skipMenus ? 1 : 0);
     }
-    MenusAndIntros(skipMenus);
+    Lifecycle().menusAndIntros(skipMenus);
     if (CommandLineOptions.mode_test_save_index > 0) {
       LoadTestSave(CommandLineOptions.mode_test_save_index);
     }

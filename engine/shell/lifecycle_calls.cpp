@@ -3,6 +3,7 @@
 #include "engine/actors/actors.h"
 #include "engine/platform/platform.h"
 #include "engine/render/render.h"
+#include "engine/ui/menus/menus.h"
 #include "engine/ui/ui.h"
 #include "engine/world/world.h"
 
@@ -14,7 +15,8 @@ LifecycleCalls& Table() {
       StopMusic,        LevelMusicAvailable,     EndLevelSound,        InitObjectives,
       UpdateObjectives, RemoveLightsFromShading, ApplyLightsToShading, LevelSoundCues,
       UpdateSounds,     ShowTitleScreen,         FadePalette,          LevelOrder,
-      DrawGameFrame,    DrawDebugScreen,         TallyPlayerMana,      ClearMatchScore};
+      DrawGameFrame,    DrawDebugScreen,         TallyPlayerMana,      ClearMatchScore,
+      MenusAndIntros};
   return table;
 }
 
@@ -51,6 +53,7 @@ ScopedLifecycleCalls::ScopedLifecycleCalls(LifecycleCalls calls) : saved_(Table(
   TakeIfSet(table.drawDebugScreen, calls.drawDebugScreen);
   TakeIfSet(table.tallyPlayerMana, calls.tallyPlayerMana);
   TakeIfSet(table.clearMatchScore, calls.clearMatchScore);
+  TakeIfSet(table.menusAndIntros, calls.menusAndIntros);
 }
 
 ScopedLifecycleCalls::~ScopedLifecycleCalls() { Table() = saved_; }

@@ -38,6 +38,8 @@ struct LifecycleCalls {
   // each level start.
   std::function<void()> tallyPlayerMana{};
   std::function<void()> clearMatchScore{};
+  // The front end of a match, before its level.
+  std::function<void(bool skipMenus)> menusAndIntros{};
 };
 
 // The table in use: the real services unless a test replaced some.

@@ -15,6 +15,7 @@
 #include "engine/shell/game_main.h"
 #include "engine/shell/original_command_line.h"
 #include "engine/shell/shell_services.h"
+#include "engine/ui/menus/menus.h"
 #include "engine/ui/ui.h"
 
 NetworkSettingsRecord NetworkSettings;
@@ -22,7 +23,6 @@ std::atomic<uint8_t> NetServerFlag{0};
 uint8_t NetClientFlag = 0;
 uint8_t LevelSelectionByte = 0;
 uint32_t ExternalControlAddress = 0;
-uint8_t SkipScreensFlag = 0;
 
 namespace {
 
@@ -183,7 +183,7 @@ void ApplyWord(Word word, char** values, WalkResult& walk) {
       LevelSelectionByte = static_cast<uint8_t>(walk.level);
       break;
     case Word::kSkipScreens:
-      SkipScreensFlag = 1;
+      SkipScreens = 1;
       break;
     case Word::kNoCd:
       walk.noCd = true;
@@ -292,7 +292,7 @@ void ResetWordResults() {
   LevelSelectionByte = 0;
   RegLevelNumber = 0;
   ExternalControlAddress = 0;
-  SkipScreensFlag = 0;
+  SkipScreens = 0;
   GameModeFlags[2] &= static_cast<uint8_t>(~(0x10 | 0x40 | 0x80));
   GameModeFlags[3] &= static_cast<uint8_t>(~(0x08 | 0x10 | 0x40));
 }

@@ -20,9 +20,6 @@ void InstallFloorServices();
 void ParseOriginalCommandLine(int argc, char** argv);
 // True when the 1995 words asked for a network server or client.
 bool NetworkWordsGiven();
-// The skip-screens flag of the 1995 words.
-extern uint8_t SkipScreensFlag;
-
 // The event bus with its first two entries and the screen message list.
 void CreateGameEventBus();
 void PublishScene(int scene);

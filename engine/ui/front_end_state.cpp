@@ -7,6 +7,7 @@ uint16_t FrontEndDone = 0;
 uint8_t MainMenuFirstVisit = 1;
 int8_t CommandLineLevel = -1;
 int32_t RegLevelNumber = 0;
+uint8_t SkipScreens = 0;
 uint8_t MenuFrameRateLimit = 30;
 
 uint8_t PaletteMode = 0;

@@ -48,8 +48,6 @@ extern ExternalControlStateRecord ExternalControlState;
 // Sets up the controller of `mode` (7 mouse, 1 vio, 2 VFX1, 6 extern) and makes it the
 // control mode: 1 when a device was set up, else 0xFFFF.
 uint16_t InitExternalControl(uint8_t mode);
-// Prints the start-up banner lines.
-void PrintStartupBanner();
 
 // Steady-clock time at process start in 100-ns units (the film player's clock).
 extern int64_t ProcessStartTime;
@@ -88,6 +86,9 @@ extern uint8_t MainMenuFirstVisit;
 extern int8_t CommandLineLevel;
 // The number of the "reglevel" word, which the level map plays under --mode_test_regressions 0.
 extern int32_t RegLevelNumber;
+// 1 skips the options-file step and the intro on the next front-end call ("skipscreens", the
+// configuration's skipped intro); the front end forces it with skipped menus and auto tests.
+extern uint8_t SkipScreens;
 // Flags the level choice sets per level: 0x04 finished before (no spell-level update),
 // 0x10 an open bonus level branches off it, 0x20 level 24; 0x80 reload the save on a
 // restart. The game shell keeps 0x01, 0x02 and 0x40 between matches.
@@ -95,9 +96,6 @@ inline uint8_t& LevelChoiceFlags = LevelRunFlags;  // one byte, kept in the core
 // The frame rate the front-end menus present at (0 = no limit).
 extern uint8_t MenuFrameRateLimit;
 
-// The out-of-game menus and intros of one match; returns when a level is to be played or
-// the local quit flag is set.
-void MenusAndIntros(bool skipMenus);
 // Sets the game pointer in all its copies (16-bit; negative values become 0) and moves the
 // system pointer there.
 void SetPointerPosition(int x, int y);

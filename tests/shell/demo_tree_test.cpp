@@ -56,7 +56,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Regenerate only on purpose: a change of any generator changes the demo tree.
-constexpr const char* kPinnedDemoTreeHash = "18db8207aeb266f7";
+constexpr const char* kPinnedDemoTreeHash = "f90f42a28c4186ef";
 
 using Bytes = std::vector<uint8_t>;
 

@@ -14,6 +14,7 @@
 #include "engine/shell/core/harness_flags.h"
 #include "engine/shell/core/process_state.h"
 #include "engine/shell/shell_services.h"
+#include "engine/ui/ui.h"
 #include "tests/support/forked_child.h"
 #include "tests/support/game_tree.h"
 #include "tests/support/temp_dir.h"
@@ -47,7 +48,7 @@ class GameInstallTest : public ::testing::Test {
     ConfigGlobals = ConfigGlobalsRecord{};
     ResolvedGameFolder.clear();
     PackedDataFile.clear();
-    SkipScreensFlag = 0;
+    SkipScreens = 0;
     std::memcpy(GameModeFlags, savedFlags_, sizeof savedFlags_);
   }
 
@@ -131,11 +132,11 @@ TEST_F(GameInstallTest, EachStartCopiesWhatIsMissing) {
   for (const Start& start : starts) {
     SCOPED_TRACE(start.name);
     start.before();
-    SkipScreensFlag = 1;
+    SkipScreens = 1;
     EXPECT_EQ(InstallGameData(), start.result);
     EXPECT_EQ(TakeCopied(), start.copied);
     EXPECT_EQ(Installed("CDATA/VERSION.DAT"), start.marker);
-    EXPECT_EQ(+SkipScreensFlag, +start.skipScreens);
+    EXPECT_EQ(+SkipScreens, +start.skipScreens);
   }
 }
 

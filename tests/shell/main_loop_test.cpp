@@ -26,6 +26,8 @@
 #include "engine/shell/save_game.h"
 #include "engine/shell/shell_services.h"
 #include "engine/ui/ingame/in_game_hooks.h"
+#include "engine/ui/menus/menus.h"
+#include "engine/ui/ui.h"
 #include "tests/shell/lifecycle_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/game_tree.h"
@@ -33,6 +35,7 @@
 #include "tests/support/levels_archive_writer.h"
 #include "tests/support/lifecycle_script.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/platform_session.h"
 #include "tests/support/screen_output_hooks.h"
 #include "tests/support/state_digest.h"
 #include "tests/support/temp_dir.h"
@@ -287,6 +290,32 @@ TEST_F(MainLoopTest, BonusJumpsGoToTheirLevelInLowResolution) {
     EXPECT_EQ(RegressionFrameCounter, 2u);  // the bonus level's frames are not counted
     EXPECT_EQ(screenModes.back(), 1);
   }
+}
+
+TEST_F(MainLoopTest, TheFrontEndsLevelMapChoosesTheNextMatchesLevel) {
+  // The front end itself on a started platform, with the level map it reaches after the
+  // first match faked: it chooses level 4, then the player quits there.
+  ScopedPlatform platform;
+  CommandLineOptions.set_level = 1;
+  MainMenuFirstVisit = 1;
+  std::vector<bool> firstVisits;
+  ScopedPendingFake<&LevelSelectScreen> levelMap([&](MenuButton*) {
+    firstVisits.push_back(MainMenuFirstVisit != 0);
+    if (firstVisits.size() == 1) {
+      CurrentLevelNumber = 4;
+    } else {
+      Local().byte_0x004_2BE0_11234 = 1;
+    }
+    FrontEndDone = 1;
+    return 1;
+  });
+  ScriptedTurns turns(TurnScript{{1, {kWinCommand}}, {2, {kWinCommand}}});
+  sub_46830_main_loop();
+  EXPECT_EQ(turns.Levels(), (std::vector<int16_t>{1, 4}));
+  EXPECT_EQ(firstVisits, (std::vector<bool>{false, false}));
+  EXPECT_EQ(ScreenMode, 1) << "each match leaves the menus at 320 x 200";
+  MainMenuFirstVisit = 1;
+  FrontEndDone = 0;
 }
 
 TEST_F(MainLoopTest, SkipMenusAndTheLevelGivenBitOnTheFirstMatchOnly) {

@@ -43,8 +43,6 @@ class OriginalWordsTest : public testing::Test {
     ExternalControlMode = mode;
     return 1;
   }}};
-  ScopedPendingFake<&PrintStartupBanner> bannerFake_{
-      [] { std::fprintf(stderr, "startup banner\n"); }};
   DebugTextOutput previousOutput_ = SetDebugTextOutput(&RecordScreenText);
   ~OriginalWordsTest() override {
     SetDebugTextOutput(previousOutput_);
@@ -83,7 +81,7 @@ class OriginalWordsTest : public testing::Test {
     RegLevelNumber = 0;
     ExternalControlAddress = 0;
     ExternalControlState = ExternalControlStateRecord{};
-    SkipScreensFlag = 0;
+    SkipScreens = 0;
     CurrentLevelNumber = 77;
     std::memset(static_cast<void*>(&D41A0_0), 0xAA, sizeof D41A0_0);
   }
@@ -349,7 +347,7 @@ TEST_F(OriginalWordsTest, AParseForgetsTheWordsOfTheParseBefore) {
   EXPECT_EQ(LevelSelectionByte, 0);
   EXPECT_EQ(RegLevelNumber, 0);
   EXPECT_EQ(ExternalControlAddress, 0u);
-  EXPECT_EQ(SkipScreensFlag, 0);
+  EXPECT_EQ(SkipScreens, 0);
   EXPECT_EQ(GameModeFlags[2], 0);
   EXPECT_EQ(GameModeFlags[3], 0);
 }
@@ -384,7 +382,7 @@ TEST_F(OriginalWordsTest, ExternalControllers) {
 
 TEST_F(OriginalWordsTest, SkipScreensAndRegLevel) {
   Parse({"skipscreens", "reglevel", "12"});
-  EXPECT_EQ(SkipScreensFlag, 1);
+  EXPECT_EQ(SkipScreens, 1);
   EXPECT_EQ(RegLevelNumber, 12);
   SetUp();
   Parse({"reglevel", "2147483648"});
@@ -405,7 +403,8 @@ using OriginalWordsDeathTest = OriginalWordsTest;
 
 TEST_F(OriginalWordsDeathTest, ShowVersion2PrintsTheBannerAndExitsWithCode1) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(Parse({"level", "3", "showversion2"}), testing::ExitedWithCode(1), "startup banner");
+  EXPECT_EXIT(Parse({"level", "3", "showversion2"}), testing::ExitedWithCode(1),
+              "velkor 0.9.15.1-beta-stable");
 }
 
 }  // namespace

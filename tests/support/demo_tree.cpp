@@ -15,6 +15,7 @@
 #include "tests/support/demo_font.h"
 #include "tests/support/demo_language.h"
 #include "tests/support/demo_levels.h"
+#include "tests/support/demo_menu_screens.h"
 #include "tests/support/demo_palette.h"
 #include "tests/support/demo_sounds.h"
 #include "tests/support/demo_textures.h"
@@ -192,6 +193,11 @@ void AddSounds(TreeBuilder& tree) {
   tree.Plain("CD_Files/SOUND/MUSIC.DAT", DemoMusicDat());
 }
 
+// The menu screens' file holds its own packed pieces.
+void AddMenuScreens(TreeBuilder& tree) {
+  tree.Plain("CD_Files/DATA/SCREENS/HSCREEN0.DAT", DemoMenuScreenFile());
+}
+
 void AddLanguage(TreeBuilder& tree) { tree.Plain("CD_Files/LANGUAGE/L0.TXT", DemoLanguageFile()); }
 
 void AddGameFolder(TreeBuilder& tree) {
@@ -313,6 +319,7 @@ DemoTreeContent BuildDemoTree() {
   AddSpriteSets(tree);
   AddPalettesAndTables(tree);
   AddTitles(tree);
+  AddMenuScreens(tree);
   AddTextures(tree);
   AddTmaps(tree);
   AddLevels(tree);

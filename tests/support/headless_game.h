@@ -2,8 +2,9 @@
 // GameMain run in-process as a test runs it: the window and the sound on SDL's dummy
 // drivers with the kit's debug fonts (sound and music start when the game's tree holds their
 // drivers and banks), exits and waits recorded, a fresh start-up state (the sound layer's
-// included), the process buffers allocated, and log.txt written into a temporary working
-// folder.
+// and the front end's included), the process buffers allocated, and log.txt written into a
+// temporary working folder. Nobody is at the menus: unless the test scripts the front end,
+// a level the command line chose passes through it and a later match ends the game.
 #include <string>
 #include <vector>
 

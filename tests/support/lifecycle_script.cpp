@@ -13,7 +13,7 @@ PlayerRecord& Local() {
 }  // namespace
 
 ScriptedFrontEnd::ScriptedFrontEnd(std::vector<FrontEndChoice> script)
-    : script_(std::move(script)), fake_([this](bool skipMenus) {
+    : script_(std::move(script)), frontEnd_({.menusAndIntros = [this](bool skipMenus) {
         const std::size_t call = skipMenus_.size();
         skipMenus_.push_back(skipMenus);
         if (call >= script_.size() || script_[call].quit) {
@@ -24,7 +24,7 @@ ScriptedFrontEnd::ScriptedFrontEnd(std::vector<FrontEndChoice> script)
           CurrentLevelNumber = script_[call].level;
         }
         LevelChoiceFlags |= script_[call].choiceFlags;
-      }) {}
+      }}) {}
 
 ScriptedTurns::ScriptedTurns(std::map<int, TurnAction> actions,
                              std::function<void(int turn)> everyTurn)

@@ -32,7 +32,7 @@ class ScriptedFrontEnd {
  private:
   std::vector<FrontEndChoice> script_;
   std::vector<bool> skipMenus_;
-  ScopedPendingFake<&MenusAndIntros> fake_;
+  ScopedLifecycleCalls frontEnd_;
 };
 
 // Local commands that end a level: won, restart, leave (lost), quit the game.

@@ -156,9 +156,9 @@ class CampaignTest : public LevelMapTest {
 
   TempDir folder_;
   std::vector<ScreenRead> reads_;
-  ScopedHook<int(const char*, uint8_t*, uint32_t, uint32_t)> screen_{
+  ScopedHook<int(const char*, uint8_t*, uint32_t, uint32_t, uint32_t)> screen_{
       MenuHooks.readScreenChunk,
-      [this](const char*, uint8_t* destination, uint32_t offset, uint32_t length) {
+      [this](const char*, uint8_t* destination, uint32_t offset, uint32_t length, uint32_t) {
         reads_.push_back({destination != nullptr && destination == LevelMapPicture,
                           destination == nullptr, offset, length});
         return static_cast<int>(offset + length);

@@ -267,20 +267,4 @@ TEST_F(ConfigDatTest, AWriteThatFailsIsReportedAndKeepsTheChangeForTheNextWrite)
   EXPECT_EQ(FileBytes(), AsString(ConfigDatWriter().Brightness(1, 0, 0).Bytes()));
 }
 
-TEST_F(ConfigDatTest, TheMenusReadTheOptionsOnceAndWriteThemOnEveryPassWhenChanged) {
-  ScopedHook<void()> refuse(UiServices.chooseLanguage,
-                            [] { ADD_FAILURE() << "the file is whole"; });
-  ConfigDatWriter().Help(0).Write(dir_, "GLOAMRE");
-  MenusAndIntros(true);
-  EXPECT_EQ(GameOptions.help, 0);
-
-  // A later pass writes a change but does not read the file again.
-  GameOptions.help = 1;
-  ConfigDirty = 1;
-  ConfigDatWriter().Help(0).Brightness(4, 4, 4).Write(dir_, "GLOAMRE");
-  MenusAndIntros(true);
-  EXPECT_EQ(GameOptions.dayBrightness, 0);
-  EXPECT_EQ(FileBytes(), AsString(ConfigDatWriter().Bytes()));
-}
-
 }  // namespace

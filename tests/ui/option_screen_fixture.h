@@ -151,9 +151,9 @@ class OptionScreenTest : public UiTest {
   ScopedHook<void(uint8_t, uint8_t)> pictures_{
       MenuHooks.loadMenuPictureSet,
       [this](uint8_t, uint8_t screen) { pictureSets_.push_back(screen); }};
-  ScopedHook<int(const char*, uint8_t*, uint32_t, uint32_t)> chunkReader_{
+  ScopedHook<int(const char*, uint8_t*, uint32_t, uint32_t, uint32_t)> chunkReader_{
       MenuHooks.readScreenChunk,
-      [this](const char* path, uint8_t* destination, uint32_t offset, uint32_t length) {
+      [this](const char* path, uint8_t* destination, uint32_t offset, uint32_t length, uint32_t) {
         chunks_.push_back({path != nullptr, destination != nullptr, offset, length});
         return destination != nullptr ? static_cast<int>(offset + length) : 0;
       }};

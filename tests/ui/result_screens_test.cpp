@@ -168,9 +168,9 @@ class ResultScreenTest : public UiTest {
   ScopedHook<void()> clear_{MenuHooks.clearMenuInput, [] { MenuButtons = 0; }};
   ScopedHook<uint32_t()> clock_{MenuHooks.menuTime, [this] { return now_ += 4; }};
   // The cached reader as the menu screens read it: the piece at its offset of the file.
-  ScopedHook<int(const char*, uint8_t*, uint32_t, uint32_t)> chunks_{
+  ScopedHook<int(const char*, uint8_t*, uint32_t, uint32_t, uint32_t)> chunks_{
       MenuHooks.readScreenChunk,
-      [](const char* path, uint8_t* destination, uint32_t offset, uint32_t length) {
+      [](const char* path, uint8_t* destination, uint32_t offset, uint32_t length, uint32_t) {
         if (destination == nullptr || path == nullptr) {
           return 0;
         }

@@ -638,6 +638,9 @@ void ToggleHelp() {
 }  // namespace
 
 int LevelSelectScreen(MenuButton* button) {
+  if (MenuHooks.levelSelectScreen.IsSet()) {
+    return MenuHooks.levelSelectScreen(button);
+  }
   PlayerRecord& local = LocalPlayerRecord();
   LevelMapState.noEdgeScroll = 0;
   const bool won = (LevelStateFlags(local) & kLevelWon) != 0;

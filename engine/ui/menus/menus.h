@@ -73,9 +73,11 @@ void ClearMenuInput();
 // --- Menu picture sets and drawing helpers.
 
 // The cached reader of one screen data file: reads `length` bytes at `offset` into
-// `destination` (unpacking an RNC piece in place) and returns the running offset; without a
-// destination closes the file. 0 when the file cannot be opened.
-int ReadScreenChunk(const char* path, uint8_t* destination, uint32_t offset, uint32_t length);
+// `destination` (unpacking an RNC piece in place when its unpacked bytes fit `capacity`, at
+// least `length`) and returns the running offset; without a destination closes the file. 0
+// when the file cannot be opened.
+int ReadScreenChunk(const char* path, uint8_t* destination, uint32_t offset, uint32_t length,
+                    uint32_t capacity = 0);
 // Loads menu screen `screen`'s palette, picture, sprites and fonts (mode 8: the 640 x 480
 // menu mode; other modes only clear the screen).
 void LoadMenuPictureSet(uint8_t mode, uint8_t screen);
@@ -120,6 +122,12 @@ void ExpandSymmetricPicture(const uint8_t* source, std::size_t bytes);
 uint32_t MenuTime();
 
 // --- The screens.
+
+// The out-of-game menus and intros of one match; returns when a level is to be played or
+// the local quit flag is set.
+void MenusAndIntros(bool skipMenus);
+// Prints the start-up banner lines.
+void PrintStartupBanner();
 
 // Switch to the 640 x 480 menu mode and back to 320 x 200.
 int EnterMenuScreenMode();
@@ -219,15 +227,19 @@ extern const MenuHelpLine MainMenuHelpLines[kMainMenuButtons + 1];
 // The buttons and animations as the front end's data starts them.
 void ResetMainMenuTables();
 
-// What tests steer of the front end: its input, its clock, the screen data file and the menu
-// mode. A set hook replaces the service; empty, the service does its own work.
+// What tests steer of the front end: its input, its clock, the screen data file, the menu
+// mode and the screens the main menu runs. A set hook replaces the service; empty, the service does
+// its own work.
 struct FrontEndHooks {
   FloorHook<void()> readMenuInput;
   FloorHook<void()> clearMenuInput;
   FloorHook<uint32_t()> menuTime;
   FloorHook<void(uint8_t, uint8_t)> loadMenuPictureSet;
-  FloorHook<int(const char*, uint8_t*, uint32_t, uint32_t)> readScreenChunk;
+  FloorHook<int(const char*, uint8_t*, uint32_t, uint32_t, uint32_t)> readScreenChunk;
   FloorHook<int()> enterMenuScreenMode;
   FloorHook<void()> leaveMenuScreenMode;
+  // The main menu's per-frame buttons and the level map it hands over to.
+  FloorHook<int()> mainMenuButtons;
+  FloorHook<int(MenuButton*)> levelSelectScreen;
 };
 extern FrontEndHooks MenuHooks;

@@ -1,0 +1,11 @@
+#pragma once
+// The demo installation's menu screen file, DATA/SCREENS/HSCREEN0.DAT: every piece of every
+// menu screen at its fixed offset, drawn in code: framed backgrounds with a title band, the
+// 1,280 x 960 level map (land, water, paths' room and a spot for each level's icon), the
+// menu sprites (animated figures, button faces and glows, the pointer, help-line dots and
+// arrows, level icons), the menu fonts, a shade table and the map's mirror-coded frame.
+// Pieces that do not fit their slot are RNC-packed.
+#include <cstdint>
+#include <vector>
+
+std::vector<uint8_t> DemoMenuScreenFile();

@@ -1,0 +1,169 @@
+// The main menu over a menu screen file of the test's own: the quit path, the level map
+// after the first visit, the intro replayed when idle, the help key, and the animations.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/shell/core/command_line_options.h"
+#include "engine/shell/core/game_options.h"
+#include "engine/shell/core/pending.h"
+#include "engine/ui/frontend/config_dat.h"
+#include "engine/ui/menus/menus.h"
+#include "engine/ui/ui.h"
+#include "tests/support/sprite_set_writer.h"
+#include "tests/ui/menu_picture_fixture.h"
+
+namespace {
+
+namespace P = MenuPieces;
+constexpr uint8_t kPictureColour = 0x21;
+constexpr int64_t kSecond = 10000000;  // frame clock units
+
+class MainMenu : public MenuPictureTest {
+ protected:
+  MainMenu() {
+    MenuScreenFileWriter file;
+    file.Place(P::kMainPalette.offset, CodedPalette(3));
+    file.Fit(P::kMainPicture.offset, P::kMainPicture.length,
+             std::vector<uint8_t>(640 * 480, kPictureColour));
+    SpriteSetWriter sprites;
+    for (int i = 0; i < 108; ++i) {
+      sprites.AddBitmap(SpriteSetWriter::IndexBitmap(i, 8, 8));
+    }
+    file.Fit(P::kMainSpriteDat.offset, P::kMainSpriteDat.length, sprites.dat());
+    file.Fit(P::kMainSpriteTab.offset, P::kMainSpriteTab.length, sprites.tab());
+    Write(file);
+    ResetMainMenuTables();
+    FrontEndDone = 0;
+    MainMenuFirstVisit = 1;
+  }
+  ~MainMenu() override {
+    ResetMainMenuTables();
+    FrontEndDone = 0;
+    MainMenuFirstVisit = 1;
+    GameModeFlags[0] = 0;
+    GameOptions.help = 0;
+    ConfigDirty = 0;
+  }
+  InstalledScreen screen_{640, 480, 0};
+  int levelMaps_ = 0;
+  ScopedPendingFake<&LevelSelectScreen> levelMap_{[this](MenuButton* button) {
+    EXPECT_EQ(button, nullptr);
+    ++levelMaps_;
+    return 1;
+  }};
+};
+
+TEST_F(MainMenu, RunsItsButtonsEveryFrameUntilTheyEndTheFrontEnd) {
+  int frames = 0;
+  ScopedPendingFake<&MainMenuButtons> buttons([&] {
+    ++frames;
+    EXPECT_EQ(screen_.target.at(600, 20), kPictureColour);
+    EXPECT_EQ(screen_.target.at(189, 236), SpriteSetWriter::IndexColour(66));
+    EXPECT_EQ(screen_.target.at(21, 163), SpriteSetWriter::IndexColour(frames))
+        << "the first animation steps once 4 hundredths have passed";
+    if (frames == 3) {
+      FrontEndDone = 1;  // the quit button's OK
+    }
+    return 0;
+  });
+  MainMenuScreen();
+  EXPECT_EQ(frames, 3);
+  EXPECT_EQ(levelMaps_, 0) << "the first visit shows the menu";
+  EXPECT_EQ(Game(), CodedPalette(3)) << "faded in to the menu palette";
+}
+
+TEST_F(MainMenu, AfterTheFirstVisitSinglePlayerGoesStraightToTheLevelMap) {
+  MainMenuFirstVisit = 0;
+  int frames = 0;
+  ScopedPendingFake<&MainMenuButtons> buttons([&] {
+    ++frames;
+    FrontEndDone = 1;
+    return 0;
+  });
+  StereoMode() = 1;
+  ScopedPendingFake<&LevelSelectScreen> choosing([&](MenuButton*) {
+    ++levelMaps_;
+    FrontEndDone = 1;
+    return 1;
+  });
+  MainMenuScreen();
+  EXPECT_EQ(levelMaps_, 1);
+  EXPECT_EQ(frames, 0) << "a level was chosen: no menu frame";
+  EXPECT_EQ(StereoMode(), 0);
+}
+
+TEST_F(MainMenu, TheMenuFollowsAMapLeftWithoutALevelAndMultiplayerSkipsTheMap) {
+  MainMenuFirstVisit = 0;
+  for (bool multiplayer : {false, true}) {
+    SCOPED_TRACE(multiplayer);
+    GameModeFlags[0] = multiplayer ? 0x10 : 0;
+    levelMaps_ = 0;
+    FrontEndDone = 0;
+    int frames = 0;
+    ScopedPendingFake<&MainMenuButtons> buttons([&] {
+      FrontEndDone = ++frames == 2;
+      return 0;
+    });
+    MainMenuScreen();
+    EXPECT_EQ(levelMaps_, multiplayer ? 0 : 1);
+    EXPECT_EQ(frames, 2);
+    EXPECT_EQ(GameModeFlags[0] & 0x10, 0) << "the menu is a single-player one";
+  }
+}
+
+TEST_F(MainMenu, IdleForAMinuteReplaysTheIntroFilmsInTurnAndF1TogglesHelp) {
+  std::vector<int> replays;
+  std::vector<uint32_t> times;
+  ScopedPendingFake<&ReplayIntroPart> replay([&](int variant) {
+    replays.push_back(variant);
+    times.push_back(MenuTime());
+    FrontEndDone = replays.size() == 2;
+  });
+  int frames = 0;
+  ScopedPendingFake<&MainMenuButtons> buttons([&] {
+    ++frames;
+    gNow += kSecond;  // the harness paces nothing: the test moves the clock a second a frame
+    return 0;
+  });
+  MainMenuScreen();
+  ASSERT_EQ(replays, (std::vector<int>{1, 2}));
+  EXPECT_EQ(frames, 2 * 61 + 1) << "61 idle seconds before each replay";
+  EXPECT_GE(times[1] - times[0], 6100u);
+  EXPECT_LT(times[1] - times[0], 6200u);
+
+  // A key press restarts the wait; F1 turns the help on and marks the options changed.
+  FrontEndDone = 0;
+  replays.clear();
+  frames = 0;
+  ScopedPendingFake<&MainMenuButtons> helpKey([&] {
+    if (++frames == 1) {
+      KeyPressedFlag = 1;
+      PlatformState.lastSdlScancode = 58;  // F1
+    }
+    FrontEndDone = frames == 3;
+    return 0;
+  });
+  MainMenuScreen();
+  EXPECT_EQ(GameOptions.help, 1);
+  EXPECT_EQ(ConfigDirty, 1);
+}
+
+TEST_F(MainMenu, AnimationsWrapAndOnlyEnabledHighlightedButtonsShowTheirHoverSprite) {
+  LoadMenuPictureSet(kMenuScreenMode, kMainMenuScreen);
+  MainMenuAnimations[0].frame = 8;
+  MainMenuButtonList[0].highlighted = 1;
+  MainMenuButtonList[2].highlighted = 1;
+  MainMenuButtonList[2].enabled = 0;
+  gNow = 1000000;  // 10 hundredths on
+  DrawMenuAnimations();
+  EXPECT_EQ(screen_.target.at(21, 163), SpriteSetWriter::IndexColour(8));
+  EXPECT_EQ(MainMenuAnimations[0].frame, 1) << "wrapped after the last frame";
+  EXPECT_EQ(MainMenuAnimations[0].time, 10u);
+  EXPECT_EQ(screen_.target.at(210, 70), SpriteSetWriter::IndexColour(51));
+  EXPECT_EQ(screen_.target.at(366, 76), 0) << "a disabled button shows no hover";
+  DrawMenuAnimations();
+  EXPECT_EQ(MainMenuAnimations[0].frame, 1) << "no step within 4 hundredths";
+}
+
+}  // namespace

@@ -1,0 +1,310 @@
+// The menu screen data file's cached reader, the picture sets it loads and the dotted
+// direction arrow of the help lines.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/shell/core/game_state.h"
+#include "engine/ui/menus/menus.h"
+#include "tests/support/demo_menu_screens.h"
+#include "tests/support/demo_palette.h"
+#include "tests/support/rnc_pack.h"
+#include "tests/support/sprite_set_writer.h"
+#include "tests/ui/menu_picture_fixture.h"
+
+namespace {
+
+namespace P = MenuPieces;
+using ByteList = std::vector<uint8_t>;
+
+ByteList Pattern(std::size_t size, int seed) {
+  ByteList bytes(size);
+  for (std::size_t i = 0; i < size; ++i) {
+    bytes[i] = static_cast<uint8_t>((i / 7 + seed) % 251);
+  }
+  return bytes;
+}
+
+// Sprites 0 .. count - 1, sprite i a solid (4 + i % 5) x 3 box of IndexColour(i).
+SpriteSetWriter IndexSprites(int count) {
+  SpriteSetWriter set;
+  for (int i = 0; i < count; ++i) {
+    set.AddBitmap(SpriteSetWriter::IndexBitmap(i, 4 + i % 5, 3));
+  }
+  return set;
+}
+
+void PlaceSet(MenuScreenFileWriter& file, MenuScreenPiece dat, MenuScreenPiece tab,
+              const SpriteSetWriter& set) {
+  file.Fit(dat.offset, dat.length, set.dat());
+  file.Fit(tab.offset, tab.length, set.tab());
+}
+
+class MenuScreenReader : public MenuPictureTest {};
+
+TEST_F(MenuScreenReader, ReadsPiecesAtTheirOffsetsAndKeepsTheRunningOffset) {
+  MenuScreenFileWriter file;
+  const ByteList palette = Pattern(768, 1);
+  const ByteList tab = Pattern(411, 2);
+  file.Place(P::kMainPalette.offset, palette);
+  file.Place(P::kMainSpriteTab.offset, tab);
+  Write(file);
+  const std::string path = ScreenFile();
+  ByteList read(768, 0xAA);
+  EXPECT_EQ(ReadScreenChunk(path.c_str(), read.data(), 0, 768), 768);
+  EXPECT_EQ(read, palette);
+  // The file stays open: later pieces need no path.
+  ByteList tabRead(411);
+  EXPECT_EQ(ReadScreenChunk(nullptr, tabRead.data(), P::kMainSpriteTab.offset, 411), 271473);
+  EXPECT_EQ(tabRead, tab);
+  EXPECT_EQ(MenuScreenRunningOffset, 271473u);
+  // Without a destination the file closes; then nothing is open to read from.
+  EXPECT_EQ(ReadScreenChunk(nullptr, nullptr, 0, 0), 0);
+  EXPECT_EQ(ReadScreenChunk(nullptr, read.data(), 0, 768), 0);
+}
+
+TEST_F(MenuScreenReader, WithoutPathOrFileReadsNothing) {
+  ByteList read(16, 0x5A);
+  EXPECT_EQ(ReadScreenChunk(nullptr, nullptr, 0, 0), 0);
+  EXPECT_EQ(ReadScreenChunk(nullptr, read.data(), 0, 16), 0);
+  const std::string missing = dir_.str() + "/DATA/SCREENS/NONE.DAT";
+  EXPECT_EQ(ReadScreenChunk(missing.c_str(), read.data(), 0, 16), 0);
+  EXPECT_EQ(read, ByteList(16, 0x5A)) << "the destination keeps its bytes";
+}
+
+TEST_F(MenuScreenReader, UnpacksMethodOnePiecesThatFitAndLeavesTheRest) {
+  const ByteList data = Pattern(3000, 3);
+  struct Case {
+    const char* name;
+    ByteList piece;
+    uint32_t capacity;
+    bool unpacked;
+  };
+  const Case cases[] = {
+      {"method 1", RncPack(1, data), 3000, true},
+      {"method 2", RncPack(2, data), 3000, false},
+      {"method 1, destination too small", RncPack(1, data), 2999, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MenuScreenFileWriter file;
+    file.Place(1000, c.piece);
+    Write(file);
+    const auto length = static_cast<uint32_t>(c.piece.size());
+    ByteList destination(3000, 0);
+    const std::string path = ScreenFile();
+    EXPECT_EQ(ReadScreenChunk(path.c_str(), destination.data(), 1000, length, c.capacity),
+              static_cast<int>(1000 + length));
+    ReadScreenChunk(nullptr, nullptr, 0, 0);
+    if (c.unpacked) {
+      EXPECT_EQ(destination, data);
+    } else {
+      EXPECT_TRUE(std::equal(c.piece.begin(), c.piece.end(), destination.begin()));
+    }
+  }
+}
+
+class MenuPictureSet : public MenuPictureTest {
+ protected:
+  void SetUp() override {
+    std::strcpy(LocalPlayerRecord().WizardName_0x39f_2BFA_12157, "MERLIN");
+    InstalledScreen* screen = new InstalledScreen(640, 480, 0x33);
+    screen_.reset(screen);
+  }
+  void TearDown() override { LocalPlayerRecord().WizardName_0x39f_2BFA_12157[0] = 0; }
+  std::unique_ptr<InstalledScreen> screen_;
+};
+
+TEST_F(MenuPictureSet, MainMenuBringsPaletteNamePictureSpritesAndFont) {
+  MenuScreenFileWriter file;
+  const ByteList palette = CodedPalette(3);
+  const ByteList picture = Pattern(640 * 480, 4);
+  const SpriteSetWriter sprites = IndexSprites(108);
+  const SpriteSetWriter font = FontWriter::MenuFont(7, 90);
+  file.Place(P::kMainPalette.offset, palette);
+  file.Fit(P::kMainPicture.offset, P::kMainPicture.length, picture);
+  PlaceSet(file, P::kMainSpriteDat, P::kMainSpriteTab, sprites);
+  PlaceSet(file, P::kMenuFontDat, P::kMenuFontTab, font);
+  Write(file);
+  ASSERT_GT(sprites.tab().size(), P::kMainSpriteTab.length) << "the TAB is stored packed";
+
+  LoadMenuPictureSet(kMenuScreenMode, kMainMenuScreen);
+
+  EXPECT_EQ(Game(), palette);
+  EXPECT_EQ(MenuPalette, GamePalette);
+  ASSERT_EQ(MenuPictureBytes, picture.size());
+  EXPECT_TRUE(std::equal(picture.begin(), picture.end(), MenuPicture));
+  EXPECT_STREQ(reinterpret_cast<const char*>(MenuPicture - 32), "MERLIN");
+  for (int i : {1, 39, 66, 89, 107}) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(MenuSprite(i).width, 4 + i % 5);
+    EXPECT_EQ(MenuSprite(i).height, 3);
+    ASSERT_NE(MenuSprite(i).data, nullptr);
+  }
+  EXPECT_EQ(MenuSprite(108).data, nullptr);
+  EXPECT_EQ(MenuFont['A'].width, FontWriter::GlyphWidth('A'));
+  EXPECT_EQ(MenuFont[65].height, 7);
+  EXPECT_EQ(std::vector<uint16_t>(MenuScreenSprites, MenuScreenSprites + 5),
+            (std::vector<uint16_t>{72, 68, 69, 70, 71}));
+  EXPECT_EQ(MenuScreenRunningOffset, P::kMenuFontTab.offset + P::kMenuFontTab.length);
+  EXPECT_EQ(ReadScreenChunk(nullptr, nullptr, 0, 0), 0) << "the set closed the file";
+  // Faded to black (16 steps), then the cleared screen shown once.
+  EXPECT_EQ(shown_.size(), 17u);
+  EXPECT_EQ(SleepsOfAtLeast(10).size(), 16u);
+}
+
+TEST_F(MenuPictureSet, LevelMapShiftsItsFontAndBringsTheMapPieces) {
+  MenuScreenFileWriter file;
+  const ByteList map = Pattern(1280 * 960, 5);
+  const ByteList shade = Pattern(P::kShadeTable.length, 6);
+  const ByteList piece = Pattern(P::kLevelMapPiece.length, 7);
+  const ByteList frame = Pattern(P::kMirrorFramePicture.length, 8);
+  file.Place(P::kMapPalette.offset, CodedPalette(5));
+  file.Fit(P::kLevelMapPicture.offset, P::kLevelMapPicture.length, map);
+  PlaceSet(file, P::kMapSpriteDat, P::kMapSpriteTab, IndexSprites(306));
+  PlaceSet(file, P::kMapFontDat, P::kMapFontTab, FontWriter::MenuFont(7, 96));
+  PlaceSet(file, P::kMapSecondFontDat, P::kMapSecondFontTab, FontWriter::MenuFont(5, 88));
+  file.Place(P::kShadeTable.offset, shade);
+  file.Place(P::kLevelMapPiece.offset, piece);
+  file.Place(P::kMirrorFramePicture.offset, frame);
+  Write(file);
+
+  LoadMenuPictureSet(kMenuScreenMode, kLevelMapScreen);
+
+  EXPECT_EQ(Game(), CodedPalette(5));
+  ASSERT_EQ(LevelMapPictureBytes, map.size());
+  EXPECT_TRUE(std::equal(map.begin(), map.end(), LevelMapPicture));
+  EXPECT_TRUE(std::equal(shade.begin(), shade.end(), MenuShadeTable));
+  EXPECT_TRUE(std::equal(piece.begin(), piece.end(), LevelMapPiece));
+  EXPECT_TRUE(std::equal(frame.begin(), frame.end(), MirrorFramePicture));
+  EXPECT_EQ(MenuSprite(305).width, 4 + 305 % 5);
+  // The map font's glyph of c is its TAB's entry c + 1; the second font is not shifted.
+  for (int c : {'A', 'M', '0'}) {
+    SCOPED_TRACE(c);
+    EXPECT_EQ(MenuFont[c].width, FontWriter::GlyphWidth(c + 1));
+    EXPECT_EQ(MenuSecondFont[c].width, FontWriter::GlyphWidth(c));
+  }
+  EXPECT_EQ(MenuSecondFont[65].height, 5);
+  EXPECT_EQ(std::vector<uint16_t>(MenuScreenSprites, MenuScreenSprites + 5),
+            (std::vector<uint16_t>{254, 255, 256, 257, 258}));
+  EXPECT_EQ(ReadScreenChunk(nullptr, nullptr, 0, 0), 0) << "the set closed the file";
+}
+
+TEST_F(MenuPictureSet, OtherModesAndAMissingFileKeepThePreviousSet) {
+  MenuScreenFileWriter file;
+  PlaceSet(file, P::kMainSpriteDat, P::kMainSpriteTab, IndexSprites(40));
+  file.Place(P::kMainPalette.offset, CodedPalette(7));
+  Write(file);
+  LoadMenuPictureSet(kMenuScreenMode, kMainMenuScreen);
+  ASSERT_EQ(MenuSprite(39).width, 4 + 39 % 5);
+  screen_->target.Fill(0x44);
+
+  LoadMenuPictureSet(1, kMainMenuScreen);
+  EXPECT_EQ(MenuSprite(39).width, 4 + 39 % 5);
+  EXPECT_EQ(Game(), Palette(768, 0)) << "the palette is cleared whatever the mode";
+  EXPECT_EQ(screen_->target.at(320, 240), 0) << "and the screen";
+
+  std::filesystem::remove(ScreenFile());
+  LoadMenuPictureSet(kMenuScreenMode, kMainMenuScreen);
+  EXPECT_EQ(MenuSprite(39).width, 4 + 39 % 5);
+  ASSERT_NE(MenuSprite(39).data, nullptr);
+}
+
+class DirectionArrow : public MenuPictureTest {
+ protected:
+  DirectionArrow() {
+    for (int i = 0; i < 100; ++i) {
+      sprites_.emplace_back(std::make_unique<CodedSprite>(SpriteSetWriter::IndexBitmap(i, 4, 4)));
+      descriptors_[i] = sprites_.back()->descriptor;
+    }
+    MenuSprites = descriptors_;
+  }
+  std::vector<std::unique_ptr<CodedSprite>> sprites_;
+  SpriteDescriptor descriptors_[kMenuSpriteCapacity] = {};
+  InstalledScreen screen_{640, 480, 0};
+};
+
+TEST_F(DirectionArrow, PicksTheHeadByTheDirectionBackToTheStart) {
+  constexpr int kDot = 89;
+  struct Case {
+    int x0, y0, x1, y1, arrow;
+  };
+  const Case cases[] = {
+      {200, 100, 200, 300, kDot - 1},  // down: angle 0
+      {300, 200, 100, 200, kDot - 3},  // left: 512
+      {200, 300, 200, 100, kDot - 5},  // up: 1024
+      {100, 200, 300, 200, kDot + 3},  // right: 1536
+      {300, 300, 100, 100, kDot - 4}, {100, 100, 300, 300, kDot + 2},
+      {300, 100, 100, 300, kDot - 2}, {100, 300, 300, 100, kDot + 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x0 << "," << c.y0 << " -> " << c.x1 << "," << c.y1);
+    screen_.target.Fill(0);
+    DrawDirectionArrow(c.x0, c.y0, c.x1, c.y1, kDot);
+    EXPECT_EQ(screen_.target.at(c.x1 + 1, c.y1 + 1), SpriteSetWriter::IndexColour(c.arrow));
+    EXPECT_TRUE(screen_.target.GuardsIntact());
+  }
+}
+
+TEST_F(DirectionArrow, DotsStepBySpriteSizeBetweenStartAndEnd) {
+  DrawDirectionArrow(100, 100, 200, 100, 89);
+  const uint8_t dot = SpriteSetWriter::IndexColour(89);
+  EXPECT_EQ(screen_.target.at(100, 101), 0) << "no dot on the start";
+  int dots = 0;
+  for (int x = 104; x < 200; x += 4) {
+    dots += screen_.target.at(x, 101) == dot;
+  }
+  EXPECT_EQ(dots, 24);
+  EXPECT_EQ(screen_.target.at(201, 101), SpriteSetWriter::IndexColour(89 + 3));
+  // A dot sprite without size draws the head alone.
+  screen_.target.Fill(0);
+  descriptors_[89] = SpriteDescriptor{};
+  DrawDirectionArrow(100, 100, 200, 100, 89);
+  EXPECT_EQ(screen_.target.at(104, 101), 0);
+  EXPECT_EQ(screen_.target.at(201, 101), SpriteSetWriter::IndexColour(89 + 3));
+}
+
+}  // namespace
+
+namespace {
+
+// The demo installation's menu file as the engine reads it.
+class DemoMenuScreens : public MenuPictureTest {
+ protected:
+  DemoMenuScreens() { dir_.Write(kMenuScreenFile, DemoMenuScreenFile()); }
+  InstalledScreen screen_{640, 480, 0};
+};
+
+TEST_F(DemoMenuScreens, EveryScreenLoadsWithItsPicturesSpritesAndFonts) {
+  LoadMenuPictureSet(kMenuScreenMode, kMainMenuScreen);
+  EXPECT_EQ(MenuPictureBytes, 640u * 480);
+  for (int sprite : {1, 34, 39, 51, 58, 59, 66, 80, 84, 89, 93, 106}) {
+    SCOPED_TRACE(sprite);
+    EXPECT_NE(MenuSprite(sprite).data, nullptr);
+    EXPECT_GT(MenuSprite(sprite).width, 0);
+  }
+  EXPECT_EQ(MenuSprite(59).width, 80);
+  EXPECT_EQ(MenuSprite(66).width, 60);
+  EXPECT_NE(MenuFont['A'].data, nullptr);
+  EXPECT_EQ(MenuFont['a'].offset, MenuFont['A'].offset) << "small letters show as capitals";
+  EXPECT_EQ(Game(), DemoPalette(DemoLight::Day));
+
+  LoadMenuPictureSet(kMenuScreenMode, kLevelMapScreen);
+  EXPECT_EQ(LevelMapPictureBytes, 1280u * 960);
+  for (int sprite : {33, 37, 70, 139, 239, 246, 249, 270, 274, 275, 305}) {
+    SCOPED_TRACE(sprite);
+    EXPECT_NE(MenuSprite(sprite).data, nullptr);
+  }
+  EXPECT_EQ(MenuFont['A'].offset, MenuSecondFont['A'].offset) << "the map font is shifted";
+  EXPECT_NE(MenuShadeTable, nullptr);
+
+  for (uint8_t screen : {kSetupScreen, kPanelScreen, kSaveScreen, kCreditsScreen}) {
+    SCOPED_TRACE(int{screen});
+    MenuPicture = nullptr;
+    LoadMenuPictureSet(kMenuScreenMode, screen);
+    EXPECT_EQ(MenuPictureBytes, 640u * 480);
+  }
+}
+
+}  // namespace
