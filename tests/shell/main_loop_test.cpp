@@ -299,7 +299,7 @@ TEST_F(MainLoopTest, TheFrontEndsLevelMapChoosesTheNextMatchesLevel) {
   CommandLineOptions.set_level = 1;
   MainMenuFirstVisit = 1;
   std::vector<bool> firstVisits;
-  ScopedPendingFake<&LevelSelectScreen> levelMap([&](MenuButton*) {
+  ScopedHook<int(MenuButton*)> levelMap(MenuHooks.levelSelectScreen, [&](MenuButton*) {
     firstVisits.push_back(MainMenuFirstVisit != 0);
     if (firstVisits.size() == 1) {
       CurrentLevelNumber = 4;

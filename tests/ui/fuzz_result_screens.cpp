@@ -45,23 +45,13 @@ void SetUp(const TempDir& dir) {
   UnderHarness = true;
   SetSleepHook([](unsigned) {});
   ResolvedCdFolder = dir.str() + "/CD";
-  PendingFake<& MenuTime> = [] { return Clock += 50; };
-  PendingFake<& ClearMenuInput> = [] { MenuButtons = 0; };
+  MenuHooks.menuTime.Set([] { return Clock += 50; });
+  MenuHooks.clearMenuInput.Set([] { MenuButtons = 0; });
   // A key on every third read: the drains end, the screens show a frame or two.
-  PendingFake<& ReadMenuInput> = [] {
+  MenuHooks.readMenuInput.Set([] {
     MenuButtons = 0;
     MenuKey = MenuKeyPress{++Reads % 3 == 0 ? uint8_t{57} : uint8_t{0}, 0};
-  };
-  PendingFake<& ReadScreenChunk> = [](const char* path, uint8_t* destination, uint32_t offset,
-                                      uint32_t length) {
-    if (path == nullptr || destination == nullptr) {
-      return 0;
-    }
-    std::ifstream file(path, std::ios::binary);
-    file.seekg(offset);
-    file.read(reinterpret_cast<char*>(destination), length);
-    return static_cast<int>(offset + length);
-  };
+  });
 }
 
 }  // namespace

@@ -46,8 +46,8 @@ class LevelMapTest : public UiTest {
     MenuFont = font_.data();
     MenuPalette = palette_.data();
     LevelMapPicture = map_.data();
-    LevelMapFramePicture = nullptr;
-    LevelMapFramePictureBytes = 0;
+    MirrorFramePicture = nullptr;
+    MirrorFramePictureBytes = 0;
     MenuSecondFont = nullptr;
     ResetLevelMapTables();
     ResetMapMarker();

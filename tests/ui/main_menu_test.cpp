@@ -47,16 +47,16 @@ class MainMenu : public MenuPictureTest {
   }
   InstalledScreen screen_{640, 480, 0};
   int levelMaps_ = 0;
-  ScopedPendingFake<&LevelSelectScreen> levelMap_{[this](MenuButton* button) {
-    EXPECT_EQ(button, nullptr);
-    ++levelMaps_;
-    return 1;
-  }};
+  ScopedHook<int(MenuButton*)> levelMap_{MenuHooks.levelSelectScreen, [this](MenuButton* button) {
+                                           EXPECT_EQ(button, nullptr);
+                                           ++levelMaps_;
+                                           return 1;
+                                         }};
 };
 
 TEST_F(MainMenu, RunsItsButtonsEveryFrameUntilTheyEndTheFrontEnd) {
   int frames = 0;
-  ScopedPendingFake<&MainMenuButtons> buttons([&] {
+  ScopedHook<int()> buttons(MenuHooks.mainMenuButtons, [&] {
     ++frames;
     EXPECT_EQ(screen_.target.at(600, 20), kPictureColour);
     EXPECT_EQ(screen_.target.at(189, 236), SpriteSetWriter::IndexColour(66));
@@ -76,13 +76,13 @@ TEST_F(MainMenu, RunsItsButtonsEveryFrameUntilTheyEndTheFrontEnd) {
 TEST_F(MainMenu, AfterTheFirstVisitSinglePlayerGoesStraightToTheLevelMap) {
   MainMenuFirstVisit = 0;
   int frames = 0;
-  ScopedPendingFake<&MainMenuButtons> buttons([&] {
+  ScopedHook<int()> buttons(MenuHooks.mainMenuButtons, [&] {
     ++frames;
     FrontEndDone = 1;
     return 0;
   });
   StereoMode() = 1;
-  ScopedPendingFake<&LevelSelectScreen> choosing([&](MenuButton*) {
+  ScopedHook<int(MenuButton*)> choosing(MenuHooks.levelSelectScreen, [&](MenuButton*) {
     ++levelMaps_;
     FrontEndDone = 1;
     return 1;
@@ -101,7 +101,7 @@ TEST_F(MainMenu, TheMenuFollowsAMapLeftWithoutALevelAndMultiplayerSkipsTheMap) {
     levelMaps_ = 0;
     FrontEndDone = 0;
     int frames = 0;
-    ScopedPendingFake<&MainMenuButtons> buttons([&] {
+    ScopedHook<int()> buttons(MenuHooks.mainMenuButtons, [&] {
       FrontEndDone = ++frames == 2;
       return 0;
     });
@@ -121,7 +121,7 @@ TEST_F(MainMenu, IdleForAMinuteReplaysTheIntroFilmsInTurnAndF1TogglesHelp) {
     FrontEndDone = replays.size() == 2;
   });
   int frames = 0;
-  ScopedPendingFake<&MainMenuButtons> buttons([&] {
+  ScopedHook<int()> buttons(MenuHooks.mainMenuButtons, [&] {
     ++frames;
     gNow += kSecond;  // the harness paces nothing: the test moves the clock a second a frame
     return 0;
@@ -136,7 +136,7 @@ TEST_F(MainMenu, IdleForAMinuteReplaysTheIntroFilmsInTurnAndF1TogglesHelp) {
   FrontEndDone = 0;
   replays.clear();
   frames = 0;
-  ScopedPendingFake<&MainMenuButtons> helpKey([&] {
+  ScopedHook<int()> helpKey(MenuHooks.mainMenuButtons, [&] {
     if (++frames == 1) {
       KeyPressedFlag = 1;
       PlatformState.lastSdlScancode = 58;  // F1

@@ -152,11 +152,6 @@ MenuButtonPanel NewCampaignPanel() {
 
 }  // namespace
 
-uint8_t* LevelMapPicture = nullptr;
-const uint8_t* LevelMapFramePicture = nullptr;
-std::size_t LevelMapFramePictureBytes = 0;
-SpriteDescriptor* MenuSecondFont = nullptr;
-
 LevelMapRecord LevelMapRecords[kMapLevels + 1];
 MapDecoration MapDecorations[kMapDecorations + 1];
 MapScene MapScenes[kMapScenes + 1];

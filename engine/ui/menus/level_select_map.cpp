@@ -540,7 +540,7 @@ int LevelMapFrame(int16_t& scrollX, int16_t& scrollY, int16_t& targetX, int16_t&
     map.x_BYTE_17DB8E = 0;
     arrived = 1;
   }
-  ExpandSymmetricPicture(LevelMapFramePicture, LevelMapFramePictureBytes);
+  ExpandSymmetricPicture(MirrorFramePicture, MirrorFramePictureBytes);
   if (mode == kMapWonPanel) {
     DrawLevelResultPanel(map.x_WORD_17DB8A);
   } else if (mode == kMapResultPanel) {

@@ -8,6 +8,7 @@
 
 #include "engine/shell/core/level_results.h"
 #include "engine/ui/draw/sprite_sets.h"
+#include "engine/ui/menus/menu_picture_sets.h"
 #include "engine/ui/menus/menus.h"
 
 // --- The pictures menu screen 6 brings (LoadMenuPictureSet fills them).
@@ -15,13 +16,9 @@
 inline constexpr int kLevelMapWidth = 1280;
 inline constexpr int kLevelMapHeight = 960;
 inline constexpr std::size_t kLevelMapBytes = std::size_t{kLevelMapWidth} * kLevelMapHeight;
-// The whole map, 1,280 x 960 bytes; the dotted paths are drawn into it. Null: no map.
-extern uint8_t* LevelMapPicture;
-// The mirror-coded frame laid over the map window, and its size in bytes.
-extern const uint8_t* LevelMapFramePicture;
-extern std::size_t LevelMapFramePictureBytes;
-// The map's second font (help lines and notes), laid out like MenuFont.
-extern SpriteDescriptor* MenuSecondFont;
+// The whole map (LevelMapPicture, 1,280 x 960 bytes, the dotted paths drawn into it), the
+// mirror-coded frame laid over its window and the second font are the loaded picture set's
+// (engine/ui/menus/menu_picture_sets.h).
 
 // --- The map's data.
 

@@ -191,6 +191,9 @@ ButtonListStep StepMenuButtonList(MenuButton* buttons, const MenuHelpLine* help,
 }
 
 int MainMenuButtons() {
+  if (MenuHooks.mainMenuButtons.IsSet()) {
+    return MenuHooks.mainMenuButtons();
+  }
   PressAutomatedButtons();
   const ButtonListStep step =
       StepMenuButtonList(MainMenuButtonList, MainMenuHelpLines, MainMenuHelpLine);

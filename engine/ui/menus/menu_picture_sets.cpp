@@ -216,6 +216,7 @@ void LoadLevelMapPieces(const char* path) {
   MenuShadeTable = Pieces.shadeTable.data();
   LevelMapPiece = Pieces.levelMapPiece.data();
   MirrorFramePicture = Pieces.mirrorFrame.data();
+  MirrorFramePictureBytes = Pieces.mirrorFrame.size();
   BuildSpritesAndFont();
   BuildDescriptors(Pieces.secondFontTab, Pieces.secondFontDat, SecondFontStore);
   MenuSecondFont = SecondFontStore;
@@ -266,6 +267,7 @@ uint8_t* LevelMapPicture = nullptr;
 std::size_t LevelMapPictureBytes = 0;
 uint8_t* LevelMapPiece = nullptr;
 uint8_t* MirrorFramePicture = nullptr;
+std::size_t MirrorFramePictureBytes = 0;
 SpriteDescriptor* MenuSecondFont = SecondFontStore;
 uint16_t MenuScreenSprites[5] = {};
 uint32_t MenuScreenRunningOffset = 0;
@@ -295,6 +297,7 @@ void ForgetMenuPictureSet() {
   MenuScreenRunningOffset = 0;
   Pieces = LoadedPieces{};
   MenuPicture = LevelMapPicture = LevelMapPiece = MirrorFramePicture = nullptr;
+  MirrorFramePictureBytes = 0;
   MenuPictureBytes = LevelMapPictureBytes = 0;
   MenuShadeTable = nullptr;
   std::fill(std::begin(SpriteStore), std::end(SpriteStore), SpriteDescriptor{});

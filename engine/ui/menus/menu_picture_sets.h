@@ -61,7 +61,8 @@ extern std::size_t MenuPictureBytes;
 extern uint8_t* LevelMapPicture;  // 1,280 x 960
 extern std::size_t LevelMapPictureBytes;
 extern uint8_t* LevelMapPiece;
-extern uint8_t* MirrorFramePicture;
+extern uint8_t* MirrorFramePicture;  // the level map's frame
+extern std::size_t MirrorFramePictureBytes;
 // The second font of the level map (1,000 descriptors).
 extern SpriteDescriptor* MenuSecondFont;
 // The five sprite numbers of the loaded screen (main menu and level map).
