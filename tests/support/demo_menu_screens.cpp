@@ -104,11 +104,11 @@ Bytes MainMenuPicture() {
 // The level map: water, a coast of sand, grassland with forests and a rock (open land
 // between the levels for the paths the map draws), and a spot of sand where each level's
 // icon stands.
-constexpr int kIcons[25][2] = {{420, 820}, {666, 805}, {881, 734}, {549, 626}, {450, 652},
-                               {610, 666}, {763, 652}, {732, 558}, {644, 554}, {536, 540},
+constexpr int kIcons[25][2] = {{420, 820}, {666, 805},  {881, 734},  {549, 626}, {450, 652},
+                               {610, 666}, {763, 652},  {732, 558},  {644, 554}, {536, 540},
                                {822, 450}, {1009, 412}, {1058, 268}, {901, 304}, {817, 202},
-                               {684, 262}, {530, 316}, {427, 206}, {322, 254}, {627, 416},
-                               {180, 278}, {609, 218}, {838, 96},  {679, 126}, {605, 120}};
+                               {684, 262}, {530, 316},  {427, 206},  {322, 254}, {627, 416},
+                               {180, 278}, {609, 218},  {838, 96},   {679, 126}, {605, 120}};
 
 Bytes LevelMap() {
   Picture map(1280, 960, DemoColour(DemoRamp::Water, 5));
@@ -195,7 +195,8 @@ class SpriteList {
   void Set(int index, SpriteImage image) { designs_[index] = std::move(image); }
   SpriteSetWriter Build() const {
     SpriteSetWriter set;
-    const SpriteImage marker = Box(6, 6, DemoColour(DemoRamp::Magic, 10), DemoColour(DemoRamp::Magic, 4));
+    const SpriteImage marker =
+        Box(6, 6, DemoColour(DemoRamp::Magic, 10), DemoColour(DemoRamp::Magic, 4));
     uint32_t markerOffset = 0;
     bool markerWritten = false;
     for (const SpriteImage& design : designs_) {
@@ -241,12 +242,14 @@ SpriteSetWriter MainMenuSprites() {
   }
   list.Set(39, PointerImage());
   // Button faces 59..66 and their glows 51..58, sized as the buttons.
-  const int sizes[8][2] = {{80, 80}, {80, 80}, {80, 80}, {80, 80}, {80, 80}, {52, 44}, {60, 44}, {60, 44}};
+  const int sizes[8][2] = {{80, 80}, {80, 80}, {80, 80}, {80, 80},
+                           {80, 80}, {52, 44}, {60, 44}, {60, 44}};
   const DemoRamp faces[8] = {DemoRamp::Grass, DemoRamp::Skin, DemoRamp::Teal, DemoRamp::Wood,
                              DemoRamp::Sand,  DemoRamp::Red,  DemoRamp::Sky,  DemoRamp::Rock};
   const char* labels[8] = {"MAP", "NAME", "NET", "SAVE", "LOAD", "QUIT", "LANG", "CTRL"};
   for (int b = 0; b < 8; ++b) {
-    SpriteImage face = Box(sizes[b][0], sizes[b][1], DemoColour(faces[b], 8), DemoColour(faces[b], 3));
+    SpriteImage face =
+        Box(sizes[b][0], sizes[b][1], DemoColour(faces[b], 8), DemoColour(faces[b], 3));
     DrawDemoText(face, sizes[b][0] / 2 - 12, sizes[b][1] / 2 - 7, labels[b], 1,
                  DemoColour(DemoRamp::Gold, 15));
     list.Set(59 + b, face);
@@ -370,15 +373,18 @@ std::vector<uint8_t> DemoMenuScreenFile() {
   MenuScreenFileWriter file;
   const Bytes day = DemoPalette(DemoLight::Day);
   const Bytes night = DemoPalette(DemoLight::Night);
-  for (MenuScreenPiece palette : {P::kMainPalette, P::kSetupPalette, P::kPanelPalette,
-                                  P::kMapPalette}) {
+  for (MenuScreenPiece palette :
+       {P::kMainPalette, P::kSetupPalette, P::kPanelPalette, P::kMapPalette}) {
     file.Place(palette.offset, day);
   }
   file.Place(P::kCreditsPalette.offset, night);
   file.Fit(P::kMainPicture.offset, P::kMainPicture.length, MainMenuPicture());
-  file.Fit(P::kSetupPicture.offset, P::kSetupPicture.length, FramedBackground("SETTINGS", DemoRamp::Earth));
-  file.Fit(P::kPanelPicture.offset, P::kPanelPicture.length, FramedBackground("CAMPAIGN", DemoRamp::Wood));
-  file.Fit(P::kCreditsPicture.offset, P::kCreditsPicture.length, FramedBackground("THE END", DemoRamp::Magic));
+  file.Fit(P::kSetupPicture.offset, P::kSetupPicture.length,
+           FramedBackground("SETTINGS", DemoRamp::Earth));
+  file.Fit(P::kPanelPicture.offset, P::kPanelPicture.length,
+           FramedBackground("CAMPAIGN", DemoRamp::Wood));
+  file.Fit(P::kCreditsPicture.offset, P::kCreditsPicture.length,
+           FramedBackground("THE END", DemoRamp::Magic));
   file.Fit(P::kLevelMapPicture.offset, P::kLevelMapPicture.length, LevelMap());
   PlaceSet(file, P::kMainSpriteDat, P::kMainSpriteTab, MainMenuSprites());
   PlaceSet(file, P::kMapSpriteDat, P::kMapSpriteTab, LevelMapSprites());

@@ -4,10 +4,10 @@
 
 #include <vector>
 
+#include "engine/net/net.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/pending.h"
 #include "engine/shell/core/process_state.h"
-#include "engine/net/net.h"
 #include "engine/ui/frontend/config_dat.h"
 #include "engine/ui/menus/menus.h"
 #include "engine/ui/ui.h"
@@ -136,7 +136,8 @@ TEST_F(FrontEnd, OptionsAreReadOnTheFirstPassAndChangesWrittenBeforeAndAfterEach
   EXPECT_EQ(GameOptions.help, 1);
   EXPECT_EQ(GameOptions.dayBrightness, 0);
   const std::vector<uint8_t> file = ConfigDatWriter().Bytes();
-  EXPECT_EQ(ReadFileBytes(dir_.path() / "GLOAMRE/CONFIG.DAT"), std::string(file.begin(), file.end()));
+  EXPECT_EQ(ReadFileBytes(dir_.path() / "GLOAMRE/CONFIG.DAT"),
+            std::string(file.begin(), file.end()));
 }
 
 TEST_F(FrontEnd, ButtonsResetWithTheNetworkButtonEnabledOnlyWithANetwork) {

@@ -6,6 +6,7 @@
 #include "engine/platform/platform.h"
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/game_options.h"
+#include "engine/shell/core/game_state.h"
 #include "engine/shell/core/screen_state.h"
 #include "engine/shell/core/shell_globals.h"
 #include "engine/ui/draw/frame_present.h"
@@ -71,6 +72,15 @@ void LeaveForLevel() {
   ClearKeyState();
 }
 
+// mend: the window's close box went unanswered in the menus; it quits the game as the quit
+// button does.
+void QuitOnWindowClose() {
+  if (WindowCloseRequested != 0) {
+    LocalPlayerRecord().byte_0x004_2BE0_11234 = 1;
+    FrontEndDone = 1;
+  }
+}
+
 void ToggleHelp() {
   ConfigDirty = 1;
   GameOptions.help = GameOptions.help != 1 ? 1 : 0;
@@ -119,8 +129,7 @@ void DrawMenuAnimations() {
       anim.time = now;
     }
   }
-  for (const MenuButton* button = MainMenuButtonList; button->x != 0 || button->y != 0;
-       ++button) {
+  for (const MenuButton* button = MainMenuButtonList; button->x != 0 || button->y != 0; ++button) {
     if (button->enabled != 0 && button->highlighted != 0) {
       DrawSprite(button->x, button->y, MenuSprite(button->hoverSprite), 1);
     }
@@ -174,6 +183,7 @@ void MainMenuScreen() {
     }
     fadeIn = false;
     ReadMenuInput();
+    QuitOnWindowClose();
   }
   LeaveForLevel();
   MenuPicture = savedPicture;
