@@ -42,8 +42,8 @@ TEST_F(MenuInput, ReadsClicksPointerAndKeyThenClearsTheLatches) {
     bool left, right;
     uint8_t buttons;
   };
-  for (const Case& c : {Case{false, false, 0}, Case{true, false, 1}, Case{false, true, 2},
-                        Case{true, true, 3}}) {
+  for (const Case& c :
+       {Case{false, false, 0}, Case{true, false, 1}, Case{false, true, 2}, Case{true, true, 3}}) {
     SCOPED_TRACE(int{c.buttons});
     Press(c.left, c.right);
     PointerState2D.x = 123;
