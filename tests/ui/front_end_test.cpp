@@ -133,6 +133,28 @@ TEST_F(FrontEnd, OptionsAreReadOnTheFirstPassAndChangesWrittenBeforeAndAfterEach
             std::string(file.begin(), file.end()));
 }
 
+TEST_F(FrontEnd, MenuModeSwitchesTheScreenAndTheSecondEyesPlace) {
+  EnterMenuScreenMode();
+  EXPECT_EQ(ScreenMode, 8);
+  EXPECT_EQ(ScreenWidth, 640u);
+  ASSERT_NE(MenuWorkBlock, nullptr);
+  EXPECT_EQ(SecondEyeBuffer, MenuWorkBlock + 200000);
+  uint8_t* const block = MenuWorkBlock;
+  EnterMenuScreenMode();
+  EXPECT_EQ(MenuWorkBlock, block) << "menu mode already on: nothing switches";
+
+  SetGamePalette(CodedPalette(1));
+  LeaveMenuScreenMode();
+  EXPECT_EQ(ScreenMode, 1);
+  EXPECT_EQ(ScreenWidth, 320u);
+  EXPECT_EQ(SecondEyeBuffer, MenuWorkBlock + 2000000);
+  EXPECT_EQ(Game(), Palette(768, 0));
+
+  ScreenMode = 0;
+  EnterMenuScreenMode();
+  EXPECT_EQ(ScreenMode, 0) << "another mode keeps its resolution";
+}
+
 TEST_F(FrontEnd, ButtonsResetWithTheNetworkButtonEnabledOnlyWithANetwork) {
   MainMenuButtonList[2].pressed = 1;
   MainMenuButtonList[2].highlighted = 1;

@@ -4,8 +4,10 @@
 
 #include <vector>
 
+#include "engine/platform/platform.h"
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/game_options.h"
+#include "engine/shell/core/game_state.h"
 #include "engine/shell/core/pending.h"
 #include "engine/ui/frontend/config_dat.h"
 #include "engine/ui/menus/menus.h"
@@ -71,6 +73,20 @@ TEST_F(MainMenu, RunsItsButtonsEveryFrameUntilTheyEndTheFrontEnd) {
   EXPECT_EQ(frames, 3);
   EXPECT_EQ(levelMaps_, 0) << "the first visit shows the menu";
   EXPECT_EQ(Game(), CodedPalette(3)) << "faded in to the menu palette";
+}
+
+TEST_F(MainMenu, TheWindowsCloseBoxQuitsFromTheMenu) {
+  int frames = 0;
+  ScopedHook<int()> buttons(MenuHooks.mainMenuButtons, [&] {
+    WindowCloseRequested = ++frames == 2;
+    return 0;
+  });
+  MainMenuScreen();
+  EXPECT_EQ(frames, 2);
+  EXPECT_EQ(LocalPlayerRecord().byte_0x004_2BE0_11234, 1);
+  EXPECT_EQ(FrontEndDone, 1);
+  WindowCloseRequested = 0;
+  LocalPlayerRecord().byte_0x004_2BE0_11234 = 0;
 }
 
 TEST_F(MainMenu, AfterTheFirstVisitSinglePlayerGoesStraightToTheLevelMap) {

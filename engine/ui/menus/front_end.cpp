@@ -16,6 +16,7 @@
 #include "engine/ui/draw/sprite_sets.h"
 #include "engine/ui/frontend/config_dat.h"
 #include "engine/ui/ingame/game_pointer.h"
+#include "engine/ui/menus/front_end.h"
 #include "engine/ui/menus/menu_picture_sets.h"
 #include "engine/ui/menus/menus.h"
 #include "engine/ui/output/palette_output.h"
@@ -77,14 +78,6 @@ void ResetMainMenuButtons() {
   }
 }
 
-void CentrePointer() {
-  if ((ScreenMode & 1) != 0) {
-    WarpPointer(320, 240);
-  } else {
-    WarpPointer(static_cast<int>(ScreenWidth / 2), static_cast<int>(ScreenHeight / 2));
-  }
-}
-
 void EnterFrontEnd(bool skipMenus) {
   const bool autoTest = CommandLineOptions.auto_test != 0;
   if (!autoTest && !skipMenus) {
@@ -133,6 +126,14 @@ void RunFrontEndStep() {
 
 }  // namespace
 
+void CentreMenuPointer() {
+  if ((ScreenMode & 1) != 0) {
+    WarpPointer(320, 240);
+  } else {
+    WarpPointer(static_cast<int>(ScreenWidth / 2), static_cast<int>(ScreenHeight / 2));
+  }
+}
+
 void MenusAndIntros(bool skipMenus) {
   if (NetGameHooks.lobby != nullptr) {
     NetGameHooks.lobby->LobbySession = SkipScreens;
@@ -143,7 +144,7 @@ void MenusAndIntros(bool skipMenus) {
   MenuPointerX = MenuPointerY = 0;
   MenuKey = {};
   ResetMainMenuButtons();
-  CentrePointer();
+  CentreMenuPointer();
   WriteConfigDat();
   do {
     UpdateStateMonitor();
@@ -198,4 +199,4 @@ void LeaveMenuScreenMode() {
 }
 
 // The banner goes to the terminal the program was started from.
-void PrintStartupBanner() { std::fputs("velkor 0.9.15.1-beta-stable\n", stderr); }
+void PrintStartupBanner() { std::fprintf(stderr, "velkor %s\n", kVersionText); }

@@ -6,6 +6,7 @@
 #include "engine/platform/platform.h"
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/game_options.h"
+#include "engine/shell/core/game_state.h"
 #include "engine/shell/core/screen_state.h"
 #include "engine/shell/core/shell_globals.h"
 #include "engine/ui/draw/frame_present.h"
@@ -16,6 +17,7 @@
 #include "engine/ui/frontend/config_dat.h"
 #include "engine/ui/ingame/game_pointer.h"
 #include "engine/ui/ingame/menu_states.h"
+#include "engine/ui/menus/front_end.h"
 #include "engine/ui/menus/menu_picture_sets.h"
 #include "engine/ui/menus/menus.h"
 #include "engine/ui/output/palette_output.h"
@@ -33,7 +35,6 @@ constexpr uint8_t kMenuPointerSprite = 39;
 constexpr uint8_t kControlModeSprite = 66;
 constexpr uint8_t kHelpKey = 59;
 constexpr uint8_t kMultiplayerFlag = 0x10;
-constexpr const char* kVersionText = "0.9.15.1-beta-stable";
 
 // What the menu watches for the intro replay: the pointer and key when they last changed.
 struct IdleWatch {
@@ -55,20 +56,21 @@ void StartMenuMusic() {
   StartMusic(kMenuMusicTrack, kMenuMusicVolume);
 }
 
-void CentrePointer() {
-  if ((ScreenMode & 1) != 0) {
-    WarpPointer(320, 240);
-  } else {
-    WarpPointer(static_cast<int>(ScreenWidth / 2), static_cast<int>(ScreenHeight / 2));
-  }
-}
-
 // The second eye and the key state as a level expects them.
 void LeaveForLevel() {
   SavedStereoMode = 0;
   PauseStereoCount = 0;
   StereoMode() = 0;
   ClearKeyState();
+}
+
+// mend: the window's close box went unanswered in the menus; it quits the game as the quit
+// button does.
+void QuitOnWindowClose() {
+  if (WindowCloseRequested != 0) {
+    LocalPlayerRecord().byte_0x004_2BE0_11234 = 1;
+    FrontEndDone = 1;
+  }
 }
 
 void ToggleHelp() {
@@ -133,7 +135,7 @@ void MainMenuScreen() {
   uint8_t* const savedPicture = MenuPicture;
   IdleWatch idle;
   int replayVariant = 1;
-  CentrePointer();
+  CentreMenuPointer();
   StartMenuMusic();
   // The multiplayer result is shown by its own screen once the shell keeps its text.
   PlatformState.lastSdlScancode = 0;
@@ -173,6 +175,7 @@ void MainMenuScreen() {
     }
     fadeIn = false;
     ReadMenuInput();
+    QuitOnWindowClose();
   }
   LeaveForLevel();
   MenuPicture = savedPicture;

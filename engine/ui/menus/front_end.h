@@ -1,0 +1,9 @@
+#pragma once
+// What the front end's screens share beyond menus.h.
+
+// The version the main menu shows and the start-up banner prints.
+inline constexpr const char* kVersionText = "0.9.15.1-beta-stable";
+
+// Moves the pointer to the centre of the screen: (320, 240) in the 320 x 200 mode (whose
+// pointer space is 640 x 480), else half the screen's width and height.
+void CentreMenuPointer();
