@@ -410,6 +410,8 @@ class TestSaveTest : public ::testing::Test {
   // The loaded campaign opens the level map, which the after-load mode of the harness ends
   // after one frame; the frames are counted.
   ScopedHook<void()> read_{MenuHooks.readMenuInput, [this] { log_.Add("map frame"); }};
+  // The map's clock stands still: its icons keep their first frames.
+  ScopedHook<uint32_t()> clock_{MenuHooks.menuTime, [] { return 0u; }};
 };
 
 TEST_F(TestSaveTest, AKitSaveGivesEveryField) {

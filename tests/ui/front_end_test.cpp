@@ -62,6 +62,13 @@ class FrontEnd : public MenuPictureTest {
                                   visits_.push_back({"menu", FrontEndStep, ScreenMode});
                                   FrontEndDone = 1;
                                 }};
+  // The level map chooses level 3.
+  ScopedHook<int(MenuButton*)> levelMap_{MenuHooks.levelSelectScreen, [this](MenuButton*) {
+                                           visits_.push_back({"map", FrontEndStep, ScreenMode});
+                                           CurrentLevelNumber = 3;
+                                           FrontEndDone = 1;
+                                           return 1;
+                                         }};
 
  private:
   std::string gameFolder_;
@@ -89,12 +96,9 @@ TEST_F(FrontEnd, FirstStartReadsOptionsPlaysTheIntroThenTheMenuAndLaterCallsStar
   EXPECT_EQ(ScreenMode, 1);
   EXPECT_EQ(MainMenuFirstVisit, 0);
 
-  // The level map, given a level on the command line, chooses it at once.
   visits_.clear();
-  CommandLineLevel = 3;
   MenusAndIntros(false);
-  CommandLineLevel = -1;
-  EXPECT_TRUE(visits_.empty()) << "no intro, no options, no menu";
+  EXPECT_EQ(visits_, (std::vector<Visit>{{"map", 4, 8}})) << "no intro, no options, no menu";
   EXPECT_EQ(optionReads_, 1);
   EXPECT_EQ(ScreenMode, 1);
   EXPECT_EQ(CurrentLevelNumber, 3);
