@@ -238,9 +238,9 @@ LevelRecordBuilder DemoLevelBuilder(const DemoLevel& level, uint16_t number) {
 
 LevelsArchiveWriter DemoLevelsArchive() {
   LevelsArchiveWriter archive;
-  uint16_t number = 0;
-  for (const DemoLevel& level : DemoLevels()) {
-    archive.AddRecord(DemoLevelRecord(level, number++), 1);
+  const std::vector<DemoLevel>& designs = DemoLevels();
+  for (uint16_t number = 0; number < kDemoArchiveLevels; ++number) {
+    archive.AddRecord(DemoLevelRecord(designs[number % designs.size()], number), 1);
   }
   return archive;
 }

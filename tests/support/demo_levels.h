@@ -57,4 +57,8 @@ std::vector<uint8_t> DemoLevelRecord(const DemoLevel& level, uint16_t number);
 // Its builder.
 LevelRecordBuilder DemoLevelBuilder(const DemoLevel& level, uint16_t number);
 
+// Every level number the front end can start: the level map's campaign (0-24) and the
+// lobby's network levels (50-59). Level n is design n mod 5, so the first five are the
+// designs themselves.
+inline constexpr uint16_t kDemoArchiveLevels = 60;
 LevelsArchiveWriter DemoLevelsArchive();
