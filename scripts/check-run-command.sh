@@ -107,7 +107,7 @@ mkdir "$work/fresh"
 play_in_window "$work/fresh"
 started_velkor
 expect_line "No game data found: starting velkor on generated demo data in $work/fresh/velkor-demo"
-expect_line "The menus are not built yet: starting level 0 directly (--set_level 0)"
+expect_line "Starting level 0 directly (--set_level 0)"
 expect_line "Original Game Data Found!"
 expect_line "Exited Game"
 [[ -f "$work/fresh/velkor-demo/.velkor-demo-tree" ]] || fail "no demo tree was written"

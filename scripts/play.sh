@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds the game and starts it with any options given. Without
 # game data (no config.json naming a game folder that exists, no $HOME/velkor/GLOAMRE) it
-# starts on a generated demo installation in $HOME/velkor-demo instead. The front end (menus,
-# level choice) is not built yet, so a run that names no level of its own starts level 0.
+# starts on a generated demo installation in $HOME/velkor-demo instead. A run that names no
+# level of its own starts level 0 at once; when a level ends, the level map offers the next.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -19,7 +19,7 @@ for ((i = 0; i < ${#args[@]}; i++)); do
   esac
 done
 if ((${#level[@]})); then
-  echo "The menus are not built yet: starting level 0 directly (--set_level 0); close the window to end."
+  echo "Starting level 0 directly (--set_level 0); when it ends the level map offers the next. Close the window to end."
 fi
 
 if "$programs/velkor-demo-data" --find-game-data "${config[@]}" >/dev/null; then

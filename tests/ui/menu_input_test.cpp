@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/platform/platform.h"
+#include "engine/platform/platform_state.h"
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/logging.h"
 #include "engine/ui/draw/frame_present.h"
@@ -21,6 +22,7 @@ class MenuInput : public testing::Test {
     PointerButtons = PointerButtonsRecord{};
     PointerState2D.x = PointerState2D.y = 0;
     KeyPressedFlag = 0;
+    WindowCloseRequested = 0;
     PlatformState.lastSdlScancode = 0;
     CommandLineOptions.show_debug_show_perifery = 0;
     ClearMenuInput();
@@ -62,6 +64,17 @@ TEST_F(MenuInput, ReadsClicksPointerAndKeyThenClearsTheLatches) {
   EXPECT_EQ(KeyPressedFlag, 0);
   ReadMenuInput();
   EXPECT_EQ(MenuKey.scanCode, 0) << "no new press, no key";
+}
+
+TEST_F(MenuInput, AClosedWindowReadsAsEscapeOnEveryFrame) {
+  WindowCloseRequested = 1;
+  for (int frame = 0; frame < 3; ++frame) {
+    KeyPressedFlag = frame == 1;
+    PlatformState.lastSdlScancode = 58;
+    ReadMenuInput();
+    EXPECT_EQ(MenuKey.scanCode, 1) << frame;
+    EXPECT_EQ(MenuKey.character, 27) << frame;
+  }
 }
 
 TEST_F(MenuInput, ClearingDropsTheClicksAndWarnsOnlyWithTheDebugOption) {

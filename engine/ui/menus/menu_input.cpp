@@ -1,5 +1,6 @@
 // The front end's menu input, sampled once per frame.
 #include "engine/platform/platform.h"
+#include "engine/platform/platform_state.h"
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/debug_text.h"
 #include "engine/ui/draw/frame_present.h"
@@ -13,6 +14,8 @@ MenuKeyPress MenuKey;
 
 FrontEndHooks MenuHooks;
 namespace {
+
+constexpr MenuKeyPress kCloseAsEscape{1, 27};
 
 void WarnOfUnknownPeripheral() {
   if (CommandLineOptions.show_debug_show_perifery != 0) {
@@ -41,6 +44,11 @@ void ReadMenuInput() {
     KeyPressedFlag = 0;
     const uint16_t key = ScancodeToDosKey(PlatformState.lastSdlScancode);
     MenuKey = {static_cast<uint8_t>(key >> 8), static_cast<uint8_t>(key & 0xFF)};
+  }
+  // mend: the window's close box went unanswered in the menus. It now reads as Escape on
+  // every frame, which backs out of each screen to the main menu, and that quits on it.
+  if (WindowCloseRequested != 0) {
+    MenuKey = {kCloseAsEscape.scanCode, kCloseAsEscape.character};
   }
   ClearPointerLatches();
 }
