@@ -143,7 +143,7 @@ TEST_F(MenuPictureSet, MainMenuBringsPaletteNamePictureSpritesAndFont) {
     ASSERT_NE(MenuSprite(i).data, nullptr);
   }
   EXPECT_EQ(MenuSprite(108).data, nullptr);
-  EXPECT_EQ(MenuFont['A'].width, FontWriter::GlyphWidth('A'));
+  EXPECT_EQ(MenuFont[int{'A'}].width, FontWriter::GlyphWidth('A'));
   EXPECT_EQ(MenuFont[65].height, 7);
   EXPECT_EQ(std::vector<uint16_t>(MenuScreenSprites, MenuScreenSprites + 5),
             (std::vector<uint16_t>{72, 68, 69, 70, 71}));
@@ -286,8 +286,9 @@ TEST_F(DemoMenuScreens, EveryScreenLoadsWithItsPicturesSpritesAndFonts) {
   }
   EXPECT_EQ(MenuSprite(59).width, 80);
   EXPECT_EQ(MenuSprite(66).width, 60);
-  EXPECT_NE(MenuFont['A'].data, nullptr);
-  EXPECT_EQ(MenuFont['a'].offset, MenuFont['A'].offset) << "small letters show as capitals";
+  EXPECT_NE(MenuFont[int{'A'}].data, nullptr);
+  EXPECT_EQ(MenuFont[int{'a'}].offset, MenuFont[int{'A'}].offset)
+      << "small letters show as capitals";
   EXPECT_EQ(Game(), DemoPalette(DemoLight::Day));
 
   LoadMenuPictureSet(kMenuScreenMode, kLevelMapScreen);
@@ -296,7 +297,8 @@ TEST_F(DemoMenuScreens, EveryScreenLoadsWithItsPicturesSpritesAndFonts) {
     SCOPED_TRACE(sprite);
     EXPECT_NE(MenuSprite(sprite).data, nullptr);
   }
-  EXPECT_EQ(MenuFont['A'].offset, MenuSecondFont['A'].offset) << "the map font is shifted";
+  EXPECT_EQ(MenuFont[int{'A'}].offset, MenuSecondFont[int{'A'}].offset)
+      << "the map font is shifted";
   EXPECT_NE(MenuShadeTable, nullptr);
 
   for (uint8_t screen : {kSetupScreen, kPanelScreen, kSaveScreen, kCreditsScreen}) {

@@ -12,6 +12,7 @@
 #include "engine/shell/core/shell_globals.h"
 #include "engine/ui/menus/campaign_saves.h"
 #include "engine/ui/menus/level_select_map.h"
+#include "engine/ui/menus/menu_picture_sets.h"
 #include "engine/ui/menus/menus.h"
 #include "engine/ui/ui.h"
 
@@ -24,8 +25,6 @@ constexpr uint32_t kMapPictureBytes = 556419;
 constexpr std::size_t kBonusBlockLead = kBonusStateInChunk - offsetof(BonusLevelRecord, state);
 static_assert(kBonusBlockLead == 4);
 constexpr uint16_t kBonusIconOther = 270;
-
-std::string ScreenDataPath() { return ResolvedCdFolder + "/DATA/SCREENS/HSCREEN0.DAT"; }
 
 SpellBook& LocalSpellBook() { return LocalPlayerRecord().dword_0x3E6_2BE4_12228.str_611; }
 
@@ -55,7 +54,7 @@ void ResetProgress() {
 
 // The paths are drawn into the map picture; a new campaign reads it again without them.
 void ReloadMapPicture() {
-  const std::string path = ScreenDataPath();
+  const std::string path = MenuScreenFilePath();
   if (LevelMapPicture != nullptr) {
     ReadScreenChunk(path.c_str(), LevelMapPicture, kMapPictureOffset, kMapPictureBytes);
   }

@@ -13,6 +13,7 @@
 #include "engine/ui/ingame/game_pointer.h"
 #include "engine/ui/ingame/hud_layout.h"
 #include "engine/ui/menus/level_select_map.h"
+#include "engine/ui/menus/menu_picture_sets.h"
 #include "engine/ui/menus/menus.h"
 #include "engine/ui/menus/result_screens.h"
 #include "engine/ui/output/palette_output.h"
@@ -39,8 +40,6 @@ constexpr uint8_t kFadeInSteps = 32;
 constexpr int32_t kFadeStepMs = 10;
 // A drain gives up after this many reads, so input that never stops cannot hold the screen.
 constexpr int kMaxDrainReads = 1000;
-
-std::string ScreenDataPath() { return ResolvedCdFolder + "/DATA/SCREENS/HSCREEN0.DAT"; }
 
 void ReadPiece(const std::string& path, std::vector<uint8_t>& into, Piece piece, std::size_t room) {
   into.assign(std::max<std::size_t>(room, piece.bytes), 0);
@@ -86,7 +85,7 @@ CreditsScreenData::~CreditsScreenData() {
 }
 
 void CreditsScreenData::ReadPieces() {
-  const std::string path = ScreenDataPath();
+  const std::string path = MenuScreenFilePath();
   ReadPiece(path, font_.dat, kFontDat, 0);
   ReadPiece(path, font_.tab, kFontTab, 0);
   ReadPiece(path, secondFont_.dat, kSecondFontDat, 0);

@@ -12,6 +12,7 @@
 #include "engine/ui/draw/frame_present.h"
 #include "engine/ui/draw/menu_screen.h"
 #include "engine/ui/menus/lobby.h"
+#include "engine/ui/menus/menu_picture_sets.h"
 #include "engine/ui/output/palette_output.h"
 #include "engine/ui/ui.h"
 
@@ -81,8 +82,6 @@ void ClearPortraitArea() {
   }
 }
 
-std::string ScreenDataPath() { return ResolvedCdFolder + "/DATA/SCREENS/HSCREEN0.DAT"; }
-
 void LoadPortrait(uint16_t colour) {
   const PortraitRecord& record = kPortraits[colour & 7];
   LoadedPortrait = nullptr;
@@ -90,7 +89,7 @@ void LoadPortrait(uint16_t colour) {
   if (record.pictureBytes == 0) {
     return;
   }
-  const std::string path = ScreenDataPath();
+  const std::string path = MenuScreenFilePath();
   PortraitPicture.assign(record.pictureBytes, 0);
   if (ReadScreenChunk(path.c_str(), PortraitPicture.data(), record.pictureOffset,
                       record.pictureBytes) == 0) {

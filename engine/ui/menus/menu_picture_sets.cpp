@@ -316,7 +316,7 @@ void LoadMenuPictureSet(uint8_t mode, uint8_t screen) {
   FadePalette(nullptr, 16, 0, 10);
   std::memset(GamePalette, 0, kGamePaletteBytes);
   ClearScreen();
-  const std::string path = ResolvedCdFolder + "/" + kMenuScreenFile;
+  const std::string path = MenuScreenFilePath();
   if (mode != kMenuScreenMode || !OpenScreenFile(path.c_str())) {
     // A missing file leaves the previous pictures and descriptors.
     return;
@@ -346,6 +346,8 @@ void LoadMenuPictureSet(uint8_t mode, uint8_t screen) {
   }
   PatchExtendedFonts(screen);
 }
+
+std::string MenuScreenFilePath() { return ResolvedCdFolder + "/" + kMenuScreenFile; }
 
 uint32_t MenuTime() {
   if (MenuHooks.menuTime.IsSet()) {

@@ -4,11 +4,14 @@
 // engine/ui/draw/menu_screen.h.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "engine/ui/draw/sprite_sets.h"
 
 // The screen data file, relative to the game data folder.
 inline constexpr const char* kMenuScreenFile = "DATA/SCREENS/HSCREEN0.DAT";
+// Its path in the game data folder.
+std::string MenuScreenFilePath();
 
 // One piece of the screen data file: where it lies and how long it is there.
 struct MenuScreenPiece {

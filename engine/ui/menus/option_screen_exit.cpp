@@ -11,6 +11,7 @@
 #include "engine/ui/draw/menu_screen.h"
 #include "engine/ui/draw/title_screen.h"
 #include "engine/ui/ingame/game_pointer.h"
+#include "engine/ui/menus/menu_picture_sets.h"
 #include "engine/ui/menus/menus.h"
 #include "engine/ui/output/palette_output.h"
 #include "engine/ui/output/screen_output.h"
@@ -26,10 +27,10 @@ constexpr int64_t kMainMenuPointerSprite = 39;
 constexpr uint8_t kFadeSteps = 16;
 constexpr int32_t kFadeStepMs = 10;
 
-std::string ScreenDataPath() { return ResolvedCdFolder + "/DATA/SCREENS/HSCREEN0.DAT"; }
-
 // The menu picture when it holds a whole 640 x 480 screen, else null.
-uint8_t* MenuPicture() { return TitlePictureBytes >= kMenuScreenBytes ? TitlePicture : nullptr; }
+uint8_t* WholeTitlePicture() {
+  return TitlePictureBytes >= kMenuScreenBytes ? TitlePicture : nullptr;
+}
 
 // A piece may be RNC-packed and unpacks in place, so the screen must hold a whole picture.
 bool ScreenHoldsAPicture() {
@@ -43,14 +44,14 @@ void FadeOutAndClearMenuScreen() {
   if (ScreenHoldsAPicture()) {
     std::memset(ScreenBuffer, 0, kMenuScreenBytes);
   }
-  if (uint8_t* picture = MenuPicture()) {
+  if (uint8_t* picture = WholeTitlePicture()) {
     std::memset(picture, 0, kMenuScreenBytes);
   }
   PaceAndPresentFrameWithMessages(0, MenuFrameRateLimit);
 }
 
 void RestoreMainMenuPicture() {
-  const std::string path = ScreenDataPath();
+  const std::string path = MenuScreenFilePath();
   if (MenuPalette != nullptr && ScreenHoldsAPicture()) {
     const int pictureOffset = ReadScreenChunk(path.c_str(), MenuPalette, 0, kPaletteBytes);
     if (pictureOffset != 0) {
@@ -60,7 +61,7 @@ void RestoreMainMenuPicture() {
     SetPalette(MenuPalette);
   }
   SetPointerSprite(MenuSprite(kMainMenuPointerSprite));
-  if (uint8_t* picture = MenuPicture(); picture != nullptr && ScreenHoldsAPicture()) {
+  if (uint8_t* picture = WholeTitlePicture(); picture != nullptr && ScreenHoldsAPicture()) {
     std::memcpy(picture, ScreenBuffer, kMenuScreenBytes);
   }
 }
