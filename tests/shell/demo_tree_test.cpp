@@ -56,7 +56,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Regenerate only on purpose: a change of any generator changes the demo tree.
-constexpr const char* kPinnedDemoTreeHash = "0c364bd24696d9a1";
+constexpr const char* kPinnedDemoTreeHash = "3df68ed0d97f4aa1";
 
 using Bytes = std::vector<uint8_t>;
 
