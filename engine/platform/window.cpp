@@ -335,13 +335,14 @@ void InitPlatform(int windowWidth, int windowHeight, int gameWidth, int gameHeig
     });
   }
   std::srand(static_cast<unsigned>(std::time(nullptr)));
-  OpenAudio();
   InitJoystick();
 
   SDL_ShowCursor(SDL_DISABLE);
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");  // kept: the last setting is in force
+  // The audio thread reads SDL's hints as it starts, unlocked: every hint is set before it.
+  OpenAudio();
 
   const SDL_Rect place =
       ChooseDisplayRect(GetDisplayBounds(), displayIndex, windowWidth, windowHeight);
