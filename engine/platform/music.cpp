@@ -328,6 +328,11 @@ void LoadMusicTrack(int index) {
     return;
   }
   FreeSlot(index);
+  if (Mix_QuerySpec(nullptr, nullptr, nullptr) == 0) {
+    // mend: with no audio device (a machine without sound) every track was decoded for
+    // nothing and failed with an error line; there is nothing to play it on.
+    return;
+  }
   if (ConfigGlobals.oggMusic) {
     LoadOggTrack(index);
     return;

@@ -5,6 +5,10 @@
 
 #include <cstring>
 #include <fstream>
+#include <string>
+#include <vector>
+
+#include <SDL_mixer.h>
 
 #include "engine/platform/xmi_to_midi.h"
 #include "engine/shell/core/game_options.h"
@@ -127,6 +131,18 @@ TEST_F(MusicTest, AMissingFileOrDeviceLoadsNothing) {
   sound_.SetMusicDevice(true);
   EXPECT_FALSE(LoadMusicBank(0));
   EXPECT_EQ(CurrentMusicBank().trackCount, 1);
+}
+
+TEST_F(MusicTest, WithoutAnOpenAudioDeviceATrackLoadsNothingAndLogsNoError) {
+  // As on a machine with no sound: the start-up could not open the device.
+  ASSERT_EQ(Mix_QuerySpec(nullptr, nullptr, nullptr), 0);
+  UnderHarness = false;
+  WriteMusicDat(MusicDatWriter().Column(0, 0, Column({"a"})));
+  ASSERT_FALSE(LoadMusicBank(0));
+  LoadMusicTrack(0);
+  UnderHarness = true;
+  EXPECT_EQ(MusicTableEntry(0), nullptr);
+  EXPECT_EQ(log_.sink().LinesAtOrAbove(spdlog::level::err), std::vector<std::string>{});
 }
 
 // The music state over a bank of two tracks that play OGG tones.
