@@ -341,8 +341,6 @@ void InitPlatform(int windowWidth, int windowHeight, int gameWidth, int gameHeig
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");  // kept: the last setting is in force
-  // The audio thread reads SDL's hints as it starts, unlocked: every hint is set before it.
-  OpenAudio();
 
   const SDL_Rect place =
       ChooseDisplayRect(GetDisplayBounds(), displayIndex, windowWidth, windowHeight);
@@ -382,6 +380,9 @@ void InitPlatform(int windowWidth, int windowHeight, int gameWidth, int gameHeig
     Log().error("Failed to load font!");
     ExitProcess(-1);
   }
+  // The audio thread reads SDL's hints unlocked as it starts, and creating the window and
+  // its renderer sets some: the device opens once the video side is done.
+  OpenAudio();
   if (WindowCanBeAnswered()) {
     gReplacedReturnPoll = SetWindowReturnPoll(&AnsweredInWindow);
     gReturnPollInstalled = true;
