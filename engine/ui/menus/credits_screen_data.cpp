@@ -12,6 +12,7 @@
 #include "engine/ui/draw/text_draw.h"
 #include "engine/ui/ingame/game_pointer.h"
 #include "engine/ui/ingame/hud_layout.h"
+#include "engine/ui/menus/front_end.h"
 #include "engine/ui/menus/level_select_map.h"
 #include "engine/ui/menus/menu_picture_sets.h"
 #include "engine/ui/menus/menus.h"
@@ -44,14 +45,6 @@ constexpr int kMaxDrainReads = 1000;
 void ReadPiece(const std::string& path, std::vector<uint8_t>& into, Piece piece, std::size_t room) {
   into.assign(std::max<std::size_t>(room, piece.bytes), 0);
   ReadScreenChunk(path.c_str(), into.data(), piece.offset, piece.bytes);
-}
-
-void PresentMenuFrame() {
-  if ((ScreenMode & 1) != 0) {
-    PaceAndPresentFrame(MenuFrameRateLimit);
-  } else {
-    PaceAndPresentFrameWithMessages(0, MenuFrameRateLimit);
-  }
 }
 
 void ClearScreen() {

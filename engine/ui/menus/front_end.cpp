@@ -134,6 +134,14 @@ void CentreMenuPointer() {
   }
 }
 
+void PresentMenuFrame() {
+  if ((ScreenMode & 1) != 0) {
+    PaceAndPresentFrame(MenuFrameRateLimit);
+  } else {
+    PaceAndPresentFrameWithMessages(0, MenuFrameRateLimit);
+  }
+}
+
 void MenusAndIntros(bool skipMenus) {
   if (NetGameHooks.lobby != nullptr) {
     NetGameHooks.lobby->LobbySession = SkipScreens;

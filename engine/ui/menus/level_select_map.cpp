@@ -22,6 +22,7 @@
 #include "engine/ui/frontend/config_dat.h"
 #include "engine/ui/ingame/game_pointer.h"
 #include "engine/ui/ingame/hud_layout.h"
+#include "engine/ui/menus/front_end.h"
 #include "engine/ui/menus/level_select_map.h"
 #include "engine/ui/menus/menus.h"
 #include "engine/ui/output/palette_output.h"
@@ -86,14 +87,6 @@ bool AnyInput() { return MenuKey.scanCode != 0 || MenuButtons != 0; }
 void ClearAllMenuInput() {
   ClearMenuInput();
   MenuKey = MenuKeyPress{};
-}
-
-void PresentMenuFrame() {
-  if ((ScreenMode & 1) != 0) {
-    PaceAndPresentFrame(MenuFrameRateLimit);
-  } else {
-    PaceAndPresentFrameWithMessages(0, MenuFrameRateLimit);
-  }
 }
 
 void ClearScreenToBlack() {

@@ -90,14 +90,6 @@ void ComposeMenuFrame() {
 
 void FadeInMenu() { FadePalette(MenuPalette, 32, 0, 10); }
 
-void PresentMenuFrame() {
-  if ((ScreenMode & 1) != 0) {
-    PaceAndPresentFrame(MenuFrameRateLimit);
-  } else {
-    PaceAndPresentFrameWithMessages(0, MenuFrameRateLimit);
-  }
-}
-
 // The intro film of `variant` over the menu, then the menu as it was.
 void ReplayIntro(IdleWatch& idle, int& variant, uint8_t* picture) {
   uint8_t* const menuPicture = MenuPicture;
