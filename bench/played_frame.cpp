@@ -24,7 +24,6 @@
 #include "engine/render/game_render.h"
 #include "engine/shell/core/config_globals.h"
 #include "engine/shell/core/game_state.h"
-#include "engine/shell/core/pending.h"
 #include "engine/shell/core/player_records.h"
 #include "engine/shell/core/screen_state.h"
 #include "engine/shell/level_lifecycle.h"
@@ -32,7 +31,7 @@
 #include "engine/ui/ingame/in_game_hooks.h"
 #include "engine/ui/ingame/in_game_options.h"
 #include "engine/ui/output/frame_output.h"
-#include "regression/harness.h"
+#include "regression/state_monitor.h"
 #include "tests/support/config_file_builder.h"
 #include "tests/support/demo_levels.h"
 #include "tests/support/demo_tree.h"
@@ -153,7 +152,7 @@ void BM_PlayedFrameAgainstWorldPass(benchmark::State& state) {
                               .pollExternalControl = [] {}}};
   int loops = 0;
   // Between two frames of the main loop: the level has started and runs.
-  ScopedPendingFake<&UpdateStateMonitor> between{[&] {
+  ScopedStateMonitorStep between{[&] {
     // Every level starts in the 320 x 200 mode; the player's resolution key switches to the
     // configured one.
     if (++loops == kSwitchFrame && ScreenMode == kLowResolutionMode) {

@@ -121,6 +121,8 @@ void UnpackArchiveInto(const std::string& archive, const std::filesystem::path& 
 void RemoveHarnessTempFolders();
 
 // The state-monitor window (--state_monitor): opened once by the main loop, stepped by the
-// loops; a step does nothing while it is not open.
+// loops; a step does nothing while it is not open. Its close box closes it; the game's end
+// closes it before the platform stops.
 void OpenStateMonitor();
 void UpdateStateMonitor();
+void CloseStateMonitor();

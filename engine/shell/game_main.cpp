@@ -199,6 +199,7 @@ void RunGameAndShutdown(int argc, char** argv) {
   if (!UnderHarness) {
     CloseAudio();
   }
+  CloseStateMonitor();
   ShutdownPlatform();
 }
 

@@ -144,8 +144,9 @@ class VelkorOnX : public testing::Test {
   void SetUp() override { ASSERT_TRUE(screen_.ready()) << "Xvfb did not start"; }
 
   // The id of the game window, as xdotool finds it by its title.
-  std::string GameWindow() {
-    ChildProcess search("/usr/bin/xdotool", {"search", "--sync", "--name", "^Tarnmoor 2 HD"}, ".");
+  std::string GameWindow() { return WindowTitled("^Tarnmoor 2 HD"); }
+  std::string WindowTitled(const std::string& pattern) {
+    ChildProcess search("/usr/bin/xdotool", {"search", "--sync", "--name", pattern}, ".");
     const std::optional<std::string> id = search.ReadLine(20000);
     search.Wait();
     return id.value_or("");
@@ -343,6 +344,29 @@ TEST_F(VelkorOnX, OptionKeysInALevelReachTheOptionsFileAtTheEnd) {
   EXPECT_EQ(bytes[11], 1) << "the day's brightness";
   EXPECT_EQ(bytes[12], 0) << "the night's";
   EXPECT_EQ(bytes[13], 0) << "the cave's";
+}
+
+TEST_F(VelkorOnX, TheStateMonitorWithoutItsFontSaysWhereToPutOneAndClosesAloneOnItsBox) {
+  TempDir home;  // no font/UbuntuMono-B.ttf under it, nor beside the program
+  ScopedEnv homeVariable("HOME", home.str().c_str());
+  DemoRun run({"skipscreens", "--set_level", "0", "--state_monitor", "--log_level", "debug"},
+              DemoTree());
+  ASSERT_TRUE(run.ReadUntil("InGameSave-end")) << run.output();
+  run.ReadFor(2000);
+  EXPECT_NE(run.output().find("State monitor: font \"font/UbuntuMono-B.ttf\" not found"),
+            std::string::npos)
+      << run.output();
+  const std::string monitor = WindowTitled("^StateMonitor$");
+  ASSERT_FALSE(monitor.empty());
+  ASSERT_EQ(CloseBox(monitor), 0);
+  ASSERT_TRUE(run.ReadUntil("State monitor closed")) << run.output();
+  run.ReadFor(1500);
+  EXPECT_FALSE(run.velkor().Wait(0).has_value()) << "the level runs on" << run.output();
+
+  ASSERT_EQ(CloseBox(GameWindow()), 0);
+  EXPECT_EQ(run.End(), 0) << run.output();
+  EXPECT_NE(run.output().find("Exited Game"), std::string::npos);
+  EXPECT_EQ(run.output().find("ERROR: AddressSanitizer"), std::string::npos) << run.output();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "engine/shell/core/floor_hook.h"
 #include "engine/shell/core/in_game_help.h"
+#include "engine/shell/core/level_map_record_image.h"
 
 struct Axis3D;
 struct LevelThingEntry;
@@ -129,6 +130,8 @@ struct UiServicesTable {
   // The language screen in the menu mode, without a calling button: the options step runs it
   // when CONFIG.DAT is missing or foreign (the screen writes a new one).
   FloorHook<void()> chooseLanguage;
+  // The front end's animation and pointer record as the state monitor watches it.
+  FloorHook<LevelMapRecordImage()> levelMapRecordImage;
 };
 extern UiServicesTable UiServices;
 

@@ -1,4 +1,6 @@
 #include "engine/shell/core/floor_services.h"
+#include "engine/ui/menus/level_map_record_image.h"
+#include "engine/ui/menus/level_select_map.h"
 #include "engine/ui/menus/menus.h"
 
 namespace {
@@ -12,4 +14,7 @@ void ChooseLanguageInMenuMode() {
 
 }  // namespace
 
-void InstallMenuServices() { UiServices.chooseLanguage.Set(ChooseLanguageInMenuMode); }
+void InstallMenuServices() {
+  UiServices.chooseLanguage.Set(ChooseLanguageInMenuMode);
+  UiServices.levelMapRecordImage.Set([] { return LevelMapRecordImageOf(x_DWORD_17DB70str); });
+}
