@@ -35,8 +35,8 @@ constexpr int kSetSide = 9;
 // Black, red, green, blue, grey, white; every later entry grey again, so the first grey wins.
 std::vector<uint8_t> TestPalette() {
   std::vector<uint8_t> palette;
-  const uint8_t entries[6][3] = {{0, 0, 0}, {63, 0, 0}, {0, 63, 0}, {0, 0, 63}, {32, 32, 32},
-                                 {63, 63, 63}};
+  const uint8_t entries[6][3] = {{0, 0, 0},  {63, 0, 0},   {0, 63, 0},
+                                 {0, 0, 63}, {32, 32, 32}, {63, 63, 63}};
   for (int i = 0; i < 256; ++i) {
     const uint8_t* e = entries[i < 6 ? i : 4];
     palette.insert(palette.end(), e, e + 3);
@@ -79,8 +79,8 @@ class FixedGraphicsTest : public UiTest {
   FixedGraphicsTest() {
     ResolvedCdFolder = cd_.root().string();
     InitResourcePaths(ResolvedCdFolder);
-    for (const char* palette : {"DATA/PALD-0.DAT", "DATA/PALN-0.DAT", "DATA/PALF-0.DAT",
-                                "DATA/PALC-0.DAT"}) {
+    for (const char* palette :
+         {"DATA/PALD-0.DAT", "DATA/PALN-0.DAT", "DATA/PALF-0.DAT", "DATA/PALC-0.DAT"}) {
       cd_.Write(palette, TestPalette());
     }
     for (uint8_t mapType = 0; mapType < 3; ++mapType) {
@@ -149,12 +149,9 @@ TEST(SpriteEncoding, NearestColourTakesExactMatchesThenTheFirstClosest) {
     const char* name;
     uint8_t r, g, b, want;
   } cases[] = {
-      {"exact red", 252, 0, 0, 1},
-      {"exact white", 252, 252, 252, 5},
-      {"near red", 240, 10, 10, 1},
-      {"near grey", 130, 126, 131, 4},
-      {"far orange", 255, 128, 0, 1},
-      {"full white is nearest the white entry", 255, 255, 255, 5},
+      {"exact red", 252, 0, 0, 1},    {"exact white", 252, 252, 252, 5},
+      {"near red", 240, 10, 10, 1},   {"near grey", 130, 126, 131, 4},
+      {"far orange", 255, 128, 0, 1}, {"full white is nearest the white entry", 255, 255, 255, 5},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(NearestPaletteColour6(c.r, c.g, c.b, palette.data()), c.want) << c.name;
@@ -190,9 +187,13 @@ TEST_F(FixedGraphicsTest, ReplacedSpritesDrawTheirNearestColoursWithTransparency
   const std::vector<Case> cases = {
       {"exact colours", exact, true, {1, 2, 3}},
       {"near and far colours", near, true, {1, 4, 1}},
-      {"alpha below 128 is transparent", holes, true, {1, kClear, 2, kClear, kClear, kClear,
-                                                       kClear, 3}},
-      {"a picture without alpha is opaque", RgbaPicture::Solid(2, 2, 0, 0, 0, 0), false,
+      {"alpha below 128 is transparent",
+       holes,
+       true,
+       {1, kClear, 2, kClear, kClear, kClear, kClear, 3}},
+      {"a picture without alpha is opaque",
+       RgbaPicture::Solid(2, 2, 0, 0, 0, 0),
+       false,
        {0, 0, 0, 0}},
       {"wider and lower than the original", RgbaPicture::Solid(20, 3, 0, 0, 252), true,
        std::vector<int>(60, 3)},
@@ -200,8 +201,8 @@ TEST_F(FixedGraphicsTest, ReplacedSpritesDrawTheirNearestColoursWithTransparency
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(menuRoot_);
-    WriteSpriteReplacement(menuRoot_, 0, "1", c.withAlpha ? c.picture.Png()
-                                                          : c.picture.OpaquePng());
+    WriteSpriteReplacement(menuRoot_, 0, "1",
+                           c.withAlpha ? c.picture.Png() : c.picture.OpaquePng());
     const SpriteDescriptor* set = LoadSet();
     EXPECT_EQ(set[1].width, c.picture.width);
     EXPECT_EQ(set[1].height, c.picture.height);
@@ -227,15 +228,14 @@ TEST_F(FixedGraphicsTest, MapTypesReadTheirOwnFolderAndNames) {
     if (mapType != 0) {
       EXPECT_EQ(DrawnPixels(set[3], kSetSide, kSetSide), OriginalPixels(3));
     }
-    EXPECT_TRUE(Logged(std::string("LoadFixedMenuGraphics: patched ") +
-                       (mapType == 0 ? "2" : "1") + " sprite(s) for map type '" +
-                       folders[mapType] + "'."));
+    EXPECT_TRUE(Logged(std::string("LoadFixedMenuGraphics: patched ") + (mapType == 0 ? "2" : "1") +
+                       " sprite(s) for map type '" + folders[mapType] + "'."));
   }
 }
 
 TEST_F(FixedGraphicsTest, FilesThatCannotReplaceASpriteAreSkippedWithTheirLine) {
   const std::string green = RgbaPicture::Solid(2, 2, 0, 252, 0).Png();
-  WriteSpriteReplacement(menuRoot_, 0, "0", green, ".PNG");               // taken
+  WriteSpriteReplacement(menuRoot_, 0, "0", green, ".PNG");                  // taken
   WriteSpriteReplacement(menuRoot_, 0, "1", green, ".png", "hsprd0-0.dat");  // not the prefix
   WriteSpriteReplacement(menuRoot_, 0, "x", green);
   WriteSpriteReplacement(menuRoot_, 0, "4", green);
@@ -381,8 +381,7 @@ TEST(FixedGraphicsUsedBytes, TheLastSpritesRowsEndTheUsedBytesWithinTheDat) {
   EXPECT_EQ(UsedSpriteDatBytes(set.tab().data(), 2, padded.data(), padded.size()), dat.size());
   SpriteSetWriter endless;
   endless.AddCoded(4, 9, SpriteSetWriter::EndlessRow(20, 3));
-  EXPECT_EQ(UsedSpriteDatBytes(endless.tab().data(), 1, endless.dat().data(),
-                               endless.dat().size()),
+  EXPECT_EQ(UsedSpriteDatBytes(endless.tab().data(), 1, endless.dat().data(), endless.dat().size()),
             endless.dat().size());
 }
 
@@ -391,9 +390,8 @@ TEST(FixedGraphicsIndex, IndexesReadAsAStringToIntegerConversionReadsThem) {
     const char* text;
     bool ok;
     int index;
-  } cases[] = {{"7", true, 7},     {"007", true, 7},      {"12abc", true, 12}, {"-3", true, -3},
-               {" 5", true, 5},    {"x", false, 0},       {"", false, 0},
-               {"99999999999", false, 0}};
+  } cases[] = {{"7", true, 7},  {"007", true, 7}, {"12abc", true, 12}, {"-3", true, -3},
+               {" 5", true, 5}, {"x", false, 0},  {"", false, 0},      {"99999999999", false, 0}};
   for (const Case& c : cases) {
     int index = 0;
     EXPECT_EQ(ParseReplacementIndex(c.text, index), c.ok) << c.text;
@@ -562,14 +560,14 @@ TEST_F(FixedFontsTest, FilesAndCallsThatCannotPatchAreSkippedWithTheirLine) {
   for (std::size_t i = 0; i < before.size(); ++i) {
     ASSERT_EQ(ResourceGlyphs(3)[i].data, before[i].data) << i;
   }
-  EXPECT_EQ(log_.sink().LinesAtOrAbove(spdlog::level::warn),
-            (std::vector<std::string>{
-                "LoadFixedFonts: index 256 out of range [0,256), skipped.",
-                "LoadFixedFonts: failed to load '" + damaged + "', skipped.",
-                "LoadFixedFonts: font '" + wide + "' too large (256x10), skipped.",
-                "LoadFixedFonts: cannot parse index from 'abc.png', skipped.",
-                "LoadFixedFonts: invalid fontStructIndex 4.",
-                "LoadFixedFonts: unknown type '7x', skipping."}));
+  EXPECT_EQ(
+      log_.sink().LinesAtOrAbove(spdlog::level::warn),
+      (std::vector<std::string>{"LoadFixedFonts: index 256 out of range [0,256), skipped.",
+                                "LoadFixedFonts: failed to load '" + damaged + "', skipped.",
+                                "LoadFixedFonts: font '" + wide + "' too large (256x10), skipped.",
+                                "LoadFixedFonts: cannot parse index from 'abc.png', skipped.",
+                                "LoadFixedFonts: invalid fontStructIndex 4.",
+                                "LoadFixedFonts: unknown type '7x', skipping."}));
 }
 
 TEST_F(FixedFontsTest, TheIntroReadsItsPaletteFromTheMenuScreensFile) {

@@ -49,8 +49,8 @@ const std::filesystem::path& Root() {
 
 void WriteInput(const std::filesystem::path& path, const uint8_t* data, size_t size) {
   std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data),
-                                              static_cast<std::streamsize>(size));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
 void FuzzEncoding(FuzzReader& in) {

@@ -114,8 +114,8 @@ int PatchSpritesFromFolder(const std::string& folder, uint8_t mapType, std::size
   const std::size_t entries = HighResTabEntries();
   int patched = 0;
   for (const std::string& name : FolderNames(folder)) {
-    if (name.size() <= prefix.size() + kPngEnding.size() || name.compare(0, prefix.size(), prefix) != 0 ||
-        !EndsWithPng(name)) {
+    if (name.size() <= prefix.size() + kPngEnding.size() ||
+        name.compare(0, prefix.size(), prefix) != 0 || !EndsWithPng(name)) {
       continue;
     }
     int index = 0;
@@ -127,8 +127,8 @@ int PatchSpritesFromFolder(const std::string& folder, uint8_t mapType, std::size
       Log().warn("LoadFixedMenuGraphics: index {} out of range [0,{}), skipped.", index, entries);
       continue;
     }
-    if (PatchMenuSprite(HighResSpritesIndex, &HighResSpritesData, used, index,
-                        folder + "/" + name, GamePalette)) {
+    if (PatchMenuSprite(HighResSpritesIndex, &HighResSpritesData, used, index, folder + "/" + name,
+                        GamePalette)) {
       ++patched;
     }
   }
@@ -147,8 +147,8 @@ struct FontType {
   const char* type;
   const char* folder;
 };
-constexpr FontType kFontTypes[] = {{"intro", "intro"}, {"4b", "4b"},         {"6c", "4b"},
-                                   {"6b", "6b"},       {"HFONT3", "6b"},     {"FONT1", "FONT1"}};
+constexpr FontType kFontTypes[] = {{"intro", "intro"}, {"4b", "4b"},     {"6c", "4b"},
+                                   {"6b", "6b"},       {"HFONT3", "6b"}, {"FONT1", "FONT1"}};
 
 const char* FontTypeFolder(const std::string& type) {
   for (const FontType& known : kFontTypes) {
@@ -175,10 +175,12 @@ SpriteDescriptor* FontGlyphs(int font) {
   }
 }
 
-// The coded rows of every patched glyph, by the descriptor that points at them. A glyph's
-// bytes are replaced only when that same descriptor is patched again, so no descriptor is
-// left pointing at freed bytes, whichever font array it lies in and whatever later calls
-// patch; a font patched again over and over holds one copy per glyph.
+// The coded rows of every patched glyph, by the descriptor that points at them.
+// mend: the 1995 loader kept one patch buffer per font and freed it at the next call that
+// patched (or at one that patched nothing) while glyphs patched earlier still pointed into
+// it. A glyph's bytes are replaced here only when that same descriptor is patched again, so
+// no descriptor is left pointing at freed bytes, whichever font array it lies in; a font
+// patched over and over holds one copy per glyph.
 std::unordered_map<const SpriteDescriptor*, std::vector<uint8_t>>& GlyphPatches() {
   static std::unordered_map<const SpriteDescriptor*, std::vector<uint8_t>> patches;
   return patches;
@@ -227,8 +229,8 @@ std::vector<GlyphPicture> ReadGlyphPictures(const std::string& folder, int glyph
       continue;
     }
     if (picture.image.width > kMaxReplacementSide || picture.image.height > kMaxReplacementSide) {
-      Log().warn("LoadFixedFonts: font '{}' too large ({}x{}), skipped.", path,
-                 picture.image.width, picture.image.height);
+      Log().warn("LoadFixedFonts: font '{}' too large ({}x{}), skipped.", path, picture.image.width,
+                 picture.image.height);
       continue;
     }
     pictures.push_back(std::move(picture));
@@ -249,8 +251,8 @@ void PatchGlyph(SpriteDescriptor* glyphs, const GlyphPicture& picture) {
   glyph.data = bytes.data();
   glyph.offset = 0;
   glyph.bytesLeft = static_cast<uint32_t>(bytes.size());
-  Log().debug("LoadFixedFonts: patched font {} ({}x{}, {} RLE bytes).", picture.glyph,
-              image.width, image.height, bytes.size());
+  Log().debug("LoadFixedFonts: patched font {} ({}x{}, {} RLE bytes).", picture.glyph, image.width,
+              image.height, bytes.size());
 }
 
 }  // namespace
@@ -306,8 +308,9 @@ bool PatchMenuSprite(uint8_t* tab, uint8_t** dat, std::size_t& used, int index,
   WriteLe32(entry, static_cast<uint32_t>(used));
   entry[4] = static_cast<uint8_t>(image.width);
   entry[5] = static_cast<uint8_t>(image.height);
-  Log().debug("LoadFixedMenuGraphics: patched sprite {} from '{}' ({}x{}, {} RLE bytes at offset {}).",
-              index, path, image.width, image.height, rle.size(), used);
+  Log().debug(
+      "LoadFixedMenuGraphics: patched sprite {} from '{}' ({}x{}, {} RLE bytes at offset {}).",
+      index, path, image.width, image.height, rle.size(), used);
   used += rle.size();
   return true;
 }
@@ -357,8 +360,7 @@ void LoadFixedMenuGraphics() {
     return;
   }
   RebuildHighResDescriptors();
-  Log().info("LoadFixedMenuGraphics: patched {} sprite(s) for map type '{}'.", patched,
-             folderName);
+  Log().info("LoadFixedMenuGraphics: patched {} sprite(s) for map type '{}'.", patched, folderName);
 }
 
 void LoadFixedFonts(int font, const char* type) {
@@ -388,8 +390,7 @@ void LoadFixedFonts(int font, const char* type) {
   // The resource fonts list the glyph of character c at c + 1.
   const std::vector<GlyphPicture> pictures = ReadGlyphPictures(folder, font >= 2 ? 1 : 0);
   if (pictures.empty()) {
-    Log().debug("LoadFixedFonts: no valid PNG files found for type '{}', nothing to do.",
-                typeText);
+    Log().debug("LoadFixedFonts: no valid PNG files found for type '{}', nothing to do.", typeText);
     return;
   }
   // Glyphs without a picture keep what they show, an earlier patch included.
