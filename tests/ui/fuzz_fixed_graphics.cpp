@@ -15,6 +15,7 @@
 
 #include "engine/shell/core/config_globals.h"
 #include "engine/shell/core/game_state.h"
+#include "engine/shell/core/logging.h"
 #include "engine/shell/core/process_state.h"
 #include "engine/shell/core/rgba_image.h"
 #include "engine/shell/core/screen_state.h"
@@ -137,6 +138,12 @@ void FuzzLoaders(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Every refused file logs a line; the run is faster without them.
+  static const bool quiet = [] {
+    Log().set_level(spdlog::level::err);
+    return true;
+  }();
+  (void)quiet;
   ScreenMode = 8;
   SpriteDrawFlags = 0;
   FuzzReader in{data, size};
