@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "engine/shell/core/floor_hook.h"
-#include "engine/shell/core/pending.h"
 #include "engine/shell/core/screen_state.h"
 #include "engine/shell/data/resource_table.h"
+#include "engine/ui/draw/fixed_graphics.h"
 #include "engine/ui/draw/frame_present.h"
 #include "engine/ui/draw/sprite_sets.h"
 #include "engine/ui/ingame/in_game_hooks.h"
@@ -39,7 +39,7 @@ class ResolutionSwitchTest : public PaletteTest {
             [this](unsigned width, unsigned height) {
               log_.push_back("publish " + std::to_string(width) + " " + std::to_string(height));
             }),
-        fonts_([this](int font, const char* type) {
+        fonts_(FixedGraphicsHooks.loadFixedFonts, [this](int font, const char* type) {
           log_.push_back("font " + std::to_string(font) + type);
         }) {
     InitResourcePaths(ResolvedCdFolder);
@@ -86,7 +86,7 @@ class ResolutionSwitchTest : public PaletteTest {
   std::string previousCd_ = ResolvedCdFolder;
   ScopedInGameHooks hooks_;
   ScopedHook<void(unsigned, unsigned)> publish_;
-  ScopedPendingFake<&LoadFixedFonts> fonts_;
+  ScopedHook<void(int, const char*)> fonts_;
 };
 
 TEST_F(ResolutionSwitchTest, BothWaysAndAtTheConfiguredResolution) {

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/core/pending.h"
+#include "engine/shell/core/floor_hook.h"
 #include "engine/shell/core/process_state.h"
+#include "engine/ui/draw/fixed_graphics.h"
 #include "tests/support/guarded_target.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/resource_tree.h"
@@ -262,8 +263,10 @@ TEST_F(SpriteSetLoading, MapTypeAndModeChooseFilesFontsAndSeams) {
         ConfigGlobals.extendedFonts = fixed;
         int menuGraphics = 0;
         std::vector<std::string> fonts;
-        ScopedPendingFake<&LoadFixedMenuGraphics> graphics([&] { ++menuGraphics; });
-        ScopedPendingFake<&LoadFixedFonts> fixedFonts(
+        ScopedHook<void()> graphics(FixedGraphicsHooks.loadFixedMenuGraphics,
+                                    [&] { ++menuGraphics; });
+        ScopedHook<void(int, const char*)> fixedFonts(
+            FixedGraphicsHooks.loadFixedFonts,
             [&](int font, const char* type) { fonts.push_back(std::to_string(font) + type); });
         LoadSpriteSets();
 

@@ -6,11 +6,13 @@
 namespace {
 SpriteDescriptor MenuSpriteArray[kMenuSpriteCapacity];
 SpriteDescriptor MenuFontArray[kMenuSpriteCapacity];
+SpriteDescriptor MenuSecondFontArray[kMenuSpriteCapacity];
 constexpr SpriteDescriptor kNoSprite{};
 }  // namespace
 
 SpriteDescriptor* MenuSprites = MenuSpriteArray;
 SpriteDescriptor* MenuFont = MenuFontArray;
+SpriteDescriptor* MenuSecondFont = MenuSecondFontArray;
 uint8_t* MenuPalette = GamePalette;
 const uint8_t* MenuShadeTable = nullptr;
 

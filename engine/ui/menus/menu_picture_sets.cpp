@@ -268,7 +268,6 @@ std::size_t LevelMapPictureBytes = 0;
 uint8_t* LevelMapPiece = nullptr;
 uint8_t* MirrorFramePicture = nullptr;
 std::size_t MirrorFramePictureBytes = 0;
-SpriteDescriptor* MenuSecondFont = SecondFontStore;
 uint16_t MenuScreenSprites[5] = {};
 uint32_t MenuScreenRunningOffset = 0;
 

@@ -6,10 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/ui/draw/menu_screen.h"
 #include "engine/ui/draw/sprite_sets.h"
 
-// The screen data file, relative to the game data folder.
-inline constexpr const char* kMenuScreenFile = "DATA/SCREENS/HSCREEN0.DAT";
 // Its path in the game data folder.
 std::string MenuScreenFilePath();
 
@@ -66,8 +65,6 @@ extern std::size_t LevelMapPictureBytes;
 extern uint8_t* LevelMapPiece;
 extern uint8_t* MirrorFramePicture;  // the level map's frame
 extern std::size_t MirrorFramePictureBytes;
-// The second font of the level map (1,000 descriptors).
-extern SpriteDescriptor* MenuSecondFont;
 // The five sprite numbers of the loaded screen (main menu and level map).
 extern uint16_t MenuScreenSprites[5];
 // The running offset of the cached reader: the end of the last piece read.

@@ -289,6 +289,10 @@ void BeginLevelPalette() {
   LevelStartSaved = 0;
 }
 
+const char* LevelPaletteFile(uint8_t mapType, uint8_t levelFlags) {
+  return LevelPaletteFiles(mapType, levelFlags).palette;
+}
+
 void ResetLevelPaletteState() {
   RewindLevelMusic();
   WaitHundredths(kResetWaitHundredths);

@@ -22,6 +22,10 @@ extern uint8_t LevelStartSaved;
 // 4,095 and no file size is fixed.
 inline constexpr std::size_t kColourTableMinBytes = 65536;
 
+// The palette file of a map type (0 day, 1 night, the frost set when bit 1 of the level
+// flags byte_0x2FED2 is set, 2 cave), relative to the CD folder; null above 2.
+const char* LevelPaletteFile(uint8_t mapType, uint8_t levelFlags);
+
 // The per-frame palette step of a level, on the main thread only (the CD-track palette timer
 // hands its steps to the main thread): stages 0 and 1 reset, 2 loads the map type's palette
 // and saves the level's start, 3 serves PaletteEffect.
