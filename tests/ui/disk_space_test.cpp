@@ -54,11 +54,11 @@ TEST_F(DiskSpaceTest, TooLittleOrUnknownFreeSpaceMarksTheLocalPlayer) {
     std::memset(&D41A0_0, 0, sizeof D41A0_0);
     D41A0_0.LevelIndex_0xc = 3;
     std::vector<std::string> asked;
-    ScopedHook<std::optional<uint64_t>(const std::string&)> free(
-        FreeDiskSpaceHook, [&](const std::string& folder) {
-          asked.push_back(folder);
-          return c.free;
-        });
+    ScopedHook<std::optional<uint64_t>(const std::string&)> free(FreeDiskSpaceHook,
+                                                                 [&](const std::string& folder) {
+                                                                   asked.push_back(folder);
+                                                                   return c.free;
+                                                                 });
     const std::unique_ptr<GameStateBlock> before = std::make_unique<GameStateBlock>(D41A0_0);
     CheckDiskSpace();
     EXPECT_EQ(asked, std::vector<std::string>{SaveFolder()});

@@ -52,7 +52,8 @@ TEST_F(FirstPointerSpriteTest, TheFlightPointerBecomesThePointerImage) {
     for (int y = 0; y < kPointerImageSide; ++y) {
       for (int x = 0; x < kPointerImageSide; ++x) {
         const bool inSprite = x < c.width && y < c.height;
-        wrong += pointer.image[y * kPointerImageSide + x] != (inSprite ? colour : kPointerTransparent);
+        wrong +=
+            pointer.image[y * kPointerImageSide + x] != (inSprite ? colour : kPointerTransparent);
       }
     }
     EXPECT_EQ(wrong, 0);

@@ -400,8 +400,8 @@ TEST_F(MessagePanelTest, DrawsItsStripAlongTheBottomAndNothingElse) {
   const std::vector<Screen> screens = {
       {1, 320, 200, 164, 200, 320}, {8, 640, 480, 408, 480, 640}, {8, 1920, 1080, 1008, 1080, 640}};
   HudSpriteRoutine = DrawSprite;
-  ScopedFrameCalls texts(FrameCalls{.drawString = [](const char*, int16_t, int16_t, uint8_t,
-                                                     uint8_t) {}});
+  ScopedFrameCalls texts(
+      FrameCalls{.drawString = [](const char*, int16_t, int16_t, uint8_t, uint8_t) {}});
   D41A0_0.NumberOfPlayers_0xe = 8;
   Local().byte_0x3E1_2BE4_12223 = 3;
   Local().byte_0x3E3_2BE4_12225 = 0xFF;
@@ -437,10 +437,11 @@ struct Drawn {
 class MessagePanelDrawingTest : public MessagePanelTest {
  protected:
   MessagePanelDrawingTest()
-      : calls_(FrameCalls{.drawString = [this](const char* text, int16_t x, int16_t y,
-                                               uint8_t colour, uint8_t) {
-          drawn_.push_back({std::string("text ") + text, x, y, colour});
-        }}),
+      : calls_(
+            FrameCalls{.drawString =
+                           [this](const char* text, int16_t x, int16_t y, uint8_t colour, uint8_t) {
+                             drawn_.push_back({std::string("text ") + text, x, y, colour});
+                           }}),
         scene_(ShellServices.publishScene, [this](int scene) { scenes_.push_back(scene); }) {
     current_ = this;
     HudSpriteRoutine = [](int16_t x, int16_t y, const SpriteDescriptor& sprite, uint8_t) {

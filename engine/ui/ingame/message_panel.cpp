@@ -1,6 +1,7 @@
 #include "engine/ui/ingame/message_panel.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -60,7 +61,7 @@ constexpr int kSlotRowsBottom = 66;
 constexpr int kSlotColumns = 4;
 // Recipient buttons at T + 32, each 68 wide; the hit test's spans (right ends included).
 constexpr int kModeButtonX[4] = {82, 152, 222, 310};
-constexpr int kModeSpans[4][2] = {{-0x8000, 149}, {152, 219}, {222, 289}, {310, 377}};
+constexpr int kModeSpans[4][2] = {{INT_MIN, 149}, {152, 219}, {222, 289}, {310, 377}};
 constexpr int kModeRowTop = 32;
 constexpr int kModeRowBottom = 60;
 // Player buttons from x 384, 34 apart, 32 x 22, at T + 26.
@@ -76,7 +77,8 @@ struct ActionButton {
   int sprite;
   int16_t command;
 };
-constexpr ActionButton kActionButtons[3] = {{384, 259, kSend}, {474, 261, kClear}, {564, 260, kCancel}};
+constexpr ActionButton kActionButtons[3] = {
+    {384, 259, kSend}, {474, 261, kClear}, {564, 260, kCancel}};
 constexpr int kActionWidth = 56;
 constexpr int kActionTop = 4;
 constexpr int kActionBottom = 22;
@@ -110,7 +112,7 @@ bool Inside(int value, int low, int high) { return value >= low && value < high;
 int PlayersInMatch() { return std::clamp<int>(D41A0_0.NumberOfPlayers_0xe, 0, kPlayerSlots); }
 
 // The player of the n-th button: the local player has none.
-int PlayerOfButton(int n) { return n >= int(D41A0_0.LevelIndex_0xc) ? n + 1 : n; }
+int PlayerOfButton(int n) { return n >= LocalPlayerSlot() ? n + 1 : n; }
 
 bool OverSlotButtons(int x, int y) {
   const int t = MessagePanelTop();
