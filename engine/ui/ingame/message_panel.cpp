@@ -49,7 +49,7 @@ constexpr int kEdge = 2;
 constexpr int kStoredMessages = 8;
 constexpr std::size_t kMessageBytes = 48;
 constexpr std::size_t kNameBytes = 32;
-constexpr uint8_t kEveryoneChosen = 3;  // the recipient mode of the chosen players
+constexpr uint8_t kChosenPlayersMode = 3;  // the recipient mode that sends to the chosen players
 
 // Slot buttons: 4 columns 16 apart from x 4, 2 rows 20 apart from T + 28.
 constexpr int kSlotLeft = 4;
@@ -145,7 +145,7 @@ bool Typeable(uint8_t c) {
 // it on every machine.
 void StepRecipientMode() {
   uint8_t& mode = LocalPlayerRecord().byte_0x3E1_2BE4_12223;
-  mode = mode >= kEveryoneChosen ? 0 : static_cast<uint8_t>(mode + 1);
+  mode = mode >= kChosenPlayersMode ? 0 : static_cast<uint8_t>(mode + 1);
   PostPlayerCommand(kChooseMode, mode);
 }
 
@@ -251,7 +251,7 @@ int DrawPlayerButtons(const PlayerRecord& sender, int t, int px, int py) {
       break;
     }
     const int x = kPlayerLeft + kPlayerStep * n;
-    const bool chosen = sender.byte_0x3E1_2BE4_12223 == kEveryoneChosen &&
+    const bool chosen = sender.byte_0x3E1_2BE4_12223 == kChosenPlayersMode &&
                         (sender.byte_0x3E3_2BE4_12225 & (1u << player)) != 0;
     Sprite(x, t + kPlayerRowTop, chosen ? kPlayerChosenSprite : kPlayerSprite);
     Sprite(x + 2, t + kPlayerRowTop + 2, kFirstPlayerIcon + player);
