@@ -2,8 +2,6 @@
 #include "engine/shell/core/pending.h"
 #include "engine/ui/ui.h"
 
-VELKOR_PENDING void SetFirstPointerSprite() { VELKOR_PENDING_BODY(SetFirstPointerSprite); }
-
 VELKOR_PENDING bool AnnouncementSwitchOn() {
   VELKOR_PENDING_BODY(AnnouncementSwitchOn);
   return false;
@@ -19,4 +17,3 @@ VELKOR_PENDING uint8_t ObjectiveDisplayMode() {
   return 0;
 }
 VELKOR_PENDING void UpdateHelpAndPanels() { VELKOR_PENDING_BODY(UpdateHelpAndPanels); }
-VELKOR_PENDING void CheckDiskSpace() { VELKOR_PENDING_BODY(CheckDiskSpace); }

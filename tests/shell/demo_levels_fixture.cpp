@@ -27,11 +27,10 @@ constexpr const char* kTreeVariable = "VELKOR_TEST_DEMO_LEVELS_TREE";
 
 // The services the levels still reach before their owners build them: the front end's
 // cut-scene and the in-game panels and help, the texture animation and the sprite shapes of things
-// made during play, the save's disk check and one creature kind's roaming.
+// made during play and one creature kind's roaming.
 const std::set<std::string> kPendingServices = {
-    "AnimateTmaps",       "AnnouncementSwitchOn", "CheckDiskSpace",        "Kind15Roam",
-    "PlayLevelCutScene",  "ResetGamePanels",      "SetFirstPointerSprite", "ThingAnimationShapeOf",
-    "UpdateHelpAndPanels"};
+    "AnimateTmaps",    "AnnouncementSwitchOn",  "Kind15Roam",         "PlayLevelCutScene",
+    "ResetGamePanels", "ThingAnimationShapeOf", "UpdateHelpAndPanels"};
 
 }  // namespace
 

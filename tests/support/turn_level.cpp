@@ -14,6 +14,7 @@
 #include "engine/shell/level_lifecycle.h"
 #include "engine/shell/original_command_line.h"
 #include "engine/shell/turn_input.h"
+#include "engine/ui/disk_space.h"
 #include "engine/ui/draw/frame_present.h"
 #include "engine/world/thing_table.h"
 #include "tests/support/thing_world.h"
@@ -25,7 +26,11 @@ int SlotOf(const PlayerRecord& record) { return static_cast<int>(&record - D41A0
 }  // namespace
 
 TurnFakes::TurnFakes()
-    : disk_([this] { Add("disk"); }),
+    : disk_(FreeDiskSpaceHook,
+            [this](const std::string&) -> std::optional<uint64_t> {
+              Add("disk");
+              return kSaveBytesNeeded;
+            }),
       left_(NetSessionOverrides.handlePlayerLeft,
             [this](int32_t slot) { Add("left " + std::to_string(slot)); }),
       shownBefore_(

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -17,10 +18,10 @@
 #include "engine/net/net.h"
 #include "engine/shell/core/floor_hook.h"
 #include "engine/shell/core/game_state.h"
-#include "engine/shell/core/pending.h"
 #include "engine/shell/demo_movie.h"
 #include "engine/shell/recorder.h"
 #include "engine/shell/shell_services.h"
+#include "engine/ui/disk_space.h"
 #include "engine/ui/ingame/in_game_hooks.h"
 #include "engine/ui/ingame/in_game_options.h"
 #include "engine/ui/ui.h"
@@ -52,7 +53,8 @@ class TurnFakes {
   void Add(std::string call) { calls_.push_back(std::move(call)); }
 
   std::vector<std::string> calls_;
-  ScopedPendingFake<&CheckDiskSpace> disk_;
+  // The disk check asks for the free space: "disk", and room for a save.
+  ScopedHook<std::optional<uint64_t>(const std::string&)> disk_;
   ScopedHook<void(int32_t)> left_;
   PlayerMessageObserver shownBefore_;
   ScopedInGameHooks inGame_;

@@ -10,11 +10,11 @@
 #include "engine/platform/platform_state.h"
 #include "engine/shell/core/floor_hook.h"
 #include "engine/shell/core/floor_services.h"
-#include "engine/shell/core/pending.h"
 #include "engine/shell/core/shell_globals.h"
 #include "engine/shell/data/level_loader.h"
 #include "engine/ui/draw/pointer_events.h"
 #include "engine/ui/ingame/game_pointer.h"
+#include "engine/ui/ingame/in_game_hooks.h"
 #include "engine/ui/ingame/in_game_input.h"
 #include "engine/ui/ingame/in_game_menus.h"
 #include "engine/ui/ingame/options_list.h"
@@ -72,10 +72,6 @@ class InGameInputTest : public InGameTest {
     book.array_0x3B5_949x.SpellIndex[kind] = hand;
   }
 
-  // The message panel's input runs (it is built elsewhere).
-  std::vector<std::string> calls_;
-  ScopedPendingFake<&HandleMessagePanelInput> message_{[this] { calls_.push_back("message"); }};
-
  private:
   uint8_t keys_[10] = {};
   uint8_t caveLevel_ = CaveLevel;
@@ -96,13 +92,13 @@ TEST_F(InGameInputTest, EachMenuStateGoesToItsHandler) {
   const std::vector<Case> cases = {
       {0, false, 20, 13, 0, 5, 1},     {0, true, 20, 13, 0, -1, 1},
       {4, true, 20, 13, 0, -1, 1},     {1, false, 0, 0, 1, 5, 0},
-      {2, false, 0, 0, 1, 5, 0},       {5, true, 20, 0, 0, 5, 0},
-      {8, false, 20, 6, 0, 5, 0},      {6, true, 20, 14, 0, -1, 1},
-      {7, false, 20, 14, 0, 5, 1},     {9, false, 20, 13, 0, 5, 1},
-      {11, false, 20, 14, 0, 5, 1},    {10, false, 20, kBack, 1, 5, 0},
-      {12, false, 20, kBack, 1, 5, 0}, {13, false, 20, kBack, 0, 5, 0},
-      {14, false, 20, kBack, 0, 5, 0}, {15, false, 0, 0, 1, 5, 0},
-      {200, false, 0, 0, 1, 5, 0},
+      {3, false, 18, 0, 0, 5, 0},      {2, false, 0, 0, 1, 5, 0},
+      {5, true, 20, 0, 0, 5, 0},       {8, false, 20, 6, 0, 5, 0},
+      {6, true, 20, 14, 0, -1, 1},     {7, false, 20, 14, 0, 5, 1},
+      {9, false, 20, 13, 0, 5, 1},     {11, false, 20, 14, 0, 5, 1},
+      {10, false, 20, kBack, 1, 5, 0}, {12, false, 20, kBack, 1, 5, 0},
+      {13, false, 20, kBack, 0, 5, 0}, {14, false, 20, kBack, 0, 5, 0},
+      {15, false, 0, 0, 1, 5, 0},      {200, false, 0, 0, 1, 5, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.state));
@@ -120,10 +116,6 @@ TEST_F(InGameInputTest, EachMenuStateGoesToItsHandler) {
     EXPECT_EQ(HelpState.PauseMenuHover, c.wantHover);
     EXPECT_EQ(ConfirmKind, c.wantKind);
   }
-  calls_.clear();
-  SetState(3);
-  HandleInGameInput(0);
-  EXPECT_EQ(calls_, std::vector<std::string>{"message"});
 }
 
 TEST_F(InGameInputTest, OutOfPlayOnlyPPausesAndEveryKeyIsConsumed) {
@@ -269,7 +261,7 @@ TEST_F(InGameInputTest, ShortcutsThatWriteTheGameStateAndTheOptionKeys) {
 
 TEST_F(InGameInputTest, SSwitchesTheSecondEyeOnlyUnpausedInTheLowModeWithAHeadTracker) {
   int planar = 0;
-  ScopedPendingFake<&SetupPlanarOutput> setUp([&] { ++planar; });
+  ScopedInGameHooks setUp({.setupPlanarOutput = [&] { ++planar; }});
   struct Case {
     const char* name;
     uint8_t screenMode;

@@ -7,7 +7,6 @@
 
 #include "engine/shell/core/floor_hook.h"
 #include "engine/shell/core/floor_services.h"
-#include "engine/shell/core/pending.h"
 #include "engine/ui/ingame/game_pointer.h"
 #include "engine/ui/ingame/in_game_hooks.h"
 #include "engine/ui/ingame/in_game_menus.h"
@@ -31,8 +30,8 @@ class MenuStatesTest : public InGameTest {
                     },
                 .placeVolumeSliderPointer =
                     [this](uint8_t state) { calls_.push_back("slider " + std::to_string(state)); },
-                .placePointerOnConfirm = [this] { calls_.push_back("confirm"); }}),
-        planar_([this] { calls_.push_back("planar"); }),
+                .placePointerOnConfirm = [this] { calls_.push_back("confirm"); },
+                .setupPlanarOutput = [this] { calls_.push_back("planar"); }}),
         scene_(ShellServices.publishScene,
                [this](int scene) { calls_.push_back("scene " + std::to_string(scene)); }) {
     pointers_.Solid(0, kFlightSpriteWidth, 8);
@@ -49,7 +48,6 @@ class MenuStatesTest : public InGameTest {
  private:
   SpriteBook pointers_;
   ScopedInGameHooks hooks_;
-  ScopedPendingFake<&SetupPlanarOutput> planar_;
   ScopedHook<void(int)> scene_;
 };
 

@@ -14,7 +14,6 @@
 #include "engine/shell/core/config_globals.h"
 #include "engine/shell/core/floor_hook.h"
 #include "engine/shell/core/floor_services.h"
-#include "engine/shell/core/pending.h"
 #include "engine/shell/core/process_state.h"
 #include "engine/shell/core/shell_globals.h"
 #include "engine/ui/frontend/language_file.h"
@@ -41,8 +40,8 @@ class PauseMenuTest : public InGameTest {
       : hooks_({.setPlayerMenuState =
                     [this](PlayerRecord&, uint16_t state, bool, uint8_t) {
                       calls_.push_back("state " + std::to_string(state));
-                    }}),
-        planar_([this] { calls_.push_back("planar"); }) {
+                    },
+                .setupPlanarOutput = [this] { calls_.push_back("planar"); }}) {
     hud_.Solid(178, 100, 20);
     *SpriteSetTable[kMapTypeSpriteSet].descriptors = hud_.data();
     ConfirmKind = 0;
@@ -93,7 +92,6 @@ class PauseMenuTest : public InGameTest {
   std::vector<uint8_t> fileBuffer_ = std::vector<uint8_t>(ProcessBuffersRecord::kFileBufferBytes);
   uint8_t paletteStage_ = LevelPaletteStage;
   ScopedInGameHooks hooks_;
-  ScopedPendingFake<&SetupPlanarOutput> planar_;
   int16_t level_ = CurrentLevelNumber;
 };
 

@@ -114,6 +114,9 @@ void SetPointerSprite(const SpriteDescriptor& sprite) {
   }
 }
 
+// The pointer list leads the active sprite set; its first sprite is the flight pointer.
+void SetFirstPointerSprite() { SetPointerSprite(PointerSprite(0)); }
+
 void PlacePointerOnSpell(PlayerRecord& record) {
   if (const auto& hook = InGameHooksInUse().placePointerOnSpell) {
     return hook(record);

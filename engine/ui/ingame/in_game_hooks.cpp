@@ -29,6 +29,7 @@ ScopedInGameHooks::ScopedInGameHooks(InGameHooks hooks) : saved_(Hooks()) {
   TakeIfSet(in.drawnFrameCount, hooks.drawnFrameCount);
   TakeIfSet(in.handleInGameInput, hooks.handleInGameInput);
   TakeIfSet(in.suspendStereoForPause, hooks.suspendStereoForPause);
+  TakeIfSet(in.setupPlanarOutput, hooks.setupPlanarOutput);
   TakeIfSet(in.placeVolumeSliderPointer, hooks.placeVolumeSliderPointer);
   TakeIfSet(in.placePointerOnConfirm, hooks.placePointerOnConfirm);
   TakeIfSet(in.initExternalControl, hooks.initExternalControl);

@@ -2,8 +2,8 @@
 // What the game shell's tests watch of the in-game screens: while a hook is set, the service
 // calls it instead of doing its work (the command step's menu changes, the panel closing and
 // the spell placement of the turn input, the main loop's pointer and frame count, the frame's
-// in-game input, the controller's set-up and poll, and the stereo suspension and pointer
-// placements the menu states run).
+// in-game input, the controller's set-up and poll, and the stereo suspension, planar set-up
+// and pointer placements the menu states run).
 #include <cstdint>
 #include <functional>
 
@@ -18,6 +18,7 @@ struct InGameHooks {
   std::function<int32_t()> drawnFrameCount{};
   std::function<void(uint16_t ticks)> handleInGameInput{};
   std::function<void()> suspendStereoForPause{};
+  std::function<void()> setupPlanarOutput{};
   std::function<void(uint8_t menuState)> placeVolumeSliderPointer{};
   std::function<void()> placePointerOnConfirm{};
   std::function<uint16_t(uint8_t mode)> initExternalControl{};

@@ -693,6 +693,8 @@ bool KeyHeld(uint8_t scan) { return scan < 128 && PlatformState.keyState[scan] !
 
 bool BindingHeld(int role) { return KeyHeld(GameOptionKeys[role]); }
 
+uint8_t ScanChar(uint8_t scan) { return scan < 128 ? kScanCharTable[scan] : 0; }
+
 bool ClickPending() { return (ExternalControlState.InputFlags & (kLeftClick | kRightClick)) != 0; }
 
 void ClearClicks() { ExternalControlState.InputFlags &= ~(kLeftClick | kRightClick); }

@@ -47,7 +47,10 @@ void RequestQuitDialog();
 // The debugging pick of the thing nearest to the wizard.
 void SelectNearestThing();
 
-// What the input reads of the screens built elsewhere: the message panel's keys.
+// The character (letters upper case) the message panel types for DOS scan code `scan`; 0 for
+// a code with none and for codes of 128 or more.
+uint8_t ScanChar(uint8_t scan);
+// The message panel's keys and buttons (engine/ui/ingame/message_panel.h).
 void HandleMessagePanelInput();
 // True when the viewer of a film or a played-back demo asks to skip it: a click, or a new
 // key press that is not one of the keys that never skip. Reads and moves MenuKeyLatch; once

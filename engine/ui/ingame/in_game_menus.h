@@ -22,6 +22,9 @@ struct PanelColourSet {
   uint8_t spare;
 };
 PanelColourSet PanelColours();
+// A raised (light top and left, dark bottom and right) or sunk box filled with `fill`, its
+// edges `edge` thick, in the panels' colours.
+void DrawPanelBox(int x, int y, int width, int height, int edge, bool raised, uint8_t fill);
 
 // Switches the second eye's output off while a menu or the pause is shown (nested calls
 // count up PauseStereoCount).

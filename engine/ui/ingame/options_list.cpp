@@ -212,18 +212,6 @@ void Fill(int x, int y, int width, int height, uint8_t colour) {
            static_cast<int16_t>(height), colour);
 }
 
-// A raised (light top and left, dark bottom and right) or sunk box with `edge`-thick edges.
-void DrawPanelBox(int x, int y, int width, int height, int edge, bool raised) {
-  const PanelColourSet c = PanelColours();
-  const uint8_t topLeft = raised ? c.light : c.dark;
-  const uint8_t bottomRight = raised ? c.dark : c.light;
-  Fill(x, y, width, height, c.fill);
-  Fill(x, y, width, edge, topLeft);
-  Fill(x, y, edge, height, topLeft);
-  Fill(x, y + height - edge, width, edge, bottomRight);
-  Fill(x + width - edge, y, edge, height, bottomRight);
-}
-
 int SliderValue() {
   // kept: a volume above 127 from the options file stays as it is; the bar stops at the
   // track's end.
@@ -243,6 +231,17 @@ PanelColourSet PanelColours() {
   const int* shade = kPanelShades[HudMapType()];
   return {TableColour(shade[0]), TableColour(shade[1]), TableColour(shade[2]),
           TableColour(shade[3]), TableColour(shade[4])};
+}
+
+void DrawPanelBox(int x, int y, int width, int height, int edge, bool raised, uint8_t fill) {
+  const PanelColourSet c = PanelColours();
+  const uint8_t topLeft = raised ? c.light : c.dark;
+  const uint8_t bottomRight = raised ? c.dark : c.light;
+  Fill(x, y, width, height, fill);
+  Fill(x, y, width, edge, topLeft);
+  Fill(x, y, edge, height, topLeft);
+  Fill(x, y + height - edge, width, edge, bottomRight);
+  Fill(x + width - edge, y, edge, height, bottomRight);
 }
 
 void DrawOptionsMenu(uint8_t scale) {
@@ -265,8 +264,9 @@ void DrawVolumeSlider(uint8_t scale) {
   const int s = scale;
   const PauseMenuGeometry g = PauseMenuLayout(s);
   const int top = g.y0 + 4 * g.rowHeight;
-  DrawPanelBox(g.x0, top, g.width - 2 * s, 24 * s, 2 * s, true);
-  DrawPanelBox(g.x0 + 4 * s, top + 4 * s, g.width - 10 * s, 16 * s, 2 * s, false);
+  DrawPanelBox(g.x0, top, g.width - 2 * s, 24 * s, 2 * s, true, PanelColours().fill);
+  DrawPanelBox(g.x0 + 4 * s, top + 4 * s, g.width - 10 * s, 16 * s, 2 * s, false,
+               PanelColours().fill);
   const int trackX = g.x0 + 6 * s;
   const int trackY = top + 6 * s;
   const int trackLength = g.width - 14 * s;
