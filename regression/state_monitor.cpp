@@ -161,8 +161,8 @@ bool DrawLines(MonitorWindow& view, const std::vector<StateMonitorEntry>& lines)
   int y = 0;
   const size_t count = std::min(lines.size(), kMaxLines);
   for (size_t i = 0; i < count; ++i) {
-    const SDL_Color colour = StateMonitorLineIsRed(lines[i]) ? SDL_Color{255, 0, 0, 255}
-                                                             : SDL_Color{255, 255, 255, 255};
+    const SDL_Color colour =
+        StateMonitorLineIsRed(lines[i]) ? SDL_Color{255, 0, 0, 255} : SDL_Color{255, 255, 255, 255};
     SDL_Surface* text =
         TTF_RenderText_Solid(view.font, StateMonitorLineText(lines[i]).c_str(), colour);
     if (text == nullptr) {
@@ -252,6 +252,4 @@ const SDL_Surface* StateMonitorSurface() { return gMonitor ? gMonitor->view->sur
 ScopedStateMonitorStep::ScopedStateMonitorStep(std::function<void()> step)
     : previous_(std::exchange(gStepReplacement, std::move(step))) {}
 
-ScopedStateMonitorStep::~ScopedStateMonitorStep() {
-  gStepReplacement = std::move(previous_);
-}
+ScopedStateMonitorStep::~ScopedStateMonitorStep() { gStepReplacement = std::move(previous_); }

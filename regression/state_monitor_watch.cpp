@@ -13,16 +13,16 @@
 namespace {
 
 // A member of the game-state block: its width is the model's, its sign the listing's.
-#define GAME_FIELD(member, kind)                                                        \
-  WatchedField {                                                                        \
-    #member, static_cast<uint32_t>(offsetof(GameStateBlock, member)),                   \
-        static_cast<uint32_t>(sizeof(GameStateBlock::member)), WatchedKind::kind        \
+#define GAME_FIELD(member, kind)                                                 \
+  WatchedField {                                                                 \
+    #member, static_cast<uint32_t>(offsetof(GameStateBlock, member)),            \
+        static_cast<uint32_t>(sizeof(GameStateBlock::member)), WatchedKind::kind \
   }
-#define MENU_FIELD(member, label)                                                       \
-  WatchedField {                                                                        \
-    label, static_cast<uint32_t>(offsetof(LevelMapRecordImage, member)),                \
-        static_cast<uint32_t>(sizeof(LevelMapRecordImage::member)),                     \
-        std::is_signed_v<decltype(LevelMapRecordImage::member)> ? WatchedKind::kSigned  \
+#define MENU_FIELD(member, label)                                                        \
+  WatchedField {                                                                         \
+    label, static_cast<uint32_t>(offsetof(LevelMapRecordImage, member)),                 \
+        static_cast<uint32_t>(sizeof(LevelMapRecordImage::member)),                      \
+        std::is_signed_v<decltype(LevelMapRecordImage::member)> ? WatchedKind::kSigned   \
                                                                 : WatchedKind::kUnsigned \
   }
 
@@ -160,9 +160,8 @@ void StateMonitorTracker::WatchGameStateFields(const uint8_t* gameState) {
 }
 
 void StateMonitorTracker::WatchMenuStateFields(const LevelMapRecordImage& menuRecord) {
-  Watch("x_DWORD_17DB70str: ", MenuStateWatchList(),
-        reinterpret_cast<const uint8_t*>(&menuRecord), menuRecordShadow_.data(),
-        menuRecordShadow_.size());
+  Watch("x_DWORD_17DB70str: ", MenuStateWatchList(), reinterpret_cast<const uint8_t*>(&menuRecord),
+        menuRecordShadow_.data(), menuRecordShadow_.size());
 }
 
 void StateMonitorTracker::Watch(const char* prefix, std::span<const WatchedField> fields,
@@ -184,9 +183,8 @@ std::vector<StateMonitorEntry> StateMonitorTracker::Lines() const {
   for (const auto& [label, entry] : entries_) {
     lines.push_back(entry);
   }
-  std::stable_sort(lines.begin(), lines.end(),
-                   [](const StateMonitorEntry& a, const StateMonitorEntry& b) {
-                     return a.ttl > b.ttl;
-                   });
+  std::stable_sort(
+      lines.begin(), lines.end(),
+      [](const StateMonitorEntry& a, const StateMonitorEntry& b) { return a.ttl > b.ttl; });
   return lines;
 }

@@ -69,8 +69,8 @@ TEST(StateMonitorTracker, AChangeIsRedForItsFirst30FramesListedFor300ThenDropped
     int ttl;
     bool red;
   };
-  const Seen seen[] = {{0, true, 300, true},   {1, true, 299, true},   {29, true, 271, true},
-                       {30, true, 270, false}, {299, true, 1, false},  {300, false, 0, false},
+  const Seen seen[] = {{0, true, 300, true},   {1, true, 299, true},  {29, true, 271, true},
+                       {30, true, 270, false}, {299, true, 1, false}, {300, false, 0, false},
                        {301, false, 0, false}};
   int frame = 0;
   for (const Seen& expected : seen) {
@@ -118,9 +118,10 @@ TEST(StateMonitorTracker, NewestChangesComeFirstAndAChangeAgainRenewsItsOneEntry
   blocks.state->dword_0x4 = 7;
   tracker.Step(blocks.stateBytes(), blocks.menu);
   const std::vector<StateMonitorEntry> lines = tracker.Lines();
-  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                          [](const StateMonitorEntry& e) { return e.label == "D41A0_0: dword_0x4"; }),
-            1);
+  EXPECT_EQ(
+      std::count_if(lines.begin(), lines.end(),
+                    [](const StateMonitorEntry& e) { return e.label == "D41A0_0: dword_0x4"; }),
+      1);
   const StateMonitorEntry* renewed = Find(lines, "D41A0_0: dword_0x4");
   ASSERT_NE(renewed, nullptr);
   EXPECT_EQ(renewed->oldValue, "1");
@@ -168,8 +169,8 @@ TEST(StateMonitorTracker, ValuesAreLowerCaseHexadecimalSignedBySignedFieldsArray
       {"the last byte of the long array", nothing,
        [](WatchedBlocks& b) { b.state->array_0x39[507] = 1; }, "D41A0_0: array_0x39",
        ZeroBytes(508), ZeroBytes(507) + "1 "},
-      {"the last field of the block", nothing, [](WatchedBlocks& b) { b.state->byte_0x36E0B = 0xFF; },
-       "D41A0_0: byte_0x36E0B", "0", "-1"},
+      {"the last field of the block", nothing,
+       [](WatchedBlocks& b) { b.state->byte_0x36E0B = 0xFF; }, "D41A0_0: byte_0x36E0B", "0", "-1"},
       {"the record's clock", nothing, [](WatchedBlocks& b) { b.menu.time_17DB70 = 0x80000000; },
        "x_DWORD_17DB70str: time_17DB70", "0", "80000000"},
       {"the record's signed bytes", nothing, [](WatchedBlocks& b) { b.menu.x_BYTE_17DB8F = -3; },
@@ -205,9 +206,9 @@ TEST(StateMonitorTracker, TheFirstStepListsEveryWatchedFieldThatIsNotZeroAndNoth
   tracker.Step(blocks.stateBytes(), blocks.menu);
   std::vector<std::string> labels = Labels(tracker.Lines());
   std::sort(labels.begin(), labels.end());
-  EXPECT_EQ(labels, (std::vector<std::string>{"D41A0_0: NumberOfPlayers_0xe",
-                                              "D41A0_0: word_0x3654A",
-                                              "x_DWORD_17DB70str: fill2"}));
+  EXPECT_EQ(labels,
+            (std::vector<std::string>{"D41A0_0: NumberOfPlayers_0xe", "D41A0_0: word_0x3654A",
+                                      "x_DWORD_17DB70str: fill2"}));
   EXPECT_EQ(Find(tracker.Lines(), "D41A0_0: NumberOfPlayers_0xe")->oldValue, "0");
 }
 
@@ -296,8 +297,8 @@ class StateMonitorWindow : public testing::Test {
 std::set<uint32_t> Colours(const SDL_Surface* surface, int top, int bottom) {
   std::set<uint32_t> colours;
   for (int y = std::max(top, 0); y < std::min(bottom, surface->h); ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
-                                                        y * surface->pitch);
+    const auto* row = reinterpret_cast<const uint32_t*>(
+        static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch);
     for (int x = 0; x < surface->w; ++x) {
       colours.insert(row[x] & 0xFFFFFF);
     }
@@ -328,8 +329,8 @@ TEST_F(StateMonitorWindow, ANewChangeIsWrittenInRedThenInWhite) {
   x_DWORD_17DB70str.unk_17DB76_posx = -3;  // reaches the monitor through the menus' slot
   UpdateStateMonitor();
   const std::vector<StateMonitorEntry> lines = StateMonitorLines();
-  ASSERT_EQ(Labels(lines), (std::vector<std::string>{"D41A0_0: dword_0x4",
-                                                     "x_DWORD_17DB70str: unk_17DB76_posx"}));
+  ASSERT_EQ(Labels(lines),
+            (std::vector<std::string>{"D41A0_0: dword_0x4", "x_DWORD_17DB70str: unk_17DB76_posx"}));
   EXPECT_EQ(lines[1].newValue, "-3");
   const SDL_Surface* picture = StateMonitorSurface();
   ASSERT_NE(picture, nullptr);
@@ -413,7 +414,8 @@ TEST(StateMonitorClosed, AStepDoesNothingAndOpeningWithoutTheGamesWindowKeepsItC
   ScopedLogCapture log;
   OpenStateMonitor();
   EXPECT_FALSE(StateMonitorOpen());
-  EXPECT_TRUE(log.sink().Contains("State monitor: the game has no window; the monitor stays closed"));
+  EXPECT_TRUE(
+      log.sink().Contains("State monitor: the game has no window; the monitor stays closed"));
   EXPECT_EQ(SDL_WasInit(0), 0u);
   D41A0_0 = *kept;
 }
