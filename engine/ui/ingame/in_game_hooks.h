@@ -3,7 +3,7 @@
 // calls it instead of doing its work (the command step's menu changes, the panel closing and
 // the spell placement of the turn input, the main loop's pointer and frame count, the frame's
 // in-game input, the controller's set-up and poll, and the stereo suspension and pointer
-// placements the menu states run).
+// placements the menu states run, and the help's reset and its step of a frame).
 #include <cstdint>
 #include <functional>
 
@@ -22,6 +22,8 @@ struct InGameHooks {
   std::function<void()> placePointerOnConfirm{};
   std::function<uint16_t(uint8_t mode)> initExternalControl{};
   std::function<void()> pollExternalControl{};
+  std::function<void()> resetGamePanels{};
+  std::function<void()> updateHelpAndPanels{};
 };
 
 // The hooks set now (all empty outside tests).
