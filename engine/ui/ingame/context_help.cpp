@@ -328,14 +328,14 @@ void PlaceTopBarPoints(const Hands& hands) {
 // --- The spell panel's geometry
 
 struct SpellPanelPoints {
-  int slotX, slotY;     // the slot's centre
-  int rowTop;           // the level boxes' top
-  int boxMiddle;        // the level boxes' centre height
-  int rowStart;         // the first level box's left
-  int rowCentre;        // the boxes' centre
-  int boxSprite;        // one level box's width
-  int boxWidth;         // the same, scaled
-  int slotHeight;       // one slot, scaled
+  int slotX, slotY;  // the slot's centre
+  int rowTop;        // the level boxes' top
+  int boxMiddle;     // the level boxes' centre height
+  int rowStart;      // the first level box's left
+  int rowCentre;     // the boxes' centre
+  int boxSprite;     // one level box's width
+  int boxWidth;      // the same, scaled
+  int slotHeight;    // one slot, scaled
   int BoxX(int level) const { return rowStart + level * boxWidth + boxWidth / 2; }
   // kept: a quarter of the slot's centre height plus a slot, not the slot's centre.
   int QuarterY() const { return (slotY + slotHeight) / 4; }
@@ -400,9 +400,8 @@ Aspect SpellAspect(int aspect, const Wizard& w, int kind, const SpellPanelPoints
     case 3:
       return earned > 0 ? Aspect{71, p.BoxX(earned), p.boxMiddle} : Aspect{};
     case 4:
-      return LacksUpkeep(w, SpellLevel(kind, chosen).upkeep)
-                 ? Aspect{}
-                 : Aspect{40, p.slotX, p.QuarterY()};
+      return LacksUpkeep(w, SpellLevel(kind, chosen).upkeep) ? Aspect{}
+                                                             : Aspect{40, p.slotX, p.QuarterY()};
     case 5:
       return {42, p.BoxX(chosen), p.boxMiddle};
     case 6:
@@ -491,6 +490,5 @@ void ShowSpellPanelHelp(uint8_t s) {
     ShowHelpEntry(kSpellListPage, 3, names, kHelpList, w.Book().subSpellIndex_0x459_1113);
     return;
   }
-  ShowHelpEntry(static_cast<int16_t>(found.entry), 1, &Entry(found.entry).text, kHelpPointedBox,
-                0);
+  ShowHelpEntry(static_cast<int16_t>(found.entry), 1, &Entry(found.entry).text, kHelpPointedBox, 0);
 }

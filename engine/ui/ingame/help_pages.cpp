@@ -13,8 +13,8 @@
 #include "engine/shell/core/wizard_names.h"
 #include "engine/shell/data/level_loader.h"
 #include "engine/ui/draw/sprite_blit.h"
-#include "engine/ui/draw/text_draw.h"
 #include "engine/ui/ingame/context_help.h"
+#include "engine/ui/ingame/game_frame_draw.h"
 #include "engine/ui/ingame/help_entries.h"
 #include "engine/ui/ingame/hud_drawing.h"
 #include "engine/ui/ingame/hud_layout.h"
@@ -109,8 +109,7 @@ void FollowSpellPanelSlot(const SpellBook& book, uint8_t s) {
   // mend: a slot outside the panel (a damaged save) read past the spell book; it holds no
   // spell.
   constexpr uint8_t kSpellKinds = 26;
-  const bool held = kind < kSpellKinds &&
-                    book.array_0x333_819x.SpellEnabled[kind] != 0;
+  const bool held = kind < kSpellKinds && book.array_0x333_819x.SpellEnabled[kind] != 0;
   constexpr uint8_t kCaveOnlyKind = 25;
   if (help.SpellHelpCount > 1 || !held || (kind == kCaveOnlyKind && CaveLevel == 0)) {
     CloseGamePanel();
@@ -140,8 +139,8 @@ void UpdateSpellPanelState(const SpellBook& book, uint8_t menuState) {
 
 bool HelpHeldBack(const Thing& wizard, uint8_t menuState) {
   return D41A0_0.byte_counter_current_objective_box_0x36E04 != 0 || VolumeSliderKind != 0 ||
-         wizard.byte_0x45_69 == 11 || wizard.byte_0x45_69 == 12 ||
-         menuState == kMenuConfirm || menuState == kMenuMapConfirm;
+         wizard.byte_0x45_69 == 11 || wizard.byte_0x45_69 == 12 || menuState == kMenuConfirm ||
+         menuState == kMenuMapConfirm;
 }
 
 // A page about a thing in view or on the map lasts while its thing is followed.
@@ -170,9 +169,9 @@ void CloseLostThingPage() {
 // kept: a pointed page opens to the left only past MaxX; the pause tooltip already at it
 // (PlaceTooltipAnchor).
 void PlaceHelpAnchor(TextBox& box, uint8_t s) {
-  box.AnchorX = static_cast<int16_t>(box.MaxX < box.PointX + kAnchorLeft * s
-                                         ? box.PointX - kAnchorLeft * s
-                                         : box.PointX + kAnchorRight * s);
+  box.AnchorX =
+      static_cast<int16_t>(box.MaxX < box.PointX + kAnchorLeft * s ? box.PointX - kAnchorLeft * s
+                                                                   : box.PointX + kAnchorRight * s);
   box.AnchorY = static_cast<int16_t>(box.PointY - kAnchorBelowAt * s < box.MinY
                                          ? box.PointY + kAnchorBelowAt * s
                                          : box.PointY - kAnchorAbove * s);
@@ -202,8 +201,7 @@ void LayOut(TextBox& box, const char* text, uint8_t s) {
 }
 
 void BlendFrame(const TextBox& box) {
-  BlendRect(box.FrameLeft, box.FrameTop, box.FrameWidth, box.FrameHeight,
-            TableColour(kBoxColour));
+  BlendRect(box.FrameLeft, box.FrameTop, box.FrameWidth, box.FrameHeight, TableColour(kBoxColour));
 }
 
 void ColourBox(TextBox& box) { box.TextColour = TableColour(kTextColour); }
@@ -288,10 +286,10 @@ void DrawList(TextBox& box, const HelpEntry& entry, uint8_t s) {
   PlaceLineEnd(box);
   BlendFrame(box);
   for (int j = 0; j < lines; ++j) {
-    const uint8_t colour =
-        TableColour(j == help.HelpHighlightRow ? kHighlightColour : kTextColour);
-    DrawString(GameText(help.HelpTexts[j]), box.TextLeft,
-               static_cast<int16_t>(box.TextTop + j * s * box.LineHeight), colour, s);
+    const uint8_t colour = TableColour(j == help.HelpHighlightRow ? kHighlightColour : kTextColour);
+    FrameDrawing().drawString(GameText(help.HelpTexts[j]), box.TextLeft,
+                              static_cast<int16_t>(box.TextTop + j * s * box.LineHeight), colour,
+                              s);
   }
   DrawTooltipLine(box);
   DrawTextBoxFrame(box, s);
@@ -473,8 +471,8 @@ void UpdateGamePanels() {
   PlayerRecord& local = LocalPlayerRecord();
   const Thing& wizard = LocalWizardThing();
   const uint8_t menuState = local.MenuState_0x3DF_2BE4_12221;
-  SetBit(help.HelpFlagsA, kOverTheMap, OneOf(menuState, {kMenuMap, kMenuMapScores,
-                                                         kMenuMapSpellPanel}));
+  SetBit(help.HelpFlagsA, kOverTheMap,
+         OneOf(menuState, {kMenuMap, kMenuMapScores, kMenuMapSpellPanel}));
   help.HelpFlagsA &= static_cast<uint8_t>(~kSpellPanelOpen);
   help.HelpFlagsB &= static_cast<uint8_t>(~(kScoreList | kMessagePanel | kPaused));
   UpdateSpellPanelState(local.dword_0x3E6_2BE4_12228.str_611, menuState);
@@ -537,8 +535,7 @@ void SelectHelpPage() {
   }
 }
 
-void ShowHelpEntry(int16_t entry, int16_t count, const int16_t* texts, uint8_t mode,
-                   uint8_t row) {
+void ShowHelpEntry(int16_t entry, int16_t count, const int16_t* texts, uint8_t mode, uint8_t row) {
   if (!ValidEntry(entry)) {
     return;
   }

@@ -22,8 +22,7 @@ void UpdateGamePanels();
 void SelectHelpPage();
 // Makes `entry` the page on screen with `count` lines (GameText numbers) in `mode`, row `row`
 // highlighted (lists). Entry 0 shows nothing.
-void ShowHelpEntry(int16_t entry, int16_t count, const int16_t* texts, uint8_t mode,
-                   uint8_t row);
+void ShowHelpEntry(int16_t entry, int16_t count, const int16_t* texts, uint8_t mode, uint8_t row);
 // The page on screen, by HelpMode.
 void DrawHelpText();
 // The message panel's tooltip for PanelTooltipEntry, and the pause menu's for PauseMenuHover.
