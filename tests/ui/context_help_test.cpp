@@ -66,14 +66,14 @@ TEST_F(ContextHelpTest, TheSituationAsksForItsPagesAndPointsThemAtWhatTheyExplai
   SpriteDescriptor* const savedFont1 = *FontTable[1].descriptors;
   *FontTable[1].descriptors = font1.data();
   const Case cases[] = {
-      {"no spell yet", [] {}, {1, 2, 4, 6, 36, 37, 72, 84, 92}, {3, 5, 8, 14, 38, 40}, {{2, 64, 66}}},
+      {"no spell yet",
+       [] {},
+       {1, 2, 4, 6, 36, 37, 72, 84, 92},
+       {3, 5, 8, 14, 38, 40},
+       {{2, 64, 66}}},
       {"low life", [] { Wizard().dword_0x4 = 400; }, {5}, {}, {}},
       {"in water", [] { LocalWizard().waterCounter_0x262_610 = 9; }, {3}, {}, {}},
-      {"over the map",
-       [] { HelpState.HelpFlagsA = 0x05; },
-       {1, 2},
-       {4, 36, 37},
-       {{2, 190, 202}}},
+      {"over the map", [] { HelpState.HelpFlagsA = 0x05; }, {1, 2}, {4, 36, 37}, {{2, 190, 202}}},
       {"the castle spell in the left hand, no castle yet",
        [] {
          Hold(2, kSpellThing);
@@ -130,8 +130,20 @@ TEST_F(ContextHelpTest, TheSituationAsksForItsPagesAndPointsThemAtWhatTheyExplai
        {{35, 50 * 64 / 100 + 12 + 60, 38}}},
       {"a castle at its last level", [] { GiveCastle(6); }, {29}, {14}, {}},
       {"an idle wizard", [] { HelpState.WizardIdleFrames = 101; }, {15, 16}, {}, {}},
-      {"every objective met", [] { D41A0_0.struct_0x3659C[0].substr_3659C.IsLevelEnd_0 = 1; },
-       {}, {}, {}},
+      {"a thing placed in view and one on the map",
+       [] {
+         Entry(18).flags |= 0x08;
+         Entry(20).flags |= 0x10;
+       },
+       {18, 20},
+       {19, 21},
+       {}},
+      {"a map objective seen on the map", [] { Entry(81).flags |= 0x40; }, {81}, {4, 82}, {}},
+      {"every objective met",
+       [] { D41A0_0.struct_0x3659C[0].substr_3659C.IsLevelEnd_0 = 1; },
+       {},
+       {},
+       {}},
       {"the mini map off", [] { D41A0_0.m_GameSettings.m_Display.m_wMiniMap = 0; }, {}, {}, {}},
       {"a wider screen",
        [] {
@@ -143,8 +155,14 @@ TEST_F(ContextHelpTest, TheSituationAsksForItsPagesAndPointsThemAtWhatTheyExplai
        },
        {38, 40, 41, 42},
        {},
-       {{36, 940, 32}, {37, 940, 64}, {38, 1080, 64}, {39, 1200, 64}, {40, 1080, 80},
-        {41, 1080, 96}, {42, 1120, 32}, {2, 128, 132}}},
+       {{36, 940, 32},
+        {37, 940, 64},
+        {38, 1080, 64},
+        {39, 1200, 64},
+        {40, 1080, 80},
+        {41, 1080, 96},
+        {42, 1120, 32},
+        {2, 128, 132}}},
   };
   const std::array<HelpEntry, kHelpEntries> fresh = HelpEntryTable;
   for (const Case& c : cases) {
@@ -280,11 +298,9 @@ TEST_F(SpellPanelHelpTest, TheLevelRowStaysInsideThePanelAndACaveSpellHasNoPageA
     int entry, x;  // the level list's point
   };
   const Case cases[] = {
-      {3, 3, 0, 85, 188},
-      {12, 12, 0, 85, 595},  // right end: the row is pushed left to 550
-      {13, 13, 0, 85, 45},   // left end of the second row: the row starts at 0
-      {25, 25, 2, 85, 595},
-      {25, 25, 0, 0, 0},  // the cave's spell above ground
+      {3, 3, 0, 85, 188},   {12, 12, 0, 85, 595},  // right end: the row is pushed left to 550
+      {13, 13, 0, 85, 45},                      // left end of the second row: the row starts at 0
+      {25, 25, 2, 85, 595}, {25, 25, 0, 0, 0},  // the cave's spell above ground
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.slot);

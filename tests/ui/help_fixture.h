@@ -38,9 +38,7 @@ class HelpTest : public HudTest {
 
   static HelpEntry& Entry(int number) { return HelpEntryTable[std::size_t(number)]; }
   // Entry `number` has waited `frames` frames past its period.
-  static void Waited(int number, int frames) {
-    Entry(number).age = Entry(number).period + frames;
-  }
+  static void Waited(int number, int frames) { Entry(number).age = Entry(number).period + frames; }
   static int Shown() { return HelpState.HelpCurrentEntry; }
 
   // Ten characters each: the pause menu's first item, the message panel's first tooltip.

@@ -122,7 +122,8 @@ TEST_F(HelpPagesTest, ThePageChosenIsTheRequestedOneOfTheHighestPriorityThatWait
   }
 }
 
-TEST_F(HelpPagesTest, OverTheScoreListTheMessagePanelsHelpAlternatesWithThePlayersWhenThereAreOthers) {
+TEST_F(HelpPagesTest,
+       OverTheScoreListTheMessagePanelsHelpAlternatesWithThePlayersWhenThereAreOthers) {
   struct Case {
     int16_t players;
     std::vector<int> shown;
@@ -194,6 +195,41 @@ TEST_F(HelpPagesTest, APageStaysItsFramesOrUntilItsRequestLapsesAndTheNextWaitsI
   D41A0_0.byte_counter_current_objective_box_0x36E04 = 0;
   UpdateHelpAndPanels();
   EXPECT_EQ(HelpState.HelpWaitCounter, 1) << "with help off nothing runs";
+}
+
+// A page about a thing in view or on the map closes when no position of its thing was stored
+// this frame, when its thing is gone or out of reach, or when its period carries 0x400; a
+// flags word with its top bit set keeps it.
+TEST_F(HelpPagesTest, APageAboutAThingClosesWhenItsThingIsNoLongerFollowed) {
+  struct Case {
+    const char* name;
+    bool stored;
+    uint16_t flags;
+    bool target;
+    int32_t targetWord, period;
+    bool open;
+  };
+  const Case cases[] = {
+      {"followed", true, 0x03, true, 500, 600, true},
+      {"no position stored", false, 0x03, true, 500, 600, false},
+      {"its thing gone", true, 0x03, false, 500, 600, false},
+      {"out of reach", true, 0x03, true, -1, 600, false},
+      {"period bit 0x400", true, 0x03, true, 500, 0x400, false},
+      {"held by its flags", true, 0x8003, false, -1, 0x400, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetGamePanels();
+    HelpEntry& page = Entry(18);
+    page.flags = c.flags;
+    page.target = c.target ? &Wizard() : nullptr;
+    page.targetWord = c.targetWord;
+    page.period = c.period;
+    HelpState.HelpCurrentEntry = 18;
+    HelpState.HelpFlagsB = c.stored ? kHelpPositionStored : 0;
+    UpdateGamePanels();
+    EXPECT_EQ(Shown(), c.open ? 18 : 0);
+  }
 }
 
 // Every frame each entry grows one frame older; past three periods its age falls back to the
