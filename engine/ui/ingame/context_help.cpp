@@ -17,15 +17,6 @@
 
 namespace {
 
-constexpr uint8_t kSpellPanelOpen = 0x02;
-constexpr uint8_t kMapOpen = 0x04;
-constexpr uint8_t kSecondSpellNext = 0x40;
-constexpr uint8_t kFirstSpellNext = 0x80;
-constexpr uint16_t kBannerFlag = 0x0004;
-constexpr uint16_t kFromViewFlag = 0x0008;
-constexpr uint16_t kFromMapFlag = 0x0010;
-constexpr uint16_t kNotOverTheMapFlag = 0x0020;
-constexpr uint16_t kSeenOnMapFlag = 0x0040;
 constexpr int kNoObjective = -1;
 constexpr int kManaObjectivePage = 35;
 constexpr int kSpellListPage = 85;
@@ -33,7 +24,6 @@ constexpr int kCastleSpell = 2;
 constexpr int kCaveOnlyKind = 25;
 constexpr int kCaveMap = 2;
 constexpr int kSlotsPerRow = 13;
-constexpr int kSpellSlots = 26;
 
 HelpEntry& Entry(int number) { return HelpEntryTable[static_cast<std::size_t>(number)]; }
 
@@ -53,7 +43,7 @@ struct Wizard {
   const SpellBook& Book() const { return record.str_611; }
   bool Holds(int kind) const { return Book().array_0x333_819x.SpellEnabled[kind] != 0; }
   bool HoldsAny() const {
-    for (int kind = 0; kind < kSpellSlots; ++kind) {
+    for (int kind = 0; kind < kSpellKinds; ++kind) {
       if (Holds(kind)) {
         return true;
       }
@@ -95,16 +85,19 @@ bool SpellNotReady(const Wizard& w, int kind) {
 }
 
 // A kind in a hand, or -1 for none (and for a damaged kind past the spell book).
-int HandKind(int16_t kind) { return kind >= 0 && kind < kSpellSlots ? kind : -1; }
+int HandKind(int16_t kind) { return kind >= 0 && kind < kSpellKinds ? kind : -1; }
 
+// Where the points by the top bar's right end stand (the hands' spells), at scale s.
 struct Hands {
   uint8_t s;
   bool standard = StandardScreenSize();
 
-  int LeftX(int standardX, int fromRight) const {
+  // x of a point by the right edge: `standardX` at the two standard sizes, else `fromRight`
+  // (scaled) from the screen's right edge.
+  int X(int standardX, int fromRight) const {
     return standard ? standardX : static_cast<int>(ScreenWidth) - fromRight * s;
   }
-  int Y() const { return 32 * s; }
+  int Y() const { return 32 * s; }  // the hands' height
 };
 
 // --- The steps of RequestSituationHelp
@@ -122,7 +115,7 @@ int MarkByKind(const Wizard& w, int objective) {
         }
         break;
       case kHelpKindMapThing:
-        if (e.flags & (kFromViewFlag | kFromMapFlag)) {
+        if (e.flags & (kHelpFlagFromView | kHelpFlagFromMap)) {
           Mark(i);
         }
         break;
@@ -140,15 +133,15 @@ int MarkByKind(const Wizard& w, int objective) {
         }
         break;
       case 6:
-        if (HelpState.HelpFlagsA & kSpellPanelOpen) {
+        if (HelpState.HelpFlagsA & kHelpSpellPanelOpen) {
           Mark(i);
         }
         break;
       case kHelpKindMapObjective:
-        if (e.flags & (kFromMapFlag | kSeenOnMapFlag)) {
+        if (e.flags & (kHelpFlagFromMap | kHelpFlagSeenOnMap)) {
           Mark(i);
         }
-        if (e.flags & kSeenOnMapFlag) {
+        if (e.flags & kHelpFlagSeenOnMap) {
           ++seenOnMap;
         }
         break;
@@ -169,7 +162,7 @@ int MarkByKind(const Wizard& w, int objective) {
 
 // Steps 2 and 3: the map, life and water.
 void MarkWizardCondition(const Wizard& w, int seenOnMap, uint8_t s) {
-  const bool mapOpen = (HelpState.HelpFlagsA & kMapOpen) != 0;
+  const bool mapOpen = (HelpState.HelpFlagsA & kHelpMapOpen) != 0;
   if (mapOpen) {
     PointAt(2, 190 * s, 202 * s);
   } else {
@@ -200,9 +193,9 @@ void MarkFoundSpell(const Wizard& w, const Hands& hands, int kind, int found, in
     Mark(putInHand);
     return;
   }
-  Entry(found).flags &= static_cast<uint16_t>(~kBannerFlag);
+  Entry(found).flags &= static_cast<uint16_t>(~kHelpFlagBanner);
   const bool left = book.SpellIndexLeft_0x451_1105 == kind;
-  PointAt(found, left ? hands.LeftX(540, 100) : hands.LeftX(600, 40), hands.Y());
+  PointAt(found, left ? hands.X(540, 100) : hands.X(600, 40), hands.Y());
 }
 
 // Step 9: the castle's growth and the hits on it.
@@ -237,18 +230,18 @@ void MarkHands(const Wizard& w, const Hands& hands) {
   bool leftNotReady = false;
   if (left >= 0) {
     Mark(40);
-    PointAt(40, hands.LeftX(540, 100), 40 * s);
+    PointAt(40, hands.X(540, 100), 40 * s);
     Mark(42);
-    PointAt(42, hands.LeftX(560, 80), 16 * s);
+    PointAt(42, hands.X(560, 80), 16 * s);
     leftNotReady = SpellNotReady(w, left);
     if (leftNotReady) {
       Mark(41);
-      PointAt(41, hands.LeftX(540, 100), 48 * s);
+      PointAt(41, hands.X(540, 100), 48 * s);
     }
   }
   if (!leftNotReady && right >= 0 && SpellNotReady(w, right)) {
     Mark(41);
-    PointAt(41, hands.LeftX(600, 40), 48 * s);
+    PointAt(41, hands.X(600, 40), 48 * s);
   }
 }
 
@@ -281,7 +274,7 @@ void MarkObjective(int objective) {
       break;
     case kNoObjective:
       Mark(80);
-      if (Entry(83).flags & kSeenOnMapFlag) {
+      if (Entry(83).flags & kHelpFlagSeenOnMap) {
         Mark(83);
       }
       break;
@@ -305,8 +298,8 @@ void DropRequests(int objective) {
   if (objective == kNoObjective) {
     Unmark(0x04FF);
   }
-  if (HelpState.HelpFlagsA & kMapOpen) {
-    Unmark(kNotOverTheMapFlag);
+  if (HelpState.HelpFlagsA & kHelpMapOpen) {
+    Unmark(kHelpFlagNotOverTheMap);
   }
   if (D41A0_0.m_GameSettings.m_Display.m_wMiniMap == 0) {
     Unmark(0x02FF);
@@ -321,8 +314,8 @@ void PlaceTopBarPoints(const Hands& hands) {
   const uint8_t s = hands.s;
   PointAt(36, 470 * s, 16 * s);
   PointAt(37, 470 * s, 32 * s);
-  PointAt(38, hands.LeftX(0, 100), hands.Y());
-  PointAt(39, hands.LeftX(0, 40), hands.Y());
+  PointAt(38, hands.X(0, 100), hands.Y());
+  PointAt(39, hands.X(0, 40), hands.Y());
 }
 
 // --- The spell panel's geometry
@@ -420,7 +413,7 @@ void RequestSituationHelp(uint8_t s) {
   const int seenOnMap = MarkByKind(w, objective);
   MarkWizardCondition(w, seenOnMap, s);
   for (int entry : {10, 11, 12}) {
-    Entry(entry).flags |= kBannerFlag;
+    Entry(entry).flags |= kHelpFlagBanner;
   }
   const bool holdsAny = w.HoldsAny();
   bool castleStep = true;
@@ -428,13 +421,13 @@ void RequestSituationHelp(uint8_t s) {
     Mark(6);
   } else {
     HelpStateRecord& help = HelpState;
-    if (help.HelpFlagsA & kFirstSpellNext) {
+    if (help.HelpFlagsA & kHelpFirstSpellNext) {
       MarkFoundSpell(w, hands, 0, 10, 14, 7);
-      help.HelpFlagsA &= static_cast<uint8_t>(~kFirstSpellNext);
+      help.HelpFlagsA &= static_cast<uint8_t>(~kHelpFirstSpellNext);
     }
-    if (help.HelpFlagsA & kSecondSpellNext) {
+    if (help.HelpFlagsA & kHelpSecondSpellNext) {
       MarkFoundSpell(w, hands, 1, 11, 14, 9);
-      help.HelpFlagsA &= static_cast<uint8_t>(~kSecondSpellNext);
+      help.HelpFlagsA &= static_cast<uint8_t>(~kHelpSecondSpellNext);
     }
     // The castle spell before there is a castle: a page about casting it, not the castle's.
     if (w.Holds(kCastleSpell) && w.castle == nullptr) {
@@ -468,7 +461,7 @@ void ShowSpellPanelHelp(uint8_t s) {
   const int kind = SpellKindInPanelSlot(slot);
   // mend: a slot or kind past the panel (a damaged save) read past the spell book; the slot
   // offers no page.
-  const bool available = kind < kSpellSlots && w.Holds(kind) &&
+  const bool available = kind < kSpellKinds && w.Holds(kind) &&
                          (kind != kCaveOnlyKind || D41A0_0.str_2FECE.MapType == kCaveMap);
   const SpellPanelPoints points = available ? SpellPanelPointsFor(slot, s) : SpellPanelPoints{};
   HelpStateRecord& help = HelpState;

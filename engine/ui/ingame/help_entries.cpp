@@ -9,10 +9,7 @@ namespace {
 
 constexpr int16_t kDefaultShowFrames = 50;
 
-// Flag bits of the starting table beyond the requested and shown bits.
-constexpr uint16_t kBanner = 0x0004;
-constexpr uint16_t kNotOverTheMap = 0x0020;  // a page about the flight view's HUD
-constexpr uint16_t kBuiltText = 0x0100;
+// Flag bits only the starting table has (the first choice clears the high byte).
 constexpr uint16_t kMiniMapPage = 0x0200;
 constexpr uint16_t kObjectivePage = 0x0400;
 
@@ -80,12 +77,12 @@ constexpr std::array<HelpEntry, kHelpEntries> StartingHelpEntries() {
   // Things in view and on the map; the renderer and the map place them.
   Run(t, 18, kHelpKindMapThing, 306, 11, At(3, 600, kViewCentre, kMiniMapPage));
   Run(t, 29, 3, 317, 7, At(2, 800, kCastleBox));
-  Page(t, 36, 4, 324, At(1, 800, kCastleBox, kNotOverTheMap));
-  Page(t, 37, 4, 325, At(1, 800, {470, 32}, kNotOverTheMap));
+  Page(t, 36, 4, 324, At(1, 800, kCastleBox, kHelpFlagNotOverTheMap));
+  Page(t, 37, 4, 325, At(1, 800, {470, 32}, kHelpFlagNotOverTheMap));
   t[36].priority = 3;
   t[37].priority = 3;
   // The hands: 38 and 39 point at them, 40 to 42 are placed where they are asked for.
-  Run(t, 38, 5, 326, 5, At(2, 600, kBothHands, kNotOverTheMap));
+  Run(t, 38, 5, 326, 5, At(2, 600, kBothHands, kHelpFlagNotOverTheMap));
   t[38].pointX = 540;
   t[39].pointX = 600;
   Run(t, 43, 6, 160, 26, At(1, 200, kSpellPanel));  // the spells
@@ -99,8 +96,8 @@ constexpr std::array<HelpEntry, kHelpEntries> StartingHelpEntries() {
   for (int i = 0; i < 5; ++i) {
     Page(t, 86 + i, 11, kPauseMenuTexts[i], At(1, 0, kViewCentre));
   }
-  Page(t, 91, 1, 380, At(6, 100, kViewCentre, kBanner));
-  Page(t, 92, 1, 0, At(1, 400, kViewCentre, kBanner | kBuiltText));
+  Page(t, 91, 1, 380, At(6, 100, kViewCentre, kHelpFlagBanner));
+  Page(t, 92, 1, 0, At(1, 400, kViewCentre, kHelpFlagBanner | kHelpFlagBuiltText));
   Page(t, 93, 1, 303, At(5, 200, kCastleBox));  // the castle could not grow
   Page(t, 94, 1, 304, At(5, 200, kCastleBox));
   Page(t, 95, 12, 352, At(1, 0, kViewCentre));  // the message panel's help

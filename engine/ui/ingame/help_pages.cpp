@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "engine/shell/core/command_line_options.h"
@@ -12,6 +13,7 @@
 #include "engine/shell/core/screen_state.h"
 #include "engine/shell/core/wizard_names.h"
 #include "engine/shell/data/level_loader.h"
+#include "engine/shell/data/spell_table.h"
 #include "engine/ui/draw/sprite_blit.h"
 #include "engine/ui/ingame/context_help.h"
 #include "engine/ui/ingame/game_frame_draw.h"
@@ -28,23 +30,6 @@
 #include "engine/ui/ui.h"
 
 namespace {
-
-// HelpFlagsA bits.
-constexpr uint8_t kOverTheMap = 0x01 | 0x04;  // MenuState 6, 7 or 8
-constexpr uint8_t kSpellPanelOpen = 0x02;
-constexpr uint8_t kLayOutPage = 0x08;
-constexpr uint8_t kHelpHeldBack = 0x10;
-// HelpFlagsB bits.
-constexpr uint8_t kFlyingOut = 0x04;  // the wizard's thing is in state 3
-constexpr uint8_t kScoreList = 0x08;
-constexpr uint8_t kMessagePanel = 0x10;
-constexpr uint8_t kPaused = 0x20;
-
-// Entry flag bits.
-constexpr uint16_t kBannerFlag = 0x0004;
-constexpr uint16_t kRaisesHelpFlag = 0x0008;
-constexpr uint16_t kRaisesPanelFlag = 0x0010;
-constexpr uint16_t kBuiltTextFlag = 0x0100;
 
 // Entries with roles of their own.
 constexpr int16_t kFlyingOutBanner = 91;
@@ -108,7 +93,6 @@ void FollowSpellPanelSlot(const SpellBook& book, uint8_t s) {
   const uint8_t kind = SpellKindInPanelSlot(book.spellIndex_0x458_1112);
   // mend: a slot outside the panel (a damaged save) read past the spell book; it holds no
   // spell.
-  constexpr uint8_t kSpellKinds = 26;
   const bool held = kind < kSpellKinds && book.array_0x333_819x.SpellEnabled[kind] != 0;
   constexpr uint8_t kCaveOnlyKind = 25;
   if (help.SpellHelpCount > 1 || !held || (kind == kCaveOnlyKind && CaveLevel == 0)) {
@@ -127,7 +111,7 @@ void UpdateSpellPanelState(const SpellBook& book, uint8_t menuState) {
     help.LastSpellSlot = kNoSpellSlot;
     return;
   }
-  help.HelpFlagsA |= kSpellPanelOpen;
+  help.HelpFlagsA |= kHelpSpellPanelOpen;
   help.HelpIdleWait = kSpellPanelIdleWait;
   if (book.spellIndex_0x458_1112 != help.LastSpellSlot ||
       book.subSpellIndex_0x459_1113 != help.LastSpellSub) {
@@ -137,7 +121,7 @@ void UpdateSpellPanelState(const SpellBook& book, uint8_t menuState) {
   help.LastSpellSub = book.subSpellIndex_0x459_1113;
 }
 
-bool HelpHeldBack(const Thing& wizard, uint8_t menuState) {
+bool SomethingHoldsHelpBack(const Thing& wizard, uint8_t menuState) {
   return D41A0_0.byte_counter_current_objective_box_0x36E04 != 0 || VolumeSliderKind != 0 ||
          wizard.byte_0x45_69 == 11 || wizard.byte_0x45_69 == 12 || menuState == kMenuConfirm ||
          menuState == kMenuMapConfirm;
@@ -206,6 +190,16 @@ void BlendFrame(const TextBox& box) {
 
 void ColourBox(TextBox& box) { box.TextColour = TableColour(kTextColour); }
 
+// A laid-out box with its text and the line from its point: the blended ground, the text,
+// the pointer line, the frame.
+void DrawPointingBox(TextBox& box, const char* text, uint8_t s) {
+  PlaceLineEnd(box);
+  BlendFrame(box);
+  DrawTextBoxText(box, text, s);
+  DrawTooltipLine(box);
+  DrawTextBoxFrame(box, s);
+}
+
 // `pattern` with its first "%s" replaced by `name`; any other character as it stands.
 // A language text is never used as a format of its own.
 std::string WithName(const char* pattern, const char* name) {
@@ -220,7 +214,7 @@ std::string WithName(const char* pattern, const char* name) {
 std::string PageText() {
   const HelpStateRecord& help = HelpState;
   const int entry = help.HelpCurrentEntry;
-  if ((Entry(entry).flags & kBuiltTextFlag) == 0 && entry != kMessagePanelPlayerHelp) {
+  if ((Entry(entry).flags & kHelpFlagBuiltText) == 0 && entry != kMessagePanelPlayerHelp) {
     return GameText(help.HelpTexts[0]);
   }
   if (entry == kF1Banner) {
@@ -234,7 +228,7 @@ std::string PageText() {
 }
 
 void DrawBanner(TextBox& box, const char* text, uint8_t s) {
-  if (HelpState.HelpFlagsA & kLayOutPage) {
+  if (HelpState.HelpFlagsA & kHelpLayOutPage) {
     if (StandardScreenSize()) {
       box.AnchorX = 320;
       box.AnchorY = 80;
@@ -259,15 +253,11 @@ void PointAtEntry(TextBox& box, const HelpEntry& entry) {
 void DrawPointedBox(TextBox& box, const HelpEntry& entry, const char* text, uint8_t s) {
   PointAtEntry(box, entry);
   box.WrapWidth = static_cast<int16_t>(220 * s);
-  if (HelpState.HelpFlagsA & kLayOutPage) {
+  if (HelpState.HelpFlagsA & kHelpLayOutPage) {
     PlaceHelpAnchor(box, s);
     LayOut(box, text, s);
   }
-  PlaceLineEnd(box);
-  BlendFrame(box);
-  DrawTextBoxText(box, text, s);
-  DrawTooltipLine(box);
-  DrawTextBoxFrame(box, s);
+  DrawPointingBox(box, text, s);
 }
 
 void DrawList(TextBox& box, const HelpEntry& entry, uint8_t s) {
@@ -306,11 +296,7 @@ void DrawTooltip(int entry, int16_t wrapWidth, uint8_t s, PlaceAnchor&& placeAnc
   box.WrapWidth = wrapWidth;
   placeAnchor(box, s);
   LayOut(box, text, s);
-  PlaceLineEnd(box);
-  BlendFrame(box);
-  DrawTextBoxText(box, text, s);
-  DrawTooltipLine(box);
-  DrawTextBoxFrame(box, s);
+  DrawPointingBox(box, text, s);
 }
 
 // The pause menu's items as the tooltips point at them: right of each row, the sound half's
@@ -454,11 +440,12 @@ void UpdateHelpAndPanels() {
     CloseGamePanel();
     return;
   }
-  const bool pages = (help.HelpFlagsA & kSpellPanelOpen) || (help.HelpFlagsB & kScoreList) ||
-                     (help.HelpFlagsB & (kMessagePanel | kPaused)) == 0;
+  const bool pages = (help.HelpFlagsA & kHelpSpellPanelOpen) ||
+                     (help.HelpFlagsB & kHelpScoreList) ||
+                     (help.HelpFlagsB & (kHelpMessagePanel | kHelpPaused)) == 0;
   if (pages) {
     RunHelpPages();
-  } else if (help.HelpFlagsB & kMessagePanel) {
+  } else if (help.HelpFlagsB & kHelpMessagePanel) {
     DrawPanelTooltip();
   } else {
     DrawPauseMenuTooltip();
@@ -471,27 +458,27 @@ void UpdateGamePanels() {
   PlayerRecord& local = LocalPlayerRecord();
   const Thing& wizard = LocalWizardThing();
   const uint8_t menuState = local.MenuState_0x3DF_2BE4_12221;
-  SetBit(help.HelpFlagsA, kOverTheMap,
+  SetBit(help.HelpFlagsA, kHelpOverTheMap,
          OneOf(menuState, {kMenuMap, kMenuMapScores, kMenuMapSpellPanel}));
-  help.HelpFlagsA &= static_cast<uint8_t>(~kSpellPanelOpen);
-  help.HelpFlagsB &= static_cast<uint8_t>(~(kScoreList | kMessagePanel | kPaused));
+  help.HelpFlagsA &= static_cast<uint8_t>(~kHelpSpellPanelOpen);
+  help.HelpFlagsB &= static_cast<uint8_t>(~(kHelpScoreList | kHelpMessagePanel | kHelpPaused));
   UpdateSpellPanelState(local.dword_0x3E6_2BE4_12228.str_611, menuState);
   if (menuState == kMenuMapScores) {
-    help.HelpFlagsB |= kScoreList;
+    help.HelpFlagsB |= kHelpScoreList;
   } else if (help.HelpCurrentEntry != 0 && ValidEntry(help.HelpCurrentEntry) &&
              Entry(help.HelpCurrentEntry).kind == kMessagePanelKind) {
     CloseGamePanel();
   }
   if (Paused()) {
-    help.HelpFlagsB |= kPaused;
+    help.HelpFlagsB |= kHelpPaused;
   }
   if (menuState == kMenuMessagePanel) {
-    help.HelpFlagsB |= kMessagePanel;
+    help.HelpFlagsB |= kHelpMessagePanel;
   }
   help.WizardIdleFrames = wizard.word_0x82_130 != 0 ? 0 : help.WizardIdleFrames + 1;
-  SetBit(help.HelpFlagsB, kFlyingOut, wizard.byte_0x45_69 == kWizardFlyingOut);
+  SetBit(help.HelpFlagsB, kHelpFlyingOut, wizard.byte_0x45_69 == kWizardFlyingOut);
   help.HelpFlagsA &= static_cast<uint8_t>(~kHelpHeldBack);
-  if (HelpHeldBack(wizard, menuState)) {
+  if (SomethingHoldsHelpBack(wizard, menuState)) {
     help.HelpFlagsA |= kHelpHeldBack;
     help.HelpWaitCounter = help.HelpIdleWait;
   }
@@ -506,15 +493,15 @@ void SelectHelpPage() {
   for (int i = 1; i <= help.HelpEntryCount; ++i) {
     Entry(i).flags &= 0x00FE;
   }
-  if (help.HelpFlagsB & kFlyingOut) {
+  if (help.HelpFlagsB & kHelpFlyingOut) {
     ShowHelpEntry(kFlyingOutBanner, 1, &Entry(kFlyingOutBanner).text, kHelpBanner, 0);
     return;
   }
-  if (help.HelpFlagsA & kSpellPanelOpen) {
+  if (help.HelpFlagsA & kHelpSpellPanelOpen) {
     ShowSpellPanelHelp(HelpScale());
     return;
   }
-  if (help.HelpFlagsB & kScoreList) {
+  if (help.HelpFlagsB & kHelpScoreList) {
     ShowMessagePanelHelp();
     return;
   }
@@ -530,8 +517,8 @@ void SelectHelpPage() {
   }
   if (entry != 0) {
     HelpEntry& page = Entry(entry);
-    ShowHelpEntry(entry, 1, &page.text, (page.flags & kBannerFlag) ? kHelpBanner : kHelpPointedBox,
-                  0);
+    ShowHelpEntry(entry, 1, &page.text,
+                  (page.flags & kHelpFlagBanner) ? kHelpBanner : kHelpPointedBox, 0);
   }
 }
 
@@ -543,7 +530,7 @@ void ShowHelpEntry(int16_t entry, int16_t count, const int16_t* texts, uint8_t m
   HelpEntry& page = Entry(entry);
   // mend: more lines than the eight text words wrote past them.
   const int lines = std::clamp<int>(count, 0, std::size(help.HelpTexts));
-  help.HelpFlagsA |= kLayOutPage;
+  help.HelpFlagsA |= kHelpLayOutPage;
   help.HelpMode = mode;
   help.HelpShownLimit = page.showFrames;
   help.HelpHighlightRow = row;
@@ -553,9 +540,9 @@ void ShowHelpEntry(int16_t entry, int16_t count, const int16_t* texts, uint8_t m
   std::copy(texts, texts + lines, help.HelpTexts);
   const uint16_t before = page.flags;
   page.flags |= kHelpRequested | kHelpShown;
-  if (before & kRaisesHelpFlag) {
+  if (before & kHelpFlagFromView) {
     help.HelpFlagsA |= kHelpRaisedByPage;
-  } else if (before & kRaisesPanelFlag) {
+  } else if (before & kHelpFlagFromMap) {
     help.HelpFlagsB |= kHelpPositionsHeld;
   }
 }
@@ -583,7 +570,7 @@ void DrawHelpText() {
     default:
       break;
   }
-  help.HelpFlagsA &= static_cast<uint8_t>(~kLayOutPage);
+  help.HelpFlagsA &= static_cast<uint8_t>(~kHelpLayOutPage);
 }
 
 void DrawPanelTooltip() {
