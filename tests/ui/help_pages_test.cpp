@@ -7,6 +7,7 @@
 #include "engine/platform/platform.h"
 #include "engine/platform/speech.h"
 #include "engine/shell/core/command_line_options.h"
+#include "engine/shell/core/config_globals.h"
 #include "engine/ui/ingame/help_cues.h"
 #include "engine/ui/ingame/menu_states.h"
 #include "tests/ui/draw_fixture.h"
@@ -229,6 +230,50 @@ TEST_F(HelpPagesTest, APageAboutAThingClosesWhenItsThingIsNoLongerFollowed) {
     HelpState.HelpFlagsB = c.stored ? kHelpPositionStored : 0;
     UpdateGamePanels();
     EXPECT_EQ(Shown(), c.open ? 18 : 0);
+  }
+}
+
+// A banner stands centred in the upper part of the screen: at (320, 80) with lines of up to
+// 320 pixels in the 640 x 480 layout, at half the width and a sixth of it down elsewhere.
+TEST_F(HelpPagesTest, ABannerStandsCentredInTheUpperPartOfTheScreen) {
+  struct Case {
+    int width, height;
+    int16_t wrap, left, top;  // 10 characters: 80 x 14 around the anchor, below MinY 80
+  };
+  for (const Case& c : {Case{640, 480, 320, 280, 80}, Case{800, 600, 400, 360, 126}}) {
+    SCOPED_TRACE(c.width);
+    InstalledScreen screen(c.width, c.height);
+    ConfigGlobals.gameUiScale = 1;
+    ResetGamePanels();
+    const int16_t text = 424;  // "Go on here"
+    ShowHelpEntry(91, 1, &text, kHelpBanner, 0);
+    DrawHelpText();
+    const TextBox& box = HelpState.HelpBox;
+    EXPECT_EQ(box.WrapWidth, c.wrap);
+    EXPECT_EQ(box.TextLeft, c.left);
+    EXPECT_EQ(box.TextTop, c.top);
+    EXPECT_EQ(BoxWhere(screen.target, [](uint8_t p) { return p == kBoxPixel; }),
+              (std::array<int, 4>{c.left, c.top, c.left + 79, c.top + 13}));
+    EXPECT_EQ(HelpState.HelpFlagsA & kHelpLayOutPage, 0) << "laid out once";
+  }
+}
+
+// The message panel's page about a player names it: the language's text with the player's
+// wizard name in place of its first "%s"; any other "%" of the text stands as it is, never
+// read as a format.
+TEST_F(HelpPagesTest, ThePlayersPageNamesItsWizardInTheLanguagesText) {
+  struct Case {
+    const char* pattern;
+    int16_t width;  // 8 per character of the built text
+  };
+  for (const Case& c : {Case{"To %s", 8 * 9}, Case{"%n%s %d", 8 * 11}, Case{"Nobody", 8 * 6}}) {
+    SCOPED_TRACE(c.pattern);
+    LoadedTexts texts({{353, c.pattern}});
+    ResetGamePanels();
+    HelpState.ChatHelpPlayer = 1;  // "Tessik"
+    ShowHelpEntry(96, 1, &Entry(96).text, kHelpPointedBox, 0);
+    DrawHelpText();
+    EXPECT_EQ(HelpState.HelpBox.TextWidth, c.width);
   }
 }
 
