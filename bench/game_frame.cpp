@@ -51,11 +51,11 @@ class FrameLevel {
                                      local.roll = 20;
                                      local.pitch = 0xF0;
                                    },
-                               .pollExternalControl = [] {}}};
+                               .pollExternalControl = [] {},
+                               .updateHelpAndPanels = [] {}}};
   ScopedPendingFake<&LevelSoundCues> cues_{[] {}};
   ScopedPendingFake<&UpdateSounds> sounds_{[] {}};
   ScopedLifecycleCalls draw_{{.drawGameFrame = [] {}, .drawDebugScreen = [] {}}};
-  ScopedPendingFake<&UpdateHelpAndPanels> panels_{[] {}};
   ScopedFrameOutput present_{{[](const uint8_t*) {}, [](const char*, uint8_t*) {}}};
 };
 

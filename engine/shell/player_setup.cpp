@@ -9,6 +9,7 @@
 #include "engine/net/net.h"
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/shell_globals.h"
+#include "engine/shell/core/wizard_names.h"
 #include "engine/shell/data/resource_table.h"
 #include "engine/shell/level_lifecycle.h"
 #include "engine/shell/shell_services.h"
@@ -17,8 +18,6 @@
 namespace {
 
 constexpr int kSpellKinds = 26;
-constexpr const char* kWizardNames[8] = {"Morvenel", "Tessik",  "Vosk",    "Quorn",
-                                         "Pelt",     "Orrinda", "Halvast", "Fennu"};
 // The lobby's choice byte v (0-7) to the name index.
 constexpr int kNetworkNameOrder[8] = {0, 2, 1, 4, 5, 6, 3, 7};
 

@@ -21,8 +21,9 @@
 // start-up runs it.
 void InstallUiServices();
 
-// The help-on default of the in-game panels.
-extern uint8_t PanelHelpOnDefault;
+// The help-on default of the in-game panels: set by ResetGamePanels when there is help to
+// show (the help's HelpReady).
+extern uint8_t& PanelHelpOnDefault;
 // Cleared at shutdown: the pointer is no longer set up.
 extern uint8_t PointerReady;
 // Queues command `code` with argument `arg` in the local player's input packet, when the
@@ -52,6 +53,7 @@ uint16_t InitExternalControl(uint8_t mode);
 // Steady-clock time at process start in 100-ns units (the film player's clock).
 extern int64_t ProcessStartTime;
 
+// Clears the in-game help's state and starts its pages afresh (start-up, help switched on).
 void ResetGamePanels();
 // Puts the first pointer sprite of the active sprite set up as the pointer.
 void SetFirstPointerSprite();

@@ -26,11 +26,9 @@ constexpr uint32_t kAiSeed = 1;
 constexpr const char* kTreeVariable = "VELKOR_TEST_DEMO_LEVELS_TREE";
 
 // The services the levels still reach before their owners build them: the front end's
-// cut-scene and the in-game panels and help, the texture animation and the sprite shapes of things
-// made during play and one creature kind's roaming.
-const std::set<std::string> kPendingServices = {
-    "AnimateTmaps",    "AnnouncementSwitchOn",  "Kind15Roam",         "PlayLevelCutScene",
-    "ResetGamePanels", "ThingAnimationShapeOf", "UpdateHelpAndPanels"};
+// cut-scene, the texture animation and the sprite shapes of things made during play.
+const std::set<std::string> kPendingServices = {"AnimateTmaps", "PlayLevelCutScene",
+                                                "ThingAnimationShapeOf"};
 
 }  // namespace
 

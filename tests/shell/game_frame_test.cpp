@@ -88,7 +88,7 @@ struct FrameFakes {
       .drawGameFrame = [this] { log.Add("draw"); },
       .drawDebugScreen = [this] { log.Add("debug"); },
   }};
-  ScopedPendingFake<&UpdateHelpAndPanels> panels{[this] { log.Add("panels"); }};
+  ScopedInGameHooks panels{{.updateHelpAndPanels = [this] { log.Add("panels"); }}};
   ScopedFrameOutput present{
       {[this](const uint8_t*) { log.Add("present"); }, [](const char*, uint8_t*) {}}};
   LoadedTexts texts{

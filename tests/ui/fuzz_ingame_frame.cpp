@@ -1,10 +1,11 @@
 // Bytes -> a damaged save over what the in-game screens read: byte 0 the local slot, byte 1
 // the control mode, byte 2 bit 0 paused, bit 1 the fly assistant, bit 2 help on; byte 3 the
 // debug overlay's thing; byte 4 the spell panel's pick state (0-3); then the local player's
-// record, the game settings, the objectives and the help's open page from the bytes that
-// follow (zeros past the end). Then, at 640 x 480 and at 1920 x 1080 with scale 2, every menu
-// state is entered and drawn: the transition, the idle check, the spell placement, the frame
-// and the overlay. No write may leave the guarded screen and no index its table.
+// record, the game settings, the objectives, the help's open page and the wizard's life and
+// state from the bytes that follow (zeros past the end). Then, at 640 x 480 and at
+// 1920 x 1080 with scale 2, every menu state is entered and drawn: the transition, the idle
+// check, the spell placement, the frame, the help's step and the overlay. No write may leave
+// the guarded screen and no index its table.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -81,6 +82,7 @@ void DrawEveryState(PlayerRecord& local, uint8_t pickState, int width, int heigh
     CheckPointerIdle();
     PlacePointerOnSpell(local);
     DrawGameFrame();
+    UpdateHelpAndPanels();
     DrawDebugScreen();
     CheckGuards(screen, "the in-game frame");
   }
@@ -119,11 +121,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   Fill(in, &D41A0_0.m_GameSettings, sizeof D41A0_0.m_GameSettings);
   Fill(in, &D41A0_0.struct_0x3654C, sizeof D41A0_0.struct_0x3654C);
   Fill(in, &D41A0_0.struct_0x3659C, sizeof D41A0_0.struct_0x3659C);
+  ResetGamePanels();
   HelpState.HelpCurrentEntry = static_cast<int16_t>(in.Word());
   // The wizard's thing: its record is the local player's (pointers never come from saves).
   Thing& wizard = ThingAtIndex(local.playerIndex_0x00a_2BE4_11240);
   wizard.dword_0xA4_164x = &local.dword_0x3E6_2BE4_12228;
   Fill(in, &wizard.dword_0x8, sizeof wizard.dword_0x8);
+  Fill(in, &wizard.byte_0x45_69, sizeof wizard.byte_0x45_69);
   DrawEveryState(local, pickState, 640, 480, 1);
   DrawEveryState(local, pickState, 1920, 1080, 2);
   ActiveGameRender.reset();

@@ -14,12 +14,12 @@
 #include "engine/shell/core/floor_services.h"
 #include "engine/shell/core/game_options.h"
 #include "engine/shell/core/game_state.h"
-#include "engine/shell/core/pending.h"
 #include "engine/shell/core/process_state.h"
 #include "engine/shell/core/screen_state.h"
 #include "engine/shell/core/shell_globals.h"
 #include "engine/ui/frontend/language_file.h"
 #include "engine/ui/ingame/help_entries.h"
+#include "engine/ui/ingame/in_game_hooks.h"
 #include "engine/ui/ingame/in_game_options.h"
 #include "engine/ui/ui.h"
 #include "tests/support/language_file_writer.h"
@@ -289,10 +289,10 @@ TEST_F(InGameOptionsTest, HelpStartsAfreshWhenSwitchedOnAndSaysWhenThereIsNone) 
   uint8_t helpAfterReset = 1;
   const uint8_t savedDefault = PanelHelpOnDefault;
   const int8_t savedHover = HelpState.PauseMenuHover;
-  ScopedPendingFake<&ResetGamePanels> reset([&] {
+  ScopedInGameHooks reset({.resetGamePanels = [&] {
     ++resets;
     PanelHelpOnDefault = helpAfterReset;
-  });
+  }});
   struct Case {
     const char* name;
     uint8_t before, helpData;

@@ -14,6 +14,12 @@ extern std::array<HelpEntry, kHelpEntries> HelpEntryTable;
 // Flag bits of an entry.
 inline constexpr uint16_t kHelpRequested = 0x01;
 inline constexpr uint16_t kHelpShown = 0x02;
+inline constexpr uint16_t kHelpFlagBanner = 0x04;
+inline constexpr uint16_t kHelpFlagFromView = 0x08;  // placed by the renderer; raises 0x20 of A
+inline constexpr uint16_t kHelpFlagFromMap = 0x10;   // placed by the map; raises 0x01 of B
+inline constexpr uint16_t kHelpFlagNotOverTheMap = 0x20;  // about the flight view's HUD
+inline constexpr uint16_t kHelpFlagSeenOnMap = 0x40;      // a map objective the map drew
+inline constexpr uint16_t kHelpFlagBuiltText = 0x100;
 // Kinds of the map's hover entries, which the frame's layout trims every frame.
 inline constexpr int16_t kHelpKindMapThing = 2;
 inline constexpr int16_t kHelpKindMapObjective = 8;
@@ -50,7 +56,16 @@ struct HelpStateRecord {
 extern HelpStateRecord HelpState;
 
 // Bits of HelpFlagsA and HelpFlagsB.
-inline constexpr uint8_t kHelpRaisedByPage = 0x20;     // A: raised by entries with flag bit 3
-inline constexpr uint8_t kHelpSecondSpellNext = 0x40;  // A: follow-up requests armed by the
-inline constexpr uint8_t kHelpFirstSpellNext = 0x80;   //    closing of certain pages
+inline constexpr uint8_t kHelpOverTheMap = 0x01 | 0x04;  // A: MenuState 6, 7 or 8
+inline constexpr uint8_t kHelpSpellPanelOpen = 0x02;     // A: MenuState 5 or 8
+inline constexpr uint8_t kHelpMapOpen = 0x04;            // A
+inline constexpr uint8_t kHelpLayOutPage = 0x08;         // A: a page was just chosen
+inline constexpr uint8_t kHelpHeldBack = 0x10;           // A: no help this frame
+inline constexpr uint8_t kHelpRaisedByPage = 0x20;       // A: raised by entries with flag bit 3
+inline constexpr uint8_t kHelpSecondSpellNext = 0x40;    // A: follow-up requests armed by the
+inline constexpr uint8_t kHelpFirstSpellNext = 0x80;     //    closing of certain pages
 // B: 0x01 and 0x02 are kHelpPositionsHeld and kHelpPositionStored (in_game_help.h).
+inline constexpr uint8_t kHelpFlyingOut = 0x04;     // B: the wizard's thing is in state 3
+inline constexpr uint8_t kHelpScoreList = 0x08;     // B: MenuState 7
+inline constexpr uint8_t kHelpMessagePanel = 0x10;  // B: MenuState 3
+inline constexpr uint8_t kHelpPaused = 0x20;        // B

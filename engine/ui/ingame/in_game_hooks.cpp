@@ -34,6 +34,8 @@ ScopedInGameHooks::ScopedInGameHooks(InGameHooks hooks) : saved_(Hooks()) {
   TakeIfSet(in.placePointerOnConfirm, hooks.placePointerOnConfirm);
   TakeIfSet(in.initExternalControl, hooks.initExternalControl);
   TakeIfSet(in.pollExternalControl, hooks.pollExternalControl);
+  TakeIfSet(in.resetGamePanels, hooks.resetGamePanels);
+  TakeIfSet(in.updateHelpAndPanels, hooks.updateHelpAndPanels);
 }
 
 ScopedInGameHooks::~ScopedInGameHooks() { Hooks() = std::move(saved_); }

@@ -5,4 +5,12 @@
 #include "engine/ui/ingame/map_hud.h"
 #include "engine/ui/ui.h"
 
-VELKOR_PENDING void ResetGamePanels() { VELKOR_PENDING_BODY(ResetGamePanels); }
+<<<<<<< HEAD VELKOR_PENDING void ResetGamePanels() { VELKOR_PENDING_BODY(ResetGamePanels); }
+=======
+    VELKOR_PENDING void
+    DrawMessagePanel() {
+  VELKOR_PENDING_BODY(DrawMessagePanel);
+}
+VELKOR_PENDING void SetupPlanarOutput() { VELKOR_PENDING_BODY(SetupPlanarOutput); }
+VELKOR_PENDING void HandleMessagePanelInput() { VELKOR_PENDING_BODY(HandleMessagePanelInput); }
+>>>>>>> s10-help
