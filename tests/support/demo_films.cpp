@@ -121,8 +121,8 @@ std::vector<uint8_t> DimmedRamp(DemoRamp ramp, int percent) {
 
 // A film of `frames` pictures: the first coded whole (`first` chunk) after the palette, the
 // rest as deltas (byte and word deltas in turn), and a last frame that is not shown.
-std::vector<uint8_t> Film(int frames, FilmPicture (*draw)(int), FlicChunk (*first)(const FlicPicture&),
-                          int dimFrame) {
+std::vector<uint8_t> Film(int frames, FilmPicture (*draw)(int),
+                          FlicChunk (*first)(const FlicPicture&), int dimFrame) {
   FlicWriter film(kWidth, kHeight);
   FilmPicture previous = draw(0);
   film.Frame({FlicFullPaletteChunk(DayPalette()), first(previous.flic())});
@@ -132,7 +132,8 @@ std::vector<uint8_t> Film(int frames, FilmPicture (*draw)(int), FlicChunk (*firs
     chunks.push_back(frame % 2 != 0 ? FlicByteDeltaChunk(previous.flic(), next.flic())
                                     : FlicWordDeltaChunk(previous.flic(), next.flic()));
     if (frame == dimFrame) {
-      chunks.push_back(FlicPaletteChunk({{DemoColour(DemoRamp::Sky, 0), DimmedRamp(DemoRamp::Sky, 70)}}));
+      chunks.push_back(
+          FlicPaletteChunk({{DemoColour(DemoRamp::Sky, 0), DimmedRamp(DemoRamp::Sky, 70)}}));
     }
     film.Frame(chunks);
     previous = std::move(next);
@@ -162,8 +163,8 @@ SpriteSetWriter SubtitleFont() {
   const uint32_t blank = font.datSize();
   font.AppendDat(std::vector<uint8_t>(height, 0));
   for (int c = 0; c <= 'Z'; ++c) {
-    const bool drawn = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                       std::strchr(".,!?'-", c) != nullptr;
+    const bool drawn =
+        (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || std::strchr(".,!?'-", c) != nullptr;
     if (c != 0 && drawn) {
       SpriteImage glyph(width, height);
       const char text[2] = {static_cast<char>(c), 0};

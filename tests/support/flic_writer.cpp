@@ -144,7 +144,8 @@ FlicChunk FlicByteDeltaChunk(const FlicPicture& before, const FlicPicture& after
   Put16(data, last < 0 ? 0 : static_cast<uint32_t>(last - first + 1));
   for (int row = first; row <= last; ++row) {
     Bytes packets;
-    const int count = EncodeDeltaPackets(packets, Row(before, row), Row(after, row), after.width, 1);
+    const int count =
+        EncodeDeltaPackets(packets, Row(before, row), Row(after, row), after.width, 1);
     data.push_back(static_cast<uint8_t>(count));
     data.insert(data.end(), packets.begin(), packets.end());
   }
@@ -225,5 +226,6 @@ void FlicWriter::WriteTo(const std::string& path) const {
   }
   const std::vector<uint8_t> bytes = Bytes();
   std::ofstream(file, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }

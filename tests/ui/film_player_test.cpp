@@ -35,7 +35,9 @@ FlicPicture Drawn(uint16_t width, uint16_t height, int step) {
       const bool box = x >= 3 * step && x < 3 * step + 9 && y >= 2 * step && y < 2 * step + 5;
       const bool edge = x == width - 1 && y % 4 == step % 4;
       picture.pixels[std::size_t(y) * width + x] =
-          static_cast<uint8_t>(box ? 200 + step : edge ? 150 + step : (x / 7 + y / 3) % 50);
+          static_cast<uint8_t>(box    ? 200 + step
+                               : edge ? 150 + step
+                                      : (x / 7 + y / 3) % 50);
     }
   }
   return picture;
@@ -95,7 +97,7 @@ class FilmPlayer : public PaletteTest {
   }
   static Raw Canvas(const Present& present, const FlicPicture& picture) {
     return Raw(present.pixels.begin(),
-                 present.pixels.begin() + std::ptrdiff_t(picture.width) * picture.height);
+               present.pixels.begin() + std::ptrdiff_t(picture.width) * picture.height);
   }
 
   // Input that arrives while the player waits: at frame-clock time gKeyAt the action runs.
@@ -197,15 +199,34 @@ TEST_F(FilmPlayer, HandCodedChunksFollowTheFormatsCornerCases) {
   };
   const Case cases[] = {
       {"byte run: counts -2 and 3 give two literals and three copies", 15, runs, fourRows},
-      {"word delta: 0xFFFE skips two lines uncounted; a last-pixel word; repeated pairs", 7,
-       {2, 0,                                // two lines
-        0xFE, 0xFF, 1, 0, 2, 2, 7, 8, 9, 10,  // skip 2, one packet: skip 2, two pairs
-        0x33, 0x80, 1, 0, 0, 0xFD, 5, 6},     // last pixel 0x33, one packet: pair 5 6 three times
-       with({{18, 7}, {19, 8}, {20, 9}, {21, 10}, {24, 5}, {25, 6}, {26, 5}, {27, 6}, {28, 5},
-             {29, 6}, {31, 0x33}})},
-      {"byte delta: from line 1, a skip and literals, then a repeat across the row", 12,
+      {"word delta: 0xFFFE skips two lines uncounted; a last-pixel word; repeated pairs",
+       7,
+       {2,    0,                                 // two lines
+        0xFE, 0xFF, 1, 0, 2, 2,    7, 8, 9, 10,  // skip 2, one packet: skip 2, two pairs
+        0x33, 0x80, 1, 0, 0, 0xFD, 5, 6},  // last pixel 0x33, one packet: pair 5 6 three times
+       with({{18, 7},
+             {19, 8},
+             {20, 9},
+             {21, 10},
+             {24, 5},
+             {25, 6},
+             {26, 5},
+             {27, 6},
+             {28, 5},
+             {29, 6},
+             {31, 0x33}})},
+      {"byte delta: from line 1, a skip and literals, then a repeat across the row",
+       12,
        {1, 0, 2, 0, 1, 3, 2, 4, 4, 2, 0, 0xF8, 7, 0, 0},
-       with({{11, 4}, {12, 4}, {16, 7}, {17, 7}, {18, 7}, {19, 7}, {20, 7}, {21, 7}, {22, 7},
+       with({{11, 4},
+             {12, 4},
+             {16, 7},
+             {17, 7},
+             {18, 7},
+             {19, 7},
+             {20, 7},
+             {21, 7},
+             {22, 7},
              {23, 7}})},
       {"black clears the picture", 13, {}, Raw(32, 0)},
       {"a postage stamp is skipped", 18, {1, 2, 3, 4}, base},
@@ -305,9 +326,9 @@ TEST_F(FilmPlayer, ScriptCommandsRunAtTheirFramesAndSamplesOnlyWithDigitalSound)
       [&](int16_t s) { at("stop sound " + std::to_string(s)); },
   });
   const MovieEvent script[] = {
-      {0, 'E', 4},  {0, 'S', 3}, {1, 'D', 5},  {1, 'b', 2},  {2, 'H', 1},  {2, 'P', 1},
-      {2, 'o', 7},  {2, 'F', 1}, {3, 'r', 9},  {3, 'T', 6},  {3, 's', 0},  {3, 'M', 6},
-      {3, 'x', 0},  {3, 'N', 1}, {1, 'S', 4},  {4, 'S', 5},
+      {0, 'E', 4}, {0, 'S', 3}, {1, 'D', 5}, {1, 'b', 2}, {2, 'H', 1}, {2, 'P', 1},
+      {2, 'o', 7}, {2, 'F', 1}, {3, 'r', 9}, {3, 'T', 6}, {3, 's', 0}, {3, 'M', 6},
+      {3, 'x', 0}, {3, 'N', 1}, {1, 'S', 4}, {4, 'S', 5},
   };
   FlicWriter film(8, 4);
   for (int i = 0; i < 7; ++i) {
@@ -344,8 +365,8 @@ TEST_F(FilmPlayer, TheStripOpensShowsItsTextUnderThePictureAndCloses) {
     font.Put(c, SpriteSetWriter::IndexBitmap(c, 4, 6), 2);
   }
   MenuFont = font.data();
-  const MovieEvent script[] = {{0, 'V', 0}, {0, 'W', 0}, {0, 'U', 16}, {2, 'Y', 0},
-                               {-1, 0, kMovieScriptEnd}};
+  const MovieEvent script[] = {
+      {0, 'V', 0}, {0, 'W', 0}, {0, 'U', 16}, {2, 'Y', 0}, {-1, 0, kMovieScriptEnd}};
   const FlicPicture picture = Drawn(320, 200, 1);
   Palette palette = CodedPalette(1);
   std::fill(palette.end() - 3, palette.end(), 63);  // entry 255 white: the text's colour
@@ -378,9 +399,9 @@ TEST_F(FilmPlayer, TheStripOpensShowsItsTextUnderThePictureAndCloses) {
                                    [](uint8_t p) { return p != 0; });
     EXPECT_EQ(inked, c.inked);
     const Raw& last = shown[2].pixels;
-    EXPECT_TRUE(std::all_of(last.begin() + kStripStart, last.begin() + kStripEnd,
-                            [](uint8_t p) { return p == 0; }))
-        << "closing clears the strip";
+    EXPECT_TRUE(std::all_of(last.begin() + kStripStart, last.begin() + kStripEnd, [](uint8_t p) {
+      return p == 0;
+    })) << "closing clears the strip";
     EXPECT_EQ(SubtitleStripOn, 0);
     EXPECT_EQ(SubtitleText, nullptr);
     EXPECT_TRUE(screen_.target.GuardsIntact());
@@ -402,12 +423,15 @@ TEST_F(FilmPlayer, KeysAndClicksSkipOnlyASkippableFilmEscapeAndTheCloseBoxEndEit
   const Case cases[] = {
       {"a key skips the intro at once", 1, [] { LastKeyScan = 57; }, {42, 84, 100}},
       {"a click skips the intro at once", 1, [] { PointerButtons.leftLatch = 1; }, {42, 84, 100}},
-      {"a key leaves the cut scene playing", 0, [] { LastKeyScan = 57; },
-       {42, 84, 125, 168, 209}},
-      {"a click leaves the cut scene playing", 0, [] { PointerButtons.rightLatch = 1; },
+      {"a key leaves the cut scene playing", 0, [] { LastKeyScan = 57; }, {42, 84, 125, 168, 209}},
+      {"a click leaves the cut scene playing",
+       0,
+       [] { PointerButtons.rightLatch = 1; },
        {42, 84, 125, 168, 209}},
       {"Escape ends the cut scene after its frame", 0, [] { LastKeyScan = 1; }, {42, 84, 125}},
-      {"the close box ends the cut scene at once", 0, [] { WindowCloseRequested = 1; },
+      {"the close box ends the cut scene at once",
+       0,
+       [] { WindowCloseRequested = 1; },
        {42, 84, 100}},
   };
   for (const Case& c : cases) {
@@ -437,8 +461,8 @@ TEST_F(FilmPlayer, DamagedFilmsStopCleanlyWithOneLineAndTheScreenGoesOn) {
     return film;
   };
   auto chunk = [](uint32_t size, uint16_t type, Raw data) {
-    Raw body = {uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), uint8_t(size >> 24),
-                  uint8_t(type), uint8_t(type >> 8)};
+    Raw body = {uint8_t(size),       uint8_t(size >> 8), uint8_t(size >> 16),
+                uint8_t(size >> 24), uint8_t(type),      uint8_t(type >> 8)};
     body.insert(body.end(), data.begin(), data.end());
     return body;
   };
@@ -453,19 +477,19 @@ TEST_F(FilmPlayer, DamagedFilmsStopCleanlyWithOneLineAndTheScreenGoesOn) {
     const char* logged;  // null: nothing at warning level or above
   };
   const Case cases[] = {
-      {"cut in the third frame",
-       Raw(whole.begin(), whole.end() - std::ptrdiff_t(frameBytes) - 10), 2,
-       "past the file's end"},
+      {"cut in the third frame", Raw(whole.begin(), whole.end() - std::ptrdiff_t(frameBytes) - 10),
+       2, "past the file's end"},
       {"a frame larger than any frame body", hugeFrame, 1, "size is out of range"},
       {"a chunk larger than its frame",
        valid(1).RawFrame(0xF1FA, 1, chunk(1000, 15, {0, 1, 2})).Frame({}).Bytes(), 2,
        "does not fit its frame"},
-      {"a chunk smaller than its header", valid(1).RawFrame(0xF1FA, 1, chunk(3, 15, {})).Frame({}).Bytes(),
-       2, "does not fit its frame"},
+      {"a chunk smaller than its header",
+       valid(1).RawFrame(0xF1FA, 1, chunk(3, 15, {})).Frame({}).Bytes(), 2,
+       "does not fit its frame"},
       {"more chunks than the frame holds",
        valid(1).RawFrame(0xF1FA, 3, chunk(6, 13, {})).Frame({}).Bytes(), 2, "past the frame"},
-      {"a byte run past the row's end",
-       valid(1).Frame({{15, {0, 100, 7}}}).Frame({}).Bytes(), 2, "outside the picture"},
+      {"a byte run past the row's end", valid(1).Frame({{15, {0, 100, 7}}}).Frame({}).Bytes(), 2,
+       "outside the picture"},
       {"a word delta below the picture",
        valid(1).Frame({{7, {1, 0, 0xF0, 0xFF, 1, 0, 0, 1, 5, 5}}}).Frame({}).Bytes(), 2,
        "outside the picture"},
@@ -480,13 +504,9 @@ TEST_F(FilmPlayer, DamagedFilmsStopCleanlyWithOneLineAndTheScreenGoesOn) {
       {"a picture wider than 320", FlicWriter(400, 4).Frame({}).Frame({}).Bytes(), 0,
        "larger than the 320 x 200 frame"},
       {"a header cut short", Raw{1, 2, 3, 4, 5}, 0, "header is cut short"},
-      {"frames of another type are passed over", valid(1)
-                                                     .RawFrame(0x1234, 0, {9, 9})
-                                                     .RawFrame(0x1234, 0, {})
-                                                     .Frame({})
-                                                     .Frame({})
-                                                     .Bytes(),
-       4, "ERROR UNKNOWN FRAME TYPE"},
+      {"frames of another type are passed over",
+       valid(1).RawFrame(0x1234, 0, {9, 9}).RawFrame(0x1234, 0, {}).Frame({}).Frame({}).Bytes(), 4,
+       "ERROR UNKNOWN FRAME TYPE"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

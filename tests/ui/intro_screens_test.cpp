@@ -219,7 +219,10 @@ TEST_F(IntroScreens, ACutScenePlaysOnceAfterTheLevelsThatHaveOne) {
     std::vector<Seen> seen;
   };
   const Case cases[] = {
-      {"bonus level 30 played: the scene of the level it branches off, 4", 30, false, 8,
+      {"bonus level 30 played: the scene of the level it branches off, 4",
+       30,
+       false,
+       8,
        {{"cut1", 1, 1}}},
       {"level 4 won: seen already", 4, true, 8, {}},
       {"level 8 lost", 8, false, 8, {}},
@@ -245,6 +248,20 @@ TEST_F(IntroScreens, ACutScenePlaysOnceAfterTheLevelsThatHaveOne) {
     EXPECT_EQ(SubtitlesEnabled, 0);
   }
   EXPECT_TRUE(screen_.target.GuardsIntact());
+}
+
+TEST_F(IntroScreens, TheFrontEndAfterAWonLevelFourPlaysItsCutSceneBeforeTheLevelMap) {
+  ScopedHook<int(MenuButton*)> map(MenuHooks.levelSelectScreen, [&](MenuButton*) {
+    seen_.push_back({"map", ScreenMode, SubtitlesEnabled});
+    FrontEndDone = 1;
+    return 1;
+  });
+  FrontEndStep = 4;
+  MainMenuFirstVisit = 0;
+  CurrentLevelNumber = 4;
+  LocalPlayerRecord().dw_w_b_0_2BDE_11230.byte[2] = 0x02;
+  MenusAndIntros(false);
+  EXPECT_EQ(seen_, (std::vector<Seen>{{"cut1", 1, 1}, {"map", 8, 0}}));
 }
 
 TEST_F(IntroScreens, NoCutSceneBeforeTheFirstMenuInAMatchOrUnderSpokenSubtitles) {

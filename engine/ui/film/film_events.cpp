@@ -18,7 +18,7 @@ const char* SubtitleText = nullptr;
 uint8_t SubtitleColour = 0;
 
 MovieSoundCalls PlatformMovieSound() {
-  return {StartMusic,     StopMusic,        LoadMusicBank, LoadSoundBank,
+  return {StartMusic,     StopMusic,        LoadMusicBank,    LoadSoundBank,
           StopAllSamples, PlaySample_8F100, RampSampleVolume, StopSound};
 }
 MovieSoundCalls MovieSound = PlatformMovieSound();

@@ -161,8 +161,8 @@ void DecodeMovieFrame() {
       DecodeMovieFrame();
     }
   } else if (MovieState.frameType == kNormalFrame && MovieState.chunkCount > 0) {
-    const FilmFrameResult result = DecodeFilmChunks(MovieState.body, MovieState.chunkCount,
-                                                    MovieState.canvas, FilmPalette);
+    const FilmFrameResult result =
+        DecodeFilmChunks(MovieState.body, MovieState.chunkCount, MovieState.canvas, FilmPalette);
     paletteFrame = result.paletteChanged;
     if (result.damage != nullptr) {
       StopDamagedFilm(result.damage);
