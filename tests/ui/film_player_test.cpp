@@ -356,6 +356,14 @@ TEST_F(FilmPlayer, ScriptCommandsRunAtTheirFramesAndSamplesOnlyWithDigitalSound)
     Play(film.Bytes(), 1, script);
     EXPECT_EQ(calls, c.expected) << "the record of frame 1 after frame 3 never runs";
   }
+
+  // An argument of -1 ends the script there, whatever follows at the same frame.
+  const MovieEvent ended[] = {{0, 'S', 1}, {0, 'D', kMovieScriptEnd}, {0, 'S', 5}, {1, 'S', 6}};
+  FrontEndData.digitalSound = 1;
+  calls.clear();
+  presents_.clear();
+  Play(film.Bytes(), 1, ended);
+  EXPECT_EQ(calls, (std::vector<std::string>{"0:sample 1 127 64 100 0 2"}));
 }
 
 TEST_F(FilmPlayer, TheStripOpensShowsItsTextUnderThePictureAndCloses) {
