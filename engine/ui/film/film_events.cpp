@@ -2,6 +2,7 @@
 #include "engine/ui/film/film_events.h"
 
 #include <cstring>
+#include <utility>
 
 #include "engine/platform/platform.h"
 #include "engine/shell/core/game_options.h"

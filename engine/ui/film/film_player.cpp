@@ -4,7 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -142,14 +142,13 @@ void ApplyFilmPalette() {
   RefreshSubtitleColour();
 }
 
+// While the strip shows, the frame is presented from row 31 so that the strip comes into view.
 void PresentFilmFrame() {
+  std::optional<ScopedDrawTarget> shifted;
   if (SubtitleShiftOn != 0 && SubtitleStripFits()) {
-    ScopedDrawTarget shifted(ScreenBuffer + kSubtitleShiftBytes,
-                             ScreenTargetBytes() - kSubtitleShiftBytes);
-    PaceAndPresentFrame(kFilmFpsLimit);
-  } else {
-    PaceAndPresentFrame(kFilmFpsLimit);
+    shifted.emplace(ScreenBuffer + kSubtitleShiftBytes, ScreenTargetBytes() - kSubtitleShiftBytes);
   }
+  PaceAndPresentFrame(kFilmFpsLimit);
 }
 
 // Decodes the frame read last (a prefix frame stands aside for the one after it), paces and

@@ -3,7 +3,6 @@
 #include "engine/ui/menus/intro_screens.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
