@@ -143,7 +143,10 @@ void RunMovieEvent(char letter, int32_t argument) {
       return;
     case 'K':
     case 'W':
-      return SubtitleStripOn != 0 ? ClearStrip() : void();
+      if (SubtitleStripOn != 0) {
+        ClearStrip();
+      }
+      return;
     case 'L':
     case 'l':
     case 'M':
