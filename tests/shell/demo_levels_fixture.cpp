@@ -25,10 +25,9 @@ constexpr uint32_t kAiSeed = 1;
 // under the sanitizers.
 constexpr const char* kTreeVariable = "VELKOR_TEST_DEMO_LEVELS_TREE";
 
-// The services the levels still reach before their owners build them: the front end's
-// cut-scene, the texture animation and the sprite shapes of things made during play.
-const std::set<std::string> kPendingServices = {"AnimateTmaps", "PlayLevelCutScene",
-                                                "ThingAnimationShapeOf"};
+// The services the levels still reach before their owners build them: the texture animation
+// and the sprite shapes of things made during play.
+const std::set<std::string> kPendingServices = {"AnimateTmaps", "ThingAnimationShapeOf"};
 
 }  // namespace
 

@@ -26,6 +26,10 @@ const std::map<int, std::string>& NamedTexts() {
     std::map<int, std::string> named = {
         {2, "Leave this level?"},
         {14, "Help is on"},
+        // The subtitles of the demo films, in capitals: their font has no small letters.
+        {16, "LONG AGO THE ISLANDS WERE ONE LAND"},
+        {17, "NOW WIZARDS RULE EACH SHORE"},
+        {266, "THE CASTLE STANDS. THE ORBS ARE YOURS."},
         {159, "A new spell"},
         {283, "Build a castle first"},
         // The help pages a played demo level shows.

@@ -8,6 +8,7 @@
 
 #include "engine/ui/menus/menu_picture_sets.h"
 #include "tests/support/demo_canvas.h"
+#include "tests/support/demo_films.h"
 #include "tests/support/demo_font.h"
 #include "tests/support/demo_palette.h"
 #include "tests/support/menu_screen_file_writer.h"
@@ -402,5 +403,6 @@ std::vector<uint8_t> DemoMenuScreenFile() {
   file.Place(P::kLevelMapPiece.offset, piece);
   file.Fit(P::kMirrorFramePicture.offset, P::kMirrorFramePicture.length, MirrorFrame());
   file.PadTo(P::kMapSecondFontTab.offset + P::kMapSecondFontTab.length);
+  PlaceDemoIntroPieces(file);
   return file.bytes();
 }

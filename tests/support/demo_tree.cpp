@@ -12,6 +12,7 @@
 #include "tests/support/building_params_writer.h"
 #include "tests/support/config_dat_writer.h"
 #include "tests/support/config_file_builder.h"
+#include "tests/support/demo_films.h"
 #include "tests/support/demo_font.h"
 #include "tests/support/demo_language.h"
 #include "tests/support/demo_levels.h"
@@ -198,6 +199,12 @@ void AddMenuScreens(TreeBuilder& tree) {
   tree.Plain("CD_Files/DATA/SCREENS/HSCREEN0.DAT", DemoMenuScreenFile());
 }
 
+void AddFilms(TreeBuilder& tree) {
+  for (const DemoFilm& film : DemoFilms()) {
+    tree.Plain("CD_Files/" + film.path, film.bytes);
+  }
+}
+
 void AddLanguage(TreeBuilder& tree) { tree.Plain("CD_Files/LANGUAGE/L0.TXT", DemoLanguageFile()); }
 
 void AddGameFolder(TreeBuilder& tree) {
@@ -320,6 +327,7 @@ DemoTreeContent BuildDemoTree() {
   AddPalettesAndTables(tree);
   AddTitles(tree);
   AddMenuScreens(tree);
+  AddFilms(tree);
   AddTextures(tree);
   AddTmaps(tree);
   AddLevels(tree);

@@ -5,11 +5,12 @@
 #include <vector>
 
 #include "engine/net/net.h"
+#include "engine/shell/core/floor_hook.h"
 #include "engine/shell/core/floor_services.h"
 #include "engine/shell/core/game_state.h"
-#include "engine/shell/core/pending.h"
 #include "engine/shell/core/process_state.h"
 #include "engine/ui/frontend/config_dat.h"
+#include "engine/ui/menus/intro_screens.h"
 #include "engine/ui/menus/menus.h"
 #include "engine/ui/ui.h"
 #include "tests/support/config_dat_writer.h"
@@ -52,11 +53,11 @@ class FrontEnd : public MenuPictureTest {
   std::vector<Visit> visits_;
   int optionReads_ = 0;
   ScopedHook<void()> language_{UiServices.chooseLanguage, [this] { ++optionReads_; }};
-  ScopedPendingFake<&IntroScreen> intro_{[this](int variant) {
-    EXPECT_EQ(variant, 0);
-    visits_.push_back({"intro", FrontEndStep, ScreenMode});
-    EnterMenuScreenMode();
-  }};
+  ScopedHook<void(int)> intro_{IntroHooks.introScreen, [this](int variant) {
+                                 EXPECT_EQ(variant, 0);
+                                 visits_.push_back({"intro", FrontEndStep, ScreenMode});
+                                 EnterMenuScreenMode();
+                               }};
   // The main menu's first frame ends the front end.
   ScopedHook<void()> menuInput_{MenuHooks.readMenuInput, [this] {
                                   visits_.push_back({"menu", FrontEndStep, ScreenMode});

@@ -6,10 +6,11 @@
 
 #include "engine/platform/platform.h"
 #include "engine/shell/core/command_line_options.h"
+#include "engine/shell/core/floor_hook.h"
 #include "engine/shell/core/game_options.h"
 #include "engine/shell/core/game_state.h"
-#include "engine/shell/core/pending.h"
 #include "engine/ui/frontend/config_dat.h"
+#include "engine/ui/menus/intro_screens.h"
 #include "engine/ui/menus/menus.h"
 #include "engine/ui/ui.h"
 #include "tests/support/sprite_set_writer.h"
@@ -131,7 +132,7 @@ TEST_F(MainMenu, TheMenuFollowsAMapLeftWithoutALevelAndMultiplayerSkipsTheMap) {
 TEST_F(MainMenu, IdleForAMinuteReplaysTheIntroFilmsInTurnAndF1TogglesHelp) {
   std::vector<int> replays;
   std::vector<uint32_t> times;
-  ScopedPendingFake<&ReplayIntroPart> replay([&](int variant) {
+  ScopedHook<void(int)> replay(IntroHooks.replayIntroPart, [&](int variant) {
     replays.push_back(variant);
     times.push_back(MenuTime());
     FrontEndDone = replays.size() == 2;

@@ -137,8 +137,12 @@ void LoadConfigAndLanguage() {
   } else {
     ChooseLanguage();
   }
-  SubtitlesEnabled = (LanguageNumber() == 2 && FrontEndData.digitalSound != 0) ? 0 : 1;
+  SubtitlesEnabled = SubtitlesForLanguage();
   FrontEndStep = 1;
+}
+
+uint8_t SubtitlesForLanguage() {
+  return (LanguageNumber() == 2 && FrontEndData.digitalSound != 0) ? 0 : 1;
 }
 
 bool WriteConfigRecord() {

@@ -13,6 +13,9 @@ using ConfigDatRecord = std::array<uint8_t, kConfigDatBytes>;
 
 // 1 unless the language is 2 and digital sound is available: the films then speak instead.
 extern uint8_t SubtitlesEnabled;
+// What SubtitlesEnabled starts a film with: 0 in language 2 with digital sound (whose films
+// are spoken in it), else 1.
+uint8_t SubtitlesForLanguage();
 
 // The language number: the low byte of the stored language word.
 uint8_t LanguageNumber();

@@ -50,12 +50,6 @@ void ReplaceMenuModeBlock(std::size_t secondEyeOffset) {
 
 SpriteSetEntry* PointerSet() { return SpriteSetTableEntry(kMenuSpriteList); }
 
-const SpriteDescriptor& FirstPointerSprite() {
-  static constexpr SpriteDescriptor kNone{};
-  SpriteDescriptor** descriptors = PointerSet()->descriptors;
-  return descriptors != nullptr && *descriptors != nullptr ? (*descriptors)[0] : kNone;
-}
-
 void FillScreenWithBlack(std::size_t bytes) {
   if (ScreenBuffer != nullptr) {
     const std::size_t held = std::size_t{ScreenWidth} * ScreenHeight;
@@ -125,6 +119,12 @@ void RunFrontEndStep() {
 }
 
 }  // namespace
+
+const SpriteDescriptor& FirstPointerSprite() {
+  static constexpr SpriteDescriptor kNone{};
+  SpriteDescriptor** descriptors = PointerSet()->descriptors;
+  return descriptors != nullptr && *descriptors != nullptr ? (*descriptors)[0] : kNone;
+}
 
 void CentreMenuPointer() {
   if ((ScreenMode & 1) != 0) {

@@ -1,6 +1,8 @@
 #pragma once
 // What the front end's screens share beyond menus.h.
 
+struct SpriteDescriptor;
+
 // The version the main menu shows and the start-up banner prints.
 inline constexpr const char* kVersionText = "0.9.15.1-beta-stable";
 
@@ -10,3 +12,5 @@ void CentreMenuPointer();
 // Presents the finished menu frame at the menu frame rate: the 320 x 200 way out, or the
 // 640 x 480 one with the network messages.
 void PresentMenuFrame();
+// Sprite 0 of the pointer set (an empty sprite before the set is loaded).
+const SpriteDescriptor& FirstPointerSprite();

@@ -114,18 +114,6 @@ void CloseScreenFile() {
   }
 }
 
-// Makes `descriptors` drawable from a TAB and DAT as the sprite-set builder does.
-void BuildDescriptors(Bytes& tab, Bytes& dat, SpriteDescriptor* descriptors) {
-  uint8_t* tabBegin = tab.data();
-  uint8_t* tabEnd = tab.data() + tab.size();
-  uint8_t* datBase = dat.empty() ? nullptr : dat.data();
-  SpriteDescriptor* array = descriptors;
-  const std::size_t datBytes = dat.size();
-  SpriteSetEntry list[2] = {{&tabBegin, &tabEnd, &datBase, &array, &datBytes, kMenuSpriteCapacity},
-                            {&SpriteListEnd, nullptr, nullptr, nullptr, nullptr, 0}};
-  sub_6EB90(list);
-}
-
 void ClearScreen() {
   const bool lowRes = (ScreenMode & 1) != 0;
   const std::size_t bytes = lowRes ? 64000 : 307200;
@@ -161,8 +149,8 @@ void KeepWizardName(Bytes& picture) {
 }
 
 void BuildSpritesAndFont() {
-  BuildDescriptors(Pieces.spriteTab, Pieces.spriteDat, SpriteStore);
-  BuildDescriptors(Pieces.fontTab, Pieces.fontDat, FontStore);
+  BuildMenuDescriptors(Pieces.spriteTab, Pieces.spriteDat, SpriteStore);
+  BuildMenuDescriptors(Pieces.fontTab, Pieces.fontDat, FontStore);
   MenuSprites = SpriteStore;
   MenuFont = FontStore;
 }
@@ -218,7 +206,7 @@ void LoadLevelMapPieces(const char* path) {
   MirrorFramePicture = Pieces.mirrorFrame.data();
   MirrorFramePictureBytes = Pieces.mirrorFrame.size();
   BuildSpritesAndFont();
-  BuildDescriptors(Pieces.secondFontTab, Pieces.secondFontDat, SecondFontStore);
+  BuildMenuDescriptors(Pieces.secondFontTab, Pieces.secondFontDat, SecondFontStore);
   MenuSecondFont = SecondFontStore;
   // kept: the map's font is listed one entry late, its glyph of c at entry c + 1.
   MenuFont = FontStore + 1;
@@ -260,6 +248,17 @@ void PatchExtendedFonts(uint8_t screen) {
 }
 
 }  // namespace
+
+void BuildMenuDescriptors(Bytes& tab, Bytes& dat, SpriteDescriptor* descriptors) {
+  uint8_t* tabBegin = tab.data();
+  uint8_t* tabEnd = tab.data() + tab.size();
+  uint8_t* datBase = dat.empty() ? nullptr : dat.data();
+  SpriteDescriptor* array = descriptors;
+  const std::size_t datBytes = dat.size();
+  SpriteSetEntry list[2] = {{&tabBegin, &tabEnd, &datBase, &array, &datBytes, kMenuSpriteCapacity},
+                            {&SpriteListEnd, nullptr, nullptr, nullptr, nullptr, 0}};
+  sub_6EB90(list);
+}
 
 uint8_t* MenuPicture = nullptr;
 std::size_t MenuPictureBytes = 0;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/ui/draw/menu_screen.h"
 #include "engine/ui/draw/sprite_sets.h"
@@ -70,6 +71,10 @@ extern uint16_t MenuScreenSprites[5];
 // The running offset of the cached reader: the end of the last piece read.
 extern uint32_t MenuScreenRunningOffset;
 
+// Makes `descriptors` (kMenuSpriteCapacity of them) drawable from a TAB and DAT as the
+// sprite-set builder does (sizes doubled in the 320 x 200 mode).
+void BuildMenuDescriptors(std::vector<uint8_t>& tab, std::vector<uint8_t>& dat,
+                          SpriteDescriptor* descriptors);
 // Closes the cached screen file, forgets the loaded pieces and empties the menu sprites and
 // fonts (the front end starts every call from here).
 void ForgetMenuPictureSet();

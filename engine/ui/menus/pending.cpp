@@ -8,7 +8,3 @@ VELKOR_PENDING int ChooseControlMode(MenuButton& button) {
   VELKOR_PENDING_BODY(ChooseControlMode, button);
   return 0;
 }
-VELKOR_PENDING void IntroScreen(int variant) { VELKOR_PENDING_BODY(IntroScreen, variant); }
-VELKOR_PENDING void LogoScreen() { VELKOR_PENDING_BODY(LogoScreen); }
-VELKOR_PENDING void PlayLevelCutScene() { VELKOR_PENDING_BODY(PlayLevelCutScene); }
-VELKOR_PENDING void ReplayIntroPart(int variant) { VELKOR_PENDING_BODY(ReplayIntroPart, variant); }
