@@ -24,7 +24,8 @@ namespace {
 
 const SpriteDescriptor& LoadedSprite(int set, int index) {
   static constexpr SpriteDescriptor kNone{};
-  const SpriteDescriptor* sprites = *SpriteSetTable[set].descriptors;
+  SpriteDescriptor** descriptors = SpriteSetTable[set].descriptors;
+  const SpriteDescriptor* sprites = descriptors != nullptr ? *descriptors : nullptr;
   return sprites != nullptr ? sprites[index] : kNone;
 }
 

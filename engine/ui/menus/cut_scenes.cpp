@@ -61,7 +61,7 @@ void PlayCutScene(int index) {
   if (SubtitlesEnabled != 0) {
     SubtitleText = nullptr;
   }
-  SetPointerSprite(FirstPointerSprite());
+  SetFirstPointerSprite();
   ClearFilmScreen();
   const uint16_t entryMode = ScreenMode;
   if (ScreenMode != 1) {

@@ -120,12 +120,6 @@ void RunFrontEndStep() {
 
 }  // namespace
 
-const SpriteDescriptor& FirstPointerSprite() {
-  static constexpr SpriteDescriptor kNone{};
-  SpriteDescriptor** descriptors = PointerSet()->descriptors;
-  return descriptors != nullptr && *descriptors != nullptr ? (*descriptors)[0] : kNone;
-}
-
 void CentreMenuPointer() {
   if ((ScreenMode & 1) != 0) {
     WarpPointer(320, 240);
@@ -182,7 +176,7 @@ int EnterMenuScreenMode() {
       AllocMenuBuffers();
     }
   }
-  SetPointerSprite(FirstPointerSprite());
+  SetFirstPointerSprite();
   return 0;
 }
 
@@ -203,7 +197,7 @@ void LeaveMenuScreenMode() {
   SetPalette(GamePalette);
   FillScreenWithBlack(320 * 200);
   AllocMenuBuffers();
-  SetPointerSprite(FirstPointerSprite());
+  SetFirstPointerSprite();
 }
 
 // The banner goes to the terminal the program was started from.

@@ -12,5 +12,3 @@ void CentreMenuPointer();
 // Presents the finished menu frame at the menu frame rate: the 320 x 200 way out, or the
 // 640 x 480 one with the network messages.
 void PresentMenuFrame();
-// Sprite 0 of the pointer set (an empty sprite before the set is loaded).
-const SpriteDescriptor& FirstPointerSprite();

@@ -113,7 +113,7 @@ void IntroScreen(int variant) {
   }
   ClearSubtitleState();
   SubtitlesEnabled = SubtitlesForLanguage();
-  SetPointerSprite(FirstPointerSprite());
+  SetFirstPointerSprite();
   PlayIntroFilms(variant);
   CloseFilmScreen();
   FrontEndStep = 4;
@@ -153,7 +153,7 @@ void ReplayIntroPart(int variant) {
   if (IntroHooks.replayIntroPart.IsSet()) {
     return IntroHooks.replayIntroPart(variant);
   }
-  SetPointerSprite(FirstPointerSprite());
+  SetFirstPointerSprite();
   ClearFilmScreen();
   if (ScreenMode != 1) {
     LeaveMenuScreenMode();
