@@ -7,11 +7,6 @@ VELKOR_PENDING int32_t ReadTmapFromMeta(uint16_t tmap, uint8_t* out, uint32_t ca
   return -1;
 }
 
-VELKOR_PENDING ThingAnimationShape ThingAnimationShapeOf(uint16_t animation) {
-  VELKOR_PENDING_BODY(ThingAnimationShapeOf, animation);
-  return {};
-}
-
 // The reworked renderer's world pass draws nothing yet: a frame shows what the view held before.
 #include "engine/render/game_render.h"
 template <>
@@ -23,5 +18,3 @@ VELKOR_PENDING bool MakeTmapsMeta(const std::string& folder, const std::string& 
   VELKOR_PENDING_BODY(MakeTmapsMeta, folder, outputPath);
   return false;
 }
-
-VELKOR_PENDING void AnimateTmaps() { VELKOR_PENDING_BODY(AnimateTmaps); }

@@ -87,3 +87,6 @@ bool MakeTmapsMeta(const std::string& folder, const std::string& outputPath);
 extern uint8_t LevelTmapMarks[504];
 // Advances every animated texture whose step is due (once per frame unless paused).
 void AnimateTmaps();
+// Every animated tmap of tmap's group runs to its last frame (fast forward) or restarts
+// blank at its first (creature behaviours, through RenderServices).
+void ResetTmapAnimation(uint16_t tmap, bool fastForward);
