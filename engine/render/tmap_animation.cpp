@@ -35,8 +35,12 @@ class ChainReader {
  public:
   ChainReader(std::span<const uint8_t> bytes, uint64_t at) : bytes_(bytes), at_(at) {}
   bool Has(uint64_t count) const { return at_ <= bytes_.size() && count <= bytes_.size() - at_; }
-  bool Byte(uint8_t& value) { return Take(1, [&](const uint8_t* p) { value = p[0]; }); }
-  bool Word(uint16_t& value) { return Take(2, [&](const uint8_t* p) { value = Read16(p); }); }
+  bool Byte(uint8_t& value) {
+    return Take(1, [&](const uint8_t* p) { value = p[0]; });
+  }
+  bool Word(uint16_t& value) {
+    return Take(2, [&](const uint8_t* p) { value = Read16(p); });
+  }
   // `count` bytes in place, passed over.
   const uint8_t* Span(uint64_t count) {
     const uint8_t* start = nullptr;
@@ -225,10 +229,9 @@ void RestartAfterDamage(TmapAnimRecord& record) {
 
 // The size records and the frame chunk at the record's current offset; false on damage.
 bool DecodeNextFrame(std::span<uint8_t> tmap, TmapAnimRecord& record) {
-  TmapFrameDecoder decoder{tmap, record.pixelOffset, uint64_t{record.width} * record.height,
-                           record.width, 0, 0};
-  if (decoder.pixelOffset > tmap.size() ||
-      decoder.pixelCount > tmap.size() - decoder.pixelOffset) {
+  TmapFrameDecoder decoder{
+      tmap, record.pixelOffset, uint64_t{record.width} * record.height, record.width, 0, 0};
+  if (decoder.pixelOffset > tmap.size() || decoder.pixelCount > tmap.size() - decoder.pixelOffset) {
     return false;
   }
   ChainReader in(tmap, uint64_t{record.pixelOffset} + record.currentOffset);
@@ -242,8 +245,8 @@ bool DecodeNextFrame(std::span<uint8_t> tmap, TmapAnimRecord& record) {
       break;
     }
     // Left to the implementer in the original: any other record leaves no position to go on.
-    const uint8_t* size = type == kSizeRecord ? in.Span(kSizeRecordBytes - kChunkHeaderBytes)
-                                              : nullptr;
+    const uint8_t* size =
+        type == kSizeRecord ? in.Span(kSizeRecordBytes - kChunkHeaderBytes) : nullptr;
     if (!size) {
       return false;
     }
@@ -380,7 +383,8 @@ void ResetTmapAnimation(TmapCache& cache, uint16_t tmap, bool fastForward) {
       continue;
     }
     if (fastForward) {
-      while (static_cast<int16_t>(record->frameNumber) <= static_cast<int16_t>(record->frameCount)) {
+      while (static_cast<int16_t>(record->frameNumber) <=
+             static_cast<int16_t>(record->frameCount)) {
         StepTmapAnimation(cache, *record);
       }
       continue;
@@ -389,8 +393,7 @@ void ResetTmapAnimation(TmapCache& cache, uint16_t tmap, bool fastForward) {
     const std::size_t pixels = std::min<std::size_t>(
         std::size_t{record->width} * record->height,
         bytes.size() > record->pixelOffset ? bytes.size() - record->pixelOffset : 0);
-    std::memset(bytes.data() + std::min<std::size_t>(record->pixelOffset, bytes.size()), 0,
-                pixels);
+    std::memset(bytes.data() + std::min<std::size_t>(record->pixelOffset, bytes.size()), 0, pixels);
     record->currentOffset = record->firstOffset;
     record->frameNumber = 1;
   }

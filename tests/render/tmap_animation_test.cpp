@@ -85,8 +85,8 @@ struct DecodedFrame {
 DecodedFrame DecodeOne(const TmapImage& image, uint32_t height) {
   Bytes bytes = TmapBytes(image);
   const std::size_t pixelCount = std::size_t{image.width} * image.height;
-  TmapFrameDecoder decoder{bytes, kTmapHeaderBytes, pixelCount, image.width, height,
-                           kTmapHeaderBytes + pixelCount + 6 + 6};
+  TmapFrameDecoder decoder{bytes,       kTmapHeaderBytes, pixelCount,
+                           image.width, height,           kTmapHeaderBytes + pixelCount + 6 + 6};
   DecodedFrame result;
   result.ok = DecodeTmapFrame(decoder);
   result.pixels.assign(bytes.begin() + kTmapHeaderBytes,
@@ -115,13 +115,14 @@ TEST(TmapFrameDecoderTest, SubChunksDecodeOverThePixels) {
        256,
        1,
        1,
-       {FlcSubChunk(kByteRun, [] {
-         Bytes data{1, 0};
-         for (int i = 0; i < 256; ++i) {
-           data.push_back(static_cast<uint8_t>(255 - i));
-         }
-         return data;
-       }())},
+       {FlcSubChunk(kByteRun,
+                    [] {
+                      Bytes data{1, 0};
+                      for (int i = 0; i < 256; ++i) {
+                        data.push_back(static_cast<uint8_t>(255 - i));
+                      }
+                      return data;
+                    }())},
        [](Pixels& p) {
          for (int i = 0; i < 256; ++i) {
            p[i] = static_cast<uint8_t>(255 - i);
@@ -137,8 +138,14 @@ TEST(TmapFrameDecoderTest, SubChunksDecodeOverThePixels) {
        kW,
        4,
        0,  // DELTA_FLC does not read the height
-       {FlcSubChunk(kDeltaFlc, Cat({Word(2), Word(0xFFFE), Word(0x8000 | 0x77), Word(2),
-                                    {0, 1, 0xA1, 0xA2}, {2, 0xFF}, Word(0xB2B1), Word(1),
+       {FlcSubChunk(kDeltaFlc, Cat({Word(2),
+                                    Word(0xFFFE),
+                                    Word(0x8000 | 0x77),
+                                    Word(2),
+                                    {0, 1, 0xA1, 0xA2},
+                                    {2, 0xFF},
+                                    Word(0xB2B1),
+                                    Word(1),
                                     {2, 1, 0xC1, 0xC2}}))},
        [](Pixels& p) {
          // Line 2: the last pixel, a copied word at 0, the word B1 B2 once at 4 (skip 2);
@@ -198,16 +205,18 @@ TEST(TmapFrameDecoderTest, DamagedFramesStopInsideTheTmap) {
   const uint16_t w = 4;
   const uint16_t h = 3;
   const std::vector<Case> cases = {
-      {"sub-chunk size past the block",
-       FlcFrame({FlcSubChunk(kPalette, {1, 2}, 0x00FFFFFF)})},
+      {"sub-chunk size past the block", FlcFrame({FlcSubChunk(kPalette, {1, 2}, 0x00FFFFFF)})},
       {"sub-chunk size 0", FlcFrame({Cat({Word(0), Word(0), Word(kPalette)})})},
-      {"line skip past the height", FlcFrame({FlcSubChunk(kDeltaFlc, Cat({Word(1), Word(0xFFFC)}))})},
+      {"line skip past the height",
+       FlcFrame({FlcSubChunk(kDeltaFlc, Cat({Word(1), Word(0xFFFC)}))})},
       {"packet past the width",
        FlcFrame({FlcSubChunk(kDeltaFlc, Cat({Word(1), Word(1), {2, 2, 1, 2, 3, 4}}))})},
-      {"repeat past the width", FlcFrame({FlcSubChunk(kDeltaFlc, Cat({Word(1), Word(1), {0, 0}, Word(7)}))})},
+      {"repeat past the width",
+       FlcFrame({FlcSubChunk(kDeltaFlc, Cat({Word(1), Word(1), {0, 0}, Word(7)}))})},
       {"run past the line", FlcFrame({FlcSubChunk(kByteRun, {1, 9, 7})})},
       {"literal past the chain's end", FlcFrame({FlcSubChunk(kByteRun, {1, 0xFC, 1})})},
-      {"more sub-chunks than the chain holds", Cat({Word(0), Word(0), Word(0xF1FA), Word(40), Bytes(8, 0)})},
+      {"more sub-chunks than the chain holds",
+       Cat({Word(0), Word(0), Word(0xF1FA), Word(40), Bytes(8, 0)})},
       {"delta lines past the chain's end", FlcFrame({FlcSubChunk(kDeltaFlc, Word(200))})},
   };
   for (const Case& c : cases) {
@@ -262,7 +271,8 @@ class TmapAnimationTest : public ::testing::Test {
 
   Pixels PixelsOf(uint16_t tmap) const {
     const uint8_t* data = cache->Data(tmap);
-    const std::size_t count = static_cast<std::size_t>(data[2] | data[3] << 8) * (data[4] | data[5] << 8);
+    const std::size_t count =
+        static_cast<std::size_t>(data[2] | data[3] << 8) * (data[4] | data[5] << 8);
     return Pixels(data + kTmapHeaderBytes, data + kTmapHeaderBytes + count);
   }
   void Draw(uint16_t tmap) { cache->Data(tmap)[0] |= kDue; }
@@ -375,7 +385,8 @@ TEST_F(TmapAnimationTest, DamagedFramesRestartTheChainAtTheNextStep) {
   const std::vector<std::pair<const char*, Bytes>> damage = {
       {"packet past the width",
        FlcFrame({FlcSubChunk(kDeltaFlc, Cat({Word(1), Word(1), {2, 2, 1, 2, 3, 4}}))})},
-      {"line skip past the height", FlcFrame({FlcSubChunk(kDeltaFlc, Cat({Word(1), Word(0xFFF0)}))})},
+      {"line skip past the height",
+       FlcFrame({FlcSubChunk(kDeltaFlc, Cat({Word(1), Word(0xFFF0)}))})},
       {"size past the block", FlcFrame({FlcSubChunk(kPalette, {}, 0x7FFFFFFF)})},
       {"neither a size record nor a frame", Cat({Word(6), Word(0), Word(0x1234)})},
       {"nothing after the first frame", {}},
@@ -481,7 +492,7 @@ TEST_F(ThingAnimationShapeTest, SizesFromTheTableAndTheFrameCountOfTheLevelsSet)
       {1, {500, 250, 3}},   // tmap 11, read for the answer
       {42, {130, 130, 0}},  // tmap 55 cannot be read: 255 x 255 at start-up, no frames
       {0, {500, 250, 0}},   // tmap 8, not animated
-      {346, {0, 0, 0}},        // the end record: past the table
+      {346, {0, 0, 0}},     // the end record: past the table
       {0xFFFF, {0, 0, 0}},
   };
   ASSERT_TRUE(IsTmapLoaded(38));

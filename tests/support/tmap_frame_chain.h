@@ -15,20 +15,24 @@
 
 // A sub-chunk of `type` holding `data` (its size counts its 6-byte header; `sizeOverride`,
 // when not 0, is written instead).
-std::vector<uint8_t> FlcSubChunk(uint16_t type, const std::vector<uint8_t>& data, uint32_t sizeOverride = 0);
+std::vector<uint8_t> FlcSubChunk(uint16_t type, const std::vector<uint8_t>& data,
+                                 uint32_t sizeOverride = 0);
 // A frame chunk holding the sub-chunks in order.
 std::vector<uint8_t> FlcFrame(const std::vector<std::vector<uint8_t>>& subChunks);
 // A size record.
 std::vector<uint8_t> FlcSizeRecord(uint16_t width, uint16_t height);
 
 // BYTE_RUN data of a whole image (runs of 3 and more equal bytes, literals between).
-std::vector<uint8_t> ByteRunData(const std::vector<uint8_t>& pixels, uint16_t width, uint16_t height);
+std::vector<uint8_t> ByteRunData(const std::vector<uint8_t>& pixels, uint16_t width,
+                                 uint16_t height);
 // DELTA_FLC data from `before` to `after` (even width: whole words; an odd width's last
 // column through the last-pixel word), unchanged lines skipped.
-std::vector<uint8_t> DeltaFlcData(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after, uint16_t width, uint16_t height);
+std::vector<uint8_t> DeltaFlcData(const std::vector<uint8_t>& before,
+                                  const std::vector<uint8_t>& after, uint16_t width,
+                                  uint16_t height);
 
 // The chain that shows `frames` in turn, each a whole image: a size record, then the first
 // frame as BYTE_RUN (so the chain starts over from any picture) and every later one as
 // DELTA_FLC from the one before.
-std::vector<uint8_t> AnimationChain(const std::vector<std::vector<uint8_t>>& frames,
-                                    uint16_t width, uint16_t height);
+std::vector<uint8_t> AnimationChain(const std::vector<std::vector<uint8_t>>& frames, uint16_t width,
+                                    uint16_t height);
