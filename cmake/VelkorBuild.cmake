@@ -136,7 +136,8 @@ set(VELKOR_DEMO_WRITERS
   driver_file game_tree language_file_writer level_record_builder levels_archive_writer
   music_dat_writer resource_tree rnc_pack sample_bytes search_dat_writer sound_dat_writer
   spell_table_writer sprite_set_writer temp_dir terrain_levels title_picture_writer
-  tmap_set_writer wave_image xmi_builder menu_screen_file_writer demo_menu_screens)
+  tmap_set_writer wave_image xmi_builder menu_screen_file_writer demo_menu_screens
+  tmap_frame_chain)
 list(TRANSFORM VELKOR_DEMO_WRITERS REPLACE "(.+)" "${PROJECT_SOURCE_DIR}/tests/support/\\1.cpp"
   OUTPUT_VARIABLE VELKOR_DEMO_WRITER_SOURCES)
 
