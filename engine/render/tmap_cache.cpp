@@ -284,15 +284,20 @@ int32_t TmapCache::ReadTmap(uint16_t tmap, uint8_t* out, std::size_t* decoded) {
     std::memcpy(out, override.data(), override.size());
     return static_cast<int32_t>(override.size());
   }
+  const int32_t packedLength = static_cast<int32_t>(tab.Offset(tmap + 1) - tab.Offset(tmap));
   if (!currentFile_) {
     if (setup_.packedData && setup_.packedData()) {
-      return ReadTmapFromMeta(tmap, out,
-                              static_cast<uint32_t>(std::min<uint64_t>(blockSize, UINT32_MAX)));
+      uint32_t written = 0;
+      const int32_t result = ReadTmapFromMeta(
+          currentSet_, tab.Offset(tmap), packedLength, out,
+          static_cast<uint32_t>(std::min<uint64_t>(blockSize, UINT32_MAX)), written);
+      if (decoded) {
+        *decoded = written;
+      }
+      return result;
     }
     return 0;
   }
-  const int64_t packedLength =
-      int64_t{static_cast<int32_t>(tab.Offset(tmap + 1) - tab.Offset(tmap))};
   // mend: a negative length or one larger than the block is not read.
   if (packedLength < 0 || static_cast<uint64_t>(packedLength) > blockSize) {
     return -1;
