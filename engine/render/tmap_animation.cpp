@@ -320,15 +320,18 @@ bool DecodeTmapFrame(TmapFrameDecoder& decoder) {
   return true;
 }
 
-void StepTmapAnimation(TmapCache& cache, TmapAnimRecord& record) {
+TmapAnimationMode AnimationModeOf(const TmapCache& cache) {
+  return {cache.HighResOn(), cache.PackedDataOn()};
+}
+
+void StepTmapAnimation(TmapCache& cache, TmapAnimRecord& record, TmapAnimationMode mode) {
   if (static_cast<int16_t>(record.frameNumber) > static_cast<int16_t>(record.frameCount)) {
     record.currentOffset = record.firstOffset;
     record.frameNumber = 1;
   }
-  if (cache.HighResOn()) {
+  if (mode.highRes) {
     StepHighRes(cache, record);
-  } else if (!cache.PackedDataOn() && !DecodeNextFrame(cache.Bytes(record.tmapIndex), record)) {
-    // With packed game data the tmaps are blank and hold no frames: only the number moves.
+  } else if (!mode.packedData && !DecodeNextFrame(cache.Bytes(record.tmapIndex), record)) {
     RestartAfterDamage(record);
     return;
   }
@@ -336,6 +339,7 @@ void StepTmapAnimation(TmapCache& cache, TmapAnimRecord& record) {
 }
 
 void AnimateTmaps(TmapCache& cache) {
+  const TmapAnimationMode mode = AnimationModeOf(cache);
   for (int i = 0; i < kTmapCount;) {
     uint8_t* tmap = cache.Data(static_cast<uint16_t>(i));
     const uint16_t flags = tmap ? Read16(tmap) : 0;
@@ -346,7 +350,7 @@ void AnimateTmaps(TmapCache& cache) {
     if (!(flags & kGroupAnimationFlag)) {
       TmapAnimRecord* record = (flags & kAnimatedFlag) ? cache.AnimRecord(i) : nullptr;
       if (record) {
-        StepTmapAnimation(cache, *record);
+        StepTmapAnimation(cache, *record, mode);
       }
       ++i;
       continue;
@@ -363,7 +367,7 @@ void AnimateTmaps(TmapCache& cache) {
       member[1] = 0;
       TmapAnimRecord* record = (kept & kAnimatedFlag) ? cache.AnimRecord(j) : nullptr;
       if (record) {
-        StepTmapAnimation(cache, *record);
+        StepTmapAnimation(cache, *record, mode);
       }
     }
     // mend: a group value that does not lead back through i would start the walk again
@@ -373,6 +377,7 @@ void AnimateTmaps(TmapCache& cache) {
 }
 
 void ResetTmapAnimation(TmapCache& cache, uint16_t tmap, bool fastForward) {
+  const TmapAnimationMode mode = AnimationModeOf(cache);
   const uint16_t group = cache.GroupOf(tmap);
   for (int i = group; i < kTmapCount && cache.GroupOf(static_cast<uint16_t>(i)) == group; ++i) {
     const std::span<uint8_t> bytes = cache.Bytes(static_cast<uint16_t>(i));
@@ -385,7 +390,7 @@ void ResetTmapAnimation(TmapCache& cache, uint16_t tmap, bool fastForward) {
     if (fastForward) {
       while (static_cast<int16_t>(record->frameNumber) <=
              static_cast<int16_t>(record->frameCount)) {
-        StepTmapAnimation(cache, *record);
+        StepTmapAnimation(cache, *record, mode);
       }
       continue;
     }

@@ -30,8 +30,15 @@ struct TmapFrameDecoder {
 // past its line, a sub-chunk shorter than its own header.
 bool DecodeTmapFrame(TmapFrameDecoder& decoder);
 
+// Where a step takes its frame from, asked of the cache once per pass over the tmaps.
+struct TmapAnimationMode {
+  bool highRes = false;     // copied from the ready high-resolution frames
+  bool packedData = false;  // the tmaps are blank and hold no frames: only the number moves
+};
+TmapAnimationMode AnimationModeOf(const TmapCache& cache);
+
 // One step of one animated tmap of `cache`.
-void StepTmapAnimation(TmapCache& cache, TmapAnimRecord& record);
+void StepTmapAnimation(TmapCache& cache, TmapAnimRecord& record, TmapAnimationMode mode);
 // The step of every tmap drawn since (a group-animated tmap steps its whole group once and
 // becomes due again only when drawn again).
 void AnimateTmaps(TmapCache& cache);

@@ -137,7 +137,8 @@ bool MakeTmapsMeta(const std::string& folder, const std::string& outputPath) {
     // The positions of set s come from all three TABs; each describes set s's own DAT there.
     for (const std::vector<uint8_t>& tab : tabs) {
       // mend: a TAB of fewer entries gives only the positions whose next entry it holds.
-      const int entries = std::min<int>(kTabEntries, static_cast<int>(tab.size() / kTabEntryBytes) - 1);
+      const int entries =
+          std::min<int>(kTabEntries, static_cast<int>(tab.size() / kTabEntryBytes) - 1);
       for (int e = 0; e < entries; ++e) {
         const uint32_t offset = Read32(&tab[e * kTabEntryBytes + 4]);
         const uint32_t next = Read32(&tab[(e + 1) * kTabEntryBytes + 4]);

@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static std::vector<ThingSpriteRecord> sprites(kThingSpriteRecords + 1);
   uint8_t marks[kTmapCount] = {};
   TmapCacheSetup setup;
-  setup.poolBytes = 1 << 20;
+  setup.poolBytes = 1 << 16;
   setup.paths = [&] { return TmapCachePaths{game, "", false, ""}; };
   setup.tab = [&] { return std::span<const uint8_t>(tab); };
   setup.turnCounter = [] { return uint8_t{0}; };

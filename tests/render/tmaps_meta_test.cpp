@@ -177,11 +177,14 @@ TEST(TmapsMetaIndexTest, BlankTmapsCarryTheHeaderAndTheByteAfterThePixels) {
   };
   const std::vector<Case> cases = {
       {"whole", {12, 0x0101, 2, 2, 9}, 8, 64, 12, {1, 1, 2, 0, 2, 0, 0, 0, 0, 0, 9, 0}},
-      {"unpacking failed: the packed length", {-2, 1, 1, 1, 4}, 8, 64, -2,
+      {"unpacking failed: the packed length",
+       {-2, 1, 1, 1, 4},
+       8,
+       64,
+       -2,
        {1, 0, 1, 0, 1, 0, 0, 4}},
       {"0 x 0: the byte at 6", {7, 0, 0, 0, 3}, 0, 64, 7, {0, 0, 0, 0, 0, 0, 3}},
-      {"a buffer smaller than the record", {12, 0, 2, 2, 9}, 8, 8, 12,
-       {0, 0, 2, 0, 2, 0, 0, 0}},
+      {"a buffer smaller than the record", {12, 0, 2, 2, 9}, 8, 8, 12, {0, 0, 2, 0, 2, 0, 0, 0}},
       {"shorter than a header", {4, 7, 7, 7, 7}, 0, 64, 4, {0, 0, 0, 0}},
       {"unreadable", {-1, 7, 7, 7, 7}, 20, 64, -1, {}},
   };
