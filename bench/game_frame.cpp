@@ -42,7 +42,6 @@ class FrameLevel {
   ThingWorld world_;
   QuietThings things_{world_, kLiveThings};
   ScopedLevelPaletteHook palette_;
-  ScopedPendingFake<&AnimateTmaps> animate_{[] {}};
   // The controls steer the local wizard every frame.
   ScopedInGameHooks controls_{{.handleInGameInput =
                                    [](uint16_t) {

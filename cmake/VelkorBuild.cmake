@@ -137,7 +137,7 @@ set(VELKOR_DEMO_WRITERS
   music_dat_writer resource_tree rnc_pack sample_bytes search_dat_writer sound_dat_writer
   spell_table_writer sprite_set_writer temp_dir terrain_levels title_picture_writer
   tmap_set_writer wave_image xmi_builder menu_screen_file_writer demo_menu_screens flic_writer
-  demo_films)
+  demo_films tmap_frame_chain)
 list(TRANSFORM VELKOR_DEMO_WRITERS REPLACE "(.+)" "${PROJECT_SOURCE_DIR}/tests/support/\\1.cpp"
   OUTPUT_VARIABLE VELKOR_DEMO_WRITER_SOURCES)
 

@@ -55,9 +55,12 @@ void DropTmapCache();
 bool IsTmapLoaded(uint16_t tmap);
 // The frame count of a loaded animated tmap's animation; none when it has no animation.
 std::optional<uint16_t> TmapAnimFrameCount(uint16_t tmap);
-// The tmap from the meta file when the game runs from packed data without TMAPS files:
-// its length, or -1 when it has none; writes at most `capacity` bytes.
-int32_t ReadTmapFromMeta(uint16_t tmap, uint8_t* out, uint32_t capacity);
+// The blank tmap that the meta file (DATA/TMAPSMETA.DAT of the CD folder, looked for until
+// one with records is found) gives the TAB entry (set, offset, packed length) when the game
+// runs from packed data without TMAPS files: its recorded size, or -1 when it has none.
+// Writes at most `capacity` bytes, `written` of them.
+int32_t ReadTmapFromMeta(uint8_t set, uint32_t offset, int32_t packedLength, uint8_t* out,
+                         uint32_t capacity, uint32_t& written);
 
 // One level's record of the renderer test run (--test_renderers with --set_level): the
 // rasteriser cases seen so far, and what the in-level loop reads for its verdict.
@@ -87,3 +90,6 @@ bool MakeTmapsMeta(const std::string& folder, const std::string& outputPath);
 extern uint8_t LevelTmapMarks[504];
 // Advances every animated texture whose step is due (once per frame unless paused).
 void AnimateTmaps();
+// Every animated tmap of tmap's group runs to its last frame (fast forward) or restarts
+// blank at its first (creature behaviours, through RenderServices).
+void ResetTmapAnimation(uint16_t tmap, bool fastForward);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <utility>
 
 #include "engine/shell/core/config_globals.h"
 #include "engine/shell/core/debug_text.h"
@@ -47,6 +48,12 @@ void Write16(uint8_t* p, uint16_t value) {
 uint64_t NeededBytes(const uint8_t* header) {
   const uint64_t pixels = uint64_t{Read16(header + 2)} * Read16(header + 4);
   return kTmapHeaderBytes + pixels + ((Read16(header) & kAnimatedFlag) ? 1 : 0);
+}
+
+// The count byte after the pixels, 0 when the bytes end before it.
+uint8_t FrameCountByte(const uint8_t* tmap, uint64_t bytes) {
+  const uint64_t at = kTmapHeaderBytes + uint64_t{Read16(tmap + 2)} * Read16(tmap + 4);
+  return at < bytes ? tmap[at] : 0;
 }
 
 // One "%d" as sscanf reads it: optional white space and sign, then digits. False when no
@@ -190,6 +197,7 @@ void TmapCache::OpenFiles() {
   currentFile_ = files_[0];
   currentSet_ = 0;
   LoadOverrides();
+  frameCounts_.assign(3 * kTmapCount, -1);
 }
 
 void TmapCache::CloseFiles() {
@@ -276,15 +284,20 @@ int32_t TmapCache::ReadTmap(uint16_t tmap, uint8_t* out, std::size_t* decoded) {
     std::memcpy(out, override.data(), override.size());
     return static_cast<int32_t>(override.size());
   }
+  const int32_t packedLength = static_cast<int32_t>(tab.Offset(tmap + 1) - tab.Offset(tmap));
   if (!currentFile_) {
     if (setup_.packedData && setup_.packedData()) {
-      return ReadTmapFromMeta(tmap, out,
-                              static_cast<uint32_t>(std::min<uint64_t>(blockSize, UINT32_MAX)));
+      uint32_t written = 0;
+      const int32_t result = ReadTmapFromMeta(
+          currentSet_, tab.Offset(tmap), packedLength, out,
+          static_cast<uint32_t>(std::min<uint64_t>(blockSize, UINT32_MAX)), written);
+      if (decoded) {
+        *decoded = written;
+      }
+      return result;
     }
     return 0;
   }
-  const int64_t packedLength =
-      int64_t{static_cast<int32_t>(tab.Offset(tmap + 1) - tab.Offset(tmap))};
   // mend: a negative length or one larger than the block is not read.
   if (packedLength < 0 || static_cast<uint64_t>(packedLength) > blockSize) {
     return -1;
@@ -433,14 +446,10 @@ void TmapCache::FreeMembers(const Tab& tab, uint16_t group) {
       continue;
     }
     const uint8_t* data = entryTable_[i]->data;
-    if (Read16(data) & kAnimatedFlag) {
-      for (TmapAnimRecord& record : animated_) {
-        if (record.holdsTmap && record.tmapIndex == i) {
-          record.active = 0;
-          record.holdsTmap = false;
-          break;
-        }
-      }
+    TmapAnimRecord* record = (Read16(data) & kAnimatedFlag) ? AnimRecord(i) : nullptr;
+    if (record) {
+      record->active = 0;
+      record->holdsTmap = false;
     }
     FreeBlock(*blockTable_[i]);
     entryTable_[i] = nullptr;
@@ -520,26 +529,8 @@ void TmapCache::LoadGroup(uint16_t tmap) {
     free_ -= entry->size;
     order_[used_++] = entry;
 
-    std::size_t decoded = 0;
-    const int32_t result = ReadTmap(static_cast<uint16_t>(i), entry->block, &decoded);
-    if (result == -1) {
+    if (!ReadTmapBlock(static_cast<uint16_t>(i), entry->block, blockSize)) {
       continue;  // kept: the block stays allocated and is lost until the level ends
-    }
-    uint64_t got = result > 0 ? std::min<uint64_t>(static_cast<uint64_t>(result), blockSize) : 0;
-    uint64_t span = got;  // the bytes the tmap's header may describe
-    if (result == -2) {
-      // kept: a tmap that failed to unpack keeps what the unpacker wrote and is registered
-      // all the same (a wrong checksum on a complete image loses nothing). mend: the rest of
-      // its block held leftovers of the packed stream and is zeroed like every block's tail;
-      // the tmap spans its block.
-      got = decoded;
-      span = blockSize;
-    }
-    std::memset(entry->block + got, 0, blockSize - got);
-    if (span < kTmapHeaderBytes || NeededBytes(entry->block) > span) {
-      // mend: bytes that do not hold the header's pixels give an empty tmap, still
-      // registered, so that nothing reads past its block.
-      std::memset(entry->block, 0, kTmapHeaderBytes);
     }
     if (setup_.paths && setup_.paths().highRes) {
       LoadHighRes(static_cast<uint16_t>(i), *entry);
@@ -553,6 +544,31 @@ void TmapCache::LoadGroup(uint16_t tmap) {
       Write16(entry->data, Read16(entry->data) | kGroupAnimationFlag);
     }
   }
+}
+
+bool TmapCache::ReadTmapBlock(uint16_t tmap, uint8_t* out, uint64_t blockSize) {
+  std::size_t decoded = 0;
+  const int32_t result = ReadTmap(tmap, out, &decoded);
+  if (result == -1) {
+    return false;
+  }
+  uint64_t got = result > 0 ? std::min<uint64_t>(static_cast<uint64_t>(result), blockSize) : 0;
+  uint64_t span = got;  // the bytes the tmap's header may describe
+  if (result == -2) {
+    // kept: a tmap that failed to unpack keeps what the unpacker wrote and is registered
+    // all the same (a wrong checksum on a complete image loses nothing). mend: the rest of
+    // its block held leftovers of the packed stream and is zeroed like every block's tail;
+    // the tmap spans its block.
+    got = decoded;
+    span = blockSize;
+  }
+  std::memset(out + got, 0, blockSize - got);
+  if (span < kTmapHeaderBytes || NeededBytes(out) > span) {
+    // mend: bytes that do not hold the header's pixels give an empty tmap, still
+    // registered, so that nothing reads past its block.
+    std::memset(out, 0, kTmapHeaderBytes);
+  }
+  return true;
 }
 
 void TmapCache::LoadHighRes(uint16_t tmap, TmapPoolEntry& entry) {
@@ -637,7 +653,7 @@ void TmapCache::RegisterAnimated(uint16_t tmap, TmapPoolEntry& entry) {
   TmapAnimRecord& record = animated_[chosen];
   record.holdsTmap = true;
   record.pixelOffset = kTmapHeaderBytes;
-  record.firstOffset = static_cast<uint16_t>(pixels + kTmapHeaderBytes);
+  record.firstOffset = pixels + kTmapHeaderBytes;
   record.currentOffset = record.firstOffset;
   record.frameCount = static_cast<uint16_t>(static_cast<int8_t>(data[kTmapHeaderBytes + pixels]));
   record.width = width;
@@ -648,13 +664,61 @@ void TmapCache::RegisterAnimated(uint16_t tmap, TmapPoolEntry& entry) {
   record.tmapIndex = tmap;
 }
 
-std::optional<uint16_t> TmapCache::AnimFrameCount(uint16_t tmap) const {
+TmapAnimRecord* TmapCache::AnimRecord(uint16_t tmap) {
+  return const_cast<TmapAnimRecord*>(std::as_const(*this).AnimRecord(tmap));
+}
+
+const TmapAnimRecord* TmapCache::AnimRecord(uint16_t tmap) const {
   for (const TmapAnimRecord& record : animated_) {
     if (record.holdsTmap && record.tmapIndex == tmap) {
-      return record.frameCount;
+      return &record;
     }
   }
-  return std::nullopt;
+  return nullptr;
+}
+
+std::optional<uint16_t> TmapCache::AnimFrameCount(uint16_t tmap) const {
+  const TmapAnimRecord* record = AnimRecord(tmap);
+  return record ? std::optional<uint16_t>(record->frameCount) : std::nullopt;
+}
+
+std::span<uint8_t> TmapCache::Bytes(uint16_t tmap) const {
+  const TmapPoolEntry* entry = Entry(tmap);
+  if (!entry) {
+    return {};
+  }
+  if (entry->data == entry->block) {
+    return {entry->block, static_cast<std::size_t>(entry->size)};
+  }
+  // The assembled high-resolution image: header, pixels and its u16 frame total.
+  const uint8_t* image = entry->data;
+  return {entry->data, kTmapHeaderBytes + std::size_t{Read16(image + 2)} * Read16(image + 4) + 2};
+}
+
+uint8_t TmapCache::FrameCountOf(uint16_t tmap) {
+  if (tmap >= kTmapCount) {
+    return 0;
+  }
+  frameCounts_.resize(3 * kTmapCount, -1);
+  int16_t& known = frameCounts_[currentSet_ * kTmapCount + tmap];
+  if (known >= 0) {
+    return static_cast<uint8_t>(known);
+  }
+  // The low-resolution block even with high-resolution graphics on, whose assembled image
+  // holds its own frame total there.
+  if (const TmapPoolEntry* entry = Entry(tmap)) {
+    known = FrameCountByte(entry->block, static_cast<uint64_t>(entry->size));
+    return static_cast<uint8_t>(known);
+  }
+  const uint64_t blockSize = BlockSize(tmap);
+  std::vector<uint8_t> scratch;
+  if (blockSize >= kTmapHeaderBytes && blockSize <= kTmapPoolBytes) {
+    scratch.resize(blockSize);
+  }
+  known = !scratch.empty() && ReadTmapBlock(tmap, scratch.data(), blockSize)
+              ? FrameCountByte(scratch.data(), blockSize)
+              : 0;
+  return static_cast<uint8_t>(known);
 }
 
 void TmapCache::PriorityLoad(const uint8_t* marks, int highest) {
@@ -779,6 +843,7 @@ void TmapCache::Drop() {
   std::fill(std::begin(stamps_), std::end(stamps_), 0u);
   tabErrorLogged_ = false;
   CloseFiles();
+  frameCounts_.assign(3 * kTmapCount, -1);
 }
 
 void TmapCache::StampGroup(uint16_t group) {
@@ -830,6 +895,13 @@ bool EnsureTmapLoaded(uint16_t tmap) { return EngineTmapCache().EnsureLoaded(tma
 void MarkTmapsInUse() { EngineTmapCache().MarkInUse(); }
 void ReloadLevelTmaps() { EngineTmapCache().ReloadLevel(); }
 void DropTmapCache() { EngineTmapCache().Drop(); }
+ThingAnimationShape ThingAnimationShapeOf(uint16_t animation) {
+  if (animation >= kThingSpriteRecords) {
+    return {};
+  }
+  const ThingSpriteRecord& sprite = ThingSpriteTable[animation];
+  return {sprite.width, sprite.height, EngineTmapCache().FrameCountOf(sprite.tmap)};
+}
 bool IsTmapLoaded(uint16_t tmap) { return EngineTmapCache().Entry(tmap) != nullptr; }
 std::optional<uint16_t> TmapAnimFrameCount(uint16_t tmap) {
   return EngineTmapCache().AnimFrameCount(tmap);

@@ -47,7 +47,8 @@ struct TmapAnimRecord {
   bool holdsTmap = false;  // the record's tmap is set (a free record holds none)
   uint32_t currentOffset = 0;
   uint16_t pixelOffset = 0;
-  uint16_t firstOffset = 0;
+  // mend: 32 bits, so the chain of a tmap of more than 65,529 pixels is found where it lies.
+  uint32_t firstOffset = 0;
   uint16_t frameCount = 0;
   uint16_t width = 0;
   uint16_t height = 0;
@@ -128,8 +129,20 @@ class TmapCache {
   uint8_t PreloadMark(uint16_t index) const { return preloadMarks_[index]; }
   uint8_t LevelMark(uint16_t index) const { return levelMarks_[index]; }
   const std::vector<TmapAnimRecord>& AnimatedList() const { return animated_; }
+  // The record of tmap: the first one that holds it (null when none does).
+  TmapAnimRecord* AnimRecord(uint16_t tmap);
+  const TmapAnimRecord* AnimRecord(uint16_t tmap) const;
   // The frame count of tmap's animation record, when it has one.
   std::optional<uint16_t> AnimFrameCount(uint16_t tmap) const;
+  // The frame-count byte after the pixels of tmap as the current set holds it, loaded or
+  // not: 0 when the tmap cannot be read.
+  uint8_t FrameCountOf(uint16_t tmap);
+  // The bytes readers of a loaded tmap see, to the end of what holds them (its block, or
+  // the assembled high-resolution image); empty when it is not loaded.
+  std::span<uint8_t> Bytes(uint16_t tmap) const;
+  const TmapSlotRecord& Slot(uint16_t tmap) const { return setup_.slots[tmap]; }
+  bool HighResOn() const { return setup_.paths && setup_.paths().highRes; }
+  bool PackedDataOn() const { return setup_.packedData && setup_.packedData(); }
   bool HasFile(int set) const { return files_[set] != nullptr; }
   uint8_t CurrentSet() const { return currentSet_; }
   bool HasCurrentFile() const { return currentFile_ != nullptr; }
@@ -145,6 +158,7 @@ class TmapCache {
   int64_t GroupEstimate(const Tab& tab, uint16_t group) const;
   void FreeMembers(const Tab& tab, uint16_t group);
   void PriorityLoad(const uint8_t* marks, int highest);
+  bool ReadTmapBlock(uint16_t tmap, uint8_t* out, uint64_t blockSize);
   void LoadHighRes(uint16_t tmap, TmapPoolEntry& entry);
   void RegisterAnimated(uint16_t tmap, TmapPoolEntry& entry);
 
@@ -169,6 +183,8 @@ class TmapCache {
   uint8_t preloadMarks_[kTmapCount] = {};
   uint8_t levelMarks_[kTmapCount] = {};
   bool tabErrorLogged_ = false;
+  // FrameCountOf's answers per set and tmap (-1: not asked yet), until the files reopen.
+  std::vector<int16_t> frameCounts_;
 };
 
 // The engine's cache, over the engine's globals.

@@ -130,7 +130,7 @@ void GameFrame(uint16_t ticks) {
   }
   UpdateLevelPalette();
   if (!GamePaused()) {
-    AnimateTmaps();
+    Lifecycle().animateTmaps();
   }
   PollExternalControl();
   StepAutoResolutionSwitch();

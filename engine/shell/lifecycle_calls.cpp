@@ -11,12 +11,12 @@ namespace {
 
 LifecycleCalls& Table() {
   static LifecycleCalls table{
-      GenerateFeatures, PrepareLevelTmaps,       PlaceLevelThings,     StartMusic,
-      StopMusic,        LevelMusicAvailable,     EndLevelSound,        InitObjectives,
-      UpdateObjectives, RemoveLightsFromShading, ApplyLightsToShading, LevelSoundCues,
-      UpdateSounds,     ShowTitleScreen,         FadePalette,          LevelOrder,
-      DrawGameFrame,    DrawDebugScreen,         TallyPlayerMana,      ClearMatchScore,
-      MenusAndIntros};
+      GenerateFeatures, PrepareLevelTmaps,      PlaceLevelThings,        StartMusic,
+      StopMusic,        LevelMusicAvailable,    EndLevelSound,           InitObjectives,
+      UpdateObjectives, [] { AnimateTmaps(); }, RemoveLightsFromShading, ApplyLightsToShading,
+      LevelSoundCues,   UpdateSounds,           ShowTitleScreen,         FadePalette,
+      LevelOrder,       DrawGameFrame,          DrawDebugScreen,         TallyPlayerMana,
+      ClearMatchScore,  MenusAndIntros};
   return table;
 }
 
@@ -42,6 +42,7 @@ ScopedLifecycleCalls::ScopedLifecycleCalls(LifecycleCalls calls) : saved_(Table(
   TakeIfSet(table.endLevelSound, calls.endLevelSound);
   TakeIfSet(table.initObjectives, calls.initObjectives);
   TakeIfSet(table.updateObjectives, calls.updateObjectives);
+  TakeIfSet(table.animateTmaps, calls.animateTmaps);
   TakeIfSet(table.removeLights, calls.removeLights);
   TakeIfSet(table.applyLights, calls.applyLights);
   TakeIfSet(table.levelSoundCues, calls.levelSoundCues);

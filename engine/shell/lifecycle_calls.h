@@ -21,6 +21,8 @@ struct LifecycleCalls {
   // lights, taken off the shade plane before the frame's updates and put back after them.
   std::function<void()> initObjectives{};
   std::function<void()> updateObjectives{};
+  // The animated tmaps' step, once a frame unless paused.
+  std::function<void()> animateTmaps{};
   std::function<void()> removeLights{};
   std::function<void()> applyLights{};
   std::function<void()> levelSoundCues{};

@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "engine/render/render.h"
-#include "engine/shell/core/pending.h"
 #include "tests/regression/harness_fixture.h"
 #include "tests/support/fake_engine.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/tmap_set_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -144,20 +145,20 @@ class HarnessMainTest : public HarnessTest {
 };
 
 TEST_F(HarnessMainTest, ToolModeOnlyWithExactlyTwoArguments) {
-  EXPECT_EQ(Main({"--make_tmaps_meta", "in", "out"}), 1);  // the renderer's placeholder
-  std::vector<std::string> seen;
-  {
-    ScopedPendingFake<&MakeTmapsMeta> tool([&](const std::string& in, const std::string& out) {
-      seen = {in, out};
-      return true;
-    });
-    EXPECT_EQ(Main({"--make_tmaps_meta", "in", "out"}), 0);
-    EXPECT_EQ(seen, (std::vector<std::string>{"in", "out"}));
-    seen.clear();
-    SetRegressionGameMain(fake_.AsGameMain());
-    EXPECT_EQ(Main({"--make_tmaps_meta", "in", "out", "more"}), 0);  // an empty test run
-    EXPECT_TRUE(seen.empty());
+  const std::string sets = (dir_.path() / "sets").string();
+  const std::string out = (dir_.path() / "TMAPSMETA.DAT").string();
+  EXPECT_EQ(Main({"--make_tmaps_meta", sets, out}), 1);  // no TMAPS files there
+  for (int set = 0; set < 3; ++set) {
+    const TmapSetWriter writer = GroupedTmapSet({}, 0);
+    dir_.Write("sets/TMAPS" + std::to_string(set) + "-0.TAB", writer.Tab());
+    dir_.Write("sets/TMAPS" + std::to_string(set) + "-0.DAT", writer.Dat());
   }
+  EXPECT_EQ(Main({"--make_tmaps_meta", sets, out}), 0);
+  EXPECT_EQ(ReadFileBytes(out).substr(0, 8), "KVXTMAP2");
+  std::filesystem::remove(out);
+  SetRegressionGameMain(fake_.AsGameMain());
+  EXPECT_EQ(Main({"--make_tmaps_meta", sets, out, "more"}), 0);  // an empty test run
+  EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 TEST_F(HarnessMainTest, ExitCodeCountsFailures) {

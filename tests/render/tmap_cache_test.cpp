@@ -13,7 +13,6 @@
 #include "engine/shell/core/debug_text.h"
 #include "engine/shell/core/level_record.h"
 #include "engine/shell/core/logging.h"
-#include "engine/shell/core/pending.h"
 #include "engine/shell/core/screen_state.h"
 #include "engine/shell/data/rnc.h"
 #include "tests/support/log_capture.h"
@@ -223,25 +222,6 @@ TEST_F(TmapCacheTest, ReadTmapByStorageAndDamage) {
     }
     EXPECT_EQ(printed, c.expected == -2 ? "ERROR decompressing tmap002\n" : "");
   }
-}
-
-TEST_F(TmapCacheTest, ReadTmapWithoutDatAsksTheMetaFileOnlyForPackedData) {
-  tab = GroupedTmapSet({}, 0, SmallTmap).Tab();
-  int asked = -1;
-  ScopedPendingFake<&ReadTmapFromMeta> meta([&](uint16_t tmap, uint8_t* out, uint32_t capacity) {
-    asked = tmap;
-    EXPECT_EQ(capacity, static_cast<uint32_t>(kBlock));
-    std::memset(out, 0, 6);
-    return 6;
-  });
-  auto cache = Make(4096);
-  cache->OpenFiles();
-  uint8_t out[kBlock];
-  EXPECT_EQ(cache->ReadTmap(9, out), 0);
-  EXPECT_EQ(asked, -1);
-  packed = true;
-  EXPECT_EQ(cache->ReadTmap(9, out), 6);
-  EXPECT_EQ(asked, 9);
 }
 
 TEST_F(TmapCacheTest, OverrideNames) {

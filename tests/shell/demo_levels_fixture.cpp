@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <optional>
-#include <set>
 #include <string_view>
 
 #include "engine/shell/core/game_state.h"
@@ -24,10 +23,6 @@ constexpr uint32_t kAiSeed = 1;
 // A child copy of the test program plays in its parent's tree: building one takes seconds
 // under the sanitizers.
 constexpr const char* kTreeVariable = "VELKOR_TEST_DEMO_LEVELS_TREE";
-
-// The services the levels still reach before their owners build them: the texture animation
-// and the sprite shapes of things made during play.
-const std::set<std::string> kPendingServices = {"AnimateTmaps", "ThingAnimationShapeOf"};
 
 }  // namespace
 
@@ -117,12 +112,11 @@ int LiveMissilesOf(const Thing& wizard) {
 }
 
 std::vector<std::string> Amiss(const std::vector<LoggedLine>& log) {
+  // A played level reaches no placeholder: every service it calls is built.
   constexpr std::string_view kPendingNote = "not built yet: ";
   std::vector<std::string> amiss;
   for (const LoggedLine& line : log) {
-    const bool unknownPending = line.text.starts_with(kPendingNote) &&
-                                !kPendingServices.contains(line.text.substr(kPendingNote.size()));
-    if (line.level >= spdlog::level::err || unknownPending) {
+    if (line.level >= spdlog::level::err || line.text.starts_with(kPendingNote)) {
       amiss.push_back(line.text);
     }
   }

@@ -498,7 +498,15 @@ TEST_F(DemoTreeTest, TmapsUnpackToImagesThatFitTheirCacheBlocks) {
       EXPECT_EQ(tmap[1], 0) << "sprite kind 0: one image";
       EXPECT_GT(width, 0);
       EXPECT_GT(height, 0);
-      EXPECT_EQ(size, 6u + width * height + 6);
+      // One tree sways: its frames follow its pixels, count byte and 5 more bytes.
+      const bool animated = n == 75;
+      EXPECT_EQ(tmap[0], animated ? 1 : 0) << n;
+      EXPECT_EQ(tmap[6 + width * height], animated ? 4 : 0) << n;
+      if (animated) {
+        EXPECT_GT(size, 6u + width * height + 6);
+      } else {
+        EXPECT_EQ(size, 6u + width * height + 6);
+      }
       EXPECT_GT(std::count_if(tmap.begin() + 6, tmap.begin() + 6 + width * height,
                               [](uint8_t p) { return p != 0; }),
                 width * height / 4)

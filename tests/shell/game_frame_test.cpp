@@ -48,7 +48,6 @@ struct FrameFakes {
   bool loadResult = true;
   std::function<void()> onInput;
   ScopedLevelPaletteHook palette{[this] { log.Add("palette"); }};
-  ScopedPendingFake<&AnimateTmaps> animate{[this] { log.Add("animate"); }};
   // The controls close the menu, and the turn input carries the command out ("inputs").
   ScopedInGameHooks inputs{
       {.setPlayerMenuState = [this](PlayerRecord&, uint16_t, bool, uint8_t) { log.Add("inputs"); },
@@ -73,6 +72,7 @@ struct FrameFakes {
       }};
   ScopedLifecycleCalls frameCalls{{
       .updateObjectives = [this] { log.Add("objectives"); },
+      .animateTmaps = [this] { log.Add("animate"); },
       .removeLights =
           [this] {
             log.Add("lights off");

@@ -10,6 +10,7 @@
 #include "tests/support/demo_font.h"
 #include "tests/support/demo_palette.h"
 #include "tests/support/demo_textures.h"
+#include "tests/support/tmap_frame_chain.h"
 
 namespace {
 
@@ -236,6 +237,32 @@ void DrawArrow(Canvas& c, uint8_t fill) {
   c.Outline(kOutline);
 }
 
+// The picture with its upper half moved `shift` pixels sideways (a tree in the wind).
+std::vector<uint8_t> Swayed(const Canvas& c, int shift) {
+  std::vector<uint8_t> pixels(c.pixels.size(), 0);
+  for (int y = 0; y < c.height; ++y) {
+    const int dx = y < c.height / 2 ? shift : 0;
+    for (int x = 0; x < c.width; ++x) {
+      const int from = x - dx;
+      if (from >= 0 && from < c.width) {
+        pixels[y * c.width + x] = c.pixels[y * c.width + from];
+      }
+    }
+  }
+  return pixels;
+}
+
+// One of the trees the levels scatter sways: still, right, still, left.
+constexpr int kSwayingTmap = 75;
+
+void AddSway(TmapImage& image, const Canvas& c) {
+  const std::vector<std::vector<uint8_t>> frames = {c.pixels, Swayed(c, 1), c.pixels,
+                                                    Swayed(c, -1)};
+  image.flags = 0x01;
+  image.frameCount = static_cast<uint8_t>(frames.size());
+  image.chain = AnimationChain(frames, image.width, image.height);
+}
+
 }  // namespace
 
 TmapSetWriter DemoTmapSet() {
@@ -246,6 +273,9 @@ TmapSetWriter DemoTmapSet() {
     image.width = static_cast<uint16_t>(c.width);
     image.height = static_cast<uint16_t>(c.height);
     image.pixels = c.pixels;
+    if (i == kSwayingTmap) {
+      AddSway(image, c);
+    }
     writer.Add(image, static_cast<uint16_t>(i));
   }
   return writer;

@@ -27,6 +27,7 @@ std::vector<uint8_t> TmapBytes(const TmapImage& image) {
   bytes.resize(6 + std::size_t{image.width} * image.height, 0);
   bytes.push_back(image.frameCount);
   bytes.resize(bytes.size() + 5, 0);
+  bytes.insert(bytes.end(), image.chain.begin(), image.chain.end());
   return bytes;
 }
 

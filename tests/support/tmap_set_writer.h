@@ -2,8 +2,9 @@
 // Texture-map sets (TMAPS<set>-0.DAT and .TAB): the world's thing images. Each tmap is a
 // 6-byte header (u16 flags, whose high byte is the sprite kind; u16 width; u16 height), its
 // pixels row by row (colour 0 transparent), the animation's frame count and 5 more bytes,
-// stored RNC-packed or plain in the DAT. The TAB holds 10 bytes per tmap (u32 unpacked
-// size, u32 DAT offset, u16 group) and one entry more, whose offset ends the last tmap.
+// then an animated tmap's frame records, stored RNC-packed or plain in the DAT. The TAB holds 10
+// bytes per tmap (u32 unpacked size, u32 DAT offset, u16 group) and one entry more, whose offset
+// ends the last tmap.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@ struct TmapImage {
   uint16_t height = 0;
   std::vector<uint8_t> pixels;  // width x height
   uint8_t frameCount = 0;
+  std::vector<uint8_t> chain;  // an animated tmap's frame records (tmap_frame_chain.h)
 };
 
 // The unpacked bytes of one tmap.

@@ -86,6 +86,9 @@ struct ThingAnimationShape {
 // Of the renderer (engine/render/), for creating things.
 struct RenderServicesTable {
   FloorHook<ThingAnimationShape(uint16_t animation)> thingAnimationShape;
+  // For creature behaviours: every animated tmap of tmap's group runs to its last frame
+  // (fast forward) or restarts blank at its first.
+  FloorHook<void(uint16_t tmap, bool fastForward)> resetTmapAnimation;
 };
 extern RenderServicesTable RenderServices;
 
