@@ -2,13 +2,8 @@
 // What the game shell's tests watch of the in-game screens: while a hook is set, the service
 // calls it instead of doing its work (the command step's menu changes, the panel closing and
 // the spell placement of the turn input, the main loop's pointer and frame count, the frame's
-<<<<<<< HEAD
-// in-game input, the controller's set-up and poll, and the stereo suspension, planar set-up
-// and pointer placements the menu states run).
-=======
-// in-game input, the controller's set-up and poll, and the stereo suspension and pointer
-// placements the menu states run, and the help's reset and its step of a frame).
->>>>>>> s10-help
+// in-game input, the controller's set-up and poll, the stereo suspension, planar set-up and
+// pointer placements the menu states run, and the help's reset and its step of a frame).
 #include <cstdint>
 #include <functional>
 
