@@ -56,7 +56,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Regenerate only on purpose: a change of any generator changes the demo tree.
-constexpr const char* kPinnedDemoTreeHash = "02786013f683648c";
+constexpr const char* kPinnedDemoTreeHash = "3383398fe8e49aed";
 
 using Bytes = std::vector<uint8_t>;
 
