@@ -29,6 +29,7 @@
 #include "engine/shell/data/rnc.h"
 #include "engine/shell/data/terrain_block_sheet.h"
 #include "engine/shell/game_main.h"
+#include "engine/ui/draw/frame_present.h"
 #include "engine/ui/frontend/language_file.h"
 #include "engine/ui/ingame/map_hud.h"
 #include "engine/ui/ingame/text_box.h"
@@ -312,6 +313,8 @@ TEST_F(DemoTreeTest, TheTitlesShowTheirPicturesInTheirPalettes) {
   ASSERT_EQ(RunStartup(), 0);
   const bool harness = UnderHarness;
   UnderHarness = true;  // no window for the fades
+  const auto pointerVisible = PointerVisible;
+  PointerVisible = 0;  // the start-up's pointer image would stand over the picture
   for (bool secondHalf : {false, true}) {
     SCOPED_TRACE(secondHalf);
     const TitlePictureFiles title = DemoTitlePicture(secondHalf);
@@ -321,6 +324,12 @@ TEST_F(DemoTreeTest, TheTitlesShowTheirPicturesInTheirPalettes) {
     EXPECT_TRUE(std::equal(title.palette.begin(), title.palette.end(), GamePalette));
     EXPECT_EQ(title.palette, DemoPalette(secondHalf ? DemoLight::Night : DemoLight::Day));
   }
+  // Shown, the pointer is drawn over the picture.
+  PointerVisible = 1;
+  ShowTitleScreen(false);
+  const TitlePictureFiles title = DemoTitlePicture(false);
+  EXPECT_FALSE(std::equal(title.picture.begin(), title.picture.end(), ScreenBuffer));
+  PointerVisible = pointerVisible;
   UnderHarness = harness;
 }
 
