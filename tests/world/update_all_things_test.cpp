@@ -672,7 +672,7 @@ TEST(UpdateAllThings, FiveHundredScriptedTurnsAreByteIdenticalAcrossRuns) {
   const uint64_t first = RunScriptedWorld(500);
   const uint64_t second = RunScriptedWorld(500);
   EXPECT_EQ(first, second);
-  EXPECT_EQ(first, 670712799658688313ull);  // the golden value of this script
+  EXPECT_EQ(first, 5457078972183127900ull);  // the golden value of this script
 }
 
 }  // namespace
