@@ -28,6 +28,7 @@
 #include "engine/shell/shell_services.h"
 #include "engine/ui/draw/frame_present.h"
 #include "engine/ui/menus/menus.h"
+#include "engine/ui/menus/result_screens.h"
 #include "engine/ui/ui.h"
 #include "engine/world/terrain_generator.h"
 #include "engine/world/thing_table.h"
@@ -295,9 +296,10 @@ void EndMatch() {
     NetworkLog("MATCHEND: level torn down, heading for the menu\n");
   }
   if (MultiplayerGame()) {
-    const std::string result = MatchRankingText();
+    // The main menu shows it once when the front end comes back.
+    MatchResultText = MatchRankingText();
     if (debug) {
-      NetworkLog("MATCHEND: result %s\n", result.c_str());
+      NetworkLog("MATCHEND: result %s\n", MatchResultText.c_str());
     }
   }
 }

@@ -16,6 +16,7 @@
 #include "engine/shell/core/process_state.h"
 #include "engine/shell/core/program_clock.h"
 #include "engine/shell/core/shell_globals.h"
+#include "engine/shell/core/state_digest.h"
 #include "engine/shell/demo_movie.h"
 #include "engine/shell/level_lifecycle.h"
 #include "engine/shell/shell_services.h"
@@ -30,6 +31,7 @@ namespace {
 constexpr uint8_t kJoinCommand = 1;
 constexpr uint8_t kTurnMessageKind = 3;
 constexpr uint16_t kTurnMessageDuration = 50;
+constexpr uint32_t kDigestTurns = 16;
 
 TurnInputClock Clock = nullptr;
 
@@ -166,6 +168,18 @@ void ExchangeTurnPackets() {
   }
 }
 
+// With --network_debug, every kDigestTurns turns the network log gets the digest of the
+// state the turn starts from, its packets exchanged: the machines of a match that play the
+// same turns log the same lines, and the first line that differs shows where they parted.
+void LogMatchDigest() {
+  const uint32_t turn = LocalPlayerRecord().Turn_2BE0_11248;
+  if (!CommandLineOptions.network_debug || turn % kDigestTurns != 0) {
+    return;
+  }
+  NetworkLog("DIGEST: level %d turn %u state %016llx\n", CurrentLevelNumber, turn,
+             static_cast<unsigned long long>(LevelStateDigest(DigestScope::Match)));
+}
+
 void AdvanceTurnCounts() {
   PlayerRecord& local = LocalPlayerRecord();
   ++local.Turn_2BE0_11248;
@@ -271,6 +285,7 @@ void ProcessPlayerInputs() {
   }
   if (MultiplayerGame()) {
     ExchangeTurnPackets();
+    LogMatchDigest();
   }
   AdvanceTurnCounts();
   for (int slot = 0; slot < SlotsInPlay(); ++slot) {

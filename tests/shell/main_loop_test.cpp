@@ -27,6 +27,7 @@
 #include "engine/shell/shell_services.h"
 #include "engine/ui/ingame/in_game_hooks.h"
 #include "engine/ui/menus/menus.h"
+#include "engine/ui/menus/result_screens.h"
 #include "engine/ui/ui.h"
 #include "tests/shell/lifecycle_fixture.h"
 #include "tests/support/child_process.h"
@@ -398,7 +399,7 @@ TEST_F(MainLoopTest, GameStateBracketsEveryRun) {
   EXPECT_EQ(states, (std::vector<int>{0, 3, 0, 3}));
 }
 
-TEST_F(MainLoopTest, MultiplayerMatchEndHangsUpTheOwnSlot) {
+TEST_F(MainLoopTest, MultiplayerMatchEndHangsUpTheOwnSlotAndKeepsTheResultForTheMenu) {
   TempDir logs;
   const fs::path netLog = logs.path() / "net.txt";
   NCB ncb{};
@@ -423,6 +424,8 @@ TEST_F(MainLoopTest, MultiplayerMatchEndHangsUpTheOwnSlot) {
     NetworkBlocks = NetworkBlocksRecord{};
     NetNcbsReady = 0;
     EXPECT_EQ(log_.Calls().back(), "hang up 1");
+    EXPECT_EQ(MatchResultText, "Player 1 (killed 0)\nPlayer 2 (killed 0)\n");
+    MatchResultText.clear();
     FlushNetworkLog();
     std::stringstream text;
     text << std::ifstream(netLog).rdbuf();

@@ -3,6 +3,7 @@
 // the network tests' timers; packets and records out of range from any of them; and the same
 // scripted packets giving the same state in every run and process.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "engine/net/net.h"
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/logging.h"
+#include "engine/shell/core/map_planes.h"
 #include "engine/shell/core/process_state.h"
 #include "engine/shell/core/shell_globals.h"
 #include "engine/shell/data/spell_table.h"
@@ -185,6 +187,25 @@ TEST_F(RecorderTurnTest, TheDemoSeesEveryPacketBeforeItsCommand) {
 
 // --- The network tests' timers -------------------------------------------------------------
 
+// The lines of the network log at `path` that begin with `prefix`, after their time stamps;
+// the log goes back to its default name and the file is removed.
+std::vector<std::string> TakeNetworkLogLines(const fs::path& path, const std::string& prefix) {
+  FlushNetworkLog();
+  std::vector<std::string> lines;
+  {
+    std::ifstream file(path);
+    for (std::string line; std::getline(file, line);) {
+      line = line.substr(line.find('|') + 1);
+      if (line.rfind(prefix, 0) == 0) {
+        lines.push_back(line);
+      }
+    }
+  }
+  SetNetworkLogName(kDefaultNetworkLogName);
+  fs::remove(path);
+  return lines;
+}
+
 uint64_t FakeMillis = 0;
 uint64_t FakeClock() { return FakeMillis; }
 
@@ -284,15 +305,95 @@ TEST_F(NetworkTurnTest, TheNetworkTestTimersActOnceAtTheirSecond) {
       EXPECT_EQ(StateFlags(0) == 0x08, step.over);
     }
     EXPECT_EQ(FrontEndMatchNumber, c.matchAfter);
-    FlushNetworkLog();
-    std::vector<std::string> lines;
-    std::ifstream file(netLog);
-    for (std::string line; std::getline(file, line);) {
-      lines.push_back(line.substr(line.find('|') + 1));  // after the time stamp
+    EXPECT_EQ(TakeNetworkLogLines(netLog, "AUTOTEST: "), c.lines);
+  }
+}
+
+// --- The match digest ----------------------------------------------------------------------
+
+std::string DigestLine(int level, uint32_t turn, uint64_t digest) {
+  char line[80];
+  std::snprintf(line, sizeof line, "DIGEST: level %d turn %u state %016llx", level, turn,
+                static_cast<unsigned long long>(digest));
+  return line;
+}
+
+TEST_F(NetworkTurnTest, WithNetworkDebugEverySixteenthTurnLogsTheMatchDigestItStartsFrom) {
+  TempDir logs;
+  const fs::path netLog = logs.path() / "net.txt";
+  struct Case {
+    const char* name;
+    bool multiplayer, debug;
+    std::vector<uint32_t> loggedTurns;
+  };
+  const Case cases[] = {
+      {"a network game with --network_debug", true, true, {0, 16, 32}},
+      {"without --network_debug", true, false, {}},
+      {"single player", false, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedTurnState caseState;
+    SetNetworkLogName(netLog.string());
+    CommandLineOptions.network_debug = c.debug ? 1 : 0;
+    if (c.multiplayer) {
+      GameModeFlags[0] |= 0x10;
     }
-    EXPECT_EQ(lines, c.lines);
-    SetNetworkLogName(kDefaultNetworkLogName);
-    fs::remove(netLog);
+    std::vector<std::string> expected;
+    for (int turn = 0; turn < 34; ++turn) {
+      Packet(1) = Command(36, turn % 4);  // the packets change the state from turn to turn
+      const uint32_t count = Record(0).Turn_2BE0_11248;
+      if (std::find(c.loggedTurns.begin(), c.loggedTurns.end(), count) != c.loggedTurns.end()) {
+        expected.push_back(DigestLine(3, count, LevelStateDigest(DigestScope::Match)));
+      }
+      Turn();
+    }
+    const std::vector<std::string> lines = TakeNetworkLogLines(netLog, "DIGEST: ");
+    EXPECT_EQ(lines, expected);
+    if (lines.size() == 3) {
+      EXPECT_NE(lines[0].substr(lines[0].size() - 16), lines[2].substr(lines[2].size() - 16));
+    }
+  }
+}
+
+// Two machines of a match hold the same state but for the local player's index and the mark
+// on the local wizard; the match digest leaves those out and nothing else.
+TEST_F(NetworkTurnTest, TheMatchDigestLeavesOutOnlyWhatEachMachineKeepsForItself) {
+  constexpr uint32_t kLocalMark = 0x1;
+  ThingAt(kLocalWizard).struct_byte_0xc_12_15 |= kLocalMark;
+  const uint64_t match = LevelStateDigest(DigestScope::Match);
+  const uint64_t whole = LevelStateDigest();
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    bool sameMatch;
+  };
+  const std::vector<Case> cases = {
+      {"the other machine: slot 1 local, its wizard marked",
+       [] {
+         D41A0_0.LevelIndex_0xc = 1;
+         ThingAt(kLocalWizard).struct_byte_0xc_12_15 &= ~kLocalMark;
+         ThingAt(kPeerWizard).struct_byte_0xc_12_15 |= kLocalMark;
+       },
+       true},
+      {"both wizards marked", [] { ThingAt(kPeerWizard).struct_byte_0xc_12_15 |= kLocalMark; },
+       false},
+      {"the local wizard's other flags", [] { ThingAt(kLocalWizard).struct_byte_0xc_12_15 |= 0x2; },
+       false},
+      {"a castle's bit 0", [] { ThingAt(kCastle).struct_byte_0xc_12_15 ^= kLocalMark; }, false},
+      {"the seed", [] { D41A0_0.dword_0x8 += 1; }, false},
+      {"a height", [] { MapHeightPlane[0x1234] ^= 1; }, false},
+      {"a local index past the slots: no wizard's mark is left out",
+       [] { D41A0_0.LevelIndex_0xc = 9; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedTurnState caseState;
+    const uint8_t height = MapHeightPlane[0x1234];
+    c.change();
+    EXPECT_EQ(LevelStateDigest(DigestScope::Match) == match, c.sameMatch);
+    EXPECT_NE(LevelStateDigest(), whole);
+    MapHeightPlane[0x1234] = height;
   }
 }
 

@@ -2,8 +2,13 @@
 // after the first visit, the intro replayed when idle, the help key, and the animations.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
+#include "engine/net/message_log.h"
 #include "engine/platform/platform.h"
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/floor_hook.h"
@@ -12,8 +17,10 @@
 #include "engine/ui/frontend/config_dat.h"
 #include "engine/ui/menus/intro_screens.h"
 #include "engine/ui/menus/menus.h"
+#include "engine/ui/menus/result_screens.h"
 #include "engine/ui/ui.h"
 #include "tests/support/sprite_set_writer.h"
+#include "tests/support/temp_dir.h"
 #include "tests/ui/menu_picture_fixture.h"
 
 namespace {
@@ -164,6 +171,61 @@ TEST_F(MainMenu, IdleForAMinuteReplaysTheIntroFilmsInTurnAndF1TogglesHelp) {
   MainMenuScreen();
   EXPECT_EQ(GameOptions.help, 1);
   EXPECT_EQ(ConfigDirty, 1);
+}
+
+TEST_F(MainMenu, AWaitingMatchResultIsLoggedAndShownOnceUnlessAnAutomaticTestRuns) {
+  TempDir logs;
+  const std::filesystem::path netLog = logs.path() / "net.txt";
+  struct Case {
+    const char* name;
+    const char* text;
+    uint8_t autoTest, debug;
+    bool logged, shown;
+  };
+  const Case cases[] = {
+      {"a result, --network_debug", "Player 2 (killed 1)\nPlayer 1 (killed 0)\n", 0, 1, true, true},
+      {"a result, no debug", "Player 1 (killed 0)\n", 0, 0, false, true},
+      {"a result under --auto_test", "Player 1 (killed 0)\n", 1, 1, true, false},
+      {"no result", "", 0, 1, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetNetworkLogName(netLog.string());
+    CommandLineOptions.auto_test = c.autoTest;
+    CommandLineOptions.network_debug = c.debug;
+    MatchResultText = c.text;
+    FrontEndDone = 0;
+    uint32_t now = 0;
+    ScopedHook<uint32_t()> clock(MenuHooks.menuTime, [&] { return now += 4; });
+    // The reads of the input before the menu's first frame are the result screen's, each
+    // answered by a click.
+    bool menuFrame = false;
+    int shownReads = 0;
+    ScopedHook<void()> input(MenuHooks.readMenuInput, [&] {
+      shownReads += menuFrame ? 0 : 1;
+      MenuButtons = menuFrame ? 0 : 1;
+    });
+    ScopedHook<int()> buttons(MenuHooks.mainMenuButtons, [&] {
+      menuFrame = true;
+      FrontEndDone = 1;
+      return 0;
+    });
+    MainMenuScreen();
+    EXPECT_EQ(shownReads > 0, c.shown);
+    EXPECT_EQ(MatchResultText.empty(), c.shown || c.text[0] == 0) << "shown once, then forgotten";
+    FlushNetworkLog();
+    std::stringstream lines;
+    lines << std::ifstream(netLog).rdbuf();
+    EXPECT_EQ(lines.str().find(std::string("|MENU: showing result ") + c.text) != std::string::npos,
+              c.logged)
+        << lines.str();
+    SetNetworkLogName(kDefaultNetworkLogName);
+    std::filesystem::remove(netLog);
+  }
+  MatchResultText.clear();
+  MenuButtons = 0;
+  CommandLineOptions.auto_test = 0;
+  CommandLineOptions.network_debug = 0;
 }
 
 TEST_F(MainMenu, AnimationsWrapAndOnlyEnabledHighlightedButtonsShowTheirHoverSprite) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/net/message_log.h"
 #include "engine/platform/platform.h"
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/game_options.h"
@@ -20,6 +21,7 @@
 #include "engine/ui/menus/front_end.h"
 #include "engine/ui/menus/menu_picture_sets.h"
 #include "engine/ui/menus/menus.h"
+#include "engine/ui/menus/result_screens.h"
 #include "engine/ui/output/palette_output.h"
 #include "engine/ui/output/screen_output.h"
 #include "engine/ui/ui.h"
@@ -102,6 +104,20 @@ void ReplayIntro(IdleWatch& idle, int& variant, uint8_t* picture) {
   variant = variant == 1 ? 2 : 1;
 }
 
+// The result the main loop kept after a network match: logged, and shown (which forgets it)
+// unless an automatic test runs, whose next match end replaces it.
+void ShowWaitingMatchResult() {
+  if (MatchResultText.empty()) {
+    return;
+  }
+  if (CommandLineOptions.network_debug) {
+    NetworkLog("MENU: showing result %s\n", MatchResultText.c_str());
+  }
+  if (!CommandLineOptions.auto_test) {
+    NetworkResultScreen();
+  }
+}
+
 }  // namespace
 
 void DrawMenuAnimations() {
@@ -129,7 +145,7 @@ void MainMenuScreen() {
   int replayVariant = 1;
   CentreMenuPointer();
   StartMenuMusic();
-  // The multiplayer result is shown by its own screen once the shell keeps its text.
+  ShowWaitingMatchResult();
   PlatformState.lastSdlScancode = 0;
   if (MainMenuFirstVisit == 0 && (GameModeFlags[0] & kMultiplayerFlag) == 0) {
     LevelSelectScreen(nullptr);

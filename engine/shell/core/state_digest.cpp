@@ -1,4 +1,4 @@
-#include "tests/support/state_digest.h"
+#include "engine/shell/core/state_digest.h"
 
 #include <cstring>
 #include <vector>
@@ -31,9 +31,24 @@ std::size_t OffsetOf(const Member* member) {
   return reinterpret_cast<const uint8_t*>(member) - reinterpret_cast<const uint8_t*>(&D41A0_0);
 }
 
+// Clears in the copy what only this machine of a network match holds: the local player's
+// index and the mark on the local player's wizard (flag byte 0 bit 0).
+void LeaveOutMachineState(std::vector<uint8_t>& copy) {
+  const GameStateBlock& s = D41A0_0;
+  std::memset(copy.data() + OffsetOf(&s.LevelIndex_0xc), 0, sizeof s.LevelIndex_0xc);
+  if (s.LevelIndex_0xc >= kPlayerSlots) {
+    return;
+  }
+  const uint16_t wizard = s.array_0x2BDE[s.LevelIndex_0xc].playerIndex_0x00a_2BE4_11240;
+  if (wizard == 0 || wizard >= kThingCount) {
+    return;
+  }
+  copy[OffsetOf(&s.struct_0x6E8E[wizard].struct_byte_0xc_12_15)] &= static_cast<uint8_t>(~1u);
+}
+
 }  // namespace
 
-uint64_t LevelStateDigest() {
+uint64_t LevelStateDigest(DigestScope scope) {
   std::vector<uint8_t> copy(sizeof D41A0_0);
   std::memcpy(copy.data(), &D41A0_0, sizeof D41A0_0);
   const GameStateBlock& s = D41A0_0;
@@ -62,6 +77,9 @@ uint64_t LevelStateDigest() {
     // The wall clock at the wizard's making (the statistics' play time starts there).
     const WizardRecord& record = player.dword_0x3E6_2BE4_12228;
     std::memset(copy.data() + OffsetOf(&record.time_393), 0, sizeof record.time_393);
+  }
+  if (scope == DigestScope::Match) {
+    LeaveOutMachineState(copy);
   }
   uint64_t hash = kDigestStart;
   Mix(hash, copy.data(), copy.size());
