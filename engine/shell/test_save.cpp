@@ -1,7 +1,6 @@
 // The test save of --mode_test_save_index: a 1995 save game read from the running test's
 // folder before the level part of a match, restoring the campaign state it holds.
-#include <algorithm>
-#include <cstring>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -10,38 +9,13 @@
 #include "engine/shell/core/shell_globals.h"
 #include "engine/shell/data/campaign_save_file.h"
 #include "engine/shell/level_lifecycle.h"
+#include "engine/ui/menus/campaign_saves.h"
 #include "engine/ui/ui.h"
 #include "regression/harness.h"
 
-namespace {
-
-constexpr uint16_t kFinishedIcon = 305;
-constexpr uint16_t kOtherIcon = 270;
-
-}  // namespace
-
 void ApplyTestSave(const CampaignSaveImage& image, int n) {
   SetSaveSlotName(n - 1, image.slotName);
-  std::memcpy(LocalPlayerName, image.playerName, sizeof LocalPlayerName);
-  SetSecondPlayerName(image.secondName);
-  // mend: the sixth chunk lands on the table's end record; a non-zero state there erased the
-  // end of the table, so only the five bonus levels take their states.
-  for (int i = 0; i < kBonusLevels; ++i) {
-    BonusLevelTable[i].state = BonusChunkState(image, static_cast<std::size_t>(i));
-    BonusLevelTable[i].iconSprite = BonusLevelTable[i].state == 1 ? kFinishedIcon : kOtherIcon;
-  }
-  D41A0_0.m_GameSettings = image.settings;
-  PlayerRecord& local = LocalPlayerRecord();
-  local.dword_0x3E6_2BE4_12228.str_611 = image.spellBook;
-  RestoreLevelChoiceTables(reinterpret_cast<const uint8_t*>(image.levelResults),
-                           reinterpret_cast<const uint8_t*>(image.bonusResults));
-  local.dw_w_b_0_2BDE_11230.word[1] = 0;
-  // mend: the count marked rows past the level table's end; a negative count marks none, and
-  // the table itself stops at its end row.
-  const int32_t last = MarkFinishedLevels(std::max<int32_t>(image.finishedLevels, 0));
-  if (last >= 0) {
-    CurrentLevelNumber = static_cast<int16_t>(last);
-  }
+  ApplyCampaign(image);
   ResetLevelChoiceState();
   ShowSavedLevelChoice(n - 1);
 }
