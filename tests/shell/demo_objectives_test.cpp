@@ -1,6 +1,6 @@
 // The demo levels' objectives: each level starts with a task that the objective box names in a
-// line, and each design's flight to the place ahead is met by flying forward, after which the
-// wizard flies out and the level ends won.
+// line, and each design's flight to its place is met by flying there, after which the wizard
+// flies out and the level ends won.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,7 +11,9 @@
 #include "engine/ui/ingame/map_hud.h"
 #include "engine/ui/ui.h"
 #include "engine/world/objectives.h"
+#include "tests/shell/demo_flight.h"
 #include "tests/shell/demo_levels_fixture.h"
+#include "tests/support/demo_levels.h"
 
 namespace {
 
@@ -46,12 +48,12 @@ TEST_F(DemoLevelsTest, EveryLevelStartsWithATaskThatTheObjectiveBoxNames) {
     const char* line;
   };
   const Case cases[] = {
-      {0, 1, 48, "Fly north over the meadows to the marked place"},
+      {0, 1, 48, "Fly north-west over the meadows to the stone circle"},
       {1, 2, 54, "Fly to the orb ahead"},
-      {2, 1, 60, "Fly north through the frost to the marked place"},
-      {3, 1, 66, "Fly to the far end of the cave's room"},
-      {4, 1, 69, "Fly north over the delta to the marked place"},
-      {5, 1, 72, "Fly north over the meadows to the marked place"},
+      {2, 1, 60, "Fly north-east through the frost to the stone circle"},
+      {3, 1, 66, "Fly to the far side of the cave's room"},
+      {4, 1, 69, "Fly south-east over the delta to the stone circle"},
+      {5, 1, 72, "Fly north-west over the meadows to the stone circle"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);
@@ -63,16 +65,17 @@ TEST_F(DemoLevelsTest, EveryLevelStartsWithATaskThatTheObjectiveBoxNames) {
   }
 }
 
-// The flight of each design but the run command's errand (played to its end elsewhere): forward
-// from the start until the level ends.
+// The flight of each design but the run command's errand (played to its end elsewhere): from
+// the start to the design's place, steered there, until the level ends.
 struct Flight {
   int objectiveMet = 0;  // the turn the objective was met
   int lastTurn = 0;
   uint8_t levelStateFlags = 0;
 };
 
-Flight FlyForward(int level, int mostTurns) {
+Flight FlyToThePlace(int level, int mostTurns) {
   Flight seen;
+  const DemoCell goal = DemoLevels()[level % DemoLevels().size()].flight.goal;
   DemoLevelsTest::RunLevel(level, mostTurns, [&](int turn) {
     seen.lastTurn = turn;
     seen.levelStateFlags = LevelStateFlags(LocalPlayerRecord());
@@ -80,16 +83,17 @@ Flight FlyForward(int level, int mostTurns) {
     if (seen.objectiveMet == 0 && status.stage_0x3659F[0] == kObjectiveMet) {
       seen.objectiveMet = turn;
     }
-    PressControls({.buttons = kForwardButton});
+    PressControls(FlyTowards(goal));
   });
   return seen;
 }
 
-TEST_F(DemoLevelsTest, FlyingForwardMeetsEachDesignsTaskAndTheLevelEndsWon) {
+TEST_F(DemoLevelsTest, FlyingToEachDesignsPlaceMeetsItsTaskAndTheLevelEndsWon) {
   constexpr int kMostTurns = 1500;
-  for (const int level : {0, 2, 3, 4}) {
+  // Level 4's win goes on to its bonus level; level 9 is the same design without one.
+  for (const int level : {0, 2, 3, 6, 9}) {
     SCOPED_TRACE(level);
-    const Flight seen = FlyForward(level, kMostTurns);
+    const Flight seen = FlyToThePlace(level, kMostTurns);
     EXPECT_GT(seen.objectiveMet, 1) << "met by flying there";
     EXPECT_GT(seen.lastTurn, seen.objectiveMet) << "then the wizard flew out";
     EXPECT_LT(seen.lastTurn, kMostTurns) << "and the level ended by itself";

@@ -56,7 +56,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Regenerate only on purpose: a change of any generator changes the demo tree.
-constexpr const char* kPinnedDemoTreeHash = "9a13b39a717a2aac";
+constexpr const char* kPinnedDemoTreeHash = "8e33087a6d89f073";
 
 using Bytes = std::vector<uint8_t>;
 

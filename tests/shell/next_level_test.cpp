@@ -15,6 +15,7 @@
 #include "engine/ui/menus/level_select_map.h"
 #include "engine/ui/menus/menus.h"
 #include "engine/ui/ui.h"
+#include "tests/shell/demo_flight.h"
 #include "tests/shell/demo_levels_fixture.h"
 #include "tests/support/demo_levels.h"
 #include "tests/support/lifecycle_script.h"
@@ -133,7 +134,7 @@ Visit WinThenChooseTheNextLevel() {
     if (CurrentLevelNumber == kWonLevel && seen.mapFrames == 0) {
       seen.wonLevelTurns = turn;
       seen.wonLevelFlags = LevelStateFlags(LocalPlayerRecord());
-      PressControls({.buttons = kForwardButton});  // on to the level's marked place
+      PressControls(FlyTowards(DemoLevels()[kWonLevel].flight.goal));
       return;
     }
     if (++nextLevelTurns == 1) {

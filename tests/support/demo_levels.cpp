@@ -13,31 +13,31 @@ const std::vector<DemoLevel>& DemoLevels() {
        0,
        0,
        0,
-       {{128, 160}, {128, 150}, "Fly north over the meadows to the marked place"}},
+       {{128, 160}, {104, 132}, "Fly north-west over the meadows to the stone circle"}},
       {"highlands",
        {0x1234, 0x8080, 1000, 30, 20, 40, 120, 6, 60, 8, 24, 10},
        0,
        0,
        0,
-       {kLocalStart, {96, 118}, "Fly north into the highlands to the marked place"}},
+       {kLocalStart, {120, 100}, "Fly north-east into the highlands to the stone circle"}},
       {"frost night",
        {0xBEEF, 0x10F0, 1500, 200, 12, 30, 100, 4, 80, 12, 16, 6},
        1,
        0x02,
        0,
-       {{128, 160}, {128, 150}, "Fly north through the frost to the marked place"}},
+       {{128, 160}, {156, 134}, "Fly north-east through the frost to the stone circle"}},
       {"caverns",
        {0x0C0C, 0x4020, 2500, 50, 10, 30, 140, 5, 50, 10, 20, 8},
        2,
        0,
        150,
-       {kCaveStart, {80, 45}, "Fly to the far end of the cave's room"}},
+       {kCaveStart, {84, 46}, "Fly to the far side of the cave's room"}},
       {"river delta",
        {0x7A31, 0x6090, 1100, 40, 25, 30, 110, 7, 65, 9, 26, 10},
        0,
        0,
        0,
-       {{128, 160}, {128, 150}, "Fly north over the delta to the marked place"}},
+       {{128, 160}, {152, 184}, "Fly south-east over the delta to the stone circle"}},
   };
   return levels;
 }
@@ -215,7 +215,7 @@ void RunCommandErrand(LevelRecordBuilder& builder, std::size_t first) {
       .Objective(1, kCreaturesGoneObjective, static_cast<uint16_t>(creature), 0, 0);
 }
 
-// Every other level's task: the flight of its design to the place ahead, on open ground
+// Every other level's task: the flight of its design to its place, on open ground
 // marked by a stone circle. The cave's start is placed with its room.
 constexpr std::size_t kFlightEntries = 30;  // past the features and the cave's scenery
 void FlightErrand(LevelRecordBuilder& builder, const DemoLevel& level) {

@@ -14,8 +14,9 @@ struct DemoCell {
 };
 
 // A design's task on every level but the run command's: the local wizard starts at `start`
-// facing north (its first heading) and is to fly to `goal` ahead, the one objective; once it
-// is there, the level's triggers send the wizard on its flight out.
+// and is to fly to `goal`, the one objective, a way off aside from its first heading (north),
+// so that a flight straight on does not meet it; once it is there, the level's triggers send
+// the wizard on its flight out.
 struct DemoFlight {
   DemoCell start, goal;
   const char* task;  // what the objective box says
