@@ -20,9 +20,9 @@ Controls FlyTowards(DemoCell goal) {
   const auto dx = static_cast<int16_t>(goal.x * kCell + kCell / 2 - wizard.array_0x4C_76.x);
   const auto dy = static_cast<int16_t>(goal.y * kCell + kCell / 2 - wizard.array_0x4C_76.y);
   // The turn to the place's bearing, signed: a positive roll turns the heading up.
-  const int aside = static_cast<int16_t>((VectorAngle(dx, dy) - wizard.word_0x1C_28)
-                                         << (16 - kAngleBits)) >>
-                    (16 - kAngleBits);
+  const int aside =
+      static_cast<int16_t>((VectorAngle(dx, dy) - wizard.word_0x1C_28) << (16 - kAngleBits)) >>
+      (16 - kAngleBits);
   return {.buttons = kForwardButton,
           .roll = static_cast<int8_t>(std::clamp(aside, -kMostTurn, kMostTurn))};
 }

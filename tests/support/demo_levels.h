@@ -15,8 +15,8 @@ struct DemoCell {
 
 // A design's task on every level but the run command's: the local wizard starts at `start`
 // and is to fly to `goal`, the one objective, a way off aside from its first heading (north),
-// so that a flight straight on does not meet it; once it is there, the level's triggers send
-// the wizard on its flight out.
+// so that a flight straight on does not meet it (the cave's room is small: its goal is the
+// room's far corner); once it is there, the level's triggers send the wizard on its flight out.
 struct DemoFlight {
   DemoCell start, goal;
   const char* task;  // what the objective box says
