@@ -4,8 +4,6 @@
 // level globals and of the player records, and the test save of --mode_test_save_index.
 #include <cstddef>
 #include <cstdint>
-#include <optional>
-#include <span>
 #include <string>
 
 #include "engine/shell/core/game_state.h"
@@ -63,24 +61,8 @@ void CentrePointer();
 
 // --- The test save ------------------------------------------------------------------------
 
-// A 1995 save game as --mode_test_save_index reads it (1,319 bytes).
-inline constexpr std::size_t kTestSaveBytes = 1319;
-inline constexpr int32_t kTestSaveMagic = -9;
-struct TestSaveImage {
-  char slotName[20];
-  char playerName[32];
-  char secondName[32];
-  uint16_t bonusStates[6];  // the u16 at offset 12 of each 17-byte chunk
-  GameSettings settings;
-  int32_t finishedLevels;
-  int32_t unused;
-  uint8_t spellBook[505];
-  uint8_t choiceTable500[500];
-  uint8_t choiceTable100[100];
-};
-// Reads the image; none when the bytes are short or the magic is not -9.
-std::optional<TestSaveImage> ParseTestSave(std::span<const uint8_t> bytes);
-// Applies an image as save slot n (1-8).
-void ApplyTestSave(const TestSaveImage& image, int n);
+struct CampaignSaveImage;
+// Applies a campaign save's image as save slot n (1-8).
+void ApplyTestSave(const CampaignSaveImage& image, int n);
 // Reads save n from RegressionTestFolder and applies it; false when nothing was loaded.
 bool LoadTestSave(int n);

@@ -142,12 +142,11 @@ bool PointerDrivenControl();
 uint8_t UiScale();
 
 // The front-end parts of a 1995 save game that the test save restores: the name of save
-// slot `slot` (0-7, 20 bytes), the second name field, the two level-choice tables (500 and
-// 100 bytes), the finished levels (the level-choice rows before the end row: the first
-// `count` finished, the others open; the index of the last finished row, -1 when none), the
-// level-choice counters, and the level-path view of the slot.
+// slot `slot` (0-7, 20 bytes), the two level-choice tables (500 and 100 bytes), the finished
+// levels (the level-choice rows before the end row: the first `count` finished, the others
+// open; the index of the last finished row, -1 when none), the level-choice counters, and the
+// level-path view of the slot.
 void SetSaveSlotName(int slot, const char* name20);
-void SetSecondPlayerName(const char* name32);
 void RestoreLevelChoiceTables(const uint8_t* table500, const uint8_t* table100);
 int32_t MarkFinishedLevels(int32_t count);
 void ResetLevelChoiceState();

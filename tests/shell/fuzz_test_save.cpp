@@ -8,6 +8,7 @@
 #include "engine/shell/core/harness_flags.h"
 #include "engine/shell/core/logging.h"
 #include "engine/shell/core/process_exit.h"
+#include "engine/shell/data/campaign_save_file.h"
 #include "engine/shell/level_lifecycle.h"
 #include "engine/ui/ui.h"
 
@@ -20,13 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return true;
   }();
   (void)quiet;
-  const std::optional<TestSaveImage> image = ParseTestSave(std::span<const uint8_t>(data, size));
+  const std::optional<CampaignSaveImage> image =
+      ParseCampaignSave(std::span<const uint8_t>(data, size));
   if (image) {
     ApplyTestSave(*image, 1 + static_cast<int>(size % 8));
     if (BonusLevelTable[kBonusLevels].state != 0) {
       std::abort();
     }
-  } else if (size >= kTestSaveBytes && data[0] == 0xF7 && data[1] == 0xFF && data[2] == 0xFF &&
+  } else if (size >= kCampaignSaveBytes && data[0] == 0xF7 && data[1] == 0xFF && data[2] == 0xFF &&
              data[3] == 0xFF) {
     std::abort();  // a whole file with the magic must parse
   }

@@ -1,7 +1,9 @@
 #include "tests/support/demo_language.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
+#include <vector>
 
 #include "tests/support/demo_canvas.h"
 #include "tests/support/demo_font.h"
@@ -100,23 +102,25 @@ const std::map<int, std::string>& NamedTexts() {
         {466, "Back to the menu"},
         {467, "Start a new campaign"},
     };
-    // What the objective box says on the demo levels and the one after them: from each
-    // level's first text one line a task (the level's tasks in order), and one when every task
-    // is done. A level of more tasks than its texts shows the next level's, so these cover
-    // every task of levels 0 to 4.
-    struct ObjectiveTexts {
-      int first, tasks, done;
-    };
-    constexpr ObjectiveTexts kObjectives[] = {{48, 5, 53}, {54, 5, 59}, {60, 5, 65},
-                                              {66, 2, 68}, {69, 2, 71}, {72, 4, 76}};
-    constexpr const char* kTasks[] = {"Fly to the marked place", "Defeat the creatures there",
-                                      "Gather mana for your castle", "Defeat the other wizards",
-                                      "Take every mana orb"};
-    for (const ObjectiveTexts& objectives : kObjectives) {
-      for (int task = 0; task < objectives.tasks; ++task) {
-        named[objectives.first + task] = kTasks[task];
+    // What the objective box says on the campaign's levels: from each level's first text one
+    // line a task, in the order of its objectives, and one when every task is done. A level's
+    // texts past its tasks repeat its last, so a step the box may reach is never unwritten.
+    // Level 23's done text is level 24's first task, which wins: a level's start says what to
+    // do.
+    constexpr int kFirstTaskTexts[] = {48,  54,  60,  66,  69,  72,  77,  79,  86,
+                                       92,  97,  102, 105, 110, 115, 118, 124, 126,
+                                       131, 133, 136, 140, 143, 151, 156};
+    constexpr int kDoneTexts[] = {53,  59,  65,  68,  71,  76,  78,  85,  91,  96,  101, 104, 109,
+                                  114, 117, 123, 125, 130, 132, 135, 139, 142, 150, 156, 158};
+    for (uint16_t level = 0; level < std::size(kDoneTexts); ++level) {
+      named[kDoneTexts[level]] = "The land is yours: fly on";
+    }
+    for (uint16_t level = 0; level < std::size(kFirstTaskTexts); ++level) {
+      const std::vector<const char*> tasks = DemoLevelTasks(level);
+      const int first = kFirstTaskTexts[level];
+      for (int text = first; text < std::max(kDoneTexts[level], first + 1); ++text) {
+        named[text] = tasks[std::min<std::size_t>(text - first, tasks.size() - 1)];
       }
-      named[objectives.done] = "The land is yours: fly on";
     }
     // The demo levels' titles.
     int level = 0;

@@ -8,11 +8,36 @@ const std::vector<DemoLevel>& DemoLevels() {
   // Parameters: seed, offset, raise, gnarl, river, lriver, source, snLin, snFlt, bhLin, bhFlt,
   // rkSte.
   static const std::vector<DemoLevel> levels = {
-      {"meadows", {0x2461, 0x8080, 700, 20, 6, 50, 150, 8, 70, 10, 30, 12}, 0},
-      {"highlands", {0x1234, 0x8080, 1000, 30, 20, 40, 120, 6, 60, 8, 24, 10}, 0},
-      {"frost night", {0xBEEF, 0x10F0, 1500, 200, 12, 30, 100, 4, 80, 12, 16, 6}, 1, 0x02},
-      {"caverns", {0x0C0C, 0x4020, 2500, 50, 10, 30, 140, 5, 50, 10, 20, 8}, 2, 0, 150},
-      {"river delta", {0x7A31, 0x6090, 1100, 40, 25, 30, 110, 7, 65, 9, 26, 10}, 0},
+      {"meadows",
+       {0x2461, 0x8080, 700, 20, 6, 50, 150, 8, 70, 10, 30, 12},
+       0,
+       0,
+       0,
+       {{128, 160}, {104, 132}, "Fly north-west over the meadows to the stone circle"}},
+      {"highlands",
+       {0x1234, 0x8080, 1000, 30, 20, 40, 120, 6, 60, 8, 24, 10},
+       0,
+       0,
+       0,
+       {kLocalStart, {120, 100}, "Fly north-east into the highlands to the stone circle"}},
+      {"frost night",
+       {0xBEEF, 0x10F0, 1500, 200, 12, 30, 100, 4, 80, 12, 16, 6},
+       1,
+       0x02,
+       0,
+       {{128, 160}, {156, 134}, "Fly north-east through the frost to the stone circle"}},
+      {"caverns",
+       {0x0C0C, 0x4020, 2500, 50, 10, 30, 140, 5, 50, 10, 20, 8},
+       2,
+       0,
+       150,
+       {kCaveStart, {84, 46}, "Fly to the far side of the cave's room"}},
+      {"river delta",
+       {0x7A31, 0x6090, 1100, 40, 25, 30, 110, 7, 65, 9, 26, 10},
+       0,
+       0,
+       0,
+       {{128, 160}, {152, 184}, "Fly south-east over the delta to the stone circle"}},
   };
   return levels;
 }
@@ -170,19 +195,37 @@ std::size_t OpenGroundScenery(LevelRecordBuilder& builder, std::size_t first) {
   return entries.Next();
 }
 
-// The run command's level's errand, straight ahead of the local start: an orb to fly to, then
-// a creature to strike down; once both objectives are met, a trigger sends the wizard on its
-// flight out of the level, wherever it is.
-void RunCommandErrand(LevelRecordBuilder& builder, std::size_t first) {
+// Once every objective is met, a trigger sends the wizard on its flight out of the level,
+// wherever it is.
+void LevelEndTriggers(EntryList& entries, DemoCell at) {
   constexpr uint16_t kLevelEndKey = 2, kWholeMap = 127;
+  entries.Add(11, kObjectivesMetTrigger, at, 0, 0, kLevelEndKey)
+      .Add(11, kEndFlightTrigger, at, kLevelEndKey, kWholeMap);
+}
+
+// The run command's level's errand, straight ahead of the local start: an orb to fly to, then
+// a creature to strike down.
+void RunCommandErrand(LevelRecordBuilder& builder, std::size_t first) {
   EntryList entries(builder, first);
   entries.Add(10, kSmallBall, kErrandOrb);
   const std::size_t creature = entries.Next();
-  entries.Add(5, kErrandCreatureKind, kErrandCreature)
-      .Add(11, kObjectivesMetTrigger, kLocalStart, 0, 0, kLevelEndKey)
-      .Add(11, kEndFlightTrigger, kLocalStart, kLevelEndKey, kWholeMap);
+  entries.Add(5, kErrandCreatureKind, kErrandCreature);
+  LevelEndTriggers(entries, kLocalStart);
   builder.Objective(0, kReachObjective, 0, kErrandOrb.x, kErrandOrb.y)
       .Objective(1, kCreaturesGoneObjective, static_cast<uint16_t>(creature), 0, 0);
+}
+
+// Every other level's task: the flight of its design to its place, on open ground
+// marked by a stone circle. The cave's start is placed with its room.
+constexpr std::size_t kFlightEntries = 30;  // past the features and the cave's scenery
+void FlightErrand(LevelRecordBuilder& builder, const DemoLevel& level) {
+  const DemoFlight& flight = level.flight;
+  EntryList entries(builder, kFlightEntries);
+  if (level.mapType != 2) {
+    entries.Add(3, kPlayerStart, flight.start).Add(2, kStoneCircle, flight.goal);
+  }
+  LevelEndTriggers(entries, flight.start);
+  builder.Objective(0, kReachObjective, 0, flight.goal.x, flight.goal.y);
 }
 
 // The cave's scenery near the start, and a door across its tunnel, set up with the level's
@@ -197,6 +240,13 @@ void CaveScenery(LevelRecordBuilder& builder, std::size_t first) {
 
 }  // namespace
 
+std::vector<const char*> DemoLevelTasks(uint16_t number) {
+  if (number == kRunCommandLevel) {
+    return {"Fly to the orb ahead", "Strike down the creature beside it"};
+  }
+  return {DemoLevels()[number % DemoLevels().size()].flight.task};
+}
+
 std::vector<uint8_t> DemoLevelRecord(const DemoLevel& level, uint16_t number) {
   return DemoLevelBuilder(level, number).Stored();
 }
@@ -207,8 +257,6 @@ LevelRecordBuilder DemoLevelBuilder(const DemoLevel& level, uint16_t number) {
     builder.Objective(objective, kNoObjective, 0, 0, 0);
   }
   if (number == 0) {
-    // The first level's objectives: reach a place, then a group of creatures of kind 1.
-    builder.Objective(0, 5, 0, 0x9000, 0x7000).Objective(1, 7, 1, 0, 0);
     OpenGroundFeatures(builder);
   }
   if (level.mapType == 2) {
@@ -224,8 +272,11 @@ LevelRecordBuilder DemoLevelBuilder(const DemoLevel& level, uint16_t number) {
     LyingSpellsNear(builder, free, kLocalStart, kRunCommandLyingSpells[0],
                     kRunCommandLyingSpells[1]);
     RunCommandErrand(builder, OpenGroundScenery(builder, free + 2));
-  } else if (level.mapType != 2) {
-    LocalStartingSpells(builder);
+  } else {
+    FlightErrand(builder, level);
+    if (level.mapType != 2) {
+      LocalStartingSpells(builder);
+    }
   }
   builder.LevelId(number)
       .Flags(level.flags)

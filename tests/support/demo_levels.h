@@ -8,12 +8,27 @@
 #include "tests/support/levels_archive_writer.h"
 #include "tests/support/terrain_levels.h"
 
+// A cell of the map.
+struct DemoCell {
+  uint16_t x, y;
+};
+
+// A design's task on every level but the run command's: the local wizard starts at `start`
+// and is to fly to `goal`, the one objective, a way off aside from its first heading (north),
+// so that a flight straight on does not meet it (the cave's room is small: its goal is the
+// room's far corner); once it is there, the level's triggers send the wizard on its flight out.
+struct DemoFlight {
+  DemoCell start, goal;
+  const char* task;  // what the objective box says
+};
+
 struct DemoLevel {
   const char* name;
   TerrainParams terrain;
   uint8_t mapType;    // 0 day, 1 night, 2 cave
   uint8_t flags = 0;  // bit 1: the second night texture set
   uint8_t caveCeiling = 0;
+  DemoFlight flight = {};
 };
 
 // Levels 0 to 4: a gentle day, a hilly day, a frosty night, a cave, and a land of rivers
@@ -26,9 +41,6 @@ const std::vector<DemoLevel>& DemoLevels();
 inline constexpr std::size_t kRunCommandLevel = 1;
 inline constexpr std::size_t kRunCommandPlayers = 4;
 // The cell the local wizard starts on there.
-struct DemoCell {
-  uint16_t x, y;
-};
 inline constexpr DemoCell kLocalStart{96, 128};
 // The cave level's local start (in its room).
 inline constexpr DemoCell kCaveStart{80, 50};
@@ -51,6 +63,10 @@ inline constexpr uint8_t kReachObjective = 5, kCreaturesGoneObjective = 7;
 // The trigger round the run command's local start (radius in cells) and the key of the
 // entries it releases.
 inline constexpr uint16_t kStartTriggerRadius = 4, kStartTriggerKey = 1;
+
+// What the objective box of level `number` says, one line a task, in the order of its
+// objectives.
+std::vector<const char*> DemoLevelTasks(uint16_t number);
 
 // The stored record of one demo level (level number `number`).
 std::vector<uint8_t> DemoLevelRecord(const DemoLevel& level, uint16_t number);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/ui/menus/campaign_save_file.h"
+#include "engine/shell/data/campaign_save_file.h"
 #include "engine/ui/menus/menu_button_list.h"
 #include "engine/ui/output/screen_output.h"
 #include "tests/support/campaign_save_writer.h"

@@ -177,10 +177,6 @@ void SetSaveSlotName(int slot, const char* name20) {
   CopyName(SaveSlots[slot].name, sizeof SaveSlots[slot].name, name20);
 }
 
-void SetSecondPlayerName(const char* name32) {
-  std::memcpy(SecondNameBlock, name32, sizeof SecondNameBlock);
-}
-
 void ShowSavedLevelChoice(int /*slot*/) {
   // mend: the 1995 test save handed the slot's name record to the map as if it were a
   // button; the map now runs without one.

@@ -3,7 +3,7 @@
 // a save holds: taken from the live state for a save, put back by a load.
 #include <cstdint>
 
-#include "engine/ui/menus/campaign_save_file.h"
+#include "engine/shell/data/campaign_save_file.h"
 #include "engine/ui/menus/menus.h"
 
 // One slot of the panels: its name, the name being typed, whether typing has started, the

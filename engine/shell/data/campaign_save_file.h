@@ -49,6 +49,8 @@ uint16_t BonusChunkState(const CampaignSaveImage& image, std::size_t chunk);
 
 // <game folder>/SAVE/SAVE<slot>.GAM; "" when the save folder is not found.
 std::string CampaignSavePath(int slot);
+// The first bytes of the file at `path`, at most a whole save's; none when it cannot be opened.
+std::optional<std::vector<uint8_t>> ReadCampaignSaveBytes(const std::string& path);
 // The image of slot `slot`'s file; none (with a log line naming the fault) when the file is
 // missing, short or foreign.
 std::optional<CampaignSaveImage> ReadCampaignSaveFile(int slot);

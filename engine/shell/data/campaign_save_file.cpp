@@ -1,5 +1,5 @@
 // The campaign save file: its bytes in both directions and its place in the save folder.
-#include "engine/ui/menus/campaign_save_file.h"
+#include "engine/shell/data/campaign_save_file.h"
 
 #include <cstdio>
 #include <cstring>
@@ -113,8 +113,7 @@ std::string CampaignSavePath(int slot) {
   return SaveGamePath(ResolvedGameFolder, static_cast<int16_t>(slot));
 }
 
-std::optional<CampaignSaveImage> ReadCampaignSaveFile(int slot) {
-  const std::string path = CampaignSavePath(slot);
+std::optional<std::vector<uint8_t>> ReadCampaignSaveBytes(const std::string& path) {
   FILE* file = path.empty() ? nullptr : myopen(path.c_str(), kOpenRead);
   if (file == nullptr) {
     return std::nullopt;
@@ -122,10 +121,19 @@ std::optional<CampaignSaveImage> ReadCampaignSaveFile(int slot) {
   std::vector<uint8_t> bytes(kCampaignSaveBytes);
   bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
   std::fclose(file);
-  std::optional<CampaignSaveImage> image = ParseCampaignSave(bytes);
+  return bytes;
+}
+
+std::optional<CampaignSaveImage> ReadCampaignSaveFile(int slot) {
+  const std::string path = CampaignSavePath(slot);
+  const std::optional<std::vector<uint8_t>> bytes = ReadCampaignSaveBytes(path);
+  if (!bytes) {
+    return std::nullopt;
+  }
+  std::optional<CampaignSaveImage> image = ParseCampaignSave(*bytes);
   if (!image) {
     Log().warn("Campaign save {} is not a whole campaign save ({} bytes read); not loaded", path,
-               bytes.size());
+               bytes->size());
   }
   return image;
 }
