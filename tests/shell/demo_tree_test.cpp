@@ -57,7 +57,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Regenerate only on purpose: a change of any generator changes the demo tree.
-constexpr const char* kPinnedDemoTreeHash = "3383398fe8e49aed";
+constexpr const char* kPinnedDemoTreeHash = "417493d492c9843b";
 
 using Bytes = std::vector<uint8_t>;
 
