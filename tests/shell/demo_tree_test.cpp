@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -15,8 +17,11 @@
 #include <utility>
 #include <vector>
 
+#include "engine/platform/ail_emulation.h"
+#include "engine/platform/audio_sync.h"
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/config_globals.h"
+#include "engine/shell/core/game_options.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/harness_flags.h"
 #include "engine/shell/core/map_planes.h"
@@ -29,10 +34,15 @@
 #include "engine/shell/data/rnc.h"
 #include "engine/shell/data/terrain_block_sheet.h"
 #include "engine/shell/game_main.h"
+#include "engine/shell/lifecycle_calls.h"
 #include "engine/ui/draw/frame_present.h"
+#include "engine/ui/film/film_player.h"
 #include "engine/ui/frontend/language_file.h"
 #include "engine/ui/ingame/map_hud.h"
 #include "engine/ui/ingame/text_box.h"
+#include "engine/ui/menus/intro_screens.h"
+#include "engine/ui/menus/menus.h"
+#include "engine/ui/output/frame_output.h"
 #include "engine/ui/ui.h"
 #include "engine/world/ring_scan.h"
 #include "engine/world/terrain_generator.h"
@@ -57,7 +67,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Regenerate only on purpose: a change of any generator changes the demo tree.
-constexpr const char* kPinnedDemoTreeHash = "417493d492c9843b";
+constexpr const char* kPinnedDemoTreeHash = "1b9df1ec2fca5eca";
 
 using Bytes = std::vector<uint8_t>;
 
@@ -240,6 +250,66 @@ TEST_F(DemoTreeTest, TheStartUpRunsThroughWithoutAWarning) {
   EXPECT_EQ(warnings, std::vector<std::string>{});
   EXPECT_EQ(StartupDone, 1);
   EXPECT_EQ(ResolvedCdFolder, (Tree() / "CD_Files").string());
+}
+
+// The films' frames are paced by the frame clock: a millisecond passes at every look, so that
+// they play in a moment while the sound runs in real time.
+std::atomic<int64_t> gFilmClock{0};
+int64_t MillisecondPerLook() { return gFilmClock += 10000; }
+
+// Whether a SAMPLE was started for `sound` since the last bank change (loading a bank clears
+// every SAMPLE's sound number).
+bool SampleStartedFor(int16_t sound) {
+  const std::lock_guard lock(SoundLock());
+  return std::ranges::any_of(GameSamples, [&](const SAMPLE* sample) {
+    return sample != nullptr && sample->soundNumber == sound;
+  });
+}
+
+TEST_F(DemoTreeTest, TheIntroAndACutScenePlayTheSamplesOfTheirOwnBanks) {
+  // The bank loaded and the sound of every sample the films' scripts start.
+  std::set<std::pair<int, int>> started, silent;
+  MovieSoundCalls sound = PlatformMovieSound();
+  sound.playSample = [&, play = sound.playSample](uint16_t key, int16_t number, int16_t volume,
+                                                  int16_t pan, uint16_t rate, int8_t loops,
+                                                  uint8_t mode) {
+    play(key, number, volume, pan, rate, loops, mode);
+    (SampleStartedFor(number) ? started : silent).insert({FrontEndData.soundBank, number});
+  };
+  ScopedMovieSound recorder(std::move(sound));
+  SetFrameClock(&MillisecondPerLook);
+  const uint8_t firstVisit = MainMenuFirstVisit;
+  // The front end of the first start (the logo and both intro films), then the cut scene after
+  // a won level 4; then the player quits.
+  ScopedLifecycleCalls frontEnd({.menusAndIntros = [](bool) {
+    IntroScreen(0);
+    MainMenuFirstVisit = 0;
+    CurrentLevelNumber = 4;
+    PlayerRecord& local = LocalPlayerRecord();
+    local.dw_w_b_0_2BDE_11230.byte[2] = 0x02;
+    PlayLevelCutScene();
+    local.dw_w_b_0_2BDE_11230.byte[2] = 0;
+    local.byte_0x004_2BE0_11234 = 1;
+  }});
+  uint32_t menuNow = 0;  // a second at every look: the logo's 21 s pass in a few frames
+  ScopedHook<uint32_t()> menuTime(MenuHooks.menuTime, [&] { return menuNow += 100; });
+  ScopedLogCapture capture;
+  ScopedEnv home("HOME", dir_->str().c_str());
+  const int code = game_.Run({"--config_file_path", (Tree() / "config.json").string()});
+  SetFrameClock(nullptr);
+  MainMenuFirstVisit = firstVisit;
+  CutScenes[0].seen = 0;
+  ASSERT_EQ(code, 0);
+
+  // The films reach these records of their scripts: the intro's sample at frame 5 and the
+  // second intro's two from bank 4, the cut scene's first two sounds from bank 5.
+  EXPECT_EQ(started, (std::set<std::pair<int, int>>{{4, 3}, {4, 18}, {4, 19}, {5, 1}, {5, 2}}));
+  EXPECT_EQ(silent, (std::set<std::pair<int, int>>{}));
+  std::vector<std::string> notLoaded;
+  std::ranges::copy_if(
+      capture.sink().Lines(), std::back_inserter(notLoaded),
+      [](const std::string& line) { return line.find("not loaded") != line.npos; });
+  EXPECT_EQ(notLoaded, std::vector<std::string>{});
 }
 
 TEST_F(DemoTreeTest, TheRunCommandsLevelFliesTheLocalWizardAndRaisesTheComputersCastle) {

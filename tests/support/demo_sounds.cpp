@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <span>
 #include <string>
 
@@ -121,24 +122,52 @@ std::vector<uint8_t> EffectPcm(int index, const BankColour& colour) {
   return pcm;
 }
 
-SoundDatBank EffectBank(int bank) {
-  std::vector<std::vector<uint8_t>> images;
-  for (int voice = 0; voice < kVoiceCount; ++voice) {
-    WaveImage wave;
-    wave.rate = kDemoSoundRate;
-    wave.data = EffectPcm(voice, kBankColours[bank]);
-    images.push_back(wave.Bytes());
-  }
+// Sound n of a bank plays voice `voices[n - 1]` in the bank's colour.
+SoundDatBank EffectBank(std::span<const int> voices, const BankColour& colour) {
+  std::map<int, std::vector<uint8_t>> images;
   SoundDatBank out;
   out.packData = true;
   out.packTable = true;
-  for (int sound = 1; sound <= kDemoSoundCount; ++sound) {
+  for (std::size_t sound = 1; sound <= voices.size(); ++sound) {
+    const int voice = voices[sound - 1];
+    auto [image, fresh] = images.try_emplace(voice);
+    if (fresh) {
+      WaveImage wave;
+      wave.rate = kDemoSoundRate;
+      wave.data = EffectPcm(voice, colour);
+      image->second = wave.Bytes();
+    }
     char name[16];
-    std::snprintf(name, sizeof name, "fx%02d.wav", sound);
-    out.samples.push_back({name, images[static_cast<std::size_t>((sound - 1) % kVoiceCount)]});
+    std::snprintf(name, sizeof name, "fx%02zu.wav", sound);
+    out.samples.push_back({name, image->second});
   }
   return out;
 }
+
+// A level bank: every sound number the game plays, the voices over and over.
+SoundDatBank LevelBank(int bank) {
+  std::vector<int> voices;
+  for (int sound = 1; sound <= kDemoSoundCount; ++sound) {
+    voices.push_back((sound - 1) % kVoiceCount);
+  }
+  return EffectBank(voices, kBankColours[bank]);
+}
+
+// The films' banks hold only the sounds their event scripts play: the intros and the last cut
+// scene load bank 4 and play sounds 1 to 19 from it; the other cut scenes each load one of banks
+// 5 to 9 and play a chime (1), a tick (2) and a thud (3), each scene in its own pitch.
+constexpr int kIntroVoices[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2};
+constexpr int kCutSceneVoices[] = {5, 9, 4};
+struct FilmBank {
+  std::span<const int> voices;
+  BankColour colour;
+};
+constexpr int kFirstFilmBank = 4;
+constexpr FilmBank kFilmBanks[] = {
+    {kIntroVoices, {0.9, true}},      {kCutSceneVoices, {1.0, false}},
+    {kCutSceneVoices, {0.85, false}}, {kCutSceneVoices, {1.2, false}},
+    {kCutSceneVoices, {0.7, true}},   {kCutSceneVoices, {1.1, true}},
+};
 
 // A tune: `notes` played one after another on `program`, each `step` ticks (120 a second)
 // long, over a held bass note a bar (of four notes) on `bassProgram`; the player loops it.
@@ -181,7 +210,14 @@ constexpr Tune kTunes[] = {{"night", 48, 32, 42, kNightNotes, kNightBass},
 std::vector<uint8_t> DemoSoundDat() {
   SoundDatWriter writer;
   for (int bank = 0; bank < kDemoSoundBanks; ++bank) {
-    writer.Bank(kDemoSoundColumn, EffectBank(bank));
+    writer.Bank(kDemoSoundColumn, LevelBank(bank));
+  }
+  // Nothing loads the banks between the levels' and the films': they are listed as absent.
+  for (int bank = kDemoSoundBanks; bank < kFirstFilmBank; ++bank) {
+    writer.Bank(kDemoSoundColumn, SoundDatBank{}).Absent(kDemoSoundColumn, bank);
+  }
+  for (const FilmBank& film : kFilmBanks) {
+    writer.Bank(kDemoSoundColumn, EffectBank(film.voices, film.colour));
   }
   return writer.Bytes();
 }
