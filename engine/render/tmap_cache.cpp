@@ -183,6 +183,7 @@ uint8_t* TmapCache::Data(uint16_t tmap) const {
 void TmapCache::OpenFiles() {
   CloseFiles();  // mend: a second open would leak the handles still open
   const TmapCachePaths paths = setup_.paths ? setup_.paths() : TmapCachePaths{};
+  highRes_ = paths.highRes;
   for (int set = 0; set < 3; ++set) {
     for (const char* sub : {"CDATA", "DATA"}) {
       const std::string path = FindDataFileIn(paths.gameFolder, sub, kDatNames[set]);
@@ -532,7 +533,7 @@ void TmapCache::LoadGroup(uint16_t tmap) {
     if (!ReadTmapBlock(static_cast<uint16_t>(i), entry->block, blockSize)) {
       continue;  // kept: the block stays allocated and is lost until the level ends
     }
-    if (setup_.paths && setup_.paths().highRes) {
+    if (highRes_) {
       LoadHighRes(static_cast<uint16_t>(i), *entry);
     }
     entryTable_[i] = blockTable_[i] = entry;

@@ -141,7 +141,9 @@ class TmapCache {
   // the assembled high-resolution image); empty when it is not loaded.
   std::span<uint8_t> Bytes(uint16_t tmap) const;
   const TmapSlotRecord& Slot(uint16_t tmap) const { return setup_.slots[tmap]; }
-  bool HighResOn() const { return setup_.paths && setup_.paths().highRes; }
+  // Whether high-resolution frames come with the tmaps: the setting as the files were opened
+  // (asking the paths hook builds its strings, which the per-frame animation must not).
+  bool HighResOn() const { return highRes_; }
   bool PackedDataOn() const { return setup_.packedData && setup_.packedData(); }
   bool HasFile(int set) const { return files_[set] != nullptr; }
   uint8_t CurrentSet() const { return currentSet_; }
@@ -168,6 +170,7 @@ class TmapCache {
   uint8_t currentSet_ = 0;
 
   bool initialized_ = false;
+  bool highRes_ = false;
   std::unique_ptr<uint8_t[]> memory_;  // the pool's own memory when there is no work block
   uint8_t* pool_ = nullptr;
   int32_t total_ = 0;
