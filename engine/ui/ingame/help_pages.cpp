@@ -2,9 +2,10 @@
 #include "engine/ui/ingame/help_pages.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <initializer_list>
-#include <string>
+#include <string_view>
 
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/game_options.h"
@@ -200,31 +201,45 @@ void DrawPointingBox(TextBox& box, const char* text, uint8_t s) {
   DrawTextBoxFrame(box, s);
 }
 
-// `pattern` with its first "%s" replaced by `name`; any other character as it stands.
-// A language text is never used as a format of its own.
-std::string WithName(const char* pattern, const char* name) {
-  std::string text(pattern);
+// A page's text is built here, not on the heap: the help is drawn every frame.
+using PageTextBuffer = std::array<char, 1024>;
+
+// `pattern` with its first "%s" replaced by `name`, cut to the buffer; any other character as
+// it stands. A language text is never used as a format of its own.
+const char* WithName(PageTextBuffer& out, const char* pattern, const char* name) {
+  const std::string_view text(pattern);
   const std::size_t at = text.find("%s");
-  if (at != std::string::npos) {
-    text.replace(at, 2, name);
+  std::size_t used = 0;
+  const auto append = [&](std::string_view part) {
+    const std::size_t n = std::min(part.size(), out.size() - 1 - used);
+    std::memcpy(out.data() + used, part.data(), n);
+    used += n;
+  };
+  if (at == std::string_view::npos) {
+    append(text);
+  } else {
+    append(text.substr(0, at));
+    append(name);
+    append(text.substr(at + 2));
   }
-  return text;
+  out[used] = '\0';
+  return out.data();
 }
 
-std::string PageText() {
+const char* PageText(PageTextBuffer& out) {
   const HelpStateRecord& help = HelpState;
   const int entry = help.HelpCurrentEntry;
   if ((Entry(entry).flags & kHelpFlagBuiltText) == 0 && entry != kMessagePanelPlayerHelp) {
     return GameText(help.HelpTexts[0]);
   }
   if (entry == kF1Banner) {
-    return WithName("[F1] %s", GameText(14));
+    return WithName(out, "[F1] %s", GameText(14));
   }
   if (entry == kMessagePanelPlayerHelp) {
     const uint8_t row = PlayerColourRow(help.ChatHelpPlayer);
-    return WithName(GameText(353), kWizardNames[row % std::size(kWizardNames)]);
+    return WithName(out, GameText(353), kWizardNames[row % std::size(kWizardNames)]);
   }
-  return {};
+  return "";
 }
 
 void DrawBanner(TextBox& box, const char* text, uint8_t s) {
@@ -556,13 +571,14 @@ void DrawHelpText() {
   const HelpEntry& page = Entry(help.HelpCurrentEntry);
   TextBox& box = help.HelpBox;
   ColourBox(box);
-  const std::string text = PageText();
+  PageTextBuffer built;
+  const char* text = PageText(built);
   switch (help.HelpMode) {
     case kHelpBanner:
-      DrawBanner(box, text.c_str(), s);
+      DrawBanner(box, text, s);
       break;
     case kHelpPointedBox:
-      DrawPointedBox(box, page, text.c_str(), s);
+      DrawPointedBox(box, page, text, s);
       break;
     case kHelpList:
       DrawList(box, page, s);
