@@ -138,13 +138,15 @@ void BM_PlayedFrameAgainstWorldPass(benchmark::State& state) {
                              },
                              {}}};
   bool timed = false;
-  // The player's hands: forward and a slow turn, until the timing is done; then quit.
+  bool quit = false;
+  // The player's hands: forward and a slow turn, until the timing is done; then quit (a quit
+  // posted while timing would run its save-disk check in every timed frame).
   ScopedInGameHooks controls{{.handleInGameInput =
                                   [&](uint16_t) {
                                     PlayerInput& packet =
                                         D41A0_0.playerInputs_0x6E3E[D41A0_0.LevelIndex_0xc];
                                     packet.PlayerAction_byte0 =
-                                        timed ? kQuitCommand : kButtonsCommand;
+                                        quit ? kQuitCommand : kButtonsCommand;
                                     packet.entityIndex_0x6E3E_byte5 = kForwardButton;
                                     packet.roll = 6;
                                     packet.pitch = 0;
@@ -165,6 +167,7 @@ void BM_PlayedFrameAgainstWorldPass(benchmark::State& state) {
         return;
       }
       TimeFrames(state);
+      quit = true;
     }
   }};
   game.Run({"--config_file_path", config.string(), "skipscreens", "--set_level",
