@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <type_traits>
 
+#include "engine/render/reciprocal_division.h"
 #include "engine/render/view_port.h"
 #include "engine/render/wrapping_math.h"
 #include "engine/shell/core/floor_services.h"
@@ -259,7 +260,9 @@ class TiltedImage {
     if (rows_ < 1) {
       return false;
     }
-    rowStep_ = ShiftLeft16(p_.SourceHeight) / rows_;
+    // Two quotients by the row count for the price of one division (exact, as integer ones).
+    const Divisor byRows(rows_);
+    rowStep_ = byRows.Quotient(ShiftLeft16(p_.SourceHeight));
     if (anchor == SpriteAnchor::Upright) {
       p_.SourceRowPos = 0;
     } else {
@@ -267,7 +270,7 @@ class TiltedImage {
       p_.SourceRowPos = WrapMul(rows_ - 1, rowStep_);
       rowStep_ = WrapSub(0, rowStep_);
     }
-    shift_ = WrapMul(g, p_.ProjHeight) / rows_;
+    shift_ = byRows.Quotient(WrapMul(g, p_.ProjHeight));
     return true;
   }
 
@@ -535,11 +538,13 @@ class TiltedImage {
   }
 
   // The pixels of a straight run, `stride` bytes apart: the first `fromTable` columns from
-  // the table, the rest stepped on from `position`.
+  // the table, the rest stepped on from `position`. Kept out of line: inlined into the row
+  // step, its loops made every row of a tilted image dearer to set up, which the short rows
+  // of small images pay for most (about a tenth of their time).
   template <int kMode, class Stride>
-  static void DrawRun(uint8_t* pixel, Stride stride, const int32_t* columns, int32_t fromTable,
-                      int32_t count, int32_t position, int32_t step, const uint8_t* source,
-                      const ModeInputs& in) {
+  [[gnu::noinline]] static void DrawRun(uint8_t* pixel, Stride stride, const int32_t* columns,
+                                        int32_t fromTable, int32_t count, int32_t position,
+                                        int32_t step, const uint8_t* source, const ModeInputs& in) {
     const std::ptrdiff_t s = stride;
     for (int32_t k = 0; k < fromTable; ++k, pixel += s) {
       const uint8_t v = source[columns[k]];
