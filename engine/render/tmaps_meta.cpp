@@ -17,6 +17,8 @@ constexpr int kTabEntries = 504;
 constexpr std::size_t kTabEntryBytes = 10;
 constexpr std::size_t kScratchBytes = 1048576;
 constexpr std::size_t kHeaderBytes = 6;
+// More than any set's DAT file holds.
+constexpr std::size_t kMaxSetFileBytes = std::size_t{1} << 28;
 
 uint16_t Read16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t Read32(const uint8_t* p) {
@@ -103,28 +105,13 @@ void PutRecord(std::vector<uint8_t>& out, const TmapsMetaKey& key, const TmapsMe
 
 }  // namespace
 
-bool ReadFileToVector(const std::string& path, std::vector<uint8_t>& bytes) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
-    return false;
-  }
-  bool whole = std::fseek(file, 0, SEEK_END) == 0;
-  const long size = whole ? std::ftell(file) : -1;
-  whole = size >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
-  if (whole) {
-    bytes.resize(static_cast<std::size_t>(size));
-    whole = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  }
-  std::fclose(file);
-  return whole;
-}
-
 bool MakeTmapsMeta(const std::string& folder, const std::string& outputPath) {
   std::vector<uint8_t> tabs[kSets];
   std::vector<uint8_t> dats[kSets];
   for (int s = 0; s < kSets; ++s) {
-    if (!ReadFileToVector(SetFile(folder, s, "TAB"), tabs[s]) ||
-        !ReadFileToVector(SetFile(folder, s, "DAT"), dats[s]) || !UnpackTab(tabs[s])) {
+    if (!ReadWholeFile(SetFile(folder, s, "TAB").c_str(), tabs[s], kMaxSetFileBytes) ||
+        !ReadWholeFile(SetFile(folder, s, "DAT").c_str(), dats[s], kMaxSetFileBytes) ||
+        !UnpackTab(tabs[s])) {
       return false;
     }
   }
@@ -212,7 +199,7 @@ int32_t ReadTmapFromMeta(uint8_t set, uint32_t offset, int32_t packedLength, uin
     // Tried again at every call until a file with records is found.
     std::vector<uint8_t> file;
     const std::string path = FindDataFileIn(ResolvedCdFolder, "DATA", "TMAPSMETA.DAT");
-    if (!path.empty() && ReadFileToVector(path, file) && file.size() > 11) {
+    if (!path.empty() && ReadWholeFile(path.c_str(), file, kMaxSetFileBytes) && file.size() > 11) {
       index.Parse(file);
     }
   }

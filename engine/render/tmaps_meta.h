@@ -52,7 +52,3 @@ class TmapsMetaIndex {
 // `written` receives how many bytes at the start of `out` were set.
 int32_t FillBlankTmap(const TmapsMetaRecord& record, int32_t packedLength, uint8_t* out,
                       uint32_t capacity, uint32_t& written);
-
-// Opens the file "rb" and reads it whole into `bytes`: false when it does not open or a read
-// falls short.
-bool ReadFileToVector(const std::string& path, std::vector<uint8_t>& bytes);

@@ -11,6 +11,7 @@
 
 #include "engine/render/render.h"
 #include "engine/render/tmaps_meta.h"
+#include "engine/shell/core/file_layer.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -58,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const std::string output = dir.str() + "/TMAPSMETA.DAT";
   std::vector<uint8_t> made;
-  if (MakeTmapsMeta(dir.str(), output) && ReadFileToVector(output, made)) {
+  if (MakeTmapsMeta(dir.str(), output) &&
+      ReadWholeFile(output.c_str(), made, std::size_t{1} << 28)) {
     AnswerEveryRecord(made, capacity);
   }
   return 0;

@@ -9,6 +9,7 @@
 
 #include "engine/render/render.h"
 #include "engine/render/tmap_cache.h"
+#include "engine/shell/core/file_layer.h"
 #include "engine/shell/core/process_state.h"
 #include "tests/support/rnc_pack.h"
 #include "tests/support/temp_dir.h"
@@ -55,7 +56,7 @@ class TmapsMetaTest : public ::testing::Test {
   TmapsMetaIndex Made() {
     EXPECT_TRUE(MakeTmapsMeta(folder, output));
     Bytes file;
-    EXPECT_TRUE(ReadFileToVector(output, file));
+    EXPECT_TRUE(ReadWholeFile(output.c_str(), file, std::size_t{1} << 28));
     TmapsMetaIndex index;
     EXPECT_TRUE(index.Parse(file));
     return index;
@@ -72,7 +73,7 @@ TEST_F(TmapsMetaTest, EveryPositionOfEverySetIsDescribedOnce) {
   WriteSets();
   const TmapsMetaIndex index = Made();
   Bytes file;
-  ASSERT_TRUE(ReadFileToVector(output, file));
+  ASSERT_TRUE(ReadWholeFile(output.c_str(), file, std::size_t{1} << 28));
   uint32_t count = 0;
   std::memcpy(&count, &file[8], 4);
   // Sets 0 and 2 lie alike, set 1 elsewhere: each set is described at both layouts'
