@@ -25,10 +25,12 @@
 #include "engine/ui/ingame/in_game_hooks.h"
 #include "engine/ui/ingame/map_hud.h"
 #include "engine/ui/ingame/menu_states.h"
+#include "engine/ui/ingame/one_of.h"
 #include "engine/ui/ingame/options_list.h"
 #include "engine/ui/ingame/pause_menu.h"
 #include "engine/ui/output/screen_output.h"
 #include "engine/ui/ui.h"
+#include "engine/world/update_all_things.h"
 
 namespace {
 
@@ -66,12 +68,6 @@ constexpr int kLineReach = 30;
 HelpEntry& Entry(int number) { return HelpEntryTable[static_cast<std::size_t>(number)]; }
 
 bool ValidEntry(int number) { return number > 0 && number <= HelpState.HelpEntryCount; }
-
-bool Paused() { return (GameModeFlags[2] & 0x01) != 0; }
-
-bool OneOf(uint8_t value, std::initializer_list<uint8_t> values) {
-  return std::find(values.begin(), values.end(), value) != values.end();
-}
 
 // The entries before the one of kind 0, counted from entry 1.
 int32_t CountHelpEntries() {
@@ -484,7 +480,7 @@ void UpdateGamePanels() {
              Entry(help.HelpCurrentEntry).kind == kMessagePanelKind) {
     CloseGamePanel();
   }
-  if (Paused()) {
+  if (GamePaused()) {
     help.HelpFlagsB |= kHelpPaused;
   }
   if (menuState == kMenuMessagePanel) {

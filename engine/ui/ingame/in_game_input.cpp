@@ -21,6 +21,7 @@
 #include "engine/ui/ingame/in_game_hooks.h"
 #include "engine/ui/ingame/in_game_options.h"
 #include "engine/ui/ingame/menu_states.h"
+#include "engine/ui/ingame/one_of.h"
 #include "engine/ui/ingame/options_list.h"
 #include "engine/ui/ingame/pause_menu.h"
 #include "engine/ui/output/screen_output.h"
@@ -110,10 +111,6 @@ SpellBook& Book() { return Record().dword_0x3E6_2BE4_12228.str_611; }
 Thing& Wizard() { return ThingAtIndex(Record().playerIndex_0x00a_2BE4_11240); }
 bool WizardAlive() { return Wizard().dword_0x8 >= 0; }
 uint8_t MenuStateNow() { return Record().MenuState_0x3DF_2BE4_12221; }
-
-bool OneOf(int value, std::initializer_list<int> values) {
-  return std::find(values.begin(), values.end(), value) != values.end();
-}
 
 void ConsumeKey() { LastKeyScan = 0; }
 bool Flag(uint32_t bit) { return (Control().InputFlags & bit) != 0; }

@@ -17,6 +17,7 @@
 #include "engine/ui/ingame/in_game_hooks.h"
 #include "engine/ui/ingame/in_game_menus.h"
 #include "engine/ui/ingame/in_game_options.h"
+#include "engine/ui/ingame/one_of.h"
 #include "engine/ui/output/screen_output.h"
 #include "engine/ui/ui.h"
 #include "engine/world/update_all_things.h"
@@ -33,12 +34,6 @@ namespace {
 constexpr int kFlyingScene = 1;
 constexpr int16_t kConfirmSound = 14;
 constexpr uint8_t kWholeScreenView = 40;
-
-bool Paused() { return (GameModeFlags[kPauseFlagByte] & kPauseFlag) != 0; }
-
-bool OneOf(uint8_t value, std::initializer_list<uint8_t> values) {
-  return std::find(values.begin(), values.end(), value) != values.end();
-}
 
 bool MapState(uint8_t state) { return OneOf(state, {6, 7, 8, 11, 12, 14}); }
 
@@ -69,7 +64,7 @@ void SwitchStereoAndPointerSprite(uint8_t previous, uint8_t next) {
       --PauseStereoCount;
     }
   }
-  const bool menuPointer = Paused() && PointerDrivenControl();
+  const bool menuPointer = GamePaused() && PointerDrivenControl();
   SetPointerSprite(PointerSprite(menuPointer ? PointerShapeIndex : 0));
 }
 
@@ -86,13 +81,13 @@ void RestorePointerPosition(const WizardRecord& wizard) {
 
 // Step 5: leaving a state.
 void LeaveState(uint8_t previous, uint8_t next, WizardRecord& wizard) {
-  if ((previous == kMenuFlying || previous == kMenuMap) && next == previous && !Paused()) {
+  if ((previous == kMenuFlying || previous == kMenuMap) && next == previous && !GamePaused()) {
     RestorePointerPosition(wizard);
     ShellServices.publishScene(kFlyingScene);
   } else if (previous == kMenuMessagePanel || previous == kMenuSpellPanel ||
              (previous >= kMenuMapSpellPanel && previous <= kMenuMapConfirm)) {
     RestorePointerPosition(wizard);
-    if (!Paused()) {
+    if (!GamePaused()) {
       ShellServices.publishScene(kFlyingScene);
     }
     RearmMenuKeyLatch();
@@ -104,7 +99,7 @@ void EnterState(uint8_t previous, uint8_t next, WizardRecord& wizard) {
   switch (next) {
     case kMenuFlying:
     case kMenuMap:
-      if (next == previous && Paused()) {
+      if (next == previous && GamePaused()) {
         const PointerPosition centre = ScreenCentre();
         PutPointerEverywhere(centre.x, centre.y);
         SavePointerPosition(wizard);
