@@ -15,7 +15,6 @@
 #include "engine/shell/core/config_globals.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/data/resource_table.h"
-#include "tests/support/rnc_pack.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmap_cache_check.h"
 #include "tests/support/tmap_frame_chain.h"
@@ -441,10 +440,6 @@ TEST_F(TmapAnimationTest, HighResolutionStepsCopyTheReadyFrames) {
 class ThingAnimationShapeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::vector<int> starts{0};
-    for (int r = 0; r < kThingSpriteRecords; ++r) {
-      starts.push_back(ThingSpriteTable[r].tmap);
-    }
     for (int set = 0; set < 2; ++set) {
       TmapSetWriter writer;
       for (int i = 0; i < kTmapCount; ++i) {
@@ -460,8 +455,7 @@ class ThingAnimationShapeTest : public ::testing::Test {
         // Plain, so that both sets lie at the offsets of the one TAB.
         writer.Add(image, static_cast<uint16_t>(i), 0);
       }
-      WriteTmapDat(dir.str() + "/GLOAMRE", "CDATA", set, writer.Dat());
-      dir.Write("CD_Files/DATA/TMAPS" + std::to_string(set) + "-0.TAB", RncPack(1, writer.Tab()));
+      WriteTmapSetFiles(dir.str(), set, writer);
     }
     ConfigGlobals.gameFolder = dir.str() + "/GLOAMRE";
     InitResourcePaths(dir.str() + "/CD_Files");

@@ -10,7 +10,6 @@
 #include "engine/shell/core/config_globals.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/data/resource_table.h"
-#include "tests/support/rnc_pack.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmap_set_writer.h"
 
@@ -26,8 +25,7 @@ class EngineTmapCacheTest : public ::testing::Test {
     for (int set = 0; set < 3; ++set) {
       // Set 1's tmaps are twice as wide as set 0's.
       const TmapSetWriter writer = GroupedTmapSet(starts, 1, set == 1 ? WideTmap : NarrowTmap);
-      WriteTmapDat(dir.str() + "/GLOAMRE", "CDATA", set, writer.Dat());
-      dir.Write("CD_Files/DATA/TMAPS" + std::to_string(set) + "-0.TAB", RncPack(1, writer.Tab()));
+      WriteTmapSetFiles(dir.str(), set, writer);
     }
     ConfigGlobals.gameFolder = dir.str() + "/GLOAMRE";
     InitResourcePaths(dir.str() + "/CD_Files");

@@ -134,6 +134,12 @@ std::string WriteTmapDat(const std::string& gameFolder, const std::string& subFo
   return path.string();
 }
 
+void WriteTmapSetFiles(const std::string& root, int set, const TmapSetWriter& writer) {
+  WriteTmapDat(root + "/GLOAMRE", "CDATA", set, writer.Dat());
+  WriteFile(std::filesystem::path(root) / ("CD_Files/DATA/TMAPS" + std::to_string(set) + "-0.TAB"),
+            RncPack(1, writer.Tab()));
+}
+
 std::string HighResFramePath(const std::string& folder, int mapType, int tmap, int frame) {
   char name[64];
   std::snprintf(name, sizeof name, "TMAPS/TMAPS2-%d-%03d-%02d.data", mapType, tmap, frame);

@@ -60,6 +60,10 @@ void PutTabEntry(std::vector<uint8_t>& tab, int index, uint32_t unpacked, uint32
 std::string WriteTmapDat(const std::string& gameFolder, const std::string& subFolder, int set,
                          const std::vector<uint8_t>& dat, bool lowerCase = false);
 
+// Writes set `set` of `writer` into the game tree at `root` as the game lays it out: the DAT
+// as GLOAMRE/CDATA/TMAPS<set>-0.DAT, the TAB RNC-packed as CD_Files/DATA/TMAPS<set>-0.TAB.
+void WriteTmapSetFiles(const std::string& root, int set, const TmapSetWriter& writer);
+
 // The high-resolution frame file of a tmap under the high-resolution folder:
 // <folder>/TMAPS/TMAPS2-<mapType>-<tmap, 3 digits>-<frame, 2 digits>.data.
 std::string HighResFramePath(const std::string& folder, int mapType, int tmap, int frame);
