@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "engine/actors/players/players.h"
 #include "engine/actors/spells/spells.h"
 #include "engine/render/render.h"
 #include "engine/shell/core/file_layer.h"
@@ -15,7 +16,6 @@
 #include "engine/shell/core/logging.h"
 #include "engine/shell/core/map_planes.h"
 #include "engine/shell/core/process_state.h"
-#include "engine/shell/core/program_clock.h"
 #include "engine/shell/core/shell_globals.h"
 #include "engine/shell/data/resource_table.h"
 #include "engine/shell/data/save_slot_check.h"
@@ -82,13 +82,12 @@ void PutBackSpellSpans(SpellBook& book, const SpellBook& before) {
   std::memcpy(&book.array_0x437_1079x, &before.array_0x437_1079x, sizeof book.array_0x437_1079x);
 }
 
-// The level time in 1/100 s since StartClock; the stored form of time_393 is this minus the
-// level's start time, and the same formula turns it back.
-uint32_t ClockHundredths() { return static_cast<uint32_t>((ProgramMillis() - StartClock) / 10); }
 WizardRecord& LocalWizard(GameStateBlock& block) {
   return block.array_0x2BDE[block.LevelIndex_0xc < kPlayerSlots ? block.LevelIndex_0xc : 0]
       .dword_0x3E6_2BE4_12228;
 }
+// The stored form of time_393 is the level clock minus the level's start time, and the same
+// formula turns it back.
 void FlipLevelTime(GameStateBlock& block) {
   WizardRecord& wizard = LocalWizard(block);
   wizard.time_393 = ClockHundredths() - wizard.time_393;
