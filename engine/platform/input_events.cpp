@@ -156,6 +156,13 @@ void OnKeyUp(const SDL_KeyboardEvent& key) {
   Log().trace("Key {} release detected", PlatformState.lastSdlScancode);
 }
 
+// A pointer event over a window that is not the game's (the state monitor's) is in that
+// window's coordinates and not meant for the game. Events that name no window are taken.
+bool OverAnotherWindow(uint32_t windowID) {
+  return windowID != 0 && PlatformState.window != nullptr &&
+         windowID != SDL_GetWindowID(PlatformState.window);
+}
+
 void OnWindowEvent(const SDL_WindowEvent& window) {
   // SDL sends no quit for it while a second window (the state monitor) stays open.
   if (window.event == SDL_WINDOWEVENT_CLOSE && PlatformState.window != nullptr &&
@@ -330,11 +337,15 @@ int PumpEvents() {
         OnKeyUp(event.key);
         break;
       case SDL_MOUSEMOTION:
-        ForwardMouseEvent(kPointerMoved, event.motion.x, event.motion.y);
+        if (!OverAnotherWindow(event.motion.windowID)) {
+          ForwardMouseEvent(kPointerMoved, event.motion.x, event.motion.y);
+        }
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
-        ForwardMouseEvent(MouseButtonFlags(event.button), event.button.x, event.button.y);
+        if (!OverAnotherWindow(event.button.windowID)) {
+          ForwardMouseEvent(MouseButtonFlags(event.button), event.button.x, event.button.y);
+        }
         break;
       case SDL_JOYAXISMOTION:
         if (FromPad(event.jaxis.which)) {

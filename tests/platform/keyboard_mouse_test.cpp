@@ -339,6 +339,26 @@ TEST_F(InputTest, PushedMouseEventsReachThePointerHandlerAndAReplayDropsThem) {
   PumpEvents();
   EXPECT_EQ(log.events, (std::vector<PointerEvent>{{2, 300, 225}, {16, 300, 450}}));
 
+  // Over another window (the state monitor's) the pointer is not the game's; over the
+  // game's own window it is.
+  log.events.clear();
+  const Uint32 game = SDL_GetWindowID(PlatformState.window);
+  for (const Uint32 window : {game + 1, game}) {
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.windowID = window;
+    motion.motion.x = motion.motion.y = 50;
+    SDL_PushEvent(&motion);
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button = ButtonEvent(SDL_BUTTON_LEFT, true);
+    click.button.windowID = window;
+    click.button.x = click.button.y = 50;
+    SDL_PushEvent(&click);
+  }
+  PumpEvents();
+  EXPECT_EQ(log.events, (std::vector<PointerEvent>{{1, 150, 112}, {2, 150, 112}}));
+
   // A replay in a running level supplies the input, unless the game is paused.
   log.events.clear();
   SetReplayActiveQuery([] { return true; });
