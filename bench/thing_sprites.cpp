@@ -1,10 +1,13 @@
 // Thing sprites: one image on each path, at roll 0 and 300, in modes 0, 2 and 8, 64 and 256
 // pixels square on screen, timed in turns with memcpy of the same rows (pixels/s); 1,000
-// small sprites against one sprite of the same pixels; and the Original renderer's plain
-// 640 x 480 frame with 300 shadowed things against the same frame without them.
+// small sprites against one sprite of the same pixels, per pixel drawn; and the Original
+// renderer's plain 640 x 480 frame with 300 shadowed things against the same frame without
+// them.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <random>
 #include <vector>
@@ -89,22 +92,52 @@ void BM_ThingSprite(benchmark::State& state) {
                                                   benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// 1,000 sprites of 16 x 16 against one of 640 x 400 (the same 256,000 pixels).
+// The pixels `draw` colours in the view, counted on a cleared view.
+int64_t DrawnPixels(const std::function<void()>& draw) {
+  for (int32_t y = 0; y < ViewPort.ViewHeight; ++y) {
+    std::memset(ViewPort.Row(y), 0, static_cast<std::size_t>(ViewPort.ViewWidth));
+  }
+  draw();
+  int64_t drawn = 0;
+  for (int32_t y = 0; y < ViewPort.ViewHeight; ++y) {
+    const uint8_t* row = ViewPort.Row(y);
+    drawn += ViewPort.ViewWidth - std::count(row, row + ViewPort.ViewWidth, uint8_t{0});
+  }
+  return drawn;
+}
+
+// 1,000 sprites of 16 x 16 against one of 640 x 400 (the same 256,000 pixels). Tilted, the
+// large image reaches past the view's edges and draws fewer of them than the small ones do
+// (at roll 300 about 160,000 against 219,000), so the goal is read per pixel drawn:
+// `ratio_per_pixel` is the ratio of the two sides' times per drawn pixel.
 void BM_ManySmallSprites(benchmark::State& state) {
   SpriteStage stage(static_cast<uint16_t>(state.range(0)));
+  const auto small = [&](int i) {
+    stage.Draw(false, 0, 16 + (i % 38) * 16, 20 + (i / 38) * 16, 16, 16);
+  };
+  const auto large = [&] { stage.Draw(false, 0, 320, 40, 640, 400); };
+  int64_t smallPixels = 0;
+  for (int i = 0; i < 1000; ++i) {
+    smallPixels += DrawnPixels([&] { small(i); });
+  }
+  const int64_t largePixels = DrawnPixels(large);
   TimeAgainstReference(
       state,
       [&] {
         for (int i = 0; i < 1000; ++i) {
-          stage.Draw(false, 0, 16 + (i % 38) * 16, 20 + (i / 38) * 16, 16, 16);
+          small(i);
         }
         benchmark::ClobberMemory();
       },
       [&] {
-        stage.Draw(false, 0, 320, 40, 640, 400);
+        large();
         benchmark::ClobberMemory();
       },
       PairClock::kThreadCpu);
+  state.counters["target_pixels"] = static_cast<double>(smallPixels);
+  state.counters["reference_pixels"] = static_cast<double>(largePixels);
+  state.counters["ratio_per_pixel"] =
+      state.counters["ratio"] * static_cast<double>(largePixels) / static_cast<double>(smallPixels);
 }
 
 // The plain 640 x 480 frame of the world pass with 300 shadowed things in the cells ahead,
