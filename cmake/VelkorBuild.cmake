@@ -47,11 +47,22 @@ if(VELKOR_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "VELKOR_FUZZ needs clang (CXX=clang++)")
   endif()
-  # Coverage for libFuzzer in every object: one tree then builds both the tests and the fuzz
-  # targets (the tests carry the counters unused, at about a tenth more run time), which
-  # spares a test run a second compile of the whole engine.
+  # Coverage for libFuzzer in the objects of the programs and their libraries: one tree then
+  # builds both the tests and the fuzz targets (the tests run the engine with the counters
+  # unused, at about a tenth more run time), which spares a test run a second compile of the
+  # whole engine. The folders of test, benchmark and tool code drop it again
+  # (velkor_drop_fuzz_coverage).
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
+
+# The code of the tests, benchmarks and tools is not what the fuzz targets explore: its objects
+# go without the coverage counters, which cost a quarter of their compile time under the
+# sanitizers. Called first in such a folder's CMakeLists.txt; its subfolders inherit it.
+function(velkor_drop_fuzz_coverage)
+  get_directory_property(options COMPILE_OPTIONS)
+  list(REMOVE_ITEM options -fsanitize=fuzzer-no-link)
+  set_directory_properties(PROPERTIES COMPILE_OPTIONS "${options}")
+endfunction()
 
 # Each subsystem folder is one library: static in a build a user makes, shared in the test
 # trees (BUILD_SHARED_LIBS=ON, scripts/test.sh). Linked statically, every test program and fuzz
