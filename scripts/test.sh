@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the suite under AddressSanitizer + UndefinedBehaviorSanitizer,
 # the threaded tests under ThreadSanitizer, and a short run of every libFuzzer target.
-# FUZZ_SECONDS (default 10) sets each fuzzer's run.
+# FUZZ_SECONDS sets each fuzzer's run: 10 s by default, 5 s on a machine of fewer than four
+# cores, where the fuzzers run two at a time and ten seconds each would take five minutes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
 # Third-party allocations kept for the process's life are not the engine's leaks.
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan_suppressions.txt
-fuzz_seconds=${FUZZ_SECONDS:-10}
+fuzz_seconds=${FUZZ_SECONDS:-$((jobs >= 4 ? 10 : 5))}
 # The test trees are built with clang: it compiles this code at -O0 with the sanitizers in
 # about 60 % of gcc's time, and libFuzzer needs it anyway. The run command's release build
 # stays with the system compiler a user builds with.
