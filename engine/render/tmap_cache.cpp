@@ -806,9 +806,14 @@ void TmapCache::InitSpriteSizes() {
       break;
     }
     // mend: a scratch of the tmap's block, not the screen buffer, which may be absent or
-    // smaller than the tmap.
+    // smaller than the tmap. It only grows: zeroing a whole block for each of the records
+    // wrote gigabytes at every start when the table lists large tmaps. Only the header is
+    // read back, and it is cleared for each record, so a read that writes nothing leaves no
+    // other tmap's size behind.
     const uint64_t blockSize = std::min<uint64_t>(BlockSize(sprite.tmap), kTmapPoolBytes);
-    scratch.assign(std::max<uint64_t>(blockSize, kTmapHeaderBytes), 0);
+    scratch.resize(
+        std::max<std::size_t>(scratch.size(), std::max<uint64_t>(blockSize, kTmapHeaderBytes)));
+    std::fill_n(scratch.begin(), kTmapHeaderBytes, uint8_t{0});
     const int32_t result = blockSize ? ReadTmap(sprite.tmap, scratch.data()) : -1;
     uint32_t width = Read16(scratch.data() + 2);
     uint32_t height = Read16(scratch.data() + 4);
