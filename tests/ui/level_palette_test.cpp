@@ -73,11 +73,11 @@ TEST_F(LevelPalette, StagesZeroAndOneEachWaitFadeAndLoadTheDayFiles) {
       UpdateLevelPalette();
       EXPECT_EQ(LevelPaletteStage, stage + 1);
       EXPECT_EQ(PaletteEffectRefresh, 0);
-      // Half a second in 1 ms polls of the clock, then the fade to black in 16 steps.
-      ASSERT_EQ(gSleeps.size(), 500u + 16);
-      EXPECT_EQ(std::vector<unsigned>(gSleeps.begin(), gSleeps.begin() + 500),
-                std::vector<unsigned>(500, 1));
-      EXPECT_EQ(SleepsOfAtLeast(2), std::vector<unsigned>(16, 10));
+      // Half a second in one sleep, then the fade to black in 16 steps.
+      ASSERT_EQ(gSleeps.size(), 1u + 16);
+      EXPECT_EQ(gSleeps.front(), 500u);
+      EXPECT_EQ(std::vector<unsigned>(gSleeps.begin() + 1, gSleeps.end()),
+                std::vector<unsigned>(16, 10));
       ASSERT_EQ(shown_.size(), 16u);
       EXPECT_EQ(shown_.front().palette, CodedPalette(2));
       EXPECT_EQ(uint32_t{D41A0_0.dword_0x23a}, 0u);

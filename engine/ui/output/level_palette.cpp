@@ -22,7 +22,6 @@
 #include "engine/shell/data/level_textures.h"
 #include "engine/shell/data/resource_table.h"
 #include "engine/shell/data/terrain_block_sheet.h"
-#include "engine/ui/output/frame_output.h"
 #include "engine/ui/output/palette_output.h"
 
 uint8_t LevelBasePalette[768] = {};
@@ -127,15 +126,10 @@ void RewindLevelMusic() {
   ForgetCurrentMusicTrack();
 }
 
-int64_t ClockHundredths() { return FrameClockNow() / 100000; }
-
-// The 1995 wait on clock() counted CPU time here; the steady clock counts wall time.
-void WaitHundredths(int64_t hundredths) {
-  const int64_t start = ClockHundredths();
-  while (ClockHundredths() - start < hundredths) {
-    SleepMs(1);
-  }
-}
+// The 1995 code waited on clock(), which counted CPU time here; one sleep waits as long in
+// wall time. (Polling the clock every millisecond made a test's sleep hook, which returns at
+// once, spin for the whole wait.)
+void WaitHundredths(int64_t hundredths) { SleepMs(static_cast<unsigned>(hundredths * 10)); }
 
 // --- Stage 2 -------------------------------------------------------------------------------
 
