@@ -1,8 +1,8 @@
 // Thing sprites: one image on each path, at roll 0 and 300, in modes 0, 2 and 8, 64 and 256
-// pixels square on screen, timed in turns with memcpy of the same rows (pixels/s); 1,000
-// small sprites against one sprite of the same pixels, per pixel drawn; and the Original
-// renderer's plain 640 x 480 frame with 300 shadowed things against the same frame without
-// them.
+// pixels square on screen, timed in turns with memcpy of the same rows (pixels/s); modes 2
+// and 8 timed in turns with mode 0; 1,000 small sprites against one sprite of the same
+// pixels, per pixel drawn; and the Original renderer's plain 640 x 480 frame with 300
+// shadowed things against the same frame without them.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -90,6 +90,23 @@ void BM_ThingSprite(benchmark::State& state) {
       [&] { CopyRows(side); }, PairClock::kThreadCpu);
   state.counters["pixels/s"] = benchmark::Counter(static_cast<double>(side) * side,
                                                   benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// Modes 2 and 8 timed in turns with mode 0 of the same image, the ratio of the modes' goal
+// (two rows of BM_ThingSprite, timed apart, move by up to a third between runs).
+// Args: path (0 A, 1 B), roll, mode, side.
+void BM_ModeAgainstModeZero(benchmark::State& state) {
+  const bool untilted = state.range(0) == 0;
+  const auto roll = static_cast<uint16_t>(state.range(1));
+  const int mode = static_cast<int>(state.range(2));
+  const auto side = static_cast<int32_t>(state.range(3));
+  SpriteStage stage(roll);
+  const auto draw = [&](int drawnMode) {
+    stage.Draw(untilted, drawnMode, 320, 100, side, side);
+    benchmark::ClobberMemory();
+  };
+  TimeAgainstReference(
+      state, [&] { draw(mode); }, [&] { draw(0); }, PairClock::kThreadCpu);
 }
 
 // The pixels `draw` colours in the view, counted on a cleared view.
@@ -194,6 +211,9 @@ void BM_CellThings(benchmark::State& state) {
 
 BENCHMARK(BM_ThingSprite)
     ->ArgsProduct({{0, 1}, {0, 300}, {0, 2, 8}, {64, 256}})
+    ->ArgNames({"path", "roll", "mode", "side"});
+BENCHMARK(BM_ModeAgainstModeZero)
+    ->ArgsProduct({{0, 1}, {0, 300}, {2, 8}, {64, 256}})
     ->ArgNames({"path", "roll", "mode", "side"});
 BENCHMARK(BM_ManySmallSprites)->Arg(0)->Arg(300)->ArgName("roll");
 BENCHMARK(BM_CellThings);
