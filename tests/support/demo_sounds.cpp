@@ -137,7 +137,7 @@ SoundDatBank EffectBank(std::span<const int> voices, const BankColour& colour) {
       wave.data = EffectPcm(voice, colour);
       image->second = wave.Bytes();
     }
-    char name[16];
+    char name[32];  // room for any size_t, so the name is never cut
     std::snprintf(name, sizeof name, "fx%02zu.wav", sound);
     out.samples.push_back({name, image->second});
   }
