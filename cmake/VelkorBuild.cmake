@@ -162,11 +162,10 @@ function(velkor_demo_writers_library)
   target_link_libraries(velkor_demo_writers PUBLIC velkor_core velkor_settings
     nlohmann_json::nlohmann_json spdlog::spdlog fmt::fmt Threads::Threads)
   velkor_precompile_common_headers(velkor_demo_writers velkor_core)
-  # The packer's match search runs for every packed file a test builds; unoptimised, in the
-  # sanitizer trees, it took a sixth of the demo levels' test. (Its own header set: a
-  # precompiled header must be built at the optimisation it is used with.)
-  set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/support/rnc_pack.cpp PROPERTIES
-    COMPILE_OPTIONS -O2 SKIP_PRECOMPILE_HEADERS ON)
+  # The writers build whole game trees for many tests. Unoptimised, in the sanitizer trees,
+  # that took a third of the demo tree's test (the RNC packer's match search alone a sixth
+  # of the demo levels' test); they stay sanitized.
+  target_compile_options(velkor_demo_writers PRIVATE $<$<CONFIG:Debug>:-O2>)
 endfunction()
 
 # velkor_fixture_kit: the whole kit, the demo writers among it.
