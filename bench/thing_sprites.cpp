@@ -73,40 +73,46 @@ void CopyRows(int32_t side) {
   benchmark::ClobberMemory();
 }
 
-// Args: path (0 A, 1 B), roll, mode, side.
+// One square image as the args (path: 0 A, 1 B; roll; mode; side) give it, drawn on its own
+// stage. The reflection anchor places the image's first corner half its width left of the
+// point.
+class SpriteCase {
+ public:
+  explicit SpriteCase(const benchmark::State& state)
+      : untilted_(state.range(0) == 0),
+        mode_(static_cast<int>(state.range(2))),
+        side_(static_cast<int32_t>(state.range(3))),
+        stage_(static_cast<uint16_t>(state.range(1))) {}
+
+  int mode() const { return mode_; }
+  int32_t side() const { return side_; }
+  void Draw(int mode) {
+    stage_.Draw(untilted_, mode, 320, 100, side_, side_);
+    benchmark::ClobberMemory();
+  }
+
+ private:
+  bool untilted_;
+  int mode_;
+  int32_t side_;
+  SpriteStage stage_;
+};
+
 void BM_ThingSprite(benchmark::State& state) {
-  const bool untilted = state.range(0) == 0;
-  const auto roll = static_cast<uint16_t>(state.range(1));
-  const int mode = static_cast<int>(state.range(2));
-  const auto side = static_cast<int32_t>(state.range(3));
-  SpriteStage stage(roll);
-  // The reflection anchor places the image's first corner half its width left of the point.
+  SpriteCase image(state);
   TimeAgainstReference(
-      state,
-      [&] {
-        stage.Draw(untilted, mode, 320, 100, side, side);
-        benchmark::ClobberMemory();
-      },
-      [&] { CopyRows(side); }, PairClock::kThreadCpu);
-  state.counters["pixels/s"] = benchmark::Counter(static_cast<double>(side) * side,
+      state, [&] { image.Draw(image.mode()); }, [&] { CopyRows(image.side()); },
+      PairClock::kThreadCpu);
+  state.counters["pixels/s"] = benchmark::Counter(static_cast<double>(image.side()) * image.side(),
                                                   benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // Modes 2 and 8 timed in turns with mode 0 of the same image, the ratio of the modes' goal
 // (two rows of BM_ThingSprite, timed apart, move by up to a third between runs).
-// Args: path (0 A, 1 B), roll, mode, side.
 void BM_ModeAgainstModeZero(benchmark::State& state) {
-  const bool untilted = state.range(0) == 0;
-  const auto roll = static_cast<uint16_t>(state.range(1));
-  const int mode = static_cast<int>(state.range(2));
-  const auto side = static_cast<int32_t>(state.range(3));
-  SpriteStage stage(roll);
-  const auto draw = [&](int drawnMode) {
-    stage.Draw(untilted, drawnMode, 320, 100, side, side);
-    benchmark::ClobberMemory();
-  };
+  SpriteCase image(state);
   TimeAgainstReference(
-      state, [&] { draw(mode); }, [&] { draw(0); }, PairClock::kThreadCpu);
+      state, [&] { image.Draw(image.mode()); }, [&] { image.Draw(0); }, PairClock::kThreadCpu);
 }
 
 // The pixels `draw` colours in the view, counted on a cleared view.
