@@ -188,12 +188,20 @@ TEST_F(ImageFilesTest, PngFormsLoadAsRgba) {
 }
 
 TEST_F(ImageFilesTest, FilesThatAreNoImageLeaveTheImageUnchanged) {
+  constexpr std::size_t kEndChunkSize = 12;  // length, "IEND", no data, CRC
   const std::string whole = PngFromSamples(8, 8, 2, 8, Ramp(8 * 8 * 3, 5));
   const std::vector<std::pair<const char*, std::string>> files = {
       {"garbage", CorruptPng()},
       {"cut", whole.substr(0, whole.size() / 2)},
       {"empty", ""},
       {"4097 wide", PngFromSamples(4097, 1, 0, 8, std::vector<uint8_t>(4097, 1))},
+      // A data chunk claiming 2 GB in a small file once had the decoder allocate the 2 GB.
+      {"chunk past the end",
+       whole.substr(0, whole.size() - kEndChunkSize) + std::string("\x80\0\0\0IDAT", 8) + "xyz"},
+      // The decoder's reader of this format overran its buffer on 16-bit samples.
+      {"16-bit PNM",
+       "P584\x0b"
+       "6\n6366"},
   };
   for (const auto& [name, bytes] : files) {
     SCOPED_TRACE(name);

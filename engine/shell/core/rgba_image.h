@@ -1,5 +1,5 @@
 #pragma once
-// An image file (PNG in practice) decoded to 8-bit RGBA pixels, for the loaders of
+// A PNG file decoded to 8-bit RGBA pixels, for the loaders of
 // replacement sprites and fonts.
 #include <cstdint>
 #include <string>
@@ -17,5 +17,5 @@ struct RgbaImage {
 inline constexpr int kMaxImageSide = 4096;
 
 // True when `path` decoded into `image`; false, with `image` unchanged, when the file does not
-// open, is no image the decoder reads, or has a side above kMaxImageSide.
+// open, is no PNG the decoder reads, or has a side above kMaxImageSide.
 bool LoadImageRGBA(const std::string& path, RgbaImage& image);
