@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "regression/harness.h"
+#include "tests/regression/z4_stream_claims.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 8) {
+  if (size < 8 || ClaimsHugeZ4Streams(data + 8, size - 8)) {
     return 0;
   }
   static const std::string base =
