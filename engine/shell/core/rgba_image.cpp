@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <vector>
 
 #include <stb/stb_image.h>
+
+#include "engine/shell/core/file_layer.h"
 
 namespace {
 
@@ -15,16 +16,7 @@ struct PixelsFree {
   void operator()(stbi_uc* pixels) const { stbi_image_free(pixels); }
 };
 
-bool ReadWholeFile(const std::string& path, std::vector<stbi_uc>& bytes) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    return false;
-  }
-  bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  return !file.bad();
-}
-
-uint32_t BigEndian32(const stbi_uc* bytes) {
+uint32_t BigEndian32(const uint8_t* bytes) {
   return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 |
          uint32_t(bytes[3]);
 }
@@ -32,7 +24,7 @@ uint32_t BigEndian32(const stbi_uc* bytes) {
 // The decoder sizes its buffer for a PNG's compressed data from the lengths the chunks claim
 // before it reads them, so a 90-byte file claiming a 2 GB chunk had it allocate 2 GB. A file
 // whose chunk runs past its end is cut or forged and is refused before decoding.
-bool PngChunksFitFile(const std::vector<stbi_uc>& bytes) {
+bool PngChunksFitFile(const std::vector<uint8_t>& bytes) {
   static constexpr stbi_uc kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   if (bytes.size() < sizeof kSignature ||
       !std::equal(std::begin(kSignature), std::end(kSignature), bytes.begin())) {
@@ -60,9 +52,8 @@ bool PngChunksFitFile(const std::vector<stbi_uc>& bytes) {
 }  // namespace
 
 bool LoadImageRGBA(const std::string& path, RgbaImage& image) {
-  std::vector<stbi_uc> file;
-  if (!ReadWholeFile(path, file) || file.empty() || file.size() > INT32_MAX ||
-      !PngChunksFitFile(file)) {
+  std::vector<uint8_t> file;  // the decoder takes its size as an int
+  if (!ReadWholeFile(path.c_str(), file, INT32_MAX) || file.empty() || !PngChunksFitFile(file)) {
     return false;
   }
   const int size = static_cast<int>(file.size());
