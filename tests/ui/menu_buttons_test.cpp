@@ -1,6 +1,6 @@
 // The front end's buttons: a running action holds its button, Escape and disabled buttons,
 // the help line's cycling and hover, the sliding panel's answers, the quit panel end to end and
-// the player name field.
+// the player name field and the control-mode choice.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,12 +10,18 @@
 
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/pending.h"
+#include "engine/shell/core/screen_state.h"
 #include "engine/shell/core/shell_globals.h"
+#include "engine/ui/draw/menu_screen.h"
+#include "engine/ui/ingame/external_control.h"
 #include "engine/ui/menus/menu_button_list.h"
 #include "engine/ui/menus/menu_panel_layout.h"
 #include "engine/ui/menus/menus.h"
 #include "engine/ui/ui.h"
+#include "tests/support/loaded_texts.h"
+#include "tests/support/sprite_book.h"
 #include "tests/ui/menu_fixture.h"
+#include "tests/ui/text_fixture.h"
 
 namespace {
 
@@ -388,6 +394,210 @@ TEST_F(PlayerNameTest, NothingIsTypedBeforeTheFieldIsHalfOpenAndCancelClearsTheP
   Type(kScanEnter, 13);
   EXPECT_EQ(Run(10), 1);
   EXPECT_STREQ(LocalPlayerName, "MERLIN") << "the pending name is kept, upper-cased";
+}
+
+// --- The control-mode choice.
+
+constexpr int kControlMode = 8;
+
+class ControlModeTest : public MenuTest {
+ protected:
+  ControlModeTest() {
+    // The panel's colours, the line colour and the chosen line's colour each nearest to an
+    // entry of their own.
+    const uint8_t colours[][3] = {{0, 0, 0}, {22, 16, 9}, {63, 63, 63}, {37, 31, 25}, {42, 36, 29}};
+    for (std::size_t i = 0; i < sizeof palette_; ++i) {
+      palette_[i] = i % 3 == 2 ? 40 : 0;
+    }
+    for (std::size_t i = 0; i < sizeof colours / sizeof colours[0]; ++i) {
+      std::memcpy(palette_ + 3 * i, colours[i], 3);
+    }
+    MenuPalette = palette_;
+    PutMenuFont(font_, 6, 8);
+    MenuFont = font_.data();
+    ScreenMode = 8;
+    ExternalControlMode = 7;
+    ExternalControlSetUp = 7;
+    ExternalPollReady = 1;
+  }
+  ~ControlModeTest() override {
+    ExternalControlMode = mode_;
+    ExternalControlSetUp = setUp_;
+    ExternalPollReady = pollReady_;
+    TrackerState = {};
+    ExternalDeviceReports = {};
+    MenuPalette = menuPalette_;
+    MenuFont = menuFont_;
+    ScreenMode = screenMode_;
+  }
+
+  static MenuButton& Control() { return Button(kControlMode); }
+  // One frame of the button's action with this input; 1 when it finished.
+  static int Frame(int16_t x = 0, int16_t y = 0, uint8_t buttons = 0, uint8_t scan = 0) {
+    Input(x, y, buttons, scan);
+    return ChooseControlMode(Control());
+  }
+  static void OpenFully() {
+    for (int i = 0; i < 20 && Control().panel.slide < Control().panel.size; ++i) {
+      Frame();
+    }
+  }
+  // Where line `line` (two columns of five) is drawn.
+  static int16_t LineX(int line) {
+    return static_cast<int16_t>(Control().panel.x + 8 + line / 5 * 86);
+  }
+  static int16_t LineY(int line) {
+    return static_cast<int16_t>(Control().panel.y + 18 + line % 5 * 11);
+  }
+  // Clicks line `line`, then OK, and runs the panel closed: the frames it took to finish.
+  static int ChooseAndConfirm(int line) {
+    OpenFully();
+    Frame(static_cast<int16_t>(LineX(line) + 2), static_cast<int16_t>(LineY(line) + 2), 1);
+    Frame(0, 0, 0, kScanEnter);
+    for (int frame = 1; frame <= 20; ++frame) {
+      if (Frame() != 0) {
+        return frame;
+      }
+    }
+    return -1;
+  }
+  // The pixels of colour `colour` in line `line`'s box.
+  int PixelsOfLine(int line, uint8_t colour) const {
+    int count = 0;
+    for (int y = LineY(line); y < LineY(line) + 11; ++y) {
+      for (int x = LineX(line); x < LineX(line) + 86; ++x) {
+        count += ScreenBuffer[y * 640 + x] == colour ? 1 : 0;
+      }
+    }
+    return count;
+  }
+
+  LoadedTexts texts_{{{444, "MOUSE"}, {445, "HEAD"}, {447, "EXTERN"}, {449, "TRACKER"}}};
+
+ private:
+  uint8_t palette_[768] = {};
+  SpriteBook font_;
+  uint16_t mode_ = ExternalControlMode;
+  uint8_t setUp_ = ExternalControlSetUp;
+  uint8_t pollReady_ = ExternalPollReady;
+  uint8_t* menuPalette_ = MenuPalette;
+  SpriteDescriptor* menuFont_ = MenuFont;
+  uint16_t screenMode_ = ScreenMode;
+};
+
+TEST_F(ControlModeTest, ThePanelMarksTheModeInUseAndAClickMarksAnotherLine) {
+  constexpr uint8_t kLineColour = 1, kChosenColour = 2;
+  ExternalControlMode = 1;  // the head tracker, line 1
+  OpenFully();
+  EXPECT_GT(PixelsOfLine(1, kChosenColour), 0);
+  EXPECT_EQ(PixelsOfLine(1, kLineColour), 0);
+  EXPECT_GT(PixelsOfLine(0, kLineColour), 0);
+  EXPECT_EQ(PixelsOfLine(0, kChosenColour), 0);
+
+  Frame(static_cast<int16_t>(LineX(5) + 2), static_cast<int16_t>(LineY(5) + 2), 1);
+  EXPECT_GT(PixelsOfLine(5, kChosenColour), 0) << "the second column's first line";
+  EXPECT_EQ(PixelsOfLine(1, kChosenColour), 0);
+  EXPECT_EQ(ExternalControlMode, 1) << "nothing applies before OK";
+}
+
+TEST_F(ControlModeTest, OkAppliesTheChosenModeAndCancelKeepsTheOldOne) {
+  struct Case {
+    const char* name;
+    int line;
+    bool cancel;
+    uint16_t mode;
+    uint8_t setUp;
+  };
+  const Case cases[] = {
+      {"the head tracker: written, the mouse's device still polled", 1, false, 1, 7},
+      {"the display: written without a set-up", 2, false, 2, 7},
+      {"the extern controller", 3, false, 6, 7},
+      {"the mouse", 0, false, 7, 7},
+      {"cancelled", 3, true, 7, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetMainMenuTables();
+    ExternalControlMode = 7;
+    ExternalControlSetUp = 7;
+    if (c.cancel) {
+      OpenFully();
+      Frame(static_cast<int16_t>(LineX(c.line) + 2), static_cast<int16_t>(LineY(c.line) + 2), 1);
+      Frame(0, 0, 0, kScanEscape);
+      int finished = 0;
+      for (int frame = 0; frame < 20 && finished == 0; ++frame) {
+        finished = Frame();
+      }
+      EXPECT_EQ(finished, 1);
+    } else {
+      EXPECT_GT(ChooseAndConfirm(c.line), 0);
+    }
+    EXPECT_EQ(ExternalControlMode, c.mode);
+    EXPECT_EQ(ExternalControlSetUp, c.setUp);
+    EXPECT_EQ(Control().mapFlag, 0);
+  }
+}
+
+TEST_F(ControlModeTest, ATrackerModeWaitsForItsButtonToBePressedAndReleased) {
+  const int closing = ChooseAndConfirm(5);  // the tracker, direct (mode 11)
+  EXPECT_EQ(closing, -1) << "the action keeps running through the wait";
+  EXPECT_EQ(ExternalControlMode, 11);
+  EXPECT_EQ(TrackerState.calibration, 2) << "the tracker's set-up ran";
+  EXPECT_EQ(Control().mapFlag, 1);
+  std::vector<uint8_t> steps;
+  std::vector<int> finished;
+  for (uint8_t buttons : {0, 0, 1, 1, 0, 0}) {
+    ExternalDeviceReports.trackerButtons = buttons;
+    finished.push_back(Frame());
+    steps.push_back(Control().mapFlag);
+  }
+  EXPECT_EQ(steps, (std::vector<uint8_t>{1, 1, 2, 2, 3, 0}));
+  EXPECT_EQ(finished, (std::vector<int>{0, 0, 0, 0, 0, 1}));
+  EXPECT_EQ(ExternalControlMode, 11) << "a wait that ends with the button keeps the mode";
+}
+
+TEST_F(ControlModeTest, EscapeEndsTheWaitAndLeavesADirectTrackerModeForItsDevice) {
+  struct Case {
+    int line;
+    uint16_t chosen, after;
+  };
+  const Case cases[] = {
+      {5, 11, 7}, {7, 12, 1}, {9, 13, 2},  // direct: back to the device it extends
+      {4, 4, 4},  {6, 8, 8},  {8, 9, 9},   // smoothed: kept
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    ResetMainMenuTables();
+    ExternalControlMode = 7;
+    ChooseAndConfirm(c.line);
+    EXPECT_EQ(ExternalControlMode, c.chosen);
+    ExternalDeviceReports.trackerButtons = 1;  // pressed, never released
+    EXPECT_EQ(Frame(), 0);
+    EXPECT_EQ(Frame(0, 0, 0, kScanEscape), 1);
+    EXPECT_EQ(ExternalControlMode, c.after);
+    EXPECT_EQ(Control().mapFlag, 0);
+    ExternalDeviceReports = {};
+  }
+}
+
+TEST_F(ControlModeTest, TheMainMenuButtonRunsTheChoiceUntilItFinishes) {
+  ClickAt(Control());
+  MainMenuButtons();
+  ASSERT_EQ(Control().pressed, 1);
+  for (int frame = 0; frame < 20 && Control().panel.slide < Control().panel.size; ++frame) {
+    Input(0, 0);
+    MainMenuButtons();
+  }
+  Input(static_cast<int16_t>(LineX(3) + 2), static_cast<int16_t>(LineY(3) + 2), 1);
+  MainMenuButtons();
+  Input(0, 0, 0, kScanEnter);
+  MainMenuButtons();
+  for (int frame = 0; frame < 20 && Control().pressed != 0; ++frame) {
+    Input(0, 0);
+    EXPECT_EQ(MainMenuButtons(), 0) << "the choice stays in the main menu";
+  }
+  EXPECT_EQ(Control().pressed, 0);
+  EXPECT_EQ(ExternalControlMode, 6);
 }
 
 }  // namespace
