@@ -252,18 +252,22 @@ int KissRenderImage(SDL_Renderer* renderer, const KissImage* image, int x, int y
 }
 
 int KissFillRect(SDL_Renderer* renderer, const SDL_Rect* rect, SDL_Color colour) {
-  SDL_Surface* pixel =
-      SDL_CreateRGBSurface(0, 1, 1, 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000);
+  // The colour's pixel is made in the format renderers keep their textures in (ARGB8888): a
+  // software renderer then stretches it by a plain copy instead of converting every pixel.
+  SDL_Surface* pixel = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888);
   if (pixel == nullptr) {
     DrawingFailed("CreateRGBSurface");
   }
   *static_cast<uint32_t*>(pixel->pixels) =
-      static_cast<uint32_t>(colour.r) | static_cast<uint32_t>(colour.g) << 8 |
-      static_cast<uint32_t>(colour.b) << 16 | static_cast<uint32_t>(colour.a) << 24;
+      SDL_MapRGBA(pixel->format, colour.r, colour.g, colour.b, colour.a);
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, pixel);
   SDL_FreeSurface(pixel);
   if (texture == nullptr) {
     DrawingFailed("CreateTextureFromSurface");
+  }
+  // An opaque colour gives the same pixels unblended, and unblended the stretch is a copy.
+  if (colour.a == 255) {
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
   }
   const int copied = SDL_RenderCopy(renderer, texture, nullptr, rect);
   SDL_DestroyTexture(texture);
