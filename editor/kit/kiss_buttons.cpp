@@ -7,11 +7,11 @@
 
 using kiss_parts::DefaultFont;
 using kiss_parts::DefaultImage;
-using kiss_parts::HasFocus;
 using kiss_parts::Inside;
 using kiss_parts::NoteExposed;
 using kiss_parts::SetDraw;
 using kiss_parts::Shows;
+using kiss_parts::TakesEvent;
 
 int KissWindowNew(KissWindow* window, KissWindow* wdw, int x, int y, int w, int h) {
   if (window == nullptr) {
@@ -27,11 +27,7 @@ int KissWindowNew(KissWindow* window, KissWindow* wdw, int x, int y, int w, int 
 }
 
 int KissWindowEvent(KissWindow* window, const SDL_Event* event, int* draw) {
-  if (window == nullptr || event == nullptr) {
-    return 0;
-  }
-  NoteExposed(event, draw);
-  if (!HasFocus(window->focus, window->wdw)) {
+  if (window == nullptr || !TakesEvent(event, draw, window->focus, window->wdw)) {
     return 0;
   }
   if (event->type == SDL_MOUSEBUTTONDOWN &&
@@ -118,11 +114,7 @@ int KissButtonNew(KissButton* button, KissWindow* wdw, const char* text, int x, 
 }
 
 int KissButtonEvent(KissButton* button, const SDL_Event* event, int* draw) {
-  if (button == nullptr || event == nullptr) {
-    return 0;
-  }
-  NoteExposed(event, draw);
-  if (!HasFocus(button->focus, button->wdw)) {
+  if (button == nullptr || !TakesEvent(event, draw, button->focus, button->wdw)) {
     return 0;
   }
   switch (event->type) {
@@ -190,11 +182,7 @@ int KissSelectNew(KissSelectButton* select, KissWindow* wdw, int x, int y) {
 }
 
 int KissSelectEvent(KissSelectButton* select, const SDL_Event* event, int* draw) {
-  if (select == nullptr || event == nullptr) {
-    return 0;
-  }
-  NoteExposed(event, draw);
-  if (!HasFocus(select->focus, select->wdw)) {
+  if (select == nullptr || !TakesEvent(event, draw, select->focus, select->wdw)) {
     return 0;
   }
   if (event->type == SDL_MOUSEBUTTONDOWN &&

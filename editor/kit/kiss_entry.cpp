@@ -7,11 +7,10 @@
 #include "editor/kit/kiss_widgets.h"
 
 using kiss_parts::DefaultFont;
-using kiss_parts::HasFocus;
 using kiss_parts::Inside;
-using kiss_parts::NoteExposed;
 using kiss_parts::SetDraw;
 using kiss_parts::Shows;
+using kiss_parts::TakesEvent;
 
 namespace {
 
@@ -57,11 +56,7 @@ int KissEntryNew(KissEntry* entry, KissWindow* wdw) {
 }
 
 int KissEntryEvent(KissEntry* entry, const SDL_Event* event, int* draw) {
-  if (entry == nullptr || event == nullptr) {
-    return 0;
-  }
-  NoteExposed(event, draw);
-  if (!HasFocus(entry->focus, entry->wdw)) {
+  if (entry == nullptr || !TakesEvent(event, draw, entry->focus, entry->wdw)) {
     return 0;
   }
   switch (event->type) {

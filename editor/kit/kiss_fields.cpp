@@ -7,11 +7,10 @@
 #include "editor/kit/kiss_widgets.h"
 
 using kiss_parts::DefaultFont;
-using kiss_parts::HasFocus;
 using kiss_parts::Inside;
-using kiss_parts::NoteExposed;
 using kiss_parts::SetDraw;
 using kiss_parts::Shows;
+using kiss_parts::TakesEvent;
 
 namespace {
 
@@ -82,166 +81,155 @@ void DrawArrows(SDL_Renderer* renderer, const KissArrow* arrows, int count, int 
 // The label's line: the arrows' middle less half a text line.
 int TextLineY(int y, const KissFont& font) { return y + KissLeft.h / 2 - font.fontheight / 2; }
 
-void RefreshByte(KissHexByteField* field) {
-  std::snprintf(field->valuetext, sizeof field->valuetext, "%02X",
-                field->value != nullptr ? *field->value : 0);
-}
-
-void RefreshWord(KissHexWordField* field) {
-  std::snprintf(field->valuetext, sizeof field->valuetext, "%04X",
-                field->value != nullptr ? *field->value : 0);
-}
-
 void RefreshNumber(KissNumberSelector* selector) {
   std::snprintf(selector->valuetext, sizeof selector->valuetext, "%d",
                 selector->value != nullptr ? *selector->value : 0);
+}
+
+// What the byte and word fields share; a field of `Value` has one hex digit per four bits,
+// half its arrows (left) count down and half (right) up.
+template <class Field>
+struct HexKind;
+
+template <>
+struct HexKind<KissHexByteField> {
+  using Value = uint8_t;
+  static constexpr int kArrows = 4;
+  static constexpr int kRightArrows = kByteRightArrows;
+  static constexpr const int* kCodes = kByteCodes;
+  static constexpr const int* kSteps = kByteSteps;
+};
+
+template <>
+struct HexKind<KissHexWordField> {
+  using Value = uint16_t;
+  static constexpr int kArrows = 8;
+  static constexpr int kRightArrows = kWordRightArrows;
+  static constexpr const int* kCodes = kWordCodes;
+  static constexpr const int* kSteps = kWordSteps;
+};
+
+template <class Field>
+void RefreshHex(Field* field) {
+  constexpr int kDigits = 2 * sizeof(typename HexKind<Field>::Value);
+  std::snprintf(field->valuetext, sizeof field->valuetext, "%0*X", kDigits,
+                field->value != nullptr ? static_cast<unsigned>(*field->value) : 0u);
+}
+
+// Label at x, the left arrows from x + labelwidth, the value after them, the right arrows
+// from x + labelwidth + the kind's offset.
+template <class Field>
+int HexNew(Field* field, KissWindow* wdw, typename HexKind<Field>::Value* value, const char* label,
+           int x, int y, int labelwidth) {
+  using Kind = HexKind<Field>;
+  if (field == nullptr || value == nullptr || label == nullptr) {
+    return -1;
+  }
+  DefaultFont(&field->font, KissTextFont);
+  field->wdw = wdw;
+  field->value = value;
+  KissStringCopy(field->label, sizeof field->label, label, nullptr);
+  const int aw = KissLeft.w;
+  const int ah = KissLeft.h;
+  const int left = x + labelwidth;
+  const int right = left + Kind::kRightArrows;
+  constexpr int kHalf = Kind::kArrows / 2;
+  field->labelx = x;
+  field->labely = TextLineY(y, field->font);
+  field->valuex = left + kHalf * aw;
+  for (int k = 0; k < kHalf; ++k) {
+    field->arrows[k] = KissArrow{SDL_Rect{left + k * aw, y, aw, ah}};
+    field->arrows[kHalf + k] = KissArrow{SDL_Rect{right + k * aw, y, KissRight.w, KissRight.h}};
+  }
+  field->rect = SDL_Rect{x, y, right + (kHalf - 1) * aw + KissRight.w - x, ah};
+  field->visible = 0;
+  field->focus = 0;
+  RefreshHex(field);
+  return 0;
+}
+
+template <class Field>
+int HexEvent(Field* field, const SDL_Event* event, int* draw) {
+  using Kind = HexKind<Field>;
+  if (field == nullptr || !TakesEvent(event, draw, field->focus, field->wdw)) {
+    return 0;
+  }
+  int result = 0;
+  const int pressed = ArrowsEvent(field->arrows, Kind::kArrows, event, draw, &result);
+  if (pressed >= 0) {
+    *field->value = static_cast<typename Kind::Value>(*field->value + Kind::kSteps[pressed]);
+    RefreshHex(field);
+    return Kind::kCodes[pressed];
+  }
+  return result;
+}
+
+template <class Field>
+int HexDraw(Field* field, SDL_Renderer* renderer) {
+  using Kind = HexKind<Field>;
+  if (field == nullptr || !Shows(&field->visible, field->wdw)) {
+    return 0;
+  }
+  KissRenderText(renderer, field->label, field->labelx, field->labely, &field->font, kKissBlack);
+  DrawArrows(renderer, field->arrows, Kind::kArrows, Kind::kArrows / 2);
+  KissRenderText(renderer, field->valuetext, field->valuex, field->labely, &field->font,
+                 kKissBlack);
+  return 1;
+}
+
+template <class Field>
+void HexBind(Field* field, typename HexKind<Field>::Value* value) {
+  if (field == nullptr || value == nullptr) {
+    return;
+  }
+  field->value = value;
+  RefreshHex(field);
+}
+
+template <class Field>
+void HexSet(Field* field, typename HexKind<Field>::Value value) {
+  if (field == nullptr || field->value == nullptr) {
+    return;
+  }
+  *field->value = value;
+  RefreshHex(field);
 }
 
 }  // namespace
 
 int KissHexByteNew(KissHexByteField* field, KissWindow* wdw, uint8_t* value, const char* label,
                    int x, int y, int labelwidth) {
-  if (field == nullptr || value == nullptr || label == nullptr) {
-    return -1;
-  }
-  DefaultFont(&field->font, KissTextFont);
-  field->wdw = wdw;
-  field->value = value;
-  KissStringCopy(field->label, sizeof field->label, label, nullptr);
-  const int aw = KissLeft.w;
-  const int ah = KissLeft.h;
-  const int left = x + labelwidth;
-  const int right = left + kByteRightArrows;
-  field->labelx = x;
-  field->labely = TextLineY(y, field->font);
-  field->valuex = left + 2 * aw;
-  field->arrows[0] = KissArrow{SDL_Rect{left, y, aw, ah}};
-  field->arrows[1] = KissArrow{SDL_Rect{left + aw, y, aw, ah}};
-  field->arrows[2] = KissArrow{SDL_Rect{right, y, KissRight.w, KissRight.h}};
-  field->arrows[3] = KissArrow{SDL_Rect{right + aw, y, KissRight.w, KissRight.h}};
-  field->rect = SDL_Rect{x, y, right + aw + KissRight.w - x, ah};
-  field->visible = 0;
-  field->focus = 0;
-  RefreshByte(field);
-  return 0;
+  return HexNew(field, wdw, value, label, x, y, labelwidth);
 }
 
 int KissHexByteEvent(KissHexByteField* field, const SDL_Event* event, int* draw) {
-  if (field == nullptr || event == nullptr) {
-    return 0;
-  }
-  NoteExposed(event, draw);
-  if (!HasFocus(field->focus, field->wdw)) {
-    return 0;
-  }
-  int result = 0;
-  const int pressed = ArrowsEvent(field->arrows, 4, event, draw, &result);
-  if (pressed >= 0) {
-    *field->value = static_cast<uint8_t>(*field->value + kByteSteps[pressed]);
-    RefreshByte(field);
-    return kByteCodes[pressed];
-  }
-  return result;
+  return HexEvent(field, event, draw);
 }
 
 int KissHexByteDraw(KissHexByteField* field, SDL_Renderer* renderer) {
-  if (field == nullptr || !Shows(&field->visible, field->wdw)) {
-    return 0;
-  }
-  KissRenderText(renderer, field->label, field->labelx, field->labely, &field->font, kKissBlack);
-  DrawArrows(renderer, field->arrows, 4, 2);
-  KissRenderText(renderer, field->valuetext, field->valuex, field->labely, &field->font,
-                 kKissBlack);
-  return 1;
+  return HexDraw(field, renderer);
 }
 
-void KissHexByteBind(KissHexByteField* field, uint8_t* value) {
-  if (field == nullptr || value == nullptr) {
-    return;
-  }
-  field->value = value;
-  RefreshByte(field);
-}
+void KissHexByteBind(KissHexByteField* field, uint8_t* value) { HexBind(field, value); }
 
-void KissHexByteSet(KissHexByteField* field, uint8_t value) {
-  if (field == nullptr || field->value == nullptr) {
-    return;
-  }
-  *field->value = value;
-  RefreshByte(field);
-}
+void KissHexByteSet(KissHexByteField* field, uint8_t value) { HexSet(field, value); }
 
 int KissHexWordNew(KissHexWordField* field, KissWindow* wdw, uint16_t* value, const char* label,
                    int x, int y, int labelwidth) {
-  if (field == nullptr || value == nullptr || label == nullptr) {
-    return -1;
-  }
-  DefaultFont(&field->font, KissTextFont);
-  field->wdw = wdw;
-  field->value = value;
-  KissStringCopy(field->label, sizeof field->label, label, nullptr);
-  const int aw = KissLeft.w;
-  const int ah = KissLeft.h;
-  const int left = x + labelwidth;
-  const int right = left + kWordRightArrows;
-  field->labelx = x;
-  field->labely = TextLineY(y, field->font);
-  field->valuex = left + 4 * aw;
-  for (int k = 0; k < 4; ++k) {
-    field->arrows[k] = KissArrow{SDL_Rect{left + k * aw, y, aw, ah}};
-    field->arrows[4 + k] = KissArrow{SDL_Rect{right + k * aw, y, KissRight.w, KissRight.h}};
-  }
-  field->rect = SDL_Rect{x, y, right + 3 * aw + KissRight.w - x, ah};
-  field->visible = 0;
-  field->focus = 0;
-  RefreshWord(field);
-  return 0;
+  return HexNew(field, wdw, value, label, x, y, labelwidth);
 }
 
 int KissHexWordEvent(KissHexWordField* field, const SDL_Event* event, int* draw) {
-  if (field == nullptr || event == nullptr) {
-    return 0;
-  }
-  NoteExposed(event, draw);
-  if (!HasFocus(field->focus, field->wdw)) {
-    return 0;
-  }
-  int result = 0;
-  const int pressed = ArrowsEvent(field->arrows, 8, event, draw, &result);
-  if (pressed >= 0) {
-    *field->value = static_cast<uint16_t>(*field->value + kWordSteps[pressed]);
-    RefreshWord(field);
-    return kWordCodes[pressed];
-  }
-  return result;
+  return HexEvent(field, event, draw);
 }
 
 int KissHexWordDraw(KissHexWordField* field, SDL_Renderer* renderer) {
-  if (field == nullptr || !Shows(&field->visible, field->wdw)) {
-    return 0;
-  }
-  KissRenderText(renderer, field->label, field->labelx, field->labely, &field->font, kKissBlack);
-  DrawArrows(renderer, field->arrows, 8, 4);
-  KissRenderText(renderer, field->valuetext, field->valuex, field->labely, &field->font,
-                 kKissBlack);
-  return 1;
+  return HexDraw(field, renderer);
 }
 
-void KissHexWordBind(KissHexWordField* field, uint16_t* value) {
-  if (field == nullptr || value == nullptr) {
-    return;
-  }
-  field->value = value;
-  RefreshWord(field);
-}
+void KissHexWordBind(KissHexWordField* field, uint16_t* value) { HexBind(field, value); }
 
-void KissHexWordSet(KissHexWordField* field, uint16_t value) {
-  if (field == nullptr || field->value == nullptr) {
-    return;
-  }
-  *field->value = value;
-  RefreshWord(field);
-}
+void KissHexWordSet(KissHexWordField* field, uint16_t value) { HexSet(field, value); }
 
 int KissNumberNew(KissNumberSelector* selector, KissWindow* wdw, uint16_t* value) {
   if (selector == nullptr || value == nullptr) {
@@ -267,11 +255,7 @@ int KissNumberNew(KissNumberSelector* selector, KissWindow* wdw, uint16_t* value
 }
 
 int KissNumberEvent(KissNumberSelector* selector, const SDL_Event* event, int* draw) {
-  if (selector == nullptr || event == nullptr) {
-    return 0;
-  }
-  NoteExposed(event, draw);
-  if (!HasFocus(selector->focus, selector->wdw)) {
+  if (selector == nullptr || !TakesEvent(event, draw, selector->focus, selector->wdw)) {
     return 0;
   }
   int result = 0;

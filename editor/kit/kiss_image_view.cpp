@@ -4,11 +4,10 @@
 #include "editor/kit/kiss_widget_parts.h"
 #include "editor/kit/kiss_widgets.h"
 
-using kiss_parts::HasFocus;
 using kiss_parts::Inside;
-using kiss_parts::NoteExposed;
 using kiss_parts::SetDraw;
 using kiss_parts::Shows;
+using kiss_parts::TakesEvent;
 
 namespace {
 
@@ -74,11 +73,7 @@ int KissImageViewNew(KissImageView* view, KissWindow* wdw, SDL_Surface* surface,
 
 int KissImageViewEvent(KissImageView* view, const SDL_Event* event, int* draw, int* cellx,
                        int* celly) {
-  if (view == nullptr || event == nullptr) {
-    return 0;
-  }
-  NoteExposed(event, draw);
-  if (!HasFocus(view->focus, view->wdw)) {
+  if (view == nullptr || !TakesEvent(event, draw, view->focus, view->wdw)) {
     return 0;
   }
   const SDL_Rect& r = view->rect;

@@ -118,18 +118,22 @@ void KissCutIncompleteUtf8(char* text) {
   if (text == nullptr) {
     return;
   }
-  const std::size_t length = std::strlen(text);
   // A lead byte k places from the end whose character needs more than k bytes is cut with
-  // everything after it; the earliest such byte decides.
-  for (std::size_t back = 3; back >= 1; --back) {
-    if (length < back) {
-      continue;
-    }
-    const auto byte = static_cast<unsigned char>(text[length - back]);
-    for (int need = static_cast<int>(back) + 1; need <= 4; ++need) {
-      if (StartsSequenceOf(byte, need)) {
-        text[length - back] = '\0';
-        return;
+  // everything after it. A cut can bare another such byte in text that was no UTF-8 to begin
+  // with ("\xC3\xC3"), so the end is looked at again until it holds none.
+  for (bool cut = true; cut;) {
+    cut = false;
+    const std::size_t length = std::strlen(text);
+    for (std::size_t back = 3; back >= 1 && !cut; --back) {
+      if (length < back) {
+        continue;
+      }
+      const auto byte = static_cast<unsigned char>(text[length - back]);
+      for (int need = static_cast<int>(back) + 1; need <= 4 && !cut; ++need) {
+        if (StartsSequenceOf(byte, need)) {
+          text[length - back] = '\0';
+          cut = true;
+        }
       }
     }
   }

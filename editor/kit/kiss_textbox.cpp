@@ -8,11 +8,10 @@
 #include "editor/kit/kiss_widgets.h"
 
 using kiss_parts::DefaultFont;
-using kiss_parts::HasFocus;
 using kiss_parts::Inside;
-using kiss_parts::NoteExposed;
 using kiss_parts::SetDraw;
 using kiss_parts::Shows;
+using kiss_parts::TakesEvent;
 
 namespace {
 
@@ -87,11 +86,7 @@ int KissTextboxNew(KissTextbox* box, KissWindow* wdw, KissArray* array, int x, i
 }
 
 int KissTextboxEvent(KissTextbox* box, const SDL_Event* event, int* draw) {
-  if (box == nullptr || event == nullptr || box->maxlines <= 0) {
-    return 0;
-  }
-  NoteExposed(event, draw);
-  if (!HasFocus(box->focus, box->wdw)) {
+  if (box == nullptr || box->maxlines <= 0 || !TakesEvent(event, draw, box->focus, box->wdw)) {
     return 0;
   }
   switch (event->type) {

@@ -32,6 +32,13 @@ inline bool HasFocus(int focus, const KissWindow* wdw) {
   return focus != 0 || (wdw != nullptr && wdw->focus != 0);
 }
 
+// The start of every event function: notes an exposure, then true when there is an event and
+// the widget has the focus to take it.
+inline bool TakesEvent(const SDL_Event* event, int* draw, int focus, const KissWindow* wdw) {
+  NoteExposed(event, draw);
+  return event != nullptr && HasFocus(focus, wdw);
+}
+
 inline bool Inside(const SDL_Rect& rect, int x, int y) {
   return x >= rect.x && x < rect.x + rect.w && y >= rect.y && y < rect.y + rect.h;
 }

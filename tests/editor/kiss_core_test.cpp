@@ -58,6 +58,8 @@ TEST(KissText, CopiesAreCutWithoutLeavingAnIncompleteCharacter) {
       {"a label's 499 bytes", As(600), "", kKissLabelBytes, As(499)},
       {"an incomplete character at the end of a short text", "ab\xE2\x82", "", 200, "ab"},
       {"a lone lead byte at the end", "ab\xF0", "", 200, "ab"},
+      {"lead bytes bared by the cut", "ab\xC3\xC3", "", 200, "ab"},
+      {"a 3-byte lead before a cut 2-byte lead", "ab\xE2\x82\xC3", "", 200, "ab"},
       {"two texts joined", "abc", "def", 5, "abcd"},
       {"the second text's character across the limit", "ab", kEuro + "x", 5, "ab"},
       {"complete characters stay", kSmile + kEuro + kEAcute, "", 200, kSmile + kEuro + kEAcute},

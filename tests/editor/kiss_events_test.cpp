@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -102,6 +103,15 @@ TEST_F(KissEventsTest, PushButton) {
   RunSteps("without focus", {{KissPress(20, 15), 0, 0}, {KissRelease(20, 15), 0, 0}},
            [&](const SDL_Event* e, int* d) { return KissButtonEvent(&button, e, d); });
   EXPECT_EQ(KissButtonNew(&button, &window_, nullptr, 0, 0), -1);
+  // Texts longer than their buffers are cut, a character across the limit dropped whole.
+  const std::string longText = std::string(197, 'b') + "\xF0\x9F\x98\x80" + std::string(99, 'c');
+  KissButtonNew(&button, &window_, longText.c_str(), 10, 10);
+  EXPECT_EQ(std::string(button.text), std::string(197, 'b'));
+  KissButtonNew(&button, &window_, std::string(300, 'b').c_str(), 10, 10);
+  EXPECT_EQ(std::strlen(button.text), 199u);
+  KissLabel label;
+  KissLabelNew(&label, &window_, std::string(600, 'l').c_str(), 10, 10);
+  EXPECT_EQ(std::strlen(label.text), 499u);
 }
 
 TEST_F(KissEventsTest, SelectButton) {
