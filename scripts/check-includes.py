@@ -31,6 +31,8 @@ FLOORS = [
     # The front end's screens: the lobby among them speaks through the network layer.
     ("menus", r"^engine/ui/menus/",
      ["core", "data", "platform", "regression", "world", "actors", "2d", "render", "ui", "net"]),
+    # The editor's widget kit draws with SDL alone; of the engine it needs the program's folder.
+    ("kit", r"^editor/kit/", ["core"]),
 ]
 # Headers outside the floors that the rules below name.
 OTHER_HEADERS = [("sequence", r"^regression/sequence/"), ("runner", r"^regression/runner/"),

@@ -7,7 +7,7 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev timgm6mb-soundfont libspdlog-dev libfmt-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev liblzma-dev libzstd-dev liblz4-dev
-  libwxgtk3.2-dev libstb-dev libsdl2-ttf-dev fonts-dejavu-core
+  libwxgtk3.2-dev libstb-dev libsdl2-ttf-dev libsdl2-image-dev fonts-dejavu-core
   xvfb xauth xdotool x11-apps imagemagick
 )
 missing=()
