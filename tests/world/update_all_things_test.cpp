@@ -519,11 +519,11 @@ TEST(UpdateAllThings, RandomClassAndStateBytesReadNothingOutsideTheTables) {
         if (random() % 2 == 0) {
           thingClass = static_cast<uint8_t>(thingClass % 16);  // more valid classes
         }
-        // The creature states of kinds 0-20 and the common die and order states run built
+        // The creature states of kinds 0-23 and the common die and order states run built
         // procedures, which record only the placeholders they call (the creature tests
         // cover them).
         const bool builtCreatureState =
-            thingClass == 5 && (state < 168 || state % 8 == 4 || state % 8 == 7);
+            thingClass == 5 && (state < 192 || state % 8 == 4 || state % 8 == 7);
         // Built states of the world's own classes (scenery, missiles, effects, triggers,
         // shapers) may end their thing, and the castles and balloons make and end things
         // (their own tests cover them).
@@ -665,6 +665,10 @@ uint64_t RunScriptedWorld(int turns) {
         break;
     }
     return static_cast<int>(roll % 2);
+  });
+  // The creature rows of kinds 21-23 are built; they take the script's turn as placeholders do.
+  ScopedThingProcedures built({0x207070, 0x207960, 0x208B20}, [&procedures](Thing* thing) {
+    procedures.Record("BuiltCreature", thing);
   });
   for (int turn = 0; turn < turns; ++turn) {
     UpdateAllThings();
