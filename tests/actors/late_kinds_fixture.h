@@ -36,6 +36,16 @@ inline Thing* GiveCastle(ThingWorld& world, Thing* wizard, Axis3D at, int32_t ma
   return castle;
 }
 
+// The things of a class (and model, unless -1) in the table.
+inline int CountThings(uint8_t thingClass, int model = -1) {
+  int count = 0;
+  for (uint32_t i = 1; i < kThingCount; ++i) {
+    const Thing& thing = ThingAt(i);
+    count += thing.type_0x3F_63 == thingClass && (model < 0 || thing.subtype_0x40_64 == model);
+  }
+  return count;
+}
+
 inline bool Removed(const Thing* thing) { return (thing->struct_byte_0xc_12_15 & kThingDead) != 0; }
 
 inline uint16_t Ground(const Thing* thing) {

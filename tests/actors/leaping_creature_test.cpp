@@ -160,11 +160,7 @@ TEST(LeapingCreature, OnWaterItSwimsAtTheSurfaceAndNeverOffWater) {
     }
     EXPECT_EQ(+leaper->byte_0x46_70, test.phaseAfter);
     EXPECT_EQ(+leaper->word_0x82_130, test.speed);
-    int splashes = 0;
-    for (uint32_t i = 1; i < kThingCount; ++i) {
-      splashes += ThingAt(i).type_0x3F_63 == 10 && ThingAt(i).subtype_0x40_64 == 5;
-    }
-    EXPECT_EQ(splashes, test.splash ? 1 : 0);
+    EXPECT_EQ(CountThings(10, 5), test.splash ? 1 : 0);  // the splash
   }
 }
 

@@ -441,11 +441,7 @@ TEST(ManaEater, ItStrikesItsTargetWithLightningWhileInRange) {
     eater->byte_0x3E_62 = test.age;
     eater->word_0x82_130 = 0;
     Kind23Attack(eater);
-    int bolts = 0;
-    for (uint32_t i = 1; i < kThingCount; ++i) {
-      bolts += ThingAt(i).type_0x3F_63 == 9;
-    }
-    EXPECT_EQ(bolts, test.bolts);
+    EXPECT_EQ(CountThings(9), test.bolts);
     EXPECT_EQ(Of(eater), test.after);
     EXPECT_EQ(+eater->word_0x82_130, 24);  // its run speed
     if (test.after == StatePhase(187, 3)) {

@@ -161,9 +161,10 @@ void Kind23SetPose(Thing& creature) {
 
 void SteerAwayFromNeighbour(Thing& creature) { SpreadStep(creature, OwnBox(creature)); }
 
-void KeepWantedHeight(Thing& creature) {
-  const int difference = creature.word_0x2C_44 - creature.array_0x4C_76.z;
-  if (std::abs(difference) >= kHeightSlack) {
+// A step of 32 toward `height` when the creature is more than `slack` away from it.
+void ClimbToward(Thing& creature, int height, int slack) {
+  const int difference = height - creature.array_0x4C_76.z;
+  if (std::abs(difference) > slack) {
     creature.array_0x4C_76.z = static_cast<uint16_t>(creature.array_0x4C_76.z +
                                                      (difference > 0 ? kHeightStep : -kHeightStep));
   }
@@ -188,11 +189,7 @@ bool Kind23Reach(Thing& creature, const Thing& orb) {
     CreatureMoveStep(creature);
   }
   const int hover = orb.array_0x4C_76.z + kAboveOrb;
-  const int difference = hover - creature.array_0x4C_76.z;
-  if (std::abs(difference) > kHeightReach) {
-    creature.array_0x4C_76.z = static_cast<uint16_t>(creature.array_0x4C_76.z +
-                                                     (difference > 0 ? kHeightStep : -kHeightStep));
-  }
+  ClimbToward(creature, hover, kHeightReach);
   return Distance2D(creature, orb) <= kOrbReach &&
          std::abs(hover - creature.array_0x4C_76.z) <= kHeightReach;
 }
@@ -250,7 +247,7 @@ void Kind23Idle(Thing* thing) {
   Thing& creature = *thing;
   CreatureMoveStep(creature);
   SteerAwayFromNeighbour(creature);
-  KeepWantedHeight(creature);
+  ClimbToward(creature, creature.word_0x2C_44, kHeightSlack - 1);
   switch (Phase(creature)) {
     case kWaitPhase: {
       creature.word_0x82_130 = creature.word_0x86_134;
