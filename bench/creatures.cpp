@@ -3,16 +3,22 @@
 // same run the reference: one turn over N quiet things. Goals: at N = 800 at most 8x the
 // reference; the time per creature at 800 within 1.5x of that at 200 (no search that grows
 // with the square of the creatures).
+//
+// One turn of 20 winged mana carriers with full wings (300 things) from a saved world,
+// against the same number of creatures of the common kinds in common states, in turns. Goal:
+// within 1.5x the reference; no heap allocation per turn.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 
 #include "bench/quiet_things.h"
+#include "bench/saved_world.h"
 #include "engine/actors/actors.h"
 #include "engine/actors/creatures/creatures.h"
 #include "engine/shell/data/level_loader.h"
 #include "engine/world/thing_types.h"
 #include "engine/world/update_all_things.h"
+#include "engine/world/world.h"
 #include "tests/actors/creature_fixture.h"
 #include "tests/support/level_fakes.h"
 #include "tests/support/level_record_builder.h"
@@ -24,8 +30,10 @@ constexpr uint8_t kKinds[] = {0, 1, 2, 3, 4, 9, 15, 16, 17, 18, 19, 20};
 constexpr int kRecords[] = {12, 39, 14, 15, 16, 21, 24, 25, 26, 27, 29, 30};
 constexpr uint8_t kSubstates[] = {0, 1, 1, 1, 2, 3};
 
+constexpr uint32_t kHillsSeed = 0xBE7C4;
+
 void PlaceCreatures(ThingWorld& world, int count) {
-  SceneRandom next{0xBE7C4};
+  SceneRandom next{kHillsSeed};
   PaintHills(world, next);
   LevelRecordBuilder level;
   level.LevelOrder(1, 0x01, 2, 0, 0x00500050).LevelOrder(2, 0x02, 0, 0, 0x00A000A0);
@@ -76,5 +84,52 @@ void BM_Reference_QuietTurn(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Reference_QuietTurn)->Arg(200)->Arg(800);
+
+constexpr int kCarriers = 20;
+constexpr int kCarrierThings = kCarriers * 15;
+
+// The hills and the players of PlaceCreatures, and 20 carriers of length 15 from a level's
+// entries, awake, beating their wings.
+void PlaceCarriers(ThingWorld& world) {
+  SceneRandom next{kHillsSeed};
+  PaintHills(world, next);
+  LevelRecordBuilder level;
+  for (int i = 0; i < kCarriers; ++i) {
+    level
+        .Entry(static_cast<std::size_t>(i + 1), 5, 22, static_cast<uint16_t>(next() % 256),
+               static_cast<uint16_t>(next() % 256))
+        .EntryParams(static_cast<std::size_t>(i + 1), 0, 0, 0, 15);
+  }
+  ConvertLevelRecord(level.Stored().data(), D41A0_0.str_2FECE);
+  PlaceLevelThings(0, true);
+  for (int i = 0; i < 4; ++i) {
+    Thing* wizard = world.Spawn(3, 0, 0, {static_cast<uint16_t>(0x3000 + i * 0x3000), 0x8000, 300});
+    wizard->dword_0x8 = 100000;
+  }
+  for (int index = 1; index < static_cast<int>(kThingCount); ++index) {
+    Thing& thing = ThingAt(index);
+    if (thing.type_0x3F_63 == 5 && thing.subtype_0x40_64 == 22) {
+      thing.byte_0x39_57 = 200;
+      thing.byte_0x5C_92 = static_cast<uint8_t>(next() % 100);
+    }
+  }
+}
+
+void BM_WingedCarriersTurn(benchmark::State& state) {
+  ScopedThingSprites sprites;
+  SavedWorld subject, reference;
+  {
+    ThingWorld world;
+    QuietThings installed(world, 0);
+    PlaceCreatures(world, kCarrierThings);
+    reference.Save();
+  }
+  ThingWorld world;
+  QuietThings installed(world, 0);
+  PlaceCarriers(world);
+  subject.Save();
+  TimeTurnsFromSavedWorlds(state, subject, reference, UpdateAllThings);
+}
+BENCHMARK(BM_WingedCarriersTurn);
 
 }  // namespace

@@ -21,9 +21,8 @@ void ResetSpellFlags();
 // the recording fakes of the test kit. Status `pending`: still a placeholder; the change
 // that builds a procedure turns it to `built` and adds the body. A name ending in a
 // procedure id is the whole procedure of that one state record. Notes for the builders:
-// - Kind22ReleaseState_207CC0 releases the mana of every part along the chain and marks
-//   each part dead, then the head: the head alone would leave the parts running against a
-//   freed head.
+// - Kind22ReleaseState_207CC0 marks every part along the chain dead with the head (the parts
+//   carry no mana): the head alone would leave the parts running against a freed head.
 // - Kind25ReleaseState_209EC0 is the counted release (kill credit every turn; a split
 //   creature dies without releasing again): the common tail would release the mana that
 //   Kind25Die already shared out a second time.
@@ -148,21 +147,21 @@ void ResetSpellFlags();
   X(void, Kind20OrderState_207020, built, (Thing* thing), (thing)) \
   X(void, Kind20ReleaseState_206FF0, built, (Thing* thing), (thing)) \
   X(void, Kind20RoamState_206DE0, built, (Thing* thing), (thing)) \
-  X(void, Kind21Attack, pending, (Thing* thing), (thing)) \
-  X(void, Kind21OrderState_207470, pending, (Thing* thing), (thing)) \
-  X(void, Kind21ReleaseState_207400, pending, (Thing* thing), (thing)) \
-  X(void, Kind21Roam, pending, (Thing* thing), (thing)) \
-  X(void, Kind22Attack, pending, (Thing* thing), (thing)) \
-  X(void, Kind22DieState_207CA0, pending, (Thing* thing), (thing)) \
-  X(void, Kind22FollowState_207BD0, pending, (Thing* thing), (thing)) \
-  X(void, Kind22IdleState_207960, pending, (Thing* thing), (thing)) \
-  X(void, Kind22ReleaseState_207CC0, pending, (Thing* thing), (thing)) \
-  X(void, Kind22Roam, pending, (Thing* thing), (thing)) \
-  X(void, Kind23Attack, pending, (Thing* thing), (thing)) \
-  X(void, Kind23Follow, pending, (Thing* thing), (thing)) \
-  X(void, Kind23Idle, pending, (Thing* thing), (thing)) \
-  X(void, Kind23ReleaseState_208FC0, pending, (Thing* thing), (thing)) \
-  X(void, Kind23RoamState_208B20, pending, (Thing* thing), (thing)) \
+  X(void, Kind21Attack, built, (Thing* thing), (thing)) \
+  X(void, Kind21OrderState_207470, built, (Thing* thing), (thing)) \
+  X(void, Kind21ReleaseState_207400, built, (Thing* thing), (thing)) \
+  X(void, Kind21Roam, built, (Thing* thing), (thing)) \
+  X(void, Kind22Attack, built, (Thing* thing), (thing)) \
+  X(void, Kind22DieState_207CA0, built, (Thing* thing), (thing)) \
+  X(void, Kind22FollowState_207BD0, built, (Thing* thing), (thing)) \
+  X(void, Kind22IdleState_207960, built, (Thing* thing), (thing)) \
+  X(void, Kind22ReleaseState_207CC0, built, (Thing* thing), (thing)) \
+  X(void, Kind22Roam, built, (Thing* thing), (thing)) \
+  X(void, Kind23Attack, built, (Thing* thing), (thing)) \
+  X(void, Kind23Follow, built, (Thing* thing), (thing)) \
+  X(void, Kind23Idle, built, (Thing* thing), (thing)) \
+  X(void, Kind23ReleaseState_208FC0, built, (Thing* thing), (thing)) \
+  X(void, Kind23RoamState_208B20, built, (Thing* thing), (thing)) \
   X(void, Kind24AttackState_209570, pending, (Thing* thing), (thing)) \
   X(void, Kind24FleeState_209630, pending, (Thing* thing), (thing)) \
   X(void, Kind24FollowState_2095D0, pending, (Thing* thing), (thing)) \

@@ -379,11 +379,12 @@ void PlaceLevelThings(int16_t key, bool clearUsed) {
 namespace {
 
 void MakeKind22Parts(Thing& creature, const LevelThingEntry& entry) {
-  int length = static_cast<int16_t>(entry.par1_14);
-  if (length < 0 || length > 15) {
-    // mend: the creature's size table has rows for lengths up to 15 only.
-    Log().warn("level entry of creature kind 22: length {} becomes 15", length);
-    length = 15;
+  const int given = static_cast<int8_t>(entry.par1_14);
+  // mend: the length indexes the creature's size table, which has rows for the odd lengths
+  // 1-15 only; any other signed byte read outside it.
+  const int length = std::clamp(given, 1, 15) | 1;
+  if (length != given) {
+    Log().warn("level entry of creature kind 22: length {} becomes {}", given, length);
   }
   creature.byte_0x46_70 = static_cast<uint8_t>(length);
   Thing* previous = &creature;

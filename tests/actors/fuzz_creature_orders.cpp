@@ -19,7 +19,7 @@ namespace {
 
 // The creature kinds with behaviour of their own here, and kinds whose procedures are
 // still placeholders.
-constexpr uint8_t kKinds[] = {0, 1, 2, 3, 4, 9, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+constexpr uint8_t kKinds[] = {0, 1, 2, 3, 4, 9, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23};
 
 void OrdersFromBytes(const uint8_t* data, std::size_t size) {
   LevelRecord& level = D41A0_0.str_2FECE;
@@ -29,6 +29,8 @@ void OrdersFromBytes(const uint8_t* data, std::size_t size) {
     entry.subtype_0x30311 = kKinds[data[i % size] % std::size(kKinds)];
     entry.axis2d_4.x = static_cast<uint16_t>(20 + i * 3);
     entry.axis2d_4.y = static_cast<uint16_t>(30 + data[(i + 7) % size] % 40);
+    // Kind 22's length, any signed byte.
+    entry.par1_14 = static_cast<uint16_t>(data[(i + 13) % size] | data[(i + 19) % size] << 8);
   }
   auto* orders = reinterpret_cast<uint8_t*>(level.array_0x3647A);
   for (std::size_t i = 0; i < sizeof level.array_0x3647A; ++i) {

@@ -111,9 +111,9 @@ const NamedRow kNamedRows[] = {
     {5, 105, "TownieUpdate", {}},
     {5, 113, "VillagerUpdate", {}},
     {5, 215, "Kind26OrderState_20A380", {}},
-    {5, 175, "Kind21OrderState_207470", {}},
-    {5, 181, "Kind22ReleaseState_207CC0", {}},
-    {5, 185, "Kind23RoamState_208B20", {}},
+    {5, 199, "Kind24OrderState_209660", {}},
+    {5, 229, "Kind28ReleaseState_20C780", {}},
+    {5, 193, "Kind24RoamState_209500", {}},
     {5, 205, "Kind25ReleaseState_209EC0", {}},
     {5, 207, "Kind25OrderState_209F50", {}},
     {5, 221, "Kind27ReleaseState_20A8D0", {}},
@@ -141,9 +141,9 @@ TEST(ProcedureDispatch, TheIdNotTheThingsStateChoosesTheProcedure) {
   Thing* thing = ThingIn(world, 10, 7);
   EXPECT_EQ(UpdateRecordOf(10, 63)->id, UpdateRecordOf(10, 41)->id);
   CallThingProcedure(UpdateRecordOf(5, 130)->id, thing);
-  CallThingProcedure(0x207470, thing);
+  CallThingProcedure(0x209660, thing);
   EXPECT_EQ(procedures.Names(),
-            (std::vector<std::string>{"Kind16Attack", "Kind21OrderState_207470"}));
+            (std::vector<std::string>{"Kind16Attack", "Kind24OrderState_209660"}));
 }
 
 // The actors stand on the world and put their procedures in its table at start-up; what

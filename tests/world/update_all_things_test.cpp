@@ -48,18 +48,21 @@ std::vector<std::string> CallLines(const RecordingProcedures& procedures) {
   return lines;
 }
 
-// The missiles' procedures are built; the order tests have them record their calls under
-// their names, as the placeholders of the procedures still pending do.
-class RecordedMissiles {
+// The missiles' procedures and those of the creatures of kinds 21 and 22 the order tests use
+// are built; the order tests have them record their calls under their names, as the
+// placeholders of the procedures still pending do.
+class RecordedBuilt {
  public:
-  explicit RecordedMissiles(RecordingProcedures& procedures)
-      : scope_({0x246B30, 0x247280, 0x2472A0, 0x247B30}, [&procedures](Thing* thing) {
-          procedures.Record(NameOfState(thing->byte_0x45_69), thing);
-        }) {}
+  explicit RecordedBuilt(RecordingProcedures& procedures)
+      : scope_({0x246B30, 0x247280, 0x2472A0, 0x247B30, 0x207070, 0x207960},
+               [&procedures](Thing* thing) { procedures.Record(NameOf(*thing), thing); }) {}
 
  private:
-  static const char* NameOfState(uint8_t state) {
-    switch (state) {
+  static const char* NameOf(const Thing& thing) {
+    if (thing.type_0x3F_63 == 5) {
+      return thing.byte_0x45_69 == 169 ? "Kind21Roam" : "Kind22IdleState_207960";
+    }
+    switch (thing.byte_0x45_69) {
       case 0:
         return "FireballFlightState_246B30";
       case 5:
@@ -121,7 +124,7 @@ TEST_P(TurnOrder, StepsRunInOrder) {
     GameModeFlags[kMultiplayerFlagByte] |= kMultiplayerFlag;
   }
   RecordingProcedures procedures;
-  RecordedMissiles missiles(procedures);
+  RecordedBuilt built(procedures);
   Thing* ordered = world.Spawn(5, 21, 169, kMiddle);  // kind 21, roaming, with a level order
   ordered->byte_0x48_72 = 1;
   world.Spawn(5, 22, 176, kMiddle);  // kind 22, idle
@@ -179,6 +182,7 @@ TEST(UpdateAllThings, ACreatureDyingBeforeTheWakeStepGetsItsWakeBytesReset) {
     }
     return 0;
   });
+  RecordedBuilt built(procedures);
   UpdateAllThings();
   EXPECT_EQ(creature->byte_0x39_57, 250);
   EXPECT_EQ(creature->byte_0x3A_58, 0);
@@ -268,7 +272,7 @@ TEST_P(Walk, RunsLiveThingsInIndexOrder) {
     walk.script(call, thing);
     return 0;
   });
-  RecordedMissiles missiles(procedures);
+  RecordedBuilt built(procedures);
   UpdateAllThings();
   EXPECT_EQ(CallLines(procedures), Join({kQuiet, walk.firstTurn}));
   procedures.Clear();
@@ -378,6 +382,7 @@ TEST(PerTurnLists, ATakeOverDuringTheOrderChecksEmptiesThemForTheRestOfTheTurn) 
     }
     return 0;
   });
+  RecordedBuilt built(procedures);
   UpdateAllThings();
   EXPECT_EQ(
       CallLines(procedures),
@@ -514,11 +519,11 @@ TEST(UpdateAllThings, RandomClassAndStateBytesReadNothingOutsideTheTables) {
         if (random() % 2 == 0) {
           thingClass = static_cast<uint8_t>(thingClass % 16);  // more valid classes
         }
-        // The creature states of kinds 0-20 and the common die and order states run built
+        // The creature states of kinds 0-23 and the common die and order states run built
         // procedures, which record only the placeholders they call (the creature tests
         // cover them).
         const bool builtCreatureState =
-            thingClass == 5 && (state < 168 || state % 8 == 4 || state % 8 == 7);
+            thingClass == 5 && (state < 192 || state % 8 == 4 || state % 8 == 7);
         // Built states of the world's own classes (scenery, missiles, effects, triggers,
         // shapers) may end their thing, and the castles and balloons make and end things
         // (their own tests cover them).
@@ -660,6 +665,10 @@ uint64_t RunScriptedWorld(int turns) {
         break;
     }
     return static_cast<int>(roll % 2);
+  });
+  // The creature rows of kinds 21-23 are built; they take the script's turn as placeholders do.
+  ScopedThingProcedures built({0x207070, 0x207960, 0x208B20}, [&procedures](Thing* thing) {
+    procedures.Record("BuiltCreature", thing);
   });
   for (int turn = 0; turn < turns; ++turn) {
     UpdateAllThings();

@@ -156,6 +156,9 @@ Thing* CreatureBlinkVisibility(Thing* creature, Thing* target);
 
 // Kind 21's animation, frame and box centre for its leap phase.
 void Kind21Surface(Thing* creature);
+// Kind 22 grows by one pair of wing parts, or shrinks pair by pair, to the odd length `wanted`
+// (1-15), then places its parts.
+void Kind22Build(Thing* head, int wanted);
 // Kind 27's set-up of its head, of its arms' roots and of their links.
 void Kind27Part8(Thing* head);
 void Kind27Part9(Thing* head);
