@@ -936,7 +936,8 @@ class SpanPixels {
     }
   }
 
-  // Kinds 13 and 14 read the blend row of K, the others with a fixed row row K itself.
+  // The row a fixed-row kind reads: the blend row of K for kinds 13 and 14, row K itself for
+  // the flat-shaded kinds.
   static constexpr uint32_t FixedRowOf(uint8_t colour) {
     return Kind == 13 || Kind == 14 ? 64u + colour : colour;
   }
