@@ -425,6 +425,11 @@ class SpanPixels {
   static constexpr bool kSkipsZero = Kind == 3 || Kind == 6 || Kind == 8 || Kind == 9 ||
                                      Kind == 10 || Kind == 22 || Kind == 23 || Kind == 24 ||
                                      Kind == 25;
+  // Of those, the kinds whose colour is looked up with the present pixel keep it where the
+  // texel is 0 pixel by pixel, as they read it anyway; the others keep it by one select over
+  // a block's bytes.
+  static constexpr bool kKeepsPerPixel = Kind == 9 || Kind == 10 || Kind == 22 || Kind == 23;
+  static constexpr bool kSelectsInBlocks = kSkipsZero && !kKeepsPerPixel;
   // Kinds whose colour is the texel's in the pixel's own shade row.
   static constexpr bool kLitByShadeRow = kShaded && !kFlatShaded && Kind != 2 && Kind != 3;
   // Rows longer than a block are drawn in blocks; rows of up to a block's pixels take the
@@ -697,7 +702,7 @@ class SpanPixels {
     const std::ptrdiff_t count = n;
     std::ptrdiff_t i = 0;
     // shade: the first block's first pixel's.
-    if constexpr (kSkipsZero) {
+    if constexpr (kSelectsInBlocks) {
       // Two blocks at a time under one select of sixteen bytes: the select is most of what
       // these kinds cost over the kinds that store their colours as they come. The pixels
       // are counted from the row's end, up to 0: one register less than a start, an index
@@ -731,7 +736,7 @@ class SpanPixels {
         }
       }
       const BlockWords words = BlockWordsAt(index0, index1, shade, dst + i);
-      if constexpr (kSkipsZero) {
+      if constexpr (kSelectsInBlocks) {
         StoreOverPresent(dst + i, BytesOf<BlockBytes>(words.texels),
                          BytesOf<BlockBytes>(words.values));
       } else {
@@ -812,7 +817,7 @@ class SpanPixels {
     // byte (from the last pixel down), not by shifting a copy of the texel: the copies cost
     // as much as the shifts. A texel used once is shifted into place itself, which keeps
     // the word's pixels independent of each other.
-    constexpr bool kShiftsTheWord = kSkipsZero && Kind != 3;
+    constexpr bool kShiftsTheWord = kSelectsInBlocks && Kind != 3;
     uint64_t texels = 0;
     uint64_t texelsHigh = 0;  // pixels 4..7 while the word is shifted
     Values values{};
@@ -890,8 +895,8 @@ class SpanPixels {
     return Value(t, colours_ + shadeRow, old);
   }
 
-  // The colour of a pixel of texel t that the kind draws; `shadeRow` is where the pixel's
-  // shade row begins in the colour table.
+  // The colour of a pixel of texel t that the kind draws (kKeepsPerPixel: or the present
+  // one for texel 0); `shadeRow` is where the pixel's shade row begins in the colour table.
   uint8_t Value(std::size_t t, const uint8_t* shadeRow, std::size_t old) const {
     if constexpr (Kind == 0) {
       return colour_;
@@ -915,13 +920,17 @@ class SpanPixels {
     } else if constexpr (Kind == 9 || Kind == 10) {
       // The texel names the row (shade rows 1..63, blend rows above) the present colour is
       // looked up in.
-      return colours_[t * 256 + old];
+      return t != 0 ? colours_[t * 256 + old] : static_cast<uint8_t>(old);
     } else if constexpr (Kind == 12) {
       return Blend(t, colour_);
-    } else if constexpr (Kind == 18 || Kind == 22) {
+    } else if constexpr (Kind == 18) {
       return Blend(t, old);
-    } else if constexpr (Kind == 19 || Kind == 23) {
+    } else if constexpr (Kind == 22) {
+      return t != 0 ? Blend(t, old) : static_cast<uint8_t>(old);
+    } else if constexpr (Kind == 19) {
       return Blend(old, t);
+    } else if constexpr (Kind == 23) {
+      return t != 0 ? Blend(old, t) : static_cast<uint8_t>(old);
     } else if constexpr (Kind == 5 || Kind == 6) {
       return shadeRow[t];
     } else if constexpr (Kind == 20 || Kind == 24) {
