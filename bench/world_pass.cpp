@@ -88,7 +88,10 @@ void BM_NgFrame(benchmark::State& state) {
         benchmark::ClobberMemory();
       },
       PairClock::kThreadCpu);
-  Count(state, int64_t{width} * height);
+  // Of the NG pass alone (an iteration draws both).
+  const double ngSeconds = state.counters["target_ns"] * 1e-9;
+  state.counters["frames/s"] = 1.0 / ngSeconds;
+  state.counters["ns/pixel"] = state.counters["target_ns"] / (static_cast<double>(width) * height);
 }
 
 void BM_MemsetView(benchmark::State& state) {
