@@ -1,14 +1,16 @@
 // The triangle rasteriser's pixel rate: a 512 x 384 quad (two triangles) in a 640 x 480
-// view per drawing kind, with the 1995 renderer's variant and the HD one drawing share 0
-// of 1; the same quad turned by 30 degrees and one that skips two texel columns per pixel;
-// memset and memcpy over the same row spans as the floor to compare with; and 10,000 small
-// kind-5 triangles (36 pixels each) for the per-triangle cost. items_per_second counts
-// pixels drawn (bytes for memset and memcpy); a quad's own rate is pixels_per_second. The
-// ratios the targets name are counters: of_memcpy (pixel rate over memcpy's byte rate on the
-// same spans; the quad and the copy of its spans are timed in turns, in thread CPU time),
-// x_kind2 (time over kind 2's on the same quad and variant) and of_quad (small-triangle pixel
-// rate over the quad's kind-5 rate). For x_kind2 and of_quad the drawing and its reference
-// are timed after the loop in thread CPU time, one right after the other.
+// view per kind, with the 1995 renderer's variant and the HD one drawing share 0 of 1; the
+// same quad turned by 30 degrees and one that skips two texel columns per pixel; memset and
+// memcpy over the same row spans as the floor to compare with; 384 rows of 64 pixels filled
+// by kind 0's body beside memset over them; and 10,000 small kind-5 triangles (36 pixels
+// each) for the per-triangle cost. items_per_second counts pixels drawn (bytes for memset
+// and memcpy); a quad's own rate is pixels_per_second. The ratios the targets name are
+// counters: of_memcpy (pixel rate over memcpy's byte rate on the same spans; the quad and the
+// copy of its spans are timed in turns, in thread CPU time), of_memset (kind 0's pixel rate
+// over memset's byte rate on its rows, timed in turns the same way), x_kind2 (time over kind
+// 2's on the same quad and variant) and of_quad (small-triangle pixel rate over the quad's
+// kind-5 rate). For x_kind2 and of_quad the drawing and its reference are timed after the
+// loop in thread CPU time, one right after the other.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -226,7 +228,7 @@ void BM_Quad(benchmark::State& state) {
 
 void QuadKinds(benchmark::internal::Benchmark* b) {
   for (int variant : {0, 2}) {
-    for (int kind : {2, 3, 5, 6, 7, 8, 20, 21, 24, 25, 26}) {
+    for (int kind = 0; kind <= 26; ++kind) {
       b->Args({variant, kind, static_cast<int>(QuadShape::Axis)});
     }
     for (int kind : {2, 5, 6}) {
@@ -237,18 +239,48 @@ void QuadKinds(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_Quad)->Apply(QuadKinds)->ArgNames({"variant", "kind", "shape"});
 
+void FillSpans(const std::vector<RowSpan>& spans) {
+  uint8_t* screen = TheScene().world.screen().data();
+  for (const RowSpan& s : spans) {
+    std::memset(screen + s.offset, 0x42, s.count);
+  }
+  benchmark::ClobberMemory();
+}
+
 void BM_MemsetSpans(benchmark::State& state) {
   const std::vector<RowSpan> spans = QuadRowSpans(kAxisQuad);
-  uint8_t* screen = TheScene().world.screen().data();
   for (auto _ : state) {
-    for (const RowSpan& s : spans) {
-      std::memset(screen + s.offset, 0x42, s.count);
-    }
-    benchmark::ClobberMemory();
+    FillSpans(spans);
   }
   state.SetItemsProcessed(state.iterations() * SpanBytes(spans));
 }
 BENCHMARK(BM_MemsetSpans);
+
+// Kind 0's body over 384 span records of 64 pixels (columns 288..351 of rows 48..431),
+// timed in turns with memset over the same rows.
+void BM_Kind0Rows(benchmark::State& state) {
+  const auto variant = static_cast<RasterVariant>(state.range(0));
+  constexpr int32_t kRows = 384, kFirstRow = 48, kLeft = 288, kWidthOfRow = 64;
+  const std::vector<SpanRecord> records(
+      kRows, SpanRecord{kLeft * kOne, (kLeft + kWidthOfRow) * kOne, 0, 0, 0});
+  const SpanFrame frame{kFirstRow, kRows, 0, 0, 0};
+  std::vector<RowSpan> spans;
+  for (int32_t k = 0; k < kRows; ++k) {
+    spans.push_back({static_cast<std::ptrdiff_t>(kFirstRow + k) * kWidth + kLeft, kWidthOfRow});
+  }
+  const PolygonState polygon = Polygon(0);
+  TimeAgainstReference(
+      state,
+      [&] {
+        DrawFrameWithVariant(variant, polygon, frame, records);
+        benchmark::ClobberMemory();
+      },
+      [&] { FillSpans(spans); }, PairClock::kThreadCpu);
+  state.counters["of_memset"] = state.counters["reference_ns"] / state.counters["target_ns"];
+  state.SetItemsProcessed(state.iterations() * SpanBytes(spans));
+  state.SetLabel(VariantName(variant));
+}
+BENCHMARK(BM_Kind0Rows)->Arg(0)->Arg(2)->ArgName("variant");
 
 void BM_MemcpySpans(benchmark::State& state) {
   const std::vector<RowSpan> spans = QuadRowSpans(kAxisQuad);

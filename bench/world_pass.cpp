@@ -1,5 +1,7 @@
 // The Original renderer's world pass per frame: plain terrain with sky at roll 0 and 150,
-// reflections, a cave (no things), at 320 x 200 and 640 x 480; the sky alone; the set-up,
+// reflections, a cave (no things), at 320 x 200 and 640 x 480; the NG renderer's pass on the
+// same views at 640 x 480, timed in turns with the Original's (ratio: NG over Original);
+// the sky alone; the set-up,
 // scan tables, grid and projection alone; and a memset of the same view as the floor to
 // compare with. The HD renderer's frame with about 200 things: at factor 2 and 1920 x 1080
 // with 0, 1, 3 and 7 workers, and at factor 1 and 640 x 480 beside the Original renderer's
@@ -15,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+#include "bench/paired_ratio.h"
 #include "engine/render/game_render.h"
 #include "engine/render/scan_tables.h"
 #include "tests/support/render_scenes.h"
@@ -62,6 +65,33 @@ void BM_OriginalFrame(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   Count(state, int64_t{width} * height);
+}
+
+// The NG pass and the Original pass of one view, in turns.
+void BM_NgFrame(benchmark::State& state) {
+  const auto width = static_cast<uint32_t>(state.range(0));
+  const auto height = static_cast<uint32_t>(state.range(1));
+  const int kind = static_cast<int>(state.range(2));
+  RenderWorld world(width, height);
+  TerrainScene scene(32, SettingsOf(kind));
+  scene.PaintAnalyticTerrain();
+  auto ng = std::make_unique<GameRenderNG>();
+  auto original = std::make_unique<GameRenderOriginal>();
+  TimeAgainstReference(
+      state,
+      [&] {
+        ng->DrawTerrainAndParticles_3C080(ViewOf(kind));
+        benchmark::ClobberMemory();
+      },
+      [&] {
+        original->DrawTerrainAndParticles_3C080(ViewOf(kind));
+        benchmark::ClobberMemory();
+      },
+      PairClock::kThreadCpu);
+  // Of the NG pass alone (an iteration draws both).
+  const double ngSeconds = state.counters["target_ns"] * 1e-9;
+  state.counters["frames/s"] = 1.0 / ngSeconds;
+  state.counters["ns/pixel"] = state.counters["target_ns"] / (static_cast<double>(width) * height);
 }
 
 void BM_MemsetView(benchmark::State& state) {
@@ -191,6 +221,9 @@ void BM_OriginalThingFrame(benchmark::State& state) {
 BENCHMARK(BM_OriginalFrame)
     ->ArgNames({"w", "h", "scene"})
     ->ArgsProduct({{320}, {200}, {kPlainRoll0, kPlainRoll150, kReflection, kCave}})
+    ->ArgsProduct({{640}, {480}, {kPlainRoll0, kPlainRoll150, kReflection, kCave}});
+BENCHMARK(BM_NgFrame)
+    ->ArgNames({"w", "h", "scene"})
     ->ArgsProduct({{640}, {480}, {kPlainRoll0, kPlainRoll150, kReflection, kCave}});
 BENCHMARK(BM_MemsetView)
     ->ArgNames({"w", "h"})

@@ -146,6 +146,8 @@ RendererKind ChooseRendererKind(std::string_view name, int32_t width, int32_t he
     if (fits) {
       return name == "NG" ? RendererKind::NG : RendererKind::Original;
     }
+    // mend: past 640 x 480 the two would draw past their fixed tables (scan records, sky
+    // steps); the HD renderer draws instead.
     Log().warn("The {} renderer draws at most {} x {}; using the HD renderer for {} x {}", name,
                kClassicMaxWidth, kClassicMaxHeight, width, height);
     return RendererKind::HD;

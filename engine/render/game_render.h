@@ -62,9 +62,9 @@ inline constexpr std::array<int32_t, 16> kUnrollTable = {0,  -15, -14, -13, -12,
                                                          -8, -7,  -6,  -5,  -4,  -3,  -2,  -1};
 
 // The 1995 renderer (Traits = OriginalTraits) and its reworked copy (NgTraits): the same
-// members and the same construction; only their world passes and renderer test cases
-// differ. Sized for views of at most 640 x 480. Nearly all of an object is its span table:
-// build it on the heap.
+// members and the same construction; only their sky, a few steps of their world pass and
+// their renderer test cases differ. Sized for views of at most 640 x 480. Nearly all of an object
+// is its span table: build it on the heap.
 template <class Traits>
 class ClassicGameRender final : public GameRenderInterface {
  public:
@@ -115,12 +115,6 @@ class ClassicGameRender final : public GameRenderInterface {
 
 using GameRenderOriginal = ClassicGameRender<OriginalTraits>;
 using GameRenderNG = ClassicGameRender<NgTraits>;
-
-// The world passes of the two renderers are their own (declared here, built elsewhere).
-template <>
-void GameRenderOriginal::DrawTerrainAndParticles_3C080(const WorldPassView& view);
-template <>
-void GameRenderNG::DrawTerrainAndParticles_3C080(const WorldPassView& view);
 
 extern template class ClassicGameRender<OriginalTraits>;
 extern template class ClassicGameRender<NgTraits>;

@@ -340,26 +340,6 @@ std::optional<SpanFrame> BuildRecords(const TriangleVertex& a, const TriangleVer
 
 // ---- The span bodies ------------------------------------------------------------------
 
-constexpr bool IsBuiltKind(std::size_t kind) {
-  switch (kind) {
-    case 2:
-    case 3:
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 11:
-    case 20:
-    case 21:
-    case 24:
-    case 25:
-    case 26:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // Four 32-bit lanes (GCC and Clang vector extension): the texel indexes and shade rows
 // of several pixels are computed side by side.
 using Lanes = uint32_t __attribute__((vector_size(16)));
@@ -421,37 +401,52 @@ Bytes BytesOf(HalfLanes lanes) {
   return BytesOf<Bytes>(reinterpret_cast<PairLanes>(BytesOf(lanes, lanes))[0]);
 }
 
-// The pixels of one row for a textured kind. u, v and shade step by 32-bit sums that wrap
-// (unsigned here); a pixel uses the values before its own step, and only bits 16..23 of
-// each count, so texel columns, rows and shade levels wrap at 256.
+// The pixels of one row for a kind. u, v and shade step by 32-bit sums that wrap (unsigned
+// here); a pixel uses the values before its own step, and only bits 16..23 of each count, so
+// texel columns, rows and shade levels wrap at 256. The kinds without u and v read no
+// texture: their texel is 0 and nothing uses it.
 template <class Traits, std::size_t Kind>
-class TexturedSpans {
+class SpanPixels {
  public:
   static constexpr InterpolantGroup kGroup = kKindGroups[Kind];
   static constexpr bool kShaded = kHasShade<kGroup>;
+  static constexpr bool kTextured = kHasUV<kGroup>;
+  // The HD bound holds only where a texel is read.
+  static constexpr bool kBoundsTexels = Traits::kTexelBound && kTextured;
   // Kinds 7, 8 and 11 light every texel through the one shade row PolygonColour names.
   static constexpr bool kFlatShaded = Kind == 7 || Kind == 8 || Kind == 11;
-  // Kinds that blend their colour with the present one.
-  static constexpr bool kBlends = Kind == 20 || Kind == 21 || Kind >= 24;
+  // Kinds that read one row of the colour table for every pixel: the flat-shaded kinds their
+  // shade row K, kinds 13 and 14 the blend row 64 + K.
+  static constexpr bool kFixedRow = kFlatShaded || Kind == 13 || Kind == 14;
+  // Kinds that blend two colours through the blend rows (kinds 13 and 14 with their fixed
+  // row).
+  static constexpr bool kBlends = Kind == 12 || (Kind >= 15 && Kind <= 26);
   // Kinds that leave the pixel as it is where the texel is 0.
-  static constexpr bool kSkipsZero =
-      Kind == 3 || Kind == 6 || Kind == 8 || Kind == 24 || Kind == 25;
+  static constexpr bool kSkipsZero = Kind == 3 || Kind == 6 || Kind == 8 || Kind == 9 ||
+                                     Kind == 10 || Kind == 22 || Kind == 23 || Kind == 24 ||
+                                     Kind == 25;
+  // Of those, the kinds whose colour is looked up with the present pixel keep it where the
+  // texel is 0 pixel by pixel, as they read it anyway; the others keep it by one select over
+  // a block's bytes.
+  static constexpr bool kKeepsPerPixel = Kind == 9 || Kind == 10 || Kind == 22 || Kind == 23;
+  static constexpr bool kSelectsInBlocks = kSkipsZero && !kKeepsPerPixel;
   // Kinds whose colour is the texel's in the pixel's own shade row.
   static constexpr bool kLitByShadeRow = kShaded && !kFlatShaded && Kind != 2 && Kind != 3;
   // Rows longer than a block are drawn in blocks; rows of up to a block's pixels take the
   // short-row path, which has no block loop.
   static constexpr int32_t kBlock = 8;
 
-  TexturedSpans(const PolygonState& polygon, const SpanFrame& frame)
-      : TexturedSpans(polygon, frame, LaneSteps(frame)) {}
+  SpanPixels(const PolygonState& polygon, const SpanFrame& frame)
+      : SpanPixels(polygon, frame, LaneSteps(frame)) {}
 
  private:
-  TexturedSpans(const PolygonState& polygon, const SpanFrame& frame,
-                const std::array<Lanes, 3>& laneSteps)
+  SpanPixels(const PolygonState& polygon, const SpanFrame& frame,
+             const std::array<Lanes, 3>& laneSteps)
       : texture_(polygon.texture),
         colours_(polygon.colourTable),
-        flatRow_(kFlatShaded ? polygon.colourTable + polygon.colour * 256 : nullptr),
+        fixedRow_(kFixedRow ? polygon.colourTable + FixedRowOf(polygon.colour) * 256 : nullptr),
         blendRows_(kBlends ? polygon.colourTable + 64 * 256 : nullptr),
+        colour_(polygon.colour),
         texelBound_(uint32_t{polygon.blockSize} * 256),
         du_(static_cast<uint32_t>(frame.du)),
         dv_(static_cast<uint32_t>(frame.dv)),
@@ -528,6 +523,9 @@ class TexturedSpans {
   template <bool kBounded, bool kJumpsIn>
   [[gnu::always_inline]] void ShortRowOf(uint8_t* dst, int32_t n, Lanes u0, Lanes v0,
                                          Lanes s0) const {
+    if constexpr (Kind == 0) {
+      return Fill(dst, n);
+    }
     ShortRowHalves halves{};
     Halves(u0, v0, s0, halves, 0);
     // Pixels 4..6 only for rows that have them (pixel 0 never passes the bound).
@@ -600,6 +598,9 @@ class TexturedSpans {
   // A row of any length; kMayPassTheBound checks the HD bound for it.
   template <bool kMayPassTheBound>
   void Row(uint8_t* dst, int32_t n, uint32_t u, uint32_t v, uint32_t shade) const {
+    if constexpr (Kind == 0) {
+      return Fill(dst, n);
+    }
     if constexpr (kMayPassTheBound) {
       if (!RowStaysInsideTheBlock(n, v)) {
         return BoundedPixels(dst, n, u, v, shade);
@@ -609,6 +610,11 @@ class TexturedSpans {
   }
 
  private:
+  // Kind 0 fills its rows with K in one block fill each.
+  void Fill(uint8_t* dst, int32_t n) const {
+    std::memset(dst, colour_, static_cast<std::size_t>(n));
+  }
+
   // The rows that may pass the HD bound are few: out of line, so that the walk keeps the
   // usual rows' pixels inline rather than call them for every row.
   __attribute__((noinline)) void BoundedPixels(uint8_t* dst, int32_t n, uint32_t u, uint32_t v,
@@ -677,7 +683,7 @@ class TexturedSpans {
   int32_t Blocks(uint8_t* dst, int32_t n, uint32_t u, uint32_t v, uint32_t shade) const {
     // The loop reads the spans' fields from a copy that can live in registers: where this
     // function is not inlined, the pixel stores could alias *this and would reload them.
-    const TexturedSpans spans = *this;
+    const SpanPixels spans = *this;
     return spans.BlockLoop<kBounded>(dst, n, u, v, shade);
   }
 
@@ -696,7 +702,7 @@ class TexturedSpans {
     const std::ptrdiff_t count = n;
     std::ptrdiff_t i = 0;
     // shade: the first block's first pixel's.
-    if constexpr (kSkipsZero) {
+    if constexpr (kSelectsInBlocks) {
       // Two blocks at a time under one select of sixteen bytes: the select is most of what
       // these kinds cost over the kinds that store their colours as they come. The pixels
       // are counted from the row's end, up to 0: one register less than a start, an index
@@ -730,7 +736,7 @@ class TexturedSpans {
         }
       }
       const BlockWords words = BlockWordsAt(index0, index1, shade, dst + i);
-      if constexpr (kSkipsZero) {
+      if constexpr (kSelectsInBlocks) {
         StoreOverPresent(dst + i, BytesOf<BlockBytes>(words.texels),
                          BytesOf<BlockBytes>(words.values));
       } else {
@@ -811,7 +817,7 @@ class TexturedSpans {
     // byte (from the last pixel down), not by shifting a copy of the texel: the copies cost
     // as much as the shifts. A texel used once is shifted into place itself, which keeps
     // the word's pixels independent of each other.
-    constexpr bool kShiftsTheWord = kSkipsZero && Kind != 3;
+    constexpr bool kShiftsTheWord = kSelectsInBlocks && Kind != 3;
     uint64_t texels = 0;
     uint64_t texelsHigh = 0;  // pixels 4..7 while the word is shifted
     Values values{};
@@ -852,7 +858,7 @@ class TexturedSpans {
   // shade row.
   template <bool kOneRow>
   const uint8_t* LitRow(uint32_t oneRow, HalfLanes rows, int k) const {
-    return kFlatShaded ? flatRow_ : Lit<kOneRow>(oneRow, rows, k);
+    return kFlatShaded ? fixedRow_ : Lit<kOneRow>(oneRow, rows, k);
   }
 
   // The colour at `colour` in the low byte, the byte after it in the high one.
@@ -863,7 +869,9 @@ class TexturedSpans {
   }
 
   uint8_t Texel(uint32_t index) const {
-    if constexpr (Kind == 26 && Traits::kWaterRowZeroFetch) {
+    if constexpr (!kTextured) {
+      return 0;
+    } else if constexpr (Kind == 26 && Traits::kWaterRowZeroFetch) {
       // kept: the 1995 water span fetched through a signed 16-bit index, taking row 0 of
       // the tile for texel rows 128..255.
       return (index & 0x8000u) != 0 ? texture_[index & 0xFFu] : texture_[index];
@@ -887,13 +895,42 @@ class TexturedSpans {
     return Value(t, colours_ + shadeRow, old);
   }
 
-  // The colour of a pixel of texel t that the kind draws; `shadeRow` is where the pixel's
-  // shade row begins in the colour table.
+  // The colour of a pixel of texel t that the kind draws (kKeepsPerPixel: or the present
+  // one for texel 0); `shadeRow` is where the pixel's shade row begins in the colour table.
   uint8_t Value(std::size_t t, const uint8_t* shadeRow, std::size_t old) const {
-    if constexpr (Kind == 2 || Kind == 3) {
+    if constexpr (Kind == 0) {
+      return colour_;
+    } else if constexpr (Kind == 1) {
+      // The shade level itself is the colour.
+      return static_cast<uint8_t>((shadeRow - colours_) >> 8);
+    } else if constexpr (Kind == 4) {
+      return shadeRow[colour_];
+    } else if constexpr (Kind == 14) {
+      return fixedRow_[old];
+    } else if constexpr (Kind == 15) {
+      return Blend(old, colour_);
+    } else if constexpr (Kind == 16) {
+      return Blend(shadeRow[colour_], old);
+    } else if constexpr (Kind == 17) {
+      return Blend(old, shadeRow[colour_]);
+    } else if constexpr (Kind == 2 || Kind == 3) {
       return static_cast<uint8_t>(t);
-    } else if constexpr (kFlatShaded) {
-      return flatRow_[t];
+    } else if constexpr (kFlatShaded || Kind == 13) {
+      return fixedRow_[t];
+    } else if constexpr (Kind == 9 || Kind == 10) {
+      // The texel names the row (shade rows 1..63, blend rows above) the present colour is
+      // looked up in.
+      return t != 0 ? colours_[t * 256 + old] : static_cast<uint8_t>(old);
+    } else if constexpr (Kind == 12) {
+      return Blend(t, colour_);
+    } else if constexpr (Kind == 18) {
+      return Blend(t, old);
+    } else if constexpr (Kind == 22) {
+      return t != 0 ? Blend(t, old) : static_cast<uint8_t>(old);
+    } else if constexpr (Kind == 19) {
+      return Blend(old, t);
+    } else if constexpr (Kind == 23) {
+      return t != 0 ? Blend(old, t) : static_cast<uint8_t>(old);
     } else if constexpr (Kind == 5 || Kind == 6) {
       return shadeRow[t];
     } else if constexpr (Kind == 20 || Kind == 24) {
@@ -908,10 +945,17 @@ class TexturedSpans {
     }
   }
 
+  // The row a fixed-row kind reads: the blend row of K for kinds 13 and 14, row K itself for
+  // the flat-shaded kinds.
+  static constexpr uint32_t FixedRowOf(uint8_t colour) {
+    return Kind == 13 || Kind == 14 ? 64u + colour : colour;
+  }
+
   const uint8_t* texture_;
   const uint8_t* colours_;
-  const uint8_t* flatRow_;
+  const uint8_t* fixedRow_;
   const uint8_t* blendRows_;  // row 64 of the colour table, where the blend rows begin
+  uint8_t colour_;            // PolygonColour, K
   uint32_t texelBound_;
   uint32_t du_;
   uint32_t dv_;
@@ -985,8 +1029,8 @@ struct SpanWalk {
 // columns 0..ViewWidth - 1 and handed to the kind's pixels. Only the rows of the share.
 template <class Traits, std::size_t Kind, bool kBounded>
 void WalkRowsOf(const SpanWalk& walk) {
-  const TexturedSpans<Traits, Kind> spans(walk.polygon, walk.frame);
-  constexpr InterpolantGroup kGroup = TexturedSpans<Traits, Kind>::kGroup;
+  const SpanPixels<Traits, Kind> spans(walk.polygon, walk.frame);
+  constexpr InterpolantGroup kGroup = SpanPixels<Traits, Kind>::kGroup;
   // Everything the loop reads from the walk, taken once: the pixel stores could alias it,
   // which would reload it on every row.
   const uint16_t width = walk.view.ViewWidth;
@@ -1004,8 +1048,13 @@ void WalkRowsOf(const SpanWalk& walk) {
     const SpanRecord& record = record0[k];
     const int16_t x0 = static_cast<int16_t>(record.xl >> 16);
     const int16_t x1 = static_cast<int16_t>(record.xr >> 16);
-    uint32_t u = static_cast<uint32_t>(record.u);
-    uint32_t v = static_cast<uint32_t>(record.v);
+    // A group's other fields hold what an earlier triangle left.
+    uint32_t u = 0;
+    uint32_t v = 0;
+    if constexpr (kHasUV<kGroup>) {
+      u = static_cast<uint32_t>(record.u);
+      v = static_cast<uint32_t>(record.v);
+    }
     uint32_t shade = 0;
     if constexpr (kHasShade<kGroup>) {
       shade = static_cast<uint32_t>(record.shade);
@@ -1026,8 +1075,10 @@ void WalkRowsOf(const SpanWalk& walk) {
         continue;
       }
       const uint32_t cut = static_cast<uint16_t>(-x0);
-      u += cut * spans.du();
-      v += cut * spans.dv();
+      if constexpr (kHasUV<kGroup>) {
+        u += cut * spans.du();
+        v += cut * spans.dv();
+      }
       if constexpr (kHasShade<kGroup>) {
         shade += cut * spans.dshade();
       }
@@ -1047,12 +1098,13 @@ void WalkRowsOf(const SpanWalk& walk) {
 // to stay inside the block.
 template <class Traits, std::size_t Kind>
 void WalkRows(const SpanWalk& walk) {
-  if constexpr (Traits::kTexelBound) {
+  constexpr bool kBounds = SpanPixels<Traits, Kind>::kBoundsTexels;
+  if constexpr (kBounds) {
     if (walk.insideTheBlock) {
       return WalkRowsOf<Traits, Kind, false>(walk);
     }
   }
-  WalkRowsOf<Traits, Kind, Traits::kTexelBound>(walk);
+  WalkRowsOf<Traits, Kind, kBounds>(walk);
 }
 
 // The renderer test case of the kind's body, on entry.
@@ -1068,11 +1120,7 @@ void RecordCase() {
 template <class Traits, std::size_t Kind>
 void DrawSpans(const SpanWalk& walk) {
   RecordCase<Traits, Kind>();
-  // The flat, texel-driven and translucent kinds come with their own bodies; until then
-  // their triangles leave only span records.
-  if constexpr (IsBuiltKind(Kind)) {
-    WalkRows<Traits, Kind>(walk);
-  }
+  WalkRows<Traits, Kind>(walk);
 }
 
 // The rows of a share: the first and the distance between them. Share i of n draws the
@@ -1115,7 +1163,7 @@ class RowWalk {
       : walk_(walk), spans_(walk.polygon, walk.frame), width_(walk.view.ViewWidth) {}
 
   // Row k, starting at `row`, from its left and right edge (lanes 0 and 1 of `x`) and
-  // its u, v and shade at pixels 0..3 from the left edge (TexturedSpans::PixelLanes). The
+  // its u, v and shade at pixels 0..3 from the left edge (SpanPixels::PixelLanes). The
   // edges and interpolants ride in vectors so that the walk of a small triangle keeps its
   // pointers in registers.
   void Draw(int32_t k, uint8_t* row, Lanes x, Lanes (&pixels)[3]) const {
@@ -1148,11 +1196,11 @@ class RowWalk {
     spans_.template ShortRow<kBounded>(row + first, n, pixels);
   }
 
-  const TexturedSpans<Traits, Kind>& spans() const { return spans_; }
+  const SpanPixels<Traits, Kind>& spans() const { return spans_; }
 
  private:
   const SpanWalk& walk_;
-  const TexturedSpans<Traits, Kind> spans_;
+  const SpanPixels<Traits, Kind> spans_;
   // Everything the rows read from the walk, taken once: the pixel stores could alias it,
   // which would reload it on every row.
   const uint16_t width_;
@@ -1224,7 +1272,7 @@ void WalkEdgesOf(const SpanWalk& walk, const FrameEdges& edges) {
 // inlines into one function.)
 template <class Traits, std::size_t Kind>
 void WalkEdges(const SpanWalk& walk, const FrameEdges& edges) {
-  if constexpr (Traits::kTexelBound) {
+  if constexpr (SpanPixels<Traits, Kind>::kBoundsTexels) {
     if (!walk.insideTheBlock) {
       return WalkEdgesOf<Traits, Kind, true, false>(walk, edges);
     }
@@ -1346,18 +1394,16 @@ void DrawTriangleOfKind(const TriangleCall& call) {
     insideTheBlock =
         TexelRowsStayInside(call.a, call.b, call.c, box, edges->perPixel.v, call.polygon.blockSize);
   }
-  if constexpr (IsBuiltKind(Kind)) {
-    if (NarrowTriangle(box, TexturedSpans<Traits, Kind>::kBlock)) {
-      const SpanFrame frame = FrameOf(*edges);
-      const bool insideTheView = InsideTheViewColumns(box, call.view.ViewWidth);
-      WalkEdges<Traits, Kind>(
-          SpanWalk{call.polygon, frame, {}, call.view, call.share, insideTheBlock, insideTheView},
-          *edges);
-      // Recorded after the pixels, which do not read it: a call before them would sit
-      // between the frame and the first row, whose values it would have to wait for again.
-      RecordCase<Traits, Kind>();
-      return;
-    }
+  if (NarrowTriangle(box, SpanPixels<Traits, Kind>::kBlock)) {
+    const SpanFrame frame = FrameOf(*edges);
+    const bool insideTheView = InsideTheViewColumns(box, call.view.ViewWidth);
+    WalkEdges<Traits, Kind>(
+        SpanWalk{call.polygon, frame, {}, call.view, call.share, insideTheBlock, insideTheView},
+        *edges);
+    // Recorded after the pixels, which do not read it: a call before them would sit
+    // between the frame and the first row, whose values it would have to wait for again.
+    RecordCase<Traits, Kind>();
+    return;
   }
   const SpanFrame frame = WriteRecords<kGroup>(*edges, call.table);
   DrawSpans<Traits, Kind>(SpanWalk{call.polygon, frame, call.table.first(frame.records), call.view,

@@ -95,8 +95,8 @@ void DrawSpanFrame(const PolygonState& polygon, const SpanFrame& frame,
 // Frame and body: DrawTriangle of the renderer whose traits are given, into a copy of the
 // view taken at the call (so each share may run on its own thread). A share outside
 // 1..8 shares, or an index not below the count, draws nothing. `table` is scratch that
-// keeps nothing between calls: a triangle at most 8 columns wide of a kind with a body is
-// drawn down its edges without records, any other gets its records written there first.
+// keeps nothing between calls: a triangle at most 8 columns wide is drawn down its edges
+// without records, any other gets its records written there first.
 template <class Traits>
 void DrawTriangleCore(const PolygonState& polygon, std::span<SpanRecord> table, ViewPortRecord view,
                       const TriangleVertex& a, const TriangleVertex& b, const TriangleVertex& c,

@@ -1,7 +1,8 @@
 #pragma once
 // Where the three renderers differ inside the code they share: the rasteriser's renderer
-// test cases, the HD texel bound, the texel read of the water kind, the buffers that
-// DrawWorld draws into, and the name labels' bar background and one help topic. Everything else
+// test cases, the HD texel bound, the texel read of the water kind, the reworked world pass's
+// steps, the buffers that DrawWorld draws into, and the name labels' bar background and one
+// help topic. Everything else
 // they compute identically, which is what lets
 // --test_renderers compare their images byte for byte.
 #include <array>
@@ -41,6 +42,7 @@ struct OriginalTraits {
   static constexpr bool kTexelBound = false;
   // Kind 26 reads row 0 of the tile for texel rows 128..255 (the 1995 indexed byte fetch).
   static constexpr bool kWaterRowZeroFetch = true;
+  static constexpr bool kReworkedPass = false;
   // ScreenBuffer and SecondEyeBuffer.
   static DrawWorldBuffers WorldBuffers(const ClassicGameRender<OriginalTraits>& renderer);
   // The bar background: the first byte of the level's CLR data.
@@ -53,6 +55,10 @@ struct NgTraits {
   static constexpr RasterCaseTable kCases = {};
   static constexpr bool kTexelBound = false;
   static constexpr bool kWaterRowZeroFetch = true;
+  // The world pass clears whole background rows, forms the squared distance in double
+  // precision, ripples by the square of the row wave and keeps the ground still under
+  // reflections (TerrainPassTarget::reworked).
+  static constexpr bool kReworkedPass = true;
   // ScreenBuffer and SecondEyeBuffer.
   static DrawWorldBuffers WorldBuffers(const ClassicGameRender<NgTraits>& renderer);
   static ThingPassDifferences ThingPasses(const ClassicGameRender<NgTraits>& renderer);

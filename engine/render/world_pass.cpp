@@ -73,10 +73,35 @@ struct VertexFiller {
   const TerrainWindowRecord& window;
   int32_t quadrant;
   int32_t rippleStep;
+  bool reworked;
+
+  // The squared distance of a vertex; the reworked pass forms it in double precision. The
+  // grid's offsets stay below 2^15 in size, so the sum fits in 32 bits and the two agree.
+  int32_t SquaredDistance(const GridVertex& v) const {
+    if (reworked) {
+      const double x = v.CameraX;
+      const double depth = v.Depth;
+      return static_cast<int32_t>(x * x + depth * depth);
+    }
+    return v.CameraX * v.CameraX + v.Depth * v.Depth;
+  }
+
+  // The water ripple of cell (e, f): the 1995 pass multiplies the row and column waves, the
+  // reworked one squares the row wave, so its ripple only lowers the ground and raises the
+  // shade. (The turn counter's low 16 bits decide the angle as its full 32 bits would.)
+  int32_t Ripple(uint8_t e, uint8_t f) const {
+    const int32_t turn = rippleStep * settings.turn;
+    const int32_t rowWave = Sin(128 * f + turn) >> 8;
+    if (reworked) {
+      const double wave = rowWave;
+      return static_cast<int32_t>(wave * wave);
+    }
+    return rowWave * (Sin(128 * e + turn) >> 8);
+  }
 
   void Fill(GridVertex& v, uint8_t e, uint8_t f) const {
     v.FirstThing = 0;
-    const int32_t d2 = v.CameraX * v.CameraX + v.Depth * v.Depth;
+    const int32_t d2 = SquaredDistance(v);
     if (v.Depth <= kHiddenDepth || d2 >= projection.FarLimit2) {
       // kept: the other fields keep last frame's values; no cell with this corner is drawn.
       v.Flags |= kVertexHidden;
@@ -89,8 +114,7 @@ struct VertexFiller {
     const int32_t m = f * kMapSide + e;
     v.GroundX = WrapMulDiv(v.CameraX, projection.FocalScale, depth);
     v.GroundHeight = MapHeightPlane[m] * 32 - projection.EyeZ;
-    const int32_t turn = rippleStep * settings.turn;
-    const int32_t w = (Sin(128 * f + turn) >> 8) * (Sin(128 * e + turn) >> 8);
+    const int32_t w = Ripple(e, f);
     const bool lowShade = MapShadePlane[m] < kRippleShadeLimit;
     int32_t shadeRipple = 0;
     if (settings.variant == TerrainVariant::Cave) {
@@ -106,7 +130,13 @@ struct VertexFiller {
       if (settings.variant == TerrainVariant::Reflection) {
         v.SecondHeight = -((MapHeightPlane[m] * ((w >> 4) + 32768)) >> 10) - projection.EyeZ;
       }
-      if (MapTerrainPlane[m] & kTerrainWaterBit) {
+      // Under reflections the reworked pass leaves the ground and its shade still; only the
+      // mirror image ripples. Its plain variant keeps the 1995 tests (water ripples, the shade
+      // only below 56) rather than its own inverted ones, which would lift shades of 56 and
+      // more past the 64 shade rows into the colour table's blend rows; no comparison reads
+      // its image, so nothing relies on the inverted ones.
+      const bool stillGround = reworked && settings.variant == TerrainVariant::Reflection;
+      if (!stillGround && (MapTerrainPlane[m] & kTerrainWaterBit)) {
         v.GroundHeight -= w >> 10;
         shadeRipple = lowShade ? w : 0;
       }
@@ -425,8 +455,12 @@ void FillVertexGrid(TerrainPassTarget& target, const WorldPassView& view,
   }
 
   const TerrainWindowRecord& window = target.window[quadrant];
-  const VertexFiller filler{target.projection, settings, window, quadrant,
-                            settings.variant == TerrainVariant::Cave ? 32 : 64};
+  const VertexFiller filler{target.projection,
+                            settings,
+                            window,
+                            quadrant,
+                            settings.variant == TerrainVariant::Cave ? 32 : 64,
+                            target.reworked};
   uint8_t e = static_cast<uint8_t>((view.x >> 8) + window.startDx);
   uint8_t f = static_cast<uint8_t>((view.y >> 8) + window.startDy);
   for (int32_t i = 0; i < shape.rows; ++i) {
@@ -480,8 +514,8 @@ void ClearView(const ViewPortRecord& port, uint8_t colour, bool wholeRows) {
   }
 }
 
-template <>
-void GameRenderOriginal::DrawTerrainAndParticles_3C080(const WorldPassView& view) {
+template <class Traits>
+void ClassicGameRender<Traits>::DrawTerrainAndParticles_3C080(const WorldPassView& view) {
   const ViewPortRecord port = ViewPort;
   // mend: an empty view (a first frame at view size 0) would divide by its width; it draws
   // nothing. A view wider or taller than the tables hold is refused, not written past them.
@@ -489,28 +523,32 @@ void GameRenderOriginal::DrawTerrainAndParticles_3C080(const WorldPassView& view
     return;
   }
   if (port.ViewWidth > kClassicMaxWidth || port.ViewHeight > kClassicMaxRecords) {
-    Log().error("The Original renderer draws views up to {} x {}, not {} x {}", kClassicMaxWidth,
-                kClassicMaxRecords, port.ViewWidth, port.ViewHeight);
+    Log().error("The {} renderer draws views up to {} x {}, not {} x {}", Traits::kName,
+                kClassicMaxWidth, kClassicMaxRecords, port.ViewWidth, port.ViewHeight);
     return;
   }
   const TerrainPassSettings settings = CurrentTerrainPassSettings();
   Pass.ShadowsOn = D41A0_0.m_GameSettings.m_Graphics.m_wShadows;
   Pass.NotDayLevel = D41A0_0.str_2FECE.MapType != 0 ? 1 : 0;
   TerrainPassTarget target{Pass, ViewProjection, VertexGrid, kOriginalGrid, TerrainWindow};
+  target.reworked = Traits::kReworkedPass;
   SetUpViewProjection(target, view, port);
   BuildScanTables(ScanState, ScanRecords, ScanStepList, port,
                   static_cast<uint16_t>(-view.roll) & kAngleMask);
 
   const uint8_t* sky = settings.sky ? CurrentSkyImage() : nullptr;
   if (sky != nullptr) {
-    DrawSkyImage(OriginalTraits::Sky(BlockSize), sky, ViewProjection, Pass.ViewYaw, port,
-                 view.roll);
+    DrawSkyImage(Traits::Sky(BlockSize), sky, ViewProjection, Pass.ViewYaw, port, view.roll);
   } else {
-    // kept: the 1995 clear writes groups of four bytes, like the sky.
-    ClearView(port, BackgroundColour, false);
+    // kept: the 1995 clear writes groups of four bytes, like its sky; the reworked pass
+    // clears whole rows.
+    ClearView(port, BackgroundColour, Traits::kReworkedPass);
   }
   FillVertexGrid(target, view, settings, port);
 
-  RendererTerrainOutput<OriginalTraits> own(*this);
+  RendererTerrainOutput<Traits> own(*this);
   RunCellPasses(target, settings, TerrainSpy != nullptr ? *TerrainSpy : own);
 }
+
+template void GameRenderOriginal::DrawTerrainAndParticles_3C080(const WorldPassView& view);
+template void GameRenderNG::DrawTerrainAndParticles_3C080(const WorldPassView& view);

@@ -53,6 +53,9 @@ struct TerrainPassTarget {
   bool wideRoll = false;
   // The HD pass's trace lines around the mirror pass.
   bool traceMirror = false;
+  // The reworked renderer's grid: the squared distance in double precision, the square of
+  // the row wave as the ripple, and no ripple of the ground under reflections.
+  bool reworked = false;
 };
 
 // The world's settings as the pass takes them at its start.

@@ -1,7 +1,8 @@
 // Fuzzes the world passes: the input patches the planes and chooses the view, the view
-// record and the settings; a write outside the view or a read outside a table fails. Inputs
-// whose patches leave 1 to 3 bytes over draw with the HD renderer, chosen by the last byte
-// (factor 0..3, 0 or 1 worker, threshold 0 or 10), in views up to 4,096 pixels wide.
+// record and the settings; a write outside the view or a read outside a table fails. The
+// Original and then the NG renderer draw each input, except those whose patches leave 1 to 3
+// bytes over: they draw with the HD renderer, chosen by the last byte (factor 0..3, 0 or 1
+// worker, threshold 0 or 10), in views up to 4,096 pixels wide.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -34,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     renderer->DrawTerrainAndParticles_3C080(c.record);
     renderer->DrawTerrainAndParticles_3C080(c.record);
   } else {
-    auto renderer = std::make_unique<GameRenderOriginal>();
-    renderer->DrawTerrainAndParticles_3C080(c.record);
+    std::make_unique<GameRenderOriginal>()->DrawTerrainAndParticles_3C080(c.record);
+    std::make_unique<GameRenderNG>()->DrawTerrainAndParticles_3C080(c.record);
   }
   if (!world.Damage(&c.view, nullptr, 0x33).empty()) {
     std::abort();

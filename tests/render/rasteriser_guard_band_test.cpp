@@ -119,7 +119,7 @@ TEST(RasteriserGuardBand, ShortRowsAtTheViewEdges) {
       }
     }
   }
-  EXPECT_GT(drawing, 80);  // of 144 combinations of view, renderer and a kind that draws
+  EXPECT_GT(drawing, 180);  // of 324 combinations of view, renderer and a kind that draws
 }
 
 }  // namespace

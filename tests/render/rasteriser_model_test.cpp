@@ -91,6 +91,35 @@ int32_t Field(const TriangleVertex& p, int i) {
 void ModelPixel(const ModelPolygon& poly, uint8_t& pixel, uint32_t u, uint32_t v, uint32_t s,
                 bool& stop) {
   const uint32_t c = (u >> 16) & 255, r = (v >> 16) & 255, level = (s >> 16) & 255;
+  auto shade = [&](uint32_t row, uint8_t col) { return poly.colours[row * 256 + col]; };
+  auto blend = [&](uint8_t a, uint8_t b) { return poly.colours[(64 + a) * 256 + b]; };
+  const uint8_t k = poly.colour;
+  // The kinds without a texture: no texel read, no HD bound.
+  switch (poly.kind) {
+    case 0:
+      pixel = k;
+      return;
+    case 1:
+      pixel = static_cast<uint8_t>(level);
+      return;
+    case 4:
+      pixel = shade(level, k);
+      return;
+    case 14:
+      pixel = blend(k, pixel);
+      return;
+    case 15:
+      pixel = blend(pixel, k);
+      return;
+    case 16:
+      pixel = blend(shade(level, k), pixel);
+      return;
+    case 17:
+      pixel = blend(pixel, shade(level, k));
+      return;
+    default:
+      break;
+  }
   const uint32_t index = r * 256 + c;
   if (poly.hdBound && index > static_cast<uint32_t>(poly.blockSize) * 256) {
     stop = true;
@@ -100,8 +129,6 @@ void ModelPixel(const ModelPolygon& poly, uint8_t& pixel, uint32_t u, uint32_t v
   if (poly.kind == 26 && poly.waterRowZero && r >= 128) {
     t = poly.texture[c];
   }
-  auto shade = [&](uint32_t row, uint8_t col) { return poly.colours[row * 256 + col]; };
-  auto blend = [&](uint8_t a, uint8_t b) { return poly.colours[(64 + a) * 256 + b]; };
   const uint8_t lit = shade(level, t);
   switch (poly.kind) {
     case 2:
@@ -114,11 +141,11 @@ void ModelPixel(const ModelPolygon& poly, uint8_t& pixel, uint32_t u, uint32_t v
       break;
     case 7:
     case 11:
-      pixel = shade(poly.colour, t);
+      pixel = shade(k, t);
       break;
     case 8:
       if (t) {
-        pixel = shade(poly.colour, t);
+        pixel = shade(k, t);
       }
       break;
     case 5:
@@ -129,11 +156,39 @@ void ModelPixel(const ModelPolygon& poly, uint8_t& pixel, uint32_t u, uint32_t v
         pixel = lit;
       }
       break;
+    case 9:
+    case 10:
+      if (t) {
+        pixel = shade(t, pixel);
+      }
+      break;
+    case 12:
+      pixel = blend(t, k);
+      break;
+    case 13:
+      pixel = blend(k, t);
+      break;
+    case 18:
+      pixel = blend(t, pixel);
+      break;
+    case 19:
+      pixel = blend(pixel, t);
+      break;
     case 20:
       pixel = blend(lit, pixel);
       break;
     case 21:
       pixel = blend(pixel, lit);
+      break;
+    case 22:
+      if (t) {
+        pixel = blend(t, pixel);
+      }
+      break;
+    case 23:
+      if (t) {
+        pixel = blend(pixel, t);
+      }
       break;
     case 24:
       if (t) {
@@ -301,13 +356,20 @@ void ModelDraw(const ModelPolygon& poly, const ModelView& view, const TriangleVe
   }
 }
 
-constexpr int kBuiltKinds[] = {2, 3, 5, 6, 7, 8, 11, 20, 21, 24, 25, 26};
+// Every kind 0..26.
+constexpr std::array<int, 27> kKinds = [] {
+  std::array<int, 27> kinds{};
+  for (int kind = 0; kind < 27; ++kind) {
+    kinds[kind] = kind;
+  }
+  return kinds;
+}();
 // The HD block sizes the triangle tests draw with: triangle i uses kBlockSizes[i % 4].
 constexpr std::array<uint8_t, 4> kBlockSizes = {16, 32, 128, 255};
 
 using TriangleMaker = std::function<std::array<TriangleVertex, 3>(int i, std::mt19937& random)>;
 
-// Draws `count` triangles from `make` with every kind that has a body and every renderer,
+// Draws `count` triangles from `make` with every kind and every renderer,
 // into a 96 x 64 view inside a 114 x 80 screen of random pixels, with the engine and the
 // model; the number of triangles that changed the screen. With `shares` above 1, triangle
 // i is drawn by 1 + i % shares interleaved shares, each with its own span table, one after
@@ -322,8 +384,8 @@ int DrawBesideTheModel(int count, uint32_t seed, const TriangleMaker& make, uint
   int differences = 0;
   int drawn = 0;
   for (int i = 0; i < count && differences < 5; ++i) {
-    const int kind = kBuiltKinds[i % std::size(kBuiltKinds)];
-    const RasterVariant variant = kRasterVariants[(i / std::size(kBuiltKinds)) % 3];
+    const int kind = kKinds[i % std::size(kKinds)];
+    const RasterVariant variant = kRasterVariants[(i / std::size(kKinds)) % 3];
     const uint8_t blockSize = kBlockSizes[i % 4];
     const std::size_t textureBytes =
         variant == RasterVariant::HD ? std::size_t{blockSize} * 256 + 1 : 65536;
@@ -473,14 +535,17 @@ TEST(RasteriserModel, TrianglesAtTheBlockEdgesMatchTheModel) {
 
 namespace {
 
-// Draws one row from `record` and `frame` with the engine and the model into a 40 x 3
-// screen of random pixels whose view is row 1, columns 5..34; whether they agree.
+// The width of the view the row tests draw in.
+constexpr int32_t kRowViewWidth = 40;
+
+// Draws one row from `record` and `frame` with the engine and the model into a 50 x 3
+// screen of random pixels whose view is row 1, columns 5..44; whether they agree.
 bool RowMatchesTheModel(int kind, RasterVariant variant, uint8_t blockSize, const uint8_t* texture,
                         const uint8_t* colours, const SpanRecord& record, const SpanFrame& frame,
                         std::mt19937& random) {
   std::uniform_int_distribution<uint32_t> any;
-  constexpr uint32_t kScreenWidth = 40, kScreenHeight = 3;
-  const ViewRect rect{5, 1, 30, 1};
+  constexpr uint32_t kScreenWidth = 50, kScreenHeight = 3;
+  const ViewRect rect{5, 1, kRowViewWidth, 1};
   const bool hd = variant == RasterVariant::HD;
   RenderWorld world(kScreenWidth, kScreenHeight, 40, 0);
   for (uint32_t p = 0; p < kScreenWidth * kScreenHeight; ++p) {
@@ -500,26 +565,43 @@ bool RowMatchesTheModel(int kind, RasterVariant variant, uint8_t blockSize, cons
   return std::memcmp(expected.data(), world.screen().data(), expected.size()) == 0;
 }
 
-// Rows of 1 to 23 pixels from span records written here: rows shorter than a block (1-7
-// pixels, the short-row path), whole blocks and the pixels after them, clipped on either
-// side or not, for every kind with a body and every renderer, with HD block sizes and
-// texel rows that end rows inside a short row, inside a block and at its first pixel.
+// The coded texture of `bytes` bytes, made once per test.
+class CodedTextures {
+ public:
+  const uint8_t* Of(std::size_t bytes) {
+    std::unique_ptr<uint8_t[]>& texture = textures_[bytes];
+    if (!texture) {
+      texture = MakeCodedTexture(bytes);
+    }
+    return texture.get();
+  }
+
+ private:
+  std::map<std::size_t, std::unique_ptr<uint8_t[]>> textures_;
+};
+
+// Rows of 1 to 40 pixels from span records written here: rows shorter than a block (1-7
+// pixels, the short-row path), whole blocks and the pixels after them (the same pixels as a
+// plain loop at every length), clipped on either side or not, for every kind and every
+// renderer, with HD block sizes and texel rows that end rows inside a short row, inside a
+// block and at its first pixel.
 TEST(RasteriserModel, RowsOfEveryLengthMatchTheModel) {
   std::mt19937 random(726);
   std::uniform_int_distribution<uint32_t> any;
   std::uniform_int_distribution<int32_t> step(-3 * 65536, 3 * 65536), fraction(0, 65535);
   const auto colours = MakeAsymmetricColourTable();
+  CodedTextures textures;
   int differences = 0;
   int shortRows = 0;
-  for (int kind : kBuiltKinds) {
+  for (int kind : kKinds) {
     for (RasterVariant variant : kRasterVariants) {
-      for (int32_t n = 1; n <= 23 && differences < 5; ++n) {
+      for (int32_t n = 1; n <= 40 && differences < 5; ++n) {
         for (int repeat = 0; repeat < 8; ++repeat) {
           const uint8_t blockSize = std::array<uint8_t, 4>{16, 32, 128, 255}[repeat % 4];
           const bool hd = variant == RasterVariant::HD;
-          const auto texture = MakeCodedTexture(hd ? blockSize * 256 + 1 : 65536);
+          const uint8_t* texture = textures.Of(hd ? blockSize * 256 + 1 : 65536);
           // Starts left of the view, inside it, and near its right edge.
-          const int32_t x0 = std::array<int32_t, 4>{-4, 0, 3, 26}[(repeat / 2) % 4] +
+          const int32_t x0 = std::array<int32_t, 4>{-4, 0, 3, kRowViewWidth - 4}[(repeat / 2) % 4] +
                              static_cast<int32_t>(any(random) % 3);
           SpanRecord record{x0 * 65536 + fraction(random), (x0 + n) * 65536 + fraction(random),
                             static_cast<int32_t>(any(random)), 0,
@@ -532,8 +614,8 @@ TEST(RasteriserModel, RowsOfEveryLengthMatchTheModel) {
           const SpanFrame frame{0, 1, step(random), repeat % 2 == 0 ? step(random) : 9000,
                                 step(random)};
           shortRows += n < 8;
-          const bool same = RowMatchesTheModel(kind, variant, blockSize, texture.get(),
-                                               colours.get(), record, frame, random);
+          const bool same = RowMatchesTheModel(kind, variant, blockSize, texture, colours.get(),
+                                               record, frame, random);
           differences += !same;
           EXPECT_TRUE(same) << "kind " << kind << " " << VariantName(variant) << " n " << n
                             << " x0 " << x0 << " block " << int{blockSize} << " v " << record.v
@@ -548,8 +630,7 @@ TEST(RasteriserModel, RowsOfEveryLengthMatchTheModel) {
 // Rows of 8 to 30 pixels whose shade moves slowly or not at all: blocks lit through one
 // shade row, blocks whose shade row changes inside them, and blocks whose shade passes a
 // whole level (seven steps of 9,363 do, of 9,362 do not) or all 256 levels between their
-// first and last pixels, from any start within a level; every kind with a body and every
-// renderer.
+// first and last pixels, from any start within a level; every kind and every renderer.
 TEST(RasteriserModel, RowsOfSlowlyChangingShadeMatchTheModel) {
   std::mt19937 random(1212);
   std::uniform_int_distribution<uint32_t> any;
@@ -557,23 +638,24 @@ TEST(RasteriserModel, RowsOfSlowlyChangingShadeMatchTheModel) {
   constexpr int32_t kShadeSteps[] = {0,    1,     -1,    700,    -2500,         9362,     -9362,
                                      9363, -9363, 65536, -65536, 0x1000000 / 7, 0x1000000};
   const auto colours = MakeAsymmetricColourTable();
+  CodedTextures textures;
   int differences = 0;
-  for (int kind : kBuiltKinds) {
+  for (int kind : kKinds) {
     for (RasterVariant variant : kRasterVariants) {
       for (int32_t dshade : kShadeSteps) {
         for (int repeat = 0; repeat < 4 && differences < 5; ++repeat) {
           const uint8_t blockSize = std::array<uint8_t, 4>{16, 32, 128, 255}[repeat];
-          const auto texture =
-              MakeCodedTexture(variant == RasterVariant::HD ? blockSize * 256 + 1 : 65536);
+          const uint8_t* texture =
+              textures.Of(variant == RasterVariant::HD ? blockSize * 256 + 1 : 65536);
           const int32_t n = length(random);
           // Clipped on the left, from the view's left edge, and ending at its right edge.
-          const int32_t x0 = std::array<int32_t, 3>{-4, 0, 30 - n}[repeat % 3];
+          const int32_t x0 = std::array<int32_t, 3>{-4, 0, kRowViewWidth - n}[repeat % 3];
           const SpanRecord record{x0 * 65536, (x0 + n) * 65536, static_cast<int32_t>(any(random)),
                                   static_cast<int32_t>(any(random) % (uint32_t{blockSize} << 16)),
                                   static_cast<int32_t>(any(random))};
           const SpanFrame frame{0, 1, step(random), step(random) / 64, dshade};
-          const bool same = RowMatchesTheModel(kind, variant, blockSize, texture.get(),
-                                               colours.get(), record, frame, random);
+          const bool same = RowMatchesTheModel(kind, variant, blockSize, texture, colours.get(),
+                                               record, frame, random);
           differences += !same;
           EXPECT_TRUE(same) << "kind " << kind << " " << VariantName(variant) << " n " << n
                             << " x0 " << x0 << " shade " << record.shade << " dshade " << dshade;

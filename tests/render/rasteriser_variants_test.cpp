@@ -18,7 +18,7 @@
 namespace {
 
 constexpr uint8_t kFill = 0x5A;
-constexpr uint8_t kBuiltKinds[] = {2, 3, 5, 6, 7, 8, 11, 20, 21, 24, 25, 26};
+constexpr uint8_t kKinds = 27;  // 0..26, each with its body
 
 std::vector<uint8_t> Pixels(const RenderWorld& world) {
   const auto& screen = const_cast<RenderWorld&>(world).screen();
@@ -44,7 +44,7 @@ TEST(RasteriserVariants, AllThreeDrawTheSamePixelsInsideATile) {
   int drawn = 0;
   for (int i = 0; i < 400; ++i) {
     const auto t = RandomTriangle(random);
-    const uint8_t kind = kBuiltKinds[i % std::size(kBuiltKinds)];
+    const auto kind = static_cast<uint8_t>(i % kKinds);
     const PolygonState polygon{kind, static_cast<uint8_t>(i), texture.get(), colours.get(), 32};
     std::vector<std::vector<uint8_t>> images;
     for (RasterVariant variant : kRasterVariants) {
@@ -79,7 +79,8 @@ TEST(RasteriserVariants, HdSharesDrawInterleavedRowsThatMakeTheWholeTriangle) {
   // A flat top: rows 3..28, none of them empty.
   const TriangleVertex a{4, 3, 0, 0, 5 << 16}, b{40, 3, 20 << 16, 3 << 16, 60 << 16},
       c{10, 29, 5 << 16, 30 << 16, 0};
-  for (uint8_t kind : {uint8_t{5}, uint8_t{20}}) {  // 20 blends with what is on the screen
+  // 0 fills whole rows; 14 and 20 blend with what is on the screen.
+  for (uint8_t kind : {uint8_t{0}, uint8_t{5}, uint8_t{14}, uint8_t{20}}) {
     PolygonState polygon{kind, 0, texture.get(), colours.get(), 32};
     std::vector<uint8_t> whole;
     {

@@ -1,5 +1,5 @@
-// The span bodies: the pixel each kind writes, texture stepping and wrap-around, the HD
-// texel bound and the water kind's texel read.
+// The span bodies: the pixel each kind writes, texture and shade stepping and wrap-around,
+// the HD texel bound and the water kind's texel read.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -16,37 +16,53 @@
 namespace {
 
 constexpr uint8_t kBackground = 33;
-constexpr uint8_t kFlatRow = 9;
+constexpr uint8_t kFlatRow = 9;  // PolygonColour, K
 constexpr int32_t kOne = 65536;
 
 // The pixel a kind writes over background P for texel t at shade level L; nullopt where
-// the pixel keeps P.
+// the pixel keeps P. The kinds without u and v ignore t.
 using PixelRule = std::function<std::optional<uint8_t>(uint8_t t, int level, uint8_t p)>;
 
 std::optional<uint8_t> Unless0(uint8_t t, uint8_t value) {
   return t == 0 ? std::nullopt : std::optional(value);
 }
 
-const std::map<int, PixelRule>& BuiltKinds() {
+const std::map<int, PixelRule>& KindRules() {
+  auto shade = [](int level, int colour) { return AsymmetricShade(level & 0xFF, colour); };
+  auto blend = [](int a, int b) { return std::optional(AsymmetricBlend(a, b)); };
   static const std::map<int, PixelRule> rules = {
+      {0, [](uint8_t, int, uint8_t) { return std::optional(kFlatRow); }},
+      {1, [](uint8_t, int l, uint8_t) { return std::optional(static_cast<uint8_t>(l)); }},
       {2, [](uint8_t t, int, uint8_t) { return std::optional(t); }},
       {3, [](uint8_t t, int, uint8_t) { return Unless0(t, t); }},
-      {7, [](uint8_t t, int, uint8_t) { return std::optional(AsymmetricShade(kFlatRow, t)); }},
-      {8, [](uint8_t t, int, uint8_t) { return Unless0(t, AsymmetricShade(kFlatRow, t)); }},
-      {11, [](uint8_t t, int, uint8_t) { return std::optional(AsymmetricShade(kFlatRow, t)); }},
-      {5, [](uint8_t t, int l, uint8_t) { return std::optional(AsymmetricShade(l, t)); }},
-      {6, [](uint8_t t, int l, uint8_t) { return Unless0(t, AsymmetricShade(l, t)); }},
-      {20, [](uint8_t t, int l,
-              uint8_t p) { return std::optional(AsymmetricBlend(AsymmetricShade(l, t), p)); }},
-      {21, [](uint8_t t, int l,
-              uint8_t p) { return std::optional(AsymmetricBlend(p, AsymmetricShade(l, t))); }},
-      {24, [](uint8_t t, int l,
-              uint8_t p) { return Unless0(t, AsymmetricBlend(AsymmetricShade(l, t), p)); }},
-      {25, [](uint8_t t, int l,
-              uint8_t p) { return Unless0(t, AsymmetricBlend(p, AsymmetricShade(l, t))); }},
+      {4, [=](uint8_t, int l, uint8_t) { return std::optional(shade(l, kFlatRow)); }},
+      {5, [=](uint8_t t, int l, uint8_t) { return std::optional(shade(l, t)); }},
+      {6, [=](uint8_t t, int l, uint8_t) { return Unless0(t, shade(l, t)); }},
+      {7, [=](uint8_t t, int, uint8_t) { return std::optional(shade(kFlatRow, t)); }},
+      {8, [=](uint8_t t, int, uint8_t) { return Unless0(t, shade(kFlatRow, t)); }},
+      // The texel is the row the present colour is looked up in.
+      {9, [=](uint8_t t, int, uint8_t p) { return Unless0(t, shade(t, p)); }},
+      {10, [=](uint8_t t, int, uint8_t p) { return Unless0(t, shade(t, p)); }},
+      {11, [=](uint8_t t, int, uint8_t) { return std::optional(shade(kFlatRow, t)); }},
+      {12, [=](uint8_t t, int, uint8_t) { return blend(t, kFlatRow); }},
+      {13, [=](uint8_t t, int, uint8_t) { return blend(kFlatRow, t); }},
+      {14, [=](uint8_t, int, uint8_t p) { return blend(kFlatRow, p); }},
+      {15, [=](uint8_t, int, uint8_t p) { return blend(p, kFlatRow); }},
+      {16, [=](uint8_t, int l, uint8_t p) { return blend(shade(l, kFlatRow), p); }},
+      {17, [=](uint8_t, int l, uint8_t p) { return blend(p, shade(l, kFlatRow)); }},
+      {18, [=](uint8_t t, int, uint8_t p) { return blend(t, p); }},
+      {19, [=](uint8_t t, int, uint8_t p) { return blend(p, t); }},
+      {20, [=](uint8_t t, int l, uint8_t p) { return blend(shade(l, t), p); }},
+      {21, [=](uint8_t t, int l, uint8_t p) { return blend(p, shade(l, t)); }},
+      {22, [=](uint8_t t, int, uint8_t p) { return Unless0(t, AsymmetricBlend(t, p)); }},
+      {23, [=](uint8_t t, int, uint8_t p) { return Unless0(t, AsymmetricBlend(p, t)); }},
+      {24,
+       [=](uint8_t t, int l, uint8_t p) { return Unless0(t, AsymmetricBlend(shade(l, t), p)); }},
+      {25,
+       [=](uint8_t t, int l, uint8_t p) { return Unless0(t, AsymmetricBlend(p, shade(l, t))); }},
       {26,
-       [](uint8_t t, int l, uint8_t p) {
-         const uint8_t lit = AsymmetricShade(l, t);
+       [=](uint8_t t, int l, uint8_t p) {
+         const uint8_t lit = shade(l, t);
          return std::optional(t < 12 ? AsymmetricBlend(p, lit) : lit);
        }},
   };
@@ -87,23 +103,30 @@ class SpanBodies : public ::testing::Test {
   std::unique_ptr<uint8_t[]> colours_;
 };
 
+// One pixel of every kind over every renderer, and the same pixel drawn again: the kinds
+// that read the screen read the first one's result. Kinds above 26 draw nothing.
 TEST_F(SpanBodies, EachKindWritesItsPixel) {
   for (RasterVariant variant : kRasterVariants) {
     for (int kind = 0; kind <= 30; ++kind) {
-      for (uint8_t texel : {0, 11, 12, 200}) {
+      for (uint8_t texel : {0, 11, 12, 70, 200}) {
         for (int level : {5, 70}) {
           SCOPED_TRACE(::testing::Message() << VariantName(variant) << " kind " << kind << " texel "
                                             << int{texel} << " level " << level);
           Reset();
           const std::vector<uint8_t> texture(65536, texel);
+          const auto rule = KindRules().find(kind);
+          auto expected = [&](uint8_t present) {
+            return rule == KindRules().end()
+                       ? present
+                       : rule->second(texel, level, present).value_or(present);
+          };
           DrawRow(variant, static_cast<uint8_t>(kind), texture.data(), 32,
                   {1 * kOne, 2 * kOne, 0, 0, level * kOne}, {});
-          const auto rule = BuiltKinds().find(kind);
-          // The flat, texel-driven and translucent kinds have no body yet; kinds above
-          // 26 have none at all.
-          const std::optional<uint8_t> expected =
-              rule == BuiltKinds().end() ? std::nullopt : rule->second(texel, level, kBackground);
-          EXPECT_EQ(world_.At(1, 0), expected.value_or(kBackground));
+          const uint8_t first = expected(kBackground);
+          EXPECT_EQ(world_.At(1, 0), first);
+          DrawRow(variant, static_cast<uint8_t>(kind), texture.data(), 32,
+                  {1 * kOne, 2 * kOne, 0, 0, level * kOne}, {});
+          EXPECT_EQ(world_.At(1, 0), expected(first));
           EXPECT_EQ(world_.At(0, 0), kBackground);
           EXPECT_EQ(world_.At(2, 0), kBackground);
         }
@@ -139,9 +162,13 @@ TEST_F(SpanBodies, TexelColumnsAreTheFloorOfUAndWrap) {
   }
 }
 
+// HD's textured kinds end a row at the first texel past the block; the kinds without a
+// texture have no bound and draw the whole row whatever u and v hold.
 TEST_F(SpanBodies, HdEndsARowAtTheFirstTexelPastTheBlock) {
   for (uint8_t blockSize : {16, 32, 128}) {
-    for (uint8_t kind : {2, 5, 26}) {
+    for (uint8_t kind : {0, 1, 2, 4, 5, 9, 12, 13, 14, 17, 18, 19, 22, 26}) {
+      const bool textured = *InterpolantGroupOf(kind) == InterpolantGroup::XUV ||
+                            *InterpolantGroupOf(kind) == InterpolantGroup::XUVShade;
       SCOPED_TRACE(::testing::Message() << "block " << int{blockSize} << " kind " << int{kind});
       // Texels (255, B - 1), (0, B) = index B x 256, then (1, B): the HD row stops there.
       const SpanRecord record{0, 6 * kOne, 255 * kOne, (blockSize - 1) * kOne + 32768, 3 * kOne};
@@ -157,7 +184,7 @@ TEST_F(SpanBodies, HdEndsARowAtTheFirstTexelPastTheBlock) {
       const auto exact = MakeCodedTexture(std::size_t{blockSize} * 256 + 1);
       Reset();
       DrawRow(RasterVariant::HD, kind, exact.get(), blockSize, record, steps);
-      std::vector<int> expected(unbounded.begin(), unbounded.begin() + 2);
+      std::vector<int> expected(unbounded.begin(), unbounded.begin() + (textured ? 2 : 6));
       expected.resize(unbounded.size(), kBackground);
       EXPECT_EQ(ScreenRow(), expected);
 
@@ -165,7 +192,11 @@ TEST_F(SpanBodies, HdEndsARowAtTheFirstTexelPastTheBlock) {
       Reset();
       DrawRow(RasterVariant::HD, kind, exact.get(), blockSize, {0, 6 * kOne, 0, -kOne / 2, 0},
               steps);
-      EXPECT_EQ(ScreenRow(), std::vector<int>(8, kBackground));
+      if (textured) {
+        EXPECT_EQ(ScreenRow(), std::vector<int>(8, kBackground));
+      } else {
+        EXPECT_NE(ScreenRow()[5], kBackground);
+      }
     }
   }
 }
@@ -220,7 +251,7 @@ TEST_F(SpanBodies, WaterReadsRowZeroForTexelRowsFrom128InThe1995Renderers) {
       } else {
         const int textureRow = variant == RasterVariant::HD ? row : 0;
         for (int c = 7; c < 13; ++c) {
-          expected.push_back(*BuiltKinds().at(26)(CodedTexel(c, textureRow), 3, kBackground));
+          expected.push_back(*KindRules().at(26)(CodedTexel(c, textureRow), 3, kBackground));
         }
         expected.insert(expected.end(), {kBackground, kBackground});
       }
@@ -229,18 +260,40 @@ TEST_F(SpanBodies, WaterReadsRowZeroForTexelRowsFrom128InThe1995Renderers) {
   }
 }
 
+struct ShadeCase {
+  int32_t x0;
+  int32_t shade;
+  int32_t dshade;
+  std::vector<int> levels;  // of columns 0..5
+};
+
+// The shade level steps when its fraction carries and wraps at 256 both ways; a row cut at
+// the view's left edge starts with the level of its first column.
 TEST_F(SpanBodies, ShadeStepsAcrossTheRowAndWraps) {
   const std::vector<uint8_t> texture(65536, 40);
-  Reset();
-  // Levels 254.5 by 0.5: 254, 255, 255, 0, 0, 1 (level 0 after 255, rows of the table).
-  DrawRow(RasterVariant::Original, 5, texture.data(), 32, {0, 6 * kOne, 0, 0, 254 * kOne + 32768},
-          {0, 0, 0, 0, 32768});
-  std::vector<int> expected;
-  for (int level : {254, 255, 255, 0, 0, 1}) {
-    expected.push_back(AsymmetricShade(level, 40));
+  const ShadeCase cases[] = {
+      {0, 5 * kOne + 32768, 32768, {5, 6, 6, 7, 7, 8}},          // 5.5 by 0.5
+      {0, 254 * kOne + 32768, 32768, {254, 255, 255, 0, 0, 1}},  // past 255 to 0
+      {0, 1 * kOne + 32768, -32768, {1, 1, 0, 0, 255, 255}},     // below 0 to 255
+      {-4, 250 * kOne, kOne, {254, 255, 0, 1, 2, 3}},            // four steps cut off
+  };
+  for (RasterVariant variant : kRasterVariants) {
+    for (uint8_t kind : {1, 4, 5, 16}) {
+      for (const ShadeCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << VariantName(variant) << " kind " << int{kind}
+                                          << " shade " << c.shade << " dshade " << c.dshade);
+        Reset();
+        DrawRow(variant, kind, texture.data(), 255, {c.x0 * kOne, 6 * kOne, 0, 0, c.shade},
+                {0, 0, 0, 0, c.dshade});
+        std::vector<int> expected;
+        for (int level : c.levels) {
+          expected.push_back(*KindRules().at(kind)(40, level, kBackground));
+        }
+        expected.insert(expected.end(), {kBackground, kBackground});
+        EXPECT_EQ(ScreenRow(), expected);
+      }
+    }
   }
-  expected.insert(expected.end(), {kBackground, kBackground});
-  EXPECT_EQ(ScreenRow(), expected);
 }
 
 }  // namespace

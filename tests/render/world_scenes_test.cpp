@@ -118,8 +118,9 @@ WorldPassCase RandomCase(std::mt19937& random, TerrainScene& terrain, RenderWorl
   return c;
 }
 
-// No view, view record, plane content or setting makes the pass write outside the view or
-// read outside a table (AddressSanitizer watches the exact-size sheet, sky and planes).
+// No view, view record, plane content or setting makes the pass of the Original or the NG
+// renderer write outside the view or read outside a table (AddressSanitizer watches the
+// exact-size sheet, sky and planes).
 TEST(WorldScenes, GuardBandHoldsForRandomCases) {
   std::mt19937 random(20);
   for (const uint8_t blockSize : {16, 32, 128}) {
@@ -127,9 +128,12 @@ TEST(WorldScenes, GuardBandHoldsForRandomCases) {
     TerrainScene terrain(blockSize);
     for (int round = 0; round < 40; ++round) {
       const WorldPassCase c = RandomCase(random, terrain, world, round);
-      auto renderer = std::make_unique<GameRenderOriginal>();
-      renderer->DrawTerrainAndParticles_3C080(c.record);
-      renderer->DrawTerrainAndParticles_3C080(c.record);  // stale hidden vertices
+      auto original = std::make_unique<GameRenderOriginal>();
+      original->DrawTerrainAndParticles_3C080(c.record);
+      original->DrawTerrainAndParticles_3C080(c.record);  // stale hidden vertices
+      auto ng = std::make_unique<GameRenderNG>();
+      ng->DrawTerrainAndParticles_3C080(c.record);
+      ng->DrawTerrainAndParticles_3C080(c.record);
       ASSERT_EQ(world.Damage(&c.view, nullptr, 0x33), "")
           << "block " << int{blockSize} << " round " << round;
     }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/shell/core/config_globals.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/world/thing_table.h"
 #include "tests/support/child_digests.h"
@@ -47,8 +48,9 @@ std::vector<uint64_t> DemoLevelsTest::ChildDigests(const char* variable, const s
 }
 
 int DemoLevelsTest::RunLevel(int level, int turns, const std::function<void(int)>& everyTurn,
-                             std::vector<LoggedLine>* log) {
+                             std::vector<LoggedLine>* log, const std::string& renderer) {
   HeadlessGame game;
+  ConfigGlobals.RendererChoice = renderer;  // the loader leaves it as it finds it
   std::optional<ScopedLogCapture> capture;  // the game's logger exists from here on
   if (log != nullptr) {
     capture.emplace();

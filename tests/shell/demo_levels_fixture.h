@@ -26,9 +26,10 @@ class DemoLevelsTest : public testing::Test {
 
   // Runs the level as `scripts/play.sh --set_level N` does, headless, until the game ends or,
   // at turn `turns`, the player quits, calling `everyTurn` at the end of each turn; the turns
-  // it ran. The run's log lines go to `log` when one is given.
+  // it ran. The run's log lines go to `log` when one is given. A `renderer` name is the
+  // configured renderer's ("Original", "NG", "HD"); without one the resolution chooses.
   static int RunLevel(int level, int turns, const std::function<void(int)>& everyTurn,
-                      std::vector<LoggedLine>* log = nullptr);
+                      std::vector<LoggedLine>* log = nullptr, const std::string& renderer = {});
   // RunLevel for all of `turns`; the digest of the level's state at the last.
   static uint64_t PlayLevel(int level, int turns, const std::function<void(int)>& everyTurn,
                             std::vector<LoggedLine>* log = nullptr);

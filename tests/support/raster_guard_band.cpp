@@ -109,10 +109,8 @@ std::string RunRasterGuardBand(const uint8_t* data, std::size_t size, std::size_
 
   for (int triangles = 1 + in.U8() % 6; triangles > 0; --triangles) {
     PolygonState polygon;
-    // Any kind 0..30, mostly those with a body.
-    constexpr uint8_t kDrawingKinds[] = {2, 3, 5, 6, 7, 8, 11, 20, 21, 24, 25, 26};
-    polygon.kind =
-        in.U8() % 3 == 0 ? in.U8() % 31 : kDrawingKinds[in.U8() % std::size(kDrawingKinds)];
+    // Any kind 0..30, mostly those that draw (0..26).
+    polygon.kind = in.U8() % 3 == 0 ? in.U8() % 31 : in.U8() % kPolygonKinds;
     polygon.colour = in.U8();
     polygon.colourTable = colours.get();
     polygon.blockSize = in.U8();
