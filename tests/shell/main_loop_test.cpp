@@ -64,9 +64,15 @@ class MainLoopTest : public ::testing::Test {
                         0);
     }
     archive.WriteTo(fs::path(tree_.root()) / "CD_Files" / "LEVELS");
+    // The front end reads and writes CONFIG.DAT in the game folder: without one of its own a
+    // run looked for /CONFIG.DAT and, finding none, waited in the language screen.
+    ResolvedGameFolder = tree_.root() + "/GLOAMRE";
     Reset();
   }
-  void TearDown() override { ReleaseResourceBuffers(); }
+  void TearDown() override {
+    ReleaseResourceBuffers();
+    ResolvedGameFolder.clear();
+  }
 
   void Reset() {
     CommandLineOptions = CommandLineOptionSet{};
