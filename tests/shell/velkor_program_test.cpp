@@ -361,16 +361,22 @@ TEST_F(VelkorOnX, OptionKeysInALevelReachTheOptionsFileAtTheEnd) {
   EXPECT_EQ(bytes[13], 0) << "the cave's";
 }
 
-TEST_F(VelkorOnX, TheStateMonitorWithoutItsFontSaysWhereToPutOneAndClosesAloneOnItsBox) {
+TEST_F(VelkorOnX, TheStateMonitorWritesInTheShippedFontAndClosesAloneOnItsBox) {
   TempDir home;  // no font/UbuntuMono-B.ttf under it, nor beside the program
   ScopedEnv homeVariable("HOME", home.str().c_str());
   DemoRun run({"skipscreens", "--set_level", "0", "--state_monitor", "--log_level", "debug"},
               DemoTree());
   ASSERT_TRUE(run.ReadUntil("InGameSave-end")) << run.output();
   run.ReadFor(2000);
-  EXPECT_NE(run.output().find("State monitor: font \"font/UbuntuMono-B.ttf\" not found"),
+  // The font the build places beside the program.
+  EXPECT_NE(run.output().find("State monitor: text in " +
+                              (std::filesystem::path(VELKOR_PROGRAM_PATH).parent_path() /
+                               "font/DejaVuSansMono.ttf")
+                                  .lexically_normal()
+                                  .string()),
             std::string::npos)
       << run.output();
+  EXPECT_EQ(run.output().find("State monitor: font"), std::string::npos) << run.output();
   const std::string monitor = WindowTitled("^StateMonitor$");
   ASSERT_FALSE(monitor.empty());
   ASSERT_EQ(CloseBox(monitor), 0);
