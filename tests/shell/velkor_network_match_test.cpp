@@ -259,11 +259,13 @@ class ControlRelay {
   std::thread thread_;
 };
 
-bool Logged(const Player& player, const std::string& prefix) {
+// A line of the player's network log from its line `from` on starts with `prefix`.
+bool Logged(const Player& player, const std::string& prefix, std::size_t from = 0) {
   const std::vector<std::string> lines = player.NetworkLogLines();
-  return std::any_of(lines.begin(), lines.end(),
+  return std::any_of(lines.begin() + static_cast<long>(std::min(from, lines.size())), lines.end(),
                      [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
 }
+std::size_t LogLines(const Player& player) { return player.NetworkLogLines().size(); }
 
 // The id of the one window on the X server whose title the game gives its window.
 std::string GameWindowOn(const XvfbScreen& screen) {
@@ -320,6 +322,7 @@ TEST(VelkorNetworkMatch, ASlotLeftByAJoinerThatDiedBeforeTheServerHeardTakesANew
       << leaver->console();
   ASSERT_TRUE(
       until([&] { return Logged(host, "SLOTSTATE: slot 1 connected=1"); }, {&host, leaver.get()}));
+  const std::size_t joined = LogLines(host);
   const std::string window = GameWindowOn(screen);
   ASSERT_FALSE(window.empty());
   {
@@ -331,9 +334,11 @@ TEST(VelkorNetworkMatch, ASlotLeftByAJoinerThatDiedBeforeTheServerHeardTakesANew
       << leaver->console();
   leaver->Kill();
   // The host has taken the leave in (its slot 1 is listening again) before the link drops.
-  ASSERT_TRUE(until([&] { return Logged(host, "SLOTSTATE: slot 1 connected=0"); }, {&host}));
+  ASSERT_TRUE(
+      until([&] { return Logged(host, "SLOTSTATE: slot 1 connected=0", joined); }, {&host}));
+  const std::size_t left = LogLines(host);
   relay.Stop();
-  ASSERT_TRUE(until([&] { return Logged(host, "ROSTER: 1 member(s) sent"); }, {&host}));
+  ASSERT_TRUE(until([&] { return Logged(host, "ROSTER: 1 member(s) sent", left); }, {&host}));
 
   Player newcomer(tree.path(), {"client", "127.0.0.2", std::to_string(port), "0"}, plan);
   ASSERT_TRUE(until([&] { return Logged(newcomer, "AUTOTEST: level selection reached, myIdx="); },
