@@ -288,8 +288,9 @@ TEST_F(VelkorOnX,
 // there as on every other screen.
 TEST_F(VelkorOnX, AFirstStartsLanguageScreenEndsTheProgramOnTheCloseBox) {
   DemoRun run({"--log_level", "debug"}, DemoTree("GLOAMRE/CONFIG.DAT"));
-  ASSERT_TRUE(run.ReadUntil("Original Game Data Found!")) << run.output();
-  run.ReadFor(3000);
+  // The screen's search for the language files.
+  ASSERT_TRUE(run.ReadUntil("LANGUAGE/L*.TXT")) << run.output();
+  run.ReadFor(2000);
   const std::string window = GameWindow();
   ASSERT_FALSE(window.empty());
   ASSERT_FALSE(run.velkor().Wait(0).has_value()) << "it waits for a language" << run.output();
