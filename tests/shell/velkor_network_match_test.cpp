@@ -266,6 +266,15 @@ bool Logged(const Player& player, const std::string& prefix, std::size_t from = 
                      [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
 }
 std::size_t LogLines(const Player& player) { return player.NetworkLogLines().size(); }
+// The last lines of the player's network log, for a failure's message.
+std::string LogTail(const Player& player, std::size_t count = 60) {
+  const std::vector<std::string> lines = player.NetworkLogLines();
+  std::string tail;
+  for (std::size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i) {
+    tail += lines[i] + "\n";
+  }
+  return tail;
+}
 
 // The id of the one window on the X server whose title the game gives its window.
 std::string GameWindowOn(const XvfbScreen& screen) {
@@ -347,7 +356,11 @@ TEST(VelkorNetworkMatch, ASlotLeftByAJoinerThatDiedBeforeTheServerHeardTakesANew
   EXPECT_TRUE(Logged(newcomer, "AUTOTEST: level selection reached, myIdx=1")) << "the freed slot";
   Player third(tree.path(), {"client", "127.0.0.2", std::to_string(port), "0"}, plan);
   ASSERT_TRUE(until([&] { return host.status() && newcomer.status() && third.status(); },
-                    {&host, &newcomer, &third}));
+                    {&host, &newcomer, &third}))
+      << "host:\n"
+      << LogTail(host) << "newcomer:\n"
+      << LogTail(newcomer) << "third:\n"
+      << LogTail(third);
   ASSERT_EQ(host.status(), 0) << host.console();
   ASSERT_EQ(newcomer.status(), 0) << newcomer.console();
   ASSERT_EQ(third.status(), 0) << third.console();
