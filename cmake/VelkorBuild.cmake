@@ -29,6 +29,13 @@ endif()
 # The 1995 arithmetic relies on 32-bit two's-complement wrap-around; -fwrapv makes
 # signed overflow defined so the translated code computes what the DOS program did.
 add_compile_options(-Wall -Wextra -fwrapv)
+# gcc refuses designated initialisers out of their members' order, or mixed with plain ones,
+# where clang only warns: the clang trees (CI's) refuse them too, so the system compiler's
+# build does not break on what CI let through.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Werror=reorder-init-list>
+                      $<$<COMPILE_LANGUAGE:CXX>:-Werror=c99-designator>)
+endif()
 
 # Debug information of a Debug build stays in one .dwo file per object instead of being copied
 # into every test program that links the engine: the links write a fraction of the bytes.
@@ -125,8 +132,9 @@ function(velkor_write_floors)
   get_property(libraries GLOBAL PROPERTY VELKOR_FLOOR_LIBRARIES)
   set(lines "")
   foreach(library ${libraries})
-    # The objects without the precompiled header, which a library's objects list includes.
-    string(APPEND lines "${library} $<JOIN:$<FILTER:$<TARGET_OBJECTS:${library}>,EXCLUDE,[.]pch$>,,> "
+    # The objects only: a library's objects list its precompiled header too (clang's .pch,
+    # gcc's .gch).
+    string(APPEND lines "${library} $<JOIN:$<FILTER:$<TARGET_OBJECTS:${library}>,INCLUDE,[.]o$>,,> "
            "$<JOIN:$<TARGET_PROPERTY:${library},LINK_LIBRARIES>, >\n")
   endforeach()
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/floors.txt CONTENT "${lines}")

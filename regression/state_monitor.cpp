@@ -137,14 +137,19 @@ void OpenMonitorFont(MonitorWindow& view) {
     }
     view.startedTtf = true;
   }
-  const std::string path = FindDataFile(kStateMonitorFontPath);
+  std::string path = FindDataFile(kStateMonitorFontPath);
+  if (path.empty()) {
+    path = FindDataFile(kStateMonitorShippedFontPath);
+  }
   if (path.empty()) {
     Log().error(
-        "State monitor: font \"{}\" not found (looked for in $HOME/velkor/ and beside the "
-        "program); put a TrueType font there to see the changes; the window shows no text",
-        kStateMonitorFontPath);
+        "State monitor: font \"{}\" not found, nor \"{}\" (looked for in $HOME/velkor/ and "
+        "beside the program); put a TrueType font there to see the changes; the window shows "
+        "no text",
+        kStateMonitorFontPath, kStateMonitorShippedFontPath);
     return;
   }
+  Log().debug("State monitor: text in {}", path);
   view.font = TTF_OpenFont(path.c_str(), kFontPoints);
   if (view.font == nullptr) {
     Log().error("State monitor: font \"{}\" could not be opened: {}; the window shows no text",

@@ -17,6 +17,8 @@ const SDL_Surface* StateMonitorSurface();
 
 // The file the monitor's text font is looked for under, through the data-file search.
 inline constexpr const char* kStateMonitorFontPath = "font/UbuntuMono-B.ttf";
+// The font the build places beside the programs, used when the one above is not found.
+inline constexpr const char* kStateMonitorShippedFontPath = "font/DejaVuSansMono.ttf";
 
 // Replaces the per-frame step for its scope: every loop of the game calls the step once a
 // frame, so a benchmark or test runs its own code between two frames there.

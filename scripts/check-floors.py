@@ -16,6 +16,9 @@ import subprocess
 import sys
 
 DEFINED = set("TDBRGSVWCu")
+# What nm reads: objects and archives. A target's objects also list its precompiled header
+# (clang's .pch, gcc's .gch), which nm refuses.
+OBJECT_SUFFIXES = (".o", ".obj", ".a")
 
 
 def read_floors(build):
@@ -24,7 +27,8 @@ def read_floors(build):
     for line in (build / "floors.txt").read_text().splitlines():
         fields = line.split()
         if len(fields) >= 2:
-            floors[fields[0]] = ([pathlib.Path(f) for f in fields[1].split(",") if f], fields[2:])
+            files = [f for f in fields[1].split(",") if f.endswith(OBJECT_SUFFIXES)]
+            floors[fields[0]] = ([pathlib.Path(f) for f in files], fields[2:])
     for name, (files, links) in floors.items():
         floors[name] = (files, [link for link in links if link in floors])
     return floors

@@ -16,6 +16,9 @@ import sys
 
 WEAK = {"W", "V"}
 STRONG = {"T", "D", "B", "R", "G", "S"}
+# What nm reads: objects and archives. A target's objects also list its precompiled header
+# (clang's .pch, gcc's .gch), which nm refuses.
+OBJECT_SUFFIXES = (".o", ".obj", ".a")
 
 
 def archives(arguments):
@@ -25,7 +28,8 @@ def archives(arguments):
             for line in (path / "floors.txt").read_text().splitlines():
                 fields = line.split()
                 if len(fields) >= 2:
-                    yield from (pathlib.Path(f) for f in fields[1].split(",") if f)
+                    yield from (pathlib.Path(f) for f in fields[1].split(",")
+                                if f.endswith(OBJECT_SUFFIXES))
         else:
             yield path
 

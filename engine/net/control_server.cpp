@@ -257,7 +257,10 @@ void DropClient(NetworkClass& transport, std::size_t index) {
     if (r->address != gone->address || r->dataPort != gone->dataPort) {
       continue;
     }
-    state.listens.DisarmServerListens(r->name);
+    // mend: the rows expecting the lost node as caller went too, among them the host's
+    // LISTEN for that slot, which the host does not send again: every later CALL for the
+    // slot was refused for the rest of the match. A lost node takes only its own LISTENs.
+    state.listens.DisarmListensOf(r->name);
     removed = state.registry.UnregisterName(r->name) || removed;
   }
   if (removed) {

@@ -202,8 +202,11 @@ int32_t ReceiveFromSlot(NCB* ncb, uint8_t* dst, uint32_t n, NetMillis deadline,
   if (code != kNrcOk) {
     return -static_cast<int32_t>(code);
   }
-  // kept: the requested count is copied whatever arrived.
-  std::memcpy(dst, staging, n);
+  // mend: the requested count was copied whatever arrived, so a short record carried the
+  // staging buffer's older bytes (another peer's record); what did not arrive is zero.
+  const uint32_t arrived = std::min<uint32_t>(ncb->length, n);
+  std::memcpy(dst, staging, arrived);
+  std::memset(dst + arrived, 0, n - arrived);
   return ncb->length;
 }
 

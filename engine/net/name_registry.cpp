@@ -113,6 +113,10 @@ void ServerListenTable::DisarmServerListens(std::string_view name) {
   }
 }
 
+void ServerListenTable::DisarmListensOf(std::string_view listener) {
+  std::erase_if(rows_, [&](const ServerListen& r) { return r.listener == listener; });
+}
+
 std::string HostNameFor(const char* nameField) {
   std::string host = "GLOA2";
   host.push_back(nameField[5]);

@@ -54,6 +54,8 @@ class ServerListenTable {
   int32_t ServerListenIndexOf(std::string_view caller) const;
   // Removes the row expecting name, then the row whose listener is name.
   void DisarmServerListens(std::string_view name);
+  // Removes every row whose listener is name: the LISTENs of a node that is gone.
+  void DisarmListensOf(std::string_view listener);
   void Clear() { rows_.clear(); }
   const std::vector<ServerListen>& rows() const { return rows_; }
 

@@ -66,6 +66,13 @@ int LastOrderInUse() {
   return std::min<int>(D41A0_0.countStageVars_0x36E00, std::size(D41A0_0.array_0x365F4) - 1);
 }
 
+// mend: a stored record past the table (a pointer below the table's base wraps to a large
+// number) indexed outside it; the load paths refuse such an image, but a caller of the fix-up
+// that did not check gets record 0.
+uint32_t KnownRecordOr0(uint32_t record) {
+  return record < static_cast<uint32_t>(kThingTypeCount) ? record : 0;
+}
+
 WizardRecord* OwnerMarker() {
   return reinterpret_cast<WizardRecord*>(static_cast<std::uintptr_t>(kUnownedOwnerMarker));
 }
@@ -194,9 +201,13 @@ void FixThingPointersAfterLoad() {
         thing.dword_0xA4_164x != &UnownedPlayerRecord) {
       thing.dword_0xA4_164x = &UnownedPlayerRecord;
     }
+  }
+  // mend: thing 0 was left pointing at its stored number; it gets the repair of every other
+  // thing.
+  for (Thing& thing : D41A0_0.struct_0x6E8E) {
     if (thing.type_0x3F_63 != 0) {
-      const uint32_t record = StoredThingKindRecord(thing, D41A0_0.dword_0x36DF6);
-      thing.dword_0xA0_160x = ThingTypeRecordAt(static_cast<int>(record));
+      thing.dword_0xA0_160x = ThingTypeRecordAt(
+          static_cast<int>(KnownRecordOr0(StoredThingKindRecord(thing, D41A0_0.dword_0x36DF6))));
     } else if (thing.dword_0xA0_160x != nullptr) {
       // mend: a free thing's table pointer is no address after an unpack; it becomes
       // record 0.

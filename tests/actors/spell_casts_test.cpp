@@ -257,11 +257,12 @@ TEST_F(SpellCasts, PlacedObjectsAndTurretsMakeTheirKindsMissile) {
     int16_t sound;
     bool made;
   };
-  const Case cases[] = {{0, 1, 0, 9, true},  {0, 2, 76, 9, true},   {7, 0, 23, 23, true},
-                        {7, 2, 9, 9, true},  {21, 4, 22, 15, true}, {25, 0, 89, 15, true},
-                        {3, 0, 0, 0, false}, {26, 0, 0, 0, false}};
+  const Case cases[] = {{0, 1, 0, 9, true},    {0, 2, 76, 9, true},   {7, 0, 23, 23, true},
+                        {7, 1, 9, 9, true},    {7, 2, 9, 9, true},    {7, 3, 0, 0, false},
+                        {7, 255, 0, 0, false}, {21, 4, 22, 15, true}, {25, 0, 89, 15, true},
+                        {3, 0, 0, 0, false},   {26, 0, 0, 0, false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.kind);
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << ", parameter " << +c.parameter);
     SpellLevelValues level;
     level.strength = 1000;
     level.parameter = c.parameter;
@@ -270,6 +271,7 @@ TEST_F(SpellCasts, PlacedObjectsAndTurretsMakeTheirKindsMissile) {
     Thing* missile = CastSpellEffect(caster_, at, c.kind, level, 20000, true);
     ASSERT_EQ(missile != nullptr, c.made);
     if (!missile) {
+      EXPECT_TRUE(sounds_.Sounds().empty()) << "nothing made, nothing heard";
       continue;
     }
     EXPECT_EQ(+missile->byte_0x44_68, c.impact);
@@ -280,6 +282,32 @@ TEST_F(SpellCasts, PlacedObjectsAndTurretsMakeTheirKindsMissile) {
       EXPECT_EQ(+missile->byte_0x46_70, 4);
     }
     FreeThing(missile);
+  }
+}
+
+// Kind 7's cast from the hand and its placed object launch for the same parameters.
+TEST_F(SpellCasts, KindSevensCastAndPlacedObjectLaunchForTheSameParameters) {
+  for (const uint8_t parameter : {0, 1, 2, 3, 200}) {
+    SCOPED_TRACE(+parameter);
+    SpellTableWriter writer;
+    SpellLevelValues values = writer.Level(7, 1);
+    values.parameter = parameter;
+    writer.SetLevel(7, 1, values);
+    table_.Use(writer);
+    Thing* spell = Give(caster_, 7, 1);
+    const std::vector<Thing*> cast = Cast(spell);
+    Axis3D at{0x7000, 0x7000, 0};
+    Thing* placed = CastSpellEffect(caster_, at, 7, values, 0, false);
+    EXPECT_EQ(placed != nullptr, !cast.empty());
+    EXPECT_EQ(!cast.empty(), parameter <= 2);
+    for (Thing* missile : cast) {
+      FreeThing(missile);
+    }
+    if (placed != nullptr) {
+      FreeThing(placed);
+    }
+    BookOf(caster_).array_0x333_819x.SpellEnabled[7] = 0;
+    FreeThing(spell);
   }
 }
 

@@ -1,9 +1,14 @@
 // The include-direction and placeholder checks of scripts/: each finds a planted fault and
-// names where it is, and passes on the real tree.
+// names where it is, and passes on the real tree. The tree's compile refuses what one of the
+// two compilers would refuse.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
@@ -135,6 +140,78 @@ TEST(FloorCheck, NamesACycleOfLinks) {
   const ScriptRun run = RunScript("check-floors.py", {build});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.output.find("cycle: high -> low -> high"), std::string::npos) << run.output;
+}
+
+// A library's objects as the build lists them hold its precompiled header too, which nm
+// cannot read: both checks read the objects and pass the headers by, whichever compiler
+// wrote them.
+TEST(BuildChecks, ReadOnlyTheObjectsOfALibraryNotItsPrecompiledHeaders) {
+  for (const char* script : {"check-floors.py", "check-placeholders.py"}) {
+    SCOPED_TRACE(script);
+    TempDir dir;
+    dir.Write("cmake_pch.hxx.gch", "gcc's precompiled header, no object");
+    dir.Write("cmake_pch.hxx.pch", "clang's precompiled header, no object");
+    const std::string build =
+        WriteFloors(dir, std::string("high ") + PLANTED_HIGH_ARCHIVE + "," + dir.str() +
+                             "/cmake_pch.hxx.gch," + dir.str() + "/cmake_pch.hxx.pch\n");
+    const ScriptRun run = RunScript(script, {build});
+    EXPECT_EQ(run.status, 0) << run.output;
+  }
+}
+
+// The command this tree compiles a test source with, made to check `source` for errors
+// only: its compiler, launcher and flags, without its output and dependency files.
+std::string SyntaxCheckCommand(const std::string& source, std::string& directory) {
+  std::ifstream file(std::string(BUILD_ROOT) + "/compile_commands.json");
+  const nlohmann::json commands = nlohmann::json::parse(file, nullptr, false);
+  for (const nlohmann::json& entry : commands) {
+    if (!entry.value("file", "").ends_with("tests/build_checks/build_checks_test.cpp")) {
+      continue;
+    }
+    directory = entry.value("directory", "");
+    std::istringstream words(entry.value("command", ""));
+    std::string command;
+    for (std::string word; words >> word;) {
+      if (word == "-o" || word == "-c" || word == "-MT" || word == "-MF") {
+        words >> word;  // and its value
+      } else if (word != "-MD") {
+        command += word + " ";
+      }
+    }
+    return command + "-fsyntax-only -c " + source;
+  }
+  return "";
+}
+
+// gcc refuses designated initialisers out of their members' order or mixed with plain ones,
+// where clang only warns: a test source of this tree is refused them by either compiler.
+TEST(CompileFlags, DesignatorsOutOfOrderOrMixedWithPlainOnesAreRefused) {
+  struct Case {
+    const char* name;
+    const char* initialiser;
+    bool compiles;
+  };
+  const Case cases[] = {
+      {"in order", "{.a = 1, .b = 2}", true},
+      {"out of order", "{.b = 2, .a = 1}", false},
+      {"mixed with a plain one", "{.a = 1, 2}", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string source =
+        dir.Write("planted.cpp", std::string("struct Pair {\n  int a;\n  int b;\n};\nPair pair") +
+                                     c.initialiser + ";\n");
+    std::string directory;
+    const std::string command = SyntaxCheckCommand(source, directory);
+    ASSERT_FALSE(command.empty()) << "no compile command for this test's source";
+    ChildProcess compiler("/bin/sh", {"-c", command}, directory, ChildProcess::Stderr::IntoOutput);
+    std::string output;
+    while (auto line = compiler.ReadLine(120000)) {
+      output += *line + "\n";
+    }
+    EXPECT_EQ(compiler.Wait(120000) == 0, c.compiles) << command << "\n" << output;
+  }
 }
 
 TEST(FloorCheck, PassesOnTheBuiltLibraries) {

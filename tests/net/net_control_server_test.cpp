@@ -334,10 +334,39 @@ TEST_F(ControlServerTest, ASilentClientIsProbedThenDroppedWithItsNamesRowsAndWai
   EXPECT_TRUE(TextContains(
       log, "|PollCtrlClients: client 127.0.0.1:40000 silent for 5000 ms - dropping it\n"));
   EXPECT_TRUE(TextContains(log, "|PollCtrlClients: client 127.0.0.1:40000 disconnected\n"));
-  EXPECT_EQ(ServerListens().rows().size(), 0u);
+  ASSERT_EQ(ServerListens().rows().size(), 1u) << "the host's row for a newcomer in that slot";
+  EXPECT_EQ(ServerListens().rows()[0].listener.substr(0, 7), "GLOA210");
   EXPECT_EQ(RosterNames(), "GLOA210@127.0.0.1:" + std::to_string(hostPort()) + " ");
   EXPECT_EQ(NextOfType(host, MESS_SERVER_ROSTER)->commandIndex, 1);
   EXPECT_EQ(NcbCompletion(&call), kNrcSessionClosed);
+}
+
+// A node lost without deleting its name (its process died after it left the lobby) takes its
+// names and its own LISTENs with it, never the rows that expect it as caller: the host armed
+// one for that slot, does not send it again, and a newcomer in the slot calls into it.
+TEST_F(ControlServerTest, ALostNodeTakesOnlyItsOwnListensAndANewcomerCallsIntoItsSlot) {
+  FakePeer host = Registered("GLOA210", hostPort());
+  ASSERT_TRUE(
+      host.Send(SessionRequest(MESS_CLIENT_MESSAGE_LISTEN, "GLOA210", "GLOA211", 1, hostPort())));
+  {
+    FakePeer lost = Registered("GLOA211", 4101);
+    ASSERT_TRUE(
+        lost.Send(SessionRequest(MESS_CLIENT_MESSAGE_LISTEN, "GLOA211", "GLOA213", 2, 4101)));
+    Cycle();
+    ASSERT_EQ(ServerListens().rows().size(), 2u);
+  }
+  Cycle();
+  EXPECT_EQ(ServerNameRegistry().RegistryIndexOf("GLOA211"), -1);
+  ASSERT_EQ(ServerListens().rows().size(), 1u);
+  EXPECT_EQ(ServerListens().rows()[0].listener.substr(0, 7), "GLOA210");
+  EXPECT_EQ(ServerListens().rows()[0].expectedCaller.substr(0, 7), "GLOA211");
+
+  FakePeer newcomer = Registered("GLOA211", 4102);
+  ASSERT_TRUE(
+      newcomer.Send(SessionRequest(MESS_CLIENT_MESSAGE_CALL, "GLOA211", "GLOA210", 3, 4102)));
+  Cycle();
+  EXPECT_EQ(NextOfType(newcomer, MESS_SERVER_CALL_ACCEPT)->commandIndex, 3);
+  EXPECT_EQ(NextOfType(host, MESS_SERVER_LISTEN_ACCEPT)->commandIndex, 3);
 }
 
 // A live peer sends one heartbeat after each second of silence; a burst read at once gets

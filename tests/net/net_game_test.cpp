@@ -495,6 +495,45 @@ TEST_F(NetGameTest, AFailedChunkStopsTheTransferAndAnIncompleteReceiveKeepsTheRe
   EXPECT_EQ(net_.Only({"SEND"}), (Calls{"SEND 1 61440", "SEND 2 61440", "SEND 2 10560"}));
 }
 
+// A peer's record shorter than asked for is its bytes and zeros, never what another peer's
+// record left in the staging buffer: at the holder (one record a peer) and at a non-holder
+// (the holder's whole array).
+TEST_F(NetGameTest, AShortRecordIsFilledWithZerosNotAnotherPeersBytes) {
+  struct Case {
+    const char* name;
+    bool holder;
+    std::vector<std::size_t> sent;  // bytes that arrive from slots 1, 2, ... (holder) or 0
+    uint32_t size;
+  };
+  const Case cases[] = {
+      {"full, then 9 of 10, then none", true, {10, 9, 0}, 10},
+      {"none first, then full, then 1", true, {0, 10, 1}, 10},
+      {"the holder's array cut short", false, {25}, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedNetbios net;
+    const int own = c.holder ? 0 : 3;
+    Joined(own, 0, {0, 1, 2, 3}, &net);
+    std::vector<uint8_t> records(c.size * 8, 0xEE);
+    std::vector<uint8_t> expected = records;
+    for (std::size_t k = 0; k < c.sent.size(); ++k) {
+      const int from = c.holder ? static_cast<int>(k) + 1 : 0;
+      const std::size_t at = c.holder ? from * c.size : 0;
+      const std::size_t whole = c.holder ? c.size : 8 * c.size;
+      const uint8_t fill = static_cast<uint8_t>(0x40 + from);
+      net.incoming[from].push_back({std::vector<uint8_t>(c.sent[k], fill), 0});
+      std::fill_n(expected.begin() + at, whole, 0);
+      std::fill_n(expected.begin() + at, c.sent[k], fill);
+    }
+    if (!c.holder) {
+      std::fill_n(expected.begin() + own * c.size, c.size, 0xEE);  // the own record is kept
+    }
+    ExchangePlayerPackets(records.data(), c.size);
+    EXPECT_EQ(records, expected);
+  }
+}
+
 TEST_F(NetGameTest, ASilentConnectedSlotIsHungUpByTheHolderOnlyAfter30s) {
   Joined(0, 0, {1, 2});
   net_.incoming[2].push_back({std::vector<uint8_t>(10, 0x42), 0});

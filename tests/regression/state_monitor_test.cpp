@@ -360,6 +360,55 @@ TEST_F(StateMonitorWindow, MoreChangesThanTheWindowHoldsFillItToItsBottom) {
   EXPECT_EQ(Colours(picture, 800 - line / 2, 800), (std::set<uint32_t>{kBlack, kRed}));
 }
 
+// The font the build ships beside the programs writes the text when the monitor's own font is
+// missing; the own font, where a user put one, still wins.
+TEST_F(StateMonitorWindow, TheShippedFontWritesTheTextWhenItsOwnFontIsMissing) {
+  struct Case {
+    const char* name;
+    bool ownFont;
+    const char* used;
+  };
+  const Case cases[] = {
+      {"only the shipped font", false, kStateMonitorShippedFontPath},
+      {"both", true, kStateMonitorFontPath},
+  };
+  const std::filesystem::path fonts = home_.path() / "velkor";
+  std::filesystem::create_directories(fonts / "font");
+  std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
+                             fonts / kStateMonitorShippedFontPath);
+  // Another face as the own font, so that the two draw differently.
+  std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+                             fonts / "own.ttf");
+  std::vector<uint32_t> drawn[2];
+  for (int i = 0; i < 2; ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    if (c.ownFont) {
+      std::filesystem::copy_file(fonts / "own.ttf", fonts / kStateMonitorFontPath);
+    }
+    D41A0_0.dword_0x4 = 0;
+    ScopedLogCapture log;
+    OpenStateMonitor();
+    ASSERT_TRUE(StateMonitorOpen());
+    const std::vector<std::string> lines = log.sink().Lines();
+    EXPECT_TRUE(log.sink().LinesAtOrAbove(spdlog::level::err).empty())
+        << testing::PrintToString(lines);
+    const std::string usedName = std::filesystem::path(c.used).filename().string();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.rfind("State monitor: text in ", 0) == 0 && line.ends_with(usedName);
+    })) << testing::PrintToString(lines);
+    D41A0_0.dword_0x4 = 0x1234;
+    UpdateStateMonitor();
+    const SDL_Surface* picture = StateMonitorSurface();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(Colours(picture, 0, 800), (std::set<uint32_t>{kBlack, kRed})) << "text is drawn";
+    const auto* pixels = static_cast<const uint32_t*>(picture->pixels);
+    drawn[i].assign(pixels, pixels + picture->pitch / 4 * picture->h);
+    CloseStateMonitor();
+  }
+  EXPECT_NE(drawn[0], drawn[1]) << "the own font, not the shipped one, drew the second";
+}
+
 TEST_F(StateMonitorWindow, WithoutItsFontItSaysWhereToPutOneAndListsWithoutText) {
   ScopedLogCapture log;
   OpenStateMonitor();

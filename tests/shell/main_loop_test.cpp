@@ -17,6 +17,7 @@
 #include "engine/net/net.h"
 #include "engine/render/game_render.h"
 #include "engine/shell/core/pending.h"
+#include "engine/shell/core/process_state.h"
 #include "engine/shell/data/resource_table.h"
 #include "engine/shell/data/spell_table.h"
 #include "engine/shell/event_bus.h"
@@ -64,14 +65,17 @@ class MainLoopTest : public ::testing::Test {
                         0);
     }
     archive.WriteTo(fs::path(tree_.root()) / "CD_Files" / "LEVELS");
-    // The front end reads and writes CONFIG.DAT in the game folder: without one of its own a
-    // run looked for /CONFIG.DAT and, finding none, waited in the language screen.
-    ResolvedGameFolder = tree_.root() + "/GLOAMRE";
+    // The folders GameMain resolves from the tree's config.json. Left empty, the front end
+    // read "/CONFIG.DAT": a run found it only where some other process had written one there
+    // (a root run may), and elsewhere stayed in the language screen for ever.
+    ResolvedGameFolder = (fs::path(tree_.root()) / "GLOAMRE").string();
+    ResolvedCdFolder = (fs::path(tree_.root()) / "CD_Files").string();
     Reset();
   }
   void TearDown() override {
     ReleaseResourceBuffers();
-    ResolvedGameFolder.clear();
+    ResolvedGameFolder = gameFolder_;
+    ResolvedCdFolder = cdFolder_;
   }
 
   void Reset() {
@@ -98,6 +102,8 @@ class MainLoopTest : public ::testing::Test {
 
  protected:
   ScopedShellState saved_;
+  const std::string gameFolder_ = ResolvedGameFolder;
+  const std::string cdFolder_ = ResolvedCdFolder;
   ThingWorld world_;
   GameTree tree_;
   ScopedEnv home_{"HOME", tree_.home().c_str()};

@@ -3,6 +3,7 @@
 // damaged files and snapshots.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -272,6 +273,43 @@ TEST_F(StoredFormsTest, AThingKindRecordIsFoundWhereverTheTableLayWhenSaved) {
   thing->type_0x3F_63 = 0;
   FixThingPointersAfterLoad();
   EXPECT_EQ(Copy(freeThing->dword_0xA0_160x), nullptr) << "a stored 0 stays null";
+}
+
+// A damaged image as the fix-up may meet it when its caller did not check first: thing 0
+// repaired as every other thing, and a stored record outside the table read as record 0.
+TEST_F(StoredFormsTest, EveryThingsKindRecordIsInTheTableAfterTheFixUp) {
+  struct Case {
+    const char* name;
+    int thing;
+    uint8_t thingClass;
+    int64_t stored;  // the pointer's distance from the saved table's base; kNull: null
+    int record;      // -1: null
+  };
+  constexpr int64_t kNull = INT64_MIN;
+  constexpr int64_t kRecord = sizeof(ThingTypeRecord);
+  const Case cases[] = {
+      {"thing 0, free, left pointing at a stored number", 0, 0, 0x4242, 0},
+      {"thing 0, free, null", 0, 0, kNull, -1},
+      {"thing 0 of a class", 0, 5, 7 * kRecord, 7},
+      {"thing 0 of a class, below the table", 0, 5, -kRecord, 0},
+      {"below the table", 7, 5, -kRecord, 0},
+      {"far below the table", 7, 5, -1000 * kRecord, 0},
+      {"one past the table", 7, 5, 48 * kRecord, 0},
+      {"the table's last record", 7, 5, 47 * kRecord, 47},
+  };
+  const uint64_t base = 0x00100000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    D41A0_0.dword_0x36DF6 = FakeAddress<ThingTypeRecord>(base);
+    Thing& thing = ThingAt(c.thing);
+    thing.type_0x3F_63 = c.thingClass;
+    thing.dword_0xA0_160x =
+        c.stored == kNull
+            ? nullptr
+            : FakeAddress<ThingTypeRecord>(static_cast<uint64_t>(base + c.stored) & 0xFFFFFFFF);
+    FixThingPointersAfterLoad();
+    EXPECT_EQ(Copy(thing.dword_0xA0_160x), c.record < 0 ? nullptr : ThingTypeRecordAt(c.record));
+  }
 }
 
 TEST_F(StoredFormsTest, ListLinksAreNoAddressesAfterALoad) {

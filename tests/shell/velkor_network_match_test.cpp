@@ -2,25 +2,33 @@
 // run presses multiplayer in the main menu, the lobby starts the network level in both, they
 // play it turn by turn through the token holder, each leaves it when its match time is up,
 // meets the other in the lobby again for the second match, and its main menu shows the first
-// match's result before it.
+// match's result before it. A slot whose player left the lobby and died before the server
+// heard of it takes a newcomer.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "engine/net/wire_format.h"
 #include "engine/shell/core/program_clock.h"
 #include "tests/support/child_process.h"
 #include "tests/support/demo_tree.h"
 #include "tests/support/fake_peer.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/xvfb_screen.h"
 
 namespace fs = std::filesystem;
 
@@ -32,24 +40,31 @@ constexpr int kMatchSeconds = 6;
 // against a hang, on a machine that builds and tests many things at once.
 constexpr uint64_t kRunGuardMs = 300000;
 
+// What the automated runs play: the players the host waits for, the matches and their length.
+struct MatchPlan {
+  int players = 2;
+  int matches = kMatches;
+  int seconds = kMatchSeconds;
+};
+
 // One velkor in a folder of its own (its HOME, its log.txt and network log), its console
 // read as it comes so that it never waits on a full pipe.
 class Player {
  public:
-  Player(const fs::path& tree, const std::vector<std::string>& role) {
+  Player(const fs::path& tree, const std::vector<std::string>& role, const MatchPlan& plan = {}) {
     std::vector<std::string> args{"--config_file_path",
                                   (tree / "config.json").string(),
                                   "--network",
                                   "--network_debug",
                                   "--auto_test",
                                   "--auto_test_players",
-                                  "2",
+                                  std::to_string(plan.players),
                                   "--auto_test_mp_level",
                                   "1",
                                   "--auto_test_matches",
-                                  std::to_string(kMatches),
+                                  std::to_string(plan.matches),
                                   "--auto_test_match_seconds",
-                                  std::to_string(kMatchSeconds)};
+                                  std::to_string(plan.seconds)};
     args.insert(args.end(), role.begin(), role.end());
     ScopedEnv home("HOME", home_.str().c_str());
     velkor_ = std::make_unique<ChildProcess>(VELKOR_PROGRAM_PATH, args, home_.str(),
@@ -59,6 +74,7 @@ class Player {
   bool started() const { return velkor_->started(); }
   const std::string& console() const { return console_; }
   std::optional<int> status() const { return status_; }
+  void Kill() { velkor_->Kill(); }
 
   // Reads what the console has; notes the exit status once the program has ended.
   void Poll() {
@@ -186,6 +202,190 @@ TEST(VelkorNetworkMatch, TwoProgramsPlayTheSameTurnsAndTheNextMenuShowsTheResult
   EXPECT_TRUE(hostMatches[0].menuShows.empty());
   EXPECT_EQ(hostMatches[1].menuShows, hostMatches[0].result);
   EXPECT_EQ(joinerMatches[1].menuShows, joinerMatches[0].result);
+}
+
+// The control link of one program to the server, carried frame by frame through a loopback
+// port of the test's own, which holds back the program's DELETE NAME and everything after it:
+// the server then hears of the program's leave only when the link drops, as when the program
+// dies before its deletion goes out.
+class ControlRelay {
+ public:
+  explicit ControlRelay(int32_t serverPort)
+      : listener_(ListenOnLoopback(0)), serverPort_(serverPort), thread_([this] { Run(); }) {}
+  ~ControlRelay() { Stop(); }
+  ControlRelay(const ControlRelay&) = delete;
+  ControlRelay& operator=(const ControlRelay&) = delete;
+
+  int32_t port() const { return BoundPort(listener_.get()); }
+  bool deleteHeld() const { return held_.load(); }
+  // Closes both ends: the server sees the program's link drop.
+  void Stop() {
+    stop_ = true;
+    if (thread_.joinable()) {
+      thread_.join();
+    }
+  }
+
+ private:
+  void Run() {
+    while (!stop_ && WaitReadable(listener_.get(), 50) <= 0) {
+    }
+    if (stop_) {
+      return;
+    }
+    FakePeer program(OwnedSocket(::accept(listener_.get(), nullptr, nullptr)));
+    FakePeer server = FakePeer::Connect(serverPort_);
+    auto unpacked = std::make_unique<UnpackedMessage>();
+    while (!stop_ && !program.closed() && !server.closed()) {
+      for (const std::string& message : program.TakeArrived()) {
+        Unpack(message, *unpacked);
+        held_ = held_ || unpacked->type == MESS_CLIENT_DELETE;
+        if (!held_) {
+          server.Send(message);
+        }
+      }
+      for (const std::string& message : server.TakeArrived()) {
+        program.Send(message);
+      }
+      pollfd ends[2] = {{program.fd(), POLLIN, 0}, {server.fd(), POLLIN, 0}};
+      ::poll(ends, 2, 10);
+    }
+  }
+
+  OwnedSocket listener_;
+  int32_t serverPort_;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> held_{false};
+  std::thread thread_;
+};
+
+// A line of the player's network log from its line `from` on starts with `prefix`.
+bool Logged(const Player& player, const std::string& prefix, std::size_t from = 0) {
+  const std::vector<std::string> lines = player.NetworkLogLines();
+  return std::any_of(lines.begin() + static_cast<long>(std::min(from, lines.size())), lines.end(),
+                     [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+}
+std::size_t LogLines(const Player& player) { return player.NetworkLogLines().size(); }
+// The last lines of the player's network log, for a failure's message.
+std::string LogTail(const Player& player, std::size_t count = 60) {
+  const std::vector<std::string> lines = player.NetworkLogLines();
+  std::string tail;
+  for (std::size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i) {
+    tail += lines[i] + "\n";
+  }
+  return tail;
+}
+
+// The id of the one window on the X server whose title the game gives its window.
+std::string GameWindowOn(const XvfbScreen& screen) {
+  ScopedEnv display("DISPLAY", screen.display().c_str());
+  ChildProcess search("/usr/bin/xdotool", {"search", "--sync", "--name", "^Tarnmoor 2 HD"}, ".");
+  const std::optional<std::string> id = search.ReadLine(20000);
+  search.Wait();
+  return id.value_or("");
+}
+
+// A joiner leaves the lobby by its window's close box and dies before the server hears of its
+// leave, so the server drops its names only when its link drops. The host re-armed its LISTEN
+// for the slot when the leave reached it; a newcomer then takes that slot, a third player
+// joins, and the three play the match through to its end, their turns alike.
+TEST(VelkorNetworkMatch, ASlotLeftByAJoinerThatDiedBeforeTheServerHeardTakesANewcomer) {
+  XvfbScreen screen(1024, 768);
+  ASSERT_TRUE(screen.ready()) << "Xvfb did not start";
+  TempDir tree;
+  ASSERT_EQ(WriteDemoTree(tree.path()).result, DemoWriteResult::Written);
+  const int32_t port = FreeTcpPort();
+  ASSERT_GT(port, 0);
+  // Three players: the host does not start the match while the leaver is its only guest.
+  const MatchPlan plan{3, 1, kMatchSeconds};
+  Player host(tree.path(), {"server", std::to_string(port)}, plan);
+  ASSERT_TRUE(host.started());
+  ControlRelay relay(port);
+  std::unique_ptr<Player> leaver;
+  {
+    ScopedEnv display("DISPLAY", screen.display().c_str());
+    ScopedEnv driver("SDL_VIDEODRIVER", "x11");
+    ScopedEnv renderer("SDL_RENDER_DRIVER", "software");
+    // SDL's X11 libraries keep allocations the leak checker cannot name at the end.
+    ScopedEnv noLeakCheck("ASAN_OPTIONS", "detect_leaks=0");
+    leaver = std::make_unique<Player>(
+        tree.path(),
+        std::vector<std::string>{"client", "127.0.0.1", std::to_string(relay.port()), "0"}, plan);
+  }
+  ASSERT_TRUE(leaver->started());
+  const uint64_t end = ProgramMillis() + kRunGuardMs;
+  // Polls the programs until `done` holds; false when the guard ran out first.
+  const auto until = [&](const std::function<bool()>& done, std::vector<Player*> players) {
+    while (ProgramMillis() < end) {
+      for (Player* player : players) {
+        player->Poll();
+      }
+      if (done()) {
+        return true;
+      }
+    }
+    return false;
+  };
+  ASSERT_TRUE(until([&] { return Logged(*leaver, "AUTOTEST: level selection reached, myIdx=1"); },
+                    {&host, leaver.get()}))
+      << leaver->console();
+  ASSERT_TRUE(
+      until([&] { return Logged(host, "SLOTSTATE: slot 1 connected=1"); }, {&host, leaver.get()}));
+  const std::size_t joined = LogLines(host);
+  const std::string window = GameWindowOn(screen);
+  ASSERT_FALSE(window.empty());
+  {
+    ScopedEnv display("DISPLAY", screen.display().c_str());
+    ChildProcess close(VELKOR_SOURCE_DIR "/scripts/close-window.py", {window}, ".");
+    ASSERT_EQ(close.Wait(20000), 0);
+  }
+  ASSERT_TRUE(until([&] { return relay.deleteHeld(); }, {&host, leaver.get()}))
+      << leaver->console();
+  leaver->Kill();
+  // The host has taken the leave in (its slot 1 is listening again) before the link drops.
+  ASSERT_TRUE(
+      until([&] { return Logged(host, "SLOTSTATE: slot 1 connected=0", joined); }, {&host}));
+  const std::size_t left = LogLines(host);
+  relay.Stop();
+  ASSERT_TRUE(until([&] { return Logged(host, "ROSTER: 1 member(s) sent", left); }, {&host}));
+
+  Player newcomer(tree.path(), {"client", "127.0.0.2", std::to_string(port), "0"}, plan);
+  ASSERT_TRUE(until([&] { return Logged(newcomer, "AUTOTEST: level selection reached, myIdx="); },
+                    {&host, &newcomer}))
+      << newcomer.console();
+  EXPECT_TRUE(Logged(newcomer, "AUTOTEST: level selection reached, myIdx=1")) << "the freed slot";
+  Player third(tree.path(), {"client", "127.0.0.2", std::to_string(port), "0"}, plan);
+  ASSERT_TRUE(until([&] { return host.status() && newcomer.status() && third.status(); },
+                    {&host, &newcomer, &third}))
+      << "host:\n"
+      << LogTail(host) << "newcomer:\n"
+      << LogTail(newcomer) << "third:\n"
+      << LogTail(third);
+  ASSERT_EQ(host.status(), 0) << host.console();
+  ASSERT_EQ(newcomer.status(), 0) << newcomer.console();
+  ASSERT_EQ(third.status(), 0) << third.console();
+
+  const std::vector<std::string> hostLog = host.NetworkLogLines();
+  EXPECT_TRUE(std::none_of(hostLog.begin(), hostLog.end(),
+                           [](const std::string& line) { return line.rfind("CALLREJ", 0) == 0; }));
+  const std::vector<MatchRecord> played[] = {MatchesOf(hostLog),
+                                             MatchesOf(newcomer.NetworkLogLines()),
+                                             MatchesOf(third.NetworkLogLines())};
+  for (const std::vector<MatchRecord>& matches : played) {
+    ASSERT_EQ(matches.size(), 1u);
+  }
+  // Every turn all three logged shows the same state; turns 0 and 16 at least.
+  int shared = 0;
+  for (const auto& [turn, state] : played[0][0].digests) {
+    const auto second = played[1][0].digests.find(turn);
+    const auto last = played[2][0].digests.find(turn);
+    if (second != played[1][0].digests.end() && last != played[2][0].digests.end()) {
+      ++shared;
+      EXPECT_EQ(second->second, state) << "turn " << turn;
+      EXPECT_EQ(last->second, state) << "turn " << turn;
+    }
+  }
+  EXPECT_GE(shared, 2);
 }
 
 }  // namespace

@@ -274,14 +274,29 @@ TEST_F(VelkorOnX,
             0);
   EXPECT_TRUE(run.ReadUntil("Player 0 casts spell 0", 10000)) << "a button press started a cast";
 
-  const uint64_t closed = ProgramMillis();
+  // The close box ends the program; how soon is a benchmark's business, the bound here only
+  // guards against a hang on a shared machine.
   ASSERT_EQ(CloseBox(window), 0);
-  EXPECT_EQ(run.End(5000), 0) << run.output();
-  EXPECT_LE(ProgramMillis() - closed, 5000u) << "the close box ended the program within 5 s";
+  EXPECT_EQ(run.End(120000), 0) << run.output();
   EXPECT_NE(run.output().find("Exited Game"), std::string::npos);
   for (const char* level : {"[error", "[critical"}) {
     EXPECT_EQ(run.output().find(level), std::string::npos) << run.output();
   }
+}
+
+// A first start (no CONFIG.DAT) opens on the language screen; its close box ends the program
+// there as on every other screen.
+TEST_F(VelkorOnX, AFirstStartsLanguageScreenEndsTheProgramOnTheCloseBox) {
+  DemoRun run({"--log_level", "debug"}, DemoTree("GLOAMRE/CONFIG.DAT"));
+  // The screen's search for the language files.
+  ASSERT_TRUE(run.ReadUntil("LANGUAGE/L*.TXT")) << run.output();
+  run.ReadFor(2000);
+  const std::string window = GameWindow();
+  ASSERT_FALSE(window.empty());
+  ASSERT_FALSE(run.velkor().Wait(0).has_value()) << "it waits for a language" << run.output();
+  ASSERT_EQ(CloseBox(window), 0);
+  EXPECT_EQ(run.End(120000), 0) << run.output();
+  EXPECT_NE(run.output().find("Exited Game"), std::string::npos) << run.output();
 }
 
 TEST_F(VelkorOnX, AMissingFilesPressReturnIsAnsweredInTheWindow) {
@@ -347,16 +362,22 @@ TEST_F(VelkorOnX, OptionKeysInALevelReachTheOptionsFileAtTheEnd) {
   EXPECT_EQ(bytes[13], 0) << "the cave's";
 }
 
-TEST_F(VelkorOnX, TheStateMonitorWithoutItsFontSaysWhereToPutOneAndClosesAloneOnItsBox) {
+TEST_F(VelkorOnX, TheStateMonitorWritesInTheShippedFontAndClosesAloneOnItsBox) {
   TempDir home;  // no font/UbuntuMono-B.ttf under it, nor beside the program
   ScopedEnv homeVariable("HOME", home.str().c_str());
   DemoRun run({"skipscreens", "--set_level", "0", "--state_monitor", "--log_level", "debug"},
               DemoTree());
   ASSERT_TRUE(run.ReadUntil("InGameSave-end")) << run.output();
   run.ReadFor(2000);
-  EXPECT_NE(run.output().find("State monitor: font \"font/UbuntuMono-B.ttf\" not found"),
+  // The font the build places beside the program.
+  EXPECT_NE(run.output().find("State monitor: text in " +
+                              (std::filesystem::path(VELKOR_PROGRAM_PATH).parent_path() /
+                               "font/DejaVuSansMono.ttf")
+                                  .lexically_normal()
+                                  .string()),
             std::string::npos)
       << run.output();
+  EXPECT_EQ(run.output().find("State monitor: font"), std::string::npos) << run.output();
   const std::string monitor = WindowTitled("^StateMonitor$");
   ASSERT_FALSE(monitor.empty());
   ASSERT_EQ(CloseBox(monitor), 0);

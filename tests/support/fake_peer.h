@@ -28,6 +28,8 @@ class FakePeer {
 
   bool valid() const { return socket_.valid(); }
   Socket fd() const { return socket_.get(); }
+  // The engine's end was seen closed (by a read that found the end of the stream).
+  bool closed() const { return closed_; }
 
   bool Send(std::string_view message);     // one frame
   bool SendBytes(std::string_view bytes);  // raw bytes, no framing

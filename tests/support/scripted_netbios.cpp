@@ -194,7 +194,9 @@ void ScriptedNetbios::Answer(NCB* ncb) {
       Incoming next = std::move(queue.front());
       queue.pop_front();
       const std::size_t n = std::min<std::size_t>(next.bytes.size(), ncb->length);
-      std::memcpy(ncb->buffer, next.bytes.data(), n);
+      if (n > 0) {  // an empty message has no bytes to copy (and may have no data pointer)
+        std::memcpy(ncb->buffer, next.bytes.data(), n);
+      }
       ncb->length = static_cast<uint16_t>(n);
       CompleteNcb(ncb, next.code);
       break;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/platform/platform_state.h"
 #include "engine/shell/core/floor_services.h"
 #include "engine/ui/menus/language_screen.h"
 #include "tests/support/config_dat_writer.h"
@@ -95,6 +96,25 @@ TEST_F(LanguageScreenTest, LeavingWritesConfigDatEvenWhenNothingChanged) {
     EXPECT_EQ(ConfigDirty, 0);
     EXPECT_EQ(chunks_, c.chunks);
   }
+}
+
+// The window's close box ends the screen at the frame that reads it, with the language shown
+// kept; without it a screen nobody clicks runs on (here the done click at the 50th read ends
+// it, where it would run for ever).
+TEST_F(LanguageScreenTest, TheWindowsCloseBoxEndsTheScreenWithTheLanguageShown) {
+  WriteLanguage("L3.TXT", 3);
+  whenSpent_ = NoInput();
+  onRead_ = [this] {
+    if (reads_ == 3) {
+      WindowCloseRequested = 1;
+    } else if (reads_ == 50) {
+      whenSpent_ = kClickDone;
+    }
+  };
+  EXPECT_EQ(LanguageScreen(nullptr), 1);
+  WindowCloseRequested = 0;
+  EXPECT_EQ(reads_, 3);
+  EXPECT_EQ(ConfigDatBytesOnDisk(), AsString(ConfigDatWriter().Language(3).Bytes()));
 }
 
 TEST_F(LanguageScreenTest, F1SwitchesTheHelpLinesAndTheFileKeepsIt) {

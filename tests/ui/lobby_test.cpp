@@ -13,6 +13,7 @@
 
 #include "engine/net/net.h"
 #include "engine/net/roster.h"
+#include "engine/platform/platform_state.h"
 #include "engine/shell/core/floor_hook.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/ui/draw/menu_screen.h"
@@ -135,6 +136,7 @@ TEST_F(LobbyTest, LevelsStayWithinTheNetworkLevelsAndTheHostKeepsItsLobby) {
     uint8_t value;
     int16_t holder, players;
     uint8_t request, valueAfter;
+    bool windowClosed = false;
   };
   const Case cases[] = {
       {"previous at the first level", kActionLobbyPreviousLevel, 50, 0, 1, 0, 50},
@@ -144,6 +146,8 @@ TEST_F(LobbyTest, LevelsStayWithinTheNetworkLevelsAndTheHostKeepsItsLobby) {
       {"host alone leaves", kActionLobbyLeave, 50, 0, 1, kLobbyLeave, 50},
       {"host with a guest stays", kActionLobbyLeave, 50, 0, 2, 0, 50},
       {"a guest leaves", kActionLobbyLeave, 50, 1, 3, kLobbyLeave, 50},
+      {"host with a guest leaves on the close box", kActionLobbyLeave, 50, 0, 2, kLobbyLeave, 50,
+       true},
       {"start", kActionLobbyStart, 52, 0, 2, kLobbyStart, 52},
   };
   lobby().LobbySlot = 0;
@@ -153,7 +157,9 @@ TEST_F(LobbyTest, LevelsStayWithinTheNetworkLevelsAndTheHostKeepsItsLobby) {
     Own().value = c.value;
     NetSlotTable.tokenHolder = c.holder;
     lobby().LobbyPlayerCount = c.players;
+    WindowCloseRequested = c.windowClosed ? 1 : 0;
     RunLobbyAction(c.action);
+    WindowCloseRequested = 0;
     EXPECT_EQ(Own().request, c.request);
     EXPECT_EQ(Own().value, c.valueAfter);
   }

@@ -28,10 +28,10 @@ class MenuStatesTest : public InGameTest {
                       calls_.push_back("suspend");
                       ++PauseStereoCount;
                     },
+                .setupPlanarOutput = [this] { calls_.push_back("planar"); },
                 .placeVolumeSliderPointer =
                     [this](uint8_t state) { calls_.push_back("slider " + std::to_string(state)); },
-                .placePointerOnConfirm = [this] { calls_.push_back("confirm"); },
-                .setupPlanarOutput = [this] { calls_.push_back("planar"); }}),
+                .placePointerOnConfirm = [this] { calls_.push_back("confirm"); }}),
         scene_(ShellServices.publishScene,
                [this](int scene) { calls_.push_back("scene " + std::to_string(scene)); }) {
     pointers_.Solid(0, kFlightSpriteWidth, 8);

@@ -137,6 +137,31 @@ TEST_F(PaletteOutput, AFadeJoinedPastItsEndShowsTheTargetAtOnce) {
   }
 }
 
+TEST_F(PaletteOutput, AFadeOfNoStepsShowsNothingAndEndsAnyFadeUnderWay) {
+  struct Case {
+    const char* name;
+    uint8_t incremental;
+    uint8_t running;  // a fade under way at step 3
+  };
+  const Case cases[] = {
+      {"full", 0, 0},
+      {"incremental, a new fade", 1, 0},
+      {"incremental, joining a fade", 1, 1},
+  };
+  const Palette target = CodedPalette(5, 9);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OnScreen(CodedPalette(1));
+    gSleeps.clear();
+    FadeRunning = c.running;
+    FadeStep = 3;
+    EXPECT_EQ(FadePalette(target.data(), 0, c.incremental, 10), 0);
+    EXPECT_TRUE(shown_.empty());
+    EXPECT_TRUE(gSleeps.empty());
+    EXPECT_EQ(FadeRunning, 0);
+  }
+}
+
 TEST_F(PaletteOutput, AFadeStartsThePlatformOutsideTheHarnessOnly) {
   TempDir fonts;
   ScopedCwd cwd(fonts.path());

@@ -463,6 +463,11 @@ bool EffectRowOf(int kind, uint8_t parameter, EffectRow& row) {
                           : EffectRow{28, 10, 76, Damage::Untouched, false, 9};
       return true;
     case 7:
+      // mend: a parameter above 2 made the rows of 1-2; the cast of kind 7 launches nothing
+      // then, and neither does its placed object.
+      if (parameter > 2) {
+        return false;
+      }
       row = parameter == 0 ? EffectRow{9, 10, 23, Damage::Strength, false, 23}
                            : EffectRow{12, 9, 9, Damage::Strength, false, 9};
       return true;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/platform/platform.h"
+#include "engine/platform/platform_state.h"
 #include "engine/shell/core/file_layer.h"
 #include "engine/shell/core/game_options.h"
 #include "engine/shell/core/logging.h"
@@ -203,6 +204,12 @@ void RunLanguageScreenLoop(LanguageFiles& files) {
     }
     PaceAndPresentFrameWithMessages(0, MenuFrameRateLimit);
     ReadMenuInput();
+    // mend: the window's close box went unanswered here, so a first start (no CONFIG.DAT)
+    // could not be ended; the close is taken as "done" with the language shown, and the
+    // screens after it end on the same close.
+    if (WindowCloseRequested != 0) {
+      return;
+    }
     if (result == kLanguageScreenNext) {
       StepToNextLanguage(files);
     } else if (result == kLanguageScreenDone) {

@@ -9,6 +9,7 @@
 #include "engine/net/net.h"
 #include "engine/net/net_game.h"
 #include "engine/platform/platform.h"
+#include "engine/platform/platform_state.h"
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/game_options.h"
 #include "engine/shell/core/process_state.h"
@@ -277,7 +278,10 @@ void RunLobbyAction(uint32_t action) {
       break;
     case kActionLobbyLeave:
       // The host keeps the lobby open while others are in it.
-      if (lobby.LobbySlot != NetSlotTable.tokenHolder || lobby.LobbyPlayerCount <= 1) {
+      // mend: ... but not against the window's close box, which left such a host's program
+      // running for ever; the others take the token over as when a holder vanishes.
+      if (lobby.LobbySlot != NetSlotTable.tokenHolder || lobby.LobbyPlayerCount <= 1 ||
+          WindowCloseRequested != 0) {
         own.request = kLobbyLeave;
       }
       break;

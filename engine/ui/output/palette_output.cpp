@@ -61,7 +61,9 @@ int16_t FadePalette(const uint8_t* target, uint8_t steps, uint8_t incremental, i
   if (!UnderHarness) {
     InitPlatform();
   }
-  if (incremental == 0) {
+  // mend: a fade of 0 steps divided by zero on its first shown step; it is a full fade of no
+  // steps, incremental or not: nothing is shown.
+  if (incremental == 0 || steps == 0) {
     CapturePalette();
     for (FadeStep = 0; FadeStep < steps; ++FadeStep) {
       ShowFadeStep(target, FadeStep, steps, delayMs);
