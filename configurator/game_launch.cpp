@@ -1,6 +1,11 @@
 #include "configurator/game_launch.h"
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <filesystem>
 #include <system_error>
@@ -19,7 +24,14 @@ std::string GameProgramPath(const std::string& folder) {
   return (std::filesystem::path(folder) / "velkor").string();
 }
 
-bool StartProgram(const std::string& program, const std::vector<std::string>& arguments) {
+std::string DemoDataProgramPath(const std::string& folder) {
+  return (std::filesystem::path(folder) / "velkor-demo-data").string();
+}
+
+namespace {
+
+std::vector<char*> ArgumentVector(const std::string& program,
+                                  const std::vector<std::string>& arguments) {
   std::vector<char*> argv;
   argv.reserve(arguments.size() + 2);
   argv.push_back(const_cast<char*>(program.c_str()));
@@ -27,9 +39,51 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
     argv.push_back(const_cast<char*>(argument.c_str()));
   }
   argv.push_back(nullptr);
+  return argv;
+}
+
+}  // namespace
+
+bool StartProgram(const std::string& program, const std::vector<std::string>& arguments) {
+  std::vector<char*> argv = ArgumentVector(program, arguments);
   pid_t pid = 0;
   // No search path: the game is only ever the one beside the configurator.
   return posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) == 0;
+}
+
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments) {
+  ProgramRun run;
+  int pipeEnds[2];
+  if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
+    return run;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
+  std::vector<char*> argv = ArgumentVector(program, arguments);
+  pid_t pid = 0;
+  const bool started =
+      posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeEnds[1]);
+  if (started) {
+    char buffer[4096];
+    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) != 0;) {
+      if (got > 0) {
+        run.errors.append(buffer, static_cast<std::size_t>(got));
+      } else if (errno != EINTR) {
+        break;
+      }
+    }
+    int status = 0;
+    pid_t waited = 0;
+    while ((waited = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+    }
+    run.code = waited == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  close(pipeEnds[0]);
+  return run;
 }
 
 std::string MakePathRelative(const std::string& path, const std::string& folder) {

@@ -1,5 +1,8 @@
 #include "configurator/main_frame.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -10,6 +13,7 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
+#include <wx/utils.h>
 
 #include "configurator/game_launch.h"
 #include "configurator/launch_arguments.h"
@@ -121,7 +125,117 @@ MainFrame::MainFrame(const wxString& title, const std::string& folder)
   Centre(wxBOTH);
 }
 
-bool MainFrame::LaunchGame(const std::vector<std::string>& arguments) {
+namespace {
+
+constexpr const char* kCannotStartTitle = "Cannot Start the Game";
+
+// The value of the last --config_file_path among the arguments (the game takes the last), or
+// "".
+std::string ConfigFileArgument(const std::vector<std::string>& arguments) {
+  std::string path;
+  for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
+    if (arguments[i] == "--config_file_path") {
+      path = arguments[i + 1];
+    }
+  }
+  return path;
+}
+
+// The tool's reason without its name and line end.
+std::string ToolReason(std::string errors, const std::string& prefix) {
+  while (!errors.empty() && (errors.back() == '\n' || errors.back() == '\r')) {
+    errors.pop_back();
+  }
+  for (const std::string& lead :
+       {std::string("velkor-demo-data: ") + prefix, std::string("velkor-demo-data: ")}) {
+    if (errors.rfind(lead, 0) == 0) {
+      return errors.substr(lead.size());
+    }
+  }
+  return errors;
+}
+
+ProgramRun RunBusy(const std::string& program, const std::vector<std::string>& arguments) {
+  wxBusyCursor busy;
+  return RunProgram(program, arguments);
+}
+
+void TellCannotStart(const std::string& text) {
+  wxMessageBox(ToControl(text), kCannotStartTitle, wxOK | wxICON_ERROR);
+}
+
+}  // namespace
+
+// mend: the game started on a machine without its data ended at once (or made its working
+// folders in HOME and stopped on every missing file), and a configurator user, who sees no
+// terminal, was never told why. The start is checked first, the way scripts/play.sh checks
+// it, and the demo installation that scripts/play.sh plays is offered in place of data that
+// is not there.
+bool MainFrame::GameDataReady(std::vector<std::string>& arguments) {
+  const std::string explicitConfig = ConfigFileArgument(arguments);
+  const std::string tool = DemoDataProgramPath(folder_);
+  if (access(tool.c_str(), X_OK) != 0) {
+    // Without the tool only a missing config.json, which ends the game at once, can be told.
+    const std::vector<std::string> candidates = ConfigFileCandidates(explicitConfig, folder_);
+    std::error_code error;
+    for (const std::string& candidate : candidates) {
+      if (std::filesystem::exists(candidate, error)) {
+        return true;
+      }
+    }
+    std::string looked;
+    for (const std::string& candidate : candidates) {
+      looked += (looked.empty() ? "" : ", then ") + candidate;
+    }
+    TellCannotStart("The game would end at once: it finds no config.json (it looks for " + looked +
+                    ").\n\nSave the settings here to make one, and set its gameFolder and "
+                    "cdFolder to your copy of GLOAMRE and CD_Files.");
+    return false;
+  }
+  std::vector<std::string> check = {"--find-game-data"};
+  if (!explicitConfig.empty()) {
+    check.push_back(explicitConfig);
+  }
+  // 0: found; 1: no data; 2: the config.json the game reads cannot be read. Any other answer
+  // (a check that could not run) does not stand in the way.
+  const ProgramRun found = RunBusy(tool, check);
+  if (found.code == 2) {
+    TellCannotStart(ToolReason(found.errors, "") +
+                    ".\n\nMend it or move it away before starting the game.");
+    return false;
+  }
+  if (found.code != 1) {
+    return true;
+  }
+  const std::string reason = "No game data found: " + ToolReason(found.errors, "no game data: ");
+  const char* home = std::getenv("HOME");
+  if (!explicitConfig.empty() || home == nullptr || *home == '\0') {
+    TellCannotStart(reason + ".");
+    return false;
+  }
+  const std::string demo = (std::filesystem::path(home) / "velkor-demo").string();
+  if (wxMessageBox(
+          ToControl(reason + ".\n\nStart the game on the generated demo installation in " + demo +
+                    "? (To play the 1995 game, set gameFolder and cdFolder in "
+                    "config.json to your copy of GLOAMRE and CD_Files.)"),
+          "No Game Data", wxYES_NO | wxICON_QUESTION) != wxYES) {
+    return false;
+  }
+  if (const ProgramRun written = RunBusy(tool, {demo}); written.code != 0) {
+    TellCannotStart("The demo installation could not be written in " + demo + ": " +
+                    ToolReason(written.errors, ""));
+    return false;
+  }
+  arguments.insert(arguments.begin(),
+                   {"--config_file_path", (std::filesystem::path(demo) / "config.json").string()});
+  return true;
+}
+
+bool MainFrame::LaunchGame(const std::vector<std::string>& requested) {
+  std::vector<std::string> arguments = requested;
+  if (!GameDataReady(arguments)) {
+    return false;
+  }
   if (StartProgram(GameProgramPath(folder_), arguments)) {
     return true;
   }

@@ -26,8 +26,8 @@ class MainFrame : public wxFrame {
   // config.json candidate are looked for there.
   MainFrame(const wxString& title, const std::string& folder);
 
-  // Starts the game program with these arguments; shows "Launch Error" when it cannot be
-  // started. True when started.
+  // Starts the game program with these arguments once GameDataReady agrees; shows "Launch
+  // Error" when it cannot be started. True when started.
   bool LaunchGame(const std::vector<std::string>& arguments);
   // The same for a command line, split by SplitLaunchArguments.
   bool LaunchGame(const std::string& line);
@@ -40,6 +40,9 @@ class MainFrame : public wxFrame {
   void OnSettings(wxCommandEvent& event);
   void OnExit(wxCommandEvent& event);
 
+  // Before a start: true when the game finds its data, or, asked, after writing the demo
+  // installation and pointing `arguments` at it; else false after telling why it cannot start.
+  bool GameDataReady(std::vector<std::string>& arguments);
   // The active profile's settings, or none after telling the user why they cannot be read.
   bool ReadSettings(Config::Settings& settings);
   // Runs `write` on the document and saves it; a document error or a failed save is told.

@@ -6,7 +6,8 @@
 # and end in order with exit code 0 when the window's close box is used. With a HOME holding a
 # game folder it must start velkor on that folder and write no demo tree; that folder lacks
 # the resource files, and with no window or terminal to answer the "Press return" of each the
-# start-up goes on to its stop. Never a shell error.
+# start-up goes on to its stop. With a config.json that does not parse it must stop with the
+# JSON error and start nothing. Never a shell error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -153,3 +154,18 @@ expect_line "Nothing can answer \"Press return\""
 # The synthetic folder holds no resource files: the start-up stops on them with -1 (255).
 [[ $code -eq 255 ]] || fail "expected velkor's exit code 255 for the missing resource files"
 echo "check-run-command: game folder present: velkor started on it, no demo tree (exit code $code)"
+
+# 3. A HOME whose config.json does not parse: play.sh names the JSON error and stops with exit
+# code 1, without starting velkor and without falling back to the demo tree.
+mkdir -p "$work/broken/velkor"
+printf '{"settings": [{"name": "mine", "isActive": true,' >"$work/broken/velkor/config.json"
+out="$work/broken/play.out"
+set +e
+HOME="$work/broken" scripts/play.sh </dev/null >"$out" 2>&1
+code=$?
+set -e
+[[ $code -eq 1 ]] || fail "a config.json that does not parse should stop play.sh with exit code 1"
+expect_line "scripts/play.sh: $work/broken/velkor/config.json could not be read: "
+! grep -qF "Initializing logger" "$out" || fail "velkor was started"
+[[ ! -e "$work/broken/velkor-demo" ]] || fail "a demo tree was written"
+echo "check-run-command: unreadable config.json: play.sh named it and stopped (exit code $code)"

@@ -2,7 +2,10 @@
 // into it, marked done by CDATA/VERSION.DAT.
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+
+#include <fmt/format.h>
 
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/config_globals.h"
@@ -39,14 +42,26 @@ bool PairNeeded(uint8_t mark, const char* pair) {
          !DatOpens(ConfigGlobals.cdFolder, "DATA", pair);
 }
 
-bool CopyPair(const std::string& from, const std::string& to, const char* name) {
-  const uint8_t result = CopyDataFilePair(from.c_str(), to.c_str(), name);
-  ProgressText("\n");
-  return result == 0;
-}
-
 std::string Folder(const std::string& folder, const char* subFolder) {
   return FindDataFileStr(folder + "/" + subFolder);
+}
+
+// Copies the pair from the setting's sub-folder; a failure names the folder as the setting
+// gives it when the data search finds none.
+bool CopyPair(const std::string& setting, const char* subFolder, const std::string& to,
+              const char* name, std::string* why) {
+  const std::string from = Folder(setting, subFolder);
+  std::string reason;
+  const uint8_t result = CopyDataFilePair(from.c_str(), to.c_str(), name, &reason);
+  ProgressText("\n");
+  if (result != 0 && why) {
+    if (from.empty()) {
+      reason = fmt::format("the folder {} is not found",
+                           (std::filesystem::path(setting) / subFolder).string());
+    }
+    *why = fmt::format("{}.TAB and {}.DAT could not be copied: {}", name, name, reason);
+  }
+  return result == 0;
 }
 
 }  // namespace
@@ -59,7 +74,7 @@ bool CreateSetupDirectory(const char* name) {
   return myaccess(path.c_str()) != -1 || mymkdir(path.c_str()) == 0;
 }
 
-bool InstallGameData() {
+bool InstallGameData(std::string* why) {
   uint8_t* const buffer = ProcessBuffers.fileBuffer;
   buffer[0] = 0;
   if (!PackedDataFile.empty()) {
@@ -82,15 +97,15 @@ bool InstallGameData() {
     char text[40];
     std::snprintf(text, sizeof text, "Creating Setup Directories %d ..", step + 1);
     ProgressText(text);
-    if (!CopyPair(Folder(ConfigGlobals.cdFolder, "DATA"), Folder(ConfigGlobals.gameFolder, "CDATA"),
-                  pair)) {
+    if (!CopyPair(ConfigGlobals.cdFolder, "DATA", Folder(ConfigGlobals.gameFolder, "CDATA"), pair,
+                  why)) {
       return false;
     }
   }
   // kept: the levels are copied over the custom-levels folder's copy on every start.
   if ((GameModeFlags[0] & kSkipLevelsInstall) == 0) {
     ProgressText("Setting Up Levels ..");
-    if (!CopyPair(Folder(ConfigGlobals.cdFolder, "LEVELS"), CustomLevelsFolder(), "LEVELS")) {
+    if (!CopyPair(ConfigGlobals.cdFolder, "LEVELS", CustomLevelsFolder(), "LEVELS", why)) {
       return false;
     }
   }

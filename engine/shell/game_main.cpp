@@ -3,12 +3,15 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <memory>
 #include <string>
+
+#include <fmt/format.h>
 
 #include "engine/actors/actors.h"
 #include "engine/net/net.h"
@@ -112,11 +115,23 @@ void StartPlatform() {
   PublishScene(0);
 }
 
+bool FileOpens(const std::string& path) {
+  FILE* file = path.empty() ? nullptr : myopen(path.c_str(), kOpenRead);
+  if (file) {
+    std::fclose(file);
+  }
+  return file != nullptr;
+}
+
+// A configured folder as the user can look for it: its setting and where it was found.
+std::string FolderText(const std::string& configured, const std::string& resolved) {
+  return fmt::format("\"{}\" ({})", configured, resolved.empty() ? "not found" : resolved);
+}
+
 void FindGameData() {
   Log().info("Finding Game Data...");
   const std::string marker = FindDataFileIn(ConfigGlobals.gameFolder, "CDATA", "TMAPS0-0.DAT");
-  if (FILE* file = marker.empty() ? nullptr : myopen(marker.c_str(), kOpenRead)) {
-    std::fclose(file);
+  if (FileOpens(marker)) {
     Log().debug("file_exists:true-{}", marker);
     Log().info("Original Game Data Found!");
     return;
@@ -128,6 +143,20 @@ void FindGameData() {
     ExitProcess(1);
   }
   Log().info("Original game not found in {0} sub folder ", ConfigGlobals.gameFolder);
+  // mend: with nothing in the CD folder to install from, the start-up went on to make its
+  // working folders in whatever folder the setting resolved to (HOME's velkor folder for a
+  // profile without paths), stopped at every missing file with a "Press return" screen and
+  // ended in the failed install. It ends here instead, before anything is written. Packed
+  // data bring their own texture maps.
+  if (PackedDataFile.empty() &&
+      !FileOpens(FindDataFileIn(ConfigGlobals.cdFolder, "DATA", "TMAPS0-0.DAT"))) {
+    Log().critical(
+        "No game data: the game folder {} holds no CDATA/TMAPS0-0.DAT, and the CD folder {} no "
+        "DATA/TMAPS0-0.DAT to install it from; set gameFolder and cdFolder in config.json",
+        FolderText(ConfigGlobals.gameFolder, ResolvedGameFolder),
+        FolderText(ConfigGlobals.cdFolder, ResolvedCdFolder));
+    ExitProcess(1);
+  }
   Log().info("Installing game data from CD_Files...");
 }
 
@@ -205,10 +234,14 @@ void RunGameAndShutdown(int argc, char** argv) {
 
 // --- GameStartup steps ------------------------------------------------------------
 
-[[noreturn]] void StartupFailure(const char* message, int code) {
+// mend: the 1995 messages of a stopped start-up reach only the debug text screen (and the log
+// at debug level with --text_output_to_console), so the program ended without a word at the
+// usual log level. Each stop also says why on the log's critical line, on the terminal too.
+[[noreturn]] void StartupFailure(const char* message, int code, const std::string& why) {
   if (message) {
     DebugPrintf("%s", message);
   }
+  Log().critical("{}; the game cannot start", why);
   ExitProcess(code);
 }
 
@@ -234,7 +267,10 @@ void CreateSetupDirectories() {
   Log().debug("Init:Begin of creating dirs\n");
   for (const char* folder : {"SAVE", "CDATA", "CLEVELS", "SOUND", "LANGUAGE", "SHOTS"}) {
     if (!CreateSetupDirectory(folder)) {
-      StartupFailure("Error creating setup directories.\n", -1);
+      const int error = errno;
+      StartupFailure("Error creating setup directories.\n", -1,
+                     fmt::format("The folder {} could not be made in the game folder {} ({})",
+                                 folder, ResolvedGameFolder, std::strerror(error)));
     }
   }
   InitResourcePaths(ResolvedCdFolder);
@@ -284,7 +320,10 @@ void LoadResourceTableOrStop(int table, std::initializer_list<int> resetOnFailur
   for (int t : resetOnFailure) {
     ResetResourceTable(t);
   }
-  StartupFailure("NOT ENOUGH MEMORY\n", -1);
+  StartupFailure("NOT ENOUGH MEMORY\n", -1,
+                 fmt::format("Data files of the CD folder {} are missing or damaged (the resource "
+                             "lines above name them)",
+                             FolderText(ConfigGlobals.cdFolder, ResolvedCdFolder)));
 }
 
 void LoadBuildingParameters() {
@@ -307,6 +346,8 @@ void AllocateLargeWorkBlock() {
   if (!LargeWorkBlock) {
     DebugPrintf("ERROR 1: NOT ENOUGH MEMORY. (%ld / %ld)\n", 0L,
                 static_cast<long>(kLargeWorkBlockBytes));
+    Log().critical("Out of memory for the {}-byte work block; the game cannot start",
+                   kLargeWorkBlockBytes);
     ExitProcess(1);
   }
   SetTmapWorkBlock(LargeWorkBlock.get(), kLargeWorkBlockBytes);  // the texture-map pool
@@ -365,8 +406,7 @@ void LoadRingTable() {
                                       ProcessBuffersRecord::kFileBufferBytes);
   if (!BuildRingOffsetTable(ProcessBuffers.fileBuffer,
                             size > 0 ? static_cast<std::size_t>(size) : 0)) {
-    Log().error("The ring table could not be built from {}", path);
-    StartupFailure(nullptr, -1);
+    StartupFailure(nullptr, -1, fmt::format("The ring table could not be built from {}", path));
   }
 }
 
@@ -404,7 +444,7 @@ void BringUpScreen() {
 void SetUpMenusAndPointer() {
   if (!AllocMenuBuffers()) {
     GameShutdown();
-    StartupFailure("ERROR : MOUSE DRIVER NOT INSTALLED\n", -1);
+    StartupFailure("ERROR : MOUSE DRIVER NOT INSTALLED\n", -1, "The pointer could not be set up");
   }
   SetFirstPointerSprite();
 }
@@ -466,8 +506,10 @@ int GameMain(int argc, char** argv) {
   }
 
   int result = 0;
+  GameEndFailure = 0;
   try {
     RunGameAndShutdown(argc, argv);
+    result = GameEndFailure;
   } catch (const thread_exit_exception&) {
     Log().info("Immediate Exit called");
   } catch (const std::exception& e) {
@@ -486,7 +528,7 @@ void GameStartup() {
   SetGameOptionDefaults();
   DisplayInformationBlock.reset(new (std::nothrow) uint8_t[256]());
   if (!DisplayInformationBlock) {
-    StartupFailure("NO VESA DRIVER DETECTED\n", -1);
+    StartupFailure("NO VESA DRIVER DETECTED\n", -1, "Out of memory");
   }
   LoadResourceTableOrStop(kResourceGroupStartup, {kResourceGroupStartup});
   LoadResourceTableOrStop(kResourceGroupBuildings,
@@ -507,8 +549,8 @@ void GameStartup() {
     GameOptions.help = 1;
   }
   SetViewWindow();
-  if (!InstallGameData()) {
-    StartupFailure("ERROR COPYING DATA FILES TO LOCAL DRIVE \n", -1);
+  if (std::string why; !InstallGameData(&why)) {
+    StartupFailure("ERROR COPYING DATA FILES TO LOCAL DRIVE \n", -1, why);
   }
   InitTmapSpriteSizes();
   sub_6EB90(ActiveSpriteSetEntry());
@@ -576,6 +618,9 @@ bool CloseBoth(FileHandle& in, FileHandle& out) {
   return inOk && outOk;
 }
 
+// The system's reason for the last failed call; a short read or write sets none.
+std::string ErrnoText() { return errno != 0 ? std::strerror(errno) : "cut short"; }
+
 // The bytes of `in` to `out` through the file buffer; `showProgress` prints the percentage.
 uint8_t CopyPieces(FileHandle& in, FileHandle& out, bool showProgress) {
   const long total = static_cast<long>(SizeOfOpenFile(in.get()));
@@ -606,19 +651,25 @@ uint8_t CopyPieces(FileHandle& in, FileHandle& out, bool showProgress) {
 // mend: the copy wrote in place, and a copy cut short (a full disk) left a partial DAT that
 // the installer's "DAT opens" test passed on every later start. It goes to "<name>.tmp",
 // renamed only once written and closed whole; a failure removes the temporary file.
-uint8_t CopyFileInPieces(const char* from, const char* to, bool showProgress) {
+uint8_t CopyFileInPieces(const char* from, const char* to, bool showProgress, std::string& why) {
   FileHandle in(myopen(from, kOpenRead));
   if (!in) {
+    why = fmt::format("{} cannot be read ({})", from, ErrnoText());
     return 3;
   }
   const std::string target = ResolveDataPath(to);
   const std::string temporary = target + ".tmp";
   FileHandle out(myopen(temporary.c_str(), kOpenCreateRW));
   if (!out) {
+    why = fmt::format("{} cannot be written ({})", temporary, ErrnoText());
     return 3;
   }
-  if (CopyPieces(in, out, showProgress) == 0 &&
-      std::rename(temporary.c_str(), target.c_str()) == 0) {
+  errno = 0;
+  if (CopyPieces(in, out, showProgress) != 0) {
+    why = fmt::format("copying {} to {} failed ({})", from, temporary, ErrnoText());
+  } else if (std::rename(temporary.c_str(), target.c_str()) != 0) {
+    why = fmt::format("{} cannot be replaced ({})", target, ErrnoText());
+  } else {
     return 0;
   }
   std::remove(temporary.c_str());
@@ -627,11 +678,16 @@ uint8_t CopyFileInPieces(const char* from, const char* to, bool showProgress) {
 
 }  // namespace
 
-uint8_t CopyDataFilePair(const char* source, const char* target, const char* name) {
+uint8_t CopyDataFilePair(const char* source, const char* target, const char* name,
+                         std::string* why) {
+  std::string unused;
+  std::string& reason = why ? *why : unused;
   if (myaccess(source) != 1) {
+    reason = fmt::format("the folder \"{}\" to copy {} from does not exist", source, name);
     return 2;
   }
   if (myaccess(target) != 1) {
+    reason = fmt::format("the folder \"{}\" to copy {} to does not exist", target, name);
     return 1;
   }
   char from[4096];
@@ -640,12 +696,12 @@ uint8_t CopyDataFilePair(const char* source, const char* target, const char* nam
   // pieces, a larger TAB file cannot overrun it.
   std::snprintf(from, sizeof from, "%s/%s.TAB", source, name);
   std::snprintf(to, sizeof to, "%s/%s.TAB", target, name);
-  if (const uint8_t result = CopyFileInPieces(from, to, false); result != 0) {
+  if (const uint8_t result = CopyFileInPieces(from, to, false, reason); result != 0) {
     return result;
   }
   std::snprintf(from, sizeof from, "%s/%s.DAT", source, name);
   std::snprintf(to, sizeof to, "%s/%s.DAT", target, name);
-  if (const uint8_t result = CopyFileInPieces(from, to, true); result != 0) {
+  if (const uint8_t result = CopyFileInPieces(from, to, true, reason); result != 0) {
     return result;
   }
   std::memset(ProcessBuffers.fileBuffer, 0, kCopyPieceBytes);

@@ -11,7 +11,8 @@
 extern uint8_t StartupDone;
 
 // 0 after a normal end (also after thread_exit_exception); -1 when config.json could not
-// be read or any other std::exception reached it.
+// be read, any other std::exception reached it or a level could not be played (the game then
+// ends in order).
 int GameMain(int argc, char** argv);
 void GameStartup();
 void GameShutdown();
@@ -19,5 +20,7 @@ void GameShutdown();
 void LogMissingSubFolder(const std::string& folder);
 
 // Copies name.TAB and name.DAT from `source` to `target`: 0 done, 1 target folder missing,
-// 2 source folder missing, 3 an open, create, write or close failed.
-uint8_t CopyDataFilePair(const char* source, const char* target, const char* name);
+// 2 source folder missing, 3 an open, create, write or close failed. On a failure `why`, when
+// given, names the folder or file and the system's reason.
+uint8_t CopyDataFilePair(const char* source, const char* target, const char* name,
+                         std::string* why = nullptr);

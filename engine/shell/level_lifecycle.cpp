@@ -4,6 +4,9 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <string>
+
+#include <fmt/format.h>
 
 #include "engine/actors/actors.h"
 #include "engine/net/net.h"
@@ -37,6 +40,7 @@
 #include "regression/harness.h"
 
 uint8_t LevelTurnStateMore[14] = {};
+int GameEndFailure = 0;
 uint8_t InLevelFlag = 0;
 uint8_t SoundOptionFlag = 0;
 bool RenderTestFinished = false;
@@ -149,6 +153,25 @@ WizardRecord* LocalWizard() {
     return nullptr;
   }
   return D41A0_0.struct_0x6E8E[index].dword_0xA4_164x;
+}
+
+// mend: a level that does not exist (past the levels LEVELS.TAB lists, or 1,000 and more,
+// which the loader passes over) or whose record is cut short or damaged left the record as it
+// was, and the player flew over an empty sea without a word why. The game ends instead, in
+// order, with the level and the reason on the log's critical line and a failure result: the
+// level number came from the player's command line or from damaged data, and the level map
+// would only offer the same level again. False when the level cannot be played.
+bool LoadLevelOrStop(int16_t level, const std::string& customLevelPath) {
+  std::string problem;
+  if (level >= kLevelCount) {
+    problem = fmt::format("level numbers end at {}", kLevelCount - 1);
+  } else if (LevelDecompress_533B0(level, D41A0_0.str_2FECE, customLevelPath, &problem)) {
+    return true;
+  }
+  Log().critical("Level {} cannot be played: {}; the game ends", level, problem);
+  GameEndFailure = -1;
+  LocalPlayerRecord().byte_0x004_2BE0_11234 = 1;  // the quit flag: no level run, no match
+  return false;
 }
 
 void RestartInPlace(const std::string& levelSource) {
@@ -481,7 +504,9 @@ void LevelInitGame_56A30(int16_t level, std::string customLevelPath) {
   if (!(GameModeFlags[0] & 0x08)) {
     PrintLoadStep("Load Level");
     Log().debug("LevelInitGame_56A30:before LevelDecompress_533B0");
-    LevelDecompress_533B0(CurrentLevelNumber, D41A0_0.str_2FECE, customLevelPath);
+    if (!LoadLevelOrStop(CurrentLevelNumber, customLevelPath)) {
+      return;
+    }
     Log().debug("LevelInitGame_56A30:LevelDecompress_533B0 passed");
   }
   LoadLevelBlockTextures(D41A0_0.str_2FECE.MapType);

@@ -35,11 +35,15 @@ void EndRecording();
 
 // Makes sure a setup folder exists; false when it is not there afterwards.
 bool CreateSetupDirectory(const char* name);
-// Installs the game data from the CD folder when needed; false on failure.
-bool InstallGameData();
+// Installs the game data from the CD folder when needed; false on failure, with `why`, when
+// given, naming what could not be copied and the system's reason.
+bool InstallGameData(std::string* why = nullptr);
 
 // The main loop: matches, levels and frames, until the player quits.
 void sub_46830_main_loop();
+// The result a level that cannot be played leaves for GameMain (-1; it also quits the game);
+// 0 otherwise. GameMain clears it at its start.
+extern int GameEndFailure;
 // What GameMain runs in place of the main loop while set (its tests); empty: the main loop.
 void SetMainLoopHook(std::function<void()> hook);
 void RunMainLoop();

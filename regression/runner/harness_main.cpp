@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <thread>
 
+#include <fmt/format.h>
+
 #include "engine/render/render.h"
+#include "engine/shell/core/file_layer.h"
 #include "engine/shell/core/logging.h"
 #include "regression/harness.h"
 #include "regression/runner/runner.h"
@@ -17,6 +20,47 @@ namespace {
 
 // POSIX keeps only the low 8 bits of an exit code.
 constexpr int kMaxExitCode = 255;
+
+// The folders the tests are looked for in, first to last.
+std::string RegressionsFolderPlaces() {
+  return fmt::format("{}/memimages/regressions, else {}/memimages/regressions", GetExeDirectory(),
+                     VELKOR_REGRESSION_SOURCE_DIR);
+}
+
+void PrintUsage() {
+  std::printf(
+      "usage: velkor-regression-test [options]\n"
+      "Runs the recorded regression tests of the regressions folder against the engine and\n"
+      "exits with the number of failed tests (at most 255), or 1 when there is no regressions\n"
+      "folder. It is looked for at %s.\n"
+      "\n"
+      "  --level N         only the level test of level N (with --record: that level of the\n"
+      "                    recording)\n"
+      "  --afterload N     only after-load test N\n"
+      "  --record N        only the levels of recording N\n"
+      "  --resave          re-record the play files of the tests that have one, one step each\n"
+      "  --compare_from N  compare nothing before step N\n"
+      "  --jobs N          run the tests in N child processes at a time (default: half the\n"
+      "                    hardware threads; below 2, and with a filter or --resave, they run\n"
+      "                    one after the other in this process)\n"
+      "  --packed_data     take the game data from the packed archive data/data.binz\n"
+      "  --progress        child mode: progress as @PROGRESS lines, no sequence conversion\n"
+      "  --make_tmaps_meta FOLDER FILE\n"
+      "                    (alone) write the texture-map metadata file FILE from the TMAPS\n"
+      "                    files of FOLDER\n"
+      "  --help, -h        this text\n",
+      RegressionsFolderPlaces().c_str());
+  std::fflush(stdout);
+}
+
+bool HelpAsked(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      return true;
+    }
+  }
+  return false;
+}
 
 struct HarnessOptions {
   int levelFilter = -1;
@@ -96,6 +140,11 @@ int RunAll(int argc, char** argv) {
   const int workers = std::max(options.jobs, 1);
   const std::string folder = RegressionsFolder();
   if (!std::filesystem::is_directory(folder)) {
+    // mend: a program started without arguments where no tests are (a new user's first try)
+    // said only that a folder of the build machine is missing; it shows what it does first.
+    if (argc == 1) {
+      PrintUsage();
+    }
     // mend: a missing folder used to end in an uncaught file-system error.
     Log().error("Regressions folder {} not found", folder);
     return 1;
@@ -125,8 +174,14 @@ int RunAll(int argc, char** argv) {
 }  // namespace
 
 int HarnessMain(int argc, char** argv) {
+  const bool toolMode = argc == 4 && std::strcmp(argv[1], "--make_tmaps_meta") == 0;
+  // Before the logger, so that asking for the usage writes no log file.
+  if (!toolMode && HelpAsked(argc, argv)) {
+    PrintUsage();
+    return 0;
+  }
   InitLogging(2);
-  if (argc == 4 && std::strcmp(argv[1], "--make_tmaps_meta") == 0) {
+  if (toolMode) {
     return MakeTmapsMeta(argv[2], argv[3]) ? 0 : 1;
   }
   int code = 1;

@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # The configurator as a user meets it: the real program started from the build's programs
-# folder, with the real game beside it, a temporary HOME and working folder, driven on the X
-# display by keys only.
+# folder, with the real game and velkor-demo-data beside it, a temporary HOME and working
+# folder, driven on the X display by keys only.
 #   as_a_user_test.sh PROGRAM_DIR ARTEFACT_DIR
-# The game runs without data: its log in the working folder tells how it was started.
+# The game mostly runs without data: its log in the working folder tells how it was started.
+# On a fresh HOME, Play offers the generated demo installation and the game starts on it;
+# Host without game data says so and starts nothing.
 set -euo pipefail
 bin=$1 artefacts=$2
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 
 root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
+game=""  # the id of a game the configurator started that runs on
+trap '[[ -n $game ]] && kill "$game" 2>/dev/null; rm -rf "$root"' EXIT
 mkdir -p "$root/home" "$root/work" "$artefacts"
 export HOME=$root/home NO_AT_BRIDGE=1 GDK_BACKEND=x11
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
@@ -42,29 +45,64 @@ start() {
   wait_for_frame
 }
 
-# A config.json naming a game folder that does not exist: the game logs that and ends.
+# A config.json naming a game folder that holds no data: the game says so and ends.
 write_config_without_data() {
-  mkdir -p "$HOME/velkor"
+  mkdir -p "$HOME/velkor" "$root/no data here"
   cat > "$config" <<JSON
 {"settings": [{"name": "Mine", "isActive": true, "paths": {"gameFolder": "$root/no data here"}}]}
 JSON
 }
 
-# Waits for the game's log to show that it looked for the game folder, then for the game
-# to end (it stops without data) before the next step.
-expect_game_started() {
-  for _ in $(seq 300); do
-    grep -qF "Sub folder $root/no data here does not exist!" "$log" 2>/dev/null && break
+# Waits for the game's log to show $1, the line it ends on or one of a game that runs.
+wait_for_game_line() {
+  for _ in $(seq 600); do
+    grep -qF -- "$1" "$log" 2>/dev/null && return 0
     sleep 0.1
   done
-  grep -qF "Sub folder $root/no data here does not exist!" "$log" || fail "game log: $(cat "$log" 2>/dev/null)"
+  fail "game log: $(cat "$log" 2>/dev/null)"
+}
+
+# Waits for the game's log to show that it found no data in the game folder, then for the
+# game to end (it stops without data) before the next step.
+expect_game_started() {
+  wait_for_game_line "No game data: the game folder \"$root/no data here\""
   sleep 2
 }
 
-# Waits for the configurator to end and checks its exit code.
+# The id of the game started on the demo installation in HOME (its command line names it).
+demo_game_pid() {
+  local p
+  for p in /proc/[0-9]*; do
+    if [[ $(tr '\0' '\n' < "$p/cmdline" 2>/dev/null | head -n1) == "$bin/velkor" ]] &&
+      tr '\0' '\n' < "$p/cmdline" 2>/dev/null | grep -qxF -- "$HOME/velkor-demo/config.json"; then
+      echo "${p#/proc/}"
+      return 0
+    fi
+  done
+  return 1
+}
+
+# True while process $1 runs (a zombie that nobody reaps has ended).
+running() {
+  [[ -e /proc/$1/stat && $(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null) != Z ]]
+}
+
+# Waits for a message window titled $1 and focuses it; sets $message.
+wait_for_message() {
+  message=$(timeout 60 xdotool search --sync --name "^$1\$" | head -n1) || fail "no \"$1\" window"
+  xdotool windowfocus --sync "$message"
+  sleep 0.3
+}
+
+# A picture of window $1, kept as the artefact $2.png.
+keep_screenshot() {
+  xwd -id "$1" -silent | convert xwd:- "$artefacts/$2.png"
+}
+
+# Waits for the configurator to end (within $1 seconds, 10 without) and checks its exit code.
 expect_exit() {
   local code=""
-  for _ in $(seq 100); do
+  for _ in $(seq $((${1:-10} * 10))); do
     if ! kill -0 "$pid" 2>/dev/null; then
       wait "$pid" && code=0 || code=$?
       break
@@ -114,6 +152,7 @@ check_screenshot() {
 }
 
 [[ -x "$bin/velkor" && -d "$bin/font" ]] || fail "the game and its fonts are not beside the configurator in $bin"
+[[ -x "$bin/velkor-demo-data" ]] || fail "velkor-demo-data is not beside the configurator in $bin"
 # A config.json beside the programs would be the file edited here; the test leaves it alone.
 [[ ! -e "$bin/config.json" ]] || fail "$bin/config.json exists; this test edits the one in HOME"
 
@@ -177,4 +216,48 @@ expect_exit
 expect_game_started
 grep -qF "Logging Initialized with Level: Debug" "$log" || fail "game log: $(cat "$log")"
 grep -qF '"launchArguments": "--log_level Debug"' "$config" || fail "config.json: $(cat "$config")"
+
+echo "-- A fresh HOME: Play says there is no game data and starts the game on the demo tree"
+rm -rf "$HOME" "$log"
+mkdir -p "$HOME"
+start
+xdotool key space
+wait_for_message "No Game Data"
+keep_screenshot "$message" configurator-no-game-data
+xdotool key Return  # Yes: the demo installation
+expect_exit 180  # velkor-demo-data writes the tree first, seconds under the sanitizers
+wait_for_game_line "Original Game Data Found!"
+[[ -f "$HOME/velkor-demo/.velkor-demo-tree" ]] || fail "no demo tree in $HOME/velkor-demo"
+game=$(demo_game_pid) || fail "no game running on $HOME/velkor-demo/config.json"
+kill "$game"
+for _ in $(seq 100); do
+  running "$game" || break
+  sleep 0.1
+done
+running "$game" && kill -KILL "$game"
+game=""
+
+echo "-- A fresh HOME: Host says there is no game data, and nothing starts or is made"
+rm -rf "$HOME" "$log"
+mkdir -p "$HOME"
+start
+xdotool key Tab Tab space  # Multiplayer
+dialog=$(timeout 10 xdotool search --sync --name '^Multiplayer$' | head -n1) || fail "no multiplayer dialog"
+xdotool windowfocus --sync "$dialog"
+sleep 0.3
+xdotool key space  # Host
+dialog=$(timeout 10 xdotool search --sync --name '^Host Game$' | head -n1) || fail "no host dialog"
+xdotool windowfocus --sync "$dialog"
+sleep 0.3
+xdotool key Tab Tab Tab Tab space  # port, record file, Browse, Debug Network, Host Game
+wait_for_message "No Game Data"
+keep_screenshot "$message" configurator-host-without-game-data
+xdotool key Escape  # not the demo
+sleep 1
+[[ ! -e "$log" ]] || fail "the game was started: $(cat "$log")"
+leftovers=$(find "$HOME" -mindepth 1 ! -path "$HOME/velkor" ! -path "$config")
+[[ -z "$leftovers" ]] || fail "made in HOME: $leftovers"
+xdotool windowfocus --sync "$frame"
+xdotool key Tab Tab Tab space  # from Multiplayer down to Exit
+expect_exit
 echo "PASS"

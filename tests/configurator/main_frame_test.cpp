@@ -112,6 +112,8 @@ TEST_F(MainFrameTest, PlayStartsTheGameAloneAndCloses) {
 }
 
 TEST_F(MainFrameTest, PlayWithoutAStartableGameTellsAndStaysOpen) {
+  // A config.json the game would read: without one the start is refused before the launch.
+  WriteHomeConfig(ConfigFileBuilder().Profile(Config::Settings{}).Text());
   for (const bool remove : {true, false}) {
     install_.CopyProgram(VELKOR_STUB_GAME, "velkor");
     install_.Disable("velkor", remove);

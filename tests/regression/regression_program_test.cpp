@@ -1,4 +1,5 @@
-// velkor-regression-test (over the fake engine) run as a program from a temporary install.
+// velkor-regression-test (over the fake engine, and the real one for its usage) run as a
+// program from a temporary install.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -105,6 +106,69 @@ TEST_F(ProgramTest, NoRegressionsFolderStops) {
   const Outcome outcome = Run({});
   EXPECT_EQ(outcome.code, 1);
   EXPECT_TRUE(outcome.Has("not found"));
+}
+
+TEST_F(ProgramTest, ABareStartWithTestsRunsThemWithoutTheUsage) {
+  tree_.AddLevel(1, {2});
+  const Outcome outcome = Run({});
+  EXPECT_EQ(outcome.code, 0);
+  EXPECT_TRUE(outcome.Has("All tests passed"));
+  EXPECT_FALSE(outcome.Has("usage:"));
+}
+
+// The real program as a new user first runs it, from an install of its own: --help (or -h,
+// wherever it stands) prints the usage and exits with 0 before anything else, no log file
+// written; a bare start where no regressions folder is prints the usage, which names the
+// places looked at, then the line that none is there, and exits with 1.
+TEST(RegressionProgram, HelpAndABareStartWithoutTestsPrintTheUsage) {
+  TempDir dir;
+  const fs::path exe = dir.path() / "exe";
+  fs::create_directories(exe);
+  fs::copy_file(VELKOR_REGRESSION_PROGRAM, exe / "velkor-regression-test");
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    bool logFile;
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, false},
+      {{"-h"}, 0, false},
+      {{"--jobs", "1", "--help"}, 0, false},
+      {{}, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    fs::remove(dir.path() / "log.txt");
+    ChildProcess child((exe / "velkor-regression-test").string(), c.args, dir.str(),
+                       ChildProcess::Stderr::IntoOutput);
+    std::vector<std::string> lines;
+    while (auto line = child.ReadLine(120000)) {
+      lines.push_back(*line);
+    }
+    EXPECT_EQ(child.Wait(120000), c.code);
+    std::string text;
+    for (const std::string& line : lines) {
+      text += line + "\n";
+    }
+    const std::size_t usage = text.find("usage: velkor-regression-test [options]\n");
+    ASSERT_NE(usage, std::string::npos) << text;
+    for (const char* option :
+         {"--level N", "--afterload N", "--record N", "--resave", "--compare_from N", "--jobs N",
+          "--packed_data", "--progress", "--make_tmaps_meta FOLDER FILE", "--help"}) {
+      EXPECT_NE(text.find("  " + std::string(option)), std::string::npos) << option;
+    }
+    const std::string places = (exe / "memimages" / "regressions").string() + ", else ";
+    EXPECT_NE(text.find("It is looked for at " + places), std::string::npos) << text;
+    const std::size_t missing = text.find("Regressions folder ");
+    if (c.code == 0) {
+      EXPECT_EQ(missing, std::string::npos) << text;
+    } else {
+      ASSERT_NE(missing, std::string::npos) << text;
+      EXPECT_LT(usage, missing);
+      EXPECT_NE(text.find(" not found", missing), std::string::npos) << text;
+    }
+    EXPECT_EQ(fs::exists(dir.path() / "log.txt"), c.logFile);
+  }
 }
 
 TEST_F(ProgramTest, EachProcessUnpacksIntoItsOwnFoldersAndRemovesThem) {

@@ -34,12 +34,7 @@ class GameInstallTest : public ::testing::Test {
     ConfigGlobals.gameFolder = "GLOAMRE";
     ConfigGlobals.cdFolder = "CD_Files";
     ResolvedGameFolder = Root() + "/GLOAMRE";
-    for (const char* pair : kPairs) {
-      tree_.Write(std::string("CD_Files/DATA/") + pair + ".DAT", CdBytes(pair, ".DAT"));
-      tree_.Write(std::string("CD_Files/DATA/") + pair + ".TAB", CdBytes(pair, ".TAB"));
-    }
-    tree_.Write("CD_Files/LEVELS/LEVELS.DAT", CdBytes("LEVELS", ".DAT"));
-    tree_.Write("CD_Files/LEVELS/LEVELS.TAB", CdBytes("LEVELS", ".TAB"));
+    WriteCd();
     ASSERT_TRUE(CreateSetupDirectory("CDATA"));
     ASSERT_TRUE(CreateSetupDirectory("CLEVELS"));
   }
@@ -53,6 +48,14 @@ class GameInstallTest : public ::testing::Test {
   }
 
   std::string Root() const { return tree_.root(); }
+  void WriteCd() const {
+    for (const char* pair : kPairs) {
+      tree_.Write(std::string("CD_Files/DATA/") + pair + ".DAT", CdBytes(pair, ".DAT"));
+      tree_.Write(std::string("CD_Files/DATA/") + pair + ".TAB", CdBytes(pair, ".TAB"));
+    }
+    tree_.Write("CD_Files/LEVELS/LEVELS.DAT", CdBytes("LEVELS", ".DAT"));
+    tree_.Write("CD_Files/LEVELS/LEVELS.TAB", CdBytes("LEVELS", ".TAB"));
+  }
   std::string Installed(const std::string& relative) const {
     const fs::path path = fs::path(Root()) / "GLOAMRE" / relative;
     return fs::exists(path) ? ReadFileBytes(path) : "(none)";
@@ -137,6 +140,45 @@ TEST_F(GameInstallTest, EachStartCopiesWhatIsMissing) {
     EXPECT_EQ(TakeCopied(), start.copied);
     EXPECT_EQ(Installed("CDATA/VERSION.DAT"), start.marker);
     EXPECT_EQ(+SkipScreens, +start.skipScreens);
+  }
+}
+
+// A failed install says which pair could not be copied, which file or folder stopped it and
+// the system's reason: the start-up's last line on the terminal and in the log.
+TEST_F(GameInstallTest, AFailedCopyNamesThePairTheFileAndTheReason) {
+  struct Case {
+    const char* name;
+    std::function<void()> damage;
+    std::string start;  // of the reason
+    std::string detail;
+  };
+  const std::vector<Case> cases = {
+      {"a texture map's TAB missing on the CD",
+       [this] { fs::remove(Root() + "/CD_Files/DATA/TMAPS1-0.TAB"); },
+       "TMAPS1-0.TAB and TMAPS1-0.DAT could not be copied: ",
+       "/CD_Files/DATA/TMAPS1-0.TAB cannot be read (No such file or directory)"},
+      {"the CD's LEVELS.DAT deleted",
+       [this] { fs::remove(Root() + "/CD_Files/LEVELS/LEVELS.DAT"); },
+       "LEVELS.TAB and LEVELS.DAT could not be copied: ",
+       "/CD_Files/LEVELS/LEVELS.DAT cannot be read (No such file or directory)"},
+      {"the CD's LEVELS folder missing", [this] { fs::remove_all(Root() + "/CD_Files/LEVELS"); },
+       "LEVELS.TAB and LEVELS.DAT could not be copied: ",
+       "the folder CD_Files/LEVELS is not found"},
+      {"the copy's temporary file cannot be made",
+       [this] { fs::create_directories(Root() + "/GLOAMRE/CLEVELS/LEVELS.TAB.tmp"); },
+       "LEVELS.TAB and LEVELS.DAT could not be copied: ",
+       "/GLOAMRE/CLEVELS/LEVELS.TAB.tmp cannot be written (Is a directory)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.damage();
+    std::string why;
+    EXPECT_FALSE(InstallGameData(&why));
+    EXPECT_EQ(why.rfind(c.start, 0), 0u) << why;
+    EXPECT_NE(why.find(c.detail), std::string::npos) << why;
+    // The next case starts from a whole CD and no stray temporary folder.
+    WriteCd();
+    fs::remove_all(Root() + "/GLOAMRE/CLEVELS/LEVELS.TAB.tmp");
   }
 }
 

@@ -115,6 +115,70 @@ TEST_F(GameMainTest, GameFolderWithoutDataGoesOnToTheInstaller) {
   EXPECT_TRUE(capture.sink().Contains("Installing game data from CD_Files..."));
 }
 
+// mend: with nothing to install from, the start-up made its working folders wherever the
+// game folder resolved to and stopped on every missing file; it now ends before writing.
+TEST_F(GameMainTest, WithNothingToInstallFromTheStartEndsBeforeMakingAnyFolder) {
+  struct Case {
+    const char* name;
+    GameTreeOptions options;
+    const char* config;  // replaces the tree's config.json when not null
+    const char* gameFolderText;
+  };
+  const Case cases[] = {
+      {"a profile without paths (the game folder resolves to HOME's velkor folder)",
+       {},
+       R"({"settings": [{"name": "Mine", "isActive": true}]})",
+       "the game folder \"\" ("},
+      {"a game folder without data and no CD folder",
+       {.dataMarker = false, .cdFolder = false, .resourceFiles = false},
+       nullptr,
+       "the game folder \"GLOAMRE\" ("},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameTree tree(c.options);
+    if (c.config != nullptr) {
+      tree.Write("config.json", c.config);
+    }
+    ScopedEnv home("HOME", tree.home().c_str());
+    ScopedLogCapture capture;
+    int code = 0;
+    try {
+      Run();
+    } catch (const FatalStop& e) {
+      code = e.code;
+    }
+    EXPECT_EQ(code, 1);
+    const std::vector<std::string> critical =
+        capture.sink().LinesAtOrAbove(spdlog::level::critical);
+    ASSERT_EQ(critical.size(), 1u);
+    EXPECT_EQ(critical[0].rfind(std::string("No game data: ") + c.gameFolderText, 0), 0u)
+        << critical[0];
+    EXPECT_NE(critical[0].find("no DATA/TMAPS0-0.DAT to install it from"), std::string::npos);
+    EXPECT_FALSE(capture.sink().Contains("Installing game data from CD_Files..."));
+    EXPECT_TRUE(Sleeps().empty()) << "nothing to wait for: the line is on the terminal";
+    for (const char* folder : {"SAVE", "CDATA", "GLOAMRE/SAVE", "GLOAMRE/SOUND"}) {
+      EXPECT_FALSE(std::filesystem::exists(tree.root() + "/" + folder)) << folder;
+    }
+  }
+}
+
+TEST_F(GameMainTest, AFailedInstallEndsOnACriticalLineNamingWhatCouldNotBeCopied) {
+  GameTree tree({.cdLevels = false});
+  ScopedEnv home("HOME", tree.home().c_str());
+  ScopedLogCapture capture;
+  int code = 0;
+  try {
+    Run();
+  } catch (const FatalStop& e) {
+    code = e.code;
+  }
+  EXPECT_EQ(code, -1);
+  EXPECT_EQ(capture.sink().LinesAtOrAbove(spdlog::level::critical),
+            std::vector<std::string>{"LEVELS.TAB and LEVELS.DAT could not be copied: the folder "
+                                     "CD_Files/LEVELS is not found; the game cannot start"});
+}
+
 TEST_F(GameMainTest, ConfigErrorReturnsMinusOneWithoutExitedGame) {
   GameTree tree({.configFile = false});
   ScopedEnv home("HOME", tree.home().c_str());
@@ -162,6 +226,7 @@ TEST_F(GameMainTest, SecondStartupInOneProcessEndsWithMinusOne) {
 TEST_F(GameMainTest, MissingResourceFilesStopTheStartUpWithMinusOne) {
   GameTree tree({.resourceFiles = false});
   ScopedEnv home("HOME", tree.home().c_str());
+  ScopedLogCapture capture;
   try {
     Run();
     FAIL() << "start-up went on without its resource files";
@@ -169,6 +234,9 @@ TEST_F(GameMainTest, MissingResourceFilesStopTheStartUpWithMinusOne) {
     EXPECT_EQ(e.code, -1);
   }
   EXPECT_GT(game_.hooks().ReturnWaits(), 0) << "each failed file waits for Return first";
+  const std::vector<std::string> critical = capture.sink().LinesAtOrAbove(spdlog::level::critical);
+  ASSERT_EQ(critical.size(), 1u);
+  EXPECT_NE(critical[0].find("are missing or damaged"), std::string::npos) << critical[0];
 }
 
 TEST_F(GameMainTest, NetworkServerStartsProbesAndStops) {

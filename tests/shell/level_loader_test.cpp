@@ -101,9 +101,9 @@ class LevelLoadTest : public testing::Test {
   fs::path CdLevels() const { return fs::path(tree_.root()) / "CD_Files" / "LEVELS"; }
 
   // Loads `level` and checks that a failure changed nothing.
-  bool Load(int16_t level, const std::string& user = {}) {
+  bool Load(int16_t level, const std::string& user = {}, std::string* problem = nullptr) {
     const Bytes before = RecordBytes(record());
-    const bool loaded = LevelDecompress_533B0(level, record(), user);
+    const bool loaded = LevelDecompress_533B0(level, record(), user, problem);
     if (!loaded) {
       EXPECT_EQ(RecordBytes(record()), before);
       EXPECT_TRUE(gBanksLoaded.empty());
@@ -222,15 +222,22 @@ TEST_F(LevelLoadTest, CustomLevelsComeBeforeTheCdAndEachFileIsFoundOnItsOwn) {
   EXPECT_EQ(+record().levelID_2FED0, 100) << "DAT from CLEVELS, TAB from the CD";
 }
 
-TEST_F(LevelLoadTest, MissingLevelsFilesFail) {
+TEST_F(LevelLoadTest, MissingLevelsFilesFailNamingTheFile) {
   LevelsArchiveWriter archive;
   archive.AddRecord(PatternLevel(22, 1).Stored(), 1);
-  EXPECT_FALSE(Load(0));
-  archive.WriteTo(CdLevels(), true, false);
-  EXPECT_FALSE(Load(0));
+  std::string problem;
+  EXPECT_FALSE(Load(0, {}, &problem));
+  EXPECT_EQ(problem,
+            "LEVELS.DAT opens neither in the levels folder (not found) nor in the CD "
+            "folder's LEVELS");
+  archive.WriteTo(CdLevels(), true, false);  // the TAB alone
+  EXPECT_FALSE(Load(0, {}, &problem));
+  EXPECT_EQ(problem.rfind("LEVELS.DAT opens neither", 0), 0u) << problem;
   fs::remove_all(CdLevels());
-  archive.WriteTo(CustomLevels(), false, true);
-  EXPECT_FALSE(Load(0));
+  archive.WriteTo(CustomLevels(), false, true);  // the DAT alone
+  EXPECT_FALSE(Load(0, {}, &problem));
+  EXPECT_EQ(problem, "LEVELS.TAB opens neither in the levels folder \"" + CustomLevels().string() +
+                         "\" nor in the CD folder's LEVELS");
 }
 
 TEST_F(LevelLoadTest, BadArchivesFailAndLeaveTheRecord) {
@@ -319,12 +326,26 @@ TEST_F(LevelLoadTest, BadArchivesFailAndLeaveTheRecord) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ScopedLogCapture log;
     LevelsArchiveWriter archive;
     c.build(archive);
     archive.WriteTo(CdLevels());
-    EXPECT_FALSE(Load(c.level));
-    EXPECT_TRUE(LogHas(log.sink(), c.logged));
+    {
+      ScopedLogCapture log;
+      EXPECT_FALSE(Load(c.level));
+      EXPECT_TRUE(LogHas(log.sink(), c.logged));
+    }
+    // A caller that reports the failure itself (the level start) gets the reason instead of
+    // the log line; only the damaged block's "ERROR decompressing" line is logged all the same.
+    ScopedLogCapture log;
+    std::string problem;
+    EXPECT_FALSE(Load(c.level, {}, &problem));
+    const bool damaged = std::string(c.logged) == "ERROR decompressing LEVELS.DAT\n";
+    if (damaged) {
+      EXPECT_NE(problem.find("does not unpack"), std::string::npos) << problem;
+    } else {
+      EXPECT_NE(problem.find(c.logged), std::string::npos) << problem;
+    }
+    EXPECT_EQ(log.sink().LinesAtOrAbove(spdlog::level::warn).size(), damaged ? 1u : 0u);
   }
 }
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "engine/shell/core/logging.h"
 #include "tests/support/log_capture.h"
@@ -60,6 +62,25 @@ TEST_F(LoggingTest, FileGetsInfoAtOnceWithItsPattern) {
   EXPECT_EQ(text[0], '[');
   EXPECT_EQ(text[20], ':');
   EXPECT_EQ(text.substr(27, 1), " ");
+}
+
+// A game that is killed keeps what it logged: lines below the flush level reach the file
+// within the flush interval, without a flush of the program's own.
+TEST_F(LoggingTest, LinesBelowTheFlushLevelReachTheFileWithinTheFlushInterval) {
+  InitLogging(0);
+  MainLogger->sinks()[0]->set_level(spdlog::level::off);  // the file alone
+  MainLogger->debug("a debug line");
+  MainLogger->trace("a trace line");
+  std::string text;
+  for (int waited = 0; waited < 10000; waited += 50) {
+    text = ReadFileBytes(dir_.path() / "log.txt");
+    if (text.find("a trace line") != std::string::npos) {
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_NE(text.find("] [debug   ] a debug line\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("] [trace   ] a trace line\n"), std::string::npos) << text;
 }
 
 TEST_F(LoggingTest, WarnLevelHidesTheInitialisationLine) {

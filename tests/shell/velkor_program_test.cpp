@@ -4,19 +4,27 @@
 // a missing data file's "Press return" is answered in the window, and with nothing to
 // answer it (no window, no terminal) the start-up goes on; option keys typed in the level
 // reach the options file when the program ends; the run command's level shows its view,
-// flies on the forward key and casts on the mouse button.
+// flies on the forward key and casts on the mouse button. Every start that fails ends with
+// one clear line on the terminal and in the log and a failure exit code, and a game killed
+// in its level keeps its log lines.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/shell/core/program_clock.h"
@@ -91,6 +99,8 @@ class DemoRun {
 
   ChildProcess& velkor() { return *velkor_; }
   const std::string& output() const { return output_; }
+  // The working folder: log.txt is written there.
+  const std::filesystem::path& work() const { return work_.path(); }
 
   // Reads the log until a line holds `text`; false when the time ran out or the log ended.
   bool ReadUntil(const std::string& text, int timeoutMs = 60000) {
@@ -135,6 +145,228 @@ TEST(VelkorProgram, WithNoWindowAndNoTerminalAMissingFileDoesNotWaitForReturn) {
     EXPECT_EQ(run.End(), 255) << run.output();
     EXPECT_NE(run.output().find("Nothing can answer \"Press return\""), std::string::npos)
         << run.output();
+  }
+}
+
+// --- Starts that fail ----------------------------------------------------------------
+
+// How a start ended: its exit code, what it printed and the log.txt of its working folder.
+struct StartOutcome {
+  std::optional<int> code;
+  std::string output;
+  std::string log;
+};
+
+// The user the failed starts run as. Root writes into any folder, so for a read-only tree a
+// test run by root starts the game as the unprivileged "nobody", for whom the tree's modes
+// hold; another user is already bound by them.
+std::vector<std::string> AsUserBoundByFileModes(std::vector<std::string> command) {
+  if (::geteuid() != 0) {
+    return command;
+  }
+  command.insert(command.begin(),
+                 {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
+  return command;
+}
+
+// velkor with `args`, HOME at `home`, run to its end in a working folder of its own (that
+// anyone may write, for the runs as "nobody").
+StartOutcome StartAndWait(const std::vector<std::string>& args, const std::string& home,
+                          bool asUserBoundByFileModes = false) {
+  TempDir work;
+  std::filesystem::permissions(work.path(), std::filesystem::perms::all);
+  ScopedEnv homeVariable("HOME", home.c_str());
+  std::vector<std::string> command = {VELKOR_PROGRAM_PATH};
+  command.insert(command.end(), args.begin(), args.end());
+  if (asUserBoundByFileModes) {
+    command = AsUserBoundByFileModes(command);
+  }
+  const std::vector<std::string> rest(command.begin() + 1, command.end());
+  ChildProcess velkor(command.front(), rest, work.str(), ChildProcess::Stderr::IntoOutput);
+  StartOutcome outcome;
+  while (std::optional<std::string> line = velkor.ReadLine(120000)) {
+    outcome.output += *line + "\n";
+  }
+  outcome.code = velkor.Wait(120000);
+  const std::filesystem::path log = work.path() / "log.txt";
+  outcome.log = std::filesystem::exists(log) ? ReadFileBytes(log) : "(no log.txt)";
+  return outcome;
+}
+
+// The last line of `text` logged at error level or above.
+std::string LastErrorLine(const std::string& text) {
+  std::string last;
+  for (const std::string& line : SplitLines(text)) {
+    if (line.find("] [error") != std::string::npos ||
+        line.find("] [critical") != std::string::npos) {
+      last = line;
+    }
+  }
+  return last;
+}
+
+// A demo tree of its own, changed by `change` (given the tree's folder).
+std::unique_ptr<TempDir> ChangedDemoTree(
+    const std::function<void(const std::filesystem::path&)>& change) {
+  auto tree = std::make_unique<TempDir>();
+  WriteDemoTreeInto(*tree);
+  change(tree->path());
+  return tree;
+}
+
+// Every folder and file of `root` read-only (or writable again) for everyone.
+void SetTreeWritable(const std::filesystem::path& root, bool writable) {
+  namespace fs = std::filesystem;
+  const fs::perms write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  const fs::perm_options how = writable ? fs::perm_options::add : fs::perm_options::remove;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+    fs::permissions(entry.path(), write, how);
+  }
+  fs::permissions(root, write, how);
+}
+
+// Each way a start can fail that a new user meets ends with one clear line, on the terminal
+// and in log.txt, as the last line of error level or above, and with a failure exit code.
+TEST(VelkorProgram, EveryFailedStartEndsWithOneClearLineOnTheTerminalAndInTheLog) {
+  namespace fs = std::filesystem;
+  const fs::path& demo = DemoTree();
+  const fs::path& withoutLevels = DemoTree("CD_Files/LEVELS/LEVELS.DAT");
+  const std::unique_ptr<TempDir> cutLevels = ChangedDemoTree([](const fs::path& tree) {
+    const fs::path levels = tree / "CD_Files" / "LEVELS" / "LEVELS.DAT";
+    fs::resize_file(levels, fs::file_size(levels) / 2);
+  });
+  const std::unique_ptr<TempDir> readOnly =
+      ChangedDemoTree([](const fs::path& tree) { SetTreeWritable(tree, false); });
+  struct WritableAgain {
+    const fs::path& tree;
+    ~WritableAgain() { SetTreeWritable(tree, true); }  // so that it can be removed
+  } writableAgain{readOnly->path()};
+  TempDir freshHome;
+  TempDir homeWithoutPaths;
+  homeWithoutPaths.Write("velkor/config.json",
+                         R"({"settings": [{"name": "Mine", "isActive": true}]})");
+
+  const auto config = [](const fs::path& tree) {
+    return std::vector<std::string>{"--config_file_path", (tree / "config.json").string()};
+  };
+  const auto plus = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string home;
+    bool readOnlyTree;
+    int code;
+    std::vector<std::string> line;  // the parts of the clear line, in order
+  };
+  const Case cases[] = {
+      {"the CD's LEVELS.DAT deleted",
+       config(withoutLevels),
+       freshHome.str(),
+       false,
+       255,
+       {"[critical] LEVELS.TAB and LEVELS.DAT could not be copied: ",
+        "/CD_Files/LEVELS/LEVELS.DAT cannot be read (No such file or directory); the game "
+        "cannot start"}},
+      {"a read-only game tree",
+       config(readOnly->path()),
+       freshHome.str(),
+       true,
+       255,
+       {"[critical] LEVELS.TAB and LEVELS.DAT could not be copied: ",
+        "/GLOAMRE/CLEVELS/LEVELS.TAB.tmp cannot be written (Permission denied); the game cannot "
+        "start"}},
+      {"--set_level 999",
+       plus(config(demo), {"skipscreens", "--set_level", "999"}),
+       freshHome.str(),
+       false,
+       255,
+       {"[critical] Level 999 cannot be played: LEVELS.TAB has no entry for level 999 (it "
+        "lists 60 levels, 0 to 59); the game ends"}},
+      {"--set_level 1000",
+       plus(config(demo), {"skipscreens", "--set_level", "1000"}),
+       freshHome.str(),
+       false,
+       255,
+       {"[critical] Level 1000 cannot be played: level numbers end at 999; the game ends"}},
+      {"LEVELS.DAT cut short",
+       plus(config(cutLevels->path()), {"skipscreens", "--set_level", "59"}),
+       freshHome.str(),
+       false,
+       255,
+       {"[critical] Level 59 cannot be played: LEVELS.DAT: level 59 has no usable block",
+        "; the game ends"}},
+      {"a config.json without paths",
+       {},
+       homeWithoutPaths.str(),
+       false,
+       1,
+       {"[critical] No game data: the game folder \"\" (" + homeWithoutPaths.str() + "/velkor/",
+        ") holds no CDATA/TMAPS0-0.DAT, and the CD folder \"\" (",
+        " no DATA/TMAPS0-0.DAT to install it from; set gameFolder and cdFolder in config.json"}},
+      {"no config.json",
+       {},
+       freshHome.str(),
+       false,
+       255,
+       {"[critical] Error reading config.json file: Config.json not found!"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const StartOutcome outcome = StartAndWait(c.args, c.home, c.readOnlyTree);
+    EXPECT_EQ(outcome.code, c.code) << outcome.output;
+    for (const std::string& text : {outcome.output, outcome.log}) {
+      const std::string line = LastErrorLine(text);
+      std::size_t at = 0;
+      for (const std::string& part : c.line) {
+        at = line.find(part, at);
+        ASSERT_NE(at, std::string::npos) << "\"" << part << "\" in: " << line << "\n" << text;
+      }
+    }
+    EXPECT_EQ(outcome.output.find("Press return"), std::string::npos) << outcome.output;
+  }
+  const std::vector<fs::path> inHome(fs::directory_iterator(homeWithoutPaths.path() / "velkor"),
+                                     fs::directory_iterator());
+  EXPECT_EQ(inHome, std::vector<fs::path>{homeWithoutPaths.path() / "velkor" / "config.json"})
+      << "nothing made in HOME";
+}
+
+// The log is written as the game runs: a line of a running level (at debug level, below the
+// level flushed at once) reaches the terminal and log.txt while the game runs on, and a game
+// killed then keeps every line the terminal showed up to it.
+TEST(VelkorProgram, AKilledGameKeepsItsLogLines) {
+  constexpr const char* kLevelStarted = "InGameSave-end";
+  DemoRun run({"skipscreens", "--set_level", "0", "--log_level", "debug"}, DemoTree());
+  ASSERT_TRUE(run.ReadUntil(kLevelStarted)) << run.output();
+  const std::filesystem::path file = run.work() / "log.txt";
+  std::string log;
+  for (int waited = 0; waited < 15000; waited += 100) {
+    log = ReadFileBytes(file);
+    if (log.find(kLevelStarted) != std::string::npos) {
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_NE(log.find(kLevelStarted), std::string::npos) << "log.txt while the game runs:\n" << log;
+  run.velkor().Kill();
+  EXPECT_EQ(run.End(), 128 + SIGKILL);
+  log = ReadFileBytes(file);
+  // Each line the terminal showed up to the level's start is in the file, in order: its text
+  // after the level field (the file's time stamp has microseconds, the terminal's has not).
+  std::size_t at = 0;
+  for (const std::string& line : SplitLines(run.output())) {
+    const std::size_t level = line.find("] [");
+    const std::size_t text = level == std::string::npos ? level : line.find("] ", level + 3);
+    if (line.rfind("[", 0) != 0 || text == std::string::npos) {
+      continue;  // not a log line
+    }
+    at = log.find(line.substr(text), at);
+    ASSERT_NE(at, std::string::npos) << "missing in log.txt: " << line;
+    if (line.find(kLevelStarted) != std::string::npos) {
+      break;
+    }
   }
 }
 

@@ -278,7 +278,7 @@ TEST(SearchDatAtStartUp, AnUnusableFileStopsTheStartUpNamingIt) {
   }
   EXPECT_EQ(code, -1);
   EXPECT_TRUE(capture.sink().Contains("The ring table could not be built from " + tree.root() +
-                                      "/CD_Files/DATA/SEARCH.DAT"));
+                                      "/CD_Files/DATA/SEARCH.DAT; the game cannot start"));
 }
 
 }  // namespace

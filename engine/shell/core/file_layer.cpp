@@ -137,8 +137,10 @@ FILE* myopen(const char* path, int mode) {
     ExitProcess(1);
   }
   const std::string resolved = ResolveDataPath(path ? path : "");
+  int createError = 0;
   if (mode == kOpenCreateRW) {
     FILE* created = std::fopen(resolved.c_str(), "wb");
+    createError = created ? 0 : errno;
     Log().debug("mycreate:{}", static_cast<void*>(created));
     if (created) {
       std::fclose(created);
@@ -146,7 +148,12 @@ FILE* myopen(const char* path, int mode) {
   }
   Log().debug("myopen:open file: {}", path ? path : "");
   FILE* file = std::fopen(resolved.c_str(), mode == kOpenRead ? "rb" : "rb+");
+  const int openError = errno;
   Log().debug("myopen:open end {}", static_cast<void*>(file));
+  if (!file) {
+    // A create that failed says why, not the open of the file it did not make.
+    errno = createError != 0 ? createError : openError;
+  }
   return file;
 }
 

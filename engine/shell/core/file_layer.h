@@ -16,8 +16,8 @@
 inline constexpr int kOpenRead = 512;      // open an existing file for reading
 inline constexpr int kOpenCreateRW = 546;  // create (truncate) and open for reading and writing
 
-// Opens `path` by a DOS mode word; null on failure. Any mode other than 512 or 546 ends
-// the process with exit code 1.
+// Opens `path` by a DOS mode word; null on failure, with errno saying why (for 546, why the
+// file could not be made). Any mode other than 512 or 546 ends the process with exit code 1.
 FILE* myopen(const char* path, int mode);
 // Plain read-only open; null on failure.
 FILE* myopent(const char* path);

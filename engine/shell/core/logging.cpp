@@ -1,9 +1,15 @@
 #include "engine/shell/core/logging.h"
 
+#include <pthread.h>
+
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <iostream>
+#include <mutex>
+#include <vector>
 
+#include <spdlog/details/periodic_worker.h>
 #include <spdlog/sinks/ansicolor_sink.h>
 #include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/spdlog.h>
@@ -16,6 +22,44 @@ namespace {
 std::shared_ptr<spdlog::logger>& OwnedLogger() {
   static std::shared_ptr<spdlog::logger> logger;
   return logger;
+}
+
+// Lines below the flush level would otherwise wait in the sinks' buffers until the process
+// ends normally: a game that is killed or crashes lost everything since the last info line.
+std::unique_ptr<spdlog::details::periodic_worker>& PeriodicFlush() {
+  static std::unique_ptr<spdlog::details::periodic_worker> worker;
+  return worker;
+}
+
+// A fork taken while the worker flushes would leave the child with a sink's lock held by a
+// thread it does not have; forks wait for the flush instead.
+std::mutex& FlushLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+// The worker flushes the sinks it is given, each under its own lock, never through the
+// logger: the logger's list of sinks is not guarded, and tests add sinks to it. The file goes
+// first, so that log.txt never lags behind what the terminal has shown.
+void StartPeriodicFlush(std::vector<spdlog::sink_ptr> sinks) {
+  std::reverse(sinks.begin(), sinks.end());
+  // The lock is made before the worker's holder, so at exit it is destroyed after the worker
+  // has been joined.
+  static const bool forkGuarded = [] {
+    FlushLock();
+    return pthread_atfork([] { FlushLock().lock(); }, [] { FlushLock().unlock(); },
+                          [] { FlushLock().unlock(); }) == 0;
+  }();
+  (void)forkGuarded;
+  auto& worker = PeriodicFlush();
+  worker = std::make_unique<spdlog::details::periodic_worker>(
+      [sinks = std::move(sinks)] {
+        const std::lock_guard<std::mutex> hold(FlushLock());
+        for (const spdlog::sink_ptr& sink : sinks) {
+          sink->flush();
+        }
+      },
+      logging_detail::kFlushInterval);
 }
 
 constexpr std::array<const char*, 6> kLevelNames = {"Trace", "Debug", "Info",
@@ -62,6 +106,7 @@ void InitLogging(int level) {
     logger->flush_on(spdlog::level::info);
     OwnedLogger() = logger;
     MainLogger = logger.get();
+    StartPeriodicFlush(sinks);
     if (!fileError.empty()) {
       MainLogger->warn("log.txt could not be opened ({}); logging to the console only", fileError);
     }
@@ -105,6 +150,7 @@ int LogLevelFromName(std::string_view word) {
 
 namespace logging_detail {
 void ResetLoggingForTests() {
+  PeriodicFlush().reset();
   if (OwnedLogger()) {
     OwnedLogger()->flush();
   }

@@ -1,5 +1,7 @@
 #pragma once
-// The engine's one logger ("multi_sink": colour console + rotating "log.txt").
+// The engine's one logger ("multi_sink": colour console + rotating "log.txt"). Lines of info
+// level and above are flushed at once, the others at least once a second.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -28,6 +30,8 @@ inline constexpr const char* kConsolePattern = "[%Y-%m-%d %H:%M:%S %z] [%^%-8l%$
 inline constexpr const char* kFilePattern = "[%Y-%m-%d %H:%M:%S:%f %z] [%^%-8l%$] %v";
 inline constexpr std::size_t kMaxLogFileBytes = 5242880;
 inline constexpr std::size_t kRotatedLogFiles = 3;
+// How long a line below the flush level may wait in the sinks' buffers.
+inline constexpr std::chrono::seconds kFlushInterval{1};
 // Drops MainLogger so a test can build it again (the game never does this).
 void ResetLoggingForTests();
 }  // namespace logging_detail

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -80,6 +81,15 @@ std::size_t LevelsListed(std::span<const uint8_t> tab, uint64_t datSize) {
   return levels;
 }
 
+// A failure the caller asked to hear of goes to it; else it is logged here.
+void Report(std::string* problem, std::string text) {
+  if (problem) {
+    *problem = std::move(text);
+  } else {
+    Log().error("{}", text);
+  }
+}
+
 std::string LevelsListedText(std::size_t levels) {
   if (levels == 0) {
     return "it lists no level";
@@ -89,11 +99,12 @@ std::string LevelsListedText(std::size_t levels) {
 }
 
 bool FindLevelBlock(int16_t level, std::span<const uint8_t> tab, uint64_t datSize,
-                    std::size_t scratchSize, LevelBlockBounds& bounds) {
+                    std::size_t scratchSize, LevelBlockBounds& bounds, std::string* problem) {
   const std::size_t entries = tab.size() / 4;
   const std::size_t levels = LevelsListed(tab, datSize);
   if (level < 0 || static_cast<std::size_t>(level) >= levels) {
-    Log().error("LEVELS.TAB has no entry for level {} ({})", level, LevelsListedText(levels));
+    Report(problem, fmt::format("LEVELS.TAB has no entry for level {} ({})", level,
+                                LevelsListedText(levels)));
     return false;
   }
   const std::size_t n = static_cast<std::size_t>(level);
@@ -103,9 +114,10 @@ bool FindLevelBlock(int16_t level, std::span<const uint8_t> tab, uint64_t datSiz
       bounds.end - bounds.offset <= scratchSize) {
     return true;
   }
-  Log().error(
-      "LEVELS.DAT: level {} has no usable block (offsets {} to {}, file {} bytes, at most {} per level)",
-      level, bounds.offset, bounds.end, datSize, scratchSize);
+  Report(problem,
+         fmt::format("LEVELS.DAT: level {} has no usable block (offsets {} to {}, file {} bytes, "
+                     "at most {} per level)",
+                     level, bounds.offset, bounds.end, datSize, scratchSize));
   return false;
 }
 
@@ -134,7 +146,14 @@ FILE* OpenLevelsFile(const char* name) {
   return cdPath.empty() ? nullptr : myopen(cdPath.c_str(), kOpenRead);
 }
 
-LevelBlockResult ReadLevelFromFiles(int16_t level, FILE* dat, FILE* tab, LevelRecord& record) {
+std::string MissingLevelsFileText(const char* name) {
+  const std::string customFolder = CustomLevelsFolder();
+  return fmt::format("{} opens neither in the levels folder {} nor in the CD folder's LEVELS", name,
+                     customFolder.empty() ? "(not found)" : "\"" + customFolder + "\"");
+}
+
+LevelBlockResult ReadLevelFromFiles(int16_t level, FILE* dat, FILE* tab, LevelRecord& record,
+                                    std::string* problem) {
   const std::span<uint8_t> scratch = LevelScratch();
   const uint32_t tabBytes = myread(tab, scratch.data(), kLevelsTabBytes);
   const LevelDatReader reader{SizeOfOpenFile(dat),
@@ -142,7 +161,7 @@ LevelBlockResult ReadLevelFromFiles(int16_t level, FILE* dat, FILE* tab, LevelRe
                                 return std::fseek(dat, static_cast<long>(offset), SEEK_SET) == 0 &&
                                        myread(dat, into, static_cast<uint32_t>(length)) == length;
                               }};
-  return ReadLevelBlock(level, scratch.first(tabBytes), reader, scratch, record);
+  return ReadLevelBlock(level, scratch.first(tabBytes), reader, scratch, record, problem);
 }
 
 // A user level the game cannot read leaves the level from LEVELS.DAT in place.
@@ -176,29 +195,35 @@ void ConvertLevelRecord(const uint8_t* stored, LevelRecord& record) {
 
 LevelBlockResult ReadLevelBlock(int16_t level, std::span<const uint8_t> tab,
                                 const LevelDatReader& dat, std::span<uint8_t> scratch,
-                                LevelRecord& record) {
+                                LevelRecord& record, std::string* problem) {
   if (dat.size == 0) {
     return LevelBlockResult::EmptyArchive;
   }
   LevelBlockBounds bounds;
-  if (!FindLevelBlock(level, tab, dat.size, scratch.size(), bounds)) {
+  if (!FindLevelBlock(level, tab, dat.size, scratch.size(), bounds, problem)) {
     return LevelBlockResult::BadBlock;
   }
   const std::size_t span = static_cast<std::size_t>(bounds.end - bounds.offset);
   if (!dat.read(bounds.offset, span, scratch.data())) {
-    Log().error("LEVELS.DAT: level {} reads short (offsets {} to {})", level, bounds.offset,
-                bounds.end);
+    Report(problem, fmt::format("LEVELS.DAT: level {} reads short (offsets {} to {})", level,
+                                bounds.offset, bounds.end));
     return LevelBlockResult::BadBlock;
   }
   const int32_t unpacked = RncUnpack(scratch.data(), span, scratch.data(), scratch.size());
   if (unpacked < 0) {
     Log().error("ERROR decompressing LEVELS.DAT\n");
+    if (problem) {
+      *problem = fmt::format("LEVELS.DAT: level {} does not unpack (offsets {} to {})", level,
+                             bounds.offset, bounds.end);
+    }
     return LevelBlockResult::Damaged;
   }
   const std::size_t recordBytes = unpacked > 0 ? static_cast<std::size_t>(unpacked) : span;
   if (recordBytes < kStoredLevelRecordBytes) {
-    Log().error("LEVELS.DAT: level {} holds {} bytes, less than a level record (offsets {} to {})",
-                level, recordBytes, bounds.offset, bounds.end);
+    Report(problem,
+           fmt::format(
+               "LEVELS.DAT: level {} holds {} bytes, less than a level record (offsets {} to {})",
+               level, recordBytes, bounds.offset, bounds.end));
     return LevelBlockResult::BadBlock;
   }
   std::vector<uint8_t> stored(scratch.begin(), scratch.begin() + kStoredLevelRecordBytes);
@@ -265,24 +290,31 @@ void ApplyLevelTypeSettings(const LevelRecord& record) {
   D41A0_0.dword_0x4 = record.levelID_2FED0;
 }
 
-bool LevelDecompress_533B0(int16_t level, LevelRecord& record, const std::string& userLevelPath) {
+bool LevelDecompress_533B0(int16_t level, LevelRecord& record, const std::string& userLevelPath,
+                           std::string* problem) {
   if (level >= kLevelCount) {
     return true;
   }
   if (level < 0) {
-    Log().error("Level {} does not exist; nothing loaded", level);
+    Report(problem, fmt::format("Level {} does not exist; nothing loaded", level));
     return false;
   }
   FILE* dat = OpenLevelsFile("LEVELS.DAT");
   if (!dat) {
+    if (problem) {
+      *problem = MissingLevelsFileText("LEVELS.DAT");
+    }
     return false;
   }
   FILE* tab = OpenLevelsFile("LEVELS.TAB");
   if (!tab) {
     std::fclose(dat);
+    if (problem) {
+      *problem = MissingLevelsFileText("LEVELS.TAB");
+    }
     return false;
   }
-  const LevelBlockResult result = ReadLevelFromFiles(level, dat, tab, record);
+  const LevelBlockResult result = ReadLevelFromFiles(level, dat, tab, record, problem);
   std::fclose(tab);
   std::fclose(dat);
   if (result == LevelBlockResult::BadBlock || result == LevelBlockResult::Damaged) {

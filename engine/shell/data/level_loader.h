@@ -48,10 +48,11 @@ enum class LevelBlockResult {
 // end is the next entry or, past the last one, the file's end), read into `scratch` and
 // unpacked there in place; the first 26,116 bytes are then converted into `record` and
 // zeroed in the scratch. `tab` may lie in `scratch`. On anything but Loaded the record is
-// unchanged; BadBlock and Damaged are logged.
+// unchanged; BadBlock and Damaged are logged, or, when `problem` is given, a BadBlock's
+// reason goes there instead (a Damaged block's "ERROR decompressing" line is logged always).
 LevelBlockResult ReadLevelBlock(int16_t level, std::span<const uint8_t> tab,
                                 const LevelDatReader& dat, std::span<uint8_t> scratch,
-                                LevelRecord& record);
+                                LevelRecord& record, std::string* problem = nullptr);
 
 // How a user level file is read, by its size.
 enum class UserLevelLayout {
@@ -72,5 +73,7 @@ void ApplyLevelTypeSettings(const LevelRecord& record);
 // Loads level `level` (below 1,000; higher numbers change nothing and succeed) into
 // `record` (the game-state block's own), then, when `userLevelPath` is not empty, the
 // user level file over it, then the map-type settings. False when a levels file is
-// missing, the level's block is unusable (logged) or does not unpack, or `level` < 0.
-bool LevelDecompress_533B0(int16_t level, LevelRecord& record, const std::string& userLevelPath);
+// missing, the level's block is unusable (logged) or does not unpack, or `level` < 0; with
+// `problem` given, it receives the reason (and the reason is not logged as well).
+bool LevelDecompress_533B0(int16_t level, LevelRecord& record, const std::string& userLevelPath,
+                           std::string* problem = nullptr);
