@@ -202,6 +202,50 @@ TEST_F(DemoTreeTest, AnOutdatedOrDamagedDemoTreeIsRewrittenAndOtherFilesStay) {
             std::string("velkor demo tree\n") + kPinnedDemoTreeHash + "\n");
 }
 
+// What the player set in config.json (the configurator, or by hand) and in the game's options
+// file (the in-game options) stays over every later write, whether the tree was up to date,
+// outdated or damaged; a missing one is written again with the tree's own values.
+TEST_F(DemoTreeTest, APlayersConfigJsonAndOptionsFileStayOverEveryRewrite) {
+  constexpr const char* kOptions = "GLOAMRE/CONFIG.DAT";
+  const std::string playersConfig = "{\"settings\": [], \"maxGameFps\": 60}";
+  const std::string playersOptions = "the player's options";
+  struct Case {
+    const char* name;
+    void (*change)(const TempDir& scratch);  // the tree lies in its folder "demo"
+    DemoWriteResult result;
+  };
+  const Case cases[] = {
+      {"up to date", [](const TempDir&) {}, DemoWriteResult::UpToDate},
+      {"outdated",
+       [](const TempDir& scratch) {
+         scratch.Write("demo/.velkor-demo-tree", "velkor demo tree\n0000000000000000\n");
+       },
+       DemoWriteResult::Written},
+      {"a data file lost",
+       [](const TempDir& scratch) { fs::remove(scratch.path() / "demo/CD_Files/DATA/PALD-0.DAT"); },
+       DemoWriteResult::Written},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir scratch;
+    const fs::path dir = scratch.path() / "demo";
+    ASSERT_EQ(Write(dir).result, DemoWriteResult::Written);
+    scratch.Write("demo/config.json", playersConfig);
+    scratch.Write(std::string("demo/") + kOptions, playersOptions);
+    c.change(scratch);
+    EXPECT_EQ(Write(dir).result, c.result);
+    EXPECT_EQ(ReadFileBytes(dir / "config.json"), playersConfig);
+    EXPECT_EQ(ReadFileBytes(dir / kOptions), playersOptions);
+    EXPECT_TRUE(fs::exists(dir / "CD_Files/DATA/PALD-0.DAT"));
+    // Gone, each is written anew.
+    fs::remove(dir / "config.json");
+    fs::remove(dir / kOptions);
+    EXPECT_EQ(Write(dir).result, DemoWriteResult::Written);
+    EXPECT_EQ(ReadFileBytes(dir / "config.json"), DemoConfigJson(dir));
+    EXPECT_EQ(ReadFileBytes(dir / kOptions), Read(kOptions));
+  }
+}
+
 TEST_F(DemoTreeTest, AFolderThatIsNoDemoTreeIsRefusedAndLeftAsItWas) {
   struct Case {
     const char* name;
