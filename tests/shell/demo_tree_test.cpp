@@ -663,10 +663,13 @@ TEST(DemoPaletteTest, TheColourMapAndTheMapTables) {
     ASSERT_EQ(map.size(), kColourMapEntries);
     auto channel = [&](int entry, int c) { return int{palette[3 * map[entry] + c]}; };
     EXPECT_EQ(map[0], 0);
-    // Full red, green and blue are each strongest in their own channel; white is the lightest.
+    // Full green and blue are each strongest in their own channel (red's entry is the HUD's
+    // text colour, below); white is the lightest.
     for (int c = 0; c < 3; ++c) {
       const int pure = 0xF00 >> (4 * c);
-      EXPECT_GT(channel(pure, c), channel(pure, (c + 1) % 3)) << c;
+      if (pure != kDemoHudTextEntry) {
+        EXPECT_GT(channel(pure, c), channel(pure, (c + 1) % 3)) << c;
+      }
       EXPECT_GE(channel(0xFFF, c), channel(0x888, c)) << c;
     }
     const Bytes table = DemoColourTable(light);
@@ -674,6 +677,27 @@ TEST(DemoPaletteTest, TheColourMapAndTheMapTables) {
     EXPECT_LT(table[kCircleProfileOffset + 255], 32);
     const auto profile = table.begin() + kCircleProfileOffset;
     EXPECT_TRUE(std::is_sorted(profile, profile + 256, std::greater<>()));  // narrower outwards
+  }
+}
+
+// The objective box and the message lines write their texts in the colour map's entry 0xF00
+// over the scene blended with colour 0: in every light the text is clearly lighter than the
+// box over the lightest colour of the palette.
+TEST(DemoPaletteTest, TheHudsTextColourReadsOnItsDarkenedBox) {
+  for (DemoLight light : {DemoLight::Day, DemoLight::Night, DemoLight::Cave}) {
+    SCOPED_TRACE(static_cast<int>(light));
+    const Bytes palette = DemoPalette(light);
+    const Bytes table = DemoColourTable(light);
+    const auto luma = [&](int i) {
+      return 3 * palette[3 * i] + 4 * palette[3 * i + 1] + 2 * palette[3 * i + 2];
+    };
+    const int text = DemoColourMap(light)[kDemoHudTextEntry];
+    constexpr std::size_t kBlendRows = 64 * 256;
+    int lightestBox = 0;
+    for (int p = 1; p < 256; ++p) {
+      lightestBox = std::max(lightestBox, luma(table[kBlendRows + p]));  // colour 0 over p
+    }
+    EXPECT_GT(luma(text) * 10, lightestBox * 13) << "text " << text;
   }
 }
 
