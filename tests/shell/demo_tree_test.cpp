@@ -382,7 +382,7 @@ TEST_F(DemoTreeTest, TheRunCommandsLevelFliesTheLocalWizardAndRaisesTheComputers
   });
   ScopedEnv home("HOME", dir_->str().c_str());
   ASSERT_EQ(game_.Run({"--config_file_path", (Tree() / "config.json").string(), "skipscreens",
-                       "--set_level", "1"}),
+                       "--set_level", std::to_string(kRunCommandLevel)}),
             0);
   EXPECT_GE(turns.Turns(), kTurns);
   EXPECT_EQ(localState, 0) << "the local wizard flies";
@@ -532,7 +532,7 @@ TEST_F(DemoTreeTest, TheLanguageFileGivesReadableTextsAndTwoPictures) {
   for (int n = 0; n < kGameTextCount; ++n) {
     EXPECT_EQ(std::string(GameText(n)), DemoText(n)) << n;
   }
-  EXPECT_EQ(std::string(GameText(23)), "Meadows");  // the first level's title
+  EXPECT_EQ(std::string(GameText(23)), "Highlands");  // the first level's title
   EXPECT_EQ(std::string(GameText(423)), "Load the saved game");
   std::vector<uint8_t> pictures(kLanguageTextOffset);
   uint8_t* tabStart = nullptr;
