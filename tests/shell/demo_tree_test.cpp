@@ -19,6 +19,7 @@
 
 #include "engine/platform/ail_emulation.h"
 #include "engine/platform/audio_sync.h"
+#include "engine/render/thing_sprite_table.h"
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/config_globals.h"
 #include "engine/shell/core/game_options.h"
@@ -55,12 +56,15 @@
 #include "tests/support/demo_levels.h"
 #include "tests/support/demo_palette.h"
 #include "tests/support/demo_textures.h"
+#include "tests/support/demo_things.h"
 #include "tests/support/demo_title.h"
 #include "tests/support/headless_game.h"
 #include "tests/support/lifecycle_script.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/search_dat_writer.h"
+#include "tests/support/spell_table_writer.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/thing_world.h"
 
 namespace fs = std::filesystem;
 
@@ -635,6 +639,123 @@ TEST_F(DemoTreeTest, TmapsUnpackToImagesThatFitTheirCacheBlocks) {
                 width * height / 4)
           << n << ": a silhouette, not an empty frame";
     }
+  }
+}
+
+// Every thing kind the game makes, made as the game makes it, shows a picture of that kind: the
+// trees, stones, barrels and vases, the wizard, its castle and balloon, the orbs, the lying
+// spells, every creature kind the game can make (each its own, but that the two arrow
+// shooters, kinds 4 and 15, share the game's sprite records), the missiles and the effects a
+// level shows. No tmap is a shape of another kind's, as tmaps picked by their number were.
+TEST_F(DemoTreeTest, EveryThingKindTheGameMakesShowsAPictureOfItsKind) {
+  using P = DemoPicture;
+  constexpr uint8_t kOpenTile = 1;       // a tile every walker may stand on
+  constexpr uint8_t kGuardianLevel = 2;  // the level flag that lets the guardian be made
+  struct Case {
+    const char* name;
+    unsigned thingClass, index;
+    bool cave;
+    std::vector<DemoTmapPicture> pictures;  // any of them (some kinds choose one at random)
+  };
+  std::vector<Case> cases = {
+      {"tree", 2, 0, false, {{P::Conifer}, {P::BroadTree}}},
+      {"standing stone", 2, 1, false, {{P::StandingStone}}},
+      {"stone circle", 2, 2, false, {{P::StoneCircle}}},
+      {"obelisk", 2, 3, false, {{P::Obelisk}}},
+      {"cave rock", 2, 6, true, {{P::CaveRock}}},
+      {"barrel", 2, 7, false, {{P::Barrel}}},
+      {"vase", 2, 8, false, {{P::Vase}}},
+      {"wizard", 3, 0, false, {{P::Wizard, 0}}},
+      {"computer wizard", 3, 1, false, {{P::Wizard, 0}}},
+      {"castle", 3, 2, false, {{P::Castle, 0}}},
+      {"balloon", 3, 3, false, {{P::Balloon, 0}}},
+      {"small orb", 10, 39, false, {{P::Orb, kDemoUnownedOrb}}},
+      {"large orb", 10, 58, false, {{P::Orb, kDemoUnownedOrb}}},
+      {"guarded orb", 10, 57, false, {{P::Orb, kDemoUnownedOrb}}},
+      {"lying spell", 15, 3, false, {{P::LyingSpell}}},
+      {"explosion", 10, 0, false, {{P::Explosion}}},
+      {"flash", 10, 1, false, {{P::Flash}}},
+      {"burst", 10, 5, false, {{P::GroundBurst}}},
+      {"flames", 10, 6, false, {{P::Flames}}},
+      {"smoke", 10, 13, false, {{P::Smoke}}},
+      {"dust", 10, 14, false, {{P::Smoke}}},
+      {"whirlwind", 10, 22, false, {{P::Whirlwind}}},
+      {"banner", 10, 40, false, {{P::Banner}}},
+      {"ring of bursts", 10, 72, false, {{P::GroundBurst}}},
+      {"gateway", 14, 5, false, {{P::Gateway}}},
+  };
+  for (unsigned missile = 0; missile <= 30; ++missile) {
+    cases.push_back({"missile", 9, missile, false, {}});
+  }
+  // Kinds 5-8 and 11 have no creation routine; kind 22 carries others and shows none itself.
+  for (unsigned kind = 0; kind <= 28; ++kind) {
+    if ((kind < 5 || kind > 8) && kind != 11 && kind != 22) {
+      cases.push_back(
+          {"creature", 5, kind, kind == 24, {{P::Creature, kind == 15 ? 4 : int(kind)}}});
+    }
+  }
+  // A skeleton is made rising out of the ground: a burst of earth, then its own picture.
+  std::ranges::find_if(cases, [](const Case& c) {
+    return c.thingClass == 5 && c.index == 9;
+  })->pictures = {{P::GroundBurst}};
+  std::set<int> creatureTmaps;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.name << ": class " << c.thingClass << " index " << c.index);
+    ThingWorld world(c.cave ? LevelKind::Cave : LevelKind::Day);
+    ScopedSpellTable spells;
+    world.FillTerrain(10, 2, kOpenTile);
+    D41A0_0.str_2FECE.byte_0x2FED2 |= kGuardianLevel;
+    Axis3D at{128 * 256, 128 * 256, 3000};
+    const Thing* thing = CreateFromCreationRow(c.thingClass, c.index, at);
+    if (c.thingClass == 9 && thing == nullptr) {
+      continue;  // the missile indexes that make nothing
+    }
+    ASSERT_NE(thing, nullptr);
+    // Kind 27's head takes its picture in its first turns: the first of its level-start list.
+    const uint16_t record =
+        c.thingClass == 5 && c.index == 27 ? LevelEntrySprites(5, 27).front() : thing->word_0x5A_90;
+    const uint16_t tmap = ThingSpriteTable[record].tmap;
+    const DemoTmapPicture picture = DemoTmapPictureOf(tmap);
+    if (c.thingClass == 9) {
+      EXPECT_EQ(picture.picture, P::Missile) << "tmap " << tmap;
+      continue;
+    }
+    EXPECT_TRUE(std::ranges::find(c.pictures, picture) != c.pictures.end())
+        << "tmap " << tmap << " shows picture " << static_cast<int>(picture.picture) << " variant "
+        << picture.variant;
+    if (c.thingClass == 5 && c.index != 15 && c.index != 9) {
+      creatureTmaps.insert(tmap);
+    }
+  }
+  // Each creature kind's picture is a tmap of its own, and no two of them have alike pixels.
+  EXPECT_EQ(creatureTmaps.size(), 21u);
+  const Bytes tab = Unpacked(Read("CD_Files/DATA/TMAPS0-0.TAB"));
+  const std::string dat = Read("CD_Files/DATA/TMAPS0-0.DAT");
+  const auto u32 = [&](std::size_t at) {
+    return tab[at] | tab[at + 1] << 8 | tab[at + 2] << 16 | uint32_t{tab[at + 3]} << 24;
+  };
+  std::set<Bytes> images;
+  for (const int tmap : creatureTmaps) {
+    const uint32_t offset = u32(10 * tmap + 4), next = u32(10 * (tmap + 1) + 4);
+    images.insert(Unpacked(dat.substr(offset, next - offset)));
+  }
+  EXPECT_EQ(images.size(), creatureTmaps.size());
+}
+
+// The players' things take their player's colour: tmap by tmap, the wizards', castles',
+// balloons' and owned orbs' pictures of the eight colours are eight pictures of that kind.
+TEST(DemoThingPictures, ThePlayersThingsHaveAPictureForEachColour) {
+  for (const DemoPicture kind :
+       {DemoPicture::Wizard, DemoPicture::Castle, DemoPicture::Balloon, DemoPicture::Orb}) {
+    std::set<int> colours;
+    for (int tmap = 0; tmap < kDemoTmapCount; ++tmap) {
+      const DemoTmapPicture picture = DemoTmapPictureOf(tmap);
+      if (picture.picture == kind && picture.variant != kDemoUnownedOrb) {
+        EXPECT_TRUE(colours.insert(picture.variant).second) << "colour " << picture.variant;
+      }
+    }
+    EXPECT_EQ(colours, (std::set<int>{0, 1, 2, 3, 4, 5, 6, 7})) << static_cast<int>(kind);
   }
 }
 
