@@ -2,10 +2,14 @@
 // direction arrow of the help lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "engine/shell/core/game_state.h"
+#include "engine/shell/core/screen_state.h"
+#include "engine/ui/draw/title_screen.h"
+#include "engine/ui/menus/lobby.h"
 #include "engine/ui/menus/menus.h"
 #include "tests/support/demo_menu_screens.h"
 #include "tests/support/demo_palette.h"
@@ -307,6 +311,30 @@ TEST_F(DemoMenuScreens, EveryScreenLoadsWithItsPicturesSpritesAndFonts) {
     LoadMenuPictureSet(kMenuScreenMode, screen);
     EXPECT_EQ(MenuPictureBytes, 640u * 480);
   }
+}
+
+// The screens that copy the menu picture or draw into it through TitlePicture (the lobby, the
+// key and language screens) find the loaded set's picture there, and once the set's pieces go
+// (a set without a picture, the front end starting again) it points at none of them.
+TEST_F(DemoMenuScreens, TheScreensThatCopyTheMenuPictureFindTheLoadedOne) {
+  for (const uint8_t screen :
+       {kMainMenuScreen, kSetupScreen, kPanelScreen, kSaveScreen, kCreditsScreen}) {
+    SCOPED_TRACE(int{screen});
+    LoadMenuPictureSet(kMenuScreenMode, screen);
+    EXPECT_EQ(TitlePicture, MenuPicture);
+    EXPECT_EQ(TitlePictureBytes, 640u * 480);
+  }
+  // The lobby's picture reaches the screen.
+  LoadMenuPictureSet(kMenuScreenMode, kSetupScreen);
+  screen_.target.Fill(0);
+  CopyMenuPictureToScreen();
+  EXPECT_TRUE(std::equal(MenuPicture, MenuPicture + 640 * 480, ScreenBuffer));
+  LoadMenuPictureSet(kMenuScreenMode, kLevelMapScreen);
+  EXPECT_EQ(TitlePicture, nullptr) << "the map's set holds no menu picture";
+  LoadMenuPictureSet(kMenuScreenMode, kMainMenuScreen);
+  ForgetMenuPictureSet();
+  EXPECT_EQ(TitlePicture, nullptr);
+  EXPECT_EQ(TitlePictureBytes, 0u);
 }
 
 }  // namespace
