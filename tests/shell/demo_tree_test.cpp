@@ -12,7 +12,10 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
+#include <span>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,15 +36,19 @@
 #include "engine/shell/data/level_textures.h"
 #include "engine/shell/data/resource_table.h"
 #include "engine/shell/data/rnc.h"
+#include "engine/shell/data/spell_table.h"
 #include "engine/shell/data/terrain_block_sheet.h"
 #include "engine/shell/game_main.h"
 #include "engine/shell/lifecycle_calls.h"
 #include "engine/ui/draw/frame_present.h"
 #include "engine/ui/film/film_player.h"
 #include "engine/ui/frontend/language_file.h"
+#include "engine/ui/ingame/help_entries.h"
+#include "engine/ui/ingame/in_game_options.h"
 #include "engine/ui/ingame/map_hud.h"
 #include "engine/ui/ingame/text_box.h"
 #include "engine/ui/menus/intro_screens.h"
+#include "engine/ui/menus/level_select_map.h"
 #include "engine/ui/menus/menus.h"
 #include "engine/ui/output/frame_output.h"
 #include "engine/ui/ui.h"
@@ -300,6 +307,33 @@ TEST_F(DemoTreeTest, TheStartUpRunsThroughWithoutAWarning) {
   EXPECT_EQ(ResolvedCdFolder, (Tree() / "CD_Files").string());
 }
 
+// The start-up's title lines, which the text screen shows in 40 columns before anything else
+// (and the log repeats with --text_output_to_console), each fit a row of it whole.
+TEST_F(DemoTreeTest, TheStartUpsTitleLinesFitTheTextScreensColumns) {
+  constexpr std::size_t kTextScreenColumns = 640 / 16;
+  ScopedLogCapture capture;
+  ScopedEnv home("HOME", dir_->str().c_str());
+  ASSERT_EQ(game_.Run({"--config_file_path", (Tree() / "config.json").string(), "skipscreens",
+                       "--text_output_to_console", "level", "1"}),
+            0);
+  const std::vector<std::string> lines = capture.sink().Lines();
+  const auto first = std::ranges::find(lines, "Original Game Data Found!");
+  const auto last = std::ranges::find_if(lines, [](const std::string& line) {
+    return line.starts_with("Init:Begin of creating dirs");
+  });
+  ASSERT_NE(first, lines.end());
+  ASSERT_NE(last, lines.end());
+  std::string screen;
+  for (auto line = first + 1; line != last; ++line) {
+    screen += *line;
+  }
+  EXPECT_NE(screen.find("native port"), std::string::npos) << screen;
+  std::istringstream rows(screen);
+  for (std::string row; std::getline(rows, row);) {
+    EXPECT_LE(row.size(), kTextScreenColumns) << row;
+  }
+}
+
 // The films' frames are paced by the frame clock: a millisecond passes at every look, so that
 // they play in a moment while the sound runs in real time.
 std::atomic<int64_t> gFilmClock{0};
@@ -551,6 +585,92 @@ TEST_F(DemoTreeTest, TheLanguageFileGivesReadableTextsAndTwoPictures) {
   ResolvedCdFolder = savedCd;
   ConfigGlobals = savedConfig;
   ScreenMode = savedMode;
+}
+
+// Every text number the game shows has a line of its own in the demo's language: those the
+// game's tables name (the help pages and tooltips, the option labels, the main menu's and
+// the level map's captions and help lines, the films' subtitles, the spells and their
+// levels, the level titles) and those its screens name one by one. An option's on and off
+// labels differ.
+TEST(DemoLanguageTest, EveryTextTheGameShowsHasALineOfItsOwn) {
+  ScopedSpellTable spells;           // the built-in table, which the demo's spell file holds
+  std::map<int, std::string> shown;  // number -> where
+  const auto add = [&](int number, const std::string& where) {
+    if (number > 0) {
+      shown.emplace(number, where);
+    }
+  };
+  for (std::size_t entry = 1; entry < HelpEntryTable.size() && HelpEntryTable[entry].kind != 0;
+       ++entry) {
+    add(HelpEntryTable[entry].text, "help entry " + std::to_string(entry));
+  }
+  for (int option = 1; option <= 17; ++option) {
+    const OptionLabels labels = OptionLabelTexts(option);
+    add(labels.on, "option " + std::to_string(option));
+    add(labels.off, "option " + std::to_string(option));
+    if (labels.on != labels.off) {
+      EXPECT_NE(DemoText(labels.on), DemoText(labels.off)) << "option " << option;
+    }
+  }
+  for (const MenuButton* button = MainMenuButtonList; button->x != 0; ++button) {
+    add(button->panel.titleText, "main menu panel");
+  }
+  for (const MenuHelpLine* line = MainMenuHelpLines; line->text != 0; ++line) {
+    add(line->text, "main menu help line");
+  }
+  for (const MenuHelpLine* line = LevelMapHelpLines; line->text != 0; ++line) {
+    add(line->text, "level map help line");
+  }
+  std::vector<std::span<const MovieEvent>> films = {IntroFilmScript(), SecondIntroFilmScript()};
+  for (const CutSceneRecord& cut : CutScenes) {
+    films.push_back(cut.script);
+  }
+  for (const std::span<const MovieEvent> film : films) {
+    for (const MovieEvent& event : film) {
+      if (event.letter == 'U') {
+        add(event.argument, "a film's subtitle");
+      }
+    }
+  }
+  for (int kind = 0; kind < kSpellKinds; ++kind) {
+    add(160 + kind, "spell name");
+    for (int level = 0; level < 3; ++level) {
+      add(SpellLevel(kind, level).nameText, "spell level name");
+    }
+  }
+  for (int level = 0; level < 25; ++level) {
+    add(23 + level, "level title");
+  }
+  // The texts the screens name one by one.
+  const struct {
+    std::vector<int> numbers;
+    const char* where;
+  } screens[] = {
+      {{2, 423, 424, 429}, "the confirm dialog"},
+      {{425, 378, 379}, "the message lines"},
+      {{377, 384, 385, 386, 394}, "the level result panel"},
+      {{414}, "an empty save slot"},
+      {{444, 445, 446, 447, 448, 449, 450, 451, 452, 453}, "the key screen"},
+      {{454, 455}, "the language screen"},
+      {{464, 465}, "the level map's notes"},
+      {{381, 382, 383, 365, 366, 390, 391, 392, 393, 400, 401, 402, 403, 469, 470},
+       "an option key's message"},
+      {{14, 353}, "the help's built pages"},
+      {{159, 283, 374, 430, 431, 28, 29}, "the wizard's messages"},
+      {{284, 285, 51, 101}, "the objective box of network and bonus levels"},
+  };
+  for (const auto& screen : screens) {
+    for (const int number : screen.numbers) {
+      add(number, screen.where);
+    }
+  }
+  // A stand-in names its number after a word or two: "Text 12", "Option 44", "Help page 14".
+  const std::regex standIn(R"(^[A-Z][a-z]*( [a-z]+)* [0-9]+$)");
+  for (const auto& [number, where] : shown) {
+    EXPECT_FALSE(std::regex_match(DemoText(number), standIn))
+        << "text " << number << " (" << where << "): " << DemoText(number);
+    EXPECT_FALSE(DemoText(number).empty()) << "text " << number << ", " << where;
+  }
 }
 
 // The HUD's text box (the objective box at a level's start, the help) is framed by sprites
