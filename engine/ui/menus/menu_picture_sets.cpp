@@ -147,15 +147,15 @@ void PointAtPicture(uint8_t* picture, std::size_t bytes) {
 
 void UsePicture(Bytes& picture) { PointAtPicture(picture.data(), picture.size()); }
 
-// The loaded pieces go: the pointers at their picture with them (the title's own buffer is
-// TitlePicture's again).
+// The loaded pieces go, and TitlePicture with their picture when it points into it (the
+// title's own buffer is TitlePicture's again).
 void DropPieces() {
-  if (TitlePicture == MenuPicture) {
+  const uint8_t* picture = Pieces.picture.data();
+  if (TitlePicture != nullptr && picture != nullptr && TitlePicture >= picture &&
+      TitlePicture < picture + Pieces.picture.size()) {
     TitlePicture = nullptr;
     TitlePictureBytes = 0;
   }
-  MenuPicture = nullptr;
-  MenuPictureBytes = 0;
   Pieces = LoadedPieces{};
 }
 
@@ -312,9 +312,9 @@ void ForgetMenuPictureSet() {
   CloseScreenFile();
   MenuScreenRunningOffset = 0;
   DropPieces();
-  LevelMapPicture = LevelMapPiece = MirrorFramePicture = nullptr;
+  MenuPicture = LevelMapPicture = LevelMapPiece = MirrorFramePicture = nullptr;
   MirrorFramePictureBytes = 0;
-  LevelMapPictureBytes = 0;
+  MenuPictureBytes = LevelMapPictureBytes = 0;
   MenuShadeTable = nullptr;
   std::fill(std::begin(SpriteStore), std::end(SpriteStore), SpriteDescriptor{});
   std::fill(std::begin(FontStore), std::end(FontStore), SpriteDescriptor{});
