@@ -548,7 +548,11 @@ std::vector<DemoTmapPicture> PicturesFor(const SeenThing& t) {
       return kScenery.contains(t.model) ? kScenery.at(t.model) : std::vector<DemoTmapPicture>{};
     }
     case 3: {
+      // A castle shows the first colour's picture until its owner's colour is added to it.
       static constexpr P kPlayers[4] = {P::Wizard, P::Wizard, P::Castle, P::Balloon};
+      if (t.model == 2) {
+        return {{P::Castle, t.colour}, {P::Castle, 0}};
+      }
       return {{kPlayers[t.model & 3], t.colour}};
     }
     case 5:
@@ -558,9 +562,11 @@ std::vector<DemoTmapPicture> PicturesFor(const SeenThing& t) {
     case 10:
       switch (t.model) {
         case 39:
-        case 40:
         case 57:
-          return {{P::Orb, t.colour < 0 ? kDemoUnownedOrb : t.colour}};
+          // Its look follows its owner and its mana on its own turns: any orb's picture.
+          return {{P::Orb, -1}};
+        case 40:
+          return {{P::Banner}};  // the claimable banner the levels place
         case 16:
           return {{P::Missile, -1}};
         default:

@@ -78,7 +78,8 @@ std::vector<MenuStep> FrontEndWalk() {
 
 // After the level the player leaves the game by the quit button's panel.
 std::vector<MenuStep> LeaveWalk() {
-  return {{MenuStep::Hover, 320, 240, 0, 60}, ClickAt(kQuitButton[0], kQuitButton[1]),
+  return {{MenuStep::Hover, 320, 240, 0, 60},
+          ClickAt(kQuitButton[0], kQuitButton[1]),
           Press(kScanEnter)};
 }
 
@@ -143,8 +144,8 @@ class MenuPlayer {
 // questions; then the player quits the level.
 constexpr int kPauseTurn = 20, kOptionsTurn = 30, kFirstToggleTurn = 32, kConfirmTurn = 60;
 constexpr int kQuitTurn = 70;
-constexpr uint8_t kToggledOptions[] = {1, 1, 2, 2, 3, 3, 5, 5, 7, 7, 9, 9, 10, 10,
-                                       11, 11, 12, 12, 13, 13, 14, 14, 15, 15, 17, 17};
+constexpr uint8_t kToggledOptions[] = {1,  1,  2,  2,  3,  3,  5,  5,  7,  7,  9,  9,  10,
+                                       10, 11, 11, 12, 12, 13, 13, 14, 14, 15, 15, 17, 17};
 
 void PlayLevelMenus(int turn) {
   PlayerRecord& local = LocalPlayerRecord();
@@ -157,8 +158,8 @@ void PlayLevelMenus(int turn) {
     const PauseMenuGeometry menu = PauseMenuLayout(scale);
     const int item = turn - kPauseTurn;
     const int row = item < 2 ? item : item < 4 ? 2 : 3;
-    ExternalControlState.pointerX = static_cast<int16_t>(
-        menu.x0 + (item == 3 ? menu.width * 3 / 4 : menu.width / 4));
+    ExternalControlState.pointerX =
+        static_cast<int16_t>(menu.x0 + (item == 3 ? menu.width * 3 / 4 : menu.width / 4));
     ExternalControlState.pointerY = static_cast<int16_t>(menu.y0 + menu.rowHeight * row + 2);
     HandlePauseMenuClick();
   }
@@ -200,7 +201,8 @@ TEST_F(DemoLevelsTest, EveryScreenAndMenuOfTheDemoDrawsWrittenTextsOnly) {
   ScopedHook<void()> input(MenuHooks.readMenuInput, [&] { player.Frame(); });
   ScopedHook<uint32_t()> clock(MenuHooks.menuTime, [&] { return player.Clock(); });
   // The front end itself, not a script of it.
-  ScopedLifecycleCalls frontEnd({.menusAndIntros = [](bool skipMenus) { MenusAndIntros(skipMenus); }});
+  ScopedLifecycleCalls frontEnd(
+      {.menusAndIntros = [](bool skipMenus) { MenusAndIntros(skipMenus); }});
   ScriptedTurns turns({{kQuitTurn, {kQuitCommand}}}, [&](int turn) {
     if (!levelPlayed) {
       levelPlayed = true;

@@ -1131,7 +1131,7 @@ std::pair<int, int> PictureSize(const TmapEntry& entry) {
       return {look.width, look.height};
     }
     case DemoPicture::Missile:
-      return {16, 20};
+      return {24, 20};  // broad, so that it shows as it flies off
     case DemoPicture::Explosion:
     case DemoPicture::Flash:
       return {32, 32};
