@@ -727,6 +727,21 @@ TEST_F(DemoTreeTest, TheObjectiveBoxHasAJoiningFrameAndWrittenTexts) {
   D41A0_0.str_2FECE.byte_0x2FED2 = savedRecordFlags;
 }
 
+// The pause menu's rows (save, load, sound, music, options) and the confirm dialog's yes and
+// no are lettered in white in every HUD set, where they were blank boxes.
+TEST_F(DemoTreeTest, ThePauseMenuAndTheConfirmDialogButtonsAreLettered) {
+  for (const char* set : {"MSPRD0-0", "HSPRD0-0", "HSPRN0-0", "HSPRC0-0"}) {
+    const std::string stem = std::string("CD_Files/DATA/") + set;
+    const Bytes dat = Unpacked(Read(stem + ".DAT"));
+    const Bytes tab = Unpacked(Read(stem + ".TAB"));
+    for (const int button : {174, 175, 176, 177, 178, 257, 258}) {
+      SCOPED_TRACE(testing::Message() << set << " sprite " << button);
+      const SpriteImage sprite = DecodeSprite(dat, tab, button);
+      EXPECT_GE(std::ranges::count(sprite.pixels, kDemoWhite), 10) << "a word on the button";
+    }
+  }
+}
+
 TEST_F(DemoTreeTest, TmapsUnpackToImagesThatFitTheirCacheBlocks) {
   for (int set = 0; set < 3; ++set) {
     const std::string stem = "CD_Files/DATA/TMAPS" + std::to_string(set) + "-0";

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -1416,6 +1417,29 @@ const HudSize* HudSizeOf(int i) {
   return nullptr;
 }
 
+// The label of a HUD button that holds one: the pause menu's save, load, sound, music and
+// options rows, the confirm dialog's yes and no; a shorter word where the button is narrow.
+const char* ButtonLabel(int sprite, int width) {
+  switch (sprite) {
+    case 174:
+      return "SAVE";
+    case 175:
+      return "LOAD";
+    case 176:
+      return width >= 32 ? "SOUND" : "SND";
+    case 177:
+      return width >= 32 ? "MUSIC" : "MUS";
+    case 178:
+      return "OPTIONS";
+    case 257:
+      return "YES";
+    case 258:
+      return "NO";
+    default:
+      return nullptr;
+  }
+}
+
 // A spell's picture: a diamond whose size and count of dots tell the spells apart.
 void DrawSpellEmblem(SpriteImage& icon, int spell) {
   const int width = icon.width, height = icon.height;
@@ -1457,6 +1481,12 @@ SpriteSetWriter DemoIconSprites(int count, int size, uint32_t seed) {
     }
     if (i >= kSpellPictureFirst && i <= kSpellPictureLast) {
       DrawSpellEmblem(icon, i - kSpellPictureFirst);
+    } else if (const char* label = ButtonLabel(i, width)) {
+      // The pause menu's rows and the confirm dialog's buttons say what they do.
+      const int length = static_cast<int>(std::char_traits<char>::length(label));
+      const int scale = length * 6 * 2 <= width - 4 && height >= 18 ? 2 : 1;
+      DrawDemoText(icon, (width - length * 6 * scale + scale) / 2, (height - 7 * scale) / 2, label,
+                   scale, kDemoWhite);
     } else if (hud == nullptr && width >= 16 && height >= 16) {
       char number[16];
       std::snprintf(number, sizeof number, "%d", i);
