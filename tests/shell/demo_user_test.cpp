@@ -51,8 +51,8 @@ class WindowedVelkor {
  public:
   WindowedVelkor(const XvfbScreen& screen, const fs::path& tree, std::vector<std::string> args)
       : screen_(screen) {
-    args.insert(args.begin(), {"--config_file_path", (tree / "config.json").string(),
-                               "--log_level", "debug"});
+    args.insert(args.begin(),
+                {"--config_file_path", (tree / "config.json").string(), "--log_level", "debug"});
     velkor_ = std::make_unique<ChildProcess>(VELKOR_PROGRAM_PATH, args, work_.str(),
                                              ChildProcess::Stderr::IntoOutput);
   }
@@ -83,7 +83,8 @@ class WindowedVelkor {
   // The game window, as xdotool finds it by its title.
   const std::string& Window() {
     if (window_.empty()) {
-      ChildProcess search("/usr/bin/xdotool", {"search", "--sync", "--name", "^Tarnmoor 2 HD"}, ".");
+      ChildProcess search("/usr/bin/xdotool", {"search", "--sync", "--name", "^Tarnmoor 2 HD"},
+                          ".");
       window_ = search.ReadLine(20000).value_or("");
       search.Wait();
     }
@@ -134,8 +135,9 @@ class WindowedVelkor {
   static void Keep(const std::vector<uint32_t>& window, const std::string& name) {
     std::vector<uint8_t> samples;
     for (const uint32_t pixel : window) {
-      samples.insert(samples.end(), {static_cast<uint8_t>(pixel >> 16),
-                                     static_cast<uint8_t>(pixel >> 8), static_cast<uint8_t>(pixel)});
+      samples.insert(samples.end(),
+                     {static_cast<uint8_t>(pixel >> 16), static_cast<uint8_t>(pixel >> 8),
+                      static_cast<uint8_t>(pixel)});
     }
     std::ofstream(name + ".png", std::ios::binary)
         << PngFromSamples(kWindowWidth, kWindowHeight, 2, 8, samples);
