@@ -17,7 +17,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: velkor-demo-data DIR\n"
     "         writes a generated game installation and its config.json into DIR (a new or\n"
-    "         empty folder, or one this tool wrote before)\n"
+    "         empty folder, or one this tool wrote before, whose config.json and\n"
+    "         GLOAMRE/CONFIG.DAT are kept)\n"
     "       velkor-demo-data --find-game-data [CONFIG]\n"
     "         prints the game folder that velkor would use and exits with 0, exits with 1\n"
     "         when no game data is configured, or with 2 when the config.json velkor would\n"

@@ -246,8 +246,9 @@ void RunGameAndShutdown(int argc, char** argv) {
 }
 
 void PrintTitle() {
-  DebugPrintf("This program is a native port of a 1995 DOS game.\n");
-  DebugPrintf("The game's data files remain the property of their rights holders.\n");
+  // The text screen is 40 columns wide: each line fits it whole.
+  DebugPrintf("This program is a native port\nof a 1995 DOS game.\n");
+  DebugPrintf("The game's data files remain the\nproperty of their rights holders.\n");
   DebugPrintf("%s \n", kTitleLine);
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <ostream>
 #include <set>
 #include <string>
@@ -23,6 +24,7 @@
 #include "engine/actors/ai/computer_wizards.h"
 #include "engine/platform/sound_bank.h"
 #include "engine/render/thing_sprite_table.h"
+#include "engine/shell/core/floor_services.h"
 #include "engine/shell/core/game_options.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/map_planes.h"
@@ -510,6 +512,115 @@ TEST_F(DemoLevelsTest, EveryThingTheDemoLevelsPlaceHasAnImageToDraw) {
     // Levels with things of their own show some: starts and triggers are not drawn.
     EXPECT_EQ(shown > 0, placed > 0);
   }
+}
+
+// --- Things in the view: each shows a picture of its own kind ---
+
+// The player colour of the wizard thing `index`, -1 when it is none.
+int ColourOfWizard(uint16_t index) {
+  const Thing& wizard = ThingAtIndex(index);
+  if (index == 0 || wizard.type_0x3F_63 != 3 || wizard.dword_0xA4_164x == nullptr) {
+    return -1;
+  }
+  return UiServices.playerColourIndex(wizard.dword_0xA4_164x->playerColorIndex_0x38_56);
+}
+
+// What a thing the run command's level shows must look like: its kind's picture, the players'
+// things in their owner's colour.
+struct SeenThing {
+  uint8_t thingClass, model;
+  uint16_t animation;
+  int colour;  // its owner's colour, -1 for none
+  auto operator<=>(const SeenThing&) const = default;
+};
+
+std::vector<DemoTmapPicture> PicturesFor(const SeenThing& t) {
+  using P = DemoPicture;
+  switch (t.thingClass) {
+    case 2: {
+      static const std::map<int, std::vector<DemoTmapPicture>> kScenery = {
+          {0, {{P::Conifer}, {P::BroadTree}, {P::BurntConifer}, {P::BurntBroadTree}}},
+          {1, {{P::StandingStone}}},
+          {2, {{P::StoneCircle}}},
+          {6, {{P::CaveRock}, {P::CaveRubble}}},
+          {7, {{P::Barrel}}},
+          {8, {{P::Vase}}}};
+      return kScenery.contains(t.model) ? kScenery.at(t.model) : std::vector<DemoTmapPicture>{};
+    }
+    case 3: {
+      // A castle shows the first colour's picture until its owner's colour is added to it.
+      static constexpr P kPlayers[4] = {P::Wizard, P::Wizard, P::Castle, P::Balloon};
+      if (t.model == 2) {
+        return {{P::Castle, t.colour}, {P::Castle, 0}};
+      }
+      return {{kPlayers[t.model & 3], t.colour}};
+    }
+    case 5:
+      return {{P::Creature, t.model == 15 ? 4 : t.model}};
+    case 9:
+      return {{P::Missile, -1}};  // any of the looks
+    case 10:
+      switch (t.model) {
+        case 39:
+        case 57:
+          // Its look follows its owner and its mana on its own turns: any orb's picture.
+          return {{P::Orb, -1}};
+        case 40:
+          return {{P::Banner}};  // the claimable banner the levels place
+        case 16:
+          return {{P::Missile, -1}};
+        default:
+          return {{P::Explosion}, {P::Flash},     {P::GroundBurst}, {P::Flames},
+                  {P::Smoke},     {P::Whirlwind}, {P::Banner}};
+      }
+    case 14:
+    case 15:
+      return {{P::LyingSpell}, {P::Gateway}};
+    default:
+      return {};
+  }
+}
+
+TEST_F(DemoLevelsTest, TheRunCommandsLevelShowsEveryThingAsItsKindInItsPlayersColour) {
+  constexpr int kTurns = 1500;
+  std::set<SeenThing> seen;
+  uint32_t seed = 7;
+  PlayLevel(static_cast<int>(kRunCommandLevel), kTurns, [&](int) {
+    for (int index = 1; index < static_cast<int>(kThingCount); ++index) {
+      const Thing& t = ThingAt(index);
+      if (t.type_0x3F_63 == 0 || (t.struct_byte_0xc_12_15 & kThingHidden) ||
+          (t.struct_byte_0xc_12_15 & kThingInCell) == 0) {
+        continue;  // what the view does not draw
+      }
+      int colour = -1;
+      if (t.type_0x3F_63 == 3) {
+        colour = ColourOfWizard(t.type_0x3F_63 == 3 && t.subtype_0x40_64 <= 1
+                                    ? static_cast<uint16_t>(index)
+                                    : t.word_0x1A_26);
+      } else if (t.type_0x3F_63 == 10) {
+        colour = ColourOfWizard(t.playerEntityIndex_0x94_148);
+      }
+      seen.insert({t.type_0x3F_63, t.subtype_0x40_64, t.word_0x5A_90, colour});
+    }
+    ScriptPlayerInput(seed);
+  });
+  std::set<uint8_t> classes;
+  for (const SeenThing& t : seen) {
+    SCOPED_TRACE(testing::Message() << "class " << +t.thingClass << " model " << +t.model
+                                    << " animation " << t.animation << " colour " << t.colour);
+    classes.insert(t.thingClass);
+    const DemoTmapPicture picture = DemoTmapPictureOf(ThingSpriteTable[t.animation].tmap);
+    const std::vector<DemoTmapPicture> allowed = PicturesFor(t);
+    EXPECT_TRUE(std::ranges::any_of(allowed,
+                                    [&](const DemoTmapPicture& a) {
+                                      return a.picture == picture.picture &&
+                                             (a.variant == -1 || a.variant == picture.variant);
+                                    }))
+        << "shows picture " << static_cast<int>(picture.picture) << " variant " << picture.variant;
+  }
+  // Scenery, the computers and their castles and balloons, creatures, missiles, orbs and
+  // effects, lying spells.
+  EXPECT_EQ(classes, (std::set<uint8_t>{2, 3, 5, 9, 10, 15}));
 }
 
 }  // namespace

@@ -48,12 +48,12 @@ TEST_F(DemoLevelsTest, EveryLevelStartsWithATaskThatTheObjectiveBoxNames) {
     const char* line;
   };
   const Case cases[] = {
-      {0, 1, 48, "Fly north-west over the meadows to the stone circle"},
-      {1, 2, 54, "Fly to the orb ahead"},
+      {0, 2, 48, "Fly to the orb ahead"},
+      {1, 1, 54, "Fly north-west over the meadows to the stone circle"},
       {2, 1, 60, "Fly north-east through the frost to the stone circle"},
       {3, 1, 66, "Fly to the far side of the cave's room"},
       {4, 1, 69, "Fly south-east over the delta to the stone circle"},
-      {5, 1, 72, "Fly north-west over the meadows to the stone circle"},
+      {5, 1, 72, "Fly north-east into the highlands to the stone circle"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);
@@ -90,8 +90,9 @@ Flight FlyToThePlace(int level, int mostTurns) {
 
 TEST_F(DemoLevelsTest, FlyingToEachDesignsPlaceMeetsItsTaskAndTheLevelEndsWon) {
   constexpr int kMostTurns = 1500;
-  // Level 4's win goes on to its bonus level; level 9 is the same design without one.
-  for (const int level : {0, 2, 3, 6, 9}) {
+  // Level 4's win goes on to its bonus level; level 9 is the same design without one. Level 5
+  // flies the highlands of the run command's level 0.
+  for (const int level : {1, 2, 3, 5, 9}) {
     SCOPED_TRACE(level);
     const Flight seen = FlyToThePlace(level, kMostTurns);
     EXPECT_GT(seen.objectiveMet, 1) << "met by flying there";

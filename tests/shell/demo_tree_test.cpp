@@ -12,13 +12,17 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
+#include <span>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/platform/ail_emulation.h"
 #include "engine/platform/audio_sync.h"
+#include "engine/render/thing_sprite_table.h"
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/config_globals.h"
 #include "engine/shell/core/game_options.h"
@@ -32,15 +36,19 @@
 #include "engine/shell/data/level_textures.h"
 #include "engine/shell/data/resource_table.h"
 #include "engine/shell/data/rnc.h"
+#include "engine/shell/data/spell_table.h"
 #include "engine/shell/data/terrain_block_sheet.h"
 #include "engine/shell/game_main.h"
 #include "engine/shell/lifecycle_calls.h"
 #include "engine/ui/draw/frame_present.h"
 #include "engine/ui/film/film_player.h"
 #include "engine/ui/frontend/language_file.h"
+#include "engine/ui/ingame/help_entries.h"
+#include "engine/ui/ingame/in_game_options.h"
 #include "engine/ui/ingame/map_hud.h"
 #include "engine/ui/ingame/text_box.h"
 #include "engine/ui/menus/intro_screens.h"
+#include "engine/ui/menus/level_select_map.h"
 #include "engine/ui/menus/menus.h"
 #include "engine/ui/output/frame_output.h"
 #include "engine/ui/ui.h"
@@ -55,19 +63,22 @@
 #include "tests/support/demo_levels.h"
 #include "tests/support/demo_palette.h"
 #include "tests/support/demo_textures.h"
+#include "tests/support/demo_things.h"
 #include "tests/support/demo_title.h"
 #include "tests/support/headless_game.h"
 #include "tests/support/lifecycle_script.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/search_dat_writer.h"
+#include "tests/support/spell_table_writer.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/thing_world.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 // Regenerate only on purpose: a change of any generator changes the demo tree.
-constexpr const char* kPinnedDemoTreeHash = "1b9df1ec2fca5eca";
+constexpr const char* kPinnedDemoTreeHash = "90f79840e3a1eae5";
 
 using Bytes = std::vector<uint8_t>;
 
@@ -202,6 +213,50 @@ TEST_F(DemoTreeTest, AnOutdatedOrDamagedDemoTreeIsRewrittenAndOtherFilesStay) {
             std::string("velkor demo tree\n") + kPinnedDemoTreeHash + "\n");
 }
 
+// What the player set in config.json (the configurator, or by hand) and in the game's options
+// file (the in-game options) stays over every later write, whether the tree was up to date,
+// outdated or damaged; a missing one is written again with the tree's own values.
+TEST_F(DemoTreeTest, APlayersConfigJsonAndOptionsFileStayOverEveryRewrite) {
+  constexpr const char* kOptions = "GLOAMRE/CONFIG.DAT";
+  const std::string playersConfig = "{\"settings\": [], \"maxGameFps\": 60}";
+  const std::string playersOptions = "the player's options";
+  struct Case {
+    const char* name;
+    void (*change)(const TempDir& scratch);  // the tree lies in its folder "demo"
+    DemoWriteResult result;
+  };
+  const Case cases[] = {
+      {"up to date", [](const TempDir&) {}, DemoWriteResult::UpToDate},
+      {"outdated",
+       [](const TempDir& scratch) {
+         scratch.Write("demo/.velkor-demo-tree", "velkor demo tree\n0000000000000000\n");
+       },
+       DemoWriteResult::Written},
+      {"a data file lost",
+       [](const TempDir& scratch) { fs::remove(scratch.path() / "demo/CD_Files/DATA/PALD-0.DAT"); },
+       DemoWriteResult::Written},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir scratch;
+    const fs::path dir = scratch.path() / "demo";
+    ASSERT_EQ(Write(dir).result, DemoWriteResult::Written);
+    scratch.Write("demo/config.json", playersConfig);
+    scratch.Write(std::string("demo/") + kOptions, playersOptions);
+    c.change(scratch);
+    EXPECT_EQ(Write(dir).result, c.result);
+    EXPECT_EQ(ReadFileBytes(dir / "config.json"), playersConfig);
+    EXPECT_EQ(ReadFileBytes(dir / kOptions), playersOptions);
+    EXPECT_TRUE(fs::exists(dir / "CD_Files/DATA/PALD-0.DAT"));
+    // Gone, each is written anew.
+    fs::remove(dir / "config.json");
+    fs::remove(dir / kOptions);
+    EXPECT_EQ(Write(dir).result, DemoWriteResult::Written);
+    EXPECT_EQ(ReadFileBytes(dir / "config.json"), DemoConfigJson(dir));
+    EXPECT_EQ(ReadFileBytes(dir / kOptions), Read(kOptions));
+  }
+}
+
 TEST_F(DemoTreeTest, AFolderThatIsNoDemoTreeIsRefusedAndLeftAsItWas) {
   struct Case {
     const char* name;
@@ -250,6 +305,33 @@ TEST_F(DemoTreeTest, TheStartUpRunsThroughWithoutAWarning) {
   EXPECT_EQ(warnings, std::vector<std::string>{});
   EXPECT_EQ(StartupDone, 1);
   EXPECT_EQ(ResolvedCdFolder, (Tree() / "CD_Files").string());
+}
+
+// The start-up's title lines, which the text screen shows in 40 columns before anything else
+// (and the log repeats with --text_output_to_console), each fit a row of it whole.
+TEST_F(DemoTreeTest, TheStartUpsTitleLinesFitTheTextScreensColumns) {
+  constexpr std::size_t kTextScreenColumns = 640 / 16;
+  ScopedLogCapture capture;
+  ScopedEnv home("HOME", dir_->str().c_str());
+  ASSERT_EQ(game_.Run({"--config_file_path", (Tree() / "config.json").string(), "skipscreens",
+                       "--text_output_to_console", "level", "1"}),
+            0);
+  const std::vector<std::string> lines = capture.sink().Lines();
+  const auto first = std::ranges::find(lines, "Original Game Data Found!");
+  const auto last = std::ranges::find_if(lines, [](const std::string& line) {
+    return line.starts_with("Init:Begin of creating dirs");
+  });
+  ASSERT_NE(first, lines.end());
+  ASSERT_NE(last, lines.end());
+  std::string screen;
+  for (auto line = first + 1; line != last; ++line) {
+    screen += *line;
+  }
+  EXPECT_NE(screen.find("native port"), std::string::npos) << screen;
+  std::istringstream rows(screen);
+  for (std::string row; std::getline(rows, row);) {
+    EXPECT_LE(row.size(), kTextScreenColumns) << row;
+  }
 }
 
 // The films' frames are paced by the frame clock: a millisecond passes at every look, so that
@@ -338,7 +420,7 @@ TEST_F(DemoTreeTest, TheRunCommandsLevelFliesTheLocalWizardAndRaisesTheComputers
   });
   ScopedEnv home("HOME", dir_->str().c_str());
   ASSERT_EQ(game_.Run({"--config_file_path", (Tree() / "config.json").string(), "skipscreens",
-                       "--set_level", "1"}),
+                       "--set_level", std::to_string(kRunCommandLevel)}),
             0);
   EXPECT_GE(turns.Turns(), kTurns);
   EXPECT_EQ(localState, 0) << "the local wizard flies";
@@ -488,7 +570,7 @@ TEST_F(DemoTreeTest, TheLanguageFileGivesReadableTextsAndTwoPictures) {
   for (int n = 0; n < kGameTextCount; ++n) {
     EXPECT_EQ(std::string(GameText(n)), DemoText(n)) << n;
   }
-  EXPECT_EQ(std::string(GameText(23)), "Meadows");  // the first level's title
+  EXPECT_EQ(std::string(GameText(23)), "Highlands");  // the first level's title
   EXPECT_EQ(std::string(GameText(423)), "Load the saved game");
   std::vector<uint8_t> pictures(kLanguageTextOffset);
   uint8_t* tabStart = nullptr;
@@ -503,6 +585,92 @@ TEST_F(DemoTreeTest, TheLanguageFileGivesReadableTextsAndTwoPictures) {
   ResolvedCdFolder = savedCd;
   ConfigGlobals = savedConfig;
   ScreenMode = savedMode;
+}
+
+// Every text number the game shows has a line of its own in the demo's language: those the
+// game's tables name (the help pages and tooltips, the option labels, the main menu's and
+// the level map's captions and help lines, the films' subtitles, the spells and their
+// levels, the level titles) and those its screens name one by one. An option's on and off
+// labels differ.
+TEST(DemoLanguageTest, EveryTextTheGameShowsHasALineOfItsOwn) {
+  ScopedSpellTable spells;           // the built-in table, which the demo's spell file holds
+  std::map<int, std::string> shown;  // number -> where
+  const auto add = [&](int number, const std::string& where) {
+    if (number > 0) {
+      shown.emplace(number, where);
+    }
+  };
+  for (std::size_t entry = 1; entry < HelpEntryTable.size() && HelpEntryTable[entry].kind != 0;
+       ++entry) {
+    add(HelpEntryTable[entry].text, "help entry " + std::to_string(entry));
+  }
+  for (int option = 1; option <= 17; ++option) {
+    const OptionLabels labels = OptionLabelTexts(option);
+    add(labels.on, "option " + std::to_string(option));
+    add(labels.off, "option " + std::to_string(option));
+    if (labels.on != labels.off) {
+      EXPECT_NE(DemoText(labels.on), DemoText(labels.off)) << "option " << option;
+    }
+  }
+  for (const MenuButton* button = MainMenuButtonList; button->x != 0; ++button) {
+    add(button->panel.titleText, "main menu panel");
+  }
+  for (const MenuHelpLine* line = MainMenuHelpLines; line->text != 0; ++line) {
+    add(line->text, "main menu help line");
+  }
+  for (const MenuHelpLine* line = LevelMapHelpLines; line->text != 0; ++line) {
+    add(line->text, "level map help line");
+  }
+  std::vector<std::span<const MovieEvent>> films = {IntroFilmScript(), SecondIntroFilmScript()};
+  for (const CutSceneRecord& cut : CutScenes) {
+    films.push_back(cut.script);
+  }
+  for (const std::span<const MovieEvent> film : films) {
+    for (const MovieEvent& event : film) {
+      if (event.letter == 'U') {
+        add(event.argument, "a film's subtitle");
+      }
+    }
+  }
+  for (int kind = 0; kind < kSpellKinds; ++kind) {
+    add(160 + kind, "spell name");
+    for (int level = 0; level < 3; ++level) {
+      add(SpellLevel(kind, level).nameText, "spell level name");
+    }
+  }
+  for (int level = 0; level < 25; ++level) {
+    add(23 + level, "level title");
+  }
+  // The texts the screens name one by one.
+  const struct {
+    std::vector<int> numbers;
+    const char* where;
+  } screens[] = {
+      {{2, 423, 424, 429}, "the confirm dialog"},
+      {{425, 378, 379}, "the message lines"},
+      {{377, 384, 385, 386, 394}, "the level result panel"},
+      {{414}, "an empty save slot"},
+      {{444, 445, 446, 447, 448, 449, 450, 451, 452, 453}, "the key screen"},
+      {{454, 455}, "the language screen"},
+      {{464, 465}, "the level map's notes"},
+      {{381, 382, 383, 365, 366, 390, 391, 392, 393, 400, 401, 402, 403, 469, 470},
+       "an option key's message"},
+      {{14, 353}, "the help's built pages"},
+      {{159, 283, 374, 430, 431, 28, 29}, "the wizard's messages"},
+      {{284, 285, 51, 101}, "the objective box of network and bonus levels"},
+  };
+  for (const auto& screen : screens) {
+    for (const int number : screen.numbers) {
+      add(number, screen.where);
+    }
+  }
+  // A stand-in names its number after a word or two: "Text 12", "Option 44", "Help page 14".
+  const std::regex standIn(R"(^[A-Z][a-z]*( [a-z]+)* [0-9]+$)");
+  for (const auto& [number, where] : shown) {
+    EXPECT_FALSE(std::regex_match(DemoText(number), standIn))
+        << "text " << number << " (" << where << "): " << DemoText(number);
+    EXPECT_FALSE(DemoText(number).empty()) << "text " << number << ", " << where;
+  }
 }
 
 // The HUD's text box (the objective box at a level's start, the help) is framed by sprites
@@ -559,6 +727,21 @@ TEST_F(DemoTreeTest, TheObjectiveBoxHasAJoiningFrameAndWrittenTexts) {
   D41A0_0.str_2FECE.byte_0x2FED2 = savedRecordFlags;
 }
 
+// The pause menu's rows (save, load, sound, music, options) and the confirm dialog's yes and
+// no are lettered in white in every HUD set, where they were blank boxes.
+TEST_F(DemoTreeTest, ThePauseMenuAndTheConfirmDialogButtonsAreLettered) {
+  for (const char* set : {"MSPRD0-0", "HSPRD0-0", "HSPRN0-0", "HSPRC0-0"}) {
+    const std::string stem = std::string("CD_Files/DATA/") + set;
+    const Bytes dat = Unpacked(Read(stem + ".DAT"));
+    const Bytes tab = Unpacked(Read(stem + ".TAB"));
+    for (const int button : {174, 175, 176, 177, 178, 257, 258}) {
+      SCOPED_TRACE(testing::Message() << set << " sprite " << button);
+      const SpriteImage sprite = DecodeSprite(dat, tab, button);
+      EXPECT_GE(std::ranges::count(sprite.pixels, kDemoWhite), 10) << "a word on the button";
+    }
+  }
+}
+
 TEST_F(DemoTreeTest, TmapsUnpackToImagesThatFitTheirCacheBlocks) {
   for (int set = 0; set < 3; ++set) {
     const std::string stem = "CD_Files/DATA/TMAPS" + std::to_string(set) + "-0";
@@ -594,6 +777,123 @@ TEST_F(DemoTreeTest, TmapsUnpackToImagesThatFitTheirCacheBlocks) {
   }
 }
 
+// Every thing kind the game makes, made as the game makes it, shows a picture of that kind: the
+// trees, stones, barrels and vases, the wizard, its castle and balloon, the orbs, the lying
+// spells, every creature kind the game can make (each its own, but that the two arrow
+// shooters, kinds 4 and 15, share the game's sprite records), the missiles and the effects a
+// level shows. No tmap is a shape of another kind's, as tmaps picked by their number were.
+TEST_F(DemoTreeTest, EveryThingKindTheGameMakesShowsAPictureOfItsKind) {
+  using P = DemoPicture;
+  constexpr uint8_t kOpenTile = 1;       // a tile every walker may stand on
+  constexpr uint8_t kGuardianLevel = 2;  // the level flag that lets the guardian be made
+  struct Case {
+    const char* name;
+    unsigned thingClass, index;
+    bool cave;
+    std::vector<DemoTmapPicture> pictures;  // any of them (some kinds choose one at random)
+  };
+  std::vector<Case> cases = {
+      {"tree", 2, 0, false, {{P::Conifer}, {P::BroadTree}}},
+      {"standing stone", 2, 1, false, {{P::StandingStone}}},
+      {"stone circle", 2, 2, false, {{P::StoneCircle}}},
+      {"obelisk", 2, 3, false, {{P::Obelisk}}},
+      {"cave rock", 2, 6, true, {{P::CaveRock}}},
+      {"barrel", 2, 7, false, {{P::Barrel}}},
+      {"vase", 2, 8, false, {{P::Vase}}},
+      {"wizard", 3, 0, false, {{P::Wizard, 0}}},
+      {"computer wizard", 3, 1, false, {{P::Wizard, 0}}},
+      {"castle", 3, 2, false, {{P::Castle, 0}}},
+      {"balloon", 3, 3, false, {{P::Balloon, 0}}},
+      {"small orb", 10, 39, false, {{P::Orb, kDemoUnownedOrb}}},
+      {"large orb", 10, 58, false, {{P::Orb, kDemoUnownedOrb}}},
+      {"guarded orb", 10, 57, false, {{P::Orb, kDemoUnownedOrb}}},
+      {"lying spell", 15, 3, false, {{P::LyingSpell}}},
+      {"explosion", 10, 0, false, {{P::Explosion}}},
+      {"flash", 10, 1, false, {{P::Flash}}},
+      {"burst", 10, 5, false, {{P::GroundBurst}}},
+      {"flames", 10, 6, false, {{P::Flames}}},
+      {"smoke", 10, 13, false, {{P::Smoke}}},
+      {"dust", 10, 14, false, {{P::Smoke}}},
+      {"whirlwind", 10, 22, false, {{P::Whirlwind}}},
+      {"banner", 10, 40, false, {{P::Banner}}},
+      {"ring of bursts", 10, 72, false, {{P::GroundBurst}}},
+      {"gateway", 14, 5, false, {{P::Gateway}}},
+  };
+  for (unsigned missile = 0; missile <= 30; ++missile) {
+    cases.push_back({"missile", 9, missile, false, {}});
+  }
+  // Kinds 5-8 and 11 have no creation routine; kind 22 carries others and shows none itself.
+  for (unsigned kind = 0; kind <= 28; ++kind) {
+    if ((kind < 5 || kind > 8) && kind != 11 && kind != 22) {
+      cases.push_back(
+          {"creature", 5, kind, kind == 24, {{P::Creature, kind == 15 ? 4 : int(kind)}}});
+    }
+  }
+  // A skeleton is made rising out of the ground: a burst of earth, then its own picture.
+  std::ranges::find_if(cases, [](const Case& c) {
+    return c.thingClass == 5 && c.index == 9;
+  })->pictures = {{P::GroundBurst}};
+  std::set<int> creatureTmaps;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.name << ": class " << c.thingClass << " index " << c.index);
+    ThingWorld world(c.cave ? LevelKind::Cave : LevelKind::Day);
+    ScopedSpellTable spells;
+    world.FillTerrain(10, 2, kOpenTile);
+    D41A0_0.str_2FECE.byte_0x2FED2 |= kGuardianLevel;
+    Axis3D at{128 * 256, 128 * 256, 3000};
+    const Thing* thing = CreateFromCreationRow(c.thingClass, c.index, at);
+    if (c.thingClass == 9 && thing == nullptr) {
+      continue;  // the missile indexes that make nothing
+    }
+    ASSERT_NE(thing, nullptr);
+    // Kind 27's head takes its picture in its first turns: the first of its level-start list.
+    const uint16_t record =
+        c.thingClass == 5 && c.index == 27 ? LevelEntrySprites(5, 27).front() : thing->word_0x5A_90;
+    const uint16_t tmap = ThingSpriteTable[record].tmap;
+    const DemoTmapPicture picture = DemoTmapPictureOf(tmap);
+    if (c.thingClass == 9) {
+      EXPECT_EQ(picture.picture, P::Missile) << "tmap " << tmap;
+      continue;
+    }
+    EXPECT_TRUE(std::ranges::find(c.pictures, picture) != c.pictures.end())
+        << "tmap " << tmap << " shows picture " << static_cast<int>(picture.picture) << " variant "
+        << picture.variant;
+    if (c.thingClass == 5 && c.index != 15 && c.index != 9) {
+      creatureTmaps.insert(tmap);
+    }
+  }
+  // Each creature kind's picture is a tmap of its own, and no two of them have alike pixels.
+  EXPECT_EQ(creatureTmaps.size(), 21u);
+  const Bytes tab = Unpacked(Read("CD_Files/DATA/TMAPS0-0.TAB"));
+  const std::string dat = Read("CD_Files/DATA/TMAPS0-0.DAT");
+  const auto u32 = [&](std::size_t at) {
+    return tab[at] | tab[at + 1] << 8 | tab[at + 2] << 16 | uint32_t{tab[at + 3]} << 24;
+  };
+  std::set<Bytes> images;
+  for (const int tmap : creatureTmaps) {
+    const uint32_t offset = u32(10 * tmap + 4), next = u32(10 * (tmap + 1) + 4);
+    images.insert(Unpacked(dat.substr(offset, next - offset)));
+  }
+  EXPECT_EQ(images.size(), creatureTmaps.size());
+}
+
+// The players' things take their player's colour: tmap by tmap, the wizards', castles',
+// balloons' and owned orbs' pictures of the eight colours are eight pictures of that kind.
+TEST(DemoThingPictures, ThePlayersThingsHaveAPictureForEachColour) {
+  for (const DemoPicture kind :
+       {DemoPicture::Wizard, DemoPicture::Castle, DemoPicture::Balloon, DemoPicture::Orb}) {
+    std::set<int> colours;
+    for (int tmap = 0; tmap < kDemoTmapCount; ++tmap) {
+      const DemoTmapPicture picture = DemoTmapPictureOf(tmap);
+      if (picture.picture == kind && picture.variant != kDemoUnownedOrb) {
+        EXPECT_TRUE(colours.insert(picture.variant).second) << "colour " << picture.variant;
+      }
+    }
+    EXPECT_EQ(colours, (std::set<int>{0, 1, 2, 3, 4, 5, 6, 7})) << static_cast<int>(kind);
+  }
+}
+
 TEST(SpriteSetWriterTest, RowsAreCodedAsSkipsAndLiteralsOfAtMostOneControlByte) {
   SpriteImage sprite(200, 3);
   std::fill(sprite.pixels.begin(), sprite.pixels.begin() + 200, 7);  // row 0: 200 pixels
@@ -619,10 +919,13 @@ TEST(DemoPaletteTest, TheColourMapAndTheMapTables) {
     ASSERT_EQ(map.size(), kColourMapEntries);
     auto channel = [&](int entry, int c) { return int{palette[3 * map[entry] + c]}; };
     EXPECT_EQ(map[0], 0);
-    // Full red, green and blue are each strongest in their own channel; white is the lightest.
+    // Full green and blue are each strongest in their own channel (red's entry is the HUD's
+    // text colour, below); white is the lightest.
     for (int c = 0; c < 3; ++c) {
       const int pure = 0xF00 >> (4 * c);
-      EXPECT_GT(channel(pure, c), channel(pure, (c + 1) % 3)) << c;
+      if (pure != kDemoHudTextEntry) {
+        EXPECT_GT(channel(pure, c), channel(pure, (c + 1) % 3)) << c;
+      }
       EXPECT_GE(channel(0xFFF, c), channel(0x888, c)) << c;
     }
     const Bytes table = DemoColourTable(light);
@@ -630,6 +933,27 @@ TEST(DemoPaletteTest, TheColourMapAndTheMapTables) {
     EXPECT_LT(table[kCircleProfileOffset + 255], 32);
     const auto profile = table.begin() + kCircleProfileOffset;
     EXPECT_TRUE(std::is_sorted(profile, profile + 256, std::greater<>()));  // narrower outwards
+  }
+}
+
+// The objective box and the message lines write their texts in the colour map's entry 0xF00
+// over the scene blended with colour 0: in every light the text is clearly lighter than the
+// box over the lightest colour of the palette.
+TEST(DemoPaletteTest, TheHudsTextColourReadsOnItsDarkenedBox) {
+  for (DemoLight light : {DemoLight::Day, DemoLight::Night, DemoLight::Cave}) {
+    SCOPED_TRACE(static_cast<int>(light));
+    const Bytes palette = DemoPalette(light);
+    const Bytes table = DemoColourTable(light);
+    const auto luma = [&](int i) {
+      return 3 * palette[3 * i] + 4 * palette[3 * i + 1] + 2 * palette[3 * i + 2];
+    };
+    const int text = DemoColourMap(light)[kDemoHudTextEntry];
+    constexpr std::size_t kBlendRows = 64 * 256;
+    int lightestBox = 0;
+    for (int p = 1; p < 256; ++p) {
+      lightestBox = std::max(lightestBox, luma(table[kBlendRows + p]));  // colour 0 over p
+    }
+    EXPECT_GT(luma(text) * 10, lightestBox * 13) << "text " << text;
   }
 }
 

@@ -1,7 +1,9 @@
 // A demo level won by play, then the front end's own level map on the demo tree's menu
 // screens, steered only by the menu input and clock a player would give it: the map shows the
 // won level finished, a click on the next level's icon (found from the map's level table)
-// chooses it, and that level starts. Two runs see the same frames and states.
+// chooses it, and that level starts. Two runs see the same frames and states. The campaign
+// has its first level (the run command's errand) won already; the won level is the second, a
+// flight.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -23,8 +25,8 @@
 
 namespace {
 
-constexpr int16_t kWonLevel = 0;
-constexpr int16_t kNextLevel = 1;
+constexpr int16_t kWonLevel = 1;
+constexpr int16_t kNextLevel = 2;
 constexpr int kMostTurns = 3000;     // the won level ends long before
 constexpr int kNextLevelTurns = 50;  // then the player quits in the next level
 constexpr int kTurnsPerDigest = 50;
@@ -100,10 +102,11 @@ class MapPlayer {
   uint32_t clock_ = 0;
 };
 
-// A new campaign in this process: every level open, no results, the map's animations and
-// marker at their start.
-void StartNewCampaign() {
+// A campaign in this process with its first `won` levels finished and the others open, no
+// results, the map's animations and marker at their start.
+void StartCampaign(int32_t won) {
   ResetLevelMapTables();
+  MarkFinishedLevels(won);
   ResetMapMarker();
   ResetLevelChoiceState();
   LevelMapState = LevelMapExtras{};
@@ -113,7 +116,7 @@ void StartNewCampaign() {
 
 Visit WinThenChooseTheNextLevel() {
   Visit seen;
-  StartNewCampaign();
+  StartCampaign(kWonLevel);
   MapPlayer player(seen);
   ScopedHook<void()> input(MenuHooks.readMenuInput, [&] { player.Frame(); });
   ScopedHook<uint32_t()> clock(MenuHooks.menuTime, [&] { return player.Clock(); });
@@ -148,7 +151,7 @@ Visit WinThenChooseTheNextLevel() {
       D41A0_0.playerInputs_0x6E3E[D41A0_0.LevelIndex_0xc].PlayerAction_byte0 = kQuitCommand;
     }
   });
-  StartNewCampaign();
+  StartCampaign(0);
   return seen;
 }
 
@@ -170,8 +173,8 @@ TEST_F(DemoLevelsTest, AWonLevelShowsFinishedOnTheMapWhoseNextLevelIconStartsThe
   EXPECT_LT(first.mapFrames, kMostMapFrames) << "and the map handed the level over";
   EXPECT_EQ(first.nextLevel, kNextLevel);
   EXPECT_EQ(first.nextLevelId, kNextLevel) << "the next level's record was loaded";
-  EXPECT_EQ(first.nextLevelPlayers, kRunCommandPlayers);
-  EXPECT_EQ(first.nextLevelObjectives, 2);
+  EXPECT_EQ(first.nextLevelPlayers, 2) << "the local wizard's and one more start";
+  EXPECT_EQ(first.nextLevelObjectives, 1);
 
   const Visit second = WinThenChooseTheNextLevel();
   EXPECT_EQ(second.wonLevelTurns, first.wonLevelTurns);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "tests/support/demo_canvas.h"
@@ -13,36 +14,83 @@
 
 namespace {
 
-// Runs of numbered texts: `count` texts from `first`, "<stem> 1", "<stem> 2", ...
-struct NumberedRun {
-  int first, count;
-  const char* stem;
-};
-constexpr NumberedRun kRuns[] = {
-    {16, 7, "Intro line"},  {23, 25, "Level"},      {160, 26, "Spell"},   {266, 15, "Film line"},
-    {286, 67, "Help page"}, {405, 15, "Menu help"}, {444, 10, "Control"}, {357, 87, "Option"},
-};
+constexpr int kCampaignLevels = 25;
+constexpr int kFirstLevelTitle = 23;
+constexpr int kSpellNames = 26;
+constexpr int kFirstSpellName = 160;
+constexpr int kFirstSpellLevelName = 186;
 
+// The texts of our own for every text number the game shows. Numbers the game never shows
+// stay "Text <n>".
 const std::map<int, std::string>& NamedTexts() {
   static const std::map<int, std::string> texts = [] {
     std::map<int, std::string> named = {
-        {2, "Leave this level?"},
+        // The leave question (the dialog adds its "?"), option labels the list shares.
+        {2, "Leave this level"},
+        {7, "Brightness"},
+        {13, "View size"},
         {14, "Help is on"},
-        // The subtitles of the demo films, in capitals: their font has no small letters.
+        // The subtitles of the films, in capitals: their font has no small letters.
         {16, "LONG AGO THE ISLANDS WERE ONE LAND"},
         {17, "NOW WIZARDS RULE EACH SHORE"},
+        {18, "THEIR CASTLES DRINK THE MANA OF THE LAND"},
+        {19, "AND THEIR CREATURES ROAM THE HILLS"},
+        {20, "ONE WIZARD SETS OUT ALONE"},
+        {21, "TO WIN THE ISLANDS BACK"},
+        {22, "THE JOURNEY BEGINS"},
         {266, "THE CASTLE STANDS. THE ORBS ARE YOURS."},
-        {159, "A new spell"},
-        {283, "Build a castle first"},
-        // The help pages a played demo level shows.
+        {267, "THE LAND IS QUIET AGAIN"},
+        {268, "BUT OTHER SHORES WAIT"},
+        {269, "ON TO THE NEXT ISLAND"},
+        {270, "THE FROST GIVES WAY"},
+        {271, "THE NIGHT IS WON"},
+        {272, "THE STARS LIGHT THE WAY ON"},
+        {273, "ON TO THE NEXT ISLAND"},
+        {274, "THE CAVES FALL SILENT"},
+        {275, "DAYLIGHT AGAIN"},
+        {276, "THE RIVERS RUN FREE"},
+        {277, "THE DELTA IS WON"},
+        {278, "ON TO THE NEXT ISLAND"},
+        {279, "THE LAST ISLAND IS WON"},
+        {280, "THE ISLANDS ARE ONE AGAIN"},
+        // Spells and the wizard's news.
+        {159, "Your %s spell grows stronger"},
+        {283, "Your castle has fallen: you are out of the match"},
+        {284, "Build a castle and bring down the other wizards"},
+        {285, "You are out: the others play on"},
+        // The help pages: the first steps and the wizard's situation.
         {286, "Fly over the land and look about you"},
         {287, "The small map shows the land around you"},
         {288, "Water slows you: rise above it"},
         {289, "Open the big map to see the whole land"},
+        {290, "Your life runs low: keep away from danger"},
+        {291, "Fly over a lying spell to take it"},
+        {292, "Look for the missile spell on the land"},
         {293, "Find the castle spell to build a home"},
         {294, "Look for a second spell on the land"},
         {295, "Your first spell: cast it from your hand"},
+        {296, "Your second spell: cast it from your hand"},
         {297, "Cast the castle spell on open ground"},
+        {298, "Put the castle spell in a hand: open the spell panel"},
+        {299, "Put the spell in a hand, or cast the castle spell on your castle to raise it"},
+        {300, "Steer with the pointer and fly with the forward key"},
+        {301, "The buttons cast the spells in your hands"},
+        {302, "Your castle is under attack"},
+        {303, "Your castle cannot grow here"},
+        {304, "Your castle is as high as it can be"},
+        // Things on the map and in view, as the pointer passes over them.
+        {306, "Loose mana: fly over it to gather it"},
+        {307, "A creature"},
+        {308, "A spell lies here: fly over it to take it"},
+        {309, "Something of note"},
+        {310, "A stone circle"},
+        {311, "Your balloon"},
+        {312, "Your castle"},
+        {313, "Another wizard's castle"},
+        {314, "Another wizard's balloon"},
+        {315, "A standing stone"},
+        {316, "A place of the map"},
+        // The castle, the balloons and the hands.
         {317, "Your castle keeps the mana you gather"},
         {318, "Balloons carry mana home to your castle"},
         {319, "A bigger castle holds more mana"},
@@ -57,19 +105,73 @@ const std::map<int, std::string>& NamedTexts() {
         {328, "Press a fire button to cast it"},
         {329, "Not enough mana for this spell"},
         {330, "The level of the spell in your hand"},
+        {331, "Click a spell to put it in a hand"},
+        {332, "A spell grows stronger the more you use it"},
+        {333, "Spells you have not found stay dark"},
+        // The tasks, by their kind.
         {334, "Gather your share of the land's mana"},
+        {335, "Destroy what the map marks"},
+        {336, "Bring down the buildings the map marks"},
+        {337, "Strike down what the map marks"},
         {338, "Strike down the creatures of that kind"},
+        {339, "Bring down the wizard the map marks"},
+        {340, "Bring down every other wizard"},
         {341, "Fly to the place marked on the map"},
         {342, "Every task is done: fly on"},
+        {343, "The map marks your task"},
+        {344, "Your task lies where the map marks it"},
+        {345, "The map marks the way on"},
+        // The message panel of a network game.
+        {346, "Send the message"},
+        {347, "To every wizard"},
+        {348, "To the wizard ahead"},
+        {349, "To the nearest wizard"},
+        {350, "Clear the message"},
+        {351, "Close the panel"},
+        {352, "Type a message for the other wizards"},
         {353, "Message from %s"},
-        {374, "A wizard has fallen"},
+        // The in-game options: their labels in the list and the messages of their keys.
+        {357, "Shadows: on"},
+        {358, "Shadows: off"},
+        {359, "Reflections: on"},
+        {360, "Reflections: off"},
+        {363, "Sky: on"},
+        {364, "Sky: off"},
+        {365, "Map and top bar: on"},
+        {366, "Map and top bar: off"},
+        {374, "You have fallen: rise again and fly on"},
         {377, "Creatures defeated"},
         {378, "Every task is done"},
         {379, "Fly on"},
+        {380, "Every task is done: you fly out of the level"},
+        {381, "Game speed: normal"},
+        {382, "Game speed: fast"},
+        {383, "Game speed: fastest"},
         {384, "Spells gathered"},
         {385, "Aim"},
         {386, "Mana gathered"},
-        {394, "Results"},
+        {390, "Sound: on"},
+        {391, "Sound: off"},
+        {392, "Music: on"},
+        {393, "Music: off"},
+        {394, "Time"},
+        {395, "Lights: on"},
+        {396, "Lights: off"},
+        {398, "Fly assistant: on"},
+        {399, "Fly assistant: off"},
+        {400, "Help: on"},
+        {401, "Help: off"},
+        {402, "Wizard names: shown"},
+        {403, "Wizard names: hidden"},
+        {440, "Transparency: off"},
+        {441, "Transparency: on"},
+        {442, "Flat shading: on"},
+        {443, "Flat shading: off"},
+        {468, "Screen size"},
+        {469, "CD music: on"},
+        {470, "CD music: off"},
+        // The front end: the main menu's buttons, panels and help lines, the level map, the
+        // saves, the pause menu's items and the confirm dialog.
         {404, "Name"},
         {405, "Load a saved campaign"},
         {406, "Save the campaign"},
@@ -89,16 +191,30 @@ const std::map<int, std::string>& NamedTexts() {
         {421, "Load which game?"},
         {422, "Save in which slot?"},
         {423, "Load the saved game"},
-        {424, "Go on"},
+        {424, "Save the game"},
         {425, "Paused"},
+        {426, "Music on or off, and its volume"},
+        {427, "Sound on or off, and its volume"},
+        {428, "The options"},
         {429, "it failed"},
         {430, "A task is done"},
         {431, "A task has failed"},
+        // The key screen's rows, in the order of its controls.
+        {444, "Fly forward"},
+        {445, "Fly back"},
+        {446, "Turn left"},
+        {447, "Turn right"},
+        {448, "Map"},
+        {449, "Spell panel"},
+        {450, "Map over the view"},
+        {451, "Other hand"},
+        {452, "Next spell"},
+        {453, "Previous spell"},
         {454, "Show the next language"},
         {455, "Keep this language"},
         {463, "Choose your keys"},
-        {464, "The marker walks"},
-        {465, "Wait for the marker"},
+        {464, "A level you have won"},
+        {465, "Click here to play this level next"},
         {466, "Back to the menu"},
         {467, "Start a new campaign"},
     };
@@ -122,12 +238,27 @@ const std::map<int, std::string>& NamedTexts() {
         named[text] = tasks[std::min<std::size_t>(text - first, tasks.size() - 1)];
       }
     }
-    // The demo levels' titles.
-    int level = 0;
-    for (const DemoLevel& demo : DemoLevels()) {
-      std::string title = demo.name;
+    // The campaign's level titles on the level map: the design's name, and after the first
+    // round of the five designs its round ("Meadows III").
+    static constexpr const char* kRounds[] = {"", " II", " III", " IV", " V"};
+    for (int level = 0; level < kCampaignLevels; ++level) {
+      std::string title = DemoLevels()[level % DemoLevels().size()].name;
       title[0] = static_cast<char>(title[0] - 'a' + 'A');
-      named[23 + level++] = title;
+      named[kFirstLevelTitle + level] = title + kRounds[level / DemoLevels().size()];
+    }
+    // The spells' names, and the names of their three levels.
+    static constexpr const char* kSpells[kSpellNames] = {
+        "Fireball",   "Rapid fire", "Castle", "Speed",    "Shape-change", "Heal",       "Shield",
+        "Lightning",  "Reflect",    "Sparks", "Teleport", "Vanish",       "Far sight",  "Meteor",
+        "Possession", "Firestorm",  "Swarm",  "Hunter",   "Lava",         "Mana drain", "Ice",
+        "Quake",      "Mana throw", "Wither", "Ward",     "Rock fall"};
+    static constexpr const char* kSpellLevels[3] = {"", ", level 2", ", level 3"};
+    for (int kind = 0; kind < kSpellNames; ++kind) {
+      named[kFirstSpellName + kind] = kSpells[kind];
+      for (int level = 0; level < 3; ++level) {
+        named[kFirstSpellLevelName + 3 * kind + level] =
+            std::string(kSpells[kind]) + kSpellLevels[level];
+      }
     }
     return named;
   }();
@@ -148,11 +279,6 @@ std::string DemoText(int number) {
   const auto named = NamedTexts().find(number);
   if (named != NamedTexts().end()) {
     return named->second;
-  }
-  for (const NumberedRun& run : kRuns) {
-    if (number >= run.first && number < run.first + run.count) {
-      return std::string(run.stem) + " " + std::to_string(number - run.first + 1);
-    }
   }
   return "Text " + std::to_string(number);
 }

@@ -1,7 +1,9 @@
 #pragma once
-// The demo installation's language file, LANGUAGE/L0.TXT: readable texts of our own for
-// the numbers the game shows (level titles, result labels, help and key lines, spell
-// names), "Text <n>" for the others, and two pictures lettered with the demo font.
+// The demo installation's language file, LANGUAGE/L0.TXT: a readable text of our own for
+// every number the game shows (film subtitles, level titles and tasks, spell names and their
+// levels, the help pages and tooltips, the option labels and messages, the menus' captions
+// and help lines, the key screen's rows, the result labels), "Text <n>" for the numbers it
+// never shows, and two pictures lettered with the demo font.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -8,18 +8,18 @@ const std::vector<DemoLevel>& DemoLevels() {
   // Parameters: seed, offset, raise, gnarl, river, lriver, source, snLin, snFlt, bhLin, bhFlt,
   // rkSte.
   static const std::vector<DemoLevel> levels = {
-      {"meadows",
-       {0x2461, 0x8080, 700, 20, 6, 50, 150, 8, 70, 10, 30, 12},
-       0,
-       0,
-       0,
-       {{128, 160}, {104, 132}, "Fly north-west over the meadows to the stone circle"}},
       {"highlands",
        {0x1234, 0x8080, 1000, 30, 20, 40, 120, 6, 60, 8, 24, 10},
        0,
        0,
        0,
        {kLocalStart, {120, 100}, "Fly north-east into the highlands to the stone circle"}},
+      {"meadows",
+       {0x2461, 0x8080, 700, 20, 6, 50, 150, 8, 70, 10, 30, 12},
+       0,
+       0,
+       0,
+       {{128, 160}, {104, 132}, "Fly north-west over the meadows to the stone circle"}},
       {"frost night",
        {0xBEEF, 0x10F0, 1500, 200, 12, 30, 100, 4, 80, 12, 16, 6},
        1,
@@ -54,8 +54,8 @@ void FeatureChain(LevelRecordBuilder& builder, std::size_t first, uint16_t model
       .EntryParams(next, 0xFFFF, 0, 1, static_cast<uint16_t>(first), 0, parameter);
 }
 
-// The first level's land effects, settled at its start: a volcano, walls, a land line, a lava
-// trail and a ridge.
+// The meadows' first level's land effects, settled at its start: a volcano, walls, a land
+// line, a lava trail and a ridge.
 void OpenGroundFeatures(LevelRecordBuilder& builder) {
   builder.Entry(1, 10, 9, 150, 110).EntryParams(1, 0xFFFF, 0, 0, 2);
   FeatureChain(builder, 2, 28, 120, 140, 132, 146, 0);
@@ -256,7 +256,7 @@ LevelRecordBuilder DemoLevelBuilder(const DemoLevel& level, uint16_t number) {
   for (std::size_t objective = 0; objective < kObjectiveSlots; ++objective) {
     builder.Objective(objective, kNoObjective, 0, 0, 0);
   }
-  if (number == 0) {
+  if (number == kFeatureLevel) {
     OpenGroundFeatures(builder);
   }
   if (level.mapType == 2) {

@@ -31,14 +31,17 @@ struct DemoLevel {
   DemoFlight flight = {};
 };
 
-// Levels 0 to 4: a gentle day, a hilly day, a frosty night, a cave, and a land of rivers
-// and open water. The gentle day and the cave carry features that reshape their land at the
-// level start (a volcano, walls, lines, a trail and a ridge; a tunnel, a room, a pillar and
-// two formations).
+// Levels 0 to 4: a hilly day, a gentle day, a frosty night, a cave, and a land of rivers
+// and open water. The gentle day (level kFeatureLevel) and the cave carry features that
+// reshape their land at the level start (a volcano, walls, lines, a trail and a ridge; a
+// tunnel, a room, a pillar and two formations).
 const std::vector<DemoLevel>& DemoLevels();
 
-// The run command's level (level 1): its players, slot 0 local and the others computers.
-inline constexpr std::size_t kRunCommandLevel = 1;
+// The run command's level (level 0, the level scripts/play.sh starts): the level built to
+// show the game, with the computer wizards, their castles and the errand. Its players: slot 0
+// local and the others computers.
+inline constexpr std::size_t kRunCommandLevel = 0;
+inline constexpr std::size_t kFeatureLevel = 1;
 inline constexpr std::size_t kRunCommandPlayers = 4;
 // The cell the local wizard starts on there.
 inline constexpr DemoCell kLocalStart{96, 128};

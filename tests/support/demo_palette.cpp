@@ -179,5 +179,6 @@ std::vector<uint8_t> DemoColourMap(DemoLight light) {
     const auto six = [](int nibble) { return nibble * 63 / 15; };
     map[e] = e == 0 ? 0 : (*nearest)({six(e >> 8), six((e >> 4) & 15), six(e & 15)});
   }
+  map[kDemoHudTextEntry] = DemoColour(DemoRamp::Gold, 15);
   return map;
 }

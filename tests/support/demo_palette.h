@@ -53,6 +53,10 @@ std::vector<uint8_t> DemoPalette(DemoLight light);
 // sprites, stands only for itself).
 std::vector<uint8_t> DemoColourTable(DemoLight light);
 // The CLR file: 4,096 entries, entry 0xRGB the palette colour nearest to that 4-bit red,
-// green and blue.
+// green and blue, but for kDemoHudTextEntry.
 std::vector<uint8_t> DemoColourMap(DemoLight light);
 inline constexpr std::size_t kColourMapEntries = 4096;
+// The entry the HUD writes its texts in (the objective box, the message lines, the confirm
+// question) over boxes darkened toward black: a bright gold, where the map's own red of 0xF00
+// would hardly read.
+inline constexpr std::size_t kDemoHudTextEntry = 0xF00;

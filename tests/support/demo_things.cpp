@@ -1,10 +1,14 @@
 #include "tests/support/demo_things.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/demo_font.h"
@@ -80,54 +84,6 @@ struct Canvas {
 
 const uint8_t kOutline = DemoColour(DemoRamp::Grey, 1);
 
-void DrawConifer(Canvas& c, uint32_t seed) {
-  const double w = c.width, h = c.height;
-  c.Rect(static_cast<int>(w / 2 - w / 12), static_cast<int>(h * 0.75),
-         static_cast<int>(w / 2 + w / 12 + 1), c.height - 1, DemoColour(DemoRamp::Wood, 6));
-  for (int tier = 0; tier < 3; ++tier) {
-    const double top = h * (0.05 + 0.2 * tier), bottom = h * (0.45 + 0.17 * tier);
-    c.Fill(
-        [&](double x, double y) {
-          return y >= top && y <= bottom &&
-                 std::abs(x - w / 2) <= (y - top) / (bottom - top) * w * 0.45;
-        },
-        [&](int x, int y) {
-          return DemoColour(DemoRamp::Forest,
-                            7 + (x < w / 2 ? 2 : 0) + (DemoNoise(x, y, seed) > 200 ? 2 : 0) - tier);
-        });
-  }
-}
-
-void DrawRoundTree(Canvas& c, uint32_t seed) {
-  const double w = c.width, h = c.height;
-  c.Rect(static_cast<int>(w / 2 - w / 10), static_cast<int>(h * 0.55),
-         static_cast<int>(w / 2 + w / 10 + 1), c.height - 1, DemoColour(DemoRamp::Wood, 7));
-  c.Ellipse(w / 2, h * 0.35, w * 0.42, h * 0.32, DemoRamp::Grass, 7, seed);
-}
-
-void DrawRock(Canvas& c, uint32_t seed) {
-  c.Ellipse(c.width / 2.0, c.height * 0.6, c.width * 0.45, c.height * 0.38, DemoRamp::Rock, 8,
-            seed);
-}
-
-void DrawCreature(Canvas& c, uint32_t seed, int variant) {
-  const double w = c.width, h = c.height;
-  static const DemoRamp kBodies[] = {DemoRamp::Red, DemoRamp::Magic, DemoRamp::Skin,
-                                     DemoRamp::Teal};
-  const DemoRamp body = kBodies[variant % 4];
-  for (int leg = 0; leg < 2; ++leg) {
-    const int x = static_cast<int>(w * (0.35 + 0.3 * leg));
-    c.Rect(x - 1, static_cast<int>(h * 0.7), x + 2, c.height - 1, DemoColour(body, 4));
-  }
-  c.Ellipse(w / 2, h * 0.5, w * 0.36, h * 0.3, body, 8, seed);
-  c.Ellipse(w / 2, h * 0.2, w * 0.22, h * 0.17, body, 9, seed + 1);
-  for (int eye = 0; eye < 2; ++eye) {
-    const int x = static_cast<int>(w * (0.42 + 0.16 * eye));
-    c.Set(x, static_cast<int>(h * 0.18), kDemoWhite);
-    c.Set(x, static_cast<int>(h * 0.18) + 1, DemoColour(DemoRamp::Grey, 1));
-  }
-}
-
 void DrawHouse(Canvas& c, uint32_t seed) {
   const double w = c.width, h = c.height;
   c.Fill([&](double x, double y) { return y >= h * 0.45 && x >= w * 0.12 && x <= w * 0.88; },
@@ -142,79 +98,1149 @@ void DrawHouse(Canvas& c, uint32_t seed) {
          c.height, DemoColour(DemoRamp::Wood, 3));
 }
 
-void DrawFire(Canvas& c, uint32_t seed) {
+// --- Painting helpers ---------------------------------------------------------------------
+
+// A filled disc of one colour.
+void Disc(Canvas& c, double cx, double cy, double r, uint8_t colour) {
+  c.Fill([&](double x, double y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; },
+         [&](int, int) { return colour; });
+}
+
+// A stroke `width` wide from (x0, y0) to (x1, y1).
+void Stroke(Canvas& c, double x0, double y0, double x1, double y1, double width, uint8_t colour) {
+  const double dx = x1 - x0, dy = y1 - y0;
+  const double length2 = std::max(dx * dx + dy * dy, 1e-9);
+  c.Fill(
+      [&](double x, double y) {
+        const double t = std::clamp(((x - x0) * dx + (y - y0) * dy) / length2, 0.0, 1.0);
+        const double px = x0 + t * dx - x, py = y0 + t * dy - y;
+        return px * px + py * py <= width * width / 4;
+      },
+      [&](int, int) { return colour; });
+}
+
+// A filled triangle.
+void Triangle(Canvas& c, double ax, double ay, double bx, double by, double cx, double cy,
+              const std::function<uint8_t(int, int)>& colour) {
+  c.Fill(
+      [&](double x, double y) {
+        const double d1 = (x - bx) * (ay - by) - (ax - bx) * (y - by);
+        const double d2 = (x - cx) * (by - cy) - (bx - cx) * (y - cy);
+        const double d3 = (x - ax) * (cy - ay) - (cx - ax) * (y - ay);
+        const bool negative = d1 < 0 || d2 < 0 || d3 < 0;
+        const bool positive = d1 > 0 || d2 > 0 || d3 > 0;
+        return !(negative && positive);
+      },
+      colour);
+}
+
+// The ramp of a player colour: red, blue, green, yellow, purple, cyan, orange, white, as the
+// lobby names the colours.
+DemoRamp PlayerRamp(int colour) {
+  static constexpr DemoRamp kRamps[8] = {DemoRamp::Red,  DemoRamp::Water, DemoRamp::Grass,
+                                         DemoRamp::Gold, DemoRamp::Magic, DemoRamp::Teal,
+                                         DemoRamp::Fire, DemoRamp::Snow};
+  return kRamps[colour & 7];
+}
+
+// --- Scenery ------------------------------------------------------------------------------
+
+void DrawConifer(Canvas& c, uint32_t seed, bool burnt) {
+  const double w = c.width, h = c.height;
+  c.Rect(static_cast<int>(w / 2 - w / 12), static_cast<int>(h * 0.75),
+         static_cast<int>(w / 2 + w / 12 + 1), c.height - 1,
+         DemoColour(burnt ? DemoRamp::Grey : DemoRamp::Wood, burnt ? 3 : 6));
+  for (int tier = 0; tier < 3; ++tier) {
+    const double top = h * (0.05 + 0.2 * tier), bottom = h * (0.45 + 0.17 * tier);
+    c.Fill(
+        [&](double x, double y) {
+          const double half = (y - top) / (bottom - top) * w * 0.45;
+          // A burnt tree keeps only the charred spikes of its branches.
+          const bool spike = !burnt || static_cast<int>(y) % 4 < 2 || std::abs(x - w / 2) < 2;
+          return y >= top && y <= bottom && std::abs(x - w / 2) <= half && spike;
+        },
+        [&](int x, int y) {
+          if (burnt) {
+            return DemoColour(DemoRamp::Grey, 2 + (DemoNoise(x, y, seed) > 200 ? 2 : 0));
+          }
+          return DemoColour(DemoRamp::Forest,
+                            7 + (x < w / 2 ? 2 : 0) + (DemoNoise(x, y, seed) > 200 ? 2 : 0) - tier);
+        });
+  }
+}
+
+void DrawBroadTree(Canvas& c, uint32_t seed, bool burnt) {
+  const double w = c.width, h = c.height;
+  const uint8_t bark = DemoColour(burnt ? DemoRamp::Grey : DemoRamp::Wood, burnt ? 3 : 7);
+  c.Rect(static_cast<int>(w / 2 - w / 10), static_cast<int>(h * 0.5),
+         static_cast<int>(w / 2 + w / 10 + 1), c.height - 1, bark);
+  if (burnt) {
+    // Bare branches.
+    for (int branch = 0; branch < 5; ++branch) {
+      const double angle = -2.6 + 0.55 * branch;
+      Stroke(c, w / 2, h * 0.55, w / 2 + std::cos(angle) * w * 0.42,
+             h * 0.55 + std::sin(angle) * h * 0.45, 2.2, bark);
+    }
+    return;
+  }
+  c.Ellipse(w / 2, h * 0.35, w * 0.42, h * 0.32, DemoRamp::Grass, 7, seed);
+  for (int leaf = 0; leaf < 5; ++leaf) {
+    c.Ellipse(w * (0.3 + 0.1 * leaf), h * (0.25 + 0.05 * (leaf % 3)), w * 0.14, h * 0.1,
+              DemoRamp::Grass, 9, seed + leaf);
+  }
+}
+
+void DrawStandingStone(Canvas& c, uint32_t seed) {
   const double w = c.width, h = c.height;
   c.Fill(
       [&](double x, double y) {
-        const double r = std::hypot((x - w / 2) / (w * 0.45), (y - h * 0.6) / (h * 0.4));
-        return r <= 1 || (y < h * 0.6 && std::abs(x - w / 2) < (y / (h * 0.6)) * w * 0.3);
+        const double top = h * 0.08 + std::abs(x - w / 2) * 0.6;
+        return y >= top && std::abs(x - w / 2) <= w * (0.38 + 0.06 * y / h);
       },
       [&](int x, int y) {
-        const double r = std::hypot((x - w / 2) / (w * 0.45), (y - h * 0.6) / (h * 0.4));
-        return DemoColour(DemoRamp::Fire,
-                          15 - static_cast<int>(r * 9) - (DemoNoise(x, y, seed) > 220 ? 2 : 0));
+        return DemoColour(DemoRamp::Rock, (x < w / 2 ? 10 : 7) + (DemoNoise(x, y, seed) > 220));
       });
 }
 
-void DrawShadow(Canvas& c) {
+// A ring of standing stones seen across it: the far ones small, the near ones large.
+void DrawStoneCircle(Canvas& c, uint32_t seed) {
+  const double w = c.width, h = c.height;
   c.Fill(
       [&](double x, double y) {
-        const double dx = (x - c.width / 2.0) / (c.width * 0.48),
-                     dy = (y - c.height / 2.0) / (c.height * 0.45);
+        const double dx = (x - w / 2) / (w * 0.48), dy = (y - h * 0.8) / (h * 0.14);
         return dx * dx + dy * dy <= 1;
       },
-      [](int, int) { return DemoColour(DemoRamp::Grey, 2); });
+      [&](int x, int y) { return DemoColour(DemoRamp::Grass, 5 + (DemoNoise(x, y, seed) > 200)); });
+  constexpr int kStones = 8;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 0; i < kStones; ++i) {
+      const double angle = i * 6.2832 / kStones + 0.2;
+      const double depth = std::sin(angle);  // -1 far, 1 near
+      if ((depth > 0) != (pass == 1)) {
+        continue;
+      }
+      const double x = w / 2 + std::cos(angle) * w * 0.38;
+      const double base = h * 0.8 + depth * h * 0.1;
+      const double stoneHeight = h * (0.42 + 0.2 * depth), half = w * (0.05 + 0.015 * depth);
+      c.Rect(static_cast<int>(x - half), static_cast<int>(base - stoneHeight),
+             static_cast<int>(x + half + 1), static_cast<int>(base),
+             DemoColour(DemoRamp::Rock, 8 + static_cast<int>(3 * depth)));
+      c.Rect(static_cast<int>(x - half), static_cast<int>(base - stoneHeight),
+             static_cast<int>(x + 1), static_cast<int>(base),
+             DemoColour(DemoRamp::Rock, 11 + static_cast<int>(2 * depth)));
+    }
+  }
 }
 
-void DrawCrystal(Canvas& c, uint32_t seed, bool gold) {
+void DrawObelisk(Canvas& c, uint32_t seed) {
   const double w = c.width, h = c.height;
   c.Fill(
       [&](double x, double y) {
-        return std::abs(x - w / 2) / (w * 0.4) + std::abs(y - h / 2) / (h * 0.47) <= 1;
+        const double half = y < h * 0.15 ? (y / (h * 0.15)) * w * 0.3 : w * (0.3 + 0.1 * y / h);
+        return std::abs(x - w / 2) <= half;
       },
       [&](int x, int y) {
-        return DemoColour(
-            gold ? DemoRamp::Gold : DemoRamp::Teal,
-            (x < w / 2 ? 12 : 8) + (y < h / 2 ? 2 : 0) + (DemoNoise(x, y, seed) > 240 ? 1 : 0));
+        const bool rune = y > h * 0.3 && y < h * 0.8 && static_cast<int>(y) % 7 < 2 &&
+                          std::abs(x - w / 2) < w * 0.15;
+        return rune ? DemoColour(DemoRamp::Magic, 13)
+                    : DemoColour(DemoRamp::Sand,
+                                 (x < w / 2 ? 9 : 6) + (DemoNoise(x, y, seed) > 230));
       });
 }
 
-// Tmap i's picture: a category by index, a size that varies with it.
-Canvas DemoTmapPicture(int index) {
-  const int category = index % 8;
-  const int width = 16 + (index * 7) % 33;
-  const int height = category == 6 ? std::max(8, width / 2) : 20 + (index * 11) % 41;
-  Canvas c(width, height);
-  const uint32_t seed = static_cast<uint32_t>(index) * 31u;
-  switch (category) {
-    case 0:
-      DrawConifer(c, seed);
+void DrawBarrel(Canvas& c, uint32_t seed) {
+  const double w = c.width, h = c.height;
+  c.Fill(
+      [&](double x, double y) {
+        const double bulge = 0.36 + 0.1 * std::sin(3.14159 * y / h);
+        return y >= 1 && std::abs(x - w / 2) <= w * bulge;
+      },
+      [&](int x, int y) {
+        const bool hoop = std::abs(y - h * 0.25) < 1.5 || std::abs(y - h * 0.75) < 1.5;
+        if (hoop) {
+          return DemoColour(DemoRamp::Rock, 5);
+        }
+        const bool seam = static_cast<int>(x) % 5 == 0;
+        return DemoColour(DemoRamp::Wood,
+                          (x < w / 2 ? 10 : 7) - (seam ? 2 : 0) + (DemoNoise(x, y, seed) > 230));
+      });
+}
+
+void DrawVase(Canvas& c, uint32_t seed) {
+  const double w = c.width, h = c.height;
+  c.Fill(
+      [&](double x, double y) {
+        const double t = y / h;
+        const double half = t < 0.2   ? 0.2 + (0.2 - t) * 0.6
+                            : t < 0.3 ? 0.14
+                                      : 0.14 + 0.3 * std::sin(3.14159 * (t - 0.3) / 0.7);
+        return std::abs(x - w / 2) <= w * half;
+      },
+      [&](int x, int y) {
+        const bool band = std::abs(y - h * 0.55) < 1.5;
+        return band ? DemoColour(DemoRamp::Gold, 12)
+                    : DemoColour(DemoRamp::Earth,
+                                 (x < w / 2 ? 11 : 8) + (DemoNoise(x, y, seed) > 230));
+      });
+}
+
+// A rock of the cave floor rising to a point, or the rubble it breaks into.
+void DrawCaveRock(Canvas& c, uint32_t seed, bool broken) {
+  const double w = c.width, h = c.height;
+  if (broken) {
+    for (int piece = 0; piece < 5; ++piece) {
+      c.Ellipse(w * (0.2 + 0.15 * piece), h * (0.7 + 0.05 * (piece % 2)), w * 0.16, h * 0.22,
+                DemoRamp::Earth, 7 + piece % 3, seed + piece);
+    }
+    return;
+  }
+  c.Fill([&](double x, double y) { return std::abs(x - w / 2) <= (y / h) * w * 0.48 + 0.5; },
+         [&](int x, int y) {
+           return DemoColour(DemoRamp::Earth, (x < w / 2 ? 10 : 6) + (y % 6 == 0 ? -2 : 0) +
+                                                  (DemoNoise(x, y, seed) > 220));
+         });
+}
+
+void DrawReeds(Canvas& c, uint32_t seed) {
+  const double w = c.width, h = c.height;
+  for (int reed = 0; reed < 7; ++reed) {
+    const double x = w * (0.1 + 0.13 * reed);
+    const double top = h * (0.05 + 0.2 * (DemoNoise(reed, 0, seed) % 3) / 3);
+    Stroke(c, x, h - 1, x + (reed - 3) * 0.6, top, 2.5, DemoColour(DemoRamp::Forest, 8 + reed % 3));
+    c.Ellipse(x + (reed - 3) * 0.6, top + h * 0.08, 2, h * 0.08, DemoRamp::Wood, 6, seed);
+  }
+}
+
+// A marker stone for a tmap no thing of the game draws.
+void DrawMarkerStone(Canvas& c, uint32_t seed) {
+  c.Ellipse(c.width / 2.0, c.height * 0.6, c.width * 0.45, c.height * 0.38, DemoRamp::Rock, 8,
+            seed);
+}
+
+// --- The players' things --------------------------------------------------------------------
+
+// A wizard in a robe and pointed hat of its player's colour, a staff in its hand, seen from
+// the front.
+void DrawWizard(Canvas& c, uint32_t seed, int colour) {
+  const double w = c.width, h = c.height;
+  const DemoRamp robe = PlayerRamp(colour);
+  Stroke(c, w * 0.84, h * 0.12, w * 0.84, h * 0.98, 2, DemoColour(DemoRamp::Wood, 7));
+  Disc(c, w * 0.84, h * 0.1, w * 0.07, DemoColour(DemoRamp::Teal, 14));
+  Triangle(c, w * 0.5, h * 0.32, w * 0.12, h * 0.98, w * 0.78, h * 0.98, [&](int x, int y) {
+    return DemoColour(robe, (x < w * 0.45 ? 11 : 8) + (DemoNoise(x, y, seed) > 230));
+  });
+  c.Ellipse(w * 0.46, h * 0.3, w * 0.14, h * 0.08, DemoRamp::Skin, 10, seed);
+  c.Rect(static_cast<int>(w * 0.4), static_cast<int>(h * 0.34), static_cast<int>(w * 0.53),
+         static_cast<int>(h * 0.46), DemoColour(DemoRamp::Snow, 13));  // the beard
+  Triangle(c, w * 0.46, h * 0.0, w * 0.22, h * 0.25, w * 0.7, h * 0.25,
+           [&](int x, int) { return DemoColour(robe, x < w * 0.45 ? 12 : 9); });
+  c.Rect(static_cast<int>(w * 0.2), static_cast<int>(h * 0.23), static_cast<int>(w * 0.72),
+         static_cast<int>(h * 0.27), DemoColour(robe, 5));  // the brim
+  c.Set(static_cast<int>(w * 0.42), static_cast<int>(h * 0.29), kDemoWhite);
+  c.Set(static_cast<int>(w * 0.5), static_cast<int>(h * 0.29), kDemoWhite);
+}
+
+// A keep with two towers, battlements and a flag of its player's colour.
+void DrawCastle(Canvas& c, uint32_t seed, int colour) {
+  const double w = c.width, h = c.height;
+  auto stone = [&](int x, int y) {
+    const bool joint = y % 5 == 0 || (x + (y / 5) * 3) % 7 == 0;
+    return DemoColour(DemoRamp::Rock, (joint ? 6 : 10) + (DemoNoise(x, y, seed) > 230));
+  };
+  auto block = [&](double x0, double y0, double x1, double y1) {
+    c.Fill([&](double x, double y) { return x >= x0 && x < x1 && y >= y0 && y < y1; }, stone);
+    for (double x = x0; x < x1; x += 4) {  // battlements
+      c.Rect(static_cast<int>(x), static_cast<int>(y0 - 3), static_cast<int>(x + 2),
+             static_cast<int>(y0), DemoColour(DemoRamp::Rock, 9));
+    }
+  };
+  block(w * 0.25, h * 0.38, w * 0.75, h);
+  block(w * 0.04, h * 0.22, w * 0.28, h);
+  block(w * 0.72, h * 0.22, w * 0.96, h);
+  c.Fill(
+      [&](double x, double y) {
+        return y > h * 0.7 && std::abs(x - w / 2) < w * 0.09 &&
+               (y > h * 0.78 || std::hypot(x - w / 2, y - h * 0.78) < w * 0.09);
+      },
+      [](int, int) { return DemoColour(DemoRamp::Wood, 3); });  // the gate
+  Stroke(c, w * 0.5, h * 0.02, w * 0.5, h * 0.36, 1.5, DemoColour(DemoRamp::Wood, 5));
+  c.Rect(static_cast<int>(w * 0.51), static_cast<int>(h * 0.03), static_cast<int>(w * 0.72),
+         static_cast<int>(h * 0.15), DemoColour(PlayerRamp(colour), 12));
+}
+
+// A hot-air balloon of its player's colour with a basket.
+void DrawBalloon(Canvas& c, uint32_t seed, int colour) {
+  const double w = c.width, h = c.height;
+  const DemoRamp cloth = PlayerRamp(colour);
+  c.Fill(
+      [&](double x, double y) {
+        const double dx = (x - w / 2) / (w * 0.46), dy = (y - h * 0.36) / (h * 0.35);
+        return dx * dx + dy * dy <= 1 ||
+               (y > h * 0.36 && y < h * 0.74 &&
+                std::abs(x - w / 2) < (h * 0.74 - y) / (h * 0.38) * w * 0.4);
+      },
+      [&](int x, int y) {
+        const bool stripe = static_cast<int>((x - w / 2) / (w * 0.12) + 20) % 2 == 0;
+        return DemoColour(stripe ? cloth : DemoRamp::Snow,
+                          (x < w / 2 ? 12 : 9) + (DemoNoise(x, y, seed) > 230));
+      });
+  Stroke(c, w * 0.4, h * 0.74, w * 0.42, h * 0.86, 1, DemoColour(DemoRamp::Wood, 4));
+  Stroke(c, w * 0.6, h * 0.74, w * 0.58, h * 0.86, 1, DemoColour(DemoRamp::Wood, 4));
+  c.Rect(static_cast<int>(w * 0.38), static_cast<int>(h * 0.86), static_cast<int>(w * 0.62),
+         c.height, DemoColour(DemoRamp::Wood, 8));
+}
+
+// A glowing mana orb: gold when nobody owns it, else its owner's colour.
+void DrawOrb(Canvas& c, int colour) {
+  const double w = c.width, h = c.height;
+  const DemoRamp ramp = colour == kDemoUnownedOrb ? DemoRamp::Gold : PlayerRamp(colour);
+  c.Fill([&](double x, double y) { return std::hypot(x - w / 2, y - h / 2) <= w * 0.48; },
+         [&](int x, int y) {
+           const double r = std::hypot(x + 0.5 - w * 0.4, y + 0.5 - h * 0.38) / (w * 0.6);
+           return DemoColour(ramp, 15 - static_cast<int>(r * 9));
+         });
+  c.Set(static_cast<int>(w * 0.35), static_cast<int>(h * 0.32), kDemoWhite);
+}
+
+// A spell lying on the ground: a glowing rune stone.
+void DrawLyingSpell(Canvas& c, uint32_t seed) {
+  const double w = c.width, h = c.height;
+  c.Fill(
+      [&](double x, double y) {
+        return std::abs(x - w / 2) / (w * 0.45) + std::abs(y - h * 0.5) / (h * 0.48) <= 1;
+      },
+      [&](int x, int y) {
+        return DemoColour(DemoRamp::Magic, (x < w / 2 ? 13 : 9) + (y < h / 2 ? 2 : 0) +
+                                               (DemoNoise(x, y, seed) > 240));
+      });
+  Stroke(c, w * 0.5, h * 0.25, w * 0.5, h * 0.75, 1.5, kDemoWhite);
+  Stroke(c, w * 0.32, h * 0.45, w * 0.68, h * 0.45, 1.5, kDemoWhite);
+}
+
+// --- Creatures ------------------------------------------------------------------------------
+
+// How a creature kind is built: its body's plan and two ramps.
+enum class Build : uint8_t {
+  Serpent,   // a flying serpent's scaled segment with an eye
+  Beast,     // four legs, seen from the side
+  Insect,    // a striped body with wings
+  Worm,      // a ringed segment with a mouth
+  Walker,    // a person: a head, a tunic, two legs
+  Skeleton,  // bones
+  Giant,     // a huge stone figure
+  Bat,       // wings spread
+  Spider,    // eight legs
+  Blob,      // a jelly with eyes
+  Leaper,    // a frog-like jumper
+  Bird,      // a great bird
+  Crab,      // claws and a shell
+  Imp,       // a winged little devil
+  Fish,      // fins and a tail
+  Hydra,     // several heads on one body
+  Treant,    // a walking tree
+};
+struct CreatureLook {
+  Build build;
+  DemoRamp body, detail;
+  int width, height;
+};
+// Kinds 5-8 and 11 have no creation routine and kind 22 (a carrier) no picture of its own;
+// they keep a look so that every kind's table row is there.
+constexpr CreatureLook kCreatureLooks[29] = {
+    {Build::Serpent, DemoRamp::Red, DemoRamp::Gold, 32, 32},    // 0
+    {Build::Beast, DemoRamp::Snow, DemoRamp::Grey, 36, 28},     // 1, timid
+    {Build::Insect, DemoRamp::Gold, DemoRamp::Grey, 32, 26},    // 2, bee
+    {Build::Worm, DemoRamp::Skin, DemoRamp::Red, 30, 30},       // 3, worm
+    {Build::Walker, DemoRamp::Forest, DemoRamp::Wood, 22, 44},  // 4, archer
+    {Build::Beast, DemoRamp::Rock, DemoRamp::Grey, 36, 28},     // 5
+    {Build::Beast, DemoRamp::Earth, DemoRamp::Grey, 36, 28},    // 6
+    {Build::Beast, DemoRamp::Sand, DemoRamp::Grey, 36, 28},     // 7
+    {Build::Beast, DemoRamp::Wood, DemoRamp::Grey, 36, 28},     // 8
+    {Build::Skeleton, DemoRamp::Snow, DemoRamp::Grey, 22, 44},  // 9, skeleton
+    {Build::Giant, DemoRamp::Rock, DemoRamp::Fire, 48, 60},     // 10, guardian
+    {Build::Blob, DemoRamp::Grey, DemoRamp::Grey, 30, 26},      // 11
+    {Build::Walker, DemoRamp::Earth, DemoRamp::Rock, 22, 44},   // 12, builder
+    {Build::Walker, DemoRamp::Sky, DemoRamp::Skin, 22, 44},     // 13, townie
+    {Build::Walker, DemoRamp::Sand, DemoRamp::Wood, 22, 44},    // 14, villager
+    {Build::Walker, DemoRamp::Teal, DemoRamp::Rock, 22, 44},    // 15
+    {Build::Bat, DemoRamp::Magic, DemoRamp::Red, 44, 26},       // 16
+    {Build::Spider, DemoRamp::Grey, DemoRamp::Red, 40, 28},     // 17
+    {Build::Blob, DemoRamp::Teal, DemoRamp::Grass, 32, 28},     // 18
+    {Build::Insect, DemoRamp::Grass, DemoRamp::Teal, 32, 26},   // 19, fly
+    {Build::Beast, DemoRamp::Grey, DemoRamp::Red, 40, 30},      // 20
+    {Build::Leaper, DemoRamp::Grass, DemoRamp::Gold, 34, 28},   // 21
+    {Build::Blob, DemoRamp::Water, DemoRamp::Grey, 30, 26},     // 22
+    {Build::Bird, DemoRamp::Sky, DemoRamp::Gold, 48, 30},       // 23
+    {Build::Crab, DemoRamp::Earth, DemoRamp::Red, 40, 28},      // 24
+    {Build::Imp, DemoRamp::Red, DemoRamp::Grey, 30, 34},        // 25
+    {Build::Fish, DemoRamp::Water, DemoRamp::Teal, 40, 24},     // 26
+    {Build::Hydra, DemoRamp::Forest, DemoRamp::Red, 44, 40},    // 27
+    {Build::Treant, DemoRamp::Wood, DemoRamp::Forest, 32, 52},  // 28
+};
+
+struct Painter {
+  Canvas& c;
+  CreatureLook look;
+  uint32_t seed;
+  int pose;  // which of a kind's pictures: a step of its gait or another outfit
+  double w() const { return c.width; }
+  double h() const { return c.height; }
+  uint8_t Body(int shade) const { return DemoColour(look.body, shade); }
+  uint8_t Detail(int shade) const { return DemoColour(look.detail, shade); }
+  void Blob(double cx, double cy, double rx, double ry, int shade) const {
+    c.Ellipse(cx, cy, rx, ry, look.body, shade, seed);
+  }
+  void Eye(double x, double y) const {
+    c.Set(static_cast<int>(x), static_cast<int>(y), kDemoWhite);
+    c.Set(static_cast<int>(x) + 1, static_cast<int>(y), DemoColour(DemoRamp::Grey, 1));
+  }
+  void Leg(double x0, double y0, double x1, double y1, double width = 2) const {
+    Stroke(c, x0, y0, x1, y1, width, Detail(5));
+  }
+};
+
+void PaintSerpent(const Painter& p) {
+  p.Blob(p.w() / 2, p.h() / 2, p.w() * 0.46, p.h() * 0.44, 8);
+  for (int scale = 0; scale < 6; ++scale) {
+    Disc(p.c, p.w() * (0.25 + 0.1 * scale), p.h() * (0.62 + 0.06 * (scale % 2)), 2.2, p.Detail(12));
+  }
+  Disc(p.c, p.w() * 0.66, p.h() * 0.35, p.w() * 0.1, kDemoWhite);
+  Disc(p.c, p.w() * 0.68, p.h() * 0.35, p.w() * 0.05, DemoColour(DemoRamp::Grey, 1));
+  if (p.pose == 1) {  // the head's open jaw
+    Triangle(p.c, p.w() * 0.98, p.h() * 0.4, p.w() * 0.6, p.h() * 0.55, p.w() * 0.98, p.h() * 0.7,
+             [&](int, int) { return p.Detail(14); });
+  }
+}
+
+void PaintBeast(const Painter& p) {
+  const double w = p.w(), h = p.h();
+  const double stride = (p.pose % 2) * 3;
+  for (int leg = 0; leg < 4; ++leg) {
+    const double x = w * (0.22 + 0.17 * leg);
+    p.Leg(x, h * 0.6, x + ((leg % 2) != 0 ? stride : -stride), h - 1, 3);
+  }
+  p.Blob(w * 0.47, h * 0.5, w * 0.34, h * 0.24, 9);
+  p.Blob(w * 0.83, h * 0.32, w * 0.15, h * 0.17, 10);
+  Stroke(p.c, w * 0.14, h * 0.45, w * 0.02, h * 0.3, 2, p.Detail(8));  // the tail
+  Triangle(p.c, w * 0.78, h * 0.2, w * 0.84, h * 0.02, w * 0.88, h * 0.2,
+           [&](int, int) { return p.Detail(7); });  // an ear or a horn
+  p.Eye(w * 0.88, h * 0.3);
+}
+
+void PaintInsect(const Painter& p) {
+  const double w = p.w(), h = p.h();
+  for (int wing = 0; wing < 2; ++wing) {
+    p.c.Ellipse(w * (0.4 + 0.2 * wing), h * 0.25, w * 0.16, h * 0.22, DemoRamp::Snow, 13,
+                p.seed + wing);
+  }
+  p.c.Fill(
+      [&](double x, double y) {
+        const double dx = (x - w * 0.45) / (w * 0.36), dy = (y - h * 0.62) / (h * 0.26);
+        return dx * dx + dy * dy <= 1;
+      },
+      [&](int x, int) { return (static_cast<int>(x) / 4) % 2 == 0 ? p.Body(12) : p.Detail(2); });
+  p.Blob(w * 0.86, h * 0.58, w * 0.12, h * 0.16, 8);
+  p.Eye(w * 0.9, h * 0.54);
+  for (int leg = 0; leg < 3; ++leg) {
+    p.Leg(w * (0.35 + 0.15 * leg), h * 0.8, w * (0.3 + 0.15 * leg), h - 1, 1.5);
+  }
+}
+
+void PaintWorm(const Painter& p) {
+  const double w = p.w(), h = p.h();
+  p.Blob(w / 2, h / 2, w * 0.46, h * 0.46, 9);
+  for (int ring = 1; ring < 4; ++ring) {
+    p.c.Fill(
+        [&](double x, double y) {
+          return std::abs(std::hypot(x - w / 2, y - h / 2) - w * 0.12 * ring) < 1.0;
+        },
+        [&](int, int) { return p.Body(5); });
+  }
+  if (p.pose == 1) {  // the head: a round maw
+    Disc(p.c, w / 2, h / 2, w * 0.2, p.Detail(3));
+    for (int tooth = 0; tooth < 6; ++tooth) {
+      const double a = tooth * 1.047;
+      p.c.Set(static_cast<int>(w / 2 + std::cos(a) * w * 0.16),
+              static_cast<int>(h / 2 + std::sin(a) * h * 0.16), kDemoWhite);
+    }
+  }
+}
+
+// A person: kinds 4 and 12-15 differ by their clothes and what they hold.
+void PaintWalker(const Painter& p, int kind) {
+  const double w = p.w(), h = p.h();
+  // The townies wear four outfits.
+  static constexpr DemoRamp kOutfits[6] = {DemoRamp::Sky,  DemoRamp::Red,  DemoRamp::Grass,
+                                           DemoRamp::Gold, DemoRamp::Teal, DemoRamp::Magic};
+  const DemoRamp cloth = kind == 13 ? kOutfits[p.pose % 6] : p.look.body;
+  const double stride = (p.pose % 2) * 2.5;
+  p.Leg(w * 0.4, h * 0.62, w * 0.4 - stride, h - 1, 3);
+  p.Leg(w * 0.6, h * 0.62, w * 0.6 + stride, h - 1, 3);
+  Triangle(p.c, w * 0.5, h * 0.2, w * 0.18, h * 0.68, w * 0.82, h * 0.68,
+           [&](int x, int y) { return DemoColour(cloth, (x < w / 2 ? 11 : 8) + (y % 9 == 0)); });
+  p.c.Ellipse(w * 0.5, h * 0.15, w * 0.2, h * 0.1, DemoRamp::Skin, 10, p.seed);
+  p.Eye(w * 0.42, h * 0.14);
+  p.Eye(w * 0.56, h * 0.14);
+  switch (kind) {
+    case 4:  // a bow
+      p.c.Fill(
+          [&](double x, double y) {
+            return std::abs(std::hypot(x - w * 0.62, y - h * 0.42) - h * 0.22) < 0.8 &&
+                   x > w * 0.78;
+          },
+          [&](int, int) { return p.Detail(8); });
+      Stroke(p.c, w * 0.8, h * 0.22, w * 0.8, h * 0.62, 0.8, kDemoWhite);
+      Triangle(p.c, w * 0.5, h * 0.0, w * 0.28, h * 0.12, w * 0.72, h * 0.12,
+               [&](int, int) { return DemoColour(DemoRamp::Forest, 5); });  // the hood
       break;
-    case 1:
-      DrawRoundTree(c, seed);
+    case 12:  // a hammer
+      Stroke(p.c, w * 0.85, h * 0.2, w * 0.85, h * 0.6, 1.6, DemoColour(DemoRamp::Wood, 7));
+      p.c.Rect(static_cast<int>(w * 0.72), static_cast<int>(h * 0.16), static_cast<int>(w),
+               static_cast<int>(h * 0.24), p.Detail(9));
       break;
-    case 2:
-      DrawRock(c, seed);
+    case 14:  // a broad hat
+      p.c.Rect(static_cast<int>(w * 0.1), static_cast<int>(h * 0.06), static_cast<int>(w * 0.9),
+               static_cast<int>(h * 0.09), DemoColour(DemoRamp::Sand, 12));
       break;
-    case 3:
-      DrawCreature(c, seed, index / 8);
-      break;
-    case 4:
-      DrawHouse(c, seed);
-      break;
-    case 5:
-      DrawFire(c, seed);
-      break;
-    case 6:
-      DrawShadow(c);
+    case 15:  // a crossbow held across
+      Stroke(p.c, w * 0.1, h * 0.4, w * 0.95, h * 0.4, 1.6, p.Detail(9));
       break;
     default:
-      DrawCrystal(c, seed, (index / 8) % 2 == 0);
       break;
   }
-  if (category != 6) {
-    c.Outline(kOutline);
+}
+
+void PaintSkeleton(const Painter& p) {
+  const double w = p.w(), h = p.h();
+  // Rising, it stands half out of a mound of earth.
+  const double sunk = p.pose == 1 ? h * 0.4 : 0;
+  const uint8_t bone = p.Body(14);
+  Disc(p.c, w * 0.5, h * 0.12 + sunk, w * 0.22, bone);
+  p.c.Set(static_cast<int>(w * 0.42), static_cast<int>(h * 0.12 + sunk),
+          DemoColour(DemoRamp::Grey, 1));
+  p.c.Set(static_cast<int>(w * 0.58), static_cast<int>(h * 0.12 + sunk),
+          DemoColour(DemoRamp::Grey, 1));
+  Stroke(p.c, w * 0.5, h * 0.22 + sunk, w * 0.5, h * 0.6, 2, bone);
+  for (int rib = 0; rib < 3; ++rib) {
+    Stroke(p.c, w * 0.3, h * (0.3 + 0.07 * rib) + sunk, w * 0.7, h * (0.3 + 0.07 * rib) + sunk, 1.2,
+           bone);
   }
+  Stroke(p.c, w * 0.3, h * 0.3 + sunk, w * 0.08, h * 0.5 + sunk - p.pose * 8, 1.5, bone);
+  Stroke(p.c, w * 0.7, h * 0.3 + sunk, w * 0.92, h * 0.5 + sunk - p.pose * 8, 1.5, bone);
+  Stroke(p.c, w * 0.5, h * 0.6, w * 0.32, h - 1, 1.8, bone);
+  Stroke(p.c, w * 0.5, h * 0.6, w * 0.68, h - 1, 1.8, bone);
+  if (p.pose == 1) {
+    p.c.Ellipse(w * 0.5, h * 0.86, w * 0.5, h * 0.14, DemoRamp::Earth, 6, p.seed);
+  }
+}
+
+void PaintGiant(const Painter& p) {
+  const double w = p.w(), h = p.h();
+  const double lift = (p.pose % 3) * h * 0.08;
+  p.Leg(w * 0.35, h * 0.65, w * 0.3, h - 1, 7);
+  p.Leg(w * 0.65, h * 0.65, w * 0.7, h - 1, 7);
+  p.Blob(w * 0.5, h * 0.5, w * 0.32, h * 0.22, 9);
+  Stroke(p.c, w * 0.2, h * 0.38, w * 0.06, h * 0.62 - lift, 6, p.Body(7));
+  Stroke(p.c, w * 0.8, h * 0.38, w * 0.94, h * 0.62 - lift, 6, p.Body(7));
+  p.Blob(w * 0.5, h * 0.2, w * 0.16, h * 0.12, 10);
+  Disc(p.c, w * 0.44, h * 0.19, 1.8, p.Detail(15));
+  Disc(p.c, w * 0.56, h * 0.19, 1.8, p.Detail(15));
+  Triangle(p.c, w * 0.36, h * 0.1, w * 0.5, h * 0.0, w * 0.64, h * 0.1,
+           [&](int, int) { return DemoColour(DemoRamp::Gold, 13); });  // a crown
+}
+
+void PaintBat(const Painter& p) {
+  const double w = p.w(), h = p.h();
+  const double flap = p.pose % 2 == 0 ? 0 : h * 0.25;
+  for (int side = -1; side <= 1; side += 2) {
+    Triangle(p.c, w / 2, h * 0.45, w / 2 + side * w * 0.5, h * 0.1 + flap, w / 2 + side * w * 0.3,
+             h * 0.75, [&](int x, int y) { return p.Body(6 + (x + y) % 3); });
+  }
+  p.Blob(w / 2, h * 0.5, w * 0.12, h * 0.3, 9);
+  p.Eye(w * 0.46, h * 0.4);
+  p.c.Set(static_cast<int>(w * 0.54), static_cast<int>(h * 0.4), p.Detail(13));
+}
+
+void PaintSpider(const Painter& p) {
+  const double w = p.w(), h = p.h();
+  for (int leg = 0; leg < 4; ++leg) {
+    for (int side = -1; side <= 1; side += 2) {
+      const double kneeX = w / 2 + side * w * (0.25 + 0.05 * leg);
+      p.Leg(w / 2, h * 0.55, kneeX, h * (0.2 + 0.1 * leg), 1.6);
+      p.Leg(kneeX, h * (0.2 + 0.1 * leg), w / 2 + side * w * (0.35 + 0.04 * leg), h - 1, 1.6);
+    }
+  }
+  p.Blob(w / 2, h * 0.58, w * 0.2, h * 0.26, 6);
+  Disc(p.c, w / 2, h * 0.66, w * 0.06, p.Detail(12));  // a red mark
+  for (int eye = 0; eye < 4; ++eye) {
+    p.c.Set(static_cast<int>(w * (0.44 + 0.04 * eye)), static_cast<int>(h * 0.42), p.Detail(15));
+  }
+}
+
+void PaintBlob(const Painter& p) {
+  const double w = p.w(), h = p.h();
+  p.c.Fill(
+      [&](double x, double y) {
+        const double dx = (x - w / 2) / (w * 0.46);
+        return y >= h * 0.2 + h * 0.5 * (1 - std::sqrt(std::max(0.0, 1 - dx * dx))) -
+                        0.5 * std::sin(x) &&
+               std::abs(dx) <= 1;
+      },
+      [&](int x, int y) {
+        return DemoColour(p.look.body,
+                          (x < w / 2 ? 11 : 8) + (DemoNoise(x, y, p.seed) > 220 ? 3 : 0));
+      });
+  Disc(p.c, w * 0.38, h * 0.5, w * 0.08, kDemoWhite);
+  Disc(p.c, w * 0.62, h * 0.5, w * 0.08, kDemoWhite);
+  Disc(p.c, w * 0.38, h * 0.52, w * 0.04, DemoColour(DemoRamp::Grey, 1));
+  Disc(p.c, w * 0.62, h * 0.52, w * 0.04, DemoColour(DemoRamp::Grey, 1));
+}
+
+void PaintLeaper(const Painter& p) {
+  const double w = p.w(), h = p.h();
+  // Its pictures run from crouched to stretched out in the leap.
+  const double stretch = (p.pose % 4) / 3.0;
+  p.Leg(w * 0.3, h * 0.6, w * (0.1 - 0.08 * stretch), h * (0.95 - 0.15 * stretch), 3);
+  p.Leg(w * 0.7, h * 0.6, w * (0.9 + 0.08 * stretch), h * (0.95 - 0.15 * stretch), 3);
+  p.Blob(w / 2, h * (0.55 - 0.1 * stretch), w * 0.34, h * 0.26, 9);
+  Disc(p.c, w * 0.36, h * (0.3 - 0.1 * stretch), w * 0.09, p.Detail(13));
+  Disc(p.c, w * 0.64, h * (0.3 - 0.1 * stretch), w * 0.09, p.Detail(13));
+  p.c.Set(static_cast<int>(w * 0.36), static_cast<int>(h * (0.3 - 0.1 * stretch)), 1);
+  p.c.Set(static_cast<int>(w * 0.64), static_cast<int>(h * (0.3 - 0.1 * stretch)), 1);
+}
+
+void PaintBird(const Painter& p) {
+  const double w = p.w(), h = p.h();
+  for (int side = -1; side <= 1; side += 2) {
+    Triangle(p.c, w / 2, h * 0.4, w / 2 + side * w * 0.5, h * 0.25, w / 2 + side * w * 0.12,
+             h * 0.7, [&](int x, int) { return p.Body(9 + (x % 4 == 0 ? -2 : 0)); });
+  }
+  p.Blob(w / 2, h * 0.55, w * 0.12, h * 0.3, 11);
+  p.Blob(w / 2, h * 0.22, w * 0.08, h * 0.14, 13);
+  Triangle(p.c, w * 0.46, h * 0.3, w * 0.5, h * 0.44, w * 0.54, h * 0.3,
+           [&](int, int) { return p.Detail(13); });  // the beak
+  Triangle(p.c, w * 0.42, h * 0.8, w * 0.5, h, w * 0.58, h * 0.8,
+           [&](int, int) { return p.Body(7); });  // the tail
+}
+
+void PaintCrab(const Painter& p) {
+  const double w = p.w(), h = p.h();
+  for (int leg = 0; leg < 3; ++leg) {
+    for (int side = -1; side <= 1; side += 2) {
+      p.Leg(w / 2 + side * w * 0.15, h * 0.7, w / 2 + side * w * (0.3 + 0.06 * leg), h - 1, 1.6);
+    }
+  }
+  p.Blob(w / 2, h * 0.62, w * 0.3, h * 0.22, 9);
+  for (int side = -1; side <= 1; side += 2) {
+    p.Leg(w / 2 + side * w * 0.2, h * 0.55, w / 2 + side * w * 0.38, h * 0.3, 2);
+    p.c.Ellipse(w / 2 + side * w * 0.4, h * 0.22, w * 0.1, h * 0.14, p.look.detail, 10, p.seed);
+  }
+  p.Eye(w * 0.44, h * 0.44);
+  p.Eye(w * 0.54, h * 0.44);
+}
+
+void PaintImp(const Painter& p) {
+  const double w = p.w(), h = p.h();
+  for (int side = -1; side <= 1; side += 2) {
+    Triangle(p.c, w / 2, h * 0.35, w / 2 + side * w * 0.5, h * 0.1, w / 2 + side * w * 0.35,
+             h * 0.55, [&](int, int) { return p.Detail(4); });
+  }
+  p.Leg(w * 0.42, h * 0.65, w * 0.36, h - 1, 2.5);
+  p.Leg(w * 0.58, h * 0.65, w * 0.64, h - 1, 2.5);
+  p.Blob(w / 2, h * 0.5, w * 0.18, h * 0.2, 9);
+  p.Blob(w / 2, h * 0.22, w * 0.14, h * 0.12, 10);
+  Triangle(p.c, w * 0.36, h * 0.16, w * 0.3, h * 0.02, w * 0.42, h * 0.12,
+           [&](int, int) { return DemoColour(DemoRamp::Grey, 13); });
+  Triangle(p.c, w * 0.64, h * 0.16, w * 0.7, h * 0.02, w * 0.58, h * 0.12,
+           [&](int, int) { return DemoColour(DemoRamp::Grey, 13); });
+  p.c.Set(static_cast<int>(w * 0.45), static_cast<int>(h * 0.21), DemoColour(DemoRamp::Gold, 15));
+  p.c.Set(static_cast<int>(w * 0.55), static_cast<int>(h * 0.21), DemoColour(DemoRamp::Gold, 15));
+}
+
+void PaintFish(const Painter& p) {
+  const double w = p.w(), h = p.h();
+  Triangle(p.c, w * 0.22, h * 0.5, w * 0.02, h * 0.1, w * 0.02, h * 0.9,
+           [&](int, int) { return p.Detail(9); });  // the tail
+  p.c.Fill(
+      [&](double x, double y) {
+        const double dx = (x - w * 0.55) / (w * 0.4), dy = (y - h * 0.5) / (h * 0.36);
+        return dx * dx + dy * dy <= 1;
+      },
+      [&](int x, int y) {
+        return DemoColour(p.look.body, (y < h / 2 ? 12 : 8) + ((x + y) % 5 == 0 ? 2 : 0));
+      });
+  Triangle(p.c, w * 0.45, h * 0.2, w * 0.6, h * 0.0, w * 0.7, h * 0.2,
+           [&](int, int) { return p.Detail(10); });  // the fin
+  p.Eye(w * 0.8, h * 0.42);
+}
+
+void PaintHydra(const Painter& p) {
+  const double w = p.w(), h = p.h();
+  p.Leg(w * 0.35, h * 0.75, w * 0.32, h - 1, 4);
+  p.Leg(w * 0.65, h * 0.75, w * 0.68, h - 1, 4);
+  p.Blob(w / 2, h * 0.7, w * 0.3, h * 0.18, 8);
+  const int heads = 3 + p.pose % 2;
+  for (int head = 0; head < heads; ++head) {
+    const double x = w * (0.15 + 0.7 * head / (heads - 1));
+    Stroke(p.c, w / 2, h * 0.65, x, h * 0.2, 3, p.Body(9));
+    p.Blob(x, h * 0.16, w * 0.08, h * 0.08, 11);
+    p.c.Set(static_cast<int>(x), static_cast<int>(h * 0.14), p.Detail(14));
+  }
+}
+
+void PaintTreant(const Painter& p) {
+  const double w = p.w(), h = p.h();
+  p.Leg(w * 0.4, h * 0.65, w * 0.3, h - 1, 4);
+  p.Leg(w * 0.6, h * 0.65, w * 0.7, h - 1, 4);
+  p.c.Rect(static_cast<int>(w * 0.32), static_cast<int>(h * 0.3), static_cast<int>(w * 0.68),
+           static_cast<int>(h * 0.7), p.Body(7));
+  Stroke(p.c, w * 0.32, h * 0.4, w * 0.05, h * 0.2, 2.5, p.Body(6));
+  Stroke(p.c, w * 0.68, h * 0.4, w * 0.95, h * 0.2, 2.5, p.Body(6));
+  p.c.Ellipse(w / 2, h * 0.16, w * 0.45, h * 0.16, p.look.detail, 8, p.seed);
+  Disc(p.c, w * 0.42, h * 0.42, 1.5, DemoColour(DemoRamp::Gold, 14));
+  Disc(p.c, w * 0.58, h * 0.42, 1.5, DemoColour(DemoRamp::Gold, 14));
+}
+
+void DrawCreature(Canvas& c, uint32_t seed, int kind, int pose) {
+  const Painter p{c, kCreatureLooks[kind], seed, pose};
+  switch (p.look.build) {
+    case Build::Serpent:
+      return PaintSerpent(p);
+    case Build::Beast:
+      return PaintBeast(p);
+    case Build::Insect:
+      return PaintInsect(p);
+    case Build::Worm:
+      return PaintWorm(p);
+    case Build::Walker:
+      return PaintWalker(p, kind);
+    case Build::Skeleton:
+      return PaintSkeleton(p);
+    case Build::Giant:
+      return PaintGiant(p);
+    case Build::Bat:
+      return PaintBat(p);
+    case Build::Spider:
+      return PaintSpider(p);
+    case Build::Blob:
+      return PaintBlob(p);
+    case Build::Leaper:
+      return PaintLeaper(p);
+    case Build::Bird:
+      return PaintBird(p);
+    case Build::Crab:
+      return PaintCrab(p);
+    case Build::Imp:
+      return PaintImp(p);
+    case Build::Fish:
+      return PaintFish(p);
+    case Build::Hydra:
+      return PaintHydra(p);
+    case Build::Treant:
+      return PaintTreant(p);
+  }
+}
+
+// --- Missiles and effects -------------------------------------------------------------------
+
+constexpr int kMissileLooks = 19;
+
+// A missile: a glowing head with a tail, in the colours of its look.
+void DrawMissile(Canvas& c, uint32_t seed, int look) {
+  const double w = c.width, h = c.height;
+  static constexpr DemoRamp kHeads[kMissileLooks] = {
+      DemoRamp::Fire,  DemoRamp::Magic, DemoRamp::Teal,  DemoRamp::Fire,  DemoRamp::Sky,
+      DemoRamp::Grass, DemoRamp::Red,   DemoRamp::Gold,  DemoRamp::Water, DemoRamp::Snow,
+      DemoRamp::Earth, DemoRamp::Magic, DemoRamp::Teal,  DemoRamp::Wood,  DemoRamp::Red,
+      DemoRamp::Gold,  DemoRamp::Sky,   DemoRamp::Grass, DemoRamp::Fire};
+  const DemoRamp ramp = kHeads[look % kMissileLooks];
+  if (look == 9) {  // lightning: a jagged bolt
+    for (int step = 0; step < 5; ++step) {
+      Stroke(c, w * (step % 2 == 0 ? 0.3 : 0.7), h * step / 5.0, w * (step % 2 == 0 ? 0.7 : 0.3),
+             h * (step + 1) / 5.0, 3.5, DemoColour(ramp, 15 - step % 2 * 2));
+    }
+    return;
+  }
+  if (look == 13) {  // an arrow
+    Stroke(c, w * 0.1, h * 0.5, w * 0.85, h * 0.5, 2, DemoColour(DemoRamp::Wood, 9));
+    Triangle(c, w, h * 0.5, w * 0.75, h * 0.2, w * 0.75, h * 0.8,
+             [](int, int) { return DemoColour(DemoRamp::Rock, 12); });
+    Triangle(c, w * 0.2, h * 0.5, 0, h * 0.15, 0, h * 0.85,
+             [](int, int) { return DemoColour(DemoRamp::Snow, 13); });
+    return;
+  }
+  c.Fill(
+      [&](double x, double y) {
+        const double r = std::hypot(x - w / 2, y - h * 0.4);
+        return r <= w * 0.42 ||
+               (y > h * 0.4 && std::abs(x - w / 2) < (h - y) / (h * 0.6) * w * 0.3);
+      },
+      [&](int x, int y) {
+        const double r = std::hypot(x + 0.5 - w / 2, y + 0.5 - h * 0.4) / (w * 0.5);
+        return DemoColour(ramp,
+                          15 - static_cast<int>(r * 6) - (DemoNoise(x, y, seed) > 210 ? 2 : 0));
+      });
+  Disc(c, w / 2, h * 0.38, w * 0.14, kDemoWhite);
+}
+
+void DrawExplosion(Canvas& c, uint32_t seed) {
+  const double w = c.width, h = c.height;
+  c.Fill(
+      [&](double x, double y) {
+        const double a = std::atan2(y - h / 2, x - w / 2);
+        const double reach = 0.32 + 0.16 * std::abs(std::sin(a * 4));
+        return std::hypot((x - w / 2) / w, (y - h / 2) / h) <= reach;
+      },
+      [&](int x, int y) {
+        const double r = std::hypot((x - w / 2) / w, (y - h / 2) / h) / 0.48;
+        return DemoColour(DemoRamp::Fire,
+                          15 - static_cast<int>(r * 10) - (DemoNoise(x, y, seed) > 220));
+      });
+}
+
+void DrawFlash(Canvas& c) {
+  const double w = c.width, h = c.height;
+  c.Fill(
+      [&](double x, double y) {
+        const double dx = std::abs(x - w / 2) / w, dy = std::abs(y - h / 2) / h;
+        return dx + dy <= 0.5 && (dx < 0.08 || dy < 0.08 || dx + dy < 0.24);
+      },
+      [&](int x, int y) {
+        return std::hypot(x - w / 2, y - h / 2) < w * 0.12 ? kDemoWhite
+                                                           : DemoColour(DemoRamp::Gold, 14);
+      });
+}
+
+void DrawSmoke(Canvas& c, uint32_t seed) {
+  for (int puff = 0; puff < 4; ++puff) {
+    c.Ellipse(c.width * (0.3 + 0.14 * puff), c.height * (0.65 - 0.12 * puff), c.width * 0.26,
+              c.height * 0.24, DemoRamp::Grey, 9 + puff % 2, seed + puff);
+  }
+}
+
+void DrawFlames(Canvas& c, uint32_t seed) {
+  const double w = c.width, h = c.height;
+  for (int tongue = 0; tongue < 3; ++tongue) {
+    const double x = w * (0.25 + 0.25 * tongue);
+    c.Fill(
+        [&](double px, double py) {
+          const double top = h * (0.05 + 0.15 * (tongue % 2));
+          return py >= top && std::abs(px - x) <= (py - top) / (h - top) * w * 0.22 + 0.5;
+        },
+        [&](int px, int py) {
+          return DemoColour(DemoRamp::Fire, 8 + static_cast<int>(7 * py / h) -
+                                                (DemoNoise(px, py, seed) > 220 ? 2 : 0));
+        });
+  }
+}
+
+// A burst where something strikes the ground: spray thrown up from a ring.
+void DrawGroundBurst(Canvas& c, uint32_t seed) {
+  const double w = c.width, h = c.height;
+  for (int spray = 0; spray < 7; ++spray) {
+    const double x = w * (0.1 + 0.13 * spray);
+    Stroke(c, w / 2, h - 2, x, h * (0.15 + 0.1 * (spray % 3)), 3,
+           DemoColour(DemoRamp::Earth, 9 + spray % 3));
+  }
+  c.Ellipse(w / 2, h * 0.88, w * 0.48, h * 0.12, DemoRamp::Earth, 6, seed);
+}
+
+void DrawWhirlwind(Canvas& c, uint32_t seed) {
+  const double w = c.width, h = c.height;
+  c.Fill(
+      [&](double x, double y) {
+        return std::abs(x - w / 2 - std::sin(y * 0.3) * w * 0.05) <= w * (0.1 + 0.38 * (1 - y / h));
+      },
+      [&](int x, int y) {
+        return DemoColour(DemoRamp::Rock,
+                          8 + ((y + x / 3) % 6 < 2 ? 4 : 0) + (DemoNoise(x, y, seed) > 220));
+      });
+}
+
+// A banner on a pole, the kind a wizard claims by flying over it.
+void DrawBanner(Canvas& c, uint32_t seed) {
+  const double w = c.width, h = c.height;
+  Stroke(c, w * 0.2, h * 0.04, w * 0.2, h, 2, DemoColour(DemoRamp::Wood, 7));
+  c.Fill(
+      [&](double x, double y) {
+        const double wave = std::sin(x * 0.5) * 1.5;
+        return x > w * 0.22 && x < w * 0.95 && y > h * 0.06 + wave && y < h * 0.45 + wave;
+      },
+      [&](int x, int y) {
+        return DemoColour((x / 4 + y / 4) % 2 == 0 ? DemoRamp::Snow : DemoRamp::Sky,
+                          12 + (DemoNoise(x, y, seed) > 230));
+      });
+}
+
+void DrawGateway(Canvas& c, uint32_t seed) {
+  const double w = c.width, h = c.height;
+  c.Fill(
+      [&](double x, double y) {
+        const double dx = (x - w / 2) / (w * 0.46), dy = (y - h * 0.55) / (h * 0.44);
+        return dx * dx + dy * dy <= 1;
+      },
+      [&](int x, int y) {
+        const double r = std::hypot((x - w / 2) / w, (y - h * 0.55) / h);
+        return DemoColour(DemoRamp::Magic,
+                          6 + (static_cast<int>(r * 40) % 3) * 3 + (DemoNoise(x, y, seed) > 230));
+      });
+}
+
+// --- The catalogue --------------------------------------------------------------------------
+
+// A tmap's picture and, for a creature, which of its kind's pictures it is.
+struct TmapEntry {
+  DemoTmapPicture picture;
+  int pose = 0;
+};
+
+// The tmaps the game's sprite records name for each thing, by the records that use them.
+const std::array<TmapEntry, kDemoTmapCount>& Catalogue() {
+  static const std::array<TmapEntry, kDemoTmapCount> table = [] {
+    std::array<TmapEntry, kDemoTmapCount> t{};
+    const auto set = [&](int tmap, DemoPicture picture, int variant = 0, int pose = 0) {
+      t[tmap] = {{picture, variant}, pose};
+    };
+    // The players' things, one tmap per player colour: the wizard (record 44 for colour 0,
+    // 273-279 for the others), castles (177-184), balloons (169-176), mana balls owned
+    // (105-168, eight sizes to a colour) and unowned (52-59).
+    static constexpr int kWizardTmaps[8] = {0, 211, 243, 203, 251, 235, 227, 219};
+    for (int colour = 0; colour < 8; ++colour) {
+      set(kWizardTmaps[colour], DemoPicture::Wizard, colour);
+      set(96 + colour, DemoPicture::Castle, colour);
+      set(88 + colour, DemoPicture::Balloon, colour);
+      set(67 + colour, DemoPicture::Orb, colour);
+    }
+    set(58, DemoPicture::Orb, kDemoUnownedOrb);
+    // Scenery: trees (83, 84), burnt (226, 227), standing stone (79), stone circle (39),
+    // obelisk (270), barrel (322), vase (323), the cave's rock (324-327) and its rubble
+    // (328-331), reeds (332-334); a spell lying on the ground (77).
+    set(75, DemoPicture::Conifer);
+    set(87, DemoPicture::BroadTree);
+    set(178, DemoPicture::BurntConifer);
+    set(179, DemoPicture::BurntBroadTree);
+    set(78, DemoPicture::StandingStone);
+    set(79, DemoPicture::StoneCircle);
+    set(198, DemoPicture::Obelisk);
+    set(422, DemoPicture::Barrel);
+    set(423, DemoPicture::Vase);
+    set(424, DemoPicture::CaveRock);
+    set(425, DemoPicture::CaveRubble);
+    set(426, DemoPicture::Reeds);
+    set(59, DemoPicture::LyingSpell);
+    // Creatures: every tmap of the records a kind shows (the level start's list of the kind,
+    // its creation and its states). The archer's three (kind 4) are kind 15's as well: both
+    // shoot arrows, and the game's sprite records give them the same pictures.
+    struct KindTmaps {
+      int kind;
+      std::initializer_list<int> tmaps;
+    };
+    const KindTmaps kinds[] = {
+        {0, {56, 22}},
+        {1, {152}},
+        {2, {14}},
+        {3, {66, 30}},
+        {4, {8, 11, 121}},
+        {9, {110, 113, 116, 169, 197}},
+        {10, {464, 472, 480, 488, 496}},
+        {12, {141}},
+        {13, {132, 135, 183, 199, 180, 155}},
+        {14, {138}},
+        {16, {124}},
+        {17, {263}},
+        {18, {271}},
+        {19, {279}},
+        {20, {287}},
+        {21, {328, 336, 344, 352, 360, 368, 376, 384}},
+        {23, {295}},
+        {24, {437, 445}},
+        {25, {303, 392, 393}},
+        {26, {411}},
+        {27, {394, 402, 410, 453}},
+        {28, {319, 311}},
+    };
+    for (const KindTmaps& k : kinds) {
+      int pose = 0;
+      for (const int tmap : k.tmaps) {
+        set(tmap, DemoPicture::Creature, k.kind, pose++);
+      }
+    }
+    // Missiles, by their looks: the cast fireball (42), the basic missile (340), the spells'
+    // missiles (209-216, 18, 76, 196, 195, 281, 319-321) and record 66's.
+    const int missiles[kMissileLooks] = {55, 463, 144, 145, 146, 147, 148, 149, 150, 151,
+                                         61, 64,  60,  105, 260, 419, 420, 421, 80};
+    for (int look = 0; look < kMissileLooks; ++look) {
+      set(missiles[look], DemoPicture::Missile, look);
+    }
+    // Effects: an explosion (7), a flash (41, 223-225, 272), a burst on the ground (244),
+    // smoke (67-74), flames (228-235), the whirlwind (293-304), a gateway (280) and a banner.
+    set(38, DemoPicture::Explosion);
+    set(54, DemoPicture::Flash);
+    set(168, DemoPicture::Flash);
+    set(202, DemoPicture::Flash);
+    set(186, DemoPicture::GroundBurst);
+    set(158, DemoPicture::GroundBurst);  // 220: the ring of bursts, a skeleton rising
+    set(57, DemoPicture::Smoke);
+    set(63, DemoPicture::Smoke);   // the puffs of dust (9-16)
+    set(81, DemoPicture::Banner);  // 65
+    set(77, DemoPicture::Flames);
+    set(327, DemoPicture::Whirlwind);
+    set(259, DemoPicture::Gateway);
+    return t;
+  }();
+  return table;
+}
+
+// The size of a picture's canvas (the renderer keeps its aspect; its height in the world
+// comes from the sprite record).
+std::pair<int, int> PictureSize(const TmapEntry& entry) {
+  switch (entry.picture.picture) {
+    case DemoPicture::Conifer:
+    case DemoPicture::BurntConifer:
+      return {32, 64};
+    case DemoPicture::BroadTree:
+    case DemoPicture::BurntBroadTree:
+      return {40, 56};
+    case DemoPicture::StandingStone:
+      return {16, 40};
+    case DemoPicture::StoneCircle:
+      return {64, 40};
+    case DemoPicture::Obelisk:
+      return {16, 56};
+    case DemoPicture::Barrel:
+      return {20, 26};
+    case DemoPicture::Vase:
+      return {18, 28};
+    case DemoPicture::CaveRock:
+      return {24, 44};
+    case DemoPicture::CaveRubble:
+      return {32, 20};
+    case DemoPicture::Reeds:
+      return {24, 28};
+    case DemoPicture::Wizard:
+      return {28, 48};
+    case DemoPicture::Castle:
+      return {64, 56};
+    case DemoPicture::Balloon:
+      return {40, 56};
+    case DemoPicture::Orb:
+      return {20, 20};
+    case DemoPicture::LyingSpell:
+      return {20, 24};
+    case DemoPicture::Creature: {
+      const CreatureLook& look = kCreatureLooks[entry.picture.variant];
+      return {look.width, look.height};
+    }
+    case DemoPicture::Missile:
+      return {24, 20};  // broad, so that it shows as it flies off
+    case DemoPicture::Explosion:
+    case DemoPicture::Flash:
+      return {32, 32};
+    case DemoPicture::Smoke:
+      return {32, 28};
+    case DemoPicture::Flames:
+      return {24, 40};
+    case DemoPicture::GroundBurst:
+      return {32, 24};
+    case DemoPicture::Whirlwind:
+      return {32, 48};
+    case DemoPicture::Gateway:
+      return {32, 48};
+    case DemoPicture::Banner:
+      return {24, 40};
+    case DemoPicture::None:
+      break;
+  }
+  return {16, 12};
+}
+
+Canvas DemoTmapCanvas(int index) {
+  const TmapEntry& entry = Catalogue()[index];
+  const auto [width, height] = PictureSize(entry);
+  Canvas c(width, height);
+  const uint32_t seed = static_cast<uint32_t>(index) * 31u;
+  const int variant = entry.picture.variant;
+  switch (entry.picture.picture) {
+    case DemoPicture::None:
+      DrawMarkerStone(c, seed);
+      break;
+    case DemoPicture::Conifer:
+    case DemoPicture::BurntConifer:
+      DrawConifer(c, seed, entry.picture.picture == DemoPicture::BurntConifer);
+      break;
+    case DemoPicture::BroadTree:
+    case DemoPicture::BurntBroadTree:
+      DrawBroadTree(c, seed, entry.picture.picture == DemoPicture::BurntBroadTree);
+      break;
+    case DemoPicture::StandingStone:
+      DrawStandingStone(c, seed);
+      break;
+    case DemoPicture::StoneCircle:
+      DrawStoneCircle(c, seed);
+      break;
+    case DemoPicture::Obelisk:
+      DrawObelisk(c, seed);
+      break;
+    case DemoPicture::Barrel:
+      DrawBarrel(c, seed);
+      break;
+    case DemoPicture::Vase:
+      DrawVase(c, seed);
+      break;
+    case DemoPicture::CaveRock:
+    case DemoPicture::CaveRubble:
+      DrawCaveRock(c, seed, entry.picture.picture == DemoPicture::CaveRubble);
+      break;
+    case DemoPicture::Reeds:
+      DrawReeds(c, seed);
+      break;
+    case DemoPicture::Wizard:
+      DrawWizard(c, seed, variant);
+      break;
+    case DemoPicture::Castle:
+      DrawCastle(c, seed, variant);
+      break;
+    case DemoPicture::Balloon:
+      DrawBalloon(c, seed, variant);
+      break;
+    case DemoPicture::Orb:
+      DrawOrb(c, variant);
+      break;
+    case DemoPicture::LyingSpell:
+      DrawLyingSpell(c, seed);
+      break;
+    case DemoPicture::Creature:
+      DrawCreature(c, seed, variant, entry.pose);
+      break;
+    case DemoPicture::Missile:
+      DrawMissile(c, seed, variant);
+      break;
+    case DemoPicture::Explosion:
+      DrawExplosion(c, seed);
+      break;
+    case DemoPicture::Flash:
+      DrawFlash(c);
+      break;
+    case DemoPicture::Smoke:
+      DrawSmoke(c, seed);
+      break;
+    case DemoPicture::Flames:
+      DrawFlames(c, seed);
+      break;
+    case DemoPicture::GroundBurst:
+      DrawGroundBurst(c, seed);
+      break;
+    case DemoPicture::Whirlwind:
+      DrawWhirlwind(c, seed);
+      break;
+    case DemoPicture::Gateway:
+      DrawGateway(c, seed);
+      break;
+    case DemoPicture::Banner:
+      DrawBanner(c, seed);
+      break;
+  }
+  c.Outline(kOutline);
   return c;
 }
 
@@ -265,10 +1291,14 @@ void AddSway(TmapImage& image, const Canvas& c) {
 
 }  // namespace
 
+DemoTmapPicture DemoTmapPictureOf(int tmap) {
+  return tmap >= 0 && tmap < kDemoTmapCount ? Catalogue()[tmap].picture : DemoTmapPicture{};
+}
+
 TmapSetWriter DemoTmapSet() {
   TmapSetWriter writer;
   for (int i = 0; i < kDemoTmapCount; ++i) {
-    const Canvas c = DemoTmapPicture(i);
+    const Canvas c = DemoTmapCanvas(i);
     TmapImage image;
     image.width = static_cast<uint16_t>(c.width);
     image.height = static_cast<uint16_t>(c.height);
@@ -387,6 +1417,29 @@ const HudSize* HudSizeOf(int i) {
   return nullptr;
 }
 
+// The label of a HUD button that holds one: the pause menu's save, load, sound, music and
+// options rows, the confirm dialog's yes and no; a shorter word where the button is narrow.
+const char* ButtonLabel(int sprite, int width) {
+  switch (sprite) {
+    case 174:
+      return "SAVE";
+    case 175:
+      return "LOAD";
+    case 176:
+      return width >= 32 ? "SOUND" : "SND";
+    case 177:
+      return width >= 32 ? "MUSIC" : "MUS";
+    case 178:
+      return "OPTIONS";
+    case 257:
+      return "YES";
+    case 258:
+      return "NO";
+    default:
+      return nullptr;
+  }
+}
+
 // A spell's picture: a diamond whose size and count of dots tell the spells apart.
 void DrawSpellEmblem(SpriteImage& icon, int spell) {
   const int width = icon.width, height = icon.height;
@@ -428,6 +1481,12 @@ SpriteSetWriter DemoIconSprites(int count, int size, uint32_t seed) {
     }
     if (i >= kSpellPictureFirst && i <= kSpellPictureLast) {
       DrawSpellEmblem(icon, i - kSpellPictureFirst);
+    } else if (const char* label = ButtonLabel(i, width)) {
+      // The pause menu's rows and the confirm dialog's buttons say what they do.
+      const int length = static_cast<int>(std::char_traits<char>::length(label));
+      const int scale = length * 6 * 2 <= width - 4 && height >= 18 ? 2 : 1;
+      DrawDemoText(icon, (width - length * 6 * scale + scale) / 2, (height - 7 * scale) / 2, label,
+                   scale, kDemoWhite);
     } else if (hud == nullptr && width >= 16 && height >= 16) {
       char number[16];
       std::snprintf(number, sizeof number, "%d", i);

@@ -1,7 +1,9 @@
 #pragma once
-// The demo installation's pictures of things: the world's tmaps (trees, rocks, creatures,
-// houses, fire, shadows, crystals) and the 2D sprite sets (pointer images, buildings, HUD
-// icons, web overlays), in the demo palettes' colours with dark outlines.
+// The demo installation's pictures of things: the world's tmaps (a picture of its own for each
+// thing kind the game draws: trees, stones, barrels, wizards, castles, balloons and orbs in
+// the players' colours, every creature kind, missiles, fire and smoke) and the 2D sprite sets
+// (pointer images, buildings, HUD icons, web overlays), in the demo palettes' colours with
+// dark outlines.
 #include <cstdint>
 
 #include "tests/support/demo_canvas.h"
@@ -12,6 +14,48 @@ inline constexpr int kDemoTmapCount = 504;
 // The 504 tmaps, each its own group, RNC-packed. The day, night and cave sets hold the same
 // images: each level type's palette gives them its own light.
 TmapSetWriter DemoTmapSet();
+
+// What a tmap of the set shows. The game draws a thing from the first tmap its sprite record
+// names (the demo's tmaps are single images, of sprite kind 0), so each tmap a thing kind of
+// the game draws is painted as that kind: its tree, its creature, its player's castle.
+enum class DemoPicture : uint8_t {
+  None,  // no thing of the game draws it: a plain marker stone
+  Conifer,
+  BroadTree,
+  BurntConifer,
+  BurntBroadTree,
+  StandingStone,
+  StoneCircle,
+  Obelisk,
+  Barrel,
+  Vase,
+  CaveRock,
+  CaveRubble,
+  Reeds,
+  Wizard,   // variant: the player colour (0-7)
+  Castle,   // variant: the player colour
+  Balloon,  // variant: the player colour
+  Orb,      // a mana ball; variant: the owner's player colour, or kDemoUnownedOrb
+  LyingSpell,
+  Creature,  // variant: the creature kind (0-28)
+  Missile,   // variant: which of the game's missile looks (0-18)
+  Explosion,
+  Flash,
+  Smoke,
+  Flames,
+  GroundBurst,
+  Whirlwind,
+  Gateway,
+  Banner,
+};
+inline constexpr int kDemoUnownedOrb = 8;
+struct DemoTmapPicture {
+  DemoPicture picture = DemoPicture::None;
+  int variant = 0;
+  bool operator==(const DemoTmapPicture&) const = default;
+};
+// The picture of tmap `tmap` (0-503).
+DemoTmapPicture DemoTmapPictureOf(int tmap);
 
 // Pointer images: the flight cross (sprite 0, the pointer in flight), arrows, a busy sign.
 SpriteSetWriter DemoPointerSprites();

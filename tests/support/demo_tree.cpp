@@ -264,6 +264,19 @@ bool IsEmptyFolder(const fs::path& dir) {
   return fs::directory_iterator(dir, ec) == fs::directory_iterator();
 }
 
+// The files a player changes through the game and its configurator: config.json (the frame
+// limit, the window) and the game's options file. Written only where they are missing, so
+// what the player set stays over a rewrite of the tree.
+constexpr const char* kConfigJsonPath = "config.json";
+constexpr const char* kOptionsFilePath = "GLOAMRE/CONFIG.DAT";
+bool PlayersFile(const std::string& path) {
+  return path == kConfigJsonPath || path == kOptionsFilePath;
+}
+bool Present(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_regular_file(fs::symlink_status(path, ec));
+}
+
 // The first path of the tree inside `dir` that is a link, or the tree's file that is a
 // folder there (writing would follow the link or fail); empty when there is none.
 std::string BlockedPath(const fs::path& dir, const DemoTreeContent& content) {
@@ -271,7 +284,7 @@ std::string BlockedPath(const fs::path& dir, const DemoTreeContent& content) {
   for (const DemoTreeFile& file : content.files) {
     paths.push_back(file.path);
   }
-  paths.push_back("config.json");
+  paths.push_back(kConfigJsonPath);
   for (const std::string& relative : paths) {
     fs::path walked = dir;
     for (const fs::path& part : fs::path(relative)) {
@@ -286,7 +299,7 @@ std::string BlockedPath(const fs::path& dir, const DemoTreeContent& content) {
       }
     }
     std::error_code ec;
-    const bool isFile = relative == "config.json" ||
+    const bool isFile = relative == kConfigJsonPath ||
                         std::any_of(content.files.begin(), content.files.end(),
                                     [&](const DemoTreeFile& f) { return f.path == relative; });
     if (isFile && fs::is_directory(fs::symlink_status(dir / relative, ec))) {
@@ -297,10 +310,7 @@ std::string BlockedPath(const fs::path& dir, const DemoTreeContent& content) {
 }
 
 bool UpToDate(const fs::path& dir, const DemoTreeContent& content, const std::string& hash) {
-  if (ReadText(dir / kDemoMarkerName) != MarkerText(hash)) {
-    return false;
-  }
-  if (ReadText(dir / "config.json") != DemoConfigJson(dir)) {
+  if (ReadText(dir / kDemoMarkerName) != MarkerText(hash) || !Present(dir / kConfigJsonPath)) {
     return false;
   }
   for (const std::string& folder : content.folders) {
@@ -311,7 +321,10 @@ bool UpToDate(const fs::path& dir, const DemoTreeContent& content, const std::st
   }
   for (const DemoTreeFile& file : content.files) {
     std::error_code ec;
-    if (fs::file_size(dir / file.path, ec) != file.bytes.size() || ec) {
+    const bool whole = PlayersFile(file.path)
+                           ? Present(dir / file.path)
+                           : fs::file_size(dir / file.path, ec) == file.bytes.size() && !ec;
+    if (!whole) {
       return false;
     }
   }
@@ -365,6 +378,10 @@ Config::Settings DemoSettings(const fs::path& dir) {
   settings.game.maxGameFps = kDemoFrameRate;
   // The music is the MUSIC.DAT bank's; the tree has no folder of OGG tracks.
   settings.sound.oggMusic = false;
+  // The hands cast on the left and the right button (the profile's own choice is the middle
+  // one for the right hand, which a two-button mouse lacks).
+  settings.controls.mouse.spellLeft = kDemoLeftHandButton;
+  settings.controls.mouse.spellRight = kDemoRightHandButton;
   return settings;
 }
 
@@ -405,11 +422,16 @@ DemoWriteReport WriteDemoTree(const fs::path& given, const DemoTreeContent& cont
     ok = fs::create_directories(dir / folder, ec) || !ec ? ok : false;
   }
   for (const DemoTreeFile& file : content.files) {
+    if (PlayersFile(file.path) && Present(dir / file.path)) {
+      continue;
+    }
     fs::create_directories((dir / file.path).parent_path(), ec);
     ok = WriteBytes(dir / file.path, file.bytes.data(), file.bytes.size()) && ok;
   }
-  const std::string config = DemoConfigJson(dir);
-  ok = WriteBytes(dir / "config.json", config.data(), config.size()) && ok;
+  if (!Present(dir / kConfigJsonPath)) {
+    const std::string config = DemoConfigJson(dir);
+    ok = WriteBytes(dir / kConfigJsonPath, config.data(), config.size()) && ok;
+  }
   if (!ok) {
     return {DemoWriteResult::Failed, "writing the demo tree into " + dir.string() + " failed"};
   }

@@ -35,8 +35,11 @@ std::string DemoTreeHash(const DemoTreeContent& content);
 
 // The frame-rate limit of the demo profile: the game keeps to it, windowed.
 inline constexpr int kDemoFrameRate = 30;
+// The mouse buttons (SDL's numbers) that cast the spells of the left and the right hand.
+inline constexpr int kDemoLeftHandButton = 1, kDemoRightHandButton = 3;
 // The profile of a tree in `dir` (an absolute folder): "demo", whose game and CD folders are
-// dir/GLOAMRE and dir/CD_Files, windowed at kDemoFrameRate, with the tree's own music.
+// dir/GLOAMRE and dir/CD_Files, windowed at kDemoFrameRate, with the tree's own music, the
+// hands' spells on the left and the right mouse button.
 Config::Settings DemoSettings(const std::filesystem::path& dir);
 // The config.json of a tree in `dir`: DemoSettings(dir) as its one active profile.
 std::string DemoConfigJson(const std::filesystem::path& dir);
@@ -54,7 +57,9 @@ struct DemoWriteReport {
 // `dir` is not a folder, holds anything without being a demo tree, or a path of the tree
 // inside it is a link or a folder; a demo tree whose marker shows the same hash and whose
 // files are all there is left as it is; otherwise every file is (re)written, nothing
-// outside `dir` is touched and files that are not part of the tree are left alone.
+// outside `dir` is touched and files that are not part of the tree are left alone. The two
+// files a player changes, config.json and GLOAMRE/CONFIG.DAT (the game's options), are
+// written only when they are missing.
 DemoWriteReport WriteDemoTree(const std::filesystem::path& dir);
 // The same with the tree built already.
 DemoWriteReport WriteDemoTree(const std::filesystem::path& dir, const DemoTreeContent& content);

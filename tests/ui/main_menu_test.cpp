@@ -49,6 +49,7 @@ class MainMenu : public MenuPictureTest {
   }
   ~MainMenu() override {
     ResetMainMenuTables();
+    MenuKey = {};  // the close box's test leaves Escape read, which the idle wait would see
     FrontEndDone = 0;
     MainMenuFirstVisit = 1;
     GameModeFlags[0] = 0;

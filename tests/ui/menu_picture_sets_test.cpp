@@ -2,10 +2,17 @@
 // direction arrow of the help lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "engine/shell/core/game_state.h"
+#include "engine/shell/core/screen_state.h"
+#include "engine/ui/draw/title_screen.h"
+#include "engine/ui/menus/level_select_map.h"
+#include "engine/ui/menus/lobby.h"
+#include "engine/ui/menus/menu_panel_layout.h"
 #include "engine/ui/menus/menus.h"
 #include "tests/support/demo_menu_screens.h"
 #include "tests/support/demo_palette.h"
@@ -307,6 +314,91 @@ TEST_F(DemoMenuScreens, EveryScreenLoadsWithItsPicturesSpritesAndFonts) {
     LoadMenuPictureSet(kMenuScreenMode, screen);
     EXPECT_EQ(MenuPictureBytes, 640u * 480);
   }
+}
+
+// The level map's icons are as large as a level's place on it (40 x 40, 6 pixels wide
+// before), and so is every frame of the next level's opening and pulse and of a won level's;
+// the walking marker has an arrow for each heading, the help notes a frame.
+TEST_F(DemoMenuScreens, TheLevelMapsIconsFillALevelsPlace) {
+  LoadMenuPictureSet(kMenuScreenMode, kLevelMapScreen);
+  const auto frames = [](int first, int last) {
+    std::vector<int> list;
+    for (int frame = first; frame <= last; ++frame) {
+      list.push_back(frame);
+    }
+    return list;
+  };
+  for (const std::vector<int>& icon :
+       {frames(kIconInitial, kIconInitial + 2), frames(kIconFinished, kIconFinished + 6),
+        frames(kIconOpening, kIconOpening + 13), frames(270, 273),
+        frames(kBonusIconFinished, kBonusIconFinished + 7)}) {
+    for (const int frame : icon) {
+      SCOPED_TRACE(frame);
+      EXPECT_EQ(MenuSprite(frame).width, 40);
+      EXPECT_EQ(MenuSprite(frame).height, 40);
+    }
+  }
+  for (const int arrow : frames(1, 32)) {
+    EXPECT_GE(MenuSprite(arrow).width, 16) << arrow;
+  }
+  for (const int piece : {237, 238}) {
+    EXPECT_EQ(MenuSprite(piece).width, 8) << piece;
+  }
+}
+
+// The lobby shows the wizard's portrait in the colour its player holds: each colour's portrait
+// and palette come from the screens file, drawn in the portrait area, its robe in that colour.
+TEST_F(DemoMenuScreens, TheLobbyShowsAPortraitInEachPlayerColour) {
+  LoadMenuPictureSet(kMenuScreenMode, kSetupScreen);
+  const uint8_t* palette = MenuPaletteOrGame();
+  std::set<std::vector<uint8_t>> robes;
+  for (uint16_t colour = 0; colour < 8; ++colour) {
+    SCOPED_TRACE(colour);
+    LobbyData lobby{};
+    lobby.LobbyColour = colour;
+    CopyMenuPictureToScreen();
+    const std::vector<uint8_t> before(ScreenBuffer, ScreenBuffer + 640 * 480);
+    PortraitState = kPortraitLoad;
+    for (int step = 0; step < 40 && PortraitState != kPortraitShown; ++step) {
+      StepPortrait(lobby);
+    }
+    EXPECT_EQ(PortraitState, kPortraitShown);
+    int changed = 0;
+    for (int i = 0; i < 640 * 480; ++i) {
+      changed += ScreenBuffer[i] != before[static_cast<std::size_t>(i)];
+    }
+    EXPECT_GT(changed, 120 * 170 / 4) << "the portrait stands in the lobby's picture";
+    // The robe's ramp (the wood entries of the portrait's palette), bright and its own.
+    const std::vector<uint8_t> robe(palette + 3 * 208, palette + 3 * 224);
+    EXPECT_GT(robe[3 * 12] + robe[3 * 12 + 1] + robe[3 * 12 + 2], 60);
+    robes.insert(robe);
+  }
+  EXPECT_EQ(robes.size(), 8u);
+  PortraitState = kPortraitReset;
+}
+
+// The screens that copy the menu picture or draw into it through TitlePicture (the lobby, the
+// key and language screens) find the loaded set's picture there, and once the set's pieces go
+// (a set without a picture, the front end starting again) it points at none of them.
+TEST_F(DemoMenuScreens, TheScreensThatCopyTheMenuPictureFindTheLoadedOne) {
+  for (const uint8_t screen :
+       {kMainMenuScreen, kSetupScreen, kPanelScreen, kSaveScreen, kCreditsScreen}) {
+    SCOPED_TRACE(int{screen});
+    LoadMenuPictureSet(kMenuScreenMode, screen);
+    EXPECT_EQ(TitlePicture, MenuPicture);
+    EXPECT_EQ(TitlePictureBytes, 640u * 480);
+  }
+  // The lobby's picture reaches the screen.
+  LoadMenuPictureSet(kMenuScreenMode, kSetupScreen);
+  screen_.target.Fill(0);
+  CopyMenuPictureToScreen();
+  EXPECT_TRUE(std::equal(MenuPicture, MenuPicture + 640 * 480, ScreenBuffer));
+  LoadMenuPictureSet(kMenuScreenMode, kLevelMapScreen);
+  EXPECT_EQ(TitlePicture, nullptr) << "the map's set holds no menu picture";
+  LoadMenuPictureSet(kMenuScreenMode, kMainMenuScreen);
+  ForgetMenuPictureSet();
+  EXPECT_EQ(TitlePicture, nullptr);
+  EXPECT_EQ(TitlePictureBytes, 0u);
 }
 
 }  // namespace

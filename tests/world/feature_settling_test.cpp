@@ -19,7 +19,7 @@ namespace {
 // The demo levels' land features settle at the level start: none is left running, and the
 // ground differs from the generator's.
 TEST(FeatureSettling, TheDemoLevelsFeaturesReshapeTheirGroundAndEnd) {
-  for (const int number : {0, 3}) {
+  for (const int number : {static_cast<int>(kFeatureLevel), 3}) {
     SCOPED_TRACE(number);
     const DemoLevel& demo = DemoLevels()[number];
     ThingWorld world(demo.mapType == 2 ? LevelKind::Cave : LevelKind::Day, demo.caveCeiling);

@@ -195,11 +195,14 @@ bool IsBreak(unsigned char c, bool punctuationBreaks) {
 
 }  // namespace
 
+TextDrawHookTable TextDrawHooks;
+
 const SpriteDescriptor* ResourceFontInUse() {
   return FontSetKind == 8 ? *FontTable[2].descriptors : CurrentFont;
 }
 
 void DrawStringToBuffer(const char* text, int16_t x, int16_t y, uint8_t colour, uint8_t scale) {
+  TextDrawHooks.drawn(text);
   const SpriteDescriptor* font = ResourceFontInUse();
   const int limit = StringRightLimit();
   const int16_t startX = x;
@@ -249,6 +252,7 @@ int DrawStringCentred(const char* text, int16_t x1, int16_t x2, uint16_t y, uint
 }
 
 void DrawMenuString(const char* text, uint16_t x, uint16_t y, uint8_t colour) {
+  TextDrawHooks.drawn(text);
   const SpriteDescriptor& cell = MenuFont[kMenuCell];
   const uint16_t startX = x;
   if (colour != 0) {
@@ -294,6 +298,7 @@ int DrawMenuStringCentred(const char* text, uint16_t x1, uint16_t x2, uint16_t y
 
 void DrawTextBox(const char* text, int x1, int x2, int y, uint8_t type, uint8_t colour,
                  int32_t frameSprite) {
+  TextDrawHooks.drawn(text);
   TextBoxPainter box(x1, x2, y, type, colour, frameSprite);
   const int64_t charWidth = box.charWidth();
   const int64_t wrapLimit = int64_t{box.right()} - 3 * charWidth;

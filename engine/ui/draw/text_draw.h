@@ -4,7 +4,15 @@
 // Main thread only.
 #include <cstdint>
 
+#include "engine/shell/core/floor_hook.h"
 #include "engine/ui/draw/sprite_sets.h"
+
+// Tests see every text the screens draw: each call of the drawing functions below passes its
+// text here first, whole, before it is wrapped or cut at the screen's edge.
+struct TextDrawHookTable {
+  FloorHook<void(const char* text)> drawn;
+};
+extern TextDrawHookTable TextDrawHooks;
 
 // The resource font strings are drawn with: the HFONT3 descriptors at FontSetKind 8, else
 // CurrentFont. The glyph of character c is entry c + 1; entry 33 (the space) gives the

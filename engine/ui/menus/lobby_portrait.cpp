@@ -31,9 +31,12 @@ constexpr int kAreaRows = 369;
 constexpr uint8_t kAreaFirstColour = 159;
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
+// The height of the colour arrows' middle, which the portrait stands centred on.
+constexpr int kPortraitCentreY = 300;
 
 // One portrait per wizard colour: its picture and palette pieces of the screen data file and
-// where it stands. The demo data holds no portraits yet: an empty piece draws nothing.
+// where it stands, centred in the portrait area between the colour arrows. A file without
+// the pieces (one that ends before them) shows no portrait.
 struct PortraitRecord {
   uint32_t pictureOffset = 0;
   uint32_t pictureBytes = 0;
@@ -44,7 +47,19 @@ struct PortraitRecord {
   int16_t width = kAreaWidth;
   int16_t height = kAreaRows;
 };
-constexpr PortraitRecord kPortraits[8] = {};
+constexpr PortraitRecord Portrait(int colour) {
+  namespace P = MenuPieces;
+  return {P::PortraitPicture(colour).offset,
+          P::PortraitPicture(colour).length,
+          P::PortraitPalette(colour).offset,
+          P::PortraitPalette(colour).length,
+          kAreaX + (kAreaWidth - P::kPortraitWidth) / 2,
+          kPortraitCentreY - P::kPortraitHeight / 2,
+          P::kPortraitWidth,
+          P::kPortraitHeight};
+}
+constexpr PortraitRecord kPortraits[8] = {Portrait(0), Portrait(1), Portrait(2), Portrait(3),
+                                          Portrait(4), Portrait(5), Portrait(6), Portrait(7)};
 
 std::vector<uint8_t> PortraitPicture;
 const PortraitRecord* LoadedPortrait = nullptr;

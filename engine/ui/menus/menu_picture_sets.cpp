@@ -17,6 +17,7 @@
 #include "engine/shell/data/rnc.h"
 #include "engine/ui/draw/frame_present.h"
 #include "engine/ui/draw/menu_screen.h"
+#include "engine/ui/draw/title_screen.h"
 #include "engine/ui/menus/menus.h"
 #include "engine/ui/output/frame_output.h"
 #include "engine/ui/output/palette_output.h"
@@ -135,17 +136,34 @@ void ReadPalette(const char* path, MenuScreenPiece piece) {
               GamePalette);
 }
 
-void UsePicture(Bytes& picture) {
-  MenuPicture = picture.data();
-  MenuPictureBytes = picture.size();
+// mend: the screens that copy or draw into "the menu picture" through TitlePicture (the
+// lobby, the key and language screens, the network wait) got nothing from a loaded set, as
+// only MenuPicture was pointed at it, and showed black; in the 1995 program the two are one
+// buffer, so both point at the loaded picture.
+void PointAtPicture(uint8_t* picture, std::size_t bytes) {
+  MenuPicture = TitlePicture = picture;
+  MenuPictureBytes = TitlePictureBytes = bytes;
+}
+
+void UsePicture(Bytes& picture) { PointAtPicture(picture.data(), picture.size()); }
+
+// The loaded pieces go, and TitlePicture with their picture when it points into it (the
+// title's own buffer is TitlePicture's again).
+void DropPieces() {
+  const uint8_t* picture = Pieces.picture.data();
+  if (TitlePicture != nullptr && picture != nullptr && TitlePicture >= picture &&
+      TitlePicture < picture + Pieces.picture.size()) {
+    TitlePicture = nullptr;
+    TitlePictureBytes = 0;
+  }
+  Pieces = LoadedPieces{};
 }
 
 // Screens 4 and 14 keep the local wizard's name in the work area before their picture.
 void KeepWizardName(Bytes& picture) {
   const char* name = LocalPlayerRecord().WizardName_0x39f_2BFA_12157;
   picture.insert(picture.begin(), name, name + 32);
-  MenuPicture = picture.data() + 32;
-  MenuPictureBytes = picture.size() - 32;
+  PointAtPicture(picture.data() + 32, picture.size() - 32);
 }
 
 void BuildSpritesAndFont() {
@@ -293,7 +311,7 @@ void ForgetMenuPictureSet() {
   // mend: the 1995 front end forgot the cached file without closing it.
   CloseScreenFile();
   MenuScreenRunningOffset = 0;
-  Pieces = LoadedPieces{};
+  DropPieces();
   MenuPicture = LevelMapPicture = LevelMapPiece = MirrorFramePicture = nullptr;
   MirrorFramePictureBytes = 0;
   MenuPictureBytes = LevelMapPictureBytes = 0;
@@ -322,15 +340,15 @@ void LoadMenuPictureSet(uint8_t mode, uint8_t screen) {
   switch (screen) {
     case kMainMenuScreen:
     case kSaveScreen:
-      Pieces = LoadedPieces{};
+      DropPieces();
       LoadMainMenuPieces(path.c_str(), screen == kSaveScreen);
       break;
     case kLevelMapScreen:
-      Pieces = LoadedPieces{};
+      DropPieces();
       LoadLevelMapPieces(path.c_str());
       break;
     case kSetupScreen:
-      Pieces = LoadedPieces{};
+      DropPieces();
       LoadSetupPieces(path.c_str());
       break;
     case kPanelScreen:

@@ -45,6 +45,19 @@ inline constexpr MenuScreenPiece kMapFontDat{1458684, 1214};
 inline constexpr MenuScreenPiece kMapFontTab{1459898, 589};
 inline constexpr MenuScreenPiece kMapSecondFontDat{1460487, 1191};
 inline constexpr MenuScreenPiece kMapSecondFontTab{1461678, 543};
+// The lobby's wizard portraits, one for each player colour: a plain picture of
+// kPortraitWidth x kPortraitHeight and its palette, after every other piece of the file.
+inline constexpr int kPortraitWidth = 120;
+inline constexpr int kPortraitHeight = 170;
+inline constexpr uint32_t kFirstPortraitOffset = 1557528;
+inline constexpr uint32_t kPortraitPictureBytes = kPortraitWidth * kPortraitHeight;
+constexpr MenuScreenPiece PortraitPicture(int colour) {
+  return {kFirstPortraitOffset + static_cast<uint32_t>(colour) * (kPortraitPictureBytes + 768),
+          kPortraitPictureBytes};
+}
+constexpr MenuScreenPiece PortraitPalette(int colour) {
+  return {PortraitPicture(colour).offset + kPortraitPictureBytes, 768};
+}
 }  // namespace MenuPieces
 
 // The menu screens that have picture sets.

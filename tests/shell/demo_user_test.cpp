@@ -1,0 +1,317 @@
+// What a new user meets on the generated demo tree, tried as a user would: the real velkor in
+// a window of a private X server, steered with xdotool, its window kept as PNG pictures in the
+// test's working folder of the build tree (never in the checkout) for a person to look at.
+// The run command's level shows the game and both hands' spells cast where they are seen;
+// the menus, the key screen, the level map and the lobby show their pictures and texts; and
+// velkor-demo-data keeps what the player set.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/shell/core/program_clock.h"
+#include "tests/support/child_process.h"
+#include "tests/support/demo_tree.h"
+#include "tests/support/png_writer.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/xvfb_screen.h"
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWindowWidth = 640, kWindowHeight = 480;  // the demo profile's window
+
+// A demo tree written by velkor-demo-data into a folder of its own.
+class ToolTree {
+ public:
+  ToolTree() {
+    ChildProcess tool(VELKOR_DEMO_DATA_PATH, {dir_.str()}, dir_.str());
+    code_ = tool.Wait(120000);
+  }
+  const fs::path& path() const { return dir_.path(); }
+  std::optional<int> code() const { return code_; }
+
+ private:
+  TempDir dir_;
+  std::optional<int> code_;
+};
+
+// velkor on the demo tree in a window of the private X server, its log read as it comes.
+class WindowedVelkor {
+ public:
+  WindowedVelkor(const XvfbScreen& screen, const fs::path& tree, std::vector<std::string> args)
+      : screen_(screen) {
+    args.insert(args.begin(),
+                {"--config_file_path", (tree / "config.json").string(), "--log_level", "debug"});
+    velkor_ = std::make_unique<ChildProcess>(VELKOR_PROGRAM_PATH, args, work_.str(),
+                                             ChildProcess::Stderr::IntoOutput);
+  }
+  ~WindowedVelkor() {
+    if (!ended_) {
+      CloseBox();
+      velkor_->Wait(30000);
+    }
+  }
+
+  const std::string& output() const { return output_; }
+
+  // Reads the log until a line holds `text`; false when the time ran out or the log ended.
+  bool ReadUntil(const std::string& text, int timeoutMs = 60000) {
+    const uint64_t end = ProgramMillis() + timeoutMs;
+    while (ProgramMillis() < end) {
+      if (const std::optional<std::string> line = velkor_->ReadLine(50)) {
+        output_ += *line + "\n";
+        if (line->find(text) != std::string::npos) {
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+  void ReadFor(int ms) { ReadUntil("\x01never", ms); }
+
+  // The game window, as xdotool finds it by its title.
+  const std::string& Window() {
+    if (window_.empty()) {
+      ChildProcess search("/usr/bin/xdotool", {"search", "--sync", "--name", "^Tarnmoor 2 HD"},
+                          ".");
+      window_ = search.ReadLine(20000).value_or("");
+      search.Wait();
+    }
+    return window_;
+  }
+  int Xdotool(std::vector<std::string> args) {
+    ChildProcess xdotool("/usr/bin/xdotool", args, ".");
+    return xdotool.Wait(20000).value_or(-1);
+  }
+  // A click of `button` at (x, y) of the window.
+  int Click(int x, int y, int button = 1) {
+    return Xdotool({"mousemove", "--window", Window(), std::to_string(x), std::to_string(y),
+                    "click", std::to_string(button)});
+  }
+  int Key(const std::string& key) {
+    return Xdotool({"windowfocus", "--sync", Window(), "key", "--window", Window(), key});
+  }
+  int CloseBox() {
+    ChildProcess close(VELKOR_SOURCE_DIR "/scripts/close-window.py", {Window()}, ".");
+    return close.Wait(20000).value_or(-1);
+  }
+  std::optional<int> End() {
+    CloseBox();
+    const std::optional<int> code = velkor_->Wait(60000);
+    while (std::optional<std::string> line = velkor_->ReadLine(100)) {
+      output_ += *line + "\n";
+    }
+    ended_ = true;
+    return code;
+  }
+
+  // The window's pixels (0xRRGGBB, row by row); kept as `name`.png when a name is given.
+  std::vector<uint32_t> Window640(const std::string& name = "") const {
+    const std::vector<uint32_t> all = screen_.Pixels();
+    std::vector<uint32_t> window;
+    for (int y = 0; y < kWindowHeight; ++y) {
+      for (int x = 0; x < kWindowWidth; ++x) {
+        const std::size_t at = static_cast<std::size_t>(y) * screen_.width() + x;
+        window.push_back(at < all.size() ? all[at] : 0);
+      }
+    }
+    if (!name.empty()) {
+      Keep(window, name);
+    }
+    return window;
+  }
+  // Keeps the window's pixels as `name`.png.
+  static void Keep(const std::vector<uint32_t>& window, const std::string& name) {
+    std::vector<uint8_t> samples;
+    for (const uint32_t pixel : window) {
+      samples.insert(samples.end(),
+                     {static_cast<uint8_t>(pixel >> 16), static_cast<uint8_t>(pixel >> 8),
+                      static_cast<uint8_t>(pixel)});
+    }
+    std::ofstream(name + ".png", std::ios::binary)
+        << PngFromSamples(kWindowWidth, kWindowHeight, 2, 8, samples);
+  }
+
+ private:
+  const XvfbScreen& screen_;
+  TempDir work_;
+  std::unique_ptr<ChildProcess> velkor_;
+  std::string output_;
+  std::string window_;
+  bool ended_ = false;
+};
+
+// The distinct colours of pixels inside a box of the window.
+std::size_t ColoursIn(const std::vector<uint32_t>& window, int x0, int y0, int x1, int y1) {
+  std::set<uint32_t> colours;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      colours.insert(window[static_cast<std::size_t>(y) * kWindowWidth + x]);
+    }
+  }
+  return colours.size();
+}
+
+// Pixels whose colour satisfies `test`, in the rows from `top` down.
+template <typename Test>
+int PixelsWhere(const std::vector<uint32_t>& window, Test test, int top = 0) {
+  int count = 0;
+  for (std::size_t at = static_cast<std::size_t>(top) * kWindowWidth; at < window.size(); ++at) {
+    const uint32_t pixel = window[at];
+    count += test(static_cast<int>(pixel >> 16 & 0xFF), static_cast<int>(pixel >> 8 & 0xFF),
+                  static_cast<int>(pixel & 0xFF))
+                 ? 1
+                 : 0;
+  }
+  return count;
+}
+
+// The 3D view below the HUD's top bar.
+constexpr int kViewTop = 60;
+
+// A missile's fire: orange and yellow, bright, hardly any blue.
+bool Fire(int r, int g, int b) { return r >= 220 && g >= 90 && g <= 235 && b <= 90; }
+// The next level's PLAY icon: gold.
+bool Gold(int r, int g, int b) { return r >= 150 && g >= 110 && b <= 80 && r > b + 90; }
+
+class DemoOnX : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(screen_.ready()) << "Xvfb did not start"; }
+
+  XvfbScreen screen_{1024, 768};
+  ScopedEnv display_{"DISPLAY", screen_.display().c_str()};
+  ScopedEnv driver_{"SDL_VIDEODRIVER", "x11"};
+  ScopedEnv renderer_{"SDL_RENDER_DRIVER", "software"};
+  ScopedEnv audio_{"SDL_AUDIODRIVER", "dummy"};
+  // SDL's X11 start-up loads libraries that keep allocations of their own; the program's own
+  // leaks are checked in its runs on the dummy driver.
+  ScopedEnv noLeakCheck_{"ASAN_OPTIONS", "detect_leaks=0"};
+};
+
+// What scripts/play.sh starts: level 0, the level built to show the game. The left button
+// casts the missile in the left hand, seen flying off as fire; the right button the castle
+// spell in the right hand.
+TEST_F(DemoOnX, TheRunCommandsLevelShowsTheGameAndBothHandsCastWhereTheyAreSeen) {
+  ToolTree tree;
+  ASSERT_EQ(tree.code(), 0);
+  WindowedVelkor game(screen_, tree.path(), {"skipscreens", "--set_level", "0"});
+  ASSERT_TRUE(game.ReadUntil("InGameSave-end")) << game.output();
+  game.ReadFor(2000);
+  ASSERT_FALSE(game.Window().empty());
+  const std::vector<uint32_t> level = game.Window640("demo-level-0");
+  EXPECT_GE(ColoursIn(level, 0, 0, kWindowWidth, kWindowHeight), 32u)
+      << "terrain, sky, trees, barrels, the orb, the HUD";
+
+  // The left button: a missile flies off from the hand, fire among the view's colours.
+  const int fireBefore = PixelsWhere(level, Fire, kViewTop);
+  ASSERT_EQ(game.Click(kWindowWidth / 2, kWindowHeight / 2 + 40, 1), 0);
+  int mostFire = 0;
+  std::vector<uint32_t> missile;
+  for (int look = 0; look < 30; ++look) {
+    std::vector<uint32_t> view = game.Window640();
+    const int fire = PixelsWhere(view, Fire, kViewTop);
+    if (fire > mostFire) {
+      mostFire = fire;
+      missile = std::move(view);
+    }
+  }
+  if (!missile.empty()) {
+    WindowedVelkor::Keep(missile, "demo-missile");
+  }
+  EXPECT_TRUE(game.ReadUntil("Player 0 casts spell 0", 10000)) << "the left hand cast";
+  EXPECT_GE(mostFire, fireBefore + 20) << "the missile was seen flying";
+
+  // The right button, once the mana is back: the castle spell.
+  game.ReadFor(2000);
+  ASSERT_EQ(game.Click(kWindowWidth / 2, kWindowHeight / 2 + 60, 3), 0);
+  EXPECT_TRUE(game.ReadUntil("Player 0 casts spell 2", 10000)) << "the right hand cast";
+  game.ReadFor(2000);
+  game.Window640("demo-castle");
+
+  EXPECT_EQ(game.End(), 0) << game.output();
+  for (const char* level : {"[error", "[critical"}) {
+    EXPECT_EQ(game.output().find(level), std::string::npos) << game.output();
+  }
+}
+
+// The main menu with a help line, the quit panel, the key screen, the lobby with the wizard's
+// portrait, and the level map with the next level's PLAY icon: each shows its picture (none
+// stays black), as the pictures kept show a person.
+TEST_F(DemoOnX, TheMenusTheKeyScreenTheLobbyAndTheLevelMapShowTheirPictures) {
+  ToolTree tree;
+  ASSERT_EQ(tree.code(), 0);
+  const std::string port = std::to_string(20000 + getpid() % 20000);
+  WindowedVelkor game(screen_, tree.path(), {"skipscreens", "--network", "server", port});
+  ASSERT_TRUE(game.ReadUntil("Music started")) << game.output();
+  game.ReadFor(4000);
+  ASSERT_FALSE(game.Window().empty());
+  const auto shows = [&](const char* name, int x0, int y0, int x1, int y1,
+                         std::size_t colours = 8) {
+    const std::vector<uint32_t> window = game.Window640(name);
+    EXPECT_GE(ColoursIn(window, x0, y0, x1, y1), colours) << name << " is not black";
+    return window;
+  };
+  // The main menu, its name button's help line.
+  ASSERT_EQ(game.Xdotool({"mousemove", "--window", game.Window(), "321", "105"}), 0);
+  game.ReadFor(2500);
+  shows("menu-main", 0, 0, kWindowWidth, kWindowHeight);
+  // The quit panel: its caption, and Escape closes it.
+  ASSERT_EQ(game.Click(320, 47), 0);
+  game.ReadFor(1500);
+  shows("menu-quit-panel", 352, 26, 352 + 120, 26 + 60, 3);  // its face, border and caption
+  ASSERT_EQ(game.Key("Escape"), 0);
+  game.ReadFor(1500);
+  // The key screen: its rows' labels on its picture.
+  ASSERT_EQ(game.Click(435, 253), 0);
+  game.ReadFor(3000);
+  shows("menu-keys", 200, 40, 420, 380, 3);  // its bands and the labels and key names
+  ASSERT_EQ(game.Key("Escape"), 0);
+  game.ReadFor(3000);
+  // The lobby: the session's panel, then Return.
+  ASSERT_EQ(game.Click(402, 112), 0);
+  game.ReadFor(1500);
+  ASSERT_EQ(game.Key("Return"), 0);
+  game.ReadFor(6000);
+  const std::vector<uint32_t> lobby = shows("menu-lobby", 0, 0, kWindowWidth, kWindowHeight);
+  EXPECT_GE(ColoursIn(lobby, 248, 215, 368, 385), 6u) << "the wizard's portrait";
+  ASSERT_EQ(game.Click(606, 449), 0);  // leave
+  game.ReadFor(4000);
+  // The level map: the next level's icon, PLAY, large enough to see.
+  ASSERT_EQ(game.Click(246, 107), 0);
+  game.ReadFor(8000);
+  const std::vector<uint32_t> map = shows("menu-level-map", 0, 0, kWindowWidth, kWindowHeight);
+  EXPECT_GE(PixelsWhere(map, Gold), 300) << "the PLAY icon";
+
+  EXPECT_EQ(game.End(), 0) << game.output();
+}
+
+// velkor-demo-data as scripts/play.sh runs it on every start: a second run keeps what the
+// player set in config.json and in the game's options file.
+TEST(DemoDataTool, ASecondRunKeepsThePlayersConfigJsonAndOptionsFile) {
+  ToolTree tree;
+  ASSERT_EQ(tree.code(), 0);
+  const fs::path config = tree.path() / "config.json", options = tree.path() / "GLOAMRE/CONFIG.DAT";
+  std::string mine = ReadFileBytes(config);
+  const std::size_t at = mine.find("\"maxGameFps\": 30");
+  ASSERT_NE(at, std::string::npos) << mine;
+  mine.replace(at, 16, "\"maxGameFps\": 60");
+  std::ofstream(config, std::ios::binary) << mine;
+  std::ofstream(options, std::ios::binary) << "the player's options";
+  ChildProcess again(VELKOR_DEMO_DATA_PATH, {tree.path().string()}, tree.path().string());
+  EXPECT_EQ(again.Wait(120000), 0);
+  EXPECT_EQ(ReadFileBytes(config), mine);
+  EXPECT_EQ(ReadFileBytes(options), "the player's options");
+}
+
+}  // namespace
