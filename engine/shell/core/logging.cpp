@@ -37,7 +37,7 @@ std::shared_ptr<spdlog::sinks::sink> MakeConsoleSink(spdlog::level::level_enum l
 
 }  // namespace
 
-void InitLogging(int level) {
+void InitLogging(int level, const char* fileName) {
   if (MainLogger) {
     MainLogger->warn("Logging already Initialized");
     return;
@@ -49,7 +49,7 @@ void InitLogging(int level) {
     sinks.push_back(MakeConsoleSink(spdLevel));
     try {
       auto file = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
-          "log.txt", logging_detail::kMaxLogFileBytes, logging_detail::kRotatedLogFiles);
+          fileName, logging_detail::kMaxLogFileBytes, logging_detail::kRotatedLogFiles);
       file->set_level(spdLevel);
       file->set_pattern(logging_detail::kFilePattern);
       sinks.push_back(file);
@@ -63,7 +63,8 @@ void InitLogging(int level) {
     OwnedLogger() = logger;
     MainLogger = logger.get();
     if (!fileError.empty()) {
-      MainLogger->warn("log.txt could not be opened ({}); logging to the console only", fileError);
+      MainLogger->warn("{} could not be opened ({}); logging to the console only", fileName,
+                       fileError);
     }
     MainLogger->info("Logging Initialized with Level: {}", kLevelNames[static_cast<int>(spdLevel)]);
   } catch (const spdlog::spdlog_ex& e) {
