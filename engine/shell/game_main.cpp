@@ -263,28 +263,17 @@ void WriteDefaultDriverFiles() {
   }
 }
 
-void SetGameOptionDefaults() {
-  static constexpr uint8_t kDefaultKeys[10] = {0x48, 0x50, 0x4B, 0x4D, 0x1C,
-                                               0x1D, 0x38, 0x36, 0x36, 0x38};
-  std::memcpy(GameOptionKeys, kDefaultKeys, sizeof kDefaultKeys);
-  GameOptions.wordBeforeVolumes = 0;
-  GameOptions.soundVolume = 127;
-  GameOptions.musicVolume = 127;
-  GameOptions.help = 1;
-  GameOptions.dayBrightness = 0;
-  GameOptions.caveBrightness = 0;
-  D41A0_0.LevelIndex_0xc = 0;
-}
-
-// LoadResourceTable reports a failed entry with true.
-void LoadResourceTableOrStop(int table, std::initializer_list<int> resetOnFailure) {
+// LoadResourceTable reports a failed entry with true; false here, after the message and
+// with the tables of `resetOnFailure` emptied.
+bool LoadResourceTableOrReset(int table, std::initializer_list<int> resetOnFailure) {
   if (!LoadResourceTable(table)) {
-    return;
+    return true;
   }
   for (int t : resetOnFailure) {
     ResetResourceTable(t);
   }
-  StartupFailure("NOT ENOUGH MEMORY\n", -1);
+  DebugPrintf("NOT ENOUGH MEMORY\n");
+  return false;
 }
 
 void LoadBuildingParameters() {
@@ -357,17 +346,6 @@ void SetViewWindow() {
   ViewWindow.borderHeight = static_cast<int16_t>(static_cast<int32_t>(h * (40 - size)));
   ViewWindow.viewWidth = static_cast<int16_t>(static_cast<int32_t>(w * 2 * size));
   ViewWindow.viewHeight = static_cast<int16_t>(static_cast<int32_t>(h * 2 * size));
-}
-
-void LoadRingTable() {
-  const std::string path = ResolvedCdFolder + "/DATA/SEARCH.DAT";
-  const int32_t size = LoadPackedFile(path.c_str(), ProcessBuffers.fileBuffer,
-                                      ProcessBuffersRecord::kFileBufferBytes);
-  if (!BuildRingOffsetTable(ProcessBuffers.fileBuffer,
-                            size > 0 ? static_cast<std::size_t>(size) : 0)) {
-    Log().error("The ring table could not be built from {}", path);
-    StartupFailure(nullptr, -1);
-  }
 }
 
 void LoadSpellFile() {
@@ -443,6 +421,68 @@ void AllocateNetworkBlocks() {
 
 }  // namespace
 
+// --- The start-up steps the level editor runs too ---------------------------------
+
+void SetGameOptionDefaults() {
+  static constexpr uint8_t kDefaultKeys[10] = {0x48, 0x50, 0x4B, 0x4D, 0x1C,
+                                               0x1D, 0x38, 0x36, 0x36, 0x38};
+  std::memcpy(GameOptionKeys, kDefaultKeys, sizeof kDefaultKeys);
+  GameOptions.wordBeforeVolumes = 0;
+  GameOptions.soundVolume = 127;
+  GameOptions.musicVolume = 127;
+  GameOptions.help = 1;
+  GameOptions.dayBrightness = 0;
+  GameOptions.caveBrightness = 0;
+  D41A0_0.LevelIndex_0xc = 0;
+}
+
+bool LoadStartupData() {
+  DisplayInformationBlock.reset(new (std::nothrow) uint8_t[256]());
+  if (!DisplayInformationBlock) {
+    DebugPrintf("NO VESA DRIVER DETECTED\n");
+    return false;
+  }
+  if (!LoadResourceTableOrReset(kResourceGroupStartup, {kResourceGroupStartup}) ||
+      !LoadResourceTableOrReset(kResourceGroupBuildings,
+                                {kResourceGroupStartup, kResourceGroupBuildings})) {
+    return false;
+  }
+  LoadBuildingParameters();
+  if (!LoadResourceTableOrReset(kResourceGroupScreens, {kResourceGroupScreens})) {
+    return false;
+  }
+  ScreenMode = 1;
+  AllocateLargeWorkBlock();
+  return true;
+}
+
+void SetStartupDefaults() {
+  LoadResourceTable(SpriteSizeByte == 16 ? kResourceGroupBlocks16 : kResourceGroupBlocks32);
+  LoadDefaultPalette();
+  FillThingPointerTable();
+  SetGameSettingDefaults();
+  if (static_cast<uint16_t>(CurrentLevelNumber) >= 25) {
+    CurrentLevelNumber = 24;
+  }
+  ResetGamePanels();
+  if (PanelHelpOnDefault) {
+    GameOptions.help = 1;
+  }
+  SetViewWindow();
+}
+
+bool LoadSearchTable() {
+  const std::string path = ResolvedCdFolder + "/DATA/SEARCH.DAT";
+  const int32_t size = LoadPackedFile(path.c_str(), ProcessBuffers.fileBuffer,
+                                      ProcessBuffersRecord::kFileBufferBytes);
+  if (!BuildRingOffsetTable(ProcessBuffers.fileBuffer,
+                            size > 0 ? static_cast<std::size_t>(size) : 0)) {
+    Log().error("The ring table could not be built from {}", path);
+    return false;
+  }
+  return true;
+}
+
 // --- GameMain ---------------------------------------------------------------------
 
 int GameMain(int argc, char** argv) {
@@ -484,36 +524,19 @@ void GameStartup() {
   CreateSetupDirectories();
   WriteDefaultDriverFiles();
   SetGameOptionDefaults();
-  DisplayInformationBlock.reset(new (std::nothrow) uint8_t[256]());
-  if (!DisplayInformationBlock) {
-    StartupFailure("NO VESA DRIVER DETECTED\n", -1);
+  if (!LoadStartupData()) {
+    StartupFailure(nullptr, -1);
   }
-  LoadResourceTableOrStop(kResourceGroupStartup, {kResourceGroupStartup});
-  LoadResourceTableOrStop(kResourceGroupBuildings,
-                          {kResourceGroupStartup, kResourceGroupBuildings});
-  LoadBuildingParameters();
-  LoadResourceTableOrStop(kResourceGroupScreens, {kResourceGroupScreens});
-  ScreenMode = 1;
-  AllocateLargeWorkBlock();
-  LoadResourceTable(SpriteSizeByte == 16 ? kResourceGroupBlocks16 : kResourceGroupBlocks32);
-  LoadDefaultPalette();
-  FillThingPointerTable();
-  SetGameSettingDefaults();
-  if (static_cast<uint16_t>(CurrentLevelNumber) >= 25) {
-    CurrentLevelNumber = 24;
-  }
-  ResetGamePanels();
-  if (PanelHelpOnDefault) {
-    GameOptions.help = 1;
-  }
-  SetViewWindow();
+  SetStartupDefaults();
   if (!InstallGameData()) {
     StartupFailure("ERROR COPYING DATA FILES TO LOCAL DRIVE \n", -1);
   }
   InitTmapSpriteSizes();
   sub_6EB90(ActiveSpriteSetEntry());
   sub_6EB90(SpriteSetTableEntry(8));
-  LoadRingTable();
+  if (!LoadSearchTable()) {
+    StartupFailure(nullptr, -1);
+  }
   LoadSpellFile();
   BringUpScreen();
   ClearKeyState();
