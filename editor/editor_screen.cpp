@@ -645,56 +645,58 @@ class Actions {
     SetLabel(s_.cellLabel, text, &s_.draw);
   }
 
+  // The button of a shown selector that the event clicked (the selector then hides and hands
+  // the focus back to `owner`), or -1.
+  template <std::size_t N>
+  int Chosen(KissWindow& selector, std::array<KissButton, N>& buttons, int shown, KissWindow& owner,
+             const SDL_Event* e) {
+    if (!selector.visible) {
+      return -1;
+    }
+    int chosen = -1;
+    for (int i = 0; i < shown; ++i) {
+      if (Clicked(buttons[static_cast<std::size_t>(i)], e, &s_.draw)) {
+        chosen = i;
+      }
+    }
+    if (chosen >= 0) {
+      HideWindow(selector, owner);
+    }
+    return chosen;
+  }
+
   void Selectors(const SDL_Event* e, EventChanges& changes) {
-    int* draw = &s_.draw;
-    if (s_.typeWindow.visible) {
-      for (int i = 0; i < 16; ++i) {
-        if (Clicked(s_.typeButtons[static_cast<std::size_t>(i)], e, draw)) {
-          ChooseType(i);
-          HideWindow(s_.typeWindow, s_.entityWindow);
-          changes.entities = true;
-          s_.largeViewChanged = true;
-        }
-      }
+    const auto entityChosen = [&] {
+      changes.entities = true;
+      s_.largeViewChanged = true;
+    };
+    if (const int type = Chosen(s_.typeWindow, s_.typeButtons, 16, s_.entityWindow, e); type >= 0) {
+      ChooseType(type);
+      entityChosen();
     }
-    if (s_.subtypeWindow.visible) {
-      for (int i = 0; i < s_.subtypeButtonsShown; ++i) {
-        if (Clicked(s_.subtypeButtons[static_cast<std::size_t>(i)], e, draw)) {
-          SetEntityWord(kSubtypeWord, static_cast<uint16_t>(i));
-          HideWindow(s_.subtypeWindow, s_.entityWindow);
-          changes.entities = true;
-          s_.largeViewChanged = true;
-        }
-      }
+    if (const int subtype =
+            Chosen(s_.subtypeWindow, s_.subtypeButtons, s_.subtypeButtonsShown, s_.entityWindow, e);
+        subtype >= 0) {
+      SetEntityWord(kSubtypeWord, static_cast<uint16_t>(subtype));
+      entityChosen();
     }
-    if (s_.modelWindow.visible) {
-      for (int i = 0; i < static_cast<int>(s_.modelButtons.size()); ++i) {
-        if (Clicked(s_.modelButtons[static_cast<std::size_t>(i)], e, draw)) {
-          SetEntityWord(kPar1Word, static_cast<uint16_t>(i));
-          HideWindow(s_.modelWindow, s_.entityWindow);
-          changes.entities = true;
-          s_.largeViewChanged = true;
-        }
-      }
+    if (const int model = Chosen(s_.modelWindow, s_.modelButtons,
+                                 static_cast<int>(s_.modelButtons.size()), s_.entityWindow, e);
+        model >= 0) {
+      SetEntityWord(kPar1Word, static_cast<uint16_t>(model));
+      entityChosen();
     }
-    if (s_.brushWindow.visible) {
-      for (int i = 0; i < kBrushCount; ++i) {
-        if (Clicked(s_.brushButtons[static_cast<std::size_t>(i)], e, draw)) {
-          ChooseBrush(i);
-          HideWindow(s_.brushWindow, s_.entityWindow);
-        }
-      }
+    if (const int brush = Chosen(s_.brushWindow, s_.brushButtons, kBrushCount, s_.entityWindow, e);
+        brush >= 0) {
+      ChooseBrush(brush);
     }
-    if (s_.stageKindWindow.visible) {
-      for (int i = 0; i < kStageKindCount; ++i) {
-        if (Clicked(s_.stageKindButtons[static_cast<std::size_t>(i)], e, draw)) {
-          s_.stageKind = static_cast<uint8_t>(i);
-          KissHexByteBind(&s_.stageKindField, &s_.stageKind);
-          PushStage();
-          HideWindow(s_.stageKindWindow, s_.stageWindow);
-          changes.stages = true;
-        }
-      }
+    if (const int kind =
+            Chosen(s_.stageKindWindow, s_.stageKindButtons, kStageKindCount, s_.stageWindow, e);
+        kind >= 0) {
+      s_.stageKind = static_cast<uint8_t>(kind);
+      KissHexByteBind(&s_.stageKindField, &s_.stageKind);
+      PushStage();
+      changes.stages = true;
     }
   }
 

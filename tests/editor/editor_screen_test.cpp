@@ -387,6 +387,37 @@ TEST_F(EditorScreenTest, EachBrushAddsItsCountOfEntities) {
   }
 }
 
+TEST_F(EditorScreenTest, AStageLineOpensTheStageEditorWhoseKindAndPlaceChange) {
+  // Level 0's stage 0: kind 5 on (30, 40).
+  KissTextbox& list = s().stageList;
+  ClickAt(list.textrect.x + 10, list.textrect.y + 2);
+  ASSERT_TRUE(s().stageWindow.visible);
+  EXPECT_EQ(document_.currentStage, 0);
+  EXPECT_STREQ(s().stageIndexLabel.text, "INDEX:000");
+  EXPECT_EQ(s().stageX, 30 - 32);
+  EXPECT_EQ(s().stageY, 40 - 32);
+  EXPECT_EQ(Snapshots(), 2);
+
+  Click(s().stageKindSearch.rect);
+  ASSERT_TRUE(s().stageKindWindow.visible);
+  Click(s().stageKindButtons[3].rect);
+  EXPECT_FALSE(s().stageKindWindow.visible);
+  EXPECT_TRUE(s().stageWindow.focus);
+  EXPECT_EQ(D41A0_0.str_2FECE.str_0x36442[0].index_0, 3);
+  EXPECT_STREQ(s().stageKindField.valuetext, "03");
+  EXPECT_EQ(Snapshots(), 3);
+
+  // Zoom 4 from (-2, 8): the pixel (8 x 7 + 1, 8 x 2 + 1) is cell (5, 10).
+  const SDL_Rect& view = s().stageView.rect;
+  ClickAt(view.x + 8 * 7 + 1, view.y + 8 * 2 + 1);
+  EXPECT_EQ(+D41A0_0.str_2FECE.str_0x36442[0]._axis_2d.x, 5);
+  EXPECT_EQ(+D41A0_0.str_2FECE.str_0x36442[0]._axis_2d.y, 10);
+  EXPECT_STREQ(static_cast<const char*>(KissArrayData(&s().stageLines, 0)), "0 |03|0000|0005|000A");
+  Click(s().stageOk.rect);
+  EXPECT_FALSE(s().stageWindow.visible);
+  EXPECT_TRUE(s().mainWindow.focus);
+}
+
 TEST_F(EditorScreenTest, DeleteClosesTheEditorAndKeepsAReferencedEntity) {
   document_.EditorEntityTable[2] = document_.EditorEntityTable[1];
   document_.EditorEntityTable[1].par2_16 = 2;  // entity 1 names entity 2
