@@ -64,8 +64,9 @@ RULES = [
      "the sequence files stand alone"),
     (r"^(engine|regression/(?!runner/))", r"^regression/runner/",
      "only the regression-test program includes its runner, which calls GameMain"),
-    (r"^(engine/(?!shell/[^/]+$)|regression/(?!runner/)|settings/|configurator/|editor/)", r"^engine/shell/[^/]+\.h$",
-     "only the top floor (engine/shell/*) includes the top floor's headers"),
+    (r"^(engine/(?!shell/[^/]+$)|regression/(?!runner/)|settings/|configurator/|editor/kit/)",
+     r"^engine/shell/[^/]+\.h$",
+     "only the top floor (engine/shell/*) and the programs above it include the top floor's headers"),
 ] + floor_rules()
 
 SCANNED = ["engine", "regression", "settings", "configurator", "editor"]

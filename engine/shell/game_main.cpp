@@ -300,31 +300,17 @@ void WriteDefaultDriverFiles() {
   }
 }
 
-void SetGameOptionDefaults() {
-  static constexpr uint8_t kDefaultKeys[10] = {0x48, 0x50, 0x4B, 0x4D, 0x1C,
-                                               0x1D, 0x38, 0x36, 0x36, 0x38};
-  std::memcpy(GameOptionKeys, kDefaultKeys, sizeof kDefaultKeys);
-  GameOptions.wordBeforeVolumes = 0;
-  GameOptions.soundVolume = 127;
-  GameOptions.musicVolume = 127;
-  GameOptions.help = 1;
-  GameOptions.dayBrightness = 0;
-  GameOptions.caveBrightness = 0;
-  D41A0_0.LevelIndex_0xc = 0;
-}
-
-// LoadResourceTable reports a failed entry with true.
-void LoadResourceTableOrStop(int table, std::initializer_list<int> resetOnFailure) {
+// LoadResourceTable reports a failed entry with true; false here, after the message and
+// with the tables of `resetOnFailure` emptied.
+bool LoadResourceTableOrReset(int table, std::initializer_list<int> resetOnFailure) {
   if (!LoadResourceTable(table)) {
-    return;
+    return true;
   }
   for (int t : resetOnFailure) {
     ResetResourceTable(t);
   }
-  StartupFailure("NOT ENOUGH MEMORY\n", -1,
-                 fmt::format("Data files of the CD folder {} are missing or damaged (the resource "
-                             "lines above name them)",
-                             FolderText(ConfigGlobals.cdFolder, ResolvedCdFolder)));
+  DebugPrintf("NOT ENOUGH MEMORY\n");
+  return false;
 }
 
 void LoadBuildingParameters() {
@@ -401,16 +387,6 @@ void SetViewWindow() {
   ViewWindow.viewHeight = static_cast<int16_t>(static_cast<int32_t>(h * 2 * size));
 }
 
-void LoadRingTable() {
-  const std::string path = ResolvedCdFolder + "/DATA/SEARCH.DAT";
-  const int32_t size = LoadPackedFile(path.c_str(), ProcessBuffers.fileBuffer,
-                                      ProcessBuffersRecord::kFileBufferBytes);
-  if (!BuildRingOffsetTable(ProcessBuffers.fileBuffer,
-                            size > 0 ? static_cast<std::size_t>(size) : 0)) {
-    StartupFailure(nullptr, -1, fmt::format("The ring table could not be built from {}", path));
-  }
-}
-
 void LoadSpellFile() {
   if (!(GameModeFlags[2] & 0x08)) {
     const std::string path = ResolvedCdFolder + "/DATA/SPELLS.DAT";
@@ -484,6 +460,82 @@ void AllocateNetworkBlocks() {
 
 }  // namespace
 
+// --- The start-up steps the level editor runs too ---------------------------------
+
+void SetGameOptionDefaults() {
+  static constexpr uint8_t kDefaultKeys[10] = {0x48, 0x50, 0x4B, 0x4D, 0x1C,
+                                               0x1D, 0x38, 0x36, 0x36, 0x38};
+  std::memcpy(GameOptionKeys, kDefaultKeys, sizeof kDefaultKeys);
+  GameOptions.wordBeforeVolumes = 0;
+  GameOptions.soundVolume = 127;
+  GameOptions.musicVolume = 127;
+  GameOptions.help = 1;
+  GameOptions.dayBrightness = 0;
+  GameOptions.caveBrightness = 0;
+  D41A0_0.LevelIndex_0xc = 0;
+}
+
+bool LoadStartupData(std::string* why) {
+  std::string unused;
+  std::string& reason = why ? *why : unused;
+  DisplayInformationBlock.reset(new (std::nothrow) uint8_t[256]());
+  if (!DisplayInformationBlock) {
+    DebugPrintf("NO VESA DRIVER DETECTED\n");
+    reason = "Out of memory";
+    return false;
+  }
+  const std::string missingData =
+      fmt::format("Data files of the CD folder {} are missing or damaged (the resource lines "
+                  "above name them)",
+                  FolderText(ConfigGlobals.cdFolder, ResolvedCdFolder));
+  if (!LoadResourceTableOrReset(kResourceGroupStartup, {kResourceGroupStartup}) ||
+      !LoadResourceTableOrReset(kResourceGroupBuildings,
+                                {kResourceGroupStartup, kResourceGroupBuildings})) {
+    reason = missingData;
+    return false;
+  }
+  LoadBuildingParameters();
+  if (!LoadResourceTableOrReset(kResourceGroupScreens, {kResourceGroupScreens})) {
+    reason = missingData;
+    return false;
+  }
+  ScreenMode = 1;
+  AllocateLargeWorkBlock();
+  return true;
+}
+
+void SetStartupDefaults() {
+  LoadResourceTable(SpriteSizeByte == 16 ? kResourceGroupBlocks16 : kResourceGroupBlocks32);
+  LoadDefaultPalette();
+  FillThingPointerTable();
+  SetGameSettingDefaults();
+  if (static_cast<uint16_t>(CurrentLevelNumber) >= 25) {
+    CurrentLevelNumber = 24;
+  }
+  ResetGamePanels();
+  if (PanelHelpOnDefault) {
+    GameOptions.help = 1;
+  }
+  SetViewWindow();
+}
+
+bool LoadSearchTable(std::string* why) {
+  const std::string path = ResolvedCdFolder + "/DATA/SEARCH.DAT";
+  const int32_t size = LoadPackedFile(path.c_str(), ProcessBuffers.fileBuffer,
+                                      ProcessBuffersRecord::kFileBufferBytes);
+  if (!BuildRingOffsetTable(ProcessBuffers.fileBuffer,
+                            size > 0 ? static_cast<std::size_t>(size) : 0)) {
+    const std::string reason = fmt::format("The ring table could not be built from {}", path);
+    if (why) {
+      *why = reason;
+    } else {
+      Log().error("{}", reason);
+    }
+    return false;
+  }
+  return true;
+}
+
 // --- GameMain ---------------------------------------------------------------------
 
 int GameMain(int argc, char** argv) {
@@ -527,36 +579,19 @@ void GameStartup() {
   CreateSetupDirectories();
   WriteDefaultDriverFiles();
   SetGameOptionDefaults();
-  DisplayInformationBlock.reset(new (std::nothrow) uint8_t[256]());
-  if (!DisplayInformationBlock) {
-    StartupFailure("NO VESA DRIVER DETECTED\n", -1, "Out of memory");
+  if (std::string why; !LoadStartupData(&why)) {
+    StartupFailure(nullptr, -1, why);
   }
-  LoadResourceTableOrStop(kResourceGroupStartup, {kResourceGroupStartup});
-  LoadResourceTableOrStop(kResourceGroupBuildings,
-                          {kResourceGroupStartup, kResourceGroupBuildings});
-  LoadBuildingParameters();
-  LoadResourceTableOrStop(kResourceGroupScreens, {kResourceGroupScreens});
-  ScreenMode = 1;
-  AllocateLargeWorkBlock();
-  LoadResourceTable(SpriteSizeByte == 16 ? kResourceGroupBlocks16 : kResourceGroupBlocks32);
-  LoadDefaultPalette();
-  FillThingPointerTable();
-  SetGameSettingDefaults();
-  if (static_cast<uint16_t>(CurrentLevelNumber) >= 25) {
-    CurrentLevelNumber = 24;
-  }
-  ResetGamePanels();
-  if (PanelHelpOnDefault) {
-    GameOptions.help = 1;
-  }
-  SetViewWindow();
+  SetStartupDefaults();
   if (std::string why; !InstallGameData(&why)) {
     StartupFailure("ERROR COPYING DATA FILES TO LOCAL DRIVE \n", -1, why);
   }
   InitTmapSpriteSizes();
   sub_6EB90(ActiveSpriteSetEntry());
   sub_6EB90(SpriteSetTableEntry(8));
-  LoadRingTable();
+  if (std::string why; !LoadSearchTable(&why)) {
+    StartupFailure(nullptr, -1, why);
+  }
   LoadSpellFile();
   BringUpScreen();
   ClearKeyState();

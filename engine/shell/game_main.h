@@ -17,6 +17,21 @@ int GameMain(int argc, char** argv);
 void GameStartup();
 void GameShutdown();
 
+// Steps of GameStartup that the level editor runs on their own, in this order (the resource
+// paths on the CD folder come first).
+// The 1995 option defaults and key bindings.
+void SetGameOptionDefaults();
+// The start-up resource tables, DATA/BLDGPRM.DAT and the 20 MiB work block; false after
+// "NO VESA DRIVER DETECTED" or "NOT ENOUGH MEMORY" (the tables it loaded emptied again),
+// with the reason a user can act on in `why`.
+bool LoadStartupData(std::string* why = nullptr);
+// The block textures and default palette, the thing pointer table, the game-setting
+// defaults, the panels and the view window.
+void SetStartupDefaults();
+// The ring table from DATA/SEARCH.DAT; false when the file makes none, the reason in `why`
+// (logged when `why` is null).
+bool LoadSearchTable(std::string* why = nullptr);
+
 void LogMissingSubFolder(const std::string& folder);
 
 // Copies name.TAB and name.DAT from `source` to `target`: 0 done, 1 target folder missing,

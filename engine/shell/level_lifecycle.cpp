@@ -33,7 +33,6 @@
 #include "engine/ui/menus/menus.h"
 #include "engine/ui/menus/result_screens.h"
 #include "engine/ui/ui.h"
-#include "engine/world/terrain_generator.h"
 #include "engine/world/thing_table.h"
 #include "engine/world/update_all_things.h"
 #include "engine/world/world.h"
@@ -89,6 +88,12 @@ void PrintLoadStep(const char* text) {
   if (GameModeFlags[1] & 0x01) {
     DebugPrintf("%s\n", text);
   }
+}
+
+// Between the level start's map and its features.
+void TerrainBuiltCheckpoint() {
+  LevelCheckpoint(kCheckpointLevelStart);
+  PrintLoadStep("Generate features");
 }
 
 // The free lists at a level start, with the dynamic lights and objectives after them.
@@ -183,9 +188,7 @@ void RestartInPlace(const std::string& levelSource) {
   LevelDecompress_533B0(CurrentLevelNumber, D41A0_0.str_2FECE, levelSource);
   // kept: the level's player count even in a multiplayer game.
   D41A0_0.NumberOfPlayers_0xe = static_cast<int16_t>(D41A0_0.str_2FECE.word_0x2FED7);
-  GenerateMap(D41A0_0.str_2FECE, CaveLevel != 0);
-  RefillFreeThingStack();
-  GenerateFeaturesChecked(D41A0_0.str_2FECE);
+  BuildLevelTerrain(D41A0_0.str_2FECE, CaveLevel != 0, {.features = GenerateFeaturesChecked});
   ClearSpawnScratchAndRebuildLists();
   Lifecycle().initObjectives();
   Lifecycle().levelOrders();
@@ -517,13 +520,12 @@ void LevelInitGame_56A30(int16_t level, std::string customLevelPath) {
   PrintLoadStep("Generate map");
   const bool demoPlayback = (GameModeFlags[0] & 0x04) != 0;
   if (!demoPlayback) {
-    GenerateMap(D41A0_0.str_2FECE, CaveLevel != 0);
-  }
-  RefillFreeThingStack();
-  LevelCheckpoint(kCheckpointLevelStart);
-  PrintLoadStep("Generate features");
-  if (!demoPlayback) {
-    GenerateFeaturesChecked(D41A0_0.str_2FECE);
+    BuildLevelTerrain(D41A0_0.str_2FECE, CaveLevel != 0,
+                      {.afterMap = TerrainBuiltCheckpoint, .features = GenerateFeaturesChecked});
+  } else {
+    // A demo replays its recorded terrain: only the thing slots start afresh.
+    RefillFreeThingStack();
+    TerrainBuiltCheckpoint();
   }
   PrintLoadStep("Initialise Models");
   ClearSpawnScratchAndRebuildLists();
@@ -568,22 +570,7 @@ void ResetLevelGlobals() {
 }
 
 void GenerateFeaturesChecked(LevelRecord& level) {
-  for (int i = 1; i < 1200; ++i) {
-    LevelThingEntry& entry = level.array_0x30311[i];
-    if (entry.type_0x30311 == 10 && entry.DisId == 0xFFFF) {
-      switch (entry.subtype_0x30311) {
-        case 28:
-        case 29:
-        case 31:
-        case 50:
-        case 80:
-          entry.stageTag_12 = 1;
-          break;
-        default:
-          break;
-      }
-    }
-  }
+  TagFeatureChainStarts(level);
   LevelCheckpoint(kCheckpointFeaturesBefore);
   Lifecycle().generateFeatures(level);
   LevelCheckpoint(kCheckpointFeaturesAfter);

@@ -31,6 +31,21 @@ Thing* CreateFromCreationRow(unsigned thingClass, unsigned index, Axis3D& positi
 
 // Level start: makes and settles the level's feature entries group by group, emptying them.
 void GenerateFeatures(LevelRecord& level);
+// The feature pass's first step: the class-10 feature entries of the chained models (28, 29,
+// 31, 50, 80) get STAG 1, so that each chain starts once.
+void TagFeatureChainStarts(LevelRecord& level);
+
+// The steps a caller of BuildLevelTerrain adds: the level start's checkpoints and load-step
+// lines. Null steps: none, and the feature pass is TagFeatureChainStarts, then GenerateFeatures.
+struct LevelTerrainSteps {
+  void (*afterMap)() = nullptr;
+  void (*features)(LevelRecord& level) = nullptr;
+};
+// A level's terrain from its record: GenerateMap, every thing slot back on the free stack,
+// then the feature pass, which reshapes the terrain and empties the entries it used. The one
+// way to it for the level start, its restart and the level editor, so that what the editor
+// shows is what the game plays.
+void BuildLevelTerrain(LevelRecord& level, bool caveLevel, const LevelTerrainSteps& steps = {});
 // Places every entry of the current level whose key equals `key` (key 0: the level start,
 // which also prepares the level's images); `clearUsed` empties each used entry.
 void PlaceLevelThings(int16_t key, bool clearUsed);

@@ -12,8 +12,8 @@
 
 #include "configurator/main_frame.h"
 #include "tests/configurator/dialog_script.h"
-#include "tests/configurator/stub_game_run.h"
 #include "tests/support/install_folder.h"
+#include "tests/support/stub_game_run.h"
 #include "tests/support/temp_home.h"
 
 class ConfiguratorTest : public testing::Test {

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "tests/configurator/stub_game_run.h"
 #include "tests/support/install_folder.h"
+#include "tests/support/stub_game_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

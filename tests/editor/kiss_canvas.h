@@ -32,6 +32,8 @@ class KissCanvas {
   KissCanvas& operator=(const KissCanvas&) = delete;
 
   bool started() const { return started_; }
+  // The folder that holds the canvas's "kiss/".
+  std::string folder() const { return dir_.str(); }
   SDL_Renderer* renderer() const { return renderer_; }
   const std::vector<KissFolderImage>& images() const { return images_; }
   const KissFolderImage& image(const std::string& name) const {

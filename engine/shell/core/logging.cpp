@@ -81,7 +81,7 @@ std::shared_ptr<spdlog::sinks::sink> MakeConsoleSink(spdlog::level::level_enum l
 
 }  // namespace
 
-void InitLogging(int level) {
+void InitLogging(int level, const char* fileName) {
   if (MainLogger) {
     MainLogger->warn("Logging already Initialized");
     return;
@@ -93,7 +93,7 @@ void InitLogging(int level) {
     sinks.push_back(MakeConsoleSink(spdLevel));
     try {
       auto file = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
-          "log.txt", logging_detail::kMaxLogFileBytes, logging_detail::kRotatedLogFiles);
+          fileName, logging_detail::kMaxLogFileBytes, logging_detail::kRotatedLogFiles);
       file->set_level(spdLevel);
       file->set_pattern(logging_detail::kFilePattern);
       sinks.push_back(file);
@@ -108,7 +108,8 @@ void InitLogging(int level) {
     MainLogger = logger.get();
     StartPeriodicFlush(sinks);
     if (!fileError.empty()) {
-      MainLogger->warn("log.txt could not be opened ({}); logging to the console only", fileError);
+      MainLogger->warn("{} could not be opened ({}); logging to the console only", fileName,
+                       fileError);
     }
     MainLogger->info("Logging Initialized with Level: {}", kLevelNames[static_cast<int>(spdLevel)]);
   } catch (const spdlog::spdlog_ex& e) {

@@ -1,6 +1,7 @@
 #pragma once
-// The engine's one logger ("multi_sink": colour console + rotating "log.txt"). Lines of info
-// level and above are flushed at once, the others at least once a second.
+// The engine's one logger ("multi_sink": colour console + a rotating file, "log.txt" in the game
+// and the harness, "log-editor.txt" in the level editor). Lines of info level and above are
+// flushed at once, the others at least once a second.
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -11,10 +12,10 @@
 // The process-wide logger; null until InitLogging ran, never replaced afterwards.
 extern spdlog::logger* MainLogger;
 
-// Creates MainLogger once with the given level (0 trace .. 5 critical). When "log.txt"
-// cannot be opened the logger is built with the console sink alone and a warning says so,
-// so MainLogger is never left null.
-void InitLogging(int level);
+// Creates MainLogger once with the given level (0 trace .. 5 critical), its rotating file
+// `fileName` in the working folder. When the file cannot be opened the logger is built with
+// the console sink alone and a warning says so, so MainLogger is never left null.
+void InitLogging(int level, const char* fileName = "log.txt");
 
 // The logger every module logs through: MainLogger once it exists, before that a
 // console-only logger, so that code run before InitLogging (or in a test that never calls

@@ -185,6 +185,7 @@ void LoadUserLevelFile(const std::string& path, LevelRecord& record) {
     return;
   }
   ApplyUserLevelImage(layout, bytes, record);
+  Log().info("User level {} loaded", path);
 }
 
 }  // namespace

@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# The level editor as a user meets it: the real velkor-editor and velkor, copied from the
+# build's programs folder into an install folder whose name holds a space, on the demo tree,
+# driven on the X display by the mouse: level 1, the first entity opened, five entities added
+# with the plus brush, SAVE, a screenshot, RUN! (the game plays the saved level and its window
+# is closed), then EXIT.
+#   as_a_user_test.sh PROGRAM_DIR ARTEFACT_DIR
+set -euo pipefail
+bin=$1 artefacts=$2
+repo=$(cd "$(dirname "$0")/../.." && pwd)
+
+root=$(mktemp -d)
+editor_pid=""
+cleanup() {
+  [[ -n "$editor_pid" ]] && kill "$editor_pid" 2>/dev/null
+  rm -rf "$root"
+}
+trap cleanup EXIT
+install="$root/my editor"
+mkdir -p "$root/home/velkor" "$root/work" "$install" "$artefacts"
+export HOME=$root/home SDL_AUDIODRIVER=dummy
+# SDL's X11 start-up loads libraries that keep allocations of their own and are unloaded at
+# SDL_Quit, where the leak checker can no longer name them; the programs' own leaks are checked
+# in their runs on the dummy driver (test_editor_program, the game's tests).
+export ASAN_OPTIONS=detect_leaks=0
+editor_log=$root/work/log-editor.txt
+game_log=$root/work/log.txt
+
+fail() {
+  echo "FAIL: $*" >&2
+  [[ -f "$editor_log" ]] && { echo "--- editor log" >&2; cat "$editor_log" >&2; }
+  [[ -f "$root/editor.out" ]] && { echo "--- editor output" >&2; tail -n 40 "$root/editor.out" >&2; }
+  [[ -f "$game_log" ]] && { echo "--- game log" >&2; tail -n 40 "$game_log" >&2; }
+  exit 1
+}
+
+# Waits up to $1 tenths of a second for a line holding $3 in the file $2.
+wait_for_line() {
+  for _ in $(seq "$1"); do
+    grep -qF -- "$3" "$2" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# The first window named by the pattern $1, waiting up to 120 s (a window made or dropped while
+# xdotool walks the tree makes one search fail; the next one is tried).
+find_window() {
+  local found
+  for _ in $(seq 1200); do
+    found=$(xdotool search --name "$1" 2>/dev/null | head -n1) || true
+    [[ -n "$found" ]] && { echo "$found"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# Clicks the editor window at (x, y) of the window and lets the editor's pass take it.
+click() {
+  xdotool mousemove --window "$window" "$1" "$2"
+  sleep 0.2
+  xdotool click 1
+  sleep 0.6
+}
+
+for program in velkor-editor velkor velkor-demo-data; do
+  [[ -x "$bin/$program" ]] || fail "$bin/$program is not built"
+done
+cp "$bin/velkor-editor" "$bin/velkor" "$install/"
+cp -r "$bin/kiss" "$bin/font" "$install/"
+"$bin/velkor-demo-data" "$root/demo" >/dev/null
+cp "$root/demo/config.json" "$HOME/velkor/config.json"
+
+echo "-- the editor opens on level 0"
+(cd "$root/work" && exec "$install/velkor-editor") >"$root/editor.out" 2>&1 &
+editor_pid=$!
+window=$(find_window '^VELKOR Editor$') || fail "no editor window"
+sleep 1
+
+echo "-- level 1, its first entity, five more with the plus brush, SAVE"
+click 363 238  # the level selector's right arrow: level 1
+click 560 61   # the entity list's first line: entity 1 in the entity editor
+click 692 88   # the brush button
+click 796 97   # brush 1, the plus of five
+click 672 88   # add
+click 698 169  # OK
+click 564 729  # SAVE: user-level1 in user-levels
+[[ -f "$install/user-levels/user-level1.kvx" ]] || fail "SAVE wrote no user-levels/user-level1.kvx"
+[[ $(stat -c %s "$install/user-levels/user-level1.kvx") == 26160 ]] || fail "the saved level is not 26,160 bytes"
+
+shot=$artefacts/editor-as-a-user.png
+xwd -id "$window" -silent | convert xwd:- "$shot"
+spread=$(convert "$shot" -crop 512x512+6+282 +repage -format '%[fx:standard_deviation]' info:)
+awk -v s="$spread" 'BEGIN { exit !(s > 0.02) }' || fail "the large map view is blank in $shot"
+
+echo "-- RUN! plays the level in the game; closing its window returns to the editor"
+click 704 749  # RUN!
+level="$install//user-levels/run-level.tmp.kvx"
+wait_for_line 1200 "$editor_log" "Starting the game: \"$install/velkor\" --custom_level \"$level\"" ||
+  fail "RUN! started no game"
+wait_for_line 1200 "$game_log" "User level $level loaded" || fail "the game did not load the level"
+game_window=""
+for _ in $(seq 300); do
+  game_window=$(xdotool search --onlyvisible --name '.' 2>/dev/null | grep -vx "$window" | head -n1) || true
+  [[ -n "$game_window" ]] && break
+  sleep 0.1
+done
+[[ -n "$game_window" ]] || fail "the game showed no window"
+sleep 3
+"$repo/scripts/close-window.py" "$game_window" || fail "the game's window could not be closed"
+wait_for_line 1200 "$editor_log" "The game ended with exit status 0" || fail "the game did not end"
+
+echo "-- the editor goes on: EXIT"
+sleep 1
+click 564 749  # EXIT
+code=""
+for _ in $(seq 300); do
+  if ! kill -0 "$editor_pid" 2>/dev/null; then
+    wait "$editor_pid" && code=0 || code=$?
+    break
+  fi
+  sleep 0.1
+done
+editor_pid_done=$editor_pid
+editor_pid=""
+[[ -n "$code" ]] || { kill "$editor_pid_done"; fail "the editor did not end"; }
+[[ "$code" == 0 ]] || fail "the editor's exit code was $code"
+grep -qF "Exited Game" "$editor_log" || fail "no Exited Game in the editor's log"
+echo "PASS (screenshot: $shot)"

@@ -1,0 +1,159 @@
+// velkor-editor started as a user starts it, in a working folder and with a HOME of the test's
+// own: its options, log file and exit codes, and each way its start can fail before a window.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kUsage =
+    "-l --log_level: (Optional) Logging Level E.g. Debug, Trace or Info.  Defaults to Info ";
+constexpr const char* kSmallDisplay = "Display 0 is 1024x768, smaller than the editor's 1100x800";
+
+enum class Setup { NoConfig, NoGameFolder, NoCdFolder, DemoTree };
+
+struct Case {
+  const char* name;
+  std::vector<std::string> args;
+  Setup setup;
+  int exitCode;
+  // The log's texts that must appear, in this order, and those that must not.
+  std::vector<std::string> logged;
+  std::vector<std::string> notLogged;
+  bool usage = false;
+  bool windowTried = false;  // the kit was asked for a window (and refused the dummy display)
+};
+
+struct EditorRun {
+  int exitCode = -1;
+  std::string output;  // standard output and error
+  std::optional<std::string> log;
+};
+
+// A config.json whose one profile names the two folders.
+std::string ConfigNaming(const fs::path& game, const fs::path& cd) {
+  return R"({"settings": [{"name": "Mine", "isActive": true, "paths": {"gameFolder": ")" +
+         game.string() + R"(", "cdFolder": ")" + cd.string() + R"("}}]})";
+}
+
+EditorRun RunEditor(const Case& c) {
+  TempDir dir;
+  const fs::path home = dir.path() / "home";
+  const fs::path work = dir.path() / "work";
+  fs::create_directories(home / "velkor");
+  fs::create_directories(work);
+  const fs::path config = home / "velkor" / "config.json";
+  switch (c.setup) {
+    case Setup::NoConfig:
+      break;
+    case Setup::NoGameFolder:
+      fs::create_directories(dir.path() / "CD_Files");
+      std::ofstream(config) << ConfigNaming(dir.path() / "no game here", dir.path() / "CD_Files");
+      break;
+    case Setup::NoCdFolder:
+      fs::create_directories(dir.path() / "GLOAMRE");
+      std::ofstream(config) << ConfigNaming(dir.path() / "GLOAMRE", dir.path() / "no cd here");
+      break;
+    case Setup::DemoTree: {
+      ChildProcess writer(VELKOR_DEMO_DATA_PATH, {(dir.path() / "demo").string()}, dir.str(),
+                          ChildProcess::Stderr::IntoOutput);
+      while (writer.ReadLine(120000)) {
+      }
+      EXPECT_EQ(writer.Wait(120000), std::optional<int>(0));
+      fs::copy_file(dir.path() / "demo" / "config.json", config);
+      break;
+    }
+  }
+  ScopedEnv homeVariable("HOME", home.c_str());
+  ScopedEnv video("SDL_VIDEODRIVER", "dummy");
+  ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
+  ChildProcess editor(VELKOR_EDITOR_PATH, c.args, work.string(), ChildProcess::Stderr::IntoOutput);
+  EditorRun run;
+  while (const std::optional<std::string> line = editor.ReadLine(120000)) {
+    run.output += *line + "\n";
+  }
+  run.exitCode = editor.Wait(120000).value_or(-1);
+  if (fs::exists(work / "log-editor.txt")) {
+    run.log = ReadFileBytes(work / "log-editor.txt");
+  }
+  return run;
+}
+
+TEST(EditorProgram, StartsOrStopsAsItsOptionsAndFoldersSay) {
+  const std::vector<std::string> failedStart = {"Logging Initialized with Level: Info"};
+  const Case cases[] = {
+      {"help", {"-h"}, Setup::DemoTree, 255, {}, {}, true},
+      {"help after a level", {"-l", "Debug", "--help"}, Setup::DemoTree, 255, {}, {}, true},
+      {"a lone -l keeps Info",
+       {"-l"},
+       Setup::NoConfig,
+       1,
+       {"Logging Initialized with Level: Info", "Critial Error: Config.json not found!",
+        "Exited Game"},
+       {}},
+      {"an unknown option is ignored",
+       {"--frobnicate", "x"},
+       Setup::NoConfig,
+       1,
+       {"Critial Error: Config.json not found!", "Exited Game"},
+       {"frobnicate"}},
+      {"the Critcal level shows critical lines only",
+       {"--log_level", "Critcal"},
+       Setup::NoConfig,
+       1,
+       {"Critial Error: Config.json not found!"},
+       {"Logging Initialized", "Exited Game"}},
+      {"no game folder",
+       {},
+       Setup::NoGameFolder,
+       1,
+       {"Critial Error: Game Data Path is not valid", "Exited Game"},
+       {"CD Data Path"}},
+      {"no CD folder",
+       {},
+       Setup::NoCdFolder,
+       1,
+       {"Critial Error: CD Data Path is not valid", "Exited Game"},
+       {}},
+      {"a display too small for the window",
+       {"-l", "Debug"},
+       Setup::DemoTree,
+       1,
+       {"Logging Initialized with Level: Debug", "Exited Game"},
+       {"Critial Error", "[error"},
+       false,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const EditorRun run = RunEditor(c);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+    EXPECT_EQ(run.output.find(kUsage) != std::string::npos, c.usage) << run.output;
+    EXPECT_EQ(run.output.find(kSmallDisplay) != std::string::npos, c.windowTried) << run.output;
+    if (c.usage) {
+      EXPECT_FALSE(run.log.has_value()) << "no log file after the usage line";
+      continue;
+    }
+    ASSERT_TRUE(run.log.has_value());
+    std::size_t from = 0;
+    for (const std::string& text : c.logged) {
+      const std::size_t at = run.log->find(text, from);
+      EXPECT_NE(at, std::string::npos) << "\"" << text << "\" in order in:\n" << *run.log;
+      from = at == std::string::npos ? from : at;
+    }
+    for (const std::string& text : c.notLogged) {
+      EXPECT_EQ(run.log->find(text), std::string::npos) << text << " in:\n" << *run.log;
+    }
+  }
+}
+
+}  // namespace
