@@ -5,11 +5,6 @@
 
 VELKOR_ACTORS_THING_PROCEDURES(VELKOR_THING_PROCEDURE_PLACEHOLDER)
 
-VELKOR_PENDING uint8_t DestroyMissilesNear(Thing* thing) {
-  VELKOR_PENDING_BODY(DestroyMissilesNear, thing);
-  return 0;
-}
-
 VELKOR_PENDING void Kind22LinkPart(Thing* head, Thing* part, Thing* previous, int16_t offset) {
   VELKOR_PENDING_BODY(Kind22LinkPart, head, part, previous, offset);
 }

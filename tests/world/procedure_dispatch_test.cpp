@@ -108,8 +108,6 @@ struct NamedRow {
 const NamedRow kNamedRows[] = {
     {5, 130, "Kind16Attack", {}},
     {5, 154, "FlyAttack", {}},
-    {5, 105, "TownieUpdate", {}},
-    {5, 113, "VillagerUpdate", {}},
     {5, 215, "Kind26OrderState_20A380", {}},
     {5, 175, "Kind21OrderState_207470", {}},
     {5, 181, "Kind22ReleaseState_207CC0", {}},
