@@ -52,10 +52,10 @@ struct GuardianScene {
   explicit GuardianScene(int distance = 2000, uint8_t ground = 20) {
     world.FillTerrain(ground, 1, 1);
     D41A0_0.str_2FECE.byte_0x2FED2 |= 0x02;
-    wizard = SpawnWizard(world, {.slot = 0,
-                                 .at = {kCentre.x, static_cast<uint16_t>(kCentre.y + distance),
-                                        0x1000},
-                                 .life = 100000});
+    wizard =
+        SpawnWizard(world, {.slot = 0,
+                            .at = {kCentre.x, static_cast<uint16_t>(kCentre.y + distance), 0x1000},
+                            .life = 100000});
     Axis3D at = kCentre;
     guardian = CreateFromCreationRow(5, 10, at);
     RebuildLists();
@@ -205,8 +205,8 @@ TEST(GuardianArrival, TheGroundSinksInWideningRingsUntilItIsWater) {
   EXPECT_EQ(CellHeight(128, 128), 5);
   for (int k = 1; k <= 16; ++k) {
     SCOPED_TRACE(k);
-    for (const int height : {CellHeight(128 + k, 128), CellHeight(128, 128 - k),
-                             CellHeight(128 - k, 128 + k)}) {
+    for (const int height :
+         {CellHeight(128 + k, 128), CellHeight(128, 128 - k), CellHeight(128 - k, 128 + k)}) {
       if (k == 16) {
         EXPECT_EQ(height, 20);
       } else {
@@ -377,12 +377,39 @@ TEST(GuardianAttacks, TheChoiceTableItsLimitsAndTheSecondRoll) {
       {"the second roll: lightning", 0, 64, 39, 8, {0, 0, 0, 0}, 2, 8, 8, -1, kFirst},
       {"the second roll: the heavy bolt", 0, 64, 7, 25, {0, 0, 0, 0}, 9, 1, 5, -1, kFirst},
       {"the second roll: the slowing bolt", 0, 64, 20, 27, {0, 0, 0, 0}, 8, 1, 5, -1, kFirst},
-      {"the first choice after arriving calls nothing up", kGuardianFirstChoice, 64, 50, 17,
-       {0, 0, 0, 0}, 2, 8, 8, -1, kFirst},
-      {"fired at: the push", kGuardianUnderFire | kFirst, 64, 50, 0, {0, 0, 0, 0}, 7, 24, 32,
-       -1, kFirst},
-      {"fired at, asleep: the spent volley stays", kGuardianUnderFire, 0, 50, 0,
-       {0, 0, 0, 0}, 2, 0, 0, -1, 0},
+      {"the first choice after arriving calls nothing up",
+       kGuardianFirstChoice,
+       64,
+       50,
+       17,
+       {0, 0, 0, 0},
+       2,
+       8,
+       8,
+       -1,
+       kFirst},
+      {"fired at: the push",
+       kGuardianUnderFire | kFirst,
+       64,
+       50,
+       0,
+       {0, 0, 0, 0},
+       7,
+       24,
+       32,
+       -1,
+       kFirst},
+      {"fired at, asleep: the spent volley stays",
+       kGuardianUnderFire,
+       0,
+       50,
+       0,
+       {0, 0, 0, 0},
+       2,
+       0,
+       0,
+       -1,
+       0},
   };
   constexpr uint32_t kTurn = 1234;
   for (const ChoiceCase& c : cases) {
@@ -441,9 +468,10 @@ struct MissileCase {
 };
 
 TEST(GuardianAttacks, OneShotOfEachMissile) {
-  const MissileCase cases[] = {
-      {1, 0, 3, 800, -1, 15}, {2, 23, 3, 800, -1, 23}, {8, 22, -1, 20, 3, 15},
-      {9, 17, -1, 6000, 10, 15}};
+  const MissileCase cases[] = {{1, 0, 3, 800, -1, 15},
+                               {2, 23, 3, 800, -1, 23},
+                               {8, 22, -1, 20, 3, 15},
+                               {9, 17, -1, 6000, 10, 15}};
   for (const MissileCase& c : cases) {
     SCOPED_TRACE(+c.attack);
     GuardianScene s(3000);
@@ -463,7 +491,8 @@ TEST(GuardianAttacks, OneShotOfEachMissile) {
     EXPECT_EQ(+m.byte_0x44_68, c.mark);
     EXPECT_EQ(+m.word_0x2A_42, c.damage);
     if (c.record >= 0) {
-      EXPECT_EQ(static_cast<const ThingTypeRecord*>(m.dword_0xA0_160x), ThingTypeRecordAt(c.record));
+      EXPECT_EQ(static_cast<const ThingTypeRecord*>(m.dword_0xA0_160x),
+                ThingTypeRecordAt(c.record));
     }
     if (c.phase >= 0) {
       EXPECT_EQ(+m.byte_0x46_70, c.phase);
@@ -544,8 +573,8 @@ TEST(GuardianAttacks, ThePushDrivesTheWizardAwayWeakerEveryShot) {
     pushes.push_back(static_cast<int16_t>(s.wizard->array_0x4C_76.y - before));
     EXPECT_EQ(+s.wizard->array_0x4C_76.x, kCentre.x) << "straight away from the guardian";
   }
-  EXPECT_EQ(pushes, (std::vector<int>{944, 864, 784, 704, 624, 544, 464, 384, 304, 224, 144, 64,
-                                      10, 10, 10}));
+  EXPECT_EQ(pushes, (std::vector<int>{944, 864, 784, 704, 624, 544, 464, 384, 304, 224, 144, 64, 10,
+                                      10, 10}));
   EXPECT_EQ(+D41A0_0.word_0x36546, 10);
   EXPECT_EQ(+PaletteEffect, 6);
   EXPECT_EQ(s.sounds.Sounds(), std::vector<int16_t>{19}) << "on the first shot only";
@@ -684,11 +713,11 @@ TEST(GuardianCycle, APoseStartsItsTextureAnimationAndLastsAsLongAsIt) {
   GuardianScene s;
   std::vector<uint16_t> asked;
   std::optional<uint16_t> length = 12;
-  ScopedHook<std::optional<uint16_t>(uint16_t)> animation(
-      RenderServices.fastForwardThingAnimation, [&](uint16_t a) {
-        asked.push_back(a);
-        return length;
-      });
+  ScopedHook<std::optional<uint16_t>(uint16_t)> animation(RenderServices.fastForwardThingAnimation,
+                                                          [&](uint16_t a) {
+                                                            asked.push_back(a);
+                                                            return length;
+                                                          });
   s.guardian->dword_0x10_16 = 16;
   GuardianSetAnimation(s.guardian, 341);
   EXPECT_EQ(+s.guardian->word_0x5A_90, 341);
@@ -700,7 +729,14 @@ TEST(GuardianCycle, APoseStartsItsTextureAnimationAndLastsAsLongAsIt) {
   length = std::nullopt;  // not loaded, or not animated
   GuardianSetAnimation(s.guardian, 344);
   EXPECT_EQ(s.Timer(), 12);
-  EXPECT_EQ(asked, (std::vector<uint16_t>{343, 344}));
+  // The sinking pose too: its length, not the phase's 32 turns.
+  s.Fighting(13, 8);
+  s.guardian->dword_0x10_16 = 1;
+  length = 20;
+  s.Turn();
+  EXPECT_EQ(+s.Phase(), 14);
+  EXPECT_EQ(s.Timer(), 20);
+  EXPECT_EQ(asked, (std::vector<uint16_t>{343, 344, 345}));
 }
 
 // --- The death
@@ -786,10 +822,9 @@ TEST(DestroyMissilesNear, TheGuardianCatchesMissilesWithin3072AndSaysSo) {
     SCOPED_TRACE(c.name);
     GuardianScene s(6000);
     s.guardian->word_0x1A_26 = 555;
-    Thing* missile =
-        s.world.Spawn(9, c.model, 5,
-                      {static_cast<uint16_t>(kCentre.x + c.dx),
-                       static_cast<uint16_t>(kCentre.y + c.dy), 300});
+    Thing* missile = s.world.Spawn(
+        9, c.model, 5,
+        {static_cast<uint16_t>(kCentre.x + c.dx), static_cast<uint16_t>(kCentre.y + c.dy), 300});
     RebuildLists();
     EXPECT_EQ(DestroyMissilesNear(s.guardian), c.caught ? 1 : 0);
     EXPECT_EQ(Removed(missile), c.caught);

@@ -61,8 +61,9 @@ std::vector<uint64_t> PlayGuardianLevel() {
   LevelOrder();
   PlaceLevelThings(0, true);
   for (int i = 0; i < 30; ++i) {
-    Thing* orb = world.Spawn(10, 39, 41, {static_cast<uint16_t>(0x6000 + next() % 0x4000),
-                                          static_cast<uint16_t>(0x6000 + next() % 0x4000), 0});
+    Thing* orb = world.Spawn(10, 39, 41,
+                             {static_cast<uint16_t>(0x6000 + next() % 0x4000),
+                              static_cast<uint16_t>(0x6000 + next() % 0x4000), 0});
     orb->dword_0x90_144 = 500 + next() % 1000;
   }
   const Axis3D post{128 * 256 + 128, 128 * 256 + 128 + 2000, 0x600};
@@ -142,8 +143,8 @@ std::vector<uint64_t> PlayVillage() {
       occupants += static_cast<int>(thing.dword_0x10_16);
     }
   }
-  std::printf("village after %d turns: %d buildings (%zu before), %d inside (%d before)\n",
-              kTurns, buildings, buildingsBefore, occupants, occupantsBefore);
+  std::printf("village after %d turns: %d buildings (%zu before), %d inside (%d before)\n", kTurns,
+              buildings, buildingsBefore, occupants, occupantsBefore);
   EXPECT_GT(buildings, static_cast<int>(buildingsBefore)) << "builders put houses up";
   EXPECT_GT(occupants, occupantsBefore) << "creatures moved in";
   EXPECT_GT(fled, 0) << "the frightened fled";

@@ -27,8 +27,8 @@ inline constexpr uint8_t kHall = 25;
 inline std::map<int, footprint_fixture::Grid> VillageGrids() {
   using footprint_fixture::kKeep;
   using footprint_fixture::Uniform;
-  return {{kBuilt, Uniform(4, 4, kKeep, 0)},     {kLargeHouse, Uniform(8, 8, kKeep, 0)},
-          {kHut, Uniform(2, 2, kKeep, 0)},       {kWorkshop, Uniform(4, 4, kKeep, 0)},
+  return {{kBuilt, Uniform(4, 4, kKeep, 0)},       {kLargeHouse, Uniform(8, 8, kKeep, 0)},
+          {kHut, Uniform(2, 2, kKeep, 0)},         {kWorkshop, Uniform(4, 4, kKeep, 0)},
           {kBuiltLarger, Uniform(6, 6, kKeep, 0)}, {kHall, Uniform(16, 16, kKeep, 0)}};
 }
 

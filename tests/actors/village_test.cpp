@@ -253,23 +253,35 @@ TEST(Builder, RefusesWaterSlopesTakenSitesAndAGoneBuilding) {
     }
   };
   const RefusalCase cases[] = {
-      {"water", [&](Village& v, Thing&) {
+      {"water",
+       [&](Village& v, Thing&) {
          paintEast(v, [](ThingWorld& w, int x, int y) { w.SetTile(x, y, 0); });
-       }, 97, 2, false},
-      {"a slope", [&](Village& v, Thing&) {
+       },
+       97, 2, false},
+      {"a slope",
+       [&](Village& v, Thing&) {
          paintEast(v, [](ThingWorld& w, int x, int y) {
            w.SetHeight(x, y, static_cast<uint8_t>(10 + 4 * (x - 106)));
          });
-       }, 96, 1, true},
-      {"another building", [](Village& v, Thing&) { v.w.Standing(kWorkshop, 114, 97, 1000); },
+       },
        96, 1, true},
-      {"a castle", [](Village& v, Thing&) { v.world().Spawn(3, 2, 4, {At(113), At(97), 0}); },
+      {"another building", [](Village& v, Thing&) { v.w.Standing(kWorkshop, 114, 97, 1000); }, 96,
+       1, true},
+      {"a castle",
+       [](Village& v, Thing&) {
+         v.world().Spawn(3, 2, 4, {At(113), At(97), 0});
+       },
        96, 1, true},
-      {"a site blocker", [](Village& v, Thing&) { v.world().Spawn(10, 67, 61, {At(113), At(97), 0}); },
+      {"a site blocker",
+       [](Village& v, Thing&) {
+         v.world().Spawn(10, 67, 61, {At(113), At(97), 0});
+       },
        96, 1, true},
-      {"a builder who built is about", [](Village& v, Thing&) {
+      {"a builder who built is about",
+       [](Village& v, Thing&) {
          SpawnCreature(v.world(), 12, kRoam, {At(30), At(30), 0})->byte_0x3D_61 = 1;
-       }, 96, 1, true},
+       },
+       96, 1, true},
       {"the building is gone", [](Village&, Thing& b) { FreeThing(&b); }, 97, 5, false},
       {"the target is no building", [](Village&, Thing& b) { b.subtype_0x40_64 = 39; }, 97, 5,
        false},
@@ -338,12 +350,11 @@ TEST(HouseDwellers, WalkIntoAHouseWithRoomAndNoOther) {
       Village v;
       Thing* house = v.w.Standing(c.design, 100, 100, 1000);
       house->dword_0x10_16 = c.occupants;
-      Thing* dweller =
-          SpawnCreature(v.world(), kind, kRoam, {house->array_0x4C_76.x,
-                                                 static_cast<uint16_t>(house->array_0x4C_76.y -
-                                                                       c.distance),
-                                                 house->array_0x4C_76.z},
-                        0);
+      Thing* dweller = SpawnCreature(
+          v.world(), kind, kRoam,
+          {house->array_0x4C_76.x, static_cast<uint16_t>(house->array_0x4C_76.y - c.distance),
+           house->array_0x4C_76.z},
+          0);
       dweller->word_0x96_150 = IndexOf(house);
       dweller->word_0x86_134 = 18;
       dweller->word_0x82_130 = 0;
@@ -475,25 +486,24 @@ TEST(CastleSiteIsClear, NoCastleOrBuildingNearAndNoBuiltCellUpAndLeft) {
   // A thing (dx, dy) from the site at cell (100, 100).
   const auto near = [](uint8_t thingClass, uint8_t model, uint8_t state, int dx, int dy) {
     return [=](ThingWorld& world) {
-      Thing* thing = world.Spawn(thingClass, model, state,
-                                 {static_cast<uint16_t>(At(100, 128) + dx),
-                                  static_cast<uint16_t>(At(100, 128) + dy), 0});
+      Thing* thing = world.Spawn(
+          thingClass, model, state,
+          {static_cast<uint16_t>(At(100, 128) + dx), static_cast<uint16_t>(At(100, 128) + dy), 0});
       thing->array_0x52_82.pitch = 1000;
       thing->array_0x52_82.roll = 400;
     };
   };
   const SiteCase cases[] = {
       {"open ground", LevelKind::Day, 100, 100, [](ThingWorld&) {}, true},
-      {"a castle within its half width and 2,560", LevelKind::Day, 100, 100,
-       near(3, 2, 4, 3560, 0), false},
+      {"a castle within its half width and 2,560", LevelKind::Day, 100, 100, near(3, 2, 4, 3560, 0),
+       false},
       {"a castle just beyond", LevelKind::Day, 100, 100, near(3, 2, 4, 3561, 0), true},
       {"a building within", LevelKind::Day, 100, 100, near(10, 45, 56, 0, -2960), false},
       {"a building just beyond", LevelKind::Day, 100, 100, near(10, 45, 56, 0, -2961), true},
       {"a balloon is no castle", LevelKind::Day, 100, 100, near(3, 3, 9, 0, 0), true},
       {"a built cell at the far corner", LevelKind::Day, 100, 100, built(92, 92, 0x80), false},
       {"a built cell at the near corner", LevelKind::Day, 100, 100, built(99, 99, 0x80), false},
-      {"a built cell under the site itself", LevelKind::Day, 100, 100, built(100, 100, 0x80),
-       true},
+      {"a built cell under the site itself", LevelKind::Day, 100, 100, built(100, 100, 0x80), true},
       {"a built cell a column too far", LevelKind::Day, 100, 100, built(91, 99, 0x80), true},
       {"a closed cell in a cave", LevelKind::Cave, 100, 100, built(95, 95, 0x08), false},
       {"a closed cell outside a cave", LevelKind::Day, 100, 100, built(95, 95, 0x08), true},

@@ -54,9 +54,9 @@ enum GuardianPhase : uint8_t {
 };
 
 constexpr uint8_t kGuardianKind = 10;
-constexpr uint32_t kManaFading = 0x2000;        // flag byte 1 bit 5
-constexpr uint32_t kManaHintA = 0x800000;       // flag byte 2 bit 7: drawing hints of mana
-constexpr uint32_t kManaHintB = 0x1000000;      // flag byte 3 bit 0
+constexpr uint32_t kManaFading = 0x2000;    // flag byte 1 bit 5
+constexpr uint32_t kManaHintA = 0x800000;   // flag byte 2 bit 7: drawing hints of mana
+constexpr uint32_t kManaHintB = 0x1000000;  // flag byte 3 bit 0
 constexpr int16_t kSlowTurn = 22;
 constexpr int16_t kFastTurn = 113;
 constexpr int kMaximumDamage = 300;
@@ -89,7 +89,6 @@ uint16_t& Flags(Thing& guardian) { return guardian.word_0x2A_42; }
 void SetFlagsLow(Thing& guardian, uint16_t flags) {
   Flags(guardian) = static_cast<uint16_t>(flags & 0xFF);
 }
-
 
 // The local player's wizard, whom the guardian fights (thing 0 when there is none).
 Thing& LocalWizard() { return ThingAtIndex(LocalPlayerRecord().playerIndex_0x00a_2BE4_11240); }
@@ -144,8 +143,8 @@ void LowerGround(Thing& guardian) {
     level = level && MapTilePlane[RingScanCell(cx, cy, offset)] == 0;
   });
   if (level) {
-    SetFlagsLow(guardian, static_cast<uint16_t>((Flags(guardian) & ~kGuardianGround) |
-                                                kGuardianClearing));
+    SetFlagsLow(guardian,
+                static_cast<uint16_t>((Flags(guardian) & ~kGuardianGround) | kGuardianClearing));
     SetKindTimer(guardian, kClearingTurns);
   } else {
     SetKindTimer(guardian, kGroundRings);
@@ -162,14 +161,12 @@ void ClearLevel(Thing& guardian) {
   }
   if (turnsLeft == 35) {
     ForEachManaThing([](Thing* mana) {
-      mana->struct_byte_0xc_12_15 =
-          (mana->struct_byte_0xc_12_15 | kManaHintB) & ~kManaHintA;
+      mana->struct_byte_0xc_12_15 = (mana->struct_byte_0xc_12_15 | kManaHintB) & ~kManaHintA;
     });
   }
   if (turnsLeft == 17) {
     ForEachManaThing([](Thing* mana) {
-      mana->struct_byte_0xc_12_15 =
-          (mana->struct_byte_0xc_12_15 | kManaHintA) & ~kManaHintB;
+      mana->struct_byte_0xc_12_15 = (mana->struct_byte_0xc_12_15 | kManaHintA) & ~kManaHintB;
     });
   }
   if (turnsLeft == 1) {
@@ -200,8 +197,8 @@ void WaitToBeSeen(Thing& guardian) {
     return;
   }
   SetKindTimer(guardian, kRiseStep);
-  Flags(guardian) = static_cast<uint16_t>((Flags(guardian) | kGuardianRising) &
-                                          ~kGuardianWaitingToBeSeen);
+  Flags(guardian) =
+      static_cast<uint16_t>((Flags(guardian) | kGuardianRising) & ~kGuardianWaitingToBeSeen);
   guardian.struct_byte_0xc_12_15 &= ~kGuardianSunk;
 }
 
@@ -210,8 +207,8 @@ struct AttackVolley {
   uint16_t shots;
   int32_t turns;
 };
-constexpr AttackVolley kVolleys[10] = {{0, 0},  {10, 10}, {8, 8}, {3, 8}, {3, 8},
-                                       {3, 8},  {8, 8},   {24, 32}, {1, 5}, {1, 5}};
+constexpr AttackVolley kVolleys[10] = {{0, 0}, {10, 10}, {8, 8},   {3, 8}, {3, 8},
+                                       {3, 8}, {8, 8},   {24, 32}, {1, 5}, {1, 5}};
 
 constexpr uint8_t kPushAttack = 7;
 
@@ -353,9 +350,8 @@ const CallUpKind* CallUpKindOf(uint8_t attack) {
 // flies in fast toward the wizard and slows down (order 17).
 bool CallUpCreature(Thing& guardian, Thing& wizard, const CallUpKind& kind, const Axis3D& launch,
                     uint16_t shotsLeft) {
-  const auto angle =
-      static_cast<uint16_t>((guardian.word_0x4A_74 * shotsLeft + guardian.word_0x1C_28) &
-                            kAngleMask);
+  const auto angle = static_cast<uint16_t>(
+      (guardian.word_0x4A_74 * shotsLeft + guardian.word_0x1C_28) & kAngleMask);
   Axis3D at = launch;
   AdvanceAlongHeading(at, kCallUpReach, angle);
   Thing* creature = kind.create(at);
@@ -381,8 +377,7 @@ void PushWizard(Thing& guardian, Thing& wizard) {
     D41A0_0.word_0x36546 = 1024;
     Flags(guardian) &= static_cast<uint16_t>(~kGuardianFirstShot);
   }
-  const int strength =
-      std::clamp(static_cast<int16_t>(D41A0_0.word_0x36546) - 80, 10, 1024);
+  const int strength = std::clamp(static_cast<int16_t>(D41A0_0.word_0x36546) - 80, 10, 1024);
   D41A0_0.word_0x36546 = static_cast<uint16_t>(strength);
   SpawnPosition = wizard.array_0x4C_76;
   AdvanceAlongHeading(SpawnPosition, strength, DirectionTo(guardian, wizard));
@@ -440,9 +435,8 @@ void CountCreatures() {
   D41A0_0.word_0x3653E = count(0, every);
   D41A0_0.word_0x36540 = count(21, every);
   // The large splitters only: a split one waits in state 200.
-  D41A0_0.word_0x36542 = count(25, [](const Thing& creature) {
-    return creature.byte_0x45_69 != 200;
-  });
+  D41A0_0.word_0x36542 =
+      count(25, [](const Thing& creature) { return creature.byte_0x45_69 != 200; });
   D41A0_0.word_0x36544 = count(19, every);
 }
 
@@ -726,9 +720,9 @@ void GuardianUpdate(Thing* thing) {
     }
     case kSinking:
       if (TimerRunsOut(guardian)) {
-        // kept: the sinking pose's length gives way to 32 turns.
-        GuardianSetAnimation(&guardian, 345);
+        // As in every pose of its own, the pose's length replaces the phase's 32 turns.
         SetKindTimer(guardian, 32);
+        GuardianSetAnimation(&guardian, 345);
         Phase(guardian) = kFading;
       }
       break;
@@ -775,10 +769,9 @@ uint8_t DestroyMissilesNear(Thing* thing) {
   const Thing& near = *thing;
   const bool guardian = near.type_0x3F_63 == 5 && near.subtype_0x40_64 == kGuardianKind;
   const WizardRecord* record = WizardRecordOf(&LocalWizard());
-  const Thing* castle =
-      record != nullptr && record->CastleEntityIndex_0x3A_58 != 0
-          ? &ThingAtIndex(record->CastleEntityIndex_0x3A_58)
-          : nullptr;
+  const Thing* castle = record != nullptr && record->CastleEntityIndex_0x3A_58 != 0
+                            ? &ThingAtIndex(record->CastleEntityIndex_0x3A_58)
+                            : nullptr;
   uint8_t caughtAny = 0;
   ForEachInList(TurnThingLists[kTurnListMissiles], [&](Thing* missile) {
     const uint8_t model = missile->subtype_0x40_64;

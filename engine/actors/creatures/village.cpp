@@ -45,7 +45,6 @@ constexpr int kDesignTries = 77;
 constexpr int kCastleClearance = 2560;
 constexpr uint8_t kTerrainClosed = 0x08;
 
-
 bool IsBuilding(const Thing& thing) {
   return thing.type_0x3F_63 == 10 && thing.subtype_0x40_64 == kBuildingModel;
 }

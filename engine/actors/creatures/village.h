@@ -7,7 +7,7 @@
 #include "engine/shell/core/record_fields.h"
 
 // Bits of byte 2 of a building design's parameters (DATA/BLDGPRM.DAT).
-inline constexpr uint8_t kDesignHouse = 0x01;         // townies and villagers move in
+inline constexpr uint8_t kDesignHouse = 0x01;          // townies and villagers move in
 inline constexpr uint8_t kDesignBuildersPutUp = 0x02;  // builders put it up
 
 // The design of a builder's next building, from the game's seed: one of 17-75 that builders
