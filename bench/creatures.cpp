@@ -7,22 +7,37 @@
 // One turn of 20 winged mana carriers with full wings (300 things) from a saved world,
 // against the same number of creatures of the common kinds in common states, in turns. Goal:
 // within 1.5x the reference; no heap allocation per turn.
+//
+// A village of 100 builders, townies and villagers among 30 buildings, and a guardian's
+// fight (the guardian, the wizard it fights and the 30 flies it called up), each timed over
+// 64 turns from its saved state against as many turns of the same number of creatures in
+// the common states. Goals: at most 1.5x the reference a turn; no heap allocation per turn.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
+#include "bench/allocation_counter.h"
+#include "bench/paired_ratio.h"
 #include "bench/quiet_things.h"
 #include "bench/saved_world.h"
 #include "engine/actors/actors.h"
 #include "engine/actors/creatures/creatures.h"
+#include "engine/actors/creatures/guardian.h"
+#include "engine/shell/core/map_planes.h"
 #include "engine/shell/data/level_loader.h"
+#include "engine/world/create_thing.h"
 #include "engine/world/thing_types.h"
 #include "engine/world/update_all_things.h"
 #include "engine/world/world.h"
 #include "tests/actors/creature_fixture.h"
+#include "tests/actors/village_fixture.h"
 #include "tests/support/level_fakes.h"
 #include "tests/support/level_record_builder.h"
+#include "tests/support/spell_wizards.h"
 #include "tests/support/thing_world.h"
+#include "tests/world/footprint_fixture.h"
 
 namespace {
 
@@ -131,5 +146,161 @@ void BM_WingedCarriersTurn(benchmark::State& state) {
   TimeTurnsFromSavedWorlds(state, subject, reference, UpdateAllThings);
 }
 BENCHMARK(BM_WingedCarriersTurn);
+
+// --- The village and the guardian's fight against creatures in the common states.
+
+constexpr int kSequenceTurns = 64;
+
+// A level as a sequence of turns starts from it: the saved world and the terrain planes
+// (buildings raise their ground, the guardian sinks it).
+struct SavedLevel {
+  SavedWorld world;
+  std::vector<uint8_t> planes[5];
+
+  void Save() {
+    world.Save();
+    const uint8_t* sources[] = {MapHeightPlane, MapTerrainPlane, MapTilePlane, MapShadePlane,
+                                MapLimitPlane};
+    for (int i = 0; i < 5; ++i) {
+      planes[i].assign(sources[i], sources[i] + kMapCells);
+    }
+  }
+  void Restore() const {
+    world.Restore();
+    uint8_t* targets[] = {MapHeightPlane, MapTerrainPlane, MapTilePlane, MapShadePlane,
+                          MapLimitPlane};
+    for (int i = 0; i < 5; ++i) {
+      std::copy(planes[i].begin(), planes[i].end(), targets[i]);
+    }
+  }
+};
+
+// `count` creatures of the kinds with common substates, roaming and attacking, on the hills
+// the village lies on, with a wizard among them.
+void PlaceCommonCreatures(ThingWorld& world, int count) {
+  SceneRandom next{0x7111A6E};
+  for (int y = 0; y < 256; y += 4) {
+    for (int x = 0; x < 256; x += 4) {
+      world.SetHeight(x, y, static_cast<uint8_t>(10 + next() % 8));
+    }
+  }
+  constexpr uint8_t kCommon[] = {1, 2, 3, 17, 19, 20};
+  SpawnWizard(world, {.slot = 0, .at = {0x8000, 0x8000, 0x800}, .life = 1 << 30});
+  for (int i = 0; i < count; ++i) {
+    const uint8_t kind = kCommon[i % std::size(kCommon)];
+    Thing* creature = SpawnCreature(world, kind, i % 4 == 0 ? kAttack : kRoam,
+                                    {static_cast<uint16_t>(0x6000 + next() % 0x5000),
+                                     static_cast<uint16_t>(0x6000 + next() % 0x5000), 0},
+                                    static_cast<uint8_t>(i));
+    creature->dword_0x4 = creature->dword_0x8 = 1 << 30;
+    creature->word_0x82_130 = creature->word_0x86_134 = 18;
+    creature->word_0x84_132 = 54;
+    creature->byte_0x39_57 = 200;
+    creature->word_0x96_150 = 1;  // the wizard
+  }
+}
+
+// The subject's sequence of turns against the reference's, each from its saved level
+// (restored untimed), in turns, on the thread's CPU clock. Counters: target_ns and
+// reference_ns a turn, their ratio, and the subject's heap allocations a turn.
+void TimeSequences(benchmark::State& state, const SavedLevel& subject,
+                   const SavedLevel& reference) {
+  int64_t subjectNs = 0, referenceNs = 0, allocations = 0;
+  for (auto _ : state) {
+    subject.Restore();
+    const int64_t before = HeapAllocations();
+    const int64_t start = PairClockNs(PairClock::kThreadCpu);
+    for (int turn = 0; turn < kSequenceTurns; ++turn) {
+      UpdateAllThings();
+    }
+    const int64_t middle = PairClockNs(PairClock::kThreadCpu);
+    allocations += HeapAllocations() - before;
+    reference.Restore();
+    const int64_t restart = PairClockNs(PairClock::kThreadCpu);
+    for (int turn = 0; turn < kSequenceTurns; ++turn) {
+      UpdateAllThings();
+    }
+    referenceNs += PairClockNs(PairClock::kThreadCpu) - restart;
+    subjectNs += middle - start;
+    benchmark::ClobberMemory();
+  }
+  const double turns = static_cast<double>(state.iterations()) * kSequenceTurns;
+  state.counters["target_ns"] = static_cast<double>(subjectNs) / turns;
+  state.counters["reference_ns"] = static_cast<double>(referenceNs) / turns;
+  state.counters["ratio"] = referenceNs > 0 ? static_cast<double>(subjectNs) / referenceNs : 0;
+  state.counters["allocations_per_turn"] = static_cast<double>(allocations) / turns;
+}
+
+void BM_VillageTurn(benchmark::State& state) {
+  constexpr int kCreatures = 100;
+  ScopedThingSprites sprites;
+  footprint_fixture::ScopedScreenMode screen{0};
+  SavedLevel village, reference;
+  int buildingsAfter = 0;
+  {
+    village_fixture::VillageWorld v;
+    QuietThings installed(v.world(), 0);
+    village_fixture::PlaceVillage(v, 30, kCreatures, 0x7111A6E);
+    SpawnWizard(v.world(), {.slot = 0, .at = {0x8000, 0x8000, 0x800}, .life = 1 << 30});
+    for (int turn = 0; turn < 100; ++turn) {  // builders on their way, houses chosen
+      UpdateAllThings();
+    }
+    village.Save();
+    for (int turn = 0; turn < kSequenceTurns; ++turn) {
+      UpdateAllThings();
+    }
+    for (int index = 1; index < static_cast<int>(kThingCount); ++index) {
+      buildingsAfter += ThingAt(index).type_0x3F_63 == 10 && ThingAt(index).subtype_0x40_64 == 45;
+    }
+  }
+  {
+    ThingWorld world;
+    PlaceCommonCreatures(world, kCreatures);
+    reference.Save();
+  }
+  // The timed turns read the village's shapes; the world's planes are the engine's.
+  ThingWorld world;
+  ScopedFootprintShapes shapes(footprint_fixture::ShapeBook(village_fixture::VillageGrids()));
+  ScopedBuildingParams params(village_fixture::VillageDesigns().Bytes());
+  TimeSequences(state, village, reference);
+  state.counters["buildings_after"] = buildingsAfter;
+}
+BENCHMARK(BM_VillageTurn)->Unit(benchmark::kMillisecond);
+
+void BM_GuardianFight(benchmark::State& state) {
+  constexpr int kFlies = 30;
+  ScopedThingSprites sprites;
+  SavedLevel fight, reference;
+  {
+    ThingWorld world;
+    QuietThings installed(world, 0);
+    world.FillTerrain(10, 1, 1);
+    D41A0_0.str_2FECE.byte_0x2FED2 |= 0x02;
+    Thing* wizard = SpawnWizard(world, {.slot = 0, .at = {0x8000, 0x8800, 0x800}, .life = 1 << 30});
+    Axis3D at{0x8000, 0x8000, 0};
+    Thing* guardian = CreateFromCreationRow(5, 10, at);
+    guardian->byte_0x46_70 = 2;  // arrived: its fight begins with a pause
+    guardian->word_0x2A_42 = 0;
+    guardian->byte_0x39_57 = 64;
+    guardian->struct_byte_0xc_12_15 &= ~(kThingHidden | kGuardianSunk);
+    guardian->word_0x1C_28 = DirectionTo(*guardian, *wizard);
+    RebuildLists();
+    guardian->byte_0x43_67 = 6;  // the flies it called up
+    guardian->word_0x24_36 = kFlies;
+    guardian->word_0x4A_74 = 68;
+    for (int fly = 0; fly < kFlies; ++fly) {
+      GuardianFireAttack(guardian);
+    }
+    fight.Save();
+  }
+  {
+    ThingWorld world;
+    PlaceCommonCreatures(world, kFlies + 1);
+    reference.Save();
+  }
+  ThingWorld world;
+  TimeSequences(state, fight, reference);
+}
+BENCHMARK(BM_GuardianFight)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "engine/actors/actors.h"
 #include "engine/actors/creatures/creatures.h"
+#include "engine/actors/creatures/guardian.h"
 #include "engine/actors/players/players.h"
 #include "engine/actors/spells/spells.h"
 #include "engine/shell/core/floor_services.h"
@@ -64,6 +65,16 @@ constexpr ThingProcedureEntry kActorProcedures[] = {
     {0x201EA0, [](Thing* thing) { Kind9ReleaseState_201EA0(thing); }},
     {0x201FC0, [](Thing* thing) { Kind9OrderState_201FC0(thing); }},
     {0x202030, [](Thing* thing) { GuardianUpdate(thing); }},
+    {0x202490, [](Thing* thing) { GuardianApproach(thing); }},
+    {0x202850, [](Thing* thing) { GuardianPickAttack(thing); }},
+    {0x202AB0, [](Thing* thing) { GuardianFireAttack(thing); }},
+    {0x202F60, [](Thing* thing) { DestroyMissilesNear(thing); }},
+    {0x203190, [](Thing* thing) { if (thing->byte_0x39_57 != 0) { GuardianTakeDamage(thing); } }},
+    {0x2031F0, [](Thing* thing) { GuardianSetAnimation(thing, 0); }},
+    {0x203270, [](Thing* thing) { GuardianEndStep(thing); }},
+    {0x2032B0, [](Thing* thing) { GuardianSteer(thing); }},
+    {0x2033E0, [](Thing*) { CountCreatures(); }},
+    {0x203490, [](Thing* thing) { GuardianClearArea(thing); }},
     {0x203530, [](Thing* thing) { Kind10RoamState_203530(thing); }},
     {0x203540, [](Thing* thing) { Kind10AttackState_203540(thing); }},
     {0x203550, [](Thing* thing) { Kind10FollowState_203550(thing); }},

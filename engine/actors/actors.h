@@ -40,10 +40,10 @@ void ResetSpellFlags();
   X(void, ArcherRoam, pending, (Thing* thing), (thing)) \
   X(void, BalloonUpdate, built, (Thing* thing), (thing)) \
   X(void, BeeAttack, built, (Thing* thing), (thing)) \
-  X(void, BuilderAttack, pending, (Thing* thing), (thing)) \
-  X(void, BuilderFollow, pending, (Thing* thing), (thing)) \
-  X(void, BuilderRoam, pending, (Thing* thing), (thing)) \
-  X(void, BuilderUpdate, pending, (Thing* thing), (thing)) \
+  X(void, BuilderAttack, built, (Thing* thing), (thing)) \
+  X(void, BuilderFollow, built, (Thing* thing), (thing)) \
+  X(void, BuilderRoam, built, (Thing* thing), (thing)) \
+  X(void, BuilderUpdate, built, (Thing* thing), (thing)) \
   X(void, CastHealSpell, built, (Thing* thing), (thing)) \
   X(void, CastleConstruct, built, (Thing* thing), (thing)) \
   X(void, CastleGrow, built, (Thing* thing), (thing)) \
@@ -83,7 +83,7 @@ void ResetSpellFlags();
   X(void, DeadWizardState_23F7C0, built, (Thing* thing), (thing)) \
   X(void, DroppedSpellState_24A2C0, built, (Thing* thing), (thing)) \
   X(void, FlyAttack, pending, (Thing* thing), (thing)) \
-  X(void, GuardianUpdate, pending, (Thing* thing), (thing)) \
+  X(void, GuardianUpdate, built, (Thing* thing), (thing)) \
   X(void, Kind0AttackState_1FFF70, built, (Thing* thing), (thing)) \
   X(void, Kind0FollowState_1FFFD0, built, (Thing* thing), (thing)) \
   X(void, Kind0OrderState_200300, built, (Thing* thing), (thing)) \
@@ -218,8 +218,8 @@ void ResetSpellFlags();
   X(void, SkeletonRoam, pending, (Thing* thing), (thing)) \
   X(int, SpellObjectPickUp, built, (Thing* thing, uint8_t kind, uint8_t newState), \
     (thing, kind, newState)) \
-  X(void, TownieUpdate, pending, (Thing* thing), (thing)) \
-  X(void, VillagerUpdate, pending, (Thing* thing), (thing)) \
+  X(void, TownieUpdate, built, (Thing* thing), (thing)) \
+  X(void, VillagerUpdate, built, (Thing* thing), (thing)) \
   X(void, WizardDying, built, (Thing* thing), (thing)) \
   X(void, WizardPlayerUpdate, built, (Thing* thing), (thing))
 // clang-format on
@@ -236,6 +236,9 @@ void AiRecordHostility();
 void TallyPlayerMana();
 // Removes certain missiles near the thing; 1 when it removed any.
 uint8_t DestroyMissilesNear(Thing* thing);
+// Whether a castle may be raised at (x, y): no castle or building near, and no built-on
+// cell (nor, in a cave, a closed one) in the 8 x 8 cells up and left of it.
+bool CastleSiteIsClear(uint16_t x, uint16_t y);
 
 // Services of the actors that creating things calls.
 struct Axis3D;

@@ -5,11 +5,6 @@
 
 VELKOR_ACTORS_THING_PROCEDURES(VELKOR_THING_PROCEDURE_PLACEHOLDER)
 
-VELKOR_PENDING uint8_t DestroyMissilesNear(Thing* thing) {
-  VELKOR_PENDING_BODY(DestroyMissilesNear, thing);
-  return 0;
-}
-
 VELKOR_PENDING int Kind27Part11(Thing* head, int move) {
   VELKOR_PENDING_BODY(Kind27Part11, head, move);
   return 0;

@@ -55,6 +55,10 @@ void DropTmapCache();
 bool IsTmapLoaded(uint16_t tmap);
 // The frame count of a loaded animated tmap's animation; none when it has no animation.
 std::optional<uint16_t> TmapAnimFrameCount(uint16_t tmap);
+// The tmap group of animation `animation`'s sprite runs to its last frame; the frame count of
+// that tmap's animation when it is loaded and animated, none otherwise (none too for an
+// animation past the table).
+std::optional<uint16_t> FastForwardThingAnimation(uint16_t animation);
 // The blank tmap that the meta file (DATA/TMAPSMETA.DAT of the CD folder, looked for until
 // one with records is found) gives the TAB entry (set, offset, packed length) when the game
 // runs from packed data without TMAPS files: its recorded size, or -1 when it has none.

@@ -5,4 +5,5 @@ void InstallRenderServices() {
   RenderServices.thingAnimationShape.Set(ThingAnimationShapeOf);
   RenderServices.resetTmapAnimation.Set(
       [](uint16_t tmap, bool fastForward) { ResetTmapAnimation(tmap, fastForward); });
+  RenderServices.fastForwardThingAnimation.Set(FastForwardThingAnimation);
 }

@@ -912,3 +912,11 @@ bool IsTmapLoaded(uint16_t tmap) { return EngineTmapCache().Entry(tmap) != nullp
 std::optional<uint16_t> TmapAnimFrameCount(uint16_t tmap) {
   return EngineTmapCache().AnimFrameCount(tmap);
 }
+std::optional<uint16_t> FastForwardThingAnimation(uint16_t animation) {
+  if (animation >= kThingSpriteRecords) {
+    return std::nullopt;
+  }
+  const uint16_t tmap = ThingSpriteTable[animation].tmap;
+  ResetTmapAnimation(tmap, true);
+  return IsTmapLoaded(tmap) ? TmapAnimFrameCount(tmap) : std::nullopt;
+}

@@ -1,7 +1,8 @@
 // Creatures under level orders from fuzz bytes, or with fuzz bytes over their members (a
 // damaged save): the level orders and some entries' kinds from the bytes, the placement and
-// 200 turns; or a level of creatures whose members are overwritten, then 50 turns. Always
-// finishes, reads nothing outside a table, and stops only through the recorded exit hook.
+// 200 turns; or a level of creatures whose members are overwritten, then 50 turns; or a
+// guardian and a village whose members are overwritten, then 50 turns. Always finishes,
+// reads nothing outside a table, and stops only through the recorded exit hook.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,9 +12,11 @@
 #include "engine/world/thing_types.h"
 #include "engine/world/update_all_things.h"
 #include "engine/world/world.h"
+#include "tests/actors/village_fixture.h"
 #include "tests/support/level_fakes.h"
 #include "tests/support/process_hooks.h"
 #include "tests/support/thing_world.h"
+#include "tests/world/footprint_fixture.h"
 
 namespace {
 
@@ -46,6 +49,20 @@ void OrdersFromBytes(const uint8_t* data, std::size_t size) {
   }
 }
 
+// Bytes over the members from word_0x14_20 up to the position and from the pending damage up
+// to the type record pointer; the cell links stay.
+void OverwriteMembers(Thing& thing, const uint8_t* data, std::size_t size, std::size_t salt,
+                      std::size_t secondSalt) {
+  auto* bytes = reinterpret_cast<uint8_t*>(&thing);
+  for (std::size_t b = offsetof(Thing, word_0x14_20); b < offsetof(Thing, array_0x4C_76); ++b) {
+    bytes[b] = data[(b + salt) % size];
+  }
+  for (std::size_t b = offsetof(Thing, str_0x5E_94); b < offsetof(Thing, dword_0xA0_160x); ++b) {
+    bytes[b] = data[(b + secondSalt) % size];
+  }
+  thing.word_0x16_22 = thing.word_0x18_24_next_entity = 0;
+}
+
 void MembersFromBytes(ThingWorld& world, const uint8_t* data, std::size_t size) {
   for (int i = 0; i < 30; ++i) {
     const uint8_t kind = kKinds[i % std::size(kKinds)];
@@ -53,18 +70,56 @@ void MembersFromBytes(ThingWorld& world, const uint8_t* data, std::size_t size) 
                                   {static_cast<uint16_t>(0x4000 + i * 0x300), 0x5000, 0});
     creature->dword_0xA0_160x = ThingTypeRecordAt(12);
     creature->dword_0x4 = creature->dword_0x8 = 1000;
-    // Every member from dword_0x4 up to the type record pointer, from the bytes.
-    auto* bytes = reinterpret_cast<uint8_t*>(creature);
-    const std::size_t first = offsetof(Thing, word_0x14_20);
-    const std::size_t last = offsetof(Thing, array_0x4C_76);
-    for (std::size_t b = first; b < last; ++b) {
-      bytes[b] = data[(b + 31 * i) % size];
-    }
-    for (std::size_t b = offsetof(Thing, str_0x5E_94); b < offsetof(Thing, dword_0xA0_160x); ++b) {
-      bytes[b] = data[(b + 17 * i) % size];
-    }
+    OverwriteMembers(*creature, data, size, 31 * static_cast<std::size_t>(i),
+                     17 * static_cast<std::size_t>(i));
     creature->type_0x3F_63 = 5;
-    creature->word_0x16_22 = creature->word_0x18_24_next_entity = 0;  // the cell links stay
+  }
+}
+
+// A guardian, houses and their builders, townies and villagers, a wizard and missiles about,
+// the creatures' and the buildings' members from the bytes; the guardian and village kinds
+// keep their class, kind and one of their own states.
+void GuardianAndVillageFromBytes(ThingWorld& world, const uint8_t* data, std::size_t size) {
+  world.FillTerrain(10, 1, 1);
+  D41A0_0.str_2FECE.byte_0x2FED2 |= 0x02;
+  Thing* wizard = world.Spawn(3, 0, 7, {0x8000, 0x8400, 0x400});
+  wizard->dword_0x8 = 1000;
+  D41A0_0.array_0x2BDE[0].playerIndex_0x00a_2BE4_11240 = static_cast<uint16_t>(
+      data[0] & 1 ? ThingIndex(wizard) : data[1 % size] << 8 | data[2 % size]);
+  for (int i = 0; i < 6; ++i) {
+    Axis3D at{static_cast<uint16_t>(0x6000 + i * 0xA00), 0x7000, 0};
+    Thing* building = CreateFromCreationRow(10, 45, at);
+    if (building == nullptr) {
+      continue;
+    }
+    PlaceFootprintObject(building, i % 2 ? village_fixture::kBuilt : village_fixture::kLargeHouse);
+    building->byte_0x45_69 = 52;
+    building->dword_0x8 = 5000;
+    if (data[(i + 5) % size] & 1) {
+      building->byte_0x46_70 = data[(i + 9) % size];
+      building->word_0x84_132 = static_cast<uint16_t>(data[(i + 11) % size] << 8);
+      building->dword_0x10_16 = data[(i + 13) % size];
+      building->array_0x52_82.pitch = static_cast<uint16_t>(data[(i + 15) % size] << 8);
+    }
+  }
+  D41A0_0.word_0x3654A = data[3 % size];
+  for (int i = 0; i < 8; ++i) {
+    world.Spawn(9, static_cast<uint8_t>(data[(i + 20) % size] % 32), 5,
+                {static_cast<uint16_t>(0x7800 + i * 0x100), 0x7800, 0x300});
+  }
+  constexpr uint8_t kVillageKinds[] = {10, 12, 13, 14};
+  for (int i = 0; i < 12; ++i) {
+    const uint8_t kind = kVillageKinds[i % std::size(kVillageKinds)];
+    Axis3D at{static_cast<uint16_t>(0x7000 + i * 0x200), 0x7400, 0};
+    Thing* creature = CreateFromCreationRow(5, kind, at);
+    if (creature == nullptr) {
+      continue;
+    }
+    OverwriteMembers(*creature, data, size, 29 * static_cast<std::size_t>(i),
+                     13 * static_cast<std::size_t>(i));
+    creature->type_0x3F_63 = 5;
+    creature->subtype_0x40_64 = kind;
+    creature->byte_0x45_69 = static_cast<uint8_t>(kind * 8 + creature->byte_0x45_69 % 8);
   }
 }
 
@@ -84,10 +139,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   ScopedThingSprites sprites;
   ScopedSpellTable spells;
   const bool damagedSave = data[1] & 1;
+  const bool guardianAndVillage = (data[1] & 3) == 3;
   data += 2;
   size -= 2;
   try {
-    if (damagedSave) {
+    if (guardianAndVillage) {
+      footprint_fixture::ScopedScreenMode screen{0};
+      ScopedFootprintShapes shapes{footprint_fixture::ShapeBook(village_fixture::VillageGrids())};
+      ScopedBuildingParams params{village_fixture::VillageDesigns().Bytes()};
+      GuardianAndVillageFromBytes(world, data, size);
+      for (int turn = 0; turn < 50; ++turn) {
+        UpdateAllThings();
+      }
+    } else if (damagedSave) {
       MembersFromBytes(world, data, size);
       for (int turn = 0; turn < 50; ++turn) {
         UpdateAllThings();

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "engine/render/render.h"
 #include "engine/render/thing_sprite_table.h"
@@ -506,6 +507,25 @@ TEST_F(ThingAnimationShapeTest, SizesFromTheTableAndTheFrameCountOfTheLevelsSet)
   PrepareLevelTmaps();
   EXPECT_EQ(ThingAnimationShapeOf(7).frames, 6);
   EXPECT_EQ(RenderServices.thingAnimationShape(7).frames, 6);
+}
+
+// The guardian's poses: the animation's tmap runs to its last frame, and its length is the
+// frame count of its animation when the tmap is loaded and animated.
+TEST_F(ThingAnimationShapeTest, AFastForwardedPoseAnswersItsLengthWhenLoadedAndAnimated) {
+  InitTmapSpriteSizes();
+  SelectTmapSet(0);
+  PrepareLevelTmaps();
+  ASSERT_TRUE(IsTmapLoaded(38));
+  ASSERT_FALSE(IsTmapLoaded(11));
+  const TmapAnimRecord* record = EngineTmapCache().AnimRecord(38);
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->frameNumber, 1);
+  EXPECT_EQ(FastForwardThingAnimation(7), std::optional<uint16_t>(4));
+  EXPECT_GT(record->frameNumber, 4) << "run to its end";
+  EXPECT_EQ(FastForwardThingAnimation(1), std::nullopt) << "tmap 11 is not loaded";
+  EXPECT_EQ(FastForwardThingAnimation(0), std::nullopt) << "tmap 8 is not animated";
+  EXPECT_EQ(FastForwardThingAnimation(346), std::nullopt) << "past the table";
+  EXPECT_EQ(RenderServices.fastForwardThingAnimation(7), std::optional<uint16_t>(4));
 }
 
 }  // namespace

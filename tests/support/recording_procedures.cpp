@@ -34,9 +34,10 @@ struct RecordingProcedures::Fakes {
                                [this] { recorder->Record("AiRecordHostility"); }};
   ScopedHook<void()> tally{ActorServices.tallyPlayerMana,
                            [this] { recorder->Record("TallyPlayerMana"); }};
-  ScopedPendingFake<&DestroyMissilesNear> missiles{[this](Thing* thing) {
-    return static_cast<uint8_t>(recorder->Record("DestroyMissilesNear", thing));
-  }};
+  ScopedHook<uint8_t(Thing*)> missiles{
+      ActorServices.destroyMissilesNear, [this](Thing* thing) {
+        return static_cast<uint8_t>(recorder->Record("DestroyMissilesNear", thing));
+      }};
 };
 
 RecordingProcedures::RecordingProcedures(Script script)

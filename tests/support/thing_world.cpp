@@ -231,3 +231,14 @@ void ThingWorld::RecordCall(const std::string& call) { recordedCalls.push_back(c
 const std::vector<std::string>& ThingWorld::Calls() const { return recordedCalls; }
 const std::vector<int>& ThingWorld::ExitCodes() const { return hooks_.ExitCodes(); }
 const std::vector<unsigned>& ThingWorld::Sleeps() const { return hooks_.Sleeps(); }
+
+std::vector<Thing*> ThingWorld::ThingsOf(uint8_t thingClass, int model) {
+  std::vector<Thing*> things;
+  for (int index = 1; index < static_cast<int>(kThingCount); ++index) {
+    Thing& thing = ThingAt(index);
+    if (thing.type_0x3F_63 == thingClass && (model < 0 || thing.subtype_0x40_64 == model)) {
+      things.push_back(&thing);
+    }
+  }
+  return things;
+}

@@ -50,6 +50,8 @@ class ThingWorld {
   // FNV-1a over the game-state block, every map plane and MapGenState. Pointers hash as
   // addresses, so compare hashes within one process only.
   uint64_t StateHash() const;
+  // The things of class `thingClass` (and of model `model` unless it is -1), in index order.
+  static std::vector<Thing*> ThingsOf(uint8_t thingClass, int model = -1);
 
   // --- Calls into other subsystems: fakes in a test record them here, in order ---
   static void RecordCall(const std::string& call);

@@ -67,17 +67,6 @@ void LoadLevel(const std::vector<EntrySpec>& entries, uint8_t mapType = 0) {
 
 LevelThingEntry& EntryAt(int index) { return D41A0_0.str_2FECE.array_0x30311[index]; }
 
-std::vector<Thing*> ThingsOf(uint8_t thingClass, int model = -1) {
-  std::vector<Thing*> things;
-  for (int i = 1; i < static_cast<int>(kThingCount); ++i) {
-    Thing& t = ThingAt(i);
-    if (t.type_0x3F_63 == thingClass && (model < 0 || t.subtype_0x40_64 == model)) {
-      things.push_back(&t);
-    }
-  }
-  return things;
-}
-
 // Every recorded procedure marks its thing dead once its turn counter reaches `turns`
 // (0: at once); a cave door, whose counter the settle pass leaves alone, at once.
 RecordingProcedures::Script EndAfter(int turns) {
@@ -106,7 +95,7 @@ TEST(ChainedFeatures, AChainIsBuiltOnceFromItsHeadWhicheverEntryComesFirst) {
   for (int index : {2, 5, 9}) {
     CreateFeatureThing(D41A0_0.str_2FECE, EntryAt(index));
   }
-  const std::vector<Thing*> segments = ThingsOf(10, 32);
+  const std::vector<Thing*> segments = ThingWorld::ThingsOf(10, 32);
   ASSERT_EQ(segments.size(), 2u);
   // The head's segment first: from (10, 10), parameter 2 -> 16, 10 cells long, heading +x.
   EXPECT_EQ(+segments[0]->array_0x4C_76.x, 10 * 256);
@@ -177,7 +166,7 @@ TEST(ChainedFeatures, StaircaseRuns) {
     world.FillTerrain(3, 0);
     BuildStaircaseSegment(c.x0, c.y0, c.x1, c.y1, 0);
     std::vector<RunThing> runs;
-    for (Thing* t : ThingsOf(10, 27)) {
+    for (Thing* t : ThingWorld::ThingsOf(10, 27)) {
       runs.push_back(
           {t->array_0x4C_76.x / 256, t->array_0x4C_76.y / 256, t->byte_0x45_69, t->dword_0x10_16});
     }
@@ -190,7 +179,7 @@ TEST(ChainedFeatures, LineSegmentKeepsTheSharedZ) {
   ScopedThingSprites sprites;
   SpawnPosition.z = 4321;
   BuildLineSegment(10, 10, 4, 13, 0);  // dx -6, dy 3: 3 diagonal steps, then 3 along -x
-  const std::vector<Thing*> parts = ThingsOf(10, 30);
+  const std::vector<Thing*> parts = ThingWorld::ThingsOf(10, 30);
   ASSERT_EQ(parts.size(), 2u);
   EXPECT_EQ(+parts[0]->dword_0x10_16, 3u);
   EXPECT_EQ(+parts[0]->word_0x1C_28, 0xFFFF);
@@ -237,9 +226,9 @@ TEST(Features, GroupsRunInOrderWhateverTheEntryOrder) {
   // The buildings and the cave door run their built procedures, which the recording does
   // not see: the buildings rose, the door set itself up (open, phase 4) in its group's turn.
   EXPECT_EQ(order, (std::vector<std::string>{"10/82", "10/9", "10/81", "10/27"}));
-  ASSERT_EQ(ThingsOf(14, 2).size(), 1u);
-  EXPECT_EQ(+ThingsOf(14, 2)[0]->dword_0x8, 4);
-  const std::vector<Thing*> buildings = ThingsOf(10, 45);
+  ASSERT_EQ(ThingWorld::ThingsOf(14, 2).size(), 1u);
+  EXPECT_EQ(+ThingWorld::ThingsOf(14, 2)[0]->dword_0x8, 4);
+  const std::vector<Thing*> buildings = ThingWorld::ThingsOf(10, 45);
   ASSERT_EQ(buildings.size(), 2u);
   for (const Thing* building : buildings) {
     EXPECT_EQ(+building->byte_0x45_69, 52);
@@ -270,10 +259,10 @@ TEST(Features, SettlingRemovesWhatFeaturesMadeAndKeepsBuildings) {
   });
   GenerateFeatures(D41A0_0.str_2FECE);
   EXPECT_GE(calls, 3);
-  EXPECT_TRUE(ThingsOf(5).empty());
-  EXPECT_TRUE(ThingsOf(10, 3).empty());
-  EXPECT_TRUE(ThingsOf(10, 9).empty());
-  ASSERT_EQ(ThingsOf(10, 45).size(), 1u);  // the building stays a thing of the level
+  EXPECT_TRUE(ThingWorld::ThingsOf(5).empty());
+  EXPECT_TRUE(ThingWorld::ThingsOf(10, 3).empty());
+  EXPECT_TRUE(ThingWorld::ThingsOf(10, 9).empty());
+  ASSERT_EQ(ThingWorld::ThingsOf(10, 45).size(), 1u);  // the building stays a thing of the level
   EXPECT_EQ(world.CheckInvariants(), "");
 }
 
@@ -355,11 +344,11 @@ TEST(PlaceLevelThings, LevelStartPlacesCountsAndClears) {
   EXPECT_EQ(parts, (std::vector<int>{1, -1, 2, -2, 3, -3}));
   EXPECT_EQ(swings.size(), 6u);  // along the chain of parts
   EXPECT_EQ(bound, (std::vector<int>{1, 2, 3, 5, 6, 7}));
-  const std::vector<Thing*> spells = ThingsOf(15);
+  const std::vector<Thing*> spells = ThingWorld::ThingsOf(15);
   ASSERT_EQ(spells.size(), 2u);
   EXPECT_EQ(+spells[0]->byte_0x45_69, 253);        // form 3: no such state
   EXPECT_EQ(+spells[1]->byte_0x45_69, 3 * 4 + 1);  // form 1
-  const std::vector<Thing*> triggers = ThingsOf(11);
+  const std::vector<Thing*> triggers = ThingWorld::ThingsOf(11);
   ASSERT_EQ(triggers.size(), 1u);
   EXPECT_EQ(+triggers[0]->word_0x1A_26, 9);
   EXPECT_EQ(+triggers[0]->array_0x52_82.pitch, 3 * 256);
@@ -375,10 +364,10 @@ TEST(PlaceLevelThings, LevelStartPlacesCountsAndClears) {
   EXPECT_EQ(world.CheckInvariants(), "");
 
   // Key 7 fired twice: its entry is placed once.
-  const int creatures = static_cast<int>(ThingsOf(5, 4).size());
+  const int creatures = static_cast<int>(ThingWorld::ThingsOf(5, 4).size());
   PlaceLevelThings(7, true);
   PlaceLevelThings(7, true);
-  EXPECT_EQ(static_cast<int>(ThingsOf(5, 4).size()), creatures + 1);
+  EXPECT_EQ(static_cast<int>(ThingWorld::ThingsOf(5, 4).size()), creatures + 1);
   EXPECT_EQ(+D41A0_0.array_0x365F4[1].str_0x3647A_byte_1, 0x18);
   // A negative key matches no level order.
   D41A0_0.array_0x365F4[1].str_0x3647A_byte_1 = 0;
@@ -401,18 +390,18 @@ TEST(PlaceLevelThings, EffectEntriesTakeTheirParameters) {
              {4, 10, 54, 13, 10, 0, 0, 2},
              {5, 10, 34, 14, 10, 0, 0, 0, 3, 4}});
   PlaceLevelThings(0, true);
-  Thing* model9 = ThingsOf(10, 9).at(0);
+  Thing* model9 = ThingWorld::ThingsOf(10, 9).at(0);
   EXPECT_EQ(+model9->word_0x2A_42, 777);
   EXPECT_EQ(+model9->dword_0x4, -5);
-  Thing* model22 = ThingsOf(10, 22).at(0);
+  Thing* model22 = ThingWorld::ThingsOf(10, 22).at(0);
   EXPECT_EQ(+model22->word_0x2A_42, 999);
   EXPECT_EQ(+model22->dword_0x8, 96);
-  const std::vector<Thing*> fields = ThingsOf(10, 54);
+  const std::vector<Thing*> fields = ThingWorld::ThingsOf(10, 54);
   ASSERT_EQ(fields.size(), 2u);
   EXPECT_EQ(+fields[0]->dword_0x10_16, static_cast<uint32_t>(300 * 256) * (300 * 256));
   EXPECT_EQ(+fields[0]->dword_0x4, 300 * 8 + 16);
   EXPECT_EQ(+fields[1]->dword_0x8, 128);
-  Thing* model34 = ThingsOf(10, 34).at(0);
+  Thing* model34 = ThingWorld::ThingsOf(10, 34).at(0);
   EXPECT_EQ(+model34->axis_0x9A_154x.x, 4 * 256 + 128);
   EXPECT_EQ(+model34->axis_0x9A_154x.y, 3 * 256 + 128);
 }
@@ -463,7 +452,7 @@ TEST(LevelEntries, BadInputHasItsStatedOutcome) {
       {"spell level 7",
        {{1, 10, 11, 5, 5, 0, 0, 0, 7}},
        [&](ThingWorld&, LogCaptureSink& log) {
-         Thing* t = ThingsOf(10, 11).at(0);
+         Thing* t = ThingWorld::ThingsOf(10, 11).at(0);
          EXPECT_EQ(+t->word_0x2A_42, 200);  // the creation values stay
          EXPECT_EQ(+t->dword_0x8, 40);
          EXPECT_TRUE(warned(log, "spell level 7"));
@@ -471,7 +460,7 @@ TEST(LevelEntries, BadInputHasItsStatedOutcome) {
       {"design 250",
        {{1, 10, 45, 5, 5, 0xFFFF, 0, 0, 250}},
        // Made with the buildings of no flags (the last group) and settled like them.
-       [](ThingWorld&, LogCaptureSink&) { EXPECT_TRUE(ThingsOf(10, 45).empty()); }},
+       [](ThingWorld&, LogCaptureSink&) { EXPECT_TRUE(ThingWorld::ThingsOf(10, 45).empty()); }},
       {"kind-22 length -5",
        {{1, 5, 22, 5, 5, 0, 0, 0, 0xFFFB}},
        [&](ThingWorld&, LogCaptureSink& log) {
@@ -481,7 +470,7 @@ TEST(LevelEntries, BadInputHasItsStatedOutcome) {
       {"kind-22 length 101",
        {{1, 5, 22, 5, 5, 0, 0, 0, 101}},
        [&](ThingWorld&, LogCaptureSink& log) {
-         EXPECT_EQ(+ThingsOf(5, 22).at(0)->byte_0x46_70, 15);
+         EXPECT_EQ(+ThingWorld::ThingsOf(5, 22).at(0)->byte_0x46_70, 15);
          EXPECT_TRUE(warned(log, "length 101 becomes 15"));
        }},
   };
@@ -509,7 +498,7 @@ TEST(LevelEntries, AFeatureThatNeverEndsIsGivenUp) {
   EXPECT_EQ(log.sink().LinesAtOrAbove(spdlog::level::err),
             std::vector<std::string>{"feature settle: still running after 100000 passes, "
                                      "removed (thing:class/model/state): 1:10/9/9"});
-  EXPECT_TRUE(ThingsOf(10).empty());
+  EXPECT_TRUE(ThingWorld::ThingsOf(10).empty());
   EXPECT_TRUE(world.ExitCodes().empty());
 }
 
@@ -550,16 +539,16 @@ TEST(LevelStart, AStoredLevelIsLoadedItsFeaturesSettledAndItsThingsPlaced) {
   PlaceLevelThings(0, true);
   EXPECT_EQ(+EntryAt(1).type_0x30311, 0);
   EXPECT_EQ(+EntryAt(2).type_0x30311, 0);
-  EXPECT_TRUE(ThingsOf(10).empty());  // the staircase ran and settled: its walls stand
+  EXPECT_TRUE(ThingWorld::ThingsOf(10).empty());  // the staircase ran and settled: its walls stand
   EXPECT_NE(std::count_if(MapTerrainPlane, MapTerrainPlane + 65536,
                           [](uint8_t terrain) { return (terrain & kTerrainBuiltOn) != 0; }),
             0);
-  EXPECT_EQ(ThingsOf(2, 0).size(), 2u);
-  EXPECT_EQ(ThingsOf(5).size(), 1u);
+  EXPECT_EQ(ThingWorld::ThingsOf(2, 0).size(), 2u);
+  EXPECT_EQ(ThingWorld::ThingsOf(5).size(), 1u);
   EXPECT_EQ(+D41A0_0.str_0x364D2.dword_0x364D2, 1u);
   EXPECT_EQ(+EntryAt(6).type_0x30311, 5);  // waits for key 9
   PlaceLevelThings(9, true);
-  EXPECT_EQ(ThingsOf(5).size(), 2u);
+  EXPECT_EQ(ThingWorld::ThingsOf(5).size(), 2u);
   EXPECT_EQ(world.CheckInvariants(), "");
   ReleaseResourceBuffers();
 }

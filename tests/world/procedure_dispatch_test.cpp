@@ -108,8 +108,6 @@ struct NamedRow {
 const NamedRow kNamedRows[] = {
     {5, 130, "Kind16Attack", {}},
     {5, 154, "FlyAttack", {}},
-    {5, 105, "TownieUpdate", {}},
-    {5, 113, "VillagerUpdate", {}},
     {5, 215, "Kind26OrderState_20A380", {}},
     {5, 199, "Kind24OrderState_209660", {}},
     {5, 229, "Kind28ReleaseState_20C780", {}},

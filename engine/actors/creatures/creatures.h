@@ -66,6 +66,13 @@ void ForEachInChain(const Thing& creature, Visit visit) {
 }
 
 const ThingTypeRecord& TypeOf(const Thing& creature);
+// The per-kind timer `dword_0x10_16` as the signed count of turns the kinds keep in it.
+inline int32_t KindTimer(const Thing& creature) {
+  return static_cast<int32_t>(creature.dword_0x10_16);
+}
+inline void SetKindTimer(Thing& creature, int32_t turns) {
+  creature.dword_0x10_16 = static_cast<uint32_t>(turns);
+}
 // A decision turn: age mod the record's think interval is 0.
 bool ThinkTurn(const Thing& creature);
 // What a hurt creature turns to: attack, or flee for timid kinds.

@@ -4,6 +4,7 @@
 // game shell); until then a slot does nothing (engine/shell/core/floor_hook.h). Floors at
 // or above the owner call the routines themselves, not through the table.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/shell/core/floor_hook.h"
@@ -89,6 +90,10 @@ struct RenderServicesTable {
   // For creature behaviours: every animated tmap of tmap's group runs to its last frame
   // (fast forward) or restarts blank at its first.
   FloorHook<void(uint16_t tmap, bool fastForward)> resetTmapAnimation;
+  // The guardian's poses: the group of the tmap that animation `animation` shows runs to its
+  // last frame; the result is that tmap's frame count when it is loaded and animated, none
+  // otherwise.
+  FloorHook<std::optional<uint16_t>(uint16_t animation)> fastForwardThingAnimation;
 };
 extern RenderServicesTable RenderServices;
 
