@@ -38,7 +38,7 @@ void ResetSpellFlags();
 //   off for those kinds.
 // clang-format off
 #define VELKOR_ACTORS_THING_PROCEDURES(X) \
-  X(void, ArcherRoam, pending, (Thing* thing), (thing)) \
+  X(void, ArcherRoam, built, (Thing* thing), (thing)) \
   X(void, BalloonUpdate, built, (Thing* thing), (thing)) \
   X(void, BeeAttack, built, (Thing* thing), (thing)) \
   X(void, BuilderAttack, pending, (Thing* thing), (thing)) \
@@ -80,7 +80,7 @@ void ResetSpellFlags();
   X(void, CreatureIdle, built, (Thing* thing, uint8_t base), (thing, base)) \
   X(void, CreatureRoam, built, (Thing* thing, uint8_t base), (thing, base)) \
   X(void, CreatureRunOrder, built, (Thing* thing, uint8_t base), (thing, base)) \
-  X(void, CreatureSegmentFollow, pending, (Thing* thing), (thing)) \
+  X(void, CreatureSegmentFollow, built, (Thing* thing), (thing)) \
   X(void, DeadWizardState_23F7C0, built, (Thing* thing), (thing)) \
   X(void, DroppedSpellState_24A2C0, built, (Thing* thing), (thing)) \
   X(void, FlyAttack, pending, (Thing* thing), (thing)) \
@@ -208,15 +208,15 @@ void ResetSpellFlags();
   X(void, Kind4OrderState_201140, built, (Thing* thing), (thing)) \
   X(void, Kind4ReleaseState_201040, built, (Thing* thing), (thing)) \
   X(void, Kind9FollowState_201E50, built, (Thing* thing), (thing)) \
-  X(void, Kind9IdleState_201370, pending, (Thing* thing), (thing)) \
+  X(void, Kind9IdleState_201370, built, (Thing* thing), (thing)) \
   X(void, Kind9OrderState_201FC0, built, (Thing* thing), (thing)) \
   X(void, Kind9ReleaseState_201EA0, built, (Thing* thing), (thing)) \
   X(void, LeonAttack, pending, (Thing* thing), (thing)) \
   X(void, LevelEndFlight, built, (Thing* thing), (thing)) \
   X(void, RenewingSpellPickUp, built, (Thing* thing, uint8_t kind, uint8_t newState), \
     (thing, kind, newState)) \
-  X(void, SkeletonAttack, pending, (Thing* thing), (thing)) \
-  X(void, SkeletonRoam, pending, (Thing* thing), (thing)) \
+  X(void, SkeletonAttack, built, (Thing* thing), (thing)) \
+  X(void, SkeletonRoam, built, (Thing* thing), (thing)) \
   X(int, SpellObjectPickUp, built, (Thing* thing, uint8_t kind, uint8_t newState), \
     (thing, kind, newState)) \
   X(void, TownieUpdate, pending, (Thing* thing), (thing)) \

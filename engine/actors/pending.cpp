@@ -21,10 +21,6 @@ VELKOR_PENDING int Kind27Part11(Thing* head, int move) {
   VELKOR_PENDING_BODY(Kind27Part11, head, move);
   return 0;
 }
-VELKOR_PENDING void ArcherAimPose(Thing* creature) { VELKOR_PENDING_BODY(ArcherAimPose, creature); }
-VELKOR_PENDING void SkeletonTurnToTarget(Thing* creature) {
-  VELKOR_PENDING_BODY(SkeletonTurnToTarget, creature);
-}
 VELKOR_PENDING int Kind18Damage(Thing* creature) {
   VELKOR_PENDING_BODY(Kind18Damage, creature);
   return 0;

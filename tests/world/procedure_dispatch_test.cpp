@@ -104,7 +104,8 @@ struct NamedRow {
   std::vector<int> arguments;
 };
 
-// Which procedure a row runs and with which further arguments.
+// Which procedure a row runs and with which further arguments (rows whose procedure is built
+// are checked by their owners' tests).
 const NamedRow kNamedRows[] = {
     {5, 130, "Kind16Attack", {}},
     {5, 154, "FlyAttack", {}},
@@ -117,7 +118,6 @@ const NamedRow kNamedRows[] = {
     {5, 205, "Kind25ReleaseState_209EC0", {}},
     {5, 207, "Kind25OrderState_209F50", {}},
     {5, 221, "Kind27ReleaseState_20A8D0", {}},
-    {5, 232, "CreatureSegmentFollow", {}},
 };
 
 TEST(ProcedureDispatch, RowsRunTheirOwnersProcedureWithItsArguments) {

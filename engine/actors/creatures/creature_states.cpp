@@ -315,27 +315,6 @@ void Kind4IdleState_200A70(Thing* thing) {
   ArcherAimWhenAttacking(*thing);
 }
 
-void Kind4AttackState_200F40(Thing* thing) {
-  Thing& archer = *thing;
-  CreatureAttack(archer, 32, ArcherShoot);
-  if (InState(archer, 34)) {
-    const Thing& target = ThingAtIndex(archer.word_0x96_150);
-    WizardRecord* record = WizardRecordOf(&target);
-    if (archer.byte_0x3E_62 % archer.dword_0xA0_160x->thinkInterval == 0 && IsWizardThing(target) &&
-        record != nullptr) {
-      record->word_0x248_584 = 200;
-    }
-    return;
-  }
-  Run(archer);
-  SetThingAnimation(archer, 0);
-  archer.array_0x52_82.pitch = 128;
-  archer.array_0x52_82.roll = 128;
-  archer.array_0x52_82.fov = 256;
-  archer.byte_0x41_65 = 3;
-  archer.byte_0x42_66 = 255;
-}
-
 void Kind4FollowState_200FE0(Thing* thing) {
   CreatureFollowLeader(thing, 32);
   ArcherAimWhenAttacking(*thing);
