@@ -21,10 +21,6 @@ VELKOR_PENDING int Kind27Part11(Thing* head, int move) {
   VELKOR_PENDING_BODY(Kind27Part11, head, move);
   return 0;
 }
-VELKOR_PENDING int Kind18Damage(Thing* creature) {
-  VELKOR_PENDING_BODY(Kind18Damage, creature);
-  return 0;
-}
 VELKOR_PENDING void Kind21Surface(Thing* creature) { VELKOR_PENDING_BODY(Kind21Surface, creature); }
 VELKOR_PENDING void Kind27Part8(Thing* head) { VELKOR_PENDING_BODY(Kind27Part8, head); }
 VELKOR_PENDING void Kind27Part9(Thing* head) { VELKOR_PENDING_BODY(Kind27Part9, head); }

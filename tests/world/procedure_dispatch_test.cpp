@@ -107,8 +107,6 @@ struct NamedRow {
 // Which procedure a row runs and with which further arguments (rows whose procedure is built
 // are checked by their owners' tests).
 const NamedRow kNamedRows[] = {
-    {5, 130, "Kind16Attack", {}},
-    {5, 154, "FlyAttack", {}},
     {5, 105, "TownieUpdate", {}},
     {5, 113, "VillagerUpdate", {}},
     {5, 215, "Kind26OrderState_20A380", {}},
@@ -140,10 +138,10 @@ TEST(ProcedureDispatch, TheIdNotTheThingsStateChoosesTheProcedure) {
   RecordingProcedures procedures;
   Thing* thing = ThingIn(world, 10, 7);
   EXPECT_EQ(UpdateRecordOf(10, 63)->id, UpdateRecordOf(10, 41)->id);
-  CallThingProcedure(UpdateRecordOf(5, 130)->id, thing);
+  CallThingProcedure(UpdateRecordOf(5, 185)->id, thing);
   CallThingProcedure(0x207470, thing);
   EXPECT_EQ(procedures.Names(),
-            (std::vector<std::string>{"Kind16Attack", "Kind21OrderState_207470"}));
+            (std::vector<std::string>{"Kind23RoamState_208B20", "Kind21OrderState_207470"}));
 }
 
 // The actors stand on the world and put their procedures in its table at start-up; what
