@@ -236,7 +236,7 @@ TEST(ProcedureTracer, IsOffWithTheDefaultOptions) {
   ThingWorld world;
   RecordingProcedures procedures;
   TracerScope tracer(1);
-  CallThingProcedure(UpdateRecordOf(5, 130)->id, ThingIn(world, 5, 130));
+  CallThingProcedure(UpdateRecordOf(5, 185)->id, ThingIn(world, 5, 185));
   EXPECT_TRUE(debugText.empty());
   EXPECT_EQ(procedures.Calls().size(), 1u);
 }
