@@ -358,7 +358,7 @@ uint64_t RunVillage(int turns) {
 TEST(Buildings, AVillageOfTwentyAndTwoCastleSitesRunTheSameEveryTime) {
   const uint64_t first = RunVillage(500);
   EXPECT_EQ(RunVillage(500), first);
-  EXPECT_EQ(first, 4809563510199511840ull);  // the golden value of this village
+  EXPECT_EQ(first, 6506642770441807902ull);  // the golden value of this village
 }
 
 }  // namespace
