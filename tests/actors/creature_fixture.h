@@ -38,9 +38,9 @@ struct SceneRandom {
 };
 
 // Gentle hills: every fourth corner raised by up to 7 steps over ground 6, never as steep
-// as a creature's slope limit.
-inline void PaintHills(ThingWorld& world, SceneRandom& next) {
-  world.FillTerrain(6, 1);
+// as a creature's slope limit; all of tile type `tile` (0, water, unless given).
+inline void PaintHills(ThingWorld& world, SceneRandom& next, uint8_t tile = 0) {
+  world.FillTerrain(6, 1, tile);
   for (int y = 0; y < 256; y += 4) {
     for (int x = 0; x < 256; x += 4) {
       world.SetHeight(x, y, static_cast<uint8_t>(next() % 8));
