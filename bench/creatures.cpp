@@ -12,6 +12,14 @@
 // fight (the guardian, the wizard it fights and the 30 flies it called up), each timed over
 // 64 turns from its saved state against as many turns of the same number of creatures in
 // the common states. Goals: at most 1.5x the reference a turn; no heap allocation per turn.
+//
+// BM_EveryKindTurn: one turn over N creatures of every kind 0-20 that acts (one guardian, the
+// rest of kinds 0-4, 9 and 12-20 in mixed substates, a tenth under level orders, attackers
+// aimed at the two wizards) in a village with castles and standing buildings, for N = 200 and
+// 800, each turn from the same saved world; the reference in the same run, timed in turns:
+// the same creatures (kinds, records, lists, places) with every one in the common states of
+// the worm's rows, which run only the shared idle, roam, attack and follow. Goals: at N = 800
+// at most 1.5x the reference; the time per creature at 800 within 1.5x of that at 200.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -33,6 +41,7 @@
 #include "engine/world/world.h"
 #include "tests/actors/creature_fixture.h"
 #include "tests/actors/village_fixture.h"
+#include "tests/support/computer_wizards.h"
 #include "tests/support/level_fakes.h"
 #include "tests/support/level_record_builder.h"
 #include "tests/support/spell_wizards.h"
@@ -302,5 +311,74 @@ void BM_GuardianFight(benchmark::State& state) {
   TimeSequences(state, fight, reference);
 }
 BENCHMARK(BM_GuardianFight)->Unit(benchmark::kMillisecond);
+
+constexpr uint8_t kActingKinds[] = {0, 1, 2, 3, 4, 9, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+constexpr uint8_t kWormBase = 24;  // the worm's rows run only the shared substates
+
+void PlaceEveryKind(ThingWorld& world, int count) {
+  SceneRandom next{0xE7E4};
+  world.FillTerrain(6, 1, 2);
+  for (int y = 0; y < 256; y += 4) {
+    for (int x = 0; x < 256; x += 4) {
+      world.SetHeight(x, y, static_cast<uint8_t>(next() % 8));
+    }
+  }
+  for (int x = 0; x < 256; ++x) {
+    world.SetTile(x, 128, 21);  // kind 15's tiles
+  }
+  LevelRecordBuilder level;
+  level.LevelOrder(1, 0x01, 2, 0, 0x00700070).LevelOrder(2, 0x02, 0, 0, 0x00900090);
+  ConvertLevelRecord(level.Stored().data(), D41A0_0.str_2FECE);
+  LevelOrder();
+  const auto nearby = [&next](uint16_t z) {
+    return Axis3D{static_cast<uint16_t>(0x6000 + next() % 0x4000),
+                  static_cast<uint16_t>(0x6000 + next() % 0x4000), z};
+  };
+  Thing* wizards[2];
+  for (int slot = 0; slot < 2; ++slot) {
+    wizards[slot] = SpawnWizard(world, {.slot = slot, .at = nearby(800), .life = 1 << 30});
+    RecordOf(wizards[slot]).word_0x248_584 = 30000;  // the village wants them
+    SpawnCastle(world, wizards[slot], nearby(0));
+  }
+  for (int i = 0; i < 4; ++i) {
+    world.Spawn(10, 45, 4, nearby(0));  // standing buildings that run nothing here
+  }
+  for (int i = 0; i < count; ++i) {
+    const uint8_t kind = i == 0 ? 10 : kActingKinds[i % std::size(kActingKinds)];
+    const uint8_t substate = kSubstates[next() % std::size(kSubstates)];
+    Thing* creature = SpawnCreature(world, kind, substate, nearby(0), static_cast<uint8_t>(i));
+    creature->dword_0x4 = creature->dword_0x8 = 1 << 30;  // lives through every turn timed
+    creature->word_0x82_130 = static_cast<uint16_t>(16 + next() % 48);
+    creature->word_0x84_132 = 64;
+    creature->word_0x86_134 = 16;
+    creature->word_0x20_32 = static_cast<uint16_t>(next() % 2048);
+    creature->byte_0x39_57 = 200;
+    creature->word_0x96_150 = static_cast<uint16_t>(ThingIndex(wizards[i % 2]));
+    if (i % 10 == 0) {
+      CreatureApplyLevelOrder(creature, 1);
+    }
+  }
+}
+
+void BM_EveryKindTurn(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  ThingWorld world;
+  ScopedThingSprites sprites;
+  QuietThings installed(world, 0);
+  PlaceEveryKind(world, count);
+  SavedWorld subject, reference;
+  subject.Save();
+  for (Thing* creature : ThingsOfClass(5)) {
+    // The same substate in the worm's rows; an order becomes roaming.
+    const int substate = creature->byte_0x45_69 - creature->subtype_0x40_64 * 8;
+    creature->byte_0x45_69 =
+        static_cast<uint8_t>(kWormBase + (substate <= kFollow ? substate : kRoam));
+    creature->byte_0x48_72 = creature->byte_0x49_73 = 0;
+  }
+  reference.Save();
+  TimeTurnsFromSavedWorlds(state, subject, reference, UpdateAllThings);
+  state.counters["ns_per_creature"] = state.counters["target_ns"] / count;
+}
+BENCHMARK(BM_EveryKindTurn)->Arg(200)->Arg(800);
 
 }  // namespace

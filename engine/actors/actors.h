@@ -37,7 +37,7 @@ void ResetSpellFlags();
 //   off for those kinds.
 // clang-format off
 #define VELKOR_ACTORS_THING_PROCEDURES(X) \
-  X(void, ArcherRoam, pending, (Thing* thing), (thing)) \
+  X(void, ArcherRoam, built, (Thing* thing), (thing)) \
   X(void, BalloonUpdate, built, (Thing* thing), (thing)) \
   X(void, BeeAttack, built, (Thing* thing), (thing)) \
   X(void, BuilderAttack, built, (Thing* thing), (thing)) \
@@ -79,10 +79,10 @@ void ResetSpellFlags();
   X(void, CreatureIdle, built, (Thing* thing, uint8_t base), (thing, base)) \
   X(void, CreatureRoam, built, (Thing* thing, uint8_t base), (thing, base)) \
   X(void, CreatureRunOrder, built, (Thing* thing, uint8_t base), (thing, base)) \
-  X(void, CreatureSegmentFollow, pending, (Thing* thing), (thing)) \
+  X(void, CreatureSegmentFollow, built, (Thing* thing), (thing)) \
   X(void, DeadWizardState_23F7C0, built, (Thing* thing), (thing)) \
   X(void, DroppedSpellState_24A2C0, built, (Thing* thing), (thing)) \
-  X(void, FlyAttack, pending, (Thing* thing), (thing)) \
+  X(void, FlyAttack, built, (Thing* thing), (thing)) \
   X(void, GuardianUpdate, built, (Thing* thing), (thing)) \
   X(void, Kind0AttackState_1FFF70, built, (Thing* thing), (thing)) \
   X(void, Kind0FollowState_1FFFD0, built, (Thing* thing), (thing)) \
@@ -115,7 +115,7 @@ void ResetSpellFlags();
   X(void, Kind15Attack, built, (Thing* thing), (thing)) \
   X(void, Kind15ReleaseState_2050E0, built, (Thing* thing), (thing)) \
   X(void, Kind15Roam, built, (Thing* thing), (thing)) \
-  X(void, Kind16Attack, pending, (Thing* thing), (thing)) \
+  X(void, Kind16Attack, built, (Thing* thing), (thing)) \
   X(void, Kind16ReleaseState_205810, built, (Thing* thing), (thing)) \
   X(void, Kind16RoamState_205440, built, (Thing* thing), (thing)) \
   X(void, Kind17FollowState_205D40, built, (Thing* thing), (thing)) \
@@ -123,9 +123,9 @@ void ResetSpellFlags();
   X(void, Kind17OrderState_205DF0, built, (Thing* thing), (thing)) \
   X(void, Kind17ReleaseState_205DC0, built, (Thing* thing), (thing)) \
   X(void, Kind17RoamState_2058C0, built, (Thing* thing), (thing)) \
-  X(void, Kind18Attack, pending, (Thing* thing), (thing)) \
+  X(void, Kind18Attack, built, (Thing* thing), (thing)) \
   X(void, Kind18FollowState_206280, built, (Thing* thing), (thing)) \
-  X(void, Kind18Idle, pending, (Thing* thing), (thing)) \
+  X(void, Kind18Idle, built, (Thing* thing), (thing)) \
   X(void, Kind18OrderState_206550, built, (Thing* thing), (thing)) \
   X(void, Kind18ReleaseState_2062C0, built, (Thing* thing), (thing)) \
   X(void, Kind18RoamState_206050, built, (Thing* thing), (thing)) \
@@ -207,15 +207,15 @@ void ResetSpellFlags();
   X(void, Kind4OrderState_201140, built, (Thing* thing), (thing)) \
   X(void, Kind4ReleaseState_201040, built, (Thing* thing), (thing)) \
   X(void, Kind9FollowState_201E50, built, (Thing* thing), (thing)) \
-  X(void, Kind9IdleState_201370, pending, (Thing* thing), (thing)) \
+  X(void, Kind9IdleState_201370, built, (Thing* thing), (thing)) \
   X(void, Kind9OrderState_201FC0, built, (Thing* thing), (thing)) \
   X(void, Kind9ReleaseState_201EA0, built, (Thing* thing), (thing)) \
-  X(void, LeonAttack, pending, (Thing* thing), (thing)) \
+  X(void, LeonAttack, built, (Thing* thing), (thing)) \
   X(void, LevelEndFlight, built, (Thing* thing), (thing)) \
   X(void, RenewingSpellPickUp, built, (Thing* thing, uint8_t kind, uint8_t newState), \
     (thing, kind, newState)) \
-  X(void, SkeletonAttack, pending, (Thing* thing), (thing)) \
-  X(void, SkeletonRoam, pending, (Thing* thing), (thing)) \
+  X(void, SkeletonAttack, built, (Thing* thing), (thing)) \
+  X(void, SkeletonRoam, built, (Thing* thing), (thing)) \
   X(int, SpellObjectPickUp, built, (Thing* thing, uint8_t kind, uint8_t newState), \
     (thing, kind, newState)) \
   X(void, TownieUpdate, built, (Thing* thing), (thing)) \

@@ -10,7 +10,6 @@
 
 #include "engine/actors/actors.h"
 #include "engine/actors/creatures/creatures.h"
-#include "engine/shell/core/pending.h"
 #include "engine/shell/core/player_records.h"
 #include "engine/world/procedure_dispatch.h"
 #include "engine/world/terrain_queries.h"
@@ -235,22 +234,26 @@ TEST(CreatureStates, TheBuildingRaiderPicksTheNearestBuildingInRange) {
 TEST(CreatureStates, TheSleeperRestsAfterItsBouts) {
   struct Case {
     const char* name;
-    int damage;  // Kind18Damage's result
+    uint32_t damage;  // pending at the call, from a creature south of it
     uint32_t timer;
     uint8_t state, phase;
     bool restTimer;
   };
   const Case cases[] = {
-      {"hurt: a short rest awake", 1, 9, 144, 1, true},
+      {"hurt: a short rest awake", 10, 9, 144, 1, true},
       {"nothing: walks on", 0, 9, 145, 7, false},
       {"nothing and tired: a long rest", 0, 1, 144, 0, true},
-      {"another result: nothing more", 2, 9, 145, 7, false},
+      {"killed: nothing more", 5000, 9, 148, 7, false},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     ThingWorld world;
-    ScopedPendingFake<&Kind18Damage> damage([&](Thing*) { return test.damage; });
     Thing* sleeper = SpawnCreature(world, 18, kRoam, kAt);
+    Thing* attacker = world.Spawn(5, 1, 9, {kAt.x, uint16_t(kAt.y + 900), 0});
+    if (test.damage != 0) {
+      sleeper->str_0x5E_94.dword_0x5E_94 = test.damage;
+      sleeper->str_0x5E_94.word_0x62_98 = IndexOf(attacker);
+    }
     sleeper->dword_0x10_16 = test.timer;
     sleeper->byte_0x46_70 = 7;
     sleeper->word_0x96_150 = 3;
@@ -260,9 +263,10 @@ TEST(CreatureStates, TheSleeperRestsAfterItsBouts) {
     EXPECT_EQ(+sleeper->byte_0x46_70, test.phase);
     const uint16_t r = uint16_t(seed * 9377 + 9439);
     if (test.restTimer) {
-      EXPECT_EQ(+sleeper->dword_0x10_16, test.damage == 1 ? 60u + r % 60 : 400u + r % 400);
+      EXPECT_EQ(+sleeper->dword_0x10_16, test.damage != 0 ? 60u + r % 60 : 400u + r % 400);
     }
-    EXPECT_EQ(+sleeper->word_0x96_150, test.damage == 0 ? 0 : 3);
+    const int target = test.damage == 0 ? 0 : test.damage < 1000 ? IndexOf(attacker) : 3;
+    EXPECT_EQ(+sleeper->word_0x96_150, target);
   }
 }
 

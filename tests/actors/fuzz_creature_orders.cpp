@@ -23,6 +23,9 @@ namespace {
 // The creature kinds with behaviour of their own here, and kinds whose procedures are
 // still placeholders.
 constexpr uint8_t kKinds[] = {0, 1, 2, 3, 4, 9, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23};
+// Their own type records, which their procedures read (the leon also swaps its own); kinds 22
+// and 23 read none of their own and get the worm's.
+constexpr int kKindRecords[] = {12, 39, 14, 15, 16, 21, 42, 41, 41, 24, 25, 26, 27, 29, 30, 37, 12, 12};
 
 void OrdersFromBytes(const uint8_t* data, std::size_t size) {
   LevelRecord& level = D41A0_0.str_2FECE;
@@ -68,7 +71,9 @@ void MembersFromBytes(ThingWorld& world, const uint8_t* data, std::size_t size) 
     const uint8_t kind = kKinds[i % std::size(kKinds)];
     Thing* creature = world.Spawn(5, kind, static_cast<uint8_t>(kind * 8 + 1),
                                   {static_cast<uint16_t>(0x4000 + i * 0x300), 0x5000, 0});
-    creature->dword_0xA0_160x = ThingTypeRecordAt(12);
+    // Half of them with their kind's own record, the others with the worm's.
+    creature->dword_0xA0_160x =
+        ThingTypeRecordAt(data[i % size] & 0x80 ? kKindRecords[i % std::size(kKinds)] : 12);
     creature->dword_0x4 = creature->dword_0x8 = 1000;
     OverwriteMembers(*creature, data, size, 31 * static_cast<std::size_t>(i),
                      17 * static_cast<std::size_t>(i));

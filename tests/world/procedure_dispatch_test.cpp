@@ -104,10 +104,9 @@ struct NamedRow {
   std::vector<int> arguments;
 };
 
-// Which procedure a row runs and with which further arguments.
+// Which procedure a row runs and with which further arguments (rows whose procedure is built
+// are checked by their owners' tests).
 const NamedRow kNamedRows[] = {
-    {5, 130, "Kind16Attack", {}},
-    {5, 154, "FlyAttack", {}},
     {5, 215, "Kind26OrderState_20A380", {}},
     {5, 199, "Kind24OrderState_209660", {}},
     {5, 229, "Kind28ReleaseState_20C780", {}},
@@ -115,7 +114,6 @@ const NamedRow kNamedRows[] = {
     {5, 205, "Kind25ReleaseState_209EC0", {}},
     {5, 207, "Kind25OrderState_209F50", {}},
     {5, 221, "Kind27ReleaseState_20A8D0", {}},
-    {5, 232, "CreatureSegmentFollow", {}},
 };
 
 TEST(ProcedureDispatch, RowsRunTheirOwnersProcedureWithItsArguments) {
@@ -138,10 +136,10 @@ TEST(ProcedureDispatch, TheIdNotTheThingsStateChoosesTheProcedure) {
   RecordingProcedures procedures;
   Thing* thing = ThingIn(world, 10, 7);
   EXPECT_EQ(UpdateRecordOf(10, 63)->id, UpdateRecordOf(10, 41)->id);
-  CallThingProcedure(UpdateRecordOf(5, 130)->id, thing);
+  CallThingProcedure(UpdateRecordOf(5, 215)->id, thing);
   CallThingProcedure(0x209660, thing);
   EXPECT_EQ(procedures.Names(),
-            (std::vector<std::string>{"Kind16Attack", "Kind24OrderState_209660"}));
+            (std::vector<std::string>{"Kind26OrderState_20A380", "Kind24OrderState_209660"}));
 }
 
 // The actors stand on the world and put their procedures in its table at start-up; what
@@ -236,7 +234,7 @@ TEST(ProcedureTracer, IsOffWithTheDefaultOptions) {
   ThingWorld world;
   RecordingProcedures procedures;
   TracerScope tracer(1);
-  CallThingProcedure(UpdateRecordOf(5, 130)->id, ThingIn(world, 5, 130));
+  CallThingProcedure(UpdateRecordOf(5, 185)->id, ThingIn(world, 5, 185));
   EXPECT_TRUE(debugText.empty());
   EXPECT_EQ(procedures.Calls().size(), 1u);
 }

@@ -519,11 +519,11 @@ TEST(UpdateAllThings, RandomClassAndStateBytesReadNothingOutsideTheTables) {
         if (random() % 2 == 0) {
           thingClass = static_cast<uint8_t>(thingClass % 16);  // more valid classes
         }
-        // The creature states of kinds 0-23 and the common die and order states run built
-        // procedures, which record only the placeholders they call (the creature tests
-        // cover them).
+        // The creature states of kinds 0-23, the body segments' and the common die and order
+        // states run built procedures, which record only the placeholders they call (the
+        // creature tests cover them).
         const bool builtCreatureState =
-            thingClass == 5 && (state < 192 || state % 8 == 4 || state % 8 == 7);
+            thingClass == 5 && (state < 192 || state == 232 || state % 8 == 4 || state % 8 == 7);
         // Built states of the world's own classes (scenery, missiles, effects, triggers,
         // shapers) may end their thing, and the castles and balloons make and end things
         // (their own tests cover them).
@@ -681,7 +681,7 @@ TEST(UpdateAllThings, FiveHundredScriptedTurnsAreByteIdenticalAcrossRuns) {
   const uint64_t first = RunScriptedWorld(500);
   const uint64_t second = RunScriptedWorld(500);
   EXPECT_EQ(first, second);
-  EXPECT_EQ(first, 5457078972183127900ull);  // the golden value of this script
+  EXPECT_EQ(first, 10681619036616564560ull);  // the golden value of this script
 }
 
 }  // namespace

@@ -61,13 +61,6 @@ Thing* Launch(const MissileShot& shot, Thing& attacker, Thing& target, const Axi
   return missile;
 }
 
-void MarkWizardTarget(const Thing& target) {
-  WizardRecord* record = WizardRecordOf(&target);
-  if (record != nullptr && target.subtype_0x40_64 == 0) {
-    record->word_0x36_54 = 100;
-  }
-}
-
 // A launch from the attacker's position with the wizard marker.
 int Shoot(const MissileShot& shot, Thing& attacker, Thing& target, int rise) {
   if (Launch(shot, attacker, target, attacker.array_0x4C_76, rise) == nullptr) {
@@ -110,6 +103,13 @@ int Blow(Thing& attacker, Thing& target, uint32_t reach) {
 
 }  // namespace
 
+void MarkWizardTarget(const Thing& target) {
+  WizardRecord* record = WizardRecordOf(&target);
+  if (record != nullptr && target.subtype_0x40_64 == 0) {
+    record->word_0x36_54 = 100;
+  }
+}
+
 int CreatureShootFireMissile(Thing& attacker, Thing& target) {
   return Shoot({0, 500, 10, 0, 6}, attacker, target, HalfHeight(attacker));
 }
@@ -150,6 +150,16 @@ int CreatureShootFan(Thing& attacker, Thing& target) {
   for (const int offset : {-226, -113, 0, 113, 226}) {
     Launch({0, 800, 10, 0, 2}, attacker, target, attacker.array_0x4C_76, 200, offset);
   }
+  return 1;
+}
+
+int CreatureShootBurstMissile(Thing& attacker, Thing& target) {
+  const int rise = 6 * HalfHeight(attacker);
+  Thing* missile = Launch({0, 1600, 10, 0, 2}, attacker, target, attacker.array_0x4C_76, rise);
+  if (missile == nullptr) {
+    return 0;
+  }
+  missile->dword_0x90_144 = 50000;
   return 1;
 }
 

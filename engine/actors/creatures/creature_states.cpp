@@ -3,8 +3,6 @@
 #include "engine/actors/actors.h"
 #include "engine/actors/creatures/creatures.h"
 #include "engine/shell/core/player_records.h"
-#include "engine/world/create_thing.h"
-#include "engine/world/terrain_queries.h"
 #include "engine/world/thing_table.h"
 #include "engine/world/thing_types.h"
 
@@ -96,12 +94,6 @@ void SpeedByFlee(Thing& creature, uint8_t fleeState) {
   } else {
     Walk(creature);
   }
-}
-
-void SleeperRest(Thing& creature, int base, uint8_t phase, uint8_t state) {
-  creature.dword_0x10_16 = static_cast<uint32_t>(base + StepCreatureRandom(creature) % base);
-  creature.byte_0x46_70 = phase;
-  creature.byte_0x45_69 = state;
 }
 
 // The nearest village building in range; no angle test.
@@ -315,27 +307,6 @@ void Kind4IdleState_200A70(Thing* thing) {
   ArcherAimWhenAttacking(*thing);
 }
 
-void Kind4AttackState_200F40(Thing* thing) {
-  Thing& archer = *thing;
-  CreatureAttack(archer, 32, ArcherShoot);
-  if (InState(archer, 34)) {
-    const Thing& target = ThingAtIndex(archer.word_0x96_150);
-    WizardRecord* record = WizardRecordOf(&target);
-    if (archer.byte_0x3E_62 % archer.dword_0xA0_160x->thinkInterval == 0 && IsWizardThing(target) &&
-        record != nullptr) {
-      record->word_0x248_584 = 200;
-    }
-    return;
-  }
-  Run(archer);
-  SetThingAnimation(archer, 0);
-  archer.array_0x52_82.pitch = 128;
-  archer.array_0x52_82.roll = 128;
-  archer.array_0x52_82.fov = 256;
-  archer.byte_0x41_65 = 3;
-  archer.byte_0x42_66 = 255;
-}
-
 void Kind4FollowState_200FE0(Thing* thing) {
   CreatureFollowLeader(thing, 32);
   ArcherAimWhenAttacking(*thing);
@@ -506,39 +477,6 @@ void Kind17ReleaseState_205DC0(Thing* thing) { CreatureReleaseTail(*thing); }
 void Kind17OrderState_205DF0(Thing* thing) {
   CreatureRunOrder(thing, 136);
   ClearPhaseWhen(*thing, 138);
-}
-
-// --- Kind 18: the sleeper rests between its bouts.
-
-void Kind18RoamState_206050(Thing* thing) {
-  switch (Kind18Damage(thing)) {
-    case 1:
-      SleeperRest(*thing, 60, 1, 144);
-      break;
-    case 0:
-      thing->word_0x96_150 = 0;
-      CreatureMoveStep(*thing);
-      --thing->dword_0x10_16;
-      if (static_cast<int32_t>(thing->dword_0x10_16) <= 0) {
-        SleeperRest(*thing, 400, 0, 144);
-      }
-      break;
-    default:
-      break;
-  }
-}
-
-void Kind18FollowState_206280(Thing* thing) { SleeperRest(*thing, 400, 0, 144); }
-
-void Kind18ReleaseState_2062C0(Thing* thing) { CreatureReleaseTail(*thing); }
-
-void Kind18OrderState_206550(Thing* thing) {
-  CreatureRunOrder(thing, 144);
-  Axis3D& at = thing->array_0x4C_76;
-  at.z = static_cast<uint16_t>(TerrainHeightAt(at.x, at.y));
-  if (InState(*thing, 146)) {
-    SleeperRest(*thing, 200, 0, 146);
-  }
 }
 
 // --- Kind 19: the fly.

@@ -13,10 +13,6 @@
 #include "engine/world/thing_types.h"
 #include "engine/world/world.h"
 
-namespace {
-
-enum class LeaderAngle { FromCandidate, ToCandidate };
-
 // kept: idle creatures measure the direction from the candidate, roaming ones toward it.
 void LeaderSearch(Thing& creature, uint8_t base, LeaderAngle angle) {
   if (TypeOf(creature).flags & kTypeNoFlocking) {
@@ -44,6 +40,8 @@ void LeaderSearch(Thing& creature, uint8_t base, LeaderAngle angle) {
     SetSubstate(creature, base, kFollow);
   }
 }
+
+namespace {
 
 // The target through the blink test, or null when it is gone.
 Thing* LiveTarget(Thing& creature) {
@@ -137,6 +135,20 @@ bool PlayerSearch(Thing& creature, uint8_t base) {
   creature.word_0x96_150 = static_cast<uint16_t>(ThingIndex(nearest));
   SetSubstate(creature, base, HurtSubstate(creature));
   return true;
+}
+
+Thing* NearestInRange(const Thing& creature, Thing* list) {
+  Thing* nearest = nullptr;
+  uint32_t nearestDistance = 0;
+  const uint32_t reach = RangeSquared(creature);
+  ForEachInList(list, [&](Thing* thing) {
+    const uint32_t distance = HorizontalDistanceSquared(creature, *thing);
+    if (distance <= reach && (nearest == nullptr || distance < nearestDistance)) {
+      nearest = thing;
+      nearestDistance = distance;
+    }
+  });
+  return nearest;
 }
 
 // Steers away from the first creature of the kind with another owner inside the box.

@@ -90,6 +90,15 @@ Thing* NearestPlayerInSight(const Thing& creature, PlayerOwners owners);
 // The nearest player thing in the view cone within range becomes the target: attack, or
 // flee for timid kinds. True when one was found (only while the creature is awake).
 bool PlayerSearch(Thing& creature, uint8_t base);
+// The nearest thing of a per-turn list within the creature's range by horizontal distance,
+// whichever way it faces (the first found wins ties); null when none.
+Thing* NearestInRange(const Thing& creature, Thing* list);
+// Which way the leader search measures its view cone: the direction from the candidate to
+// the creature (idle), or from the creature to the candidate (roaming, the archer).
+enum class LeaderAngle { FromCandidate, ToCandidate };
+// The nearest creature of the own kind without a leader, within range and in the view cone,
+// becomes the leader: follow. Nothing for kinds that do not flock.
+void LeaderSearch(Thing& creature, uint8_t base, LeaderAngle angle);
 // Steers away from the first creature of the kind with another owner inside the box.
 void SpreadStep(Thing& creature, int box);
 // The creature's own half width, the box of its spread step.
@@ -146,6 +155,11 @@ int CreatureShootFan(Thing& attacker, Thing& target);
 int CreatureStingHit(Thing& attacker, Thing& target);
 int CreatureBiteHit(Thing& attacker, Thing& target);
 int CreatureClawHit(Thing& attacker, Thing& target);
+// One heavy missile of kind 16's burst (1,600 damage, 50,000 mana); no wizard marker, which
+// the burst sets when it starts.
+int CreatureShootBurstMissile(Thing& attacker, Thing& target);
+// A player's wizard (model 0) aimed at: its record's hit notice word := 100.
+void MarkWizardTarget(const Thing& target);
 
 // --- Orders ---
 
