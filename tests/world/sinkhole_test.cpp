@@ -121,7 +121,9 @@ TEST(Sinkhole, APulledThingSinksByItsHeightOverTheRim) {
       {"97 over", 97, 46, true, false},
       {"1,024 over", 1024, 36, true, false},
       {"2,048 over", 2048, 24, true, false},
+      {"2,721 over: the first step truncates to 85", 2721, 15, true, false},
       {"3,000 over", 3000, 12, true, false},
+      {"4,001 over: the first step truncates to 5", 4001, 0, true, false},
       {"4,095 over: no sinking", 4095, 0, true, false},
       {"4,096 over: out of reach", 4096, 0, false, false},
   };
