@@ -11,6 +11,7 @@
 #include "engine/world/procedure_dispatch.h"
 #include "engine/world/thing_class_table.h"
 #include "engine/world/thing_table.h"
+#include "engine/world/update_all_things.h"
 #include "tests/actors/castle_fixture.h"
 
 namespace {
@@ -38,6 +39,14 @@ class Castles : public CastleScene {
     return LiveThings(thingClass, model);
   }
   static std::vector<Thing*> Orbs() { return LiveThings(10, 39); }
+  static Thing* Orb(uint16_t x, uint16_t y, uint32_t mana, uint16_t owner) {
+    Axis3D at{x, y, 4 * 32 + 512};
+    Thing* orb = CreateFromCreationRow(10, 39, at);
+    orb->dword_0x90_144 = mana;
+    orb->playerEntityIndex_0x94_148 = owner;
+    orb->array_0x52_82 = {0, 64, 64, 256};
+    return orb;
+  }
 };
 
 struct StoreCase {
@@ -131,6 +140,32 @@ TEST_F(Castles, ALevelFiveCastleKeepsTwoBalloonsAndFourteenGuardsAndFewerAfterFa
   EXPECT_EQ(record.array_0x3C_60[2], 0);
   for (int slot = 6; slot < 14; ++slot) {
     EXPECT_EQ(ThingAt(record.array_0x5C_92[slot]).byte_0x45_69, 125) << "never replaced";
+  }
+}
+
+// A castle takes an orb lying on it only while it holds less than its capacity.
+TEST_F(Castles, AFullCastleTakesNoOrbAndOneBelowCapacityTakesIt) {
+  struct Case {
+    const char* name;
+    uint32_t mana;
+    bool takes;
+  };
+  const Case cases[] = {
+      {"exactly at the 8,500 of level 1", 8500, false},
+      {"one below it", 8499, true},
+  };
+  Thing* wizard = Wizard({.slot = 0});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Thing* castle = CastleOf(wizard, 1, c.mana);
+    Thing* orb = Orb(castle->array_0x4C_76.x, castle->array_0x4C_76.y, 300,
+                     static_cast<uint16_t>(IndexOf(wizard)));
+    RebuildPerTurnThingLists();
+    CastleConstruct(castle);
+    EXPECT_EQ(Dead(orb), c.takes);
+    EXPECT_EQ(+castle->dword_0x90_144, c.mana + (c.takes ? 300u : 0u));
+    FreeThing(orb);  // a dead orb stays in the mana list until it is freed
+    castle->struct_byte_0xc_12_15 |= kThingDead;
   }
 }
 
@@ -323,14 +358,6 @@ class Balloons : public Castles {
     balloon->byte_0x45_69 = 9;
     return balloon;
   }
-  Thing* Orb(uint16_t x, uint16_t y, uint32_t mana, uint16_t owner) {
-    Axis3D at{x, y, 4 * 32 + 512};
-    Thing* orb = CreateFromCreationRow(10, 39, at);
-    orb->dword_0x90_144 = mana;
-    orb->playerEntityIndex_0x94_148 = owner;
-    orb->array_0x52_82 = {0, 64, 64, 256};
-    return orb;
-  }
   uint16_t Owner() const { return static_cast<uint16_t>(IndexOf(owner_)); }
   static constexpr int kHover = 4 * 32 + 512;
   Thing* owner_;
@@ -368,6 +395,68 @@ TEST_F(Balloons, ABalloonFliesToAFarOrbAndReservesItOnlyWithinReach) {
   }
   EXPECT_TRUE(Dead(orb));
   EXPECT_EQ(+orb->word_0x96_150, IndexOf(balloon));
+}
+
+// An own orb is reserved out to 1,024 on open land and 2,048 in a cave, and let go past it.
+TEST_F(Balloons, AnOrbIsReservedOnlyWithinTheReachOfItsMap) {
+  struct Case {
+    const char* name;
+    uint8_t mapType;
+    int distance;
+    bool reserved;
+  };
+  const Case cases[] = {
+      {"open land, at 1,024", 0, 1024, true},
+      {"open land, at 1,025", 0, 1025, false},
+      {"cave, at 2,048", 2, 2048, true},
+      {"cave, at 2,049", 2, 2049, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    D41A0_0.str_2FECE.MapType = c.mapType;
+    Thing* balloon = Balloon(At(40), At(40), kHover);
+    Thing* orb = Orb(static_cast<uint16_t>(At(40) + c.distance), At(40), 700, Owner());
+    balloon->word_0x96_150 = static_cast<uint16_t>(IndexOf(orb));
+    orb->struct_byte_0xc_12_15 = (orb->struct_byte_0xc_12_15 & ~0x40u) | (c.reserved ? 0 : 0x40);
+    BalloonUpdate(balloon);
+    EXPECT_EQ((orb->struct_byte_0xc_12_15 & 0x40) != 0, c.reserved);
+    EXPECT_EQ(+orb->word_0x96_150, c.reserved ? IndexOf(balloon) : 0);
+    balloon->struct_byte_0xc_12_15 |= kThingDead;
+    orb->struct_byte_0xc_12_15 |= kThingDead;
+  }
+}
+
+// The castle's reach is the speed times its level: a level-0 castle reaches no balloon that
+// is not right over it, and one right over it takes nothing.
+TEST_F(Balloons, ABalloonReachesItsCastleByItsSpeedTimesTheLevel) {
+  struct Case {
+    const char* name;
+    uint32_t level;
+    int away;  // in x, the balloon before the castle
+    int x;     // where the balloon ends, from the castle
+    bool unloads;
+  };
+  const Case cases[] = {
+      {"level 0, right over it: stays, keeps its mana", 0, 0, 0, false},
+      {"level 0, 40 away: flies on by its speed", 0, -40, -40 + 48, false},
+      {"level 1, 100 away: flies on by its speed", 1, -100, -100 + 48, false},
+      {"level 1, 48 away: stands over it and unloads", 1, -48, 0, true},
+      {"level 3, 144 away: stands over it and unloads", 3, -144, 0, true},
+      {"level 3, 145 away: flies on", 3, -145, -145 + 48, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Thing* castle = CastleOf(owner_, c.level, 1000);
+    Thing* balloon = Balloon(static_cast<uint16_t>(At(60) + c.away), At(60), kHover);
+    balloon->dword_0x90_144 = 500;
+    balloon->word_0x96_150 = static_cast<uint16_t>(IndexOf(castle));
+    BalloonUpdate(balloon);
+    EXPECT_EQ(balloon->array_0x4C_76.x - At(60), c.x);
+    EXPECT_EQ(+castle->dword_0x90_144, c.unloads ? 1500u : 1000u);
+    EXPECT_EQ(+balloon->dword_0x90_144, c.unloads ? 0u : 500u);
+    balloon->struct_byte_0xc_12_15 |= kThingDead;
+    castle->struct_byte_0xc_12_15 |= kThingDead;
+  }
 }
 
 TEST_F(Balloons, ABalloonUnloadsOnlyLowOverACastleAboveLevelZero) {
@@ -430,6 +519,28 @@ TEST_F(Balloons, HitsHurtTheBalloonAndTellItsPlayer) {
   BalloonUpdate(balloon);
   EXPECT_LT(+balloon->dword_0x8, 0);
   EXPECT_EQ(+balloon->word_0x24_36, 78);
+
+  // A balloon already below 0 life takes no further hit: its castle releases it.
+  Thing* wreck = Balloon(At(50), At(50), kHover);
+  wreck->dword_0x8 = -1;
+  wreck->word_0x24_36 = 0;
+  wreck->str_0x5E_94.dword_0x5E_94 = 10;
+  wreck->str_0x5E_94.word_0x62_98 = 79;
+  RecordOf(owner_).byte_0x197_407 = 0;
+  BalloonUpdate(wreck);
+  EXPECT_EQ(+wreck->dword_0x8, -1);
+  EXPECT_EQ(+wreck->word_0x24_36, 0) << "no new killer";
+  EXPECT_EQ(+wreck->str_0x5E_94.word_0x62_98, 79) << "the hit is left as it was";
+  EXPECT_EQ(+RecordOf(owner_).byte_0x197_407, 0) << "its player is not told again";
+  // At exactly 0 life it still is hit.
+  Thing* worn = Balloon(At(55), At(55), kHover);
+  worn->dword_0x8 = 0;
+  worn->str_0x5E_94.dword_0x5E_94 = 1;
+  worn->str_0x5E_94.word_0x62_98 = 80;
+  BalloonUpdate(worn);
+  EXPECT_EQ(+worn->dword_0x8, -1);
+  EXPECT_EQ(+worn->word_0x24_36, 80);
+  EXPECT_EQ(+RecordOf(owner_).byte_0x197_407, 4);
 
   Thing* stray = Balloon(At(30), At(30), kHover);
   stray->word_0x1A_26 = 0;  // a balloon of no player

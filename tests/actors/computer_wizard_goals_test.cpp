@@ -101,6 +101,31 @@ TEST(AiSpells, TheBestLevelSearchLeavesTheLastTriedLevel) {
   EXPECT_EQ(+AiSpellObject(*w, 6)->byte_0x46_70, 0);
 }
 
+// With a castle the castle spell grows it only while the spell is idle; without one a busy
+// spell still founds a castle.
+TEST(AiSpells, ABusyCastleSpellDoesNotGrowTheCastle) {
+  struct Case {
+    const char* name;
+    bool castle;
+    uint16_t timer;
+    bool castable;
+  };
+  const std::vector<Case> cases = {
+      {"castle, idle", true, 0, true},
+      {"castle, busy", true, 5, false},
+      {"castle, busy 1 turn more", true, 1, false},
+      {"no castle, busy", false, 5, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AiScene s;
+    Thing* w = s.Computer({.perception = 255, .castle = c.castle, .spells = {{2, 0}}});
+    AiSpellObject(*w, 2)->word_0x2E_46 = c.timer;
+    EXPECT_EQ(AiCastleGrowCheck(w), c.castable);
+    EXPECT_EQ(AiChooseSpell(w, 2) != nullptr, c.castable);
+  }
+}
+
 // --- The attack-spell choice ---
 
 TEST(AiSpells, TheManaReserveHoldsFromAQuarterToAQuarterPlus6000OrHalf) {
@@ -444,6 +469,48 @@ TEST(AiGoals, ChasingCirclesAWizardItCannotHit) {
   expected.push_back(0);
   expected.push_back(1);
   EXPECT_EQ(counters, expected);
+}
+
+// The side comes from the wizard's own seed (mod 255 below 127: left); the first turn swings
+// the heading 512 that way, the next two turn the wanted heading (north, at the rival) 512
+// that way at 3 x reflexes / 255 of the speed unit, and the third leaves it at the rival.
+TEST(AiGoals, TheCirclesSideAndItsFirstTurns) {
+  struct Case {
+    const char* name;
+    uint16_t seed;
+    uint8_t side;
+    uint16_t heading;  // from 100 on the first turn
+    uint16_t wanted;   // on the second and third turns
+  };
+  const std::vector<Case> cases = {
+      {"126: left", 33, 1, 2048 + 100 - 512, 2048 - 512},
+      {"127: right", 147, 2, 100 + 512, 512},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AiScene s;
+    Thing* w = s.Computer({.mana = 0, .reflexes = 128});
+    Thing* rival = s.Rival(2, At(0x8000, 0x7800));
+    Target(w, rival);
+    w->word_0x14_20 = c.seed;
+    w->word_0x1C_28 = 100;
+    AiChaseAndCast(w);
+    EXPECT_EQ(+Rec(w).str_611_byte_0x45C_1116, c.side);
+    EXPECT_EQ(+w->word_0x1C_28, c.heading);
+    EXPECT_EQ(+w->word_0x20_32, 0);
+    for (int turn = 2; turn <= 3; ++turn) {
+      SCOPED_TRACE(turn);
+      w->word_0x82_130 = 0;
+      AiChaseAndCast(w);
+      EXPECT_EQ(+w->word_0x20_32, c.wanted);
+      EXPECT_EQ(+w->word_0x82_130, 128 * 64 * 3 / 255);
+      EXPECT_EQ(+Rec(w).str_611_byte_0x45C_1116, c.side) << "the side holds";
+    }
+    w->word_0x82_130 = 0;
+    AiChaseAndCast(w);
+    EXPECT_EQ(+w->word_0x20_32, 0);
+    EXPECT_EQ(+w->word_0x82_130, 0);
+  }
 }
 
 TEST(AiGoals, ASuccessfulAttackOnAWizardEndsTheWar) {

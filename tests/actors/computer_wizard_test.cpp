@@ -515,6 +515,37 @@ TEST(AiHostility, MissilesRaiseHostilityOnceAndCastleHitsStartWars) {
   }
 }
 
+// The war starts only above 50,000 - aggression x (the shooter's max mana / 10) / 255.
+TEST(AiHostility, AWarStartsOnlyAboveTheThreshold) {
+  struct Case {
+    uint16_t aggression;
+    uint32_t shooterMaxMana;
+    uint16_t hostility;
+    bool war;
+  };
+  const std::vector<Case> cases = {
+      {0, 100000, 50000, false},  {0, 100000, 50001, true},   {255, 100000, 40000, false},
+      {255, 100000, 40001, true}, {128, 51000, 47440, false}, {128, 51000, 47441, true},
+      {128, 51009, 47440, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "aggression " << c.aggression << ", max mana "
+                                    << c.shooterMaxMana << ", hostility " << c.hostility);
+    AiScene s;
+    Thing* shooter = s.Rival(2, At(0x2000, 0x2000));
+    shooter->dword_0x8C_140 = c.shooterMaxMana;
+    Thing* victim = s.Computer({.aggression = c.aggression});
+    Thing* castle = SpawnCastle(s.world, victim, At(0x9000, 0x8000));
+    Thing* missile = s.Put(9, 10, At(0x3000, 0x3000), Index(shooter));  // model 10 adds 0
+    missile->word_0x96_150 = Index(castle);
+    SetHostility(Rec(victim), 2, c.hostility);
+    s.Lists();
+    AiRecordHostility();
+    EXPECT_EQ(Hostility(Rec(victim), 2), c.hostility);
+    EXPECT_EQ(AtWar(Rec(victim), 2), c.war);
+  }
+}
+
 TEST(AiHostility, ANegativeThresholdNeverStartsAWar) {
   AiScene s;
   Thing* shooter = s.Rival(2, At(0x2000, 0x2000));

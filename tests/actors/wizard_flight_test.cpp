@@ -356,6 +356,42 @@ TEST_F(WizardTurn, SlowdownsHoldsAndPushesScaleTheMotion) {
   }
 }
 
+struct StrafeCase {
+  const char* name;
+  uint8_t model;  // 0 human, 1 computer
+  uint16_t heading;
+  int16_t strafe;  // positive: to the right of the heading
+  int dx, dy;
+};
+
+// Heading 0 points to -y, so the right-hand side of the skiff is +x.
+TEST_F(WizardTurn, AStrafeMovesTheSkiffToTheSideOfItsHeading) {
+  const std::vector<StrafeCase> cases = {
+      {"human, heading 0, right", 0, 0, 32, 32, 0},
+      {"human, heading 0, left", 0, 0, -32, -32, 0},
+      {"human, heading 512, right", 0, 512, 32, 0, 32},
+      {"human, heading 1024, right", 0, 1024, 32, -32, 0},
+      {"human, heading 1536, left", 0, 1536, -32, 0, 32},
+      {"computer, heading 512, right", 1, 512, 20, 0, 20},
+      {"computer, heading 1024, left", 1, 1024, -20, 20, 0},
+  };
+  for (const StrafeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Thing* wizard = Flyer(kGround + 500, c.model);
+    wizard->word_0x1C_28 = wizard->word_0x20_32 = c.heading;
+    wizard->word_0x82_130 = RecordOf(wizard).speed_0xc_12 = 0;
+    RecordOf(wizard).strafeSpeed_0x10_16 = static_cast<uint16_t>(c.strafe);
+    if (c.model == 0) {
+      WizardFlightPhysics(wizard);
+    } else {
+      WizardFlyStep(wizard);
+    }
+    EXPECT_EQ(wizard->array_0x4C_76.x - kCentre, c.dx);
+    EXPECT_EQ(wizard->array_0x4C_76.y - kCentre, c.dy);
+    EXPECT_EQ(+wizard->word_0x1C_28, c.heading) << "a strafe does not turn";
+  }
+}
+
 TEST_F(WizardTurn, SlowdownsScaleTheSteering) {
   const uint16_t headings[] = {10, 7, 5, 2, 0};  // 80 / 8 x (4 - slowdown) / 4
   for (uint8_t slowdown = 0; slowdown <= 4; ++slowdown) {
@@ -449,6 +485,30 @@ TEST_F(WizardTurn, OnCaveLevelsTheSkiffStaysBelowTheCeiling) {
   wizard->dword_0xA0_160x = ThingTypeRecordAt(45);
   WizardFlightPhysics(wizard);
   EXPECT_EQ(+wizard->array_0x4C_76.z, 100 * 32 - 384);
+}
+
+// The cap sits 384 below the ceiling: after the cave sink of 8, a skiff just below the cap
+// keeps its height and one just above is brought down onto it.
+TEST_F(WizardTurn, TheCaveCeilingCapsOnlyASkiffAboveItsMargin) {
+  constexpr int kCap = 100 * 32 - 384;
+  struct Case {
+    const char* name;
+    int after;  // the height after the sink, before the cap
+    int z;
+  };
+  const Case cases[] = {
+      {"one below the cap: untouched", kCap - 1, kCap - 1},
+      {"on the cap: untouched", kCap, kCap},
+      {"one above the cap: brought down", kCap + 1, kCap},
+  };
+  Cave(100);  // ceiling 3,200
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Thing* wizard = Flyer(c.after + 8);
+    wizard->dword_0xA0_160x = ThingTypeRecordAt(45);
+    WizardFlightPhysics(wizard);
+    EXPECT_EQ(+wizard->array_0x4C_76.z, c.z);
+  }
 }
 
 TEST_F(WizardTurn, UnderALowCeilingTheSkiffSideStepsOrIsBlocked) {

@@ -457,6 +457,89 @@ TEST(GuardedManaBall, EachGuardLevelAnswersClaimsOnItsOwnTurns) {
   }
 }
 
+// Two guarded balls meeting on the ground: the rolling one takes the other's loyalty, owner,
+// guard level and damage when its own guard is weaker, or when their loyalties differ and
+// its seed steps to an odd value; the mana always adds up.
+TEST(GuardedManaBall, MeetingBallsKeepTheStrongerGuardOrACoinBetweenLoyalties) {
+  struct Case {
+    const char* name;
+    uint8_t level, otherLevel;
+    bool sameLoyalty;
+    uint16_t seed;  // 0 steps to an odd value, 1 to an even one
+    bool takesTheOthers;
+  };
+  const Case cases[] = {
+      {"weaker: takes the other's", 1, 2, true, 1, true},
+      {"stronger: keeps its own", 2, 1, true, 0, false},
+      {"equal, one loyalty: keeps its own", 2, 2, true, 0, false},
+      {"equal, two loyalties, odd: takes the other's", 2, 2, false, 0, true},
+      {"equal, two loyalties, even: keeps its own", 2, 2, false, 1, false},
+      {"stronger, two loyalties, odd: takes the other's", 3, 1, false, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ManaWorld mana;
+    Axis3D at{At(20), At(20), 320};
+    Thing* ball = CreateFromCreationRow(10, 57, at);
+    Thing* other = CreateFromCreationRow(10, 57, at);
+    ASSERT_NE(other, nullptr);
+    ball->byte_0x39_57 = 1;
+    ball->word_0x2C_44 = 0;
+    ball->word_0x1A_26 = 7;
+    other->word_0x1A_26 = 8;
+    ball->word_0x14_20 = c.seed;
+    ball->byte_0x46_70 = c.level;
+    other->byte_0x46_70 = c.otherLevel;
+    ball->word_0x28_40 = 70;
+    other->word_0x28_40 = c.sameLoyalty ? 70 : 71;
+    ball->playerEntityIndex_0x94_148 = 0;
+    other->playerEntityIndex_0x94_148 = 5;
+    ball->word_0x2A_42 = 100;
+    other->word_0x2A_42 = 200;
+    ball->dword_0x90_144 = 1000;
+    other->dword_0x90_144 = 500;
+    UpdateGuardedManaBall(ball);
+    EXPECT_EQ(+other->type_0x3F_63, 0) << "freed";
+    EXPECT_EQ(+ball->dword_0x90_144, 1500u);
+    const bool t = c.takesTheOthers;
+    EXPECT_EQ(+ball->byte_0x46_70, t ? c.otherLevel : c.level);
+    EXPECT_EQ(+ball->word_0x28_40, t ? (c.sameLoyalty ? 70 : 71) : 70);
+    EXPECT_EQ(+ball->playerEntityIndex_0x94_148, t ? 5 : 0);
+    EXPECT_EQ(+ball->word_0x2A_42, t ? 200 : 100);
+  }
+}
+
+// A thrown guarded ball slows by 4 a turn until its speed is 4 or less, and goes on at that.
+TEST(GuardedManaBall, AThrownBallSlowsByFourToAtMostFour) {
+  struct Case {
+    int16_t speed;
+    std::vector<int> steps;  // x gained each turn, heading east, level
+  };
+  const Case cases[] = {
+      {20, {16, 12, 8, 4, 4, 4}}, {6, {2, 2, 2}}, {5, {1, 1}}, {4, {4, 4, 4}}, {-10, {-6, -2, -2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.speed);
+    ManaWorld mana;
+    Axis3D at{At(20), At(20), 2000};
+    Thing* ball = CreateFromCreationRow(10, 57, at);
+    ball->word_0x82_130 = static_cast<uint16_t>(c.speed);
+    ball->word_0x1C_28 = 512;
+    ball->word_0x1E_30 = 0;
+    ball->word_0x2C_44 = 128;
+    std::vector<int> steps;
+    int vz = 128;
+    for (size_t turn = 0; turn < c.steps.size(); ++turn) {
+      const uint16_t x = ball->array_0x4C_76.x, z = ball->array_0x4C_76.z;
+      UpdateGuardedManaBall(ball);
+      steps.push_back(Signed(static_cast<uint16_t>(ball->array_0x4C_76.x - x)));
+      vz -= 16;
+      EXPECT_EQ(ball->array_0x4C_76.z - z, vz) << "gravity 16 a turn";
+    }
+    EXPECT_EQ(steps, c.steps);
+  }
+}
+
 TEST(GuardedManaBall, ItsOwnPlayersClaimIsDroppedAndABadClaimantIgnored) {
   for (const uint16_t claimant : {uint16_t{77}, uint16_t{1000}}) {
     ManaWorld mana;

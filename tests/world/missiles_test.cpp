@@ -143,6 +143,37 @@ TEST(MissileFlight, LifeOf21MakesTwentyTwoMovesThenHandsItsImpactOver) {
   EXPECT_TRUE(w.experience.Awards().empty()) << "no hit, no experience";
 }
 
+// A positive pitch dives and a negative one climbs: z loses speed x sin(pitch) >> 16 and the
+// step east is speed x cos(pitch) >> 16, each shift rounding down (so 45 degrees up climbs
+// 272 and down dives 271).
+TEST(MissileFlight, APitchedMissileClimbsOrDivesAlongItsPitch) {
+  struct Case {
+    const char* name;
+    uint16_t pitch;
+    int dx, dz;  // a turn's move
+  };
+  const Case cases[] = {
+      {"level", 0, 384, 0},
+      {"45 degrees down", 256, 271, -271},
+      {"45 degrees up", 2048 - 256, 271, 272},
+      {"straight down", 512, 0, -384},
+      {"straight up", 2048 - 512, 0, 384},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MissileWorld w;
+    const Axis3D start{At(20), At(100), kHigh};
+    Thing* missile = w.Missile(2, start, kEast, c.pitch);
+    for (int turn = 1; turn <= 3; ++turn) {
+      RunTurn(missile);
+      ASSERT_FALSE(Dead(missile));
+      EXPECT_EQ(missile->array_0x4C_76.x - start.x, turn * c.dx) << "turn " << turn;
+      EXPECT_EQ(missile->array_0x4C_76.y, start.y);
+      EXPECT_EQ(missile->array_0x4C_76.z - start.z, turn * c.dz) << "turn " << turn;
+    }
+  }
+}
+
 struct HandOverCase {
   uint8_t kind;
   int32_t life, maxLife;  // the effect's after the hand-over; kUntouched: as created

@@ -106,6 +106,43 @@ TEST(Sinkhole, PullsSwallowsAndSparesByItsTable) {
   }
 }
 
+// A pulled wizard 0x800 from the middle steps 49 inward and sinks the less the higher it
+// is over the rim: 48 x (4,096 - height over the rim) / 4,096, in two truncating steps.
+TEST(Sinkhole, APulledThingSinksByItsHeightOverTheRim) {
+  constexpr int kRim = kGround * 32 + 200;
+  struct Case {
+    const char* name;
+    int over;  // height over the rim
+    int sink;
+    bool pulled;
+    bool swallowed;
+  } cases[] = {
+      {"96 over: swallowed", 96, 0, false, true},
+      {"97 over", 97, 46, true, false},
+      {"1,024 over", 1024, 36, true, false},
+      {"2,048 over", 2048, 24, true, false},
+      {"2,721 over: the first step truncates to 85", 2721, 15, true, false},
+      {"3,000 over", 3000, 12, true, false},
+      {"4,001 over: the first step truncates to 5", 4001, 0, true, false},
+      {"4,095 over: no sinking", 4095, 0, true, false},
+      {"4,096 over: out of reach", 4096, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EffectWorld w;
+    Thing* sinkhole = Sinkhole(w);
+    sinkhole->byte_0x45_69 = 73;
+    sinkhole->word_0x2C_44 = kRim;
+    const uint16_t z = static_cast<uint16_t>(kRim + c.over);
+    Thing* wizard = w.world.Spawn(3, 0, 0, {static_cast<uint16_t>(At(kC) + 0x800), At(kC), z});
+    wizard->word_0x1A_26 = 3;
+    Turn(sinkhole);
+    EXPECT_EQ(wizard->array_0x4C_76.x, At(kC) + 0x800 - (c.pulled ? 49 : 0));
+    EXPECT_EQ(wizard->array_0x4C_76.z, z - c.sink);
+    EXPECT_EQ((wizard->struct_byte_0xc_12_15 & 0x100001) == 0x100001, c.swallowed);
+  }
+}
+
 TEST(Sinkhole, KindTwelveIsAlwaysKilledKindTwentySevenNever) {
   for (const auto& [kind, killed] : {std::pair{12, true}, {27, false}}) {
     EffectWorld w;

@@ -255,8 +255,10 @@ TEST(TowerTurret, TheRollPicksTheWeaponAndItsShots) {
     int kind;
     std::size_t shots;
   };
-  const Case cases[] = {{0, 0, 9, 1}, {0, 1, 9, 1},  {3, 0, 7, 1},
-                        {3, 1, 0, 1}, {50, 0, 7, 6}, {50, 1, 0, 6}};
+  // Roll 0 is weapon 4, 1 to 5 the set's second weapon, 6 to 99 its first.
+  const Case cases[] = {{0, 0, 9, 1},  {0, 1, 9, 1},  {1, 0, 7, 1},  {1, 1, 0, 1}, {3, 0, 7, 1},
+                        {3, 1, 0, 1},  {5, 0, 7, 1},  {5, 1, 0, 1},  {6, 0, 7, 6}, {6, 1, 0, 6},
+                        {50, 0, 7, 6}, {50, 1, 0, 6}, {99, 0, 7, 6}, {99, 1, 0, 6}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "roll " << c.roll << " set " << +c.set);
     TurretWorld turrets;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -87,6 +88,61 @@ TEST(Volcano, CaveVolcanoLiftsTheCeilingAndMarksTheWholeSquare) {
     EXPECT_EQ((MapTerrainPlane[cell] & 8) != 0, MapHeightPlane[cell] >= MapLimitPlane[cell]) << x;
   }
   EXPECT_GT(MapLimitPlane[Cell(kC - 2, kC)], 30);
+}
+
+// The vent is made on the rising turn that leaves the volcano 3 life: a volcano that starts
+// with 3 rises from 2 and never makes one.
+TEST(Volcano, TheVentComesOnTheTurnTheLifeFallsToThree) {
+  struct Case {
+    int32_t life;
+    int ventTurn;  // 0: none
+  } cases[] = {{32, 30}, {10, 8}, {4, 2}, {3, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.life);
+    EffectWorld w;
+    Thing* volcano = w.Effect(9, 9, kC, kC, c.life);
+    volcano->dword_0x4 = 5;
+    int ventTurn = 0;
+    for (int turn = 1; turn <= 40 && !Dead(volcano); ++turn) {
+      Turn(volcano);
+      if (ventTurn == 0 && !LiveThings(10, 18).empty()) {
+        ventTurn = turn;
+        EXPECT_EQ(+volcano->dword_0x8, 3);
+      }
+    }
+    EXPECT_TRUE(Dead(volcano));
+    EXPECT_EQ(ventTurn, c.ventTurn);
+  }
+}
+
+// On its first rising turn with 1 life left, a volcano on flat ground of height g lifts its
+// middle cell to g + 110 and the cave ceiling over it to that plus 64, but never past 254,
+// and never lowers a ceiling already higher.
+TEST(Volcano, CaveCeilingRisesSixtyFourOverTheGroundUpTo254) {
+  struct Case {
+    const char* name;
+    uint8_t ground;
+    uint8_t ceiling;
+    int ceilingAfter;
+  } cases[] = {
+      {"ground to 189: 253", 79, 100, 253},
+      {"ground to 190: 254", 80, 100, 254},
+      {"ground to 191: held at 254", 81, 100, 254},
+      {"ground to 255: held at 254", 150, 100, 254},
+      {"a ceiling at 255 over ground to 210 stays", 100, 255, 255},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EffectWorld w(LevelKind::Cave);
+    w.world.FillTerrain(c.ground, 1, 1);
+    std::fill(MapLimitPlane, MapLimitPlane + 65536, c.ceiling);
+    Thing* volcano = w.Effect(9, 9, kC, kC, 2);
+    volcano->dword_0x4 = 5;
+    Turn(volcano);  // start
+    Turn(volcano);  // rise with 1 life left: the whole way at once
+    EXPECT_EQ(+MapHeightPlane[Cell(kC, kC)], std::min(c.ground + 110, 255));
+    EXPECT_EQ(+MapLimitPlane[Cell(kC, kC)], c.ceilingAfter);
+  }
 }
 
 // --- The vent ---------------------------------------------------------------------------
