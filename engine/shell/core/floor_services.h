@@ -89,6 +89,9 @@ struct RenderServicesTable {
   // For creature behaviours: every animated tmap of tmap's group runs to its last frame
   // (fast forward) or restarts blank at its first.
   FloorHook<void(uint16_t tmap, bool fastForward)> resetTmapAnimation;
+  // The frame count of tmap's animation while the tmap is loaded; 0 when it is not loaded or
+  // has no animation.
+  FloorHook<int16_t(uint16_t tmap)> tmapAnimationFrames;
 };
 extern RenderServicesTable RenderServices;
 
