@@ -10,10 +10,6 @@ VELKOR_PENDING uint8_t DestroyMissilesNear(Thing* thing) {
   return 0;
 }
 
-VELKOR_PENDING int Kind27Part11(Thing* head, int move) {
-  VELKOR_PENDING_BODY(Kind27Part11, head, move);
-  return 0;
-}
 VELKOR_PENDING void ArcherAimPose(Thing* creature) { VELKOR_PENDING_BODY(ArcherAimPose, creature); }
 VELKOR_PENDING void SkeletonTurnToTarget(Thing* creature) {
   VELKOR_PENDING_BODY(SkeletonTurnToTarget, creature);
@@ -22,6 +18,3 @@ VELKOR_PENDING int Kind18Damage(Thing* creature) {
   VELKOR_PENDING_BODY(Kind18Damage, creature);
   return 0;
 }
-VELKOR_PENDING void Kind27Part8(Thing* head) { VELKOR_PENDING_BODY(Kind27Part8, head); }
-VELKOR_PENDING void Kind27Part9(Thing* head) { VELKOR_PENDING_BODY(Kind27Part9, head); }
-VELKOR_PENDING void Kind27Part10(Thing* head) { VELKOR_PENDING_BODY(Kind27Part10, head); }

@@ -106,18 +106,12 @@ struct NamedRow {
 
 // Which procedure a row runs and with which further arguments.
 const NamedRow kNamedRows[] = {
-    {5, 130, "Kind16Attack", {}},
-    {5, 154, "FlyAttack", {}},
-    {5, 105, "TownieUpdate", {}},
-    {5, 113, "VillagerUpdate", {}},
-    {5, 215, "Kind26OrderState_20A380", {}},
-    {5, 199, "Kind24OrderState_209660", {}},
-    {5, 229, "Kind28ReleaseState_20C780", {}},
-    {5, 193, "Kind24RoamState_209500", {}},
-    {5, 205, "Kind25ReleaseState_209EC0", {}},
-    {5, 207, "Kind25OrderState_209F50", {}},
-    {5, 221, "Kind27ReleaseState_20A8D0", {}},
-    {5, 232, "CreatureSegmentFollow", {}},
+    {5, 130, "Kind16Attack", {}},  {5, 154, "FlyAttack", {}},
+    {5, 105, "TownieUpdate", {}},  {5, 113, "VillagerUpdate", {}},
+    {5, 33, "ArcherRoam", {}},     {5, 72, "Kind9IdleState_201370", {}},
+    {5, 73, "SkeletonRoam", {}},   {5, 74, "SkeletonAttack", {}},
+    {5, 80, "GuardianUpdate", {}}, {5, 138, "LeonAttack", {}},
+    {5, 146, "Kind18Attack", {}},  {5, 232, "CreatureSegmentFollow", {}},
 };
 
 TEST(ProcedureDispatch, RowsRunTheirOwnersProcedureWithItsArguments) {
@@ -141,9 +135,9 @@ TEST(ProcedureDispatch, TheIdNotTheThingsStateChoosesTheProcedure) {
   Thing* thing = ThingIn(world, 10, 7);
   EXPECT_EQ(UpdateRecordOf(10, 63)->id, UpdateRecordOf(10, 41)->id);
   CallThingProcedure(UpdateRecordOf(5, 130)->id, thing);
-  CallThingProcedure(0x209660, thing);
+  CallThingProcedure(0x201370, thing);
   EXPECT_EQ(procedures.Names(),
-            (std::vector<std::string>{"Kind16Attack", "Kind24OrderState_209660"}));
+            (std::vector<std::string>{"Kind16Attack", "Kind9IdleState_201370"}));
 }
 
 // The actors stand on the world and put their procedures in its table at start-up; what

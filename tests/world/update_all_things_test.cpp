@@ -519,11 +519,12 @@ TEST(UpdateAllThings, RandomClassAndStateBytesReadNothingOutsideTheTables) {
         if (random() % 2 == 0) {
           thingClass = static_cast<uint8_t>(thingClass % 16);  // more valid classes
         }
-        // The creature states of kinds 0-23 and the common die and order states run built
-        // procedures, which record only the placeholders they call (the creature tests
-        // cover them).
+        // The creature states of kinds 0-28 run built procedures, which record only the
+        // placeholders they call (the creature tests cover them); the stop rows of kinds
+        // 24-28 stay.
         const bool builtCreatureState =
-            thingClass == 5 && (state < 192 || state % 8 == 4 || state % 8 == 7);
+            thingClass == 5 && state < 232 &&
+            (state < 192 || stops.count({thingClass, unsigned{state}}) == 0);
         // Built states of the world's own classes (scenery, missiles, effects, triggers,
         // shapers) may end their thing, and the castles and balloons make and end things
         // (their own tests cover them).

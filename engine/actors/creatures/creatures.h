@@ -139,6 +139,8 @@ int CreatureShootFan(Thing& attacker, Thing& target);
 int CreatureStingHit(Thing& attacker, Thing& target);
 int CreatureBiteHit(Thing& attacker, Thing& target);
 int CreatureClawHit(Thing& attacker, Thing& target);
+// Kind 27's arm fires at the target: the light missile or, `heavy`, the lightning.
+int Kind27ArmShoot(Thing& root, Thing& target, bool heavy);
 
 // --- Orders ---
 
