@@ -19,7 +19,8 @@ namespace {
 
 // The creature kinds with behaviour of their own here, and kinds whose procedures are
 // still placeholders.
-constexpr uint8_t kKinds[] = {0, 1, 2, 3, 4, 9, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23};
+constexpr uint8_t kKinds[] = {0,  1,  2,  3,  4,  9,  12, 13, 14, 15, 16, 17,
+                              18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28};
 
 void OrdersFromBytes(const uint8_t* data, std::size_t size) {
   LevelRecord& level = D41A0_0.str_2FECE;
