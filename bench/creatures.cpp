@@ -20,6 +20,9 @@
 // the same creatures (kinds, records, lists, places) with every one in the common states of
 // the worm's rows, which run only the shared idle, roam, attack and follow. Goals: at N = 800
 // at most 1.5x the reference; the time per creature at 800 within 1.5x of that at 200.
+//
+// BM_BurrowersTurn: as the carriers, for five five-armed burrowers (51 things each) with
+// their arms in every phase of their sway, reach and slap.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -42,6 +45,7 @@
 #include "tests/actors/creature_fixture.h"
 #include "tests/actors/village_fixture.h"
 #include "tests/support/computer_wizards.h"
+#include "tests/actors/late_kinds_fixture.h"
 #include "tests/support/level_fakes.h"
 #include "tests/support/level_record_builder.h"
 #include "tests/support/spell_wizards.h"
@@ -139,20 +143,26 @@ void PlaceCarriers(ThingWorld& world) {
   }
 }
 
-void BM_WingedCarriersTurn(benchmark::State& state) {
+// One turn of the world `place` makes, timed against as many things of the common kinds
+// in common states, each from its saved world.
+void TimeAgainstCommonKinds(benchmark::State& state, int things, void (*place)(ThingWorld&)) {
   ScopedThingSprites sprites;
   SavedWorld subject, reference;
   {
     ThingWorld world;
     QuietThings installed(world, 0);
-    PlaceCreatures(world, kCarrierThings);
+    PlaceCreatures(world, things);
     reference.Save();
   }
   ThingWorld world;
   QuietThings installed(world, 0);
-  PlaceCarriers(world);
+  place(world);
   subject.Save();
   TimeTurnsFromSavedWorlds(state, subject, reference, UpdateAllThings);
+}
+
+void BM_WingedCarriersTurn(benchmark::State& state) {
+  TimeAgainstCommonKinds(state, kCarrierThings, PlaceCarriers);
 }
 BENCHMARK(BM_WingedCarriersTurn);
 
@@ -360,6 +370,47 @@ void PlaceEveryKind(ThingWorld& world, int count) {
   }
 }
 
+constexpr int kBurrowers = 5;
+constexpr int kBurrowerThings = kBurrowers * 51;
+
+// The hills and the players of PlaceCreatures, and five burrowers from a level's entries,
+// awake, their heads crawling, burrowing and attacking, their arms swaying, reaching and
+// slapping.
+void PlaceBurrowers(ThingWorld& world) {
+  SceneRandom next{kHillsSeed};
+  PaintHills(world, next);
+  for (int y = 0; y < 256; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      world.SetTile(x, y, kLandTile);  // they crawl on land
+    }
+  }
+  LevelRecordBuilder level;
+  for (int i = 0; i < kBurrowers; ++i) {
+    level.Entry(static_cast<std::size_t>(i + 1), 5, 27, static_cast<uint16_t>(0x30 + i * 0x28),
+                static_cast<uint16_t>(0x70 + i * 8));
+  }
+  ConvertLevelRecord(level.Stored().data(), D41A0_0.str_2FECE);
+  PlaceLevelThings(0, true);
+  for (int i = 0; i < 4; ++i) {
+    Thing* wizard = world.Spawn(3, 0, 0, {static_cast<uint16_t>(0x3000 + i * 0x3000), 0x7000, 300});
+    wizard->dword_0x8 = 100000;
+  }
+  constexpr uint8_t kHeadStates[] = {216, 217, 218};
+  int heads = 0, roots = 0;
+  for (int index = 1; index < static_cast<int>(kThingCount); ++index) {
+    Thing& thing = ThingAt(index);
+    if (thing.type_0x3F_63 != 5 || thing.subtype_0x40_64 != 27) {
+      continue;
+    }
+    if (thing.byte_0x45_69 == 233) {
+      thing.byte_0x46_70 = static_cast<uint8_t>(roots++ % 6);  // sway, reach or slap
+    } else if (thing.byte_0x45_69 != 234) {
+      thing.byte_0x39_57 = 200;
+      thing.byte_0x45_69 = kHeadStates[heads++ % 3];
+    }
+  }
+}
+
 void BM_EveryKindTurn(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   ThingWorld world;
@@ -380,5 +431,10 @@ void BM_EveryKindTurn(benchmark::State& state) {
   state.counters["ns_per_creature"] = state.counters["target_ns"] / count;
 }
 BENCHMARK(BM_EveryKindTurn)->Arg(200)->Arg(800);
+
+void BM_BurrowersTurn(benchmark::State& state) {
+  TimeAgainstCommonKinds(state, kBurrowerThings, PlaceBurrowers);
+}
+BENCHMARK(BM_BurrowersTurn);
 
 }  // namespace

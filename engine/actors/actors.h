@@ -23,9 +23,8 @@ void ResetSpellFlags();
 // procedure id is the whole procedure of that one state record. Notes for the builders:
 // - Kind22ReleaseState_207CC0 marks every part along the chain dead with the head (the parts
 //   carry no mana): the head alone would leave the parts running against a freed head.
-// - Kind25ReleaseState_209EC0 is the counted release (kill credit every turn; a split
-//   creature dies without releasing again): the common tail would release the mana that
-//   Kind25Die already shared out a second time.
+// - Kind25ReleaseState_209EC0 is the common release, except that the large creature releases
+//   nothing: Kind25Die already shared its mana out (or released it) as it split.
 // - Kind25OrderState_209F50 clears the orders (state 200, phase 3) when the phase byte is
 //   set and runs CreatureRunOrder otherwise; doing nothing there would freeze the creature.
 // - Kind27ReleaseState_20A8D0 releases with the split flag 1.
@@ -162,37 +161,37 @@ void ResetSpellFlags();
   X(void, Kind23Idle, built, (Thing* thing), (thing)) \
   X(void, Kind23ReleaseState_208FC0, built, (Thing* thing), (thing)) \
   X(void, Kind23RoamState_208B20, built, (Thing* thing), (thing)) \
-  X(void, Kind24AttackState_209570, pending, (Thing* thing), (thing)) \
-  X(void, Kind24FleeState_209630, pending, (Thing* thing), (thing)) \
-  X(void, Kind24FollowState_2095D0, pending, (Thing* thing), (thing)) \
-  X(void, Kind24IdleState_209490, pending, (Thing* thing), (thing)) \
-  X(void, Kind24OrderState_209660, pending, (Thing* thing), (thing)) \
-  X(void, Kind24ReleaseState_209610, pending, (Thing* thing), (thing)) \
-  X(void, Kind24RoamState_209500, pending, (Thing* thing), (thing)) \
-  X(void, Kind25AttackState_209C60, pending, (Thing* thing), (thing)) \
-  X(void, Kind25Die, pending, (Thing* thing), (thing)) \
-  X(void, Kind25Idle, pending, (Thing* thing), (thing)) \
-  X(void, Kind25OrderState_209F50, pending, (Thing* thing), (thing)) \
-  X(void, Kind25ReleaseState_209EC0, pending, (Thing* thing), (thing)) \
-  X(void, Kind25RoamState_209C30, pending, (Thing* thing), (thing)) \
-  X(void, Kind26Attack, pending, (Thing* thing), (thing)) \
-  X(void, Kind26FollowState_20A300, pending, (Thing* thing), (thing)) \
-  X(void, Kind26IdleState_209F90, pending, (Thing* thing), (thing)) \
-  X(void, Kind26OrderState_20A380, pending, (Thing* thing), (thing)) \
-  X(void, Kind26ReleaseState_20A350, pending, (Thing* thing), (thing)) \
-  X(void, Kind26RoamState_209FC0, pending, (Thing* thing), (thing)) \
-  X(void, Kind27Attack, pending, (Thing* thing), (thing)) \
-  X(void, Kind27DieState_20A8B0, pending, (Thing* thing), (thing)) \
-  X(void, Kind27FollowState_20A890, pending, (Thing* thing), (thing)) \
-  X(void, Kind27Idle, pending, (Thing* thing), (thing)) \
-  X(void, Kind27OrderState_20A930, pending, (Thing* thing), (thing)) \
-  X(void, Kind27ReleaseState_20A8D0, pending, (Thing* thing), (thing)) \
-  X(void, Kind27Roam, pending, (Thing* thing), (thing)) \
-  X(void, Kind28Attack, pending, (Thing* thing), (thing)) \
-  X(void, Kind28IdleState_20C1D0, pending, (Thing* thing), (thing)) \
-  X(void, Kind28OrderState_20C7B0, pending, (Thing* thing), (thing)) \
-  X(void, Kind28ReleaseState_20C780, pending, (Thing* thing), (thing)) \
-  X(void, Kind28RoamState_20C200, pending, (Thing* thing), (thing)) \
+  X(void, Kind24AttackState_209570, built, (Thing* thing), (thing)) \
+  X(void, Kind24FleeState_209630, built, (Thing* thing), (thing)) \
+  X(void, Kind24FollowState_2095D0, built, (Thing* thing), (thing)) \
+  X(void, Kind24IdleState_209490, built, (Thing* thing), (thing)) \
+  X(void, Kind24OrderState_209660, built, (Thing* thing), (thing)) \
+  X(void, Kind24ReleaseState_209610, built, (Thing* thing), (thing)) \
+  X(void, Kind24RoamState_209500, built, (Thing* thing), (thing)) \
+  X(void, Kind25AttackState_209C60, built, (Thing* thing), (thing)) \
+  X(void, Kind25Die, built, (Thing* thing), (thing)) \
+  X(void, Kind25Idle, built, (Thing* thing), (thing)) \
+  X(void, Kind25OrderState_209F50, built, (Thing* thing), (thing)) \
+  X(void, Kind25ReleaseState_209EC0, built, (Thing* thing), (thing)) \
+  X(void, Kind25RoamState_209C30, built, (Thing* thing), (thing)) \
+  X(void, Kind26Attack, built, (Thing* thing), (thing)) \
+  X(void, Kind26FollowState_20A300, built, (Thing* thing), (thing)) \
+  X(void, Kind26IdleState_209F90, built, (Thing* thing), (thing)) \
+  X(void, Kind26OrderState_20A380, built, (Thing* thing), (thing)) \
+  X(void, Kind26ReleaseState_20A350, built, (Thing* thing), (thing)) \
+  X(void, Kind26RoamState_209FC0, built, (Thing* thing), (thing)) \
+  X(void, Kind27Attack, built, (Thing* thing), (thing)) \
+  X(void, Kind27DieState_20A8B0, built, (Thing* thing), (thing)) \
+  X(void, Kind27FollowState_20A890, built, (Thing* thing), (thing)) \
+  X(void, Kind27Idle, built, (Thing* thing), (thing)) \
+  X(void, Kind27OrderState_20A930, built, (Thing* thing), (thing)) \
+  X(void, Kind27ReleaseState_20A8D0, built, (Thing* thing), (thing)) \
+  X(void, Kind27Roam, built, (Thing* thing), (thing)) \
+  X(void, Kind28Attack, built, (Thing* thing), (thing)) \
+  X(void, Kind28IdleState_20C1D0, built, (Thing* thing), (thing)) \
+  X(void, Kind28OrderState_20C7B0, built, (Thing* thing), (thing)) \
+  X(void, Kind28ReleaseState_20C780, built, (Thing* thing), (thing)) \
+  X(void, Kind28RoamState_20C200, built, (Thing* thing), (thing)) \
   X(void, Kind2FollowState_200800, built, (Thing* thing), (thing)) \
   X(void, Kind2IdleState_200630, built, (Thing* thing), (thing)) \
   X(void, Kind2OrderState_2008A0, built, (Thing* thing), (thing)) \

@@ -22,10 +22,12 @@ namespace {
 
 // The creature kinds with behaviour of their own here, and kinds whose procedures are
 // still placeholders.
-constexpr uint8_t kKinds[] = {0, 1, 2, 3, 4, 9, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23};
-// Their own type records, which their procedures read (the leon also swaps its own); kinds 22
-// and 23 read none of their own and get the worm's.
-constexpr int kKindRecords[] = {12, 39, 14, 15, 16, 21, 42, 41, 41, 24, 25, 26, 27, 29, 30, 37, 12, 12};
+constexpr uint8_t kKinds[] = {0,  1,  2,  3,  4,  9,  12, 13, 14, 15, 16, 17,
+                              18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28};
+// Their own type records, which their procedures read (the leon also swaps its own); kinds
+// 22-24 and 26-28 get the worm's.
+constexpr int kKindRecords[] = {12, 39, 14, 15, 16, 21, 42, 41, 41, 24, 25, 26,
+                                27, 29, 30, 37, 12, 12, 12, 33, 12, 12, 12};
 
 void OrdersFromBytes(const uint8_t* data, std::size_t size) {
   LevelRecord& level = D41A0_0.str_2FECE;

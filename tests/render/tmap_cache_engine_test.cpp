@@ -8,6 +8,7 @@
 #include "engine/render/thing_sprite_table.h"
 #include "engine/render/tmap_cache.h"
 #include "engine/shell/core/config_globals.h"
+#include "engine/shell/core/floor_services.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/data/resource_table.h"
 #include "tests/support/temp_dir.h"
@@ -42,7 +43,10 @@ class EngineTmapCacheTest : public ::testing::Test {
     std::memset(D41A0_0.array_0x39, 0, sizeof D41A0_0.array_0x39);
   }
 
-  static TmapImage NarrowTmap(int i) { return PatternTmap(i, 2, 4, 0x0200); }
+  // Tmap 311 (a creature's lunge) is animated, with 6 frames.
+  static TmapImage NarrowTmap(int i) {
+    return i == 311 ? PatternTmap(i, 2, 4, 0x0201, 6) : PatternTmap(i, 2, 4, 0x0200);
+  }
   static TmapImage WideTmap(int i) { return PatternTmap(i, 4, 2, 0x0300); }
 
   TempDir dir;
@@ -90,6 +94,19 @@ TEST_F(EngineTmapCacheTest, StartUpSizesThenALevelAndItsSaveRoundTrip) {
   EXPECT_TRUE(IsTmapLoaded(420));
   DropTmapCache();
   SetTmapWorkBlock(nullptr, 0);
+}
+
+// What the creatures ask of the cache: the frame count of a loaded animated tmap, else 0.
+TEST_F(EngineTmapCacheTest, TheFramesOfALoadedAnimationAreOfferedToTheCreatures) {
+  SelectTmapSet(0);
+  PrepareLevelTmaps();
+  EXPECT_EQ(RenderServices.tmapAnimationFrames(311), 0) << "not loaded";
+  ASSERT_TRUE(EnsureTmapLoaded(311));
+  ASSERT_TRUE(EnsureTmapLoaded(312));
+  EXPECT_EQ(RenderServices.tmapAnimationFrames(311), 6);
+  EXPECT_EQ(RenderServices.tmapAnimationFrames(312), 0) << "not animated";
+  DropTmapCache();
+  EXPECT_EQ(RenderServices.tmapAnimationFrames(311), 0);
 }
 
 }  // namespace

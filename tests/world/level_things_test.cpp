@@ -464,7 +464,7 @@ TEST(LevelEntries, BadInputHasItsStatedOutcome) {
       {"kind-22 length -5",
        {{1, 5, 22, 5, 5, 0, 0, 0, 0xFFFB}},
        [&](ThingWorld&, LogCaptureSink& log) {
-         EXPECT_EQ(+ThingsOf(5, 22).at(0)->byte_0x46_70, 1);
+         EXPECT_EQ(+ThingWorld::ThingsOf(5, 22).at(0)->byte_0x46_70, 1);
          EXPECT_TRUE(warned(log, "length -5 becomes 1"));
        }},
       {"kind-22 length 101",

@@ -97,49 +97,17 @@ TEST(ProcedureDispatch, EveryEnabledRowRunsOneProcedureDoesNothingOrStops) {
   EXPECT_EQ(stopped, static_cast<int>(stops.size()));
 }
 
-struct NamedRow {
-  unsigned thingClass;
-  unsigned state;
-  const char* procedure;
-  std::vector<int> arguments;
-};
-
-// Which procedure a row runs and with which further arguments (rows whose procedure is built
-// are checked by their owners' tests).
-const NamedRow kNamedRows[] = {
-    {5, 215, "Kind26OrderState_20A380", {}},
-    {5, 199, "Kind24OrderState_209660", {}},
-    {5, 229, "Kind28ReleaseState_20C780", {}},
-    {5, 193, "Kind24RoamState_209500", {}},
-    {5, 205, "Kind25ReleaseState_209EC0", {}},
-    {5, 207, "Kind25OrderState_209F50", {}},
-    {5, 221, "Kind27ReleaseState_20A8D0", {}},
-};
-
-TEST(ProcedureDispatch, RowsRunTheirOwnersProcedureWithItsArguments) {
-  for (const NamedRow& row : kNamedRows) {
-    SCOPED_TRACE(testing::Message() << "class " << row.thingClass << " state " << row.state);
-    ThingWorld world;
-    RecordingProcedures procedures;
-    Thing* thing = ThingIn(world, row.thingClass, row.state);
-    CallThingProcedure(UpdateRecordOf(row.thingClass, row.state)->id, thing);
-    ASSERT_EQ(procedures.Calls().size(), 1u);
-    EXPECT_EQ(procedures.Calls()[0].name, row.procedure);
-    EXPECT_EQ(procedures.Calls()[0].arguments, row.arguments);
-  }
-}
-
 // The id chooses the procedure, whatever state the thing is in: class 10's state 63
 // carries the id of state 41.
 TEST(ProcedureDispatch, TheIdNotTheThingsStateChoosesTheProcedure) {
   ThingWorld world;
-  RecordingProcedures procedures;
   Thing* thing = ThingIn(world, 10, 7);
   EXPECT_EQ(UpdateRecordOf(10, 63)->id, UpdateRecordOf(10, 41)->id);
+  std::vector<int> ran;
+  ScopedThingProcedures kind26Order({UpdateRecordOf(5, 215)->id},
+                                    [&ran](Thing* called) { ran.push_back(ThingIndex(called)); });
   CallThingProcedure(UpdateRecordOf(5, 215)->id, thing);
-  CallThingProcedure(0x209660, thing);
-  EXPECT_EQ(procedures.Names(),
-            (std::vector<std::string>{"Kind26OrderState_20A380", "Kind24OrderState_209660"}));
+  EXPECT_EQ(ran, std::vector<int>{ThingIndex(thing)});
 }
 
 // The actors stand on the world and put their procedures in its table at start-up; what

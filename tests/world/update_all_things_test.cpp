@@ -519,11 +519,10 @@ TEST(UpdateAllThings, RandomClassAndStateBytesReadNothingOutsideTheTables) {
         if (random() % 2 == 0) {
           thingClass = static_cast<uint8_t>(thingClass % 16);  // more valid classes
         }
-        // The creature states of kinds 0-23, the body segments' and the common die and order
-        // states run built procedures, which record only the placeholders they call (the
-        // creature tests cover them).
+        // Every creature state but the stop rows runs a built procedure, which records only
+        // the services it calls (the creature tests cover them).
         const bool builtCreatureState =
-            thingClass == 5 && (state < 192 || state == 232 || state % 8 == 4 || state % 8 == 7);
+            thingClass == 5 && stops.count({thingClass, unsigned{state}}) == 0;
         // Built states of the world's own classes (scenery, missiles, effects, triggers,
         // shapers) may end their thing, and the castles and balloons make and end things
         // (their own tests cover them).

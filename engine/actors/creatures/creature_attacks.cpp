@@ -166,3 +166,8 @@ int CreatureShootBurstMissile(Thing& attacker, Thing& target) {
 int CreatureStingHit(Thing& attacker, Thing& target) { return Blow(attacker, target, 1024); }
 int CreatureBiteHit(Thing& attacker, Thing& target) { return Blow(attacker, target, 768); }
 int CreatureClawHit(Thing& attacker, Thing& target) { return Blow(attacker, target, 1536); }
+
+int Kind27ArmShoot(Thing& root, Thing& target, bool heavy) {
+  const MissileShot shot = heavy ? MissileShot{9, 850, 10, 23, 47} : MissileShot{0, 850, 10, 0, 47};
+  return Launch(shot, root, target, root.array_0x4C_76, HalfHeight(root) / 2) != nullptr ? 1 : 0;
+}

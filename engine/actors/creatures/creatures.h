@@ -160,6 +160,8 @@ int CreatureClawHit(Thing& attacker, Thing& target);
 int CreatureShootBurstMissile(Thing& attacker, Thing& target);
 // A player's wizard (model 0) aimed at: its record's hit notice word := 100.
 void MarkWizardTarget(const Thing& target);
+// Kind 27's arm fires at the target: the light missile or, `heavy`, the lightning.
+int Kind27ArmShoot(Thing& root, Thing& target, bool heavy);
 
 // --- Orders ---
 

@@ -94,6 +94,9 @@ struct RenderServicesTable {
   // last frame; the result is that tmap's frame count when it is loaded and animated, none
   // otherwise.
   FloorHook<std::optional<uint16_t>(uint16_t animation)> fastForwardThingAnimation;
+  // The frame count of tmap's animation while the tmap is loaded; 0 when it is not loaded or
+  // has no animation.
+  FloorHook<int16_t(uint16_t tmap)> tmapAnimationFrames;
 };
 extern RenderServicesTable RenderServices;
 
