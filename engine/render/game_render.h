@@ -166,7 +166,7 @@ class GameRenderHD final : public GameRenderInterface {
   void DrawQuad(const std::array<TriangleVertex, 4>& corners, bool parity, bool mirrored);
   // Draws a posted task on the calling thread.
   void RunTask(const RenderTask& task);
-  // Busy-waits until no worker holds a task.
+  // Returns once no worker holds a task; draws here the shares no worker has begun.
   void WaitForWorkerThreads();
 
   std::array<TerrainWindowRecord, 4> TerrainWindow = kTerrainWindow;
@@ -190,6 +190,8 @@ class GameRenderHD final : public GameRenderInterface {
   uint8_t* SecondBuffer = nullptr;
   std::vector<std::unique_ptr<WorkerThread>> Workers;
   uint8_t PinWorkersToCores = 0;
+  // The cut to the cores this process may use is logged once per renderer.
+  bool WorkerLimitLogged = false;
   RendererPassState Pass;
   ViewProjectionRecord ViewProjection;
   ScanStateRecord ScanState;

@@ -2,7 +2,6 @@
 // passes over a grid of the view distance factor, the sky and large quads drawn in row shares.
 #include <algorithm>
 #include <cstdlib>
-#include <thread>
 
 #include "engine/render/game_render.h"
 #include "engine/render/render.h"
@@ -26,7 +25,6 @@ constexpr int32_t kFadeEndBack = 0x130000;
 constexpr int32_t kFadeStartBack = 0x9B0000;
 constexpr int32_t kHalfSpan = 4864;
 constexpr int32_t kCell = 256;
-constexpr int kSpinsBeforeYield = 1000;
 
 // The shell accepts only 1-3; any other factor would wrap the window's signed bytes.
 uint8_t UsableFactor(uint8_t factor) { return factor >= 1 && factor <= 3 ? factor : 1; }
@@ -47,10 +45,29 @@ double PercentOfView(int32_t twiceArea, const ViewPortRecord& port) {
   return twiceArea * 0.5 / (static_cast<double>(port.ViewWidth) * port.ViewHeight) * 100.0;
 }
 
-void Pause() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
+// The part of the view the quad's bounding box covers, in percent: a quad far outside the
+// view (the mirror image of the nearest cells) has a large area and no pixels.
+double VisiblePercentOfView(const std::array<TriangleVertex, 4>& corners,
+                            const ViewPortRecord& port) {
+  int64_t left = corners[0].x;
+  int64_t right = corners[0].x;
+  int64_t top = corners[0].y;
+  int64_t bottom = corners[0].y;
+  for (const TriangleVertex& v : corners) {
+    left = std::min<int64_t>(left, v.x);
+    right = std::max<int64_t>(right, v.x);
+    top = std::min<int64_t>(top, v.y);
+    bottom = std::max<int64_t>(bottom, v.y);
+  }
+  left = std::max<int64_t>(left, 0);
+  top = std::max<int64_t>(top, 0);
+  right = std::min<int64_t>(right, int64_t{port.ViewWidth} - 1);
+  bottom = std::min<int64_t>(bottom, int64_t{port.ViewHeight} - 1);
+  if (right < left || bottom < top) {
+    return 0.0;
+  }
+  const auto covered = static_cast<double>((right - left + 1) * (bottom - top + 1));
+  return covered / (static_cast<double>(port.ViewWidth) * port.ViewHeight) * 100.0;
 }
 
 // The HD renderer's own output: quads through its dispatch, things through its passes.
@@ -156,21 +173,15 @@ void GameRenderHD::WaitForShares() {
   }
 }
 
-// The 1995 wait spins without a pause; with more workers than cores (two-core machines) a
-// pure spin keeps the workers from running, so it yields after a while.
+// The shares no worker has begun are drawn here, the last worker's first (the last woken is
+// the least likely to have started): a worker that the system has not run yet never holds
+// up the frame. Then the shares being drawn are waited for, spinning only briefly.
 void GameRenderHD::WaitForWorkerThreads() {
-  for (int spins = 0;; ++spins) {
-    const bool busy =
-        std::any_of(Workers.begin(), Workers.end(),
-                    [](const std::unique_ptr<WorkerThread>& w) { return w->IsBusy(); });
-    if (!busy) {
-      return;
-    }
-    if (spins < kSpinsBeforeYield) {
-      Pause();
-    } else {
-      std::this_thread::yield();
-    }
+  for (auto worker = Workers.rbegin(); worker != Workers.rend(); ++worker) {
+    (*worker)->RunHereIfNotStarted();
+  }
+  for (const std::unique_ptr<WorkerThread>& worker : Workers) {
+    worker->WaitUntilDone();
   }
 }
 
@@ -197,10 +208,13 @@ void GameRenderHD::DrawQuad(const std::array<TriangleVertex, 4>& corners, bool p
   const QuadTriangles split = SplitQuad(corners, parity, mirrored);
   const uint8_t workers = DispatchWorkers();
   const ViewPortRecord& port = ViewPort;
-  // One small triangle keeps the quad on the caller (strict: threshold 0 posts every quad).
+  // One small triangle keeps the quad on the caller (strict: threshold 0 posts every quad),
+  // and so does a quad with less than the threshold inside the view: its hand-off would
+  // cost more than its pixels.
   const auto small = [&] {
     return ThreadThreshold > PercentOfView(TwiceArea(corners[0], corners[2], corners[3]), port) ||
-           ThreadThreshold > PercentOfView(TwiceArea(corners[0], corners[1], corners[2]), port);
+           ThreadThreshold > PercentOfView(TwiceArea(corners[0], corners[1], corners[2]), port) ||
+           ThreadThreshold > VisiblePercentOfView(corners, port);
   };
   if (workers == 0 || small()) {
     DrawTriangle(split.first[0], split.first[1], split.first[2], 0, 1);
@@ -300,6 +314,20 @@ void SetRenderThreads(GameRenderHD& renderer, uint8_t count) {
     Log().warn("{} render threads asked for; the HD renderer runs at most {}", int{count},
                int{kRenderWorkerLimit});
     count = kRenderWorkerLimit;
+  }
+  // The caller draws a share of its own, so more workers than the other cores this process
+  // may use only wait for a core, and each post waits for them.
+  const uint32_t cores = UsableCores();
+  if (cores != 0 && count >= cores) {
+    const auto fitting = static_cast<uint8_t>(cores - 1);
+    if (!renderer.WorkerLimitLogged) {
+      Log().info(
+          "{} render threads asked for; {} run beside the main thread on the {} cores "
+          "this process may use",
+          int{count}, int{fitting}, cores);
+      renderer.WorkerLimitLogged = true;
+    }
+    count = fitting;
   }
   for (uint8_t k = 1; k <= count; ++k) {
     auto worker = std::make_unique<WorkerThread>(

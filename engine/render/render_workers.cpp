@@ -16,11 +16,22 @@ WorkerMachine& MachineSlot() {
   return machine;
 }
 
+// About 50 microseconds of waiting for a share that is being drawn before the waiter
+// sleeps: longer than most shares take to finish, short next to a frame.
+constexpr int kSpinsBeforeSleep = 2000;
+
 const WorkerMachine& RealMachine() {
   static const WorkerMachine machine{
       [] { return SystemHardwareThreads(); },
-      [](std::function<void()> body) { return std::thread(std::move(body)); }};
+      [](std::function<void()> body) { return std::thread(std::move(body)); },
+      [] { return SystemUsableCores(); }};
   return machine;
+}
+
+void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
 }
 
 uint32_t HardwareThreads() {
@@ -52,6 +63,20 @@ uint32_t SystemHardwareThreads() {
   }
   const long online = sysconf(_SC_NPROCESSORS_ONLN);
   return online > 0 ? static_cast<uint32_t>(online) : 0;
+}
+
+uint32_t SystemUsableCores() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
+    return 0;
+  }
+  return static_cast<uint32_t>(CPU_COUNT(&allowed));
+}
+
+uint32_t UsableCores() {
+  const WorkerMachine& machine = MachineSlot();
+  return machine.usableCores ? machine.usableCores() : RealMachine().usableCores();
 }
 
 const WorkerMachine& CurrentWorkerMachine() { return MachineSlot(); }
@@ -106,12 +131,43 @@ void WorkerThread::Stop() {
 }
 
 void WorkerThread::Post(const RenderTask& task) {
+  WaitUntilDone();
   {
+    // Under Mutex, so that a worker between its look at Pending and its wait cannot miss
+    // the wake-up.
     std::lock_guard lock(Mutex);
     Busy.store(true);
     Task = task;
+    Pending.store(true);
   }
   Wake.notify_all();
+}
+
+bool WorkerThread::RunHereIfNotStarted() {
+  if (!Pending.exchange(false)) {
+    return false;
+  }
+  RunTaken();
+  return true;
+}
+
+void WorkerThread::WaitUntilDone() {
+  for (int spins = 0; Busy.load(); ++spins) {
+    if (spins < kSpinsBeforeSleep) {
+      Pause();
+    } else {
+      Busy.wait(true);
+    }
+  }
+}
+
+void WorkerThread::RunTaken() {
+  if (Task.kind != RenderTask::Kind::None) {
+    RunTask(Task);
+  }
+  Task = RenderTask{};
+  Busy.store(false);
+  Busy.notify_all();
 }
 
 void WorkerThread::Run(int8_t core) {
@@ -119,16 +175,15 @@ void WorkerThread::Run(int8_t core) {
     PinThisThread(core);
   }
   for (;;) {
-    std::unique_lock lock(Mutex);
-    Wake.wait(lock, [this] { return Busy.load() || !Running.load(); });
-    if (Busy.load()) {
-      if (Task.kind != RenderTask::Kind::None) {
-        RunTask(Task);
-      }
-      Task = RenderTask{};
-      Busy.store(false);
+    {
+      // An idle worker sleeps: a spinning one would take a core from the threads that draw.
+      std::unique_lock lock(Mutex);
+      Wake.wait(lock, [this] { return Pending.load() || !Running.load(); });
     }
-    lock.unlock();
+    // The task is drawn by whoever takes it first; the poster may have taken it back.
+    if (Pending.exchange(false)) {
+      RunTaken();
+    }
     if (!Running.load()) {
       return;
     }

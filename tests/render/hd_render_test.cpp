@@ -122,7 +122,8 @@ TEST(HdQuadDispatch, CornersBeyondTheRangeSkipTheQuad) {
   }
 }
 
-// Size: a quad goes to the workers only when both test triangles reach the threshold.
+// Size: a quad goes to the workers only when both test triangles, and its bounding box inside
+// the view, reach the threshold.
 TEST(HdQuadDispatch, SmallQuadsStayOnTheCaller) {
   struct Case {
     const char* name;
@@ -137,6 +138,23 @@ TEST(HdQuadDispatch, SmallQuadsStayOnTheCaller) {
       {"both of at least 10 %", 10.0f, {At(0, 479), At(639, 479), At(639, 0), At(0, 0)}, true},
       {"degenerate at threshold 0", 0.0f, {At(5, 5), At(5, 5), At(5, 5), At(5, 5)}, true},
       {"degenerate at threshold 0.001", 0.001f, {At(5, 5), At(5, 5), At(5, 5), At(5, 5)}, false},
+      // Huge triangles whose rows 400..479 (16.7 %) or 440..479 (8.3 %) are in the view.
+      {"a sixth inside the view",
+       10.0f,
+       {At(0, 9000), At(639, 9000), At(639, 400), At(0, 400)},
+       true},
+      {"a twelfth inside the view",
+       10.0f,
+       {At(0, 9000), At(639, 9000), At(639, 440), At(0, 440)},
+       false},
+      {"wholly below the view",
+       10.0f,
+       {At(0, 9000), At(9000, 9000), At(9000, 480), At(0, 480)},
+       false},
+      {"wholly left of the view at threshold 0",
+       0.0f,
+       {At(-9000, 479), At(-1, 479), At(-1, 0), At(-9000, 0)},
+       true},
       // Twice the area of (V0, V1, V2) is 2^31: it wraps to INT_MIN, whose absolute value
       // stays negative.
       {"wrapped area",

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
+#include <latch>
 #include <memory>
 #include <optional>
 #include <string>
@@ -139,6 +141,108 @@ TEST(HdWorkers, NeverStartedAndFailingStarts) {
   }
 }
 
+// The cores this process may use, less the caller's, bound the workers (unknown: no bound);
+// the cut is logged once per renderer, however often the count is set.
+TEST(HdWorkers, CutToTheCoresThisProcessMayUse) {
+  Watchdog watchdog(120s, "cutting the workers");
+  struct Case {
+    uint32_t usable;
+    int count;
+    uint8_t used;
+  };
+  const Case cases[] = {{0, 7, 7}, {1, 3, 0}, {2, 1, 1}, {2, 7, 1},
+                        {4, 3, 3}, {4, 4, 3}, {4, 7, 3}, {8, 7, 7}};
+  ScopedVerboseLog verbose;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("usable " + std::to_string(c.usable) + " count " + std::to_string(c.count));
+    ScopedWorkerMachine machine(8, 0, c.usable);
+    ScopedLogCapture log;
+    auto hd = std::make_unique<GameRenderHD>(nullptr, static_cast<uint8_t>(c.count), 10.0f, 1);
+    EXPECT_EQ(RenderWorkerCount(*hd), c.used);
+    SetRenderThreads(*hd, static_cast<uint8_t>(c.count));
+    EXPECT_EQ(RenderWorkerCount(*hd), c.used);
+    const std::string cut = std::to_string(c.count) + " render threads asked for; " +
+                            std::to_string(c.used) + " run beside the main thread on the " +
+                            std::to_string(c.usable) + " cores this process may use";
+    EXPECT_EQ(CountOf(log.sink().Lines(), cut), c.used < c.count ? 1 : 0);
+  }
+}
+
+// A posted share is drawn once: by its worker when the worker has begun it, else by the
+// caller. So a worker that the system has not run yet never holds up a frame.
+TEST(HdWorkers, SharesNotBegunAreDrawnByTheCaller) {
+  Watchdog watchdog(300s, "shares of workers not yet run");
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<int> onWorker{0};
+  std::atomic<int> here{0};
+  std::latch begun(1);
+  std::latch finish(1);
+  const auto run = [&](const RenderTask&) {
+    if (std::this_thread::get_id() == caller) {
+      ++here;
+      return;
+    }
+    ++onWorker;
+    begun.count_down();
+    finish.wait();
+  };
+  RenderTask task;
+  task.kind = RenderTask::Kind::Sky;
+  {
+    WorkerThread worker(run);
+    worker.Start(-1);
+    worker.Post(task);
+    begun.wait();
+    EXPECT_FALSE(worker.RunHereIfNotStarted());
+    EXPECT_TRUE(worker.IsBusy());
+    finish.count_down();
+    worker.WaitUntilDone();
+    EXPECT_FALSE(worker.IsBusy());
+    worker.Stop();
+  }
+  EXPECT_EQ(onWorker.load(), 1);
+  EXPECT_EQ(here.load(), 0);
+  {
+    ScopedWorkerMachine machine(8);
+    machine.Hold();
+    WorkerThread worker(run);
+    worker.Start(-1);
+    worker.Post(task);
+    EXPECT_TRUE(worker.IsBusy());
+    EXPECT_TRUE(worker.RunHereIfNotStarted());
+    EXPECT_FALSE(worker.IsBusy());
+    machine.Release();
+    worker.Stop();
+  }
+  EXPECT_EQ(onWorker.load(), 1);
+  EXPECT_EQ(here.load(), 1);
+
+  // A frame whose every quad is posted to seven held workers: the caller draws it all, the
+  // same bytes as alone; once the workers run, the same bytes again.
+  const ThingSceneFrame frame{
+      "reflection", {true, true, false, true}, {0x8080, 0x8080, 300, 3700, 60, 150, 146}};
+  std::unique_ptr<GameRenderHD> hd;
+  ScopedWorkerMachine machine(8);
+  auto draw = [&] {
+    return DrawThingSceneFrame(frame, 640, 480,
+                               [&](const WorldPassView& view, TmapCache* tmaps) {
+                                 hd->Tmaps = tmaps;
+                                 hd->DrawTerrainAndParticles_3C080(view);
+                                 hd->Tmaps = nullptr;
+                               })
+        .crc;
+  };
+  hd = std::make_unique<GameRenderHD>(nullptr, 0, 0.0f, 2);
+  const uint32_t alone = draw();
+  machine.Hold();
+  SetRenderThreads(*hd, 7);
+  ASSERT_EQ(RenderWorkerCount(*hd), 7);
+  EXPECT_EQ(draw(), alone);
+  machine.Release();
+  EXPECT_EQ(draw(), alone);
+  hd.reset();
+}
+
 // Inside a task a pinned worker runs on its one core, where this machine lets it.
 TEST(HdWorkers, PinnedTaskRunsOnItsCore) {
   cpu_set_t allowed;
@@ -173,6 +277,7 @@ TEST(HdWorkers, PinnedTaskRunsOnItsCore) {
 // deleted while its workers hold tasks: nothing hangs, nothing races.
 TEST(HdWorkers, ResizeStressAndDeletionWithBusyWorkers) {
   Watchdog watchdog(60s, "resizing the workers");
+  ScopedWorkerMachine machine(SystemHardwareThreads());
   RenderWorld world(64, 48);
   TerrainScene scene(32, SceneSettings{false});
   auto hd = std::make_unique<GameRenderHD>(nullptr, 0, 0.0f, 1);
@@ -232,6 +337,7 @@ struct MatchingPalette {
 // worker count and threshold.
 TEST(HdIdentity, FactorOneDrawsTheOriginalBytes) {
   Watchdog watchdog(600s, "the identity scenes");
+  ScopedWorkerMachine machine(SystemHardwareThreads());
   MatchingPalette palette;
   for (const HdFrameCase& c : IdentityCases()) {
     auto hd = std::make_unique<GameRenderHD>(nullptr, c.workers, c.threshold, 1);
@@ -337,6 +443,7 @@ TEST(HdIdentity, ComparisonRenderBothWays) {
 // frames of one renderer.
 TEST(HdInvariance, WorkerCountAndThresholdChangeNothing) {
   Watchdog watchdog(800s, "the invariance frames");
+  ScopedWorkerMachine machine(SystemHardwareThreads());
   struct Size {
     uint32_t width, height;
     uint8_t factor;

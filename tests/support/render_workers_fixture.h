@@ -4,6 +4,7 @@
 // workers (and, when asked, draws it on the calling thread).
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -14,16 +15,23 @@
 class ScopedWorkerMachine {
  public:
   // hardware: the count of hardware threads the workers see; failingStart: the 1-based
-  // thread start that throws std::system_error (0: none).
-  explicit ScopedWorkerMachine(uint32_t hardware, int failingStart = 0);
+  // thread start that throws std::system_error (0: none); usable: the cores the process may
+  // run on (by default enough for every worker, whatever this machine has).
+  explicit ScopedWorkerMachine(uint32_t hardware, int failingStart = 0, uint32_t usable = 64);
   ~ScopedWorkerMachine();
   ScopedWorkerMachine(const ScopedWorkerMachine&) = delete;
   ScopedWorkerMachine& operator=(const ScopedWorkerMachine&) = delete;
   int starts() const { return starts_; }
+  // Threads started from now on wait before their body until Release: workers the system
+  // has not run yet. Release before stopping them (a held thread cannot be joined).
+  void Hold();
+  void Release();
 
  private:
+  struct Gate;
   WorkerMachine saved_;
   int starts_ = 0;
+  std::shared_ptr<Gate> gate_;
 };
 
 struct PostedTask {
