@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
-"""Fails when a symbol is both a placeholder and a real definition.
+"""Fails when a placeholder is left in the libraries, and names what it clashes with.
 
 A placeholder is a weak definition in a pending.cpp object; a real definition is a strong
 one anywhere. With both in the libraries, which one a program gets depends on the order in
 which the linker meets the archive members, so a built service could silently lose to its
 placeholder. A placeholder that shares its name with a built function of other parameter
 types fails too: the two declarations link as different functions, so the callers of the
-placeholder's declaration never reach the built one.
+placeholder's declaration never reach the built one. Every service is built now, so a
+placeholder standing alone fails as well: a program that reached it would do nothing.
 Usage: check-placeholders.py LIBRARY.a|OBJECT.o... (or a build folder: the objects of its
 libraries, as its floors.txt lists them)
 """
@@ -75,12 +76,19 @@ def main():
             if name_of(symbol) and built != symbol:
                 mismatches.append(symbol)
                 print(f"{symbol}: placeholder in {where}, but {built} is built in {built_where}")
+    # The sanitizers' type records of a placeholder's signature are weak in its object too.
+    left = sorted(symbol for symbol in set(placeholders) - set(clashes) - set(mismatches)
+                  if not symbol.startswith(("typeinfo", "vtable", "guard variable")))
+    for symbol in left:
+        print(f"{symbol}: placeholder in {placeholders[symbol]} is not built")
     if clashes:
         print(f"{len(clashes)} service(s) both placeholder and built: delete the placeholder")
     if mismatches:
         print(f"{len(mismatches)} placeholder(s) named like a built function of other parameter "
               "types: give both one declaration and delete the placeholder")
-    return 1 if clashes or mismatches else 0
+    if left:
+        print(f"{len(left)} placeholder(s) left: build the service and delete the placeholder")
+    return 1 if clashes or mismatches or left else 0
 
 
 if __name__ == "__main__":

@@ -112,6 +112,10 @@ TEST(PlaceholderCheck, NamesBothObjectsOfAPlaceholderThatIsAlsoBuiltOrBuiltWithO
                             "libplanted_placeholder_pair.a(planted_service.cpp.o)"),
             std::string::npos)
       << run.output;
+  EXPECT_NE(run.output.find("PlantedLeftOver(): placeholder in "
+                            "libplanted_placeholder_pair.a(pending.cpp.o) is not built"),
+            std::string::npos)
+      << run.output;
 }
 
 // Floors written as the build writes them: name, archive, the libraries it links.
