@@ -88,9 +88,9 @@ TEST(CreatureDeterminism, TheSameLevelGivesTheSameStateInEveryRunAndProcess) {
       first);
 }
 
-// Every kind 0-20 that acts, made from a level's entries by the creation routines: 300
-// creatures (four segmented creatures and four worms with their bodies, a guardian, the
-// skeletons under a level order they take when they have risen, kind 15 on a strip of its
+// Every kind 0-20 that acts but the guardian, which fights the wizard and ends the others'
+// fights (its own level plays it), made from a level's entries by the creation routines: 299
+// creatures (four segmented creatures and four worms with their bodies, the skeletons under a level order they take when they have risen, kind 15 on a strip of its
 // tiles) in a village of standing buildings, with two wizards, the local one marked by the
 // village, and their castles.
 constexpr uint8_t kEveryKind[] = {1, 2, 4, 9, 12, 13, 14, 15, 16, 17, 18, 19, 20};
@@ -118,7 +118,7 @@ EveryKindRun PlayEveryKindLevel() {
     }
   }
   LevelRecordBuilder level;
-  level.MapType(0).Flags(0x02);  // a day level that allows the guardian
+  level.MapType(0);
   std::size_t entry = 1;
   std::size_t firstSkeleton = 0;
   const auto place = [&](uint8_t kind, int x, int y) {
@@ -128,7 +128,6 @@ EveryKindRun PlayEveryKindLevel() {
     level.Entry(entry++, 5, kind, static_cast<uint16_t>(x), static_cast<uint16_t>(y));
   };
   const auto near = [&] { return 100 + static_cast<int>(next() % 56); };
-  place(10, 128, 150);
   for (int i = 0; i < 4; ++i) {
     place(0, near(), near());
     place(3, near(), near());

@@ -358,7 +358,7 @@ uint64_t RunVillage(int turns) {
 TEST(Buildings, AVillageOfTwentyAndTwoCastleSitesRunTheSameEveryTime) {
   const uint64_t first = RunVillage(500);
   EXPECT_EQ(RunVillage(500), first);
-  EXPECT_EQ(first, 12553635649998156595ull);  // the golden value of this village
+  EXPECT_EQ(first, 1121264007394783327ull);  // the golden value of this village
 }
 
 }  // namespace

@@ -200,11 +200,12 @@ TEST(ProcedureTracer, IsOffWithTheDefaultOptions) {
   CommandLineOptionSet defaults;
   EXPECT_EQ(defaults.no_show_new_procedures, 1);
   ThingWorld world;
-  RecordingProcedures procedures;
+  int ran = 0;
+  ScopedThingProcedures kind23Roam({UpdateRecordOf(5, 185)->id}, [&ran](Thing*) { ++ran; });
   TracerScope tracer(1);
   CallThingProcedure(UpdateRecordOf(5, 185)->id, ThingIn(world, 5, 185));
   EXPECT_TRUE(debugText.empty());
-  EXPECT_EQ(procedures.Calls().size(), 1u);
+  EXPECT_EQ(ran, 1);
 }
 
 }  // namespace
