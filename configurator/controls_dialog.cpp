@@ -132,8 +132,8 @@ void ControlsDialog::CreateMousePage() {
   axes->Add(invertXCheck, 0, wxALL, 5);
   page->Add(axes, 0, wxEXPAND | wxALL, 5);
 
-  auto* sensitivity = new wxStaticBoxSizer(wxVERTICAL, mousePage,
-                                           "Sensitivity (1.0 = normal, higher = slower)");
+  auto* sensitivity =
+      new wxStaticBoxSizer(wxVERTICAL, mousePage, "Sensitivity (1.0 = normal, higher = slower)");
   wxWindow* box = sensitivity->GetStaticBox();
   const auto newScale = [box](float value) {
     auto* spin = new wxSpinCtrlDouble(box, wxID_ANY);
@@ -246,7 +246,8 @@ int ControlsDialog::KeyCodeOfChoice(const wxChoice* choice) const {
   if (selection == wxNOT_FOUND) {
     return 0;
   }
-  return KeyCodeFromName(KeyNames, FromControl(choice->GetString(static_cast<unsigned>(selection))));
+  return KeyCodeFromName(KeyNames,
+                         FromControl(choice->GetString(static_cast<unsigned>(selection))));
 }
 
 void ControlsDialog::CreateJoystickPage() {
@@ -276,7 +277,8 @@ void ControlsDialog::CreateJoystickPage() {
   };
   triggerDeadZoneSpin =
       AddButtonBinding(bindings, "Trigger Dead Zone:", pad.triggerDeadZone, kMaxDeadZone);
-  axisFireLSpin = AddButtonBinding(bindings, "Fire Left Spell Trigger Axis:", pad.axisFireL, kMaxAxis);
+  axisFireLSpin =
+      AddButtonBinding(bindings, "Fire Left Spell Trigger Axis:", pad.axisFireL, kMaxAxis);
   axisFireRSpin =
       AddButtonBinding(bindings, "Fire Right Spell Trigger Axis:", pad.axisFireR, kMaxAxis);
   left->Add(bindings, 0, wxEXPAND | wxALL, 5);
@@ -332,8 +334,8 @@ void ControlsDialog::AddHatRow(wxStaticBoxSizer* group, const wxString& label, s
 }
 
 // Yaw and pitch (no nav dead zone) carry the button that edits their curve instead.
-ControlsDialog::AxisControls ControlsDialog::AddAxisGroup(wxStaticBoxSizer* axes, const wxString& title,
-                                                          std::uint16_t axis,
+ControlsDialog::AxisControls ControlsDialog::AddAxisGroup(wxStaticBoxSizer* axes,
+                                                          const wxString& title, std::uint16_t axis,
                                                           std::uint16_t deadZone,
                                                           std::uint16_t navDeadZone,
                                                           bool inverted) {
@@ -358,7 +360,8 @@ ControlsDialog::AxisControls ControlsDialog::AddAxisGroup(wxStaticBoxSizer* axes
   return made;
 }
 
-ControlsDialog::AxisControls ControlsDialog::AddNavAxisGroup(wxStaticBoxSizer* axes, const wxString& title,
+ControlsDialog::AxisControls ControlsDialog::AddNavAxisGroup(wxStaticBoxSizer* axes,
+                                                             const wxString& title,
                                                              std::uint16_t axis, bool inverted) {
   auto* group = new wxStaticBoxSizer(wxVERTICAL, axes->GetStaticBox(), title);
   wxWindow* box = group->GetStaticBox();
@@ -473,9 +476,9 @@ Config::Settings::Controls ControlsDialog::GetControls() const {
   mouse.disableLRButtonsMenuOpen = disableLRCheck->GetValue();
 
   const std::array<std::uint16_t Config::Settings::Keyboard::*, 7> keys = {
-      &Config::Settings::Keyboard::forward,   &Config::Settings::Keyboard::backwards,
-      &Config::Settings::Keyboard::left,      &Config::Settings::Keyboard::right,
-      &Config::Settings::Keyboard::map,       &Config::Settings::Keyboard::spellMenu,
+      &Config::Settings::Keyboard::forward,      &Config::Settings::Keyboard::backwards,
+      &Config::Settings::Keyboard::left,         &Config::Settings::Keyboard::right,
+      &Config::Settings::Keyboard::map,          &Config::Settings::Keyboard::spellMenu,
       &Config::Settings::Keyboard::spellMenuMark};
   for (std::size_t i = 0; i < keys.size(); ++i) {
     if (!Untouched(keyChoices[i], keyChoices[i]->GetSelection())) {

@@ -84,8 +84,8 @@ class ControlsDialog : public wxDialog {
                                  std::uint16_t button);
   void CreateKeyboardPage();
   void CreateJoystickPage();
-  wxSpinCtrl* AddButtonBinding(wxStaticBoxSizer* group, const wxString& label,
-                               std::uint16_t value, int max = 128);
+  wxSpinCtrl* AddButtonBinding(wxStaticBoxSizer* group, const wxString& label, std::uint16_t value,
+                               int max = 128);
   void AddHatRow(wxStaticBoxSizer* group, const wxString& label, std::uint16_t hat, bool inverted,
                  wxSpinCtrl*& spin, wxCheckBox*& invert);
   AxisControls AddAxisGroup(wxStaticBoxSizer* axes, const wxString& title, std::uint16_t axis,

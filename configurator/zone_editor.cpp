@@ -19,9 +19,9 @@ using Zone = Config::Settings::Zone;
 const int ID_ADD_ZONE = wxWindow::NewControlId();
 const int ID_REMOVE_ZONE = wxWindow::NewControlId();
 const wxColour ZonePalette[8] = {
-    wxColour(78, 121, 167),  wxColour(242, 142, 43),  wxColour(89, 161, 79),
-    wxColour(225, 87, 89),   wxColour(118, 183, 178), wxColour(255, 157, 167),
-    wxColour(156, 117, 95),  wxColour(186, 176, 172),
+    wxColour(78, 121, 167), wxColour(242, 142, 43),  wxColour(89, 161, 79),
+    wxColour(225, 87, 89),  wxColour(118, 183, 178), wxColour(255, 157, 167),
+    wxColour(156, 117, 95), wxColour(186, 176, 172),
 };
 wxDEFINE_EVENT(ZonesChangedEvent, wxCommandEvent);
 
@@ -42,12 +42,11 @@ bool ParseBound(const wxString& text, std::uint16_t& bound) {
 
 }  // namespace
 
-wxBEGIN_EVENT_TABLE(ZoneBarPanel, wxPanel)
-  EVT_PAINT(ZoneBarPanel::OnPaint)
-  EVT_SIZE(ZoneBarPanel::OnSize)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(ZoneBarPanel, wxPanel) EVT_PAINT(ZoneBarPanel::OnPaint)
+    EVT_SIZE(ZoneBarPanel::OnSize) wxEND_EVENT_TABLE()
 
-ZoneBarPanel::ZoneBarPanel(wxWindow* parent) : wxPanel(parent, wxID_ANY) {
+        ZoneBarPanel::ZoneBarPanel(wxWindow* parent)
+    : wxPanel(parent, wxID_ANY) {
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   SetMinSize(wxSize(-1, 40));
 }
@@ -95,12 +94,11 @@ void ZoneBarPanel::OnSize(wxSizeEvent& event) {
   event.Skip();
 }
 
-wxBEGIN_EVENT_TABLE(ZoneEditorCtrl, wxPanel)
-  EVT_BUTTON(ID_ADD_ZONE, ZoneEditorCtrl::OnAddZone)
-  EVT_BUTTON(ID_REMOVE_ZONE, ZoneEditorCtrl::OnRemoveZone)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(ZoneEditorCtrl, wxPanel) EVT_BUTTON(ID_ADD_ZONE, ZoneEditorCtrl::OnAddZone)
+    EVT_BUTTON(ID_REMOVE_ZONE, ZoneEditorCtrl::OnRemoveZone) wxEND_EVENT_TABLE()
 
-ZoneEditorCtrl::ZoneEditorCtrl(wxWindow* parent) : wxPanel(parent, wxID_ANY) {
+        ZoneEditorCtrl::ZoneEditorCtrl(wxWindow* parent)
+    : wxPanel(parent, wxID_ANY) {
   bar = new ZoneBarPanel(this);
   grid = new wxGrid(this, wxID_ANY);
   grid->CreateGrid(0, 3, wxGrid::wxGridSelectCells);
@@ -264,22 +262,20 @@ wxString ZoneEditorCtrl::ValidateZones() const {
   return "";
 }
 
-wxBEGIN_EVENT_TABLE(ZoneEditorDialog, wxDialog)
-  EVT_BUTTON(wxID_OK, ZoneEditorDialog::OnOK)
-  EVT_BUTTON(wxID_CANCEL, ZoneEditorDialog::OnCancel)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(ZoneEditorDialog, wxDialog) EVT_BUTTON(wxID_OK, ZoneEditorDialog::OnOK)
+    EVT_BUTTON(wxID_CANCEL, ZoneEditorDialog::OnCancel) wxEND_EVENT_TABLE()
 
-ZoneEditorDialog::ZoneEditorDialog(wxWindow* parent, const std::vector<Zone>& zones,
-                                   const wxString& title, const wxPoint& position,
-                                   const wxSize& size)
+        ZoneEditorDialog::ZoneEditorDialog(wxWindow* parent, const std::vector<Zone>& zones,
+                                           const wxString& title, const wxPoint& position,
+                                           const wxSize& size)
     : wxDialog(parent, wxID_ANY, title, position, size, kDialogStyle) {
   SetMinSize(wxSize(420, 380));
   editor = new ZoneEditorCtrl(this);
   editor->SetZones(zones);
   editor->Bind(ZonesChangedEvent, &ZoneEditorDialog::OnZonesChanged, this);
 
-  status = new wxStaticText(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
-                            wxST_ELLIPSIZE_END);
+  status =
+      new wxStaticText(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxST_ELLIPSIZE_END);
   okButton = new wxButton(this, wxID_OK, "OK");
   okButton->SetDefault();
   auto* cancel = new wxButton(this, wxID_CANCEL, "Cancel");
@@ -304,9 +300,9 @@ void ZoneEditorDialog::UpdateStatus() {
   const wxString fault = editor->ValidateZones();
   if (fault.empty()) {
     const std::size_t count = editor->GetZones().size();
-    status->SetLabel(wxString::FromUTF8("\u2713  ") +
-                     wxString::Format("%d zone%s valid", static_cast<int>(count),
-                                      count == 1 ? "" : "s"));
+    status->SetLabel(wxString::FromUTF8("\u2713  ") + wxString::Format("%d zone%s valid",
+                                                                       static_cast<int>(count),
+                                                                       count == 1 ? "" : "s"));
     status->SetForegroundColour(wxColour(0, 130, 0));
   } else {
     status->SetLabel(wxString::FromUTF8("\u26A0  ") + fault);

@@ -118,8 +118,8 @@ TEST(ControlsDialog, ShowsTheRecordClampedWhereAControlCannotHoldIt) {
   EXPECT_EQ(dialog.mouseButtonChoices[1]->GetSelection(), wxNOT_FOUND);
   EXPECT_DOUBLE_EQ(dialog.scaleYSpin->GetValue(), 5.0);
   EXPECT_TRUE(dialog.invertXCheck->GetValue());
-  EXPECT_EQ(KeySelections(dialog), (std::vector<wxString>{"W", "S", "", "D", "TAB", "LCTRL",
-                                                           "LSHIFT"}));
+  EXPECT_EQ(KeySelections(dialog),
+            (std::vector<wxString>{"W", "S", "", "D", "TAB", "LCTRL", "LSHIFT"}));
   EXPECT_EQ(dialog.buttonSpins[0]->GetValue(), 128);
   EXPECT_EQ(dialog.longitudinal.navDeadZone->GetValue(), 7000);
   EXPECT_TRUE(dialog.hatNavInvCheck->GetValue());

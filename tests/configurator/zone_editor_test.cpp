@@ -3,10 +3,10 @@
 #include "configurator/zone_editor.h"
 
 #include <gtest/gtest.h>
-#include <wx/button.h>
 #include <wx/app.h>
-#include <wx/dcscreen.h>
+#include <wx/button.h>
 #include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/grid.h>
 #include <wx/image.h>
 #include <wx/stattext.h>
@@ -25,7 +25,9 @@ using Zones = std::vector<Zone>;
 const std::string kValid = "\u2713  ";
 const std::string kWarning = "\u26A0  ";
 
-std::string Status(const ZoneEditorDialog& dialog) { return dialog.status->GetLabel().utf8_string(); }
+std::string Status(const ZoneEditorDialog& dialog) {
+  return dialog.status->GetLabel().utf8_string();
+}
 
 ZoneEditorDialog* NewEditor(const Zones& zones) {
   return new ZoneEditorDialog(nullptr, zones, "Zone Editor", wxDefaultPosition, wxSize(560, 540));
@@ -118,14 +120,9 @@ TEST(ZoneEditor, TypedCellsParseOrKeepTheStoredField) {
   };
   const Case cases[] = {
       {1, "70000", {100, 4464, 0.5}},  // the low 16 bits
-      {1, "300", {100, 300, 0.5}},
-      {0, "-1", {65535, 200, 0.5}},
-      {0, "abc", {100, 200, 0.5}},
-      {0, "12abc", {100, 200, 0.5}},
-      {0, "", {100, 200, 0.5}},
-      {2, "0.25", {100, 200, 0.25}},
-      {2, "2", {100, 200, 2.0}},
-      {2, "half", {100, 200, 0.5}},
+      {1, "300", {100, 300, 0.5}},    {0, "-1", {65535, 200, 0.5}}, {0, "abc", {100, 200, 0.5}},
+      {0, "12abc", {100, 200, 0.5}},  {0, "", {100, 200, 0.5}},     {2, "0.25", {100, 200, 0.25}},
+      {2, "2", {100, 200, 2.0}},      {2, "half", {100, 200, 0.5}},
   };
   for (const Case& c : cases) {
     Editor editor({{0, 100, 0.1}, {100, 200, 0.5}});
@@ -157,23 +154,29 @@ TEST(ZoneEditor, RemovingTakesTheSelectedRowsOrTheCursorRow) {
     bool removeEnabled;
   };
   const Case cases[] = {
-      {"one zone", {{0, 10, 0.1}}, [](wxGrid* g) { g->SetGridCursor(0, 0); }, {{0, 10, 0.1}},
+      {"one zone", {{0, 10, 0.1}}, [](wxGrid* g) { g->SetGridCursor(0, 0); }, {{0, 10, 0.1}}, true},
+      {"cursor row",
+       three,
+       [](wxGrid* g) { g->SetGridCursor(1, 2); },
+       {{0, 10, 0.1}, {20, 30, 0.3}},
        true},
-      {"cursor row", three, [](wxGrid* g) { g->SetGridCursor(1, 2); },
-       {{0, 10, 0.1}, {20, 30, 0.3}}, true},
-      {"two selected rows", three,
+      {"two selected rows",
+       three,
        [](wxGrid* g) {
          g->SelectRow(0);
          g->SelectRow(2, true);
        },
-       {{10, 20, 0.2}}, false},
-      {"every row", three,
+       {{10, 20, 0.2}},
+       false},
+      {"every row",
+       three,
        [](wxGrid* g) {
          g->SelectRow(0);
          g->SelectRow(1, true);
          g->SelectRow(2, true);
        },
-       {}, false},
+       {},
+       false},
   };
   for (const Case& c : cases) {
     Editor editor(c.zones);
@@ -218,8 +221,8 @@ TEST(ZoneEditor, OkIsRefusedWhileTheChainIsBroken) {
 TEST(ZoneEditor, TheBarCyclesThroughEightColours) {
   Zones zones;
   for (std::uint16_t i = 0; i < 9; ++i) {
-    zones.push_back({static_cast<std::uint16_t>(i * 100), static_cast<std::uint16_t>(i * 100 + 100),
-                     1.0});
+    zones.push_back(
+        {static_cast<std::uint16_t>(i * 100), static_cast<std::uint16_t>(i * 100 + 100), 1.0});
   }
   Editor editor(zones);
   editor->Show();
