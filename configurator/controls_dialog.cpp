@@ -8,6 +8,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/notebook.h>
+#include <wx/odcombo.h>
 #include <wx/panel.h>
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
@@ -44,7 +45,7 @@ const std::vector<Zone> kPresetZones = {
 
 // Selects the first entry equal to `name` regardless of case; false (selection kept) when
 // the list has no such entry.
-bool SelectName(wxChoice* choice, const wxString& name) {
+bool SelectName(wxItemContainer* choice, const wxString& name) {
   for (unsigned int i = 0; i < choice->GetCount(); ++i) {
     if (choice->GetString(i).IsSameAs(name, false)) {
       choice->SetSelection(static_cast<int>(i));
@@ -212,7 +213,10 @@ void ControlsDialog::CreateKeyboardPage() {
   auto* bindings = new wxStaticBoxSizer(wxVERTICAL, keyboardPage, "Key Bindings");
   wxWindow* box = bindings->GetStaticBox();
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    auto* choice = new wxChoice(box, wxID_ANY, wxDefaultPosition, wxDefaultSize, names);
+    // A generic drop-down list: the native one makes a menu item for each of the 213 names
+    // when it is created, which made the dialog open several times slower.
+    auto* choice = new wxOwnerDrawnComboBox(box, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
+                                            names, wxCB_READONLY);
     const std::string name = KeyNameFromCode(KeyNames, rows[i].second);
     if (!name.empty()) {
       SelectName(choice, ToControl(name));
@@ -241,7 +245,7 @@ void ControlsDialog::ApplyKeyboardLayout(const wxString& layout) {
   }
 }
 
-int ControlsDialog::KeyCodeOfChoice(const wxChoice* choice) const {
+int ControlsDialog::KeyCodeOfChoice(const wxOwnerDrawnComboBox* choice) const {
   const int selection = choice->GetSelection();
   if (selection == wxNOT_FOUND) {
     return 0;
@@ -420,7 +424,7 @@ void ControlsDialog::RememberShownValues() {
   for (wxChoice* choice : mouseButtonChoices) {
     shown_[choice] = choice->GetSelection();
   }
-  for (wxChoice* choice : keyChoices) {
+  for (wxOwnerDrawnComboBox* choice : keyChoices) {
     shown_[choice] = choice->GetSelection();
   }
   shown_[scaleXSpin] = scaleXSpin->GetValue();

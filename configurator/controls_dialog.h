@@ -14,6 +14,7 @@ class wxButton;
 class wxCheckBox;
 class wxChoice;
 class wxNotebook;
+class wxOwnerDrawnComboBox;
 class wxPanel;
 class wxScrolledWindow;
 class wxSpinCtrl;
@@ -54,7 +55,7 @@ class ControlsDialog : public wxDialog {
   // Keyboard page: forward, backwards, left, right, map, spell menu, favourite spell.
   wxButton* modernButton = nullptr;
   wxButton* classicButton = nullptr;
-  std::array<wxChoice*, 7> keyChoices{};
+  std::array<wxOwnerDrawnComboBox*, 7> keyChoices{};
   // Joystick page.
   wxButton* xboxButton = nullptr;
   wxSpinCtrl* controllerIdSpin = nullptr;
@@ -92,7 +93,7 @@ class ControlsDialog : public wxDialog {
                             std::uint16_t deadZone, std::uint16_t navDeadZone, bool inverted);
   AxisControls AddNavAxisGroup(wxStaticBoxSizer* axes, const wxString& title, std::uint16_t axis,
                                bool inverted);
-  int KeyCodeOfChoice(const wxChoice* choice) const;
+  int KeyCodeOfChoice(const wxOwnerDrawnComboBox* choice) const;
   // What each spin, real spin and choice showed when the dialog opened (see GetControls).
   void RememberShownValues();
   bool Untouched(const wxWindow* control, double value) const;

@@ -48,7 +48,7 @@ run_dialog() {
 }
 
 echo "-- no config.json: OK writes the controls into a new default profile"
-run_dialog alt+o
+run_dialog Return
 grep -qF '"name": "Default"' "$config" || fail "no default profile: $(cat "$config")"
 grep -qF '"spellLeft": 1' "$config" || fail "no controls: $(cat "$config")"
 
@@ -59,8 +59,8 @@ sed -i -e 's/"forward": ""/"forward": "W"/' -e 's/"map": ""/"map": "F13X"/' \
 cp "$config" "$root/before.json"
 sed 's/"forward": "W"/"forward": "X"/' "$root/before.json" > "$root/expected.json"
 # The page opens with "Modern" focused: past "Classic" to "Forward:", one key further down
-# the list, then OK (its mnemonic: the button may lie below a small screen).
-run_dialog keyboard Tab Tab Down alt+o
+# the list, then Return for the default button, OK.
+run_dialog keyboard Tab Tab Down Return
 cmp -s "$config" "$root/expected.json" ||
   fail "config.json: $(diff "$root/expected.json" "$config")"
 

@@ -9,6 +9,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/notebook.h>
+#include <wx/odcombo.h>
 #include <wx/spinctrl.h>
 
 #include "configurator/zone_editor.h"
@@ -56,11 +57,21 @@ std::string ThroughTheDialog(const std::string& text,
   return config.Serialise();
 }
 
-wxString Selected(const wxChoice* choice) { return choice->GetStringSelection(); }
+wxString Selected(const wxItemContainer* choice) { return choice->GetStringSelection(); }
+
+// A key chosen from the drop-down list, with the event a user's choice raises.
+void ChooseKey(wxOwnerDrawnComboBox* choice, const wxString& name) {
+  ASSERT_TRUE(choice->SetStringSelection(name)) << name.utf8_string();
+  wxCommandEvent event(wxEVT_COMBOBOX, choice->GetId());
+  event.SetEventObject(choice);
+  event.SetInt(choice->GetSelection());
+  event.SetString(name);
+  choice->HandleWindowEvent(event);
+}
 
 std::vector<wxString> KeySelections(const ControlsDialog& dialog) {
   std::vector<wxString> names;
-  for (const wxChoice* choice : dialog.keyChoices) {
+  for (const wxOwnerDrawnComboBox* choice : dialog.keyChoices) {
     names.push_back(Selected(choice));
   }
   return names;
@@ -140,7 +151,7 @@ TEST(ControlsDialog, ChangedControlsOverwriteTheirFields) {
   ControlsDialog dialog(nullptr, settings.controls);
   Spin(dialog.buttonSpins[0], 5);
   Choose(dialog.mouseButtonChoices[1], "4 - Mouse 4");
-  Choose(dialog.keyChoices[2], "Q");
+  ChooseKey(dialog.keyChoices[2], "Q");
   Toggle(dialog.hapticCheck, false);
   Spin(dialog.yaw.deadZone, 32767);
   dialog.scaleXSpin->SetValue(2.5);
