@@ -136,7 +136,16 @@ void Config::WriteControls(Settings::Controls controls) {
 
   Json& keyboard = FirstDeviceForWriting(section, "keyboard");
   for (const settings_fields::KeyField& field : settings_fields::kKeyboard) {
-    keyboard[field.key] = KeyNameFromCode(keyNames, controls.keyboard.*field.member);
+    const int code = controls.keyboard.*field.member;
+    // A name this table does not know (a later SDL's key, a typing slip) reads as 0; writing
+    // 0 back over it would erase the user's binding, so a 0 keeps a name the table lacks.
+    if (code == 0 && keyboard.contains(field.key) && keyboard[field.key].is_string()) {
+      const std::string& stored = keyboard[field.key].get_ref<const std::string&>();
+      if (!stored.empty() && KeyCodeFromName(keyNames, stored) == 0) {
+        continue;
+      }
+    }
+    keyboard[field.key] = KeyNameFromCode(keyNames, code);
   }
 
   Json& gamePad = FirstDeviceForWriting(section, "gamePad");

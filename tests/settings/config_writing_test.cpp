@@ -99,6 +99,32 @@ TEST(ConfigWriting, FirstDeviceElementIsWrittenAndMarkedActive) {
   EXPECT_EQ(config.ReadSettings().controls, controls) << "the reader picks element 0";
 }
 
+TEST(ConfigWriting, AKeyNameTheTableLacksSurvivesAZeroCode) {
+  struct Case {
+    const char* stored;  // JSON value of "forward" before writing
+    int code;
+    const char* written;
+  };
+  const Case cases[] = {
+      {R"("F13X")", 0, R"("F13X")"},                      // unknown name, code 0 (as read): kept
+      {R"("F13X")", 26, R"("W")"},                        // the user bound a key: replaced
+      {R"("W")", 0, R"("")"},                             // a known name cleared: cleared
+      {R"("")", 0, R"("")"},         {"12", 0, R"("")"},  // not a name at all
+  };
+  for (const Case& c : cases) {
+    Config config = ConfigWith(
+        (std::string(R"({"settings": [{"name": "p", "isActive": true, "controls": {"keyboard": [)"
+                     R"({"isActive": true, "forward": )") +
+         c.stored + "}]}}]}")
+            .c_str());
+    S::Controls controls = config.ReadSettings().controls;
+    controls.keyboard.forward = static_cast<std::uint16_t>(c.code);
+    config.WriteControls(controls);
+    EXPECT_EQ(config.doc["settings"][0]["controls"]["keyboard"][0]["forward"].dump(), c.written)
+        << c.stored << " with code " << c.code;
+  }
+}
+
 TEST(ConfigWriting, ValuesOfTheWrongKindRaise305AndChangeNothingBefore) {
   struct WrongKind {
     const char* json;

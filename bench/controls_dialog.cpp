@@ -1,0 +1,69 @@
+// Opening the controls dialog (all three pages built, shown and laid out) against opening the
+// configurator's main frame, in turns in one run; the goal is a ratio of at most 2. Needs an
+// X display (xvfb-run on a headless machine).
+#include <benchmark/benchmark.h>
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include <cstdlib>
+
+#include "bench/paired_ratio.h"
+#include "configurator/controls_dialog.h"
+#include "configurator/main_frame.h"
+#include "tests/support/png_writer.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+bool StartToolkit() {
+  static const bool started = [] {
+    setenv("NO_AT_BRIDGE", "1", 1);
+    setenv("GDK_BACKEND", "x11", 1);
+    wxApp::SetInstance(new wxApp());
+    int argc = 1;
+    char name[] = "bench_controls_dialog";
+    char* argv[] = {name, nullptr};
+    if (!wxEntryStart(argc, argv)) {
+      return false;
+    }
+    wxTheApp->SetExitOnFrameDelete(false);
+    return true;
+  }();
+  return started;
+}
+
+// Shows the window, lets the toolkit map and paint it, then destroys it.
+void ShowAndClose(wxTopLevelWindow* window) {
+  window->Show();
+  window->Update();
+  wxTheApp->ProcessPendingEvents();
+  window->Destroy();
+  wxTheApp->ProcessIdle();
+}
+
+void BM_OpenControlsDialog(benchmark::State& state) {
+  if (!StartToolkit()) {
+    state.SkipWithError("no X display");
+    return;
+  }
+  TempDir folder;
+  folder.Write("kvx_hd_logo.png", SolidPng(400, 120, 40, 60, 120));
+  ScopedEnv home("HOME", folder.str().c_str());
+  Config::Settings::Controls controls;
+  controls.gamePad.axisYawSensitivity = {{0, 8000, 0.1}, {8000, 32767, 1.0}};
+  TimeAgainstReference(
+      state,
+      [&] {
+        auto* dialog = new ControlsDialog(nullptr, controls);
+        dialog->SetMinSize(wxSize(666, 950));
+        ShowAndClose(dialog);
+      },
+      [&] {
+        auto* frame = new MainFrame("Configurator", folder.str());
+        frame->SetMinSize(wxSize(kFrameWidth, kFrameHeight));
+        ShowAndClose(frame);
+      });
+}
+BENCHMARK(BM_OpenControlsDialog)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}  // namespace

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The controls dialog as a user meets it: a real program opens it on a config.json in a
+# temporary folder, as the settings window does, and it is driven by keys on the X display.
+#   controls_as_a_user_test.sh ENTRY_PROGRAM
+set -euo pipefail
+entry=$1
+repo=$(cd "$(dirname "$0")/../.." && pwd)
+
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+export HOME=$root NO_AT_BRIDGE=1 GDK_BACKEND=x11
+export LSAN_OPTIONS=suppressions=$repo/tests/lsan_suppressions.txt
+config=$root/config.json
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Opens the dialog on config.json, focuses it, clicks the "Keyboard" tab when the first
+# argument is "keyboard", and types the keys given (xdotool key names).
+run_dialog() {
+  "$entry" "$config" > "$root/entry.log" 2>&1 &
+  local pid=$!
+  local dialog
+  dialog=$(timeout 30 xdotool search --sync --name '^Controls Settings$' | head -n1) ||
+    fail "no controls dialog"
+  xdotool windowfocus --sync "$dialog"
+  sleep 0.5
+  if [[ ${1:-} == keyboard ]]; then
+    shift
+    xdotool mousemove --window "$dialog" 130 23 click 1
+    sleep 0.5
+  fi
+  for key in "$@"; do
+    xdotool key "$key"
+    sleep 0.2
+  done
+  for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill "$pid"
+    fail "the dialog did not close"
+  fi
+  wait "$pid" || { cat "$root/entry.log" >&2; fail "exit code $?"; }
+}
+
+echo "-- no config.json: OK writes the controls into a new default profile"
+run_dialog Return
+grep -qF '"name": "Default"' "$config" || fail "no default profile: $(cat "$config")"
+grep -qF '"spellLeft": 1' "$config" || fail "no controls: $(cat "$config")"
+
+echo "-- a key changed on the Keyboard page is all that changes in config.json"
+# A forward key, an unknown key name and an out-of-range button, as a hand edit leaves them.
+sed -i -e 's/"forward": ""/"forward": "W"/' -e 's/"map": ""/"map": "F13X"/' \
+  -e 's/"buttonMiniMap": 0/"buttonMiniMap": 500/' "$config"
+cp "$config" "$root/before.json"
+sed 's/"forward": "W"/"forward": "X"/' "$root/before.json" > "$root/expected.json"
+# The page opens with "Modern" focused: past "Classic" to "Forward:", one key further down
+# the list, then Return for the default button, OK.
+run_dialog keyboard Tab Tab Down Return
+cmp -s "$config" "$root/expected.json" ||
+  fail "config.json: $(diff "$root/expected.json" "$config")"
+
+echo "-- Cancel after a change leaves config.json as it was"
+cp "$config" "$root/before.json"
+run_dialog keyboard space Escape  # "Modern", then Cancel
+cmp -s "$config" "$root/before.json" || fail "config.json changed: $(diff "$root/before.json" "$config")"
+echo "PASS"
