@@ -11,10 +11,13 @@
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 
+#include "configurator/config_access.h"
+#include "configurator/game_dialogs.h"
 #include "configurator/game_launch.h"
 #include "configurator/launch_arguments.h"
 #include "configurator/launch_options_dialog.h"
 #include "configurator/multiplayer_dialogs.h"
+#include "configurator/settings_dialog.h"
 #include "configurator/text.h"
 #include "settings/config_file_candidates.h"
 
@@ -58,11 +61,6 @@ void StartFromDefaultsIfUnreadable(Config& config) {
                          "the old file as " +
                          Config::BackupPath(config.path) + "."),
                "Settings Not Read", wxOK | wxICON_WARNING);
-}
-
-void ShowDocumentError(const std::exception& error) {
-  wxMessageBox(ToControl(std::string("config.json: ") + error.what()), "Configuration Error",
-               wxOK | wxICON_ERROR);
 }
 
 }  // namespace
@@ -136,34 +134,6 @@ bool MainFrame::LaunchGame(const std::string& line) {
   return LaunchGame(SplitLaunchArguments(line));
 }
 
-bool MainFrame::ReadSettings(Config::Settings& settings) {
-  try {
-    settings = config_->ReadSettings();
-    return true;
-  } catch (const nlohmann::json::exception& error) {
-    // mend: a profile the model cannot read is told; the program goes on
-    ShowDocumentError(error);
-    return false;
-  }
-}
-
-template <typename Write>
-void MainFrame::WriteAndSave(Write write) {
-  try {
-    write(*config_);
-    std::error_code ignored;  // a folder that cannot be made shows as a failed save
-    std::filesystem::create_directories(std::filesystem::path(config_->path).parent_path(),
-                                        ignored);
-    if (!config_->Save(config_->path)) {
-      // mend: a failed save is told; the document keeps the values for the next save
-      wxMessageBox(ToControl("Could not save " + config_->path), "Warning", wxOK | wxICON_WARNING);
-    }
-  } catch (const nlohmann::json::exception& error) {
-    // mend: a document the writers cannot write into is told instead of ending the program
-    ShowDocumentError(error);
-  }
-}
-
 void MainFrame::OnPlay(wxCommandEvent&) {
   // kept: Play never passes the saved launch arguments
   if (LaunchGame(std::string())) {
@@ -173,7 +143,7 @@ void MainFrame::OnPlay(wxCommandEvent&) {
 
 void MainFrame::OnLaunchOptions(wxCommandEvent&) {
   Config::Settings settings;
-  if (!ReadSettings(settings)) {
+  if (!ReadSettingsOrTell(*config_, settings)) {
     return;
   }
   LaunchOptionsDialog dialog(this, settings.launchArguments);
@@ -182,8 +152,9 @@ void MainFrame::OnLaunchOptions(wxCommandEvent&) {
     return;
   }
   const std::string line = dialog.CommandLine();
-  WriteAndSave(
-      [&line](Config& config) { config.ActiveProfileForWriting()["launchArguments"] = line; });
+  WriteAndSave(*config_, [&line](Config& config) {
+    config.ActiveProfileForWriting()["launchArguments"] = line;
+  });
   if (result == wxID_OK) {
     LaunchGame(line);
     Close(true);  // kept: closes even when the game could not be started
@@ -192,7 +163,7 @@ void MainFrame::OnLaunchOptions(wxCommandEvent&) {
 
 void MainFrame::OnMultiplayer(wxCommandEvent&) {
   Config::Settings settings;
-  if (!ReadSettings(settings)) {
+  if (!ReadSettingsOrTell(*config_, settings)) {
     return;
   }
   MultiplayerDialog dialog(this, settings.multiplayer);
@@ -201,7 +172,7 @@ void MainFrame::OnMultiplayer(wxCommandEvent&) {
     return;
   }
   const Config::Settings::Multiplayer multiplayer = dialog.multiplayer;
-  WriteAndSave([&multiplayer](Config& config) { config.WriteMultiplayer(multiplayer); });
+  WriteAndSave(*config_, [&multiplayer](Config& config) { config.WriteMultiplayer(multiplayer); });
   if (result == wxID_OK) {
     return;
   }
@@ -212,9 +183,16 @@ void MainFrame::OnMultiplayer(wxCommandEvent&) {
   }
 }
 
-// These open the game files and settings dialogs, which this program does not have yet.
-void MainFrame::OnGameFiles(wxCommandEvent&) {}
+void MainFrame::OnGameFiles(wxCommandEvent&) {
+  EditSection<GameFilesDialog>(
+      this, *config_, &Config::Settings::paths, wxSize(430, 195),
+      [](Config& config, GameFilesDialog& dialog) { config.WritePaths(dialog.GetPaths()); });
+}
 
-void MainFrame::OnSettings(wxCommandEvent&) {}
+void MainFrame::OnSettings(wxCommandEvent&) {
+  SettingsDialog dialog(this, config_.get());
+  dialog.SetMinSize(wxSize(300, 290));
+  dialog.ShowModal();  // each section saves itself
+}
 
 void MainFrame::OnExit(wxCommandEvent&) { Close(true); }

@@ -40,12 +40,6 @@ class MainFrame : public wxFrame {
   void OnSettings(wxCommandEvent& event);
   void OnExit(wxCommandEvent& event);
 
-  // The active profile's settings, or none after telling the user why they cannot be read.
-  bool ReadSettings(Config::Settings& settings);
-  // Runs `write` on the document and saves it; a document error or a failed save is told.
-  template <typename Write>
-  void WriteAndSave(Write write);
-
   std::string folder_;
   std::unique_ptr<Config> config_;
 };

@@ -1,0 +1,81 @@
+#include "configurator/settings_dialog.h"
+
+#include <wx/button.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+
+#include "configurator/config_access.h"
+#include "configurator/display_dialog.h"
+#include "configurator/game_dialogs.h"
+#include "configurator/graphics_dialogs.h"
+#include "configurator/sound_dialog.h"
+#include "configurator/text.h"
+
+namespace {
+
+constexpr int kButtonHeight = 40;
+constexpr int kColumnWidth = 300;
+
+}  // namespace
+
+SettingsDialog::SettingsDialog(wxWindow* parent, Config* config)
+    : wxDialog(parent, wxID_ANY, "Settings", wxDefaultPosition, wxSize(300, 290), kDialogStyle),
+      config_(config) {
+  auto* panel = new wxPanel(this);
+  auto* column = new wxBoxSizer(wxVERTICAL);
+  column->SetMinSize(wxSize(kColumnWidth, -1));
+  const std::pair<int, const char*> buttons[] = {{kSpeedButtonId, "Speed"},
+                                                 {kControlsButtonId, "Controls"},
+                                                 {kSoundButtonId, "Sound"},
+                                                 {kDisplayButtonId, "Display"},
+                                                 {kGraphicsButtonId, "Graphics"}};
+  for (const auto& [id, label] : buttons) {
+    auto* button = new wxButton(panel, id, label);
+    button->SetMinSize(wxSize(button->GetMinSize().x, kButtonHeight));
+    column->Add(button, 0, wxEXPAND | wxTOP | wxBOTTOM, 4);
+  }
+  auto* margins = new wxBoxSizer(wxVERTICAL);
+  margins->Add(column, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
+  auto* centred = new wxBoxSizer(wxVERTICAL);
+  centred->AddStretchSpacer();
+  centred->Add(margins, 0, wxALIGN_CENTER);
+  centred->AddStretchSpacer();
+  panel->SetSizer(centred);
+
+  Bind(wxEVT_BUTTON, &SettingsDialog::OnSpeed, this, kSpeedButtonId);
+  Bind(wxEVT_BUTTON, &SettingsDialog::OnControls, this, kControlsButtonId);
+  Bind(wxEVT_BUTTON, &SettingsDialog::OnSound, this, kSoundButtonId);
+  Bind(wxEVT_BUTTON, &SettingsDialog::OnDisplay, this, kDisplayButtonId);
+  Bind(wxEVT_BUTTON, &SettingsDialog::OnGraphics, this, kGraphicsButtonId);
+  Centre(wxBOTH);
+}
+
+void SettingsDialog::OnSpeed(wxCommandEvent&) {
+  EditSection<GameDialog>(this, *config_, &Config::Settings::game, wxSize(286, 194),
+                          [](Config& config, GameDialog& dialog) {
+                            config.WriteGame(dialog.GetGame());
+                          });
+}
+
+void SettingsDialog::OnControls(wxCommandEvent&) {}
+
+void SettingsDialog::OnSound(wxCommandEvent&) {
+  EditSection<SoundDialog>(this, *config_, &Config::Settings::sound, wxSize(404, 332),
+                           [](Config& config, SoundDialog& dialog) {
+                             config.WriteSound(dialog.GetSound());
+                           });
+}
+
+void SettingsDialog::OnDisplay(wxCommandEvent&) {
+  EditSection<DisplayDialog>(this, *config_, &Config::Settings::graphics, wxSize(270, 300),
+                             [](Config& config, DisplayDialog& dialog) {
+                               config.WriteGraphics(dialog.GetGraphics());
+                             });
+}
+
+void SettingsDialog::OnGraphics(wxCommandEvent&) {
+  EditSection<GraphicsDialog>(this, *config_, &Config::Settings::graphics, wxSize(210, 310),
+                              [](Config& config, GraphicsDialog& dialog) {
+                                config.WriteGraphics(dialog.GetGraphics());
+                              });
+}
