@@ -59,9 +59,10 @@ wxSizer* OkCancelButtons(wxWindow* parent) {
 }  // namespace
 
 int ResolutionSelection(std::int32_t width, std::int32_t height) {
-  const auto* found = std::find_if(
-      kResolutionPresets.begin(), kResolutionPresets.end(),
-      [&](const ResolutionPreset& preset) { return preset.width == width && preset.height == height; });
+  const auto* found = std::find_if(kResolutionPresets.begin(), kResolutionPresets.end(),
+                                   [&](const ResolutionPreset& preset) {
+                                     return preset.width == width && preset.height == height;
+                                   });
   return found == kResolutionPresets.end() ? kCustomResolution
                                            : static_cast<int>(found - kResolutionPresets.begin());
 }
@@ -74,8 +75,7 @@ bool ShowCustomResolutionDialog(wxWindow* parent, wxChoice* choice, std::int32_t
   auto* widthSpin = new wxSpinCtrl(&dialog, wxID_ANY, "", wxDefaultPosition, wxSize(90, -1),
                                    wxSP_ARROW_KEYS, kMinCustomWidth, kMaxCustomWidth, *width);
   row->Add(widthSpin, 0, wxRIGHT, 12);
-  row->Add(new wxStaticText(&dialog, wxID_ANY, "Height:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
-           6);
+  row->Add(new wxStaticText(&dialog, wxID_ANY, "Height:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
   auto* heightSpin = new wxSpinCtrl(&dialog, wxID_ANY, "", wxDefaultPosition, wxSize(90, -1),
                                     wxSP_ARROW_KEYS, kMinCustomHeight, kMaxCustomHeight, *height);
   row->Add(heightSpin);
@@ -116,11 +116,12 @@ DisplayDialog::DisplayDialog(wxWindow* parent, const Config::Settings::Graphics&
   addRow("Display index:", displayIndexSpin,
          "Decides which display to use. If it cannot find a display at the index, it will use "
          "the first one big enough.");
-  windowResolutionChoice = ResolutionChoice(this, graphics.windowResWidth, graphics.windowResHeight);
+  windowResolutionChoice =
+      ResolutionChoice(this, graphics.windowResWidth, graphics.windowResHeight);
   addRow("Window resolution:", windowResolutionChoice,
          "Window resolution. Cannot be greater than the resolution of the chosen display.");
-  gameResolutionChoice = ResolutionChoice(this, graphics.gameDetail.gameResWidth,
-                                          graphics.gameDetail.gameResHeight);
+  gameResolutionChoice =
+      ResolutionChoice(this, graphics.gameDetail.gameResWidth, graphics.gameDetail.gameResHeight);
   addRow("In-game resolution:", gameResolutionChoice,
          "Resolution used during gameplay. Can be set lower than the window resolution for "
          "better performance.");
@@ -156,8 +157,7 @@ void DisplayDialog::OnGameResolutionChoice(wxCommandEvent&) {
   ChooseResolution(gameResolutionChoice, &customGameWidth_, &customGameHeight_);
 }
 
-void DisplayDialog::ChooseResolution(wxChoice* choice, std::int32_t* width,
-                                     std::int32_t* height) {
+void DisplayDialog::ChooseResolution(wxChoice* choice, std::int32_t* width, std::int32_t* height) {
   // A preset is taken only when the dialog is confirmed.
   if (choice->GetSelection() != kCustomResolution) {
     return;

@@ -1,5 +1,7 @@
 #include "configurator/game_dialogs.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dirdlg.h>
@@ -35,12 +37,21 @@ wxSizer* FolderRow(wxWindow* parent, const wxString& label, wxTextCtrl*& field, 
 
 }  // namespace
 
+void FitPanel(wxDialog* dialog, wxWindow* panel, wxSizer* content) {
+  panel->SetSizer(content);
+  auto* whole = new wxBoxSizer(wxVERTICAL);
+  whole->Add(panel, 1, wxEXPAND);
+  dialog->SetSizer(whole);
+  const wxSize initial = dialog->GetSize();
+  const wxSize best = dialog->GetBestSize();
+  dialog->SetSize(wxSize(std::max(initial.x, best.x), std::max(initial.y, best.y)));
+}
+
 void BrowseFolderInto(wxWindow* parent, wxTextCtrl* field, const wxString& message,
                       const wxString& start) {
   wxDirDialog picker(parent, message, start, kDialogStyle);
   if (picker.ShowModal() == wxID_OK) {
-    field->SetValue(
-        ToControl(MakePathRelative(FromControl(picker.GetPath()), ExecutableFolder())));
+    field->SetValue(ToControl(MakePathRelative(FromControl(picker.GetPath()), ExecutableFolder())));
   }
 }
 
@@ -67,7 +78,7 @@ GameDialog::GameDialog(wxWindow* parent, const Config::Settings::Game& game)
 
   column->AddStretchSpacer();
   column->Add(OkCancelButtons(panel), 0, wxEXPAND | wxALL, 8);
-  panel->SetSizer(column);
+  FitPanel(this, panel, column);
   Centre(wxBOTH);
 }
 
@@ -86,7 +97,7 @@ GameFilesDialog::GameFilesDialog(wxWindow* parent, const Config::Settings::Paths
               wxEXPAND | wxTOP | wxLEFT | wxRIGHT, 12);
   column->AddStretchSpacer();
   column->Add(OkCancelButtons(panel), 0, wxEXPAND | wxALL, 8);
-  panel->SetSizer(column);
+  FitPanel(this, panel, column);
 
   gameFolderText->SetValue(ToControl(paths.gameFolder));
   cdFolderText->SetValue(ToControl(paths.cdFolder));

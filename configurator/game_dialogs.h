@@ -7,6 +7,7 @@
 #include "settings/config.h"
 
 class wxCheckBox;
+class wxSizer;
 class wxSpinCtrl;
 class wxTextCtrl;
 
@@ -39,6 +40,10 @@ class GameFilesDialog : public wxDialog {
   void OnBrowseGameFolder(wxCommandEvent& event);
   void OnBrowseCdFolder(wxCommandEvent& event);
 };
+
+// Puts `panel`'s content into `dialog` at its initial size, or larger where the toolkit's
+// controls need more room (a GTK spin control is wider than the sizes were laid out for).
+void FitPanel(wxDialog* dialog, wxWindow* panel, wxSizer* content);
 
 // Offers a folder picker starting at `start` (as given, relative or not) and, on OK, puts
 // the chosen folder relative to the configurator's folder into `field`.

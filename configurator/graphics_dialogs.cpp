@@ -80,8 +80,7 @@ GraphicsDialog::GraphicsDialog(wxWindow* parent, const Config::Settings::Graphic
   column->Add(renderThreadsButton, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP | wxBOTTOM | wxLEFT, 10);
   column->Add(new wxStaticLine(this), 0, wxEXPAND | wxLEFT | wxRIGHT, 14);
   enhancedGraphicsButton = new wxButton(this, wxID_ANY, "Enhanced Graphics...");
-  column->Add(enhancedGraphicsButton, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP | wxBOTTOM | wxLEFT,
-              10);
+  column->Add(enhancedGraphicsButton, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP | wxBOTTOM | wxLEFT, 10);
   column->Add(new wxStaticLine(this), 0, wxEXPAND | wxLEFT | wxRIGHT, 14);
   column->Add(OkCancelButtons(this), 0, wxEXPAND | wxALL, 10);
   SetSizerAndFit(column);
@@ -124,9 +123,9 @@ ThreadingDialog::ThreadingDialog(wxWindow* parent, const Config::Settings::Threa
   threadingCheck = Check(this, threading.isActive);
   AddRow(this, grid, "Threading On:", threadingCheck,
          "If set to false or deleted, multi-threading will not be used in render.", false);
-  sizePercentSpin = new wxSpinCtrlDouble(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
-                                         wxSP_ARROW_KEYS, 0.0, 100.0,
-                                         threading.sizePercentToThreadRender, 0.5);
+  sizePercentSpin =
+      new wxSpinCtrlDouble(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS,
+                           0.0, 100.0, threading.sizePercentToThreadRender, 0.5);
   sizePercentSpin->SetDigits(1);
   AddRow(this, grid, "Size percentage to thread render:", sizePercentSpin,
          "0.0 - 100.0. Decides if a poly is big enough percentage on screen to render using "
@@ -226,7 +225,7 @@ GraphicsFoldersDialog::GraphicsFoldersDialog(wxWindow* parent,
   buttons->AddButton(new wxButton(panel, wxID_CANCEL, ""));
   buttons->Realize();
   column->Add(buttons, 0, wxEXPAND | wxALL, 8);
-  panel->SetSizer(column);
+  FitPanel(this, panel, column);
 
   Bind(wxEVT_BUTTON, &GraphicsFoldersDialog::OnBrowse, this, kFirstFolderBrowseId,
        kFirstFolderBrowseId + 2);

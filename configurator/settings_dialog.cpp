@@ -40,7 +40,7 @@ SettingsDialog::SettingsDialog(wxWindow* parent, Config* config)
   centred->AddStretchSpacer();
   centred->Add(margins, 0, wxALIGN_CENTER);
   centred->AddStretchSpacer();
-  panel->SetSizer(centred);
+  FitPanel(this, panel, centred);
 
   Bind(wxEVT_BUTTON, &SettingsDialog::OnSpeed, this, kSpeedButtonId);
   Bind(wxEVT_BUTTON, &SettingsDialog::OnControls, this, kControlsButtonId);
@@ -51,31 +51,27 @@ SettingsDialog::SettingsDialog(wxWindow* parent, Config* config)
 }
 
 void SettingsDialog::OnSpeed(wxCommandEvent&) {
-  EditSection<GameDialog>(this, *config_, &Config::Settings::game, wxSize(286, 194),
-                          [](Config& config, GameDialog& dialog) {
-                            config.WriteGame(dialog.GetGame());
-                          });
+  EditSection<GameDialog>(
+      this, *config_, &Config::Settings::game, wxSize(286, 194),
+      [](Config& config, GameDialog& dialog) { config.WriteGame(dialog.GetGame()); });
 }
 
 void SettingsDialog::OnControls(wxCommandEvent&) {}
 
 void SettingsDialog::OnSound(wxCommandEvent&) {
-  EditSection<SoundDialog>(this, *config_, &Config::Settings::sound, wxSize(404, 332),
-                           [](Config& config, SoundDialog& dialog) {
-                             config.WriteSound(dialog.GetSound());
-                           });
+  EditSection<SoundDialog>(
+      this, *config_, &Config::Settings::sound, wxSize(404, 332),
+      [](Config& config, SoundDialog& dialog) { config.WriteSound(dialog.GetSound()); });
 }
 
 void SettingsDialog::OnDisplay(wxCommandEvent&) {
-  EditSection<DisplayDialog>(this, *config_, &Config::Settings::graphics, wxSize(270, 300),
-                             [](Config& config, DisplayDialog& dialog) {
-                               config.WriteGraphics(dialog.GetGraphics());
-                             });
+  EditSection<DisplayDialog>(
+      this, *config_, &Config::Settings::graphics, wxSize(270, 300),
+      [](Config& config, DisplayDialog& dialog) { config.WriteGraphics(dialog.GetGraphics()); });
 }
 
 void SettingsDialog::OnGraphics(wxCommandEvent&) {
-  EditSection<GraphicsDialog>(this, *config_, &Config::Settings::graphics, wxSize(210, 310),
-                              [](Config& config, GraphicsDialog& dialog) {
-                                config.WriteGraphics(dialog.GetGraphics());
-                              });
+  EditSection<GraphicsDialog>(
+      this, *config_, &Config::Settings::graphics, wxSize(210, 310),
+      [](Config& config, GraphicsDialog& dialog) { config.WriteGraphics(dialog.GetGraphics()); });
 }

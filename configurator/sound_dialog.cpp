@@ -21,8 +21,8 @@ wxCheckBox* Check(wxWindow* parent, const char* label, bool value, const char* t
   return check;
 }
 
-wxSizer* FolderRow(wxWindow* parent, const char* label, const std::string& folder,
-                   const char* tip, wxTextCtrl*& field, wxButton*& browse) {
+wxSizer* FolderRow(wxWindow* parent, const char* label, const std::string& folder, const char* tip,
+                   wxTextCtrl*& field, wxButton*& browse) {
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   row->Add(new wxStaticText(parent, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
   field = new wxTextCtrl(parent, wxID_ANY, ToControl(folder));
@@ -58,11 +58,10 @@ SoundDialog::SoundDialog(wxWindow* parent, const Config::Settings::Sound& sound)
   soundsRow->Add(new wxStaticText(panel, wxID_ANY, "Max Simultaneous Sounds:"), 0,
                  wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
   // A saved count outside the range shows clamped; OK writes what it shows.
-  maxSoundsSpin = new wxSpinCtrl(panel, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
-                                 wxSP_ARROW_KEYS, kMinSimultaneousSounds, kMaxSimultaneousSounds,
-                                 sound.maxSimultaniousSounds);
-  maxSoundsSpin->SetToolTip(
-      "Original game was 10. Increasing beyond 20 might impact performance.");
+  maxSoundsSpin =
+      new wxSpinCtrl(panel, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS,
+                     kMinSimultaneousSounds, kMaxSimultaneousSounds, sound.maxSimultaniousSounds);
+  maxSoundsSpin->SetToolTip("Original game was 10. Increasing beyond 20 might impact performance.");
   soundsRow->Add(maxSoundsSpin);
   column->Add(soundsRow, 0, item, 12);
 
@@ -71,10 +70,10 @@ SoundDialog::SoundDialog(wxWindow* parent, const Config::Settings::Sound& sound)
                         "play.",
                         speechFolderText, speechBrowseButton),
               0, item, 12);
-  autoObjectivesCheck =
-      Check(panel, "Auto Show Objectives for Foreign Languages",
-            sound.autoShowObjectivesForForeignLanguages,
-            "Auto display objective and mission text when a different language to english is used.");
+  autoObjectivesCheck = Check(
+      panel, "Auto Show Objectives for Foreign Languages",
+      sound.autoShowObjectivesForForeignLanguages,
+      "Auto display objective and mission text when a different language to english is used.");
   column->Add(autoObjectivesCheck, 0, item, 12);
 
   column->AddStretchSpacer();
@@ -83,7 +82,7 @@ SoundDialog::SoundDialog(wxWindow* parent, const Config::Settings::Sound& sound)
   buttons->AddButton(new wxButton(panel, wxID_CANCEL, ""));
   buttons->Realize();
   column->Add(buttons, 0, wxEXPAND | wxALL, 8);
-  panel->SetSizer(column);
+  FitPanel(this, panel, column);
 
   musicBrowseButton->Bind(wxEVT_BUTTON, &SoundDialog::OnBrowseMusic, this);
   speechBrowseButton->Bind(wxEVT_BUTTON, &SoundDialog::OnBrowseSpeech, this);
@@ -104,13 +103,13 @@ Config::Settings::Sound SoundDialog::GetSound() const {
 // These pickers start from the field made absolute against the configurator's folder, so an
 // empty field starts there and a relative one in that subfolder.
 void SoundDialog::OnBrowseMusic(wxCommandEvent&) {
-  BrowseFolderInto(panel_, musicFolderText, "Select Music Track Folder",
-                   ToControl(MakePathAbsolute(FromControl(musicFolderText->GetValue()),
-                                              ExecutableFolder())));
+  BrowseFolderInto(
+      panel_, musicFolderText, "Select Music Track Folder",
+      ToControl(MakePathAbsolute(FromControl(musicFolderText->GetValue()), ExecutableFolder())));
 }
 
 void SoundDialog::OnBrowseSpeech(wxCommandEvent&) {
-  BrowseFolderInto(panel_, speechFolderText, "Select Speech Track Folder",
-                   ToControl(MakePathAbsolute(FromControl(speechFolderText->GetValue()),
-                                              ExecutableFolder())));
+  BrowseFolderInto(
+      panel_, speechFolderText, "Select Speech Track Folder",
+      ToControl(MakePathAbsolute(FromControl(speechFolderText->GetValue()), ExecutableFolder())));
 }

@@ -111,9 +111,9 @@ struct SectionCase {
   int frameButton;  // kSettingsButtonId opens the hub, which clicks hubButton
   int hubButton;
   std::function<void(wxDialog&)> act;
-  std::function<void(Settings&)> expect;  // the change to the hand-made settings
+  std::function<void(Settings&)> expect;                // the change to the hand-made settings
   std::function<void(Config&, const Settings&)> write;  // writes the changed section
-  std::function<void(DialogScript&)> nested = {};      // windows the dialog opens
+  std::function<void(DialogScript&)> nested = {};       // windows the dialog opens
 };
 
 TEST_F(SettingsTest, EachSectionRoundTripsCancelsAndChangesOnlyItself) {
@@ -127,9 +127,7 @@ TEST_F(SettingsTest, EachSectionRoundTripsCancelsAndChangesOnlyItself) {
   const auto writeGraphics = [](Config& c, const Settings& s) { c.WriteGraphics(s.graphics); };
   const SectionCase cases[] = {
       {"speed unchanged", kSettingsButtonId, kSpeedButtonId, ok, same, writeGame},
-      {"speed changed",
-       kSettingsButtonId,
-       kSpeedButtonId,
+      {"speed changed", kSettingsButtonId, kSpeedButtonId,
        [](wxDialog& d) {
          auto& game = dynamic_cast<GameDialog&>(d);
          EXPECT_EQ(game.fpsSpin->GetValue(), 60);
@@ -139,9 +137,7 @@ TEST_F(SettingsTest, EachSectionRoundTripsCancelsAndChangesOnlyItself) {
          ClickId(&d, wxID_OK);
        },
        [](Settings& s) { s.game = {.maxGameFps = 0, .skipIntro = false}; }, writeGame},
-      {"speed cancelled",
-       kSettingsButtonId,
-       kSpeedButtonId,
+      {"speed cancelled", kSettingsButtonId, kSpeedButtonId,
        [](wxDialog& d) {
          Spin(dynamic_cast<GameDialog&>(d).fpsSpin, 200);
          ClickId(&d, wxID_CANCEL);
@@ -149,9 +145,7 @@ TEST_F(SettingsTest, EachSectionRoundTripsCancelsAndChangesOnlyItself) {
        nullptr, nullptr},
       {"speed closed", kSettingsButtonId, kSpeedButtonId, close, nullptr, nullptr},
       {"game files unchanged", kGameFilesButtonId, 0, ok, same, writePaths},
-      {"game files typed by hand",
-       kGameFilesButtonId,
-       0,
+      {"game files typed by hand", kGameFilesButtonId, 0,
        [](wxDialog& d) {
          auto& files = dynamic_cast<GameFilesDialog&>(d);
          EXPECT_EQ(files.cdFolderText->GetValue(), wxString::FromUTF8("/media/cd é"));
@@ -159,14 +153,11 @@ TEST_F(SettingsTest, EachSectionRoundTripsCancelsAndChangesOnlyItself) {
          Type(files.cdFolderText, "");
          ClickId(&d, wxID_OK);
        },
-       [](Settings& s) { s.paths = {.gameFolder = " ../my game/ ", .cdFolder = ""}; },
-       writePaths},
+       [](Settings& s) { s.paths = {.gameFolder = " ../my game/ ", .cdFolder = ""}; }, writePaths},
       {"game files cancelled", kGameFilesButtonId, 0, cancel, nullptr, nullptr},
       // mend: hqSound and oggMusic, which the dialog does not show, stay false
       {"sound unchanged", kSettingsButtonId, kSoundButtonId, ok, same, writeSound},
-      {"sound changed",
-       kSettingsButtonId,
-       kSoundButtonId,
+      {"sound changed", kSettingsButtonId, kSoundButtonId,
        [](wxDialog& d) {
          auto& sound = dynamic_cast<SoundDialog&>(d);
          EXPECT_EQ(sound.maxSoundsSpin->GetValue(), 32);
@@ -187,9 +178,7 @@ TEST_F(SettingsTest, EachSectionRoundTripsCancelsAndChangesOnlyItself) {
          s.sound.autoShowObjectivesForForeignLanguages = false;
        },
        writeSound},
-      {"sound cancelled",
-       kSettingsButtonId,
-       kSoundButtonId,
+      {"sound cancelled", kSettingsButtonId, kSoundButtonId,
        [](wxDialog& d) {
          Toggle(dynamic_cast<SoundDialog&>(d).fixSpeedSoundCheck, true);
          ClickId(&d, wxID_CANCEL);
@@ -204,9 +193,7 @@ TEST_F(SettingsTest, EachSectionRoundTripsCancelsAndChangesOnlyItself) {
          ClickId(&d, wxID_OK);
        },
        same, writeGraphics},
-      {"display changed",
-       kSettingsButtonId,
-       kDisplayButtonId,
+      {"display changed", kSettingsButtonId, kDisplayButtonId,
        [](wxDialog& d) {
          auto& display = dynamic_cast<DisplayDialog&>(d);
          Choose(display.windowResolutionChoice, "1366 x 768");
@@ -229,9 +216,7 @@ TEST_F(SettingsTest, EachSectionRoundTripsCancelsAndChangesOnlyItself) {
        writeGraphics,
        [](DialogScript& script) { script.Run<wxDialog>(CustomSize(2000, 1000, wxID_OK)); }},
       // A confirmed custom size is still dropped by the display dialog's Cancel.
-      {"display cancelled after a custom size",
-       kSettingsButtonId,
-       kDisplayButtonId,
+      {"display cancelled after a custom size", kSettingsButtonId, kDisplayButtonId,
        [](wxDialog& d) {
          Choose(dynamic_cast<DisplayDialog&>(d).windowResolutionChoice, "Custom...");
          ClickId(&d, wxID_CANCEL);
@@ -240,16 +225,13 @@ TEST_F(SettingsTest, EachSectionRoundTripsCancelsAndChangesOnlyItself) {
        [](DialogScript& script) { script.Run<wxDialog>(CustomSize(2000, 1000, wxID_OK)); }},
       // The saved thread count 0 shows as 1 and goes back as 0.
       {"graphics unchanged", kSettingsButtonId, kGraphicsButtonId, ok, same, writeGraphics},
-      {"graphics: only sky",
-       kSettingsButtonId,
-       kGraphicsButtonId,
+      {"graphics: only sky", kSettingsButtonId, kGraphicsButtonId,
        [](wxDialog& d) {
          Toggle(dynamic_cast<GraphicsDialog&>(d).skyCheck, true);
          ClickId(&d, wxID_OK);
        },
        [](Settings& s) { s.graphics.gameDetail.sky = true; }, writeGraphics},
-      {"graphics cancelled after confirmed threads and folders",
-       kSettingsButtonId,
+      {"graphics cancelled after confirmed threads and folders", kSettingsButtonId,
        kGraphicsButtonId,
        [](wxDialog& d) {
          auto& graphics = dynamic_cast<GraphicsDialog&>(d);
@@ -486,7 +468,9 @@ TEST_F(SettingsTest, ValuesFromTheFileOutsideTheControlsRanges) {
        }},
       {"empty sound folders", [](Settings& s) { s.sound.oggFolder = s.sound.speechFolder = ""; },
        [](Settings&) {}, kSoundButtonId,
-       [](wxDialog& d) { EXPECT_EQ(dynamic_cast<SoundDialog&>(d).musicFolderText->GetValue(), ""); }},
+       [](wxDialog& d) {
+         EXPECT_EQ(dynamic_cast<SoundDialog&>(d).musicFolderText->GetValue(), "");
+       }},
       {"view distance above 3", [](Settings& s) { s.graphics.gameDetail.viewDistanceScale = 9; },
        [](Settings& s) { s.graphics.gameDetail.viewDistanceScale = 3; }, kGraphicsButtonId,
        [](wxDialog& d) {
@@ -527,8 +511,8 @@ TEST_F(SettingsTest, AThreadCountOutsideOneToSevenIsKeptUnlessChanged) {
     int set;  // 0: left alone
     std::int32_t written;
   };
-  const Case cases[] = {{0, 1, 0, 0}, {9, 7, 0, 9}, {200, 7, 0, 200}, {0, 1, 3, 3}, {9, 7, 1, 1},
-                        {5, 5, 0, 5}, {5, 5, 7, 7}};
+  const Case cases[] = {{0, 1, 0, 0}, {9, 7, 0, 9}, {200, 7, 0, 200}, {0, 1, 3, 3},
+                        {9, 7, 1, 1}, {5, 5, 0, 5}, {5, 5, 7, 7}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.saved);
     Settings saved = HandMade();
@@ -591,22 +575,22 @@ TEST_F(SettingsTest, FolderPickersStoreFoldersRelativeToTheConfigurator) {
   WriteHandMade();
   const std::string here = ExecutableFolder();
   {
-  DialogScript script;
-  script.Run<GameFilesDialog>([](GameFilesDialog& d) {
-    ClickIdNow(&d, kBrowseGameFolderId);  // picked: relative to the configurator's folder
-    Type(d.cdFolderText, "typed by hand");
-    ClickIdNow(&d, kBrowseCdFolderId);  // cancelled: the typed text stays
-    ClickId(&d, wxID_OK);
-  });
-  script.AnswerFolder(here + "/data/game");
-  script.AnswerFolder("");
-  ClickButton(OpenFrame(), kGameFilesButtonId);
-  ASSERT_TRUE(script.Done());
-  ASSERT_EQ(script.fileRequests.size(), 2u);
-  EXPECT_EQ(script.fileRequests[0].message, "Select the Game file folder (usually GLOAMRE)");
-  EXPECT_EQ(script.fileRequests[1].message, "Select CD files folder (usually CD_Files)");
-  EXPECT_EQ(Saved().paths,
-            (Settings::Paths{.gameFolder = "data/game", .cdFolder = "typed by hand"}));
+    DialogScript script;
+    script.Run<GameFilesDialog>([](GameFilesDialog& d) {
+      ClickIdNow(&d, kBrowseGameFolderId);  // picked: relative to the configurator's folder
+      Type(d.cdFolderText, "typed by hand");
+      ClickIdNow(&d, kBrowseCdFolderId);  // cancelled: the typed text stays
+      ClickId(&d, wxID_OK);
+    });
+    script.AnswerFolder(here + "/data/game");
+    script.AnswerFolder("");
+    ClickButton(OpenFrame(), kGameFilesButtonId);
+    ASSERT_TRUE(script.Done());
+    ASSERT_EQ(script.fileRequests.size(), 2u);
+    EXPECT_EQ(script.fileRequests[0].message, "Select the Game file folder (usually GLOAMRE)");
+    EXPECT_EQ(script.fileRequests[1].message, "Select CD files folder (usually CD_Files)");
+    EXPECT_EQ(Saved().paths,
+              (Settings::Paths{.gameFolder = "data/game", .cdFolder = "typed by hand"}));
   }
 
   DialogScript sound;
