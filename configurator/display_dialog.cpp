@@ -11,6 +11,7 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 
+#include "configurator/dialog_parts.h"
 #include "configurator/text.h"
 
 namespace {
@@ -45,17 +46,6 @@ void SelectedSize(const wxChoice* choice, std::int32_t customWidth, std::int32_t
   }
 }
 
-// OK (the default button) and Cancel under a grid.
-wxSizer* OkCancelButtons(wxWindow* parent) {
-  auto* buttons = new wxStdDialogButtonSizer();
-  auto* ok = new wxButton(parent, wxID_OK, "OK");
-  ok->SetDefault();
-  buttons->AddButton(ok);
-  buttons->AddButton(new wxButton(parent, wxID_CANCEL, "Cancel"));
-  buttons->Realize();
-  return buttons;
-}
-
 }  // namespace
 
 int ResolutionSelection(std::int32_t width, std::int32_t height) {
@@ -82,7 +72,7 @@ bool ShowCustomResolutionDialog(wxWindow* parent, wxChoice* choice, std::int32_t
   auto* column = new wxBoxSizer(wxVERTICAL);
   column->Add(row, 0, wxALL, 14);
   column->Add(new wxStaticLine(&dialog), 0, wxEXPAND | wxLEFT | wxRIGHT, 14);
-  column->Add(OkCancelButtons(&dialog), 0, wxEXPAND | wxALL, 10);
+  column->Add(OkCancelButtons(&dialog, true), 0, wxEXPAND | wxALL, 10);
   dialog.SetSizerAndFit(column);
   dialog.Centre(wxBOTH);
   if (dialog.ShowModal() != wxID_OK) {
@@ -141,7 +131,7 @@ DisplayDialog::DisplayDialog(wxWindow* parent, const Config::Settings::Graphics&
 
   auto* column = new wxBoxSizer(wxVERTICAL);
   column->Add(grid, 1, wxEXPAND | wxALL, 14);
-  column->Add(OkCancelButtons(this), 0, wxEXPAND | wxALL, 10);
+  column->Add(OkCancelButtons(this, true), 0, wxEXPAND | wxALL, 10);
   SetSizerAndFit(column);
 
   windowResolutionChoice->Bind(wxEVT_CHOICE, &DisplayDialog::OnWindowResolutionChoice, this);

@@ -1,29 +1,17 @@
 #include "configurator/game_dialogs.h"
 
-#include <algorithm>
-
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/dirdlg.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "configurator/game_launch.h"
+#include "configurator/dialog_parts.h"
 #include "configurator/text.h"
 
 namespace {
-
-// The OK and Cancel row with the toolkit's stock labels.
-wxSizer* OkCancelButtons(wxWindow* parent) {
-  auto* buttons = new wxStdDialogButtonSizer();
-  buttons->AddButton(new wxButton(parent, wxID_OK, ""));
-  buttons->AddButton(new wxButton(parent, wxID_CANCEL, ""));
-  buttons->Realize();
-  return buttons;
-}
 
 // A row of label, field filling the width and "Browse..." with the given identifier.
 wxSizer* FolderRow(wxWindow* parent, const wxString& label, wxTextCtrl*& field, int browseId) {
@@ -36,24 +24,6 @@ wxSizer* FolderRow(wxWindow* parent, const wxString& label, wxTextCtrl*& field, 
 }
 
 }  // namespace
-
-void FitPanel(wxDialog* dialog, wxWindow* panel, wxSizer* content) {
-  panel->SetSizer(content);
-  auto* whole = new wxBoxSizer(wxVERTICAL);
-  whole->Add(panel, 1, wxEXPAND);
-  dialog->SetSizer(whole);
-  const wxSize initial = dialog->GetSize();
-  const wxSize best = dialog->GetBestSize();
-  dialog->SetSize(wxSize(std::max(initial.x, best.x), std::max(initial.y, best.y)));
-}
-
-void BrowseFolderInto(wxWindow* parent, wxTextCtrl* field, const wxString& message,
-                      const wxString& start) {
-  wxDirDialog picker(parent, message, start, kDialogStyle);
-  if (picker.ShowModal() == wxID_OK) {
-    field->SetValue(ToControl(MakePathRelative(FromControl(picker.GetPath()), ExecutableFolder())));
-  }
-}
 
 GameDialog::GameDialog(wxWindow* parent, const Config::Settings::Game& game)
     : wxDialog(parent, wxID_ANY, "Speed Settings", wxDefaultPosition, wxSize(286, 194),
@@ -77,7 +47,7 @@ GameDialog::GameDialog(wxWindow* parent, const Config::Settings::Game& game)
   column->Add(skipIntroCheck, 0, wxTOP | wxLEFT | wxRIGHT, 12);
 
   column->AddStretchSpacer();
-  column->Add(OkCancelButtons(panel), 0, wxEXPAND | wxALL, 8);
+  column->Add(OkCancelButtons(panel, false), 0, wxEXPAND | wxALL, 8);
   FitPanel(this, panel, column);
   Centre(wxBOTH);
 }
@@ -96,7 +66,7 @@ GameFilesDialog::GameFilesDialog(wxWindow* parent, const Config::Settings::Paths
   column->Add(FolderRow(panel, "CD Folder:", cdFolderText, kBrowseCdFolderId), 0,
               wxEXPAND | wxTOP | wxLEFT | wxRIGHT, 12);
   column->AddStretchSpacer();
-  column->Add(OkCancelButtons(panel), 0, wxEXPAND | wxALL, 8);
+  column->Add(OkCancelButtons(panel, false), 0, wxEXPAND | wxALL, 8);
   FitPanel(this, panel, column);
 
   gameFolderText->SetValue(ToControl(paths.gameFolder));

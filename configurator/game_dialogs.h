@@ -7,7 +7,6 @@
 #include "settings/config.h"
 
 class wxCheckBox;
-class wxSizer;
 class wxSpinCtrl;
 class wxTextCtrl;
 
@@ -40,12 +39,3 @@ class GameFilesDialog : public wxDialog {
   void OnBrowseGameFolder(wxCommandEvent& event);
   void OnBrowseCdFolder(wxCommandEvent& event);
 };
-
-// Puts `panel`'s content into `dialog` at its initial size, or larger where the toolkit's
-// controls need more room (a GTK spin control is wider than the sizes were laid out for).
-void FitPanel(wxDialog* dialog, wxWindow* panel, wxSizer* content);
-
-// Offers a folder picker starting at `start` (as given, relative or not) and, on OK, puts
-// the chosen folder relative to the configurator's folder into `field`.
-void BrowseFolderInto(wxWindow* parent, wxTextCtrl* field, const wxString& message,
-                      const wxString& start);

@@ -11,7 +11,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "configurator/game_dialogs.h"
+#include "configurator/dialog_parts.h"
 #include "configurator/text.h"
 
 namespace {
@@ -36,16 +36,6 @@ wxCheckBox* Check(wxWindow* parent, bool value) {
   auto* check = new wxCheckBox(parent, wxID_ANY, "");
   check->SetValue(value);
   return check;
-}
-
-wxSizer* OkCancelButtons(wxWindow* parent) {
-  auto* buttons = new wxStdDialogButtonSizer();
-  auto* ok = new wxButton(parent, wxID_OK, "OK");
-  ok->SetDefault();
-  buttons->AddButton(ok);
-  buttons->AddButton(new wxButton(parent, wxID_CANCEL, "Cancel"));
-  buttons->Realize();
-  return buttons;
 }
 
 }  // namespace
@@ -82,7 +72,7 @@ GraphicsDialog::GraphicsDialog(wxWindow* parent, const Config::Settings::Graphic
   enhancedGraphicsButton = new wxButton(this, wxID_ANY, "Enhanced Graphics...");
   column->Add(enhancedGraphicsButton, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP | wxBOTTOM | wxLEFT, 10);
   column->Add(new wxStaticLine(this), 0, wxEXPAND | wxLEFT | wxRIGHT, 14);
-  column->Add(OkCancelButtons(this), 0, wxEXPAND | wxALL, 10);
+  column->Add(OkCancelButtons(this, true), 0, wxEXPAND | wxALL, 10);
   SetSizerAndFit(column);
 
   renderThreadsButton->Bind(wxEVT_BUTTON, &GraphicsDialog::OnRenderThreads, this);
@@ -146,7 +136,7 @@ ThreadingDialog::ThreadingDialog(wxWindow* parent, const Config::Settings::Threa
   auto* column = new wxBoxSizer(wxVERTICAL);
   column->Add(grid, 1, wxEXPAND | wxALL, 14);
   column->Add(new wxStaticLine(this), 0, wxEXPAND | wxLEFT | wxRIGHT, 14);
-  column->Add(OkCancelButtons(this), 0, wxEXPAND | wxALL, 10);
+  column->Add(OkCancelButtons(this, true), 0, wxEXPAND | wxALL, 10);
   EnableRows(threading.isActive);
   SetSizerAndFit(column);
 
@@ -220,11 +210,7 @@ GraphicsFoldersDialog::GraphicsFoldersDialog(wxWindow* parent,
     row.browse->Enable(texts[i].use);
   }
   column->AddStretchSpacer();
-  auto* buttons = new wxStdDialogButtonSizer();
-  buttons->AddButton(new wxButton(panel, wxID_OK, ""));
-  buttons->AddButton(new wxButton(panel, wxID_CANCEL, ""));
-  buttons->Realize();
-  column->Add(buttons, 0, wxEXPAND | wxALL, 8);
+  column->Add(OkCancelButtons(panel, false), 0, wxEXPAND | wxALL, 8);
   FitPanel(this, panel, column);
 
   Bind(wxEVT_BUTTON, &GraphicsFoldersDialog::OnBrowse, this, kFirstFolderBrowseId,

@@ -12,6 +12,7 @@
 #include <wx/statbmp.h>
 
 #include "configurator/config_access.h"
+#include "configurator/dialog_parts.h"
 #include "configurator/game_dialogs.h"
 #include "configurator/game_launch.h"
 #include "configurator/launch_arguments.h"
@@ -24,7 +25,6 @@
 namespace {
 
 constexpr const char* kLogoFile = "kvx_hd_logo.png";
-constexpr int kButtonHeight = 40;
 
 // The file to edit: the one the game reads, else where the first save creates it.
 std::string ConfigPath(const std::string& folder) {
@@ -89,26 +89,13 @@ MainFrame::MainFrame(const wxString& title, const std::string& folder)
   }
   auto* picture = new wxStaticBitmap(panel, wxID_ANY, logo.IsOk() ? wxBitmap(logo) : wxBitmap());
 
-  auto* column = new wxBoxSizer(wxVERTICAL);
-  column->Add(picture, 0, wxEXPAND | wxTOP | wxBOTTOM, 4);
   const std::pair<int, const char*> buttons[] = {{kPlayButtonId, "Play"},
                                                  {kLaunchOptionsButtonId, "Launch Options"},
                                                  {kMultiplayerButtonId, "Multiplayer"},
                                                  {kGameFilesButtonId, "Game Files"},
                                                  {kSettingsButtonId, "Settings"},
                                                  {kExitButtonId, "Exit"}};
-  for (const auto& [id, label] : buttons) {
-    auto* button = new wxButton(panel, id, label);
-    button->SetMinSize(wxSize(button->GetMinSize().x, kButtonHeight));
-    column->Add(button, 0, wxEXPAND | wxTOP | wxBOTTOM, 4);
-  }
-  auto* margins = new wxBoxSizer(wxVERTICAL);
-  margins->Add(column, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
-  auto* centred = new wxBoxSizer(wxVERTICAL);
-  centred->AddStretchSpacer();
-  centred->Add(margins, 0, wxALIGN_CENTER);
-  centred->AddStretchSpacer();
-  panel->SetSizer(centred);
+  panel->SetSizer(CentredButtonColumn(panel, buttons, 0, picture));
 
   Bind(wxEVT_BUTTON, &MainFrame::OnPlay, this, kPlayButtonId);
   Bind(wxEVT_BUTTON, &MainFrame::OnLaunchOptions, this, kLaunchOptionsButtonId);

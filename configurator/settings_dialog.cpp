@@ -5,6 +5,7 @@
 #include <wx/sizer.h>
 
 #include "configurator/config_access.h"
+#include "configurator/dialog_parts.h"
 #include "configurator/display_dialog.h"
 #include "configurator/game_dialogs.h"
 #include "configurator/graphics_dialogs.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr int kButtonHeight = 40;
 constexpr int kColumnWidth = 300;
 
 }  // namespace
@@ -22,25 +22,12 @@ SettingsDialog::SettingsDialog(wxWindow* parent, Config* config)
     : wxDialog(parent, wxID_ANY, "Settings", wxDefaultPosition, wxSize(300, 290), kDialogStyle),
       config_(config) {
   auto* panel = new wxPanel(this);
-  auto* column = new wxBoxSizer(wxVERTICAL);
-  column->SetMinSize(wxSize(kColumnWidth, -1));
   const std::pair<int, const char*> buttons[] = {{kSpeedButtonId, "Speed"},
                                                  {kControlsButtonId, "Controls"},
                                                  {kSoundButtonId, "Sound"},
                                                  {kDisplayButtonId, "Display"},
                                                  {kGraphicsButtonId, "Graphics"}};
-  for (const auto& [id, label] : buttons) {
-    auto* button = new wxButton(panel, id, label);
-    button->SetMinSize(wxSize(button->GetMinSize().x, kButtonHeight));
-    column->Add(button, 0, wxEXPAND | wxTOP | wxBOTTOM, 4);
-  }
-  auto* margins = new wxBoxSizer(wxVERTICAL);
-  margins->Add(column, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
-  auto* centred = new wxBoxSizer(wxVERTICAL);
-  centred->AddStretchSpacer();
-  centred->Add(margins, 0, wxALIGN_CENTER);
-  centred->AddStretchSpacer();
-  FitPanel(this, panel, centred);
+  FitPanel(this, panel, CentredButtonColumn(panel, buttons, kColumnWidth));
 
   Bind(wxEVT_BUTTON, &SettingsDialog::OnSpeed, this, kSpeedButtonId);
   Bind(wxEVT_BUTTON, &SettingsDialog::OnControls, this, kControlsButtonId);

@@ -8,7 +8,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "configurator/game_dialogs.h"
+#include "configurator/dialog_parts.h"
 #include "configurator/game_launch.h"
 #include "configurator/text.h"
 
@@ -77,11 +77,7 @@ SoundDialog::SoundDialog(wxWindow* parent, const Config::Settings::Sound& sound)
   column->Add(autoObjectivesCheck, 0, item, 12);
 
   column->AddStretchSpacer();
-  auto* buttons = new wxStdDialogButtonSizer();
-  buttons->AddButton(new wxButton(panel, wxID_OK, ""));
-  buttons->AddButton(new wxButton(panel, wxID_CANCEL, ""));
-  buttons->Realize();
-  column->Add(buttons, 0, wxEXPAND | wxALL, 8);
+  column->Add(OkCancelButtons(panel, false), 0, wxEXPAND | wxALL, 8);
   FitPanel(this, panel, column);
 
   musicBrowseButton->Bind(wxEVT_BUTTON, &SoundDialog::OnBrowseMusic, this);
