@@ -305,12 +305,6 @@ bool LoadConfig() {
     std::printf("Using Config File: %s\n", path.c_str());
   }
   ApplySettings(ReadActiveProfile(path));
-  // What the configurator wrote is checked against this line: which settings took effect.
-  const ConfigGlobalsRecord& c = ConfigGlobals;
-  Log().info("Settings: frame limit {} fps, window {}x{}, game {}x{}, threaded render {} with {}",
-             c.maxGameFps, c.windowResWidth, c.windowResHeight, c.gameResWidth, c.gameResHeight,
-             c.RenderThreadSettings.isActive ? "on" : "off",
-             c.RenderThreadSettings.numberOfRenderThreads);
   return true;
 }
 
