@@ -150,7 +150,9 @@ std::string BuildCommandLine(const LaunchOptionsState& state) {
     AppendPiece(line, std::string(option) + kBlank + Quoted(state.recordingFile));
   }
   if (state.logLevel != "Info") {
-    AppendPiece(line, std::string(kLogLevel) + kBlank + state.logLevel);
+    // mend: the item "Warning" is passed as "Warn", the word the game's levels are named by
+    AppendPiece(line, std::string(kLogLevel) + kBlank +
+                          (state.logLevel == "Warning" ? std::string("Warn") : state.logLevel));
   }
   if (state.inGameDebug) {
     AppendPiece(line, kInGameDebug);
@@ -180,9 +182,11 @@ void ApplyLaunchArguments(std::string_view arguments, LaunchOptionsState& state)
     state.recordingFile = std::move(play);
   }
   if (const std::string word = ExtractOptionValue(arguments, kLogLevel); !word.empty()) {
-    // kept: a word the choice does not hold ("Warn") is dropped
+    // kept: a word the choice does not hold is dropped; "Warn", which this program now
+    // writes, and the older "Warning" both select "Warning"
     for (const char* item : kLogLevelItems) {
-      if (EqualsIgnoringAsciiCase(word, item)) {
+      if (EqualsIgnoringAsciiCase(word, item) ||
+          (std::string_view(item) == "Warning" && EqualsIgnoringAsciiCase(word, "Warn"))) {
         state.logLevel = item;
       }
     }

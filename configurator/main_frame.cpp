@@ -15,17 +15,20 @@
 #include <wx/statbmp.h>
 #include <wx/utils.h>
 
+#include "configurator/config_access.h"
+#include "configurator/dialog_parts.h"
+#include "configurator/game_dialogs.h"
 #include "configurator/game_launch.h"
 #include "configurator/launch_arguments.h"
 #include "configurator/launch_options_dialog.h"
 #include "configurator/multiplayer_dialogs.h"
+#include "configurator/settings_dialog.h"
 #include "configurator/text.h"
 #include "settings/config_file_candidates.h"
 
 namespace {
 
 constexpr const char* kLogoFile = "kvx_hd_logo.png";
-constexpr int kButtonHeight = 40;
 
 // The file to edit: the one the game reads, else where the first save creates it.
 std::string ConfigPath(const std::string& folder) {
@@ -64,11 +67,6 @@ void StartFromDefaultsIfUnreadable(Config& config) {
                "Settings Not Read", wxOK | wxICON_WARNING);
 }
 
-void ShowDocumentError(const std::exception& error) {
-  wxMessageBox(ToControl(std::string("config.json: ") + error.what()), "Configuration Error",
-               wxOK | wxICON_ERROR);
-}
-
 }  // namespace
 
 MainFrame::MainFrame(const wxString& title, const std::string& folder)
@@ -95,26 +93,13 @@ MainFrame::MainFrame(const wxString& title, const std::string& folder)
   }
   auto* picture = new wxStaticBitmap(panel, wxID_ANY, logo.IsOk() ? wxBitmap(logo) : wxBitmap());
 
-  auto* column = new wxBoxSizer(wxVERTICAL);
-  column->Add(picture, 0, wxEXPAND | wxTOP | wxBOTTOM, 4);
   const std::pair<int, const char*> buttons[] = {{kPlayButtonId, "Play"},
                                                  {kLaunchOptionsButtonId, "Launch Options"},
                                                  {kMultiplayerButtonId, "Multiplayer"},
                                                  {kGameFilesButtonId, "Game Files"},
                                                  {kSettingsButtonId, "Settings"},
                                                  {kExitButtonId, "Exit"}};
-  for (const auto& [id, label] : buttons) {
-    auto* button = new wxButton(panel, id, label);
-    button->SetMinSize(wxSize(button->GetMinSize().x, kButtonHeight));
-    column->Add(button, 0, wxEXPAND | wxTOP | wxBOTTOM, 4);
-  }
-  auto* margins = new wxBoxSizer(wxVERTICAL);
-  margins->Add(column, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
-  auto* centred = new wxBoxSizer(wxVERTICAL);
-  centred->AddStretchSpacer();
-  centred->Add(margins, 0, wxALIGN_CENTER);
-  centred->AddStretchSpacer();
-  panel->SetSizer(centred);
+  panel->SetSizer(CentredButtonColumn(panel, buttons, 0, picture));
 
   Bind(wxEVT_BUTTON, &MainFrame::OnPlay, this, kPlayButtonId);
   Bind(wxEVT_BUTTON, &MainFrame::OnLaunchOptions, this, kLaunchOptionsButtonId);
@@ -250,34 +235,6 @@ bool MainFrame::LaunchGame(const std::string& line) {
   return LaunchGame(SplitLaunchArguments(line));
 }
 
-bool MainFrame::ReadSettings(Config::Settings& settings) {
-  try {
-    settings = config_->ReadSettings();
-    return true;
-  } catch (const nlohmann::json::exception& error) {
-    // mend: a profile the model cannot read is told; the program goes on
-    ShowDocumentError(error);
-    return false;
-  }
-}
-
-template <typename Write>
-void MainFrame::WriteAndSave(Write write) {
-  try {
-    write(*config_);
-    std::error_code ignored;  // a folder that cannot be made shows as a failed save
-    std::filesystem::create_directories(std::filesystem::path(config_->path).parent_path(),
-                                        ignored);
-    if (!config_->Save(config_->path)) {
-      // mend: a failed save is told; the document keeps the values for the next save
-      wxMessageBox(ToControl("Could not save " + config_->path), "Warning", wxOK | wxICON_WARNING);
-    }
-  } catch (const nlohmann::json::exception& error) {
-    // mend: a document the writers cannot write into is told instead of ending the program
-    ShowDocumentError(error);
-  }
-}
-
 void MainFrame::OnPlay(wxCommandEvent&) {
   // kept: Play never passes the saved launch arguments
   if (LaunchGame(std::string())) {
@@ -287,7 +244,7 @@ void MainFrame::OnPlay(wxCommandEvent&) {
 
 void MainFrame::OnLaunchOptions(wxCommandEvent&) {
   Config::Settings settings;
-  if (!ReadSettings(settings)) {
+  if (!ReadSettingsOrTell(*config_, settings)) {
     return;
   }
   LaunchOptionsDialog dialog(this, settings.launchArguments);
@@ -296,8 +253,9 @@ void MainFrame::OnLaunchOptions(wxCommandEvent&) {
     return;
   }
   const std::string line = dialog.CommandLine();
-  WriteAndSave(
-      [&line](Config& config) { config.ActiveProfileForWriting()["launchArguments"] = line; });
+  WriteAndSave(*config_, [&line](Config& config) {
+    config.ActiveProfileForWriting()["launchArguments"] = line;
+  });
   if (result == wxID_OK) {
     LaunchGame(line);
     Close(true);  // kept: closes even when the game could not be started
@@ -306,7 +264,7 @@ void MainFrame::OnLaunchOptions(wxCommandEvent&) {
 
 void MainFrame::OnMultiplayer(wxCommandEvent&) {
   Config::Settings settings;
-  if (!ReadSettings(settings)) {
+  if (!ReadSettingsOrTell(*config_, settings)) {
     return;
   }
   MultiplayerDialog dialog(this, settings.multiplayer);
@@ -315,7 +273,7 @@ void MainFrame::OnMultiplayer(wxCommandEvent&) {
     return;
   }
   const Config::Settings::Multiplayer multiplayer = dialog.multiplayer;
-  WriteAndSave([&multiplayer](Config& config) { config.WriteMultiplayer(multiplayer); });
+  WriteAndSave(*config_, [&multiplayer](Config& config) { config.WriteMultiplayer(multiplayer); });
   if (result == wxID_OK) {
     return;
   }
@@ -326,9 +284,16 @@ void MainFrame::OnMultiplayer(wxCommandEvent&) {
   }
 }
 
-// These open the game files and settings dialogs, which this program does not have yet.
-void MainFrame::OnGameFiles(wxCommandEvent&) {}
+void MainFrame::OnGameFiles(wxCommandEvent&) {
+  EditSection<GameFilesDialog>(
+      this, *config_, &Config::Settings::paths, wxSize(430, 195),
+      [](Config& config, GameFilesDialog& dialog) { config.WritePaths(dialog.GetPaths()); });
+}
 
-void MainFrame::OnSettings(wxCommandEvent&) {}
+void MainFrame::OnSettings(wxCommandEvent&) {
+  SettingsDialog dialog(this, config_.get());
+  dialog.SetMinSize(wxSize(300, 290));
+  dialog.ShowModal();  // each section saves itself
+}
 
 void MainFrame::OnExit(wxCommandEvent&) { Close(true); }

@@ -43,11 +43,6 @@ class MainFrame : public wxFrame {
   // Before a start: true when the game finds its data, or, asked, after writing the demo
   // installation and pointing `arguments` at it; else false after telling why it cannot start.
   bool GameDataReady(std::vector<std::string>& arguments);
-  // The active profile's settings, or none after telling the user why they cannot be read.
-  bool ReadSettings(Config::Settings& settings);
-  // Runs `write` on the document and saves it; a document error or a failed save is told.
-  template <typename Write>
-  void WriteAndSave(Write write);
 
   std::string folder_;
   std::unique_ptr<Config> config_;

@@ -557,6 +557,13 @@ int GameMain(int argc, char** argv) {
     Log().critical("Error reading config.json file: {}", e.what());
     return -1;
   }
+  // What the configurator wrote is checked against this line: the settings that took effect.
+  const ConfigGlobalsRecord& settings = ConfigGlobals;
+  Log().info("Settings: frame limit {} fps, window {}x{}, game {}x{}, threaded render {} with {}",
+             settings.maxGameFps, settings.windowResWidth, settings.windowResHeight,
+             settings.gameResWidth, settings.gameResHeight,
+             settings.RenderThreadSettings.isActive ? "on" : "off",
+             settings.RenderThreadSettings.numberOfRenderThreads);
 
   int result = 0;
   GameEndFailure = 0;

@@ -131,6 +131,32 @@ choose_below() {
   sleep 0.2
 }
 
+# Closes a window as its close box does (the display has no window manager to click): the
+# WM_DELETE_WINDOW message, sent through libX11.
+close_window() {
+  python3 - "$1" <<'PY'
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x.XFlush.argtypes = x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+class ClientMessage(ctypes.Structure):  # one XEvent: 24 longs
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
+display = x.XOpenDisplay(None)
+event = ClientMessage(type=33, window=int(sys.argv[1]), format=32)
+event.message_type = x.XInternAtom(display, b"WM_PROTOCOLS", 0)
+event.data[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+x.XSendEvent(display, event.window, 0, 0, ctypes.byref(event))
+x.XFlush(display)
+x.XCloseDisplay(display)
+PY
+}
+
 # The frame's picture: kept as an artefact; the logo and each button row must show something.
 check_screenshot() {
   local shot=$artefacts/configurator-main-frame.png
@@ -260,4 +286,29 @@ leftovers=$(find "$HOME" -mindepth 1 ! -path "$HOME/velkor" ! -path "$config")
 xdotool windowfocus --sync "$frame"
 xdotool key Tab Tab Tab space  # from Multiplayer down to Exit
 expect_exit
+
+echo "-- Settings, Speed: a new frame limit is saved on OK, and Play starts the game with it"
+write_config_without_data
+start
+xdotool key Tab Tab Tab Tab space  # from Play down to Settings
+hub=$(timeout 10 xdotool search --sync --name '^Settings$' | head -n1) || fail "no settings dialog"
+xdotool windowfocus --sync "$hub"
+sleep 0.3
+xdotool key space  # Speed, the first button
+speed=$(timeout 10 xdotool search --sync --name '^Speed Settings$' | head -n1) ||
+  fail "no speed dialog"
+xdotool windowfocus --sync "$speed"
+sleep 0.3
+xdotool key ctrl+a
+xdotool type --delay 20 45
+xdotool key Tab Tab Tab space  # Skip Intro, Cancel, OK (GTK puts Cancel first)
+sleep 0.5
+grep -qF '"maxGameFps": 45' "$config" || fail "config.json: $(cat "$config")"
+close_window "$hub"  # the hub has no buttons of its own
+sleep 0.3
+xdotool windowfocus --sync "$frame"
+xdotool key shift+Tab shift+Tab shift+Tab shift+Tab space  # from Settings up to Play
+expect_exit
+expect_game_started
+grep -qF "Settings: frame limit 45 fps" "$log" || fail "game log: $(cat "$log")"
 echo "PASS"

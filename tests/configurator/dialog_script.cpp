@@ -5,6 +5,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/radiobut.h>
@@ -78,6 +79,24 @@ DialogScript& DialogScript::AnswerFile(const std::string& path) {
       wxTheApp->Yield(true);
       wxMilliSleep(10);
     }
+    return static_cast<int>(wxID_OK);
+  });
+  return *this;
+}
+
+DialogScript& DialogScript::AnswerFolder(const std::string& path) {
+  steps_.push_back([this, path](wxDialog* dialog) {
+    auto* picker = dynamic_cast<wxDirDialog*>(dialog);
+    if (picker == nullptr) {
+      return Unexpected(dialog);
+    }
+    fileRequests.push_back({picker->GetMessage().utf8_string(), picker->GetWindowStyle(),
+                            picker->wxDirDialogBase::GetPath().utf8_string(), ""});
+    if (path.empty()) {
+      return static_cast<int>(wxID_CANCEL);
+    }
+    // What the native picker stores when the user accepts a folder.
+    picker->wxDirDialogBase::SetPath(wxString::FromUTF8(path));
     return static_cast<int>(wxID_OK);
   });
   return *this;

@@ -39,6 +39,9 @@ class DialogScript : public wxModalDialogHook {
   // Answers the next window, which must be a file dialog: OK with `path`, or Cancel when
   // `path` is empty.
   DialogScript& AnswerFile(const std::string& path);
+  // Answers the next window, which must be a folder picker: OK with `path`, or Cancel when
+  // `path` is empty. Its message and starting folder go to fileRequests.
+  DialogScript& AnswerFolder(const std::string& path);
   // Shows the next window, which must be a T, and runs `action` in its modal loop.
   template <typename T>
   DialogScript& Run(std::function<void(T&)> action) {

@@ -92,7 +92,7 @@ TEST(LaunchCommandLine, BuildsTheLineFromTheControls) {
       {Controls([](auto& s) { s.setLevel = true, s.level = 0, s.customMap = "m.kvx"; }),
        "--set_level 0"},
       {Controls([](auto& s) { s.recordingFile = "r.dem"; }), "--record_file \"r.dem\""},
-      {Controls([](auto& s) { s.logLevel = "Warning"; }), "--log_level Warning"},
+      {Controls([](auto& s) { s.logLevel = "Warning"; }), "--log_level Warn"},
       {Controls([](auto& s) { s.inGameDebug = true; }), "--enable_in_game_debug"},
   };
   for (const Case& c : cases) {
@@ -119,10 +119,11 @@ TEST(LaunchCommandLine, ReadsASavedLineBackIntoTheControls) {
        "--play_file \"p.dem\""},
       {"--foo  x   --log_level Warning",
        Controls([](auto& s) { s.customArguments = "--foo x", s.logLevel = "Warning"; }),
-       "--foo x --log_level Warning"},
+       "--foo x --log_level Warn"},
       {"--log_level tRaCe", Controls([](auto& s) { s.logLevel = "Trace"; }), "--log_level Trace"},
+      {"--log_level WARN", Controls([](auto& s) { s.logLevel = "Warning"; }), "--log_level Warn"},
       // kept: a word the choice does not hold is dropped, with the option
-      {"--log_level Warn", LaunchOptionsState{}, ""},
+      {"--log_level Err", LaunchOptionsState{}, ""},
       // kept: no number leaves the spin control as it was, Set Level checked
       {"--set_level x", Controls([](auto& s) { s.setLevel = true; }), "--set_level 0"},
       {"--set_level 99999999999", Controls([](auto& s) { s.setLevel = true; }), "--set_level 0"},

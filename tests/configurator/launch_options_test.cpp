@@ -63,7 +63,7 @@ TEST(LaunchOptionsDialog, EveryControlRebuildsTheCommandLine) {
       {"record", [](auto& d) { Select(d.recordRadio); },
        "-foo --set_level 7 --record_file \"d.dem\" --log_level Trace --enable_in_game_debug"},
       {"warning", [](auto& d) { Choose(d.logLevelChoice, "Warning"); },
-       "-foo --set_level 7 --record_file \"d.dem\" --log_level Warning --enable_in_game_debug"},
+       "-foo --set_level 7 --record_file \"d.dem\" --log_level Warn --enable_in_game_debug"},
       {"info", [](auto& d) { Choose(d.logLevelChoice, "Info"); },
        "-foo --set_level 7 --record_file \"d.dem\" --enable_in_game_debug"},
       {"set level off", [](auto& d) { Toggle(d.setLevelCheck, false); },

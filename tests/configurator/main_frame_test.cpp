@@ -3,6 +3,10 @@
 #include <wx/button.h>
 #include <wx/statbmp.h>
 
+#include <filesystem>
+
+#include "configurator/game_dialogs.h"
+#include "configurator/settings_dialog.h"
 #include "tests/configurator/configurator_fixture.h"
 #include "tests/support/config_file_builder.h"
 #include "tests/support/png_writer.h"
@@ -90,13 +94,21 @@ TEST_F(MainFrameTest, ExitClosesTheFrame) {
   EXPECT_TRUE(FrameClosed());
 }
 
-TEST_F(MainFrameTest, GameFilesAndSettingsDoNothingYet) {
-  DialogScript script;  // no window opens
+TEST_F(MainFrameTest, GameFilesAndSettingsOpenTheirDialogsAndLeaveTheFrame) {
+  DialogScript script;
+  script.Run<GameFilesDialog>([](GameFilesDialog& d) { ClickId(&d, wxID_CANCEL); });
+  script.Run<SettingsDialog>([](SettingsDialog& d) {
+    EXPECT_EQ(d.GetTitle(), "Settings");
+    ClickIdNow(&d, kControlsButtonId);  // no window
+    d.Close();
+  });
   MainFrame* frame = OpenFrame();
   ClickButton(frame, kGameFilesButtonId);
   ClickButton(frame, kSettingsButtonId);
+  EXPECT_TRUE(script.Done());
   EXPECT_FALSE(FrameClosed());
   EXPECT_FALSE(game_.Started());
+  EXPECT_FALSE(std::filesystem::exists(HomeConfig()));  // nothing confirmed, nothing saved
 }
 
 TEST_F(MainFrameTest, PlayStartsTheGameAloneAndCloses) {

@@ -1,0 +1,121 @@
+// Opening each dialog of the settings hub, timed in turns with the reference: the main frame's
+// start (constructed on a config.json, shown, drawn, destroyed). A dialog is opened the same
+// way: constructed on the active profile, shown non-modally so that the iteration can end,
+// drawn and destroyed.
+// Target: every dialog within twice the main frame's start (ratio <= 2).
+// Run on an X display: xvfb-run -a bench/bench_configurator_dialogs
+#include <benchmark/benchmark.h>
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+#include "bench/paired_ratio.h"
+#include "configurator/display_dialog.h"
+#include "configurator/game_dialogs.h"
+#include "configurator/graphics_dialogs.h"
+#include "configurator/main_frame.h"
+#include "configurator/settings_dialog.h"
+#include "configurator/sound_dialog.h"
+#include "tests/support/config_file_builder.h"
+#include "tests/support/png_writer.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+// A configurator folder with its logo and a HOME whose config.json holds one full profile.
+struct Install {
+  Install() : home("HOME", dir.str().c_str()) {
+    dir.Write("kvx_hd_logo.png", SolidPng(400, 120, 40, 60, 120));
+    Config::Settings settings;
+    settings.name = "Bench";
+    settings.graphics.windowResWidth = 1000;  // a custom size, the longer path
+    dir.Write("velkor/config.json", ConfigFileBuilder().Profile(settings).Text());
+    config = std::make_unique<Config>(dir.str() + "/velkor/config.json");
+    config->Load(config->path);
+  }
+  TempDir dir;
+  ScopedEnv home;
+  std::unique_ptr<Config> config;
+};
+
+Install& TheInstall() {
+  static Install install;
+  return install;
+}
+
+void ShowAndDestroy(wxTopLevelWindow* window) {
+  window->Show();
+  window->Update();
+  wxTheApp->ProcessPendingEvents();
+  window->Destroy();
+  wxTheApp->ProcessIdle();  // the pending deletion
+}
+
+void StartMainFrame() {
+  ShowAndDestroy(new MainFrame("Tarnmoor HD Configurator", TheInstall().dir.str()));
+}
+
+void Opening(benchmark::State& state, const std::function<wxDialog*()>& open) {
+  ShowAndDestroy(open());  // the toolkit's first-use work is not the dialog's
+  StartMainFrame();
+  TimeAgainstReference(
+      state, [&open] { ShowAndDestroy(open()); }, StartMainFrame);
+}
+
+Config::Settings Read() { return TheInstall().config->ReadSettings(); }
+
+void BM_Settings(benchmark::State& state) {
+  Opening(state, [] { return new SettingsDialog(nullptr, TheInstall().config.get()); });
+}
+void BM_Speed(benchmark::State& state) {
+  Opening(state, [] { return new GameDialog(nullptr, Read().game); });
+}
+void BM_GameFiles(benchmark::State& state) {
+  Opening(state, [] { return new GameFilesDialog(nullptr, Read().paths); });
+}
+void BM_Sound(benchmark::State& state) {
+  Opening(state, [] { return new SoundDialog(nullptr, Read().sound); });
+}
+void BM_Display(benchmark::State& state) {
+  Opening(state, [] { return new DisplayDialog(nullptr, Read().graphics); });
+}
+void BM_Graphics(benchmark::State& state) {
+  Opening(state, [] { return new GraphicsDialog(nullptr, Read().graphics); });
+}
+void BM_Threading(benchmark::State& state) {
+  Opening(state, [] { return new ThreadingDialog(nullptr, Read().graphics.threading); });
+}
+void BM_GraphicsFolders(benchmark::State& state) {
+  Opening(state, [] { return new GraphicsFoldersDialog(nullptr, Read().graphics.gameDetail); });
+}
+
+BENCHMARK(BM_Settings)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Speed)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameFiles)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Sound)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Display)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Graphics)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Threading)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GraphicsFolders)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("NO_AT_BRIDGE", "1", 1);
+  setenv("GDK_BACKEND", "x11", 1);
+  wxApp::SetInstance(new wxApp());
+  if (!wxEntryStart(argc, argv)) {
+    std::fprintf(stderr, "the configurator's windows need an X display\n");
+    return 1;
+  }
+  wxTheApp->SetExitOnFrameDelete(false);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  wxEntryCleanup();
+  return 0;
+}
