@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "configurator/controls_dialog.h"
 #include "configurator/game_dialogs.h"
 #include "configurator/settings_dialog.h"
 #include "tests/configurator/configurator_fixture.h"
@@ -99,9 +100,10 @@ TEST_F(MainFrameTest, GameFilesAndSettingsOpenTheirDialogsAndLeaveTheFrame) {
   script.Run<GameFilesDialog>([](GameFilesDialog& d) { ClickId(&d, wxID_CANCEL); });
   script.Run<SettingsDialog>([](SettingsDialog& d) {
     EXPECT_EQ(d.GetTitle(), "Settings");
-    ClickIdNow(&d, kControlsButtonId);  // no window
+    ClickIdNow(&d, kControlsButtonId);
     d.Close();
   });
+  script.Run<ControlsDialog>([](ControlsDialog& d) { ClickId(&d, wxID_CANCEL); });
   MainFrame* frame = OpenFrame();
   ClickButton(frame, kGameFilesButtonId);
   ClickButton(frame, kSettingsButtonId);
