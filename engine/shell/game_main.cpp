@@ -484,10 +484,10 @@ bool LoadStartupData(std::string* why) {
     reason = "Out of memory";
     return false;
   }
-  const std::string missingData =
-      fmt::format("Data files of the CD folder {} are missing or damaged (the resource lines "
-                  "above name them)",
-                  FolderText(ConfigGlobals.cdFolder, ResolvedCdFolder));
+  const std::string missingData = fmt::format(
+      "Data files of the CD folder {} are missing or damaged (the resource lines "
+      "above name them)",
+      FolderText(ConfigGlobals.cdFolder, ResolvedCdFolder));
   if (!LoadResourceTableOrReset(kResourceGroupStartup, {kResourceGroupStartup}) ||
       !LoadResourceTableOrReset(kResourceGroupBuildings,
                                 {kResourceGroupStartup, kResourceGroupBuildings})) {

@@ -90,9 +90,9 @@ TEST(CreatureDeterminism, TheSameLevelGivesTheSameStateInEveryRunAndProcess) {
 
 // Every kind 0-20 that acts but the guardian, which fights the wizard and ends the others'
 // fights (its own level plays it), made from a level's entries by the creation routines: 299
-// creatures (four segmented creatures and four worms with their bodies, the skeletons under a level order they take when they have risen, kind 15 on a strip of its
-// tiles) in a village of standing buildings, with two wizards, the local one marked by the
-// village, and their castles.
+// creatures (four segmented creatures and four worms with their bodies, the skeletons under a level
+// order they take when they have risen, kind 15 on a strip of its tiles) in a village of standing
+// buildings, with two wizards, the local one marked by the village, and their castles.
 constexpr uint8_t kEveryKind[] = {1, 2, 4, 9, 12, 13, 14, 15, 16, 17, 18, 19, 20};
 constexpr uint8_t kShooterTile = 21;
 
