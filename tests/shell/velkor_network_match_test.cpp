@@ -296,8 +296,9 @@ TEST(VelkorNetworkMatch, ASlotLeftByAJoinerThatDiedBeforeTheServerHeardTakesANew
   ASSERT_EQ(WriteDemoTree(tree.path()).result, DemoWriteResult::Written);
   const int32_t port = FreeTcpPort();
   ASSERT_GT(port, 0);
-  // Three players: the host does not start the match while the leaver is its only guest.
-  const MatchPlan plan{3, 1, kMatchSeconds};
+  // Three players: the host does not start the match while the leaver is its only guest. Two
+  // matches, as the automatic test ends a match on its clock only when another follows.
+  const MatchPlan plan{3, 2, kMatchSeconds};
   Player host(tree.path(), {"server", std::to_string(port)}, plan);
   ASSERT_TRUE(host.started());
   ControlRelay relay(port);
@@ -372,9 +373,10 @@ TEST(VelkorNetworkMatch, ASlotLeftByAJoinerThatDiedBeforeTheServerHeardTakesANew
                                              MatchesOf(newcomer.NetworkLogLines()),
                                              MatchesOf(third.NetworkLogLines())};
   for (const std::vector<MatchRecord>& matches : played) {
-    ASSERT_EQ(matches.size(), 1u);
+    ASSERT_EQ(matches.size(), 2u);
   }
-  // Every turn all three logged shows the same state; turns 0 and 16 at least.
+  // Every turn all three logged of the first match shows the same state; turns 0 and 16 at
+  // least.
   int shared = 0;
   for (const auto& [turn, state] : played[0][0].digests) {
     const auto second = played[1][0].digests.find(turn);
