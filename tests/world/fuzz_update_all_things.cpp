@@ -3,10 +3,11 @@
 // Byte 0: bit 0 paused, bit 1 multiplayer, bit 2 cave; byte 1: the level-order count; then
 // ten level orders of 6 bytes (kind, flags, a 32-bit target: a creature kind, or a thing
 // index whose pointer is stored, 1000 and up standing for a pointer outside the things);
-// then 5 bytes per thing from thing 1 on (class, model, state, life, order byte). A stop
-// on an unknown id ends the run. The thing table's invariants must hold afterwards.
+// then 5 bytes per thing from thing 1 on (class, model, state, life, order byte); class 0
+// entries are skipped. A stop on an unknown id ends the run. The thing table's invariants must hold afterwards.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -69,6 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   for (std::size_t at = kHeader; at + kThingBytes <= size; at += kThingBytes) {
     const uint8_t* bytes = data + at;
+    if (bytes[0] == 0) {
+      continue;  // class 0 marks a free slot, which the allocator hands out: it stands nowhere
+    }
     Thing* thing = world.Spawn(bytes[0], bytes[1], bytes[2],
                                {static_cast<uint16_t>(at * 97), static_cast<uint16_t>(at * 31), 0});
     if (thing == nullptr) {
@@ -83,7 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   } catch (const FatalStop&) {
     return 0;
   }
-  if (!world.CheckInvariants().empty()) {
+  const auto broken = world.CheckInvariants();
+  if (!broken.empty()) {
+    std::fprintf(stderr, "broken invariant: %s\n", broken.c_str());
     std::abort();
   }
   std::memset(GameModeFlags, 0, sizeof GameModeFlags);
