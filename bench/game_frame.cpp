@@ -10,7 +10,6 @@
 #include "engine/render/render.h"
 #include "engine/shell/core/config_globals.h"
 #include "engine/shell/core/game_state.h"
-#include "engine/shell/core/pending.h"
 #include "engine/shell/level_lifecycle.h"
 #include "engine/shell/lifecycle_calls.h"
 #include "engine/shell/shell_services.h"
@@ -52,8 +51,6 @@ class FrameLevel {
                                    },
                                .pollExternalControl = [] {},
                                .updateHelpAndPanels = [] {}}};
-  ScopedPendingFake<&LevelSoundCues> cues_{[] {}};
-  ScopedPendingFake<&UpdateSounds> sounds_{[] {}};
   ScopedLifecycleCalls draw_{{.drawGameFrame = [] {}, .drawDebugScreen = [] {}}};
   ScopedFrameOutput present_{{[](const uint8_t*) {}, [](const char*, uint8_t*) {}}};
 };

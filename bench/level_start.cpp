@@ -10,7 +10,6 @@
 #include "engine/shell/core/floor_services.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/map_planes.h"
-#include "engine/shell/core/pending.h"
 #include "engine/world/level_things.h"
 #include "engine/world/thing_table.h"
 #include "engine/world/world.h"

@@ -4,7 +4,6 @@
 // as GameMain does, so the actors' procedures answer their ids.
 #include "engine/actors/actors.h"
 #include "engine/shell/core/floor_services.h"
-#include "engine/shell/core/pending.h"
 #include "engine/shell/shell_services.h"
 #include "engine/world/thing_procedures.h"
 #include "tests/support/thing_world.h"

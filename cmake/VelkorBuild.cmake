@@ -83,11 +83,6 @@ function(velkor_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
-# Placeholder bodies of services whose subsystem is not built yet live in each folder's
-# pending.cpp, defined weak (VELKOR_PENDING, engine/shell/core/pending.h); the change that
-# builds a service deletes its placeholder. scripts/check-placeholders.sh fails when a symbol
-# is both a placeholder and a real definition.
-
 # velkor_link_engine(target [libs...]): the whole engine, through its top floor (the game
 # shell's library links every other folder's), plus `libs`.
 function(velkor_link_engine target)

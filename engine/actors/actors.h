@@ -16,11 +16,7 @@ void ResetSpellFlags();
 // (class 15) that the world's dispatcher reaches by procedure id, one turn for one thing.
 // Creature routines that serve several kinds take the kind's base state (kind x 8).
 //
-// VELKOR_ACTORS_THING_PROCEDURES(X) lists them as X(result, name, status, (parameters),
-// (arguments)); the list makes the declarations below, the placeholders in pending.cpp and
-// the recording fakes of the test kit. Status `pending`: still a placeholder; the change
-// that builds a procedure turns it to `built` and adds the body. A name ending in a
-// procedure id is the whole procedure of that one state record. Notes for the builders:
+// A name ending in a procedure id is the whole procedure of that one state record. Notes:
 // - Kind22ReleaseState_207CC0 marks every part along the chain dead with the head (the parts
 //   carry no mana): the head alone would leave the parts running against a freed head.
 // - Kind25ReleaseState_209EC0 is the common release, except that the large creature releases
@@ -34,196 +30,189 @@ void ResetSpellFlags();
 // - Kind23RoamState_208B20 is the orb approach with its climb test, one routine.
 // - States 168, 171, 203 and 227 run nothing: only a leader search enters them, and it is
 //   off for those kinds.
-// clang-format off
-#define VELKOR_ACTORS_THING_PROCEDURES(X) \
-  X(void, ArcherRoam, built, (Thing* thing), (thing)) \
-  X(void, BalloonUpdate, built, (Thing* thing), (thing)) \
-  X(void, BeeAttack, built, (Thing* thing), (thing)) \
-  X(void, BuilderAttack, built, (Thing* thing), (thing)) \
-  X(void, BuilderFollow, built, (Thing* thing), (thing)) \
-  X(void, BuilderRoam, built, (Thing* thing), (thing)) \
-  X(void, BuilderUpdate, built, (Thing* thing), (thing)) \
-  X(void, CastHealSpell, built, (Thing* thing), (thing)) \
-  X(void, CastleConstruct, built, (Thing* thing), (thing)) \
-  X(void, CastleGrow, built, (Thing* thing), (thing)) \
-  X(void, CastleLoseLevelState_240CA0, built, (Thing* thing), (thing)) \
-  X(void, CastSpell0, built, (Thing* thing), (thing)) \
-  X(void, CastSpell1, built, (Thing* thing), (thing)) \
-  X(void, CastSpell10, built, (Thing* thing), (thing)) \
-  X(void, CastSpell11, built, (Thing* thing), (thing)) \
-  X(void, CastSpell12, built, (Thing* thing), (thing)) \
-  X(void, CastSpell13, built, (Thing* thing), (thing)) \
-  X(void, CastSpell14, built, (Thing* thing), (thing)) \
-  X(void, CastSpell15, built, (Thing* thing), (thing)) \
-  X(void, CastSpell16, built, (Thing* thing), (thing)) \
-  X(void, CastSpell17, built, (Thing* thing), (thing)) \
-  X(void, CastSpell18, built, (Thing* thing), (thing)) \
-  X(void, CastSpell19, built, (Thing* thing), (thing)) \
-  X(void, CastSpell2, built, (Thing* thing), (thing)) \
-  X(void, CastSpell21, built, (Thing* thing), (thing)) \
-  X(void, CastSpell22, built, (Thing* thing), (thing)) \
-  X(void, CastSpell23, built, (Thing* thing), (thing)) \
-  X(void, CastSpell24, built, (Thing* thing), (thing)) \
-  X(void, CastSpell25, built, (Thing* thing), (thing)) \
-  X(void, CastSpell3, built, (Thing* thing), (thing)) \
-  X(void, CastSpell4, built, (Thing* thing), (thing)) \
-  X(void, CastSpell6, built, (Thing* thing), (thing)) \
-  X(void, CastSpell7, built, (Thing* thing), (thing)) \
-  X(void, CastSpell8, built, (Thing* thing), (thing)) \
-  X(void, CastSpell9, built, (Thing* thing), (thing)) \
-  X(void, CastVortexSpell, built, (Thing* thing), (thing)) \
-  X(void, ComputerWizardState_1F3910, built, (Thing* thing), (thing)) \
-  X(void, CreatureDie, built, (Thing* thing, uint8_t base), (thing, base)) \
-  X(void, CreatureFollowLeader, built, (Thing* thing, uint8_t base), (thing, base)) \
-  X(void, CreatureIdle, built, (Thing* thing, uint8_t base), (thing, base)) \
-  X(void, CreatureRoam, built, (Thing* thing, uint8_t base), (thing, base)) \
-  X(void, CreatureRunOrder, built, (Thing* thing, uint8_t base), (thing, base)) \
-  X(void, CreatureSegmentFollow, built, (Thing* thing), (thing)) \
-  X(void, DeadWizardState_23F7C0, built, (Thing* thing), (thing)) \
-  X(void, DroppedSpellState_24A2C0, built, (Thing* thing), (thing)) \
-  X(void, FlyAttack, built, (Thing* thing), (thing)) \
-  X(void, GuardianUpdate, built, (Thing* thing), (thing)) \
-  X(void, Kind0AttackState_1FFF70, built, (Thing* thing), (thing)) \
-  X(void, Kind0FollowState_1FFFD0, built, (Thing* thing), (thing)) \
-  X(void, Kind0OrderState_200300, built, (Thing* thing), (thing)) \
-  X(void, Kind0ReleaseState_200020, built, (Thing* thing), (thing)) \
-  X(void, Kind0RoamState_1FFF40, built, (Thing* thing), (thing)) \
-  X(void, Kind10AttackState_203540, built, (Thing* thing), (thing)) \
-  X(void, Kind10FleeState_2035A0, built, (Thing* thing), (thing)) \
-  X(void, Kind10FollowState_203550, built, (Thing* thing), (thing)) \
-  X(void, Kind10OrderState_2035B0, built, (Thing* thing), (thing)) \
-  X(void, Kind10ReleaseState_203580, built, (Thing* thing), (thing)) \
-  X(void, Kind10RoamState_203530, built, (Thing* thing), (thing)) \
-  X(void, Kind12FleeState_204260, built, (Thing* thing), (thing)) \
-  X(void, Kind12OrderState_2042A0, built, (Thing* thing), (thing)) \
-  X(void, Kind12ReleaseState_204200, built, (Thing* thing), (thing)) \
-  X(void, Kind13AttackState_204640, built, (Thing* thing), (thing)) \
-  X(void, Kind13DieState_204680, built, (Thing* thing), (thing)) \
-  X(void, Kind13FleeState_204710, built, (Thing* thing), (thing)) \
-  X(void, Kind13FollowState_204660, built, (Thing* thing), (thing)) \
-  X(void, Kind13IdleState_204320, built, (Thing* thing), (thing)) \
-  X(void, Kind13OrderState_204750, built, (Thing* thing), (thing)) \
-  X(void, Kind13ReleaseState_2046F0, built, (Thing* thing), (thing)) \
-  X(void, Kind14AttackState_204AC0, built, (Thing* thing), (thing)) \
-  X(void, Kind14DieState_204B00, built, (Thing* thing), (thing)) \
-  X(void, Kind14FleeState_204B90, built, (Thing* thing), (thing)) \
-  X(void, Kind14FollowState_204AE0, built, (Thing* thing), (thing)) \
-  X(void, Kind14IdleState_204790, built, (Thing* thing), (thing)) \
-  X(void, Kind14OrderState_204BD0, built, (Thing* thing), (thing)) \
-  X(void, Kind14ReleaseState_204B30, built, (Thing* thing), (thing)) \
-  X(void, Kind15Attack, built, (Thing* thing), (thing)) \
-  X(void, Kind15ReleaseState_2050E0, built, (Thing* thing), (thing)) \
-  X(void, Kind15Roam, built, (Thing* thing), (thing)) \
-  X(void, Kind16Attack, built, (Thing* thing), (thing)) \
-  X(void, Kind16ReleaseState_205810, built, (Thing* thing), (thing)) \
-  X(void, Kind16RoamState_205440, built, (Thing* thing), (thing)) \
-  X(void, Kind17FollowState_205D40, built, (Thing* thing), (thing)) \
-  X(void, Kind17IdleState_205860, built, (Thing* thing), (thing)) \
-  X(void, Kind17OrderState_205DF0, built, (Thing* thing), (thing)) \
-  X(void, Kind17ReleaseState_205DC0, built, (Thing* thing), (thing)) \
-  X(void, Kind17RoamState_2058C0, built, (Thing* thing), (thing)) \
-  X(void, Kind18Attack, built, (Thing* thing), (thing)) \
-  X(void, Kind18FollowState_206280, built, (Thing* thing), (thing)) \
-  X(void, Kind18Idle, built, (Thing* thing), (thing)) \
-  X(void, Kind18OrderState_206550, built, (Thing* thing), (thing)) \
-  X(void, Kind18ReleaseState_2062C0, built, (Thing* thing), (thing)) \
-  X(void, Kind18RoamState_206050, built, (Thing* thing), (thing)) \
-  X(void, Kind19FollowState_206CD0, built, (Thing* thing), (thing)) \
-  X(void, Kind19IdleState_206590, built, (Thing* thing), (thing)) \
-  X(void, Kind19OrderState_206D50, built, (Thing* thing), (thing)) \
-  X(void, Kind19ReleaseState_206D20, built, (Thing* thing), (thing)) \
-  X(void, Kind19RoamState_2065C0, built, (Thing* thing), (thing)) \
-  X(void, Kind1AttackState_200440, built, (Thing* thing), (thing)) \
-  X(void, Kind1FleeState_200530, built, (Thing* thing), (thing)) \
-  X(void, Kind1FollowState_200470, built, (Thing* thing), (thing)) \
-  X(void, Kind1IdleState_200340, built, (Thing* thing), (thing)) \
-  X(void, Kind1OrderState_2005B0, built, (Thing* thing), (thing)) \
-  X(void, Kind1ReleaseState_200510, built, (Thing* thing), (thing)) \
-  X(void, Kind1RoamState_2003C0, built, (Thing* thing), (thing)) \
-  X(void, Kind20AttackState_206E40, built, (Thing* thing), (thing)) \
-  X(void, Kind20FollowState_206F70, built, (Thing* thing), (thing)) \
-  X(void, Kind20IdleState_206D80, built, (Thing* thing), (thing)) \
-  X(void, Kind20OrderState_207020, built, (Thing* thing), (thing)) \
-  X(void, Kind20ReleaseState_206FF0, built, (Thing* thing), (thing)) \
-  X(void, Kind20RoamState_206DE0, built, (Thing* thing), (thing)) \
-  X(void, Kind21Attack, built, (Thing* thing), (thing)) \
-  X(void, Kind21OrderState_207470, built, (Thing* thing), (thing)) \
-  X(void, Kind21ReleaseState_207400, built, (Thing* thing), (thing)) \
-  X(void, Kind21Roam, built, (Thing* thing), (thing)) \
-  X(void, Kind22Attack, built, (Thing* thing), (thing)) \
-  X(void, Kind22DieState_207CA0, built, (Thing* thing), (thing)) \
-  X(void, Kind22FollowState_207BD0, built, (Thing* thing), (thing)) \
-  X(void, Kind22IdleState_207960, built, (Thing* thing), (thing)) \
-  X(void, Kind22ReleaseState_207CC0, built, (Thing* thing), (thing)) \
-  X(void, Kind22Roam, built, (Thing* thing), (thing)) \
-  X(void, Kind23Attack, built, (Thing* thing), (thing)) \
-  X(void, Kind23Follow, built, (Thing* thing), (thing)) \
-  X(void, Kind23Idle, built, (Thing* thing), (thing)) \
-  X(void, Kind23ReleaseState_208FC0, built, (Thing* thing), (thing)) \
-  X(void, Kind23RoamState_208B20, built, (Thing* thing), (thing)) \
-  X(void, Kind24AttackState_209570, built, (Thing* thing), (thing)) \
-  X(void, Kind24FleeState_209630, built, (Thing* thing), (thing)) \
-  X(void, Kind24FollowState_2095D0, built, (Thing* thing), (thing)) \
-  X(void, Kind24IdleState_209490, built, (Thing* thing), (thing)) \
-  X(void, Kind24OrderState_209660, built, (Thing* thing), (thing)) \
-  X(void, Kind24ReleaseState_209610, built, (Thing* thing), (thing)) \
-  X(void, Kind24RoamState_209500, built, (Thing* thing), (thing)) \
-  X(void, Kind25AttackState_209C60, built, (Thing* thing), (thing)) \
-  X(void, Kind25Die, built, (Thing* thing), (thing)) \
-  X(void, Kind25Idle, built, (Thing* thing), (thing)) \
-  X(void, Kind25OrderState_209F50, built, (Thing* thing), (thing)) \
-  X(void, Kind25ReleaseState_209EC0, built, (Thing* thing), (thing)) \
-  X(void, Kind25RoamState_209C30, built, (Thing* thing), (thing)) \
-  X(void, Kind26Attack, built, (Thing* thing), (thing)) \
-  X(void, Kind26FollowState_20A300, built, (Thing* thing), (thing)) \
-  X(void, Kind26IdleState_209F90, built, (Thing* thing), (thing)) \
-  X(void, Kind26OrderState_20A380, built, (Thing* thing), (thing)) \
-  X(void, Kind26ReleaseState_20A350, built, (Thing* thing), (thing)) \
-  X(void, Kind26RoamState_209FC0, built, (Thing* thing), (thing)) \
-  X(void, Kind27Attack, built, (Thing* thing), (thing)) \
-  X(void, Kind27DieState_20A8B0, built, (Thing* thing), (thing)) \
-  X(void, Kind27FollowState_20A890, built, (Thing* thing), (thing)) \
-  X(void, Kind27Idle, built, (Thing* thing), (thing)) \
-  X(void, Kind27OrderState_20A930, built, (Thing* thing), (thing)) \
-  X(void, Kind27ReleaseState_20A8D0, built, (Thing* thing), (thing)) \
-  X(void, Kind27Roam, built, (Thing* thing), (thing)) \
-  X(void, Kind28Attack, built, (Thing* thing), (thing)) \
-  X(void, Kind28IdleState_20C1D0, built, (Thing* thing), (thing)) \
-  X(void, Kind28OrderState_20C7B0, built, (Thing* thing), (thing)) \
-  X(void, Kind28ReleaseState_20C780, built, (Thing* thing), (thing)) \
-  X(void, Kind28RoamState_20C200, built, (Thing* thing), (thing)) \
-  X(void, Kind2FollowState_200800, built, (Thing* thing), (thing)) \
-  X(void, Kind2IdleState_200630, built, (Thing* thing), (thing)) \
-  X(void, Kind2OrderState_2008A0, built, (Thing* thing), (thing)) \
-  X(void, Kind2ReleaseState_200850, built, (Thing* thing), (thing)) \
-  X(void, Kind2RoamState_200660, built, (Thing* thing), (thing)) \
-  X(void, Kind3AttackState_200990, built, (Thing* thing), (thing)) \
-  X(void, Kind3ReleaseState_200A20, built, (Thing* thing), (thing)) \
-  X(void, Kind4AttackState_200F40, built, (Thing* thing), (thing)) \
-  X(void, Kind4DieState_201010, built, (Thing* thing), (thing)) \
-  X(void, Kind4FollowState_200FE0, built, (Thing* thing), (thing)) \
-  X(void, Kind4IdleState_200A70, built, (Thing* thing), (thing)) \
-  X(void, Kind4OrderState_201140, built, (Thing* thing), (thing)) \
-  X(void, Kind4ReleaseState_201040, built, (Thing* thing), (thing)) \
-  X(void, Kind9FollowState_201E50, built, (Thing* thing), (thing)) \
-  X(void, Kind9IdleState_201370, built, (Thing* thing), (thing)) \
-  X(void, Kind9OrderState_201FC0, built, (Thing* thing), (thing)) \
-  X(void, Kind9ReleaseState_201EA0, built, (Thing* thing), (thing)) \
-  X(void, LeonAttack, built, (Thing* thing), (thing)) \
-  X(void, LevelEndFlight, built, (Thing* thing), (thing)) \
-  X(void, RenewingSpellPickUp, built, (Thing* thing, uint8_t kind, uint8_t newState), \
-    (thing, kind, newState)) \
-  X(void, SkeletonAttack, built, (Thing* thing), (thing)) \
-  X(void, SkeletonRoam, built, (Thing* thing), (thing)) \
-  X(int, SpellObjectPickUp, built, (Thing* thing, uint8_t kind, uint8_t newState), \
-    (thing, kind, newState)) \
-  X(void, TownieUpdate, built, (Thing* thing), (thing)) \
-  X(void, VillagerUpdate, built, (Thing* thing), (thing)) \
-  X(void, WizardDying, built, (Thing* thing), (thing)) \
-  X(void, WizardPlayerUpdate, built, (Thing* thing), (thing))
-// clang-format on
-
-VELKOR_ACTORS_THING_PROCEDURES(VELKOR_DECLARE_THING_PROCEDURE)
+void ArcherRoam(Thing* thing);
+void BalloonUpdate(Thing* thing);
+void BeeAttack(Thing* thing);
+void BuilderAttack(Thing* thing);
+void BuilderFollow(Thing* thing);
+void BuilderRoam(Thing* thing);
+void BuilderUpdate(Thing* thing);
+void CastHealSpell(Thing* thing);
+void CastleConstruct(Thing* thing);
+void CastleGrow(Thing* thing);
+void CastleLoseLevelState_240CA0(Thing* thing);
+void CastSpell0(Thing* thing);
+void CastSpell1(Thing* thing);
+void CastSpell10(Thing* thing);
+void CastSpell11(Thing* thing);
+void CastSpell12(Thing* thing);
+void CastSpell13(Thing* thing);
+void CastSpell14(Thing* thing);
+void CastSpell15(Thing* thing);
+void CastSpell16(Thing* thing);
+void CastSpell17(Thing* thing);
+void CastSpell18(Thing* thing);
+void CastSpell19(Thing* thing);
+void CastSpell2(Thing* thing);
+void CastSpell21(Thing* thing);
+void CastSpell22(Thing* thing);
+void CastSpell23(Thing* thing);
+void CastSpell24(Thing* thing);
+void CastSpell25(Thing* thing);
+void CastSpell3(Thing* thing);
+void CastSpell4(Thing* thing);
+void CastSpell6(Thing* thing);
+void CastSpell7(Thing* thing);
+void CastSpell8(Thing* thing);
+void CastSpell9(Thing* thing);
+void CastVortexSpell(Thing* thing);
+void ComputerWizardState_1F3910(Thing* thing);
+void CreatureDie(Thing* thing, uint8_t base);
+void CreatureFollowLeader(Thing* thing, uint8_t base);
+void CreatureIdle(Thing* thing, uint8_t base);
+void CreatureRoam(Thing* thing, uint8_t base);
+void CreatureRunOrder(Thing* thing, uint8_t base);
+void CreatureSegmentFollow(Thing* thing);
+void DeadWizardState_23F7C0(Thing* thing);
+void DroppedSpellState_24A2C0(Thing* thing);
+void FlyAttack(Thing* thing);
+void GuardianUpdate(Thing* thing);
+void Kind0AttackState_1FFF70(Thing* thing);
+void Kind0FollowState_1FFFD0(Thing* thing);
+void Kind0OrderState_200300(Thing* thing);
+void Kind0ReleaseState_200020(Thing* thing);
+void Kind0RoamState_1FFF40(Thing* thing);
+void Kind10AttackState_203540(Thing* thing);
+void Kind10FleeState_2035A0(Thing* thing);
+void Kind10FollowState_203550(Thing* thing);
+void Kind10OrderState_2035B0(Thing* thing);
+void Kind10ReleaseState_203580(Thing* thing);
+void Kind10RoamState_203530(Thing* thing);
+void Kind12FleeState_204260(Thing* thing);
+void Kind12OrderState_2042A0(Thing* thing);
+void Kind12ReleaseState_204200(Thing* thing);
+void Kind13AttackState_204640(Thing* thing);
+void Kind13DieState_204680(Thing* thing);
+void Kind13FleeState_204710(Thing* thing);
+void Kind13FollowState_204660(Thing* thing);
+void Kind13IdleState_204320(Thing* thing);
+void Kind13OrderState_204750(Thing* thing);
+void Kind13ReleaseState_2046F0(Thing* thing);
+void Kind14AttackState_204AC0(Thing* thing);
+void Kind14DieState_204B00(Thing* thing);
+void Kind14FleeState_204B90(Thing* thing);
+void Kind14FollowState_204AE0(Thing* thing);
+void Kind14IdleState_204790(Thing* thing);
+void Kind14OrderState_204BD0(Thing* thing);
+void Kind14ReleaseState_204B30(Thing* thing);
+void Kind15Attack(Thing* thing);
+void Kind15ReleaseState_2050E0(Thing* thing);
+void Kind15Roam(Thing* thing);
+void Kind16Attack(Thing* thing);
+void Kind16ReleaseState_205810(Thing* thing);
+void Kind16RoamState_205440(Thing* thing);
+void Kind17FollowState_205D40(Thing* thing);
+void Kind17IdleState_205860(Thing* thing);
+void Kind17OrderState_205DF0(Thing* thing);
+void Kind17ReleaseState_205DC0(Thing* thing);
+void Kind17RoamState_2058C0(Thing* thing);
+void Kind18Attack(Thing* thing);
+void Kind18FollowState_206280(Thing* thing);
+void Kind18Idle(Thing* thing);
+void Kind18OrderState_206550(Thing* thing);
+void Kind18ReleaseState_2062C0(Thing* thing);
+void Kind18RoamState_206050(Thing* thing);
+void Kind19FollowState_206CD0(Thing* thing);
+void Kind19IdleState_206590(Thing* thing);
+void Kind19OrderState_206D50(Thing* thing);
+void Kind19ReleaseState_206D20(Thing* thing);
+void Kind19RoamState_2065C0(Thing* thing);
+void Kind1AttackState_200440(Thing* thing);
+void Kind1FleeState_200530(Thing* thing);
+void Kind1FollowState_200470(Thing* thing);
+void Kind1IdleState_200340(Thing* thing);
+void Kind1OrderState_2005B0(Thing* thing);
+void Kind1ReleaseState_200510(Thing* thing);
+void Kind1RoamState_2003C0(Thing* thing);
+void Kind20AttackState_206E40(Thing* thing);
+void Kind20FollowState_206F70(Thing* thing);
+void Kind20IdleState_206D80(Thing* thing);
+void Kind20OrderState_207020(Thing* thing);
+void Kind20ReleaseState_206FF0(Thing* thing);
+void Kind20RoamState_206DE0(Thing* thing);
+void Kind21Attack(Thing* thing);
+void Kind21OrderState_207470(Thing* thing);
+void Kind21ReleaseState_207400(Thing* thing);
+void Kind21Roam(Thing* thing);
+void Kind22Attack(Thing* thing);
+void Kind22DieState_207CA0(Thing* thing);
+void Kind22FollowState_207BD0(Thing* thing);
+void Kind22IdleState_207960(Thing* thing);
+void Kind22ReleaseState_207CC0(Thing* thing);
+void Kind22Roam(Thing* thing);
+void Kind23Attack(Thing* thing);
+void Kind23Follow(Thing* thing);
+void Kind23Idle(Thing* thing);
+void Kind23ReleaseState_208FC0(Thing* thing);
+void Kind23RoamState_208B20(Thing* thing);
+void Kind24AttackState_209570(Thing* thing);
+void Kind24FleeState_209630(Thing* thing);
+void Kind24FollowState_2095D0(Thing* thing);
+void Kind24IdleState_209490(Thing* thing);
+void Kind24OrderState_209660(Thing* thing);
+void Kind24ReleaseState_209610(Thing* thing);
+void Kind24RoamState_209500(Thing* thing);
+void Kind25AttackState_209C60(Thing* thing);
+void Kind25Die(Thing* thing);
+void Kind25Idle(Thing* thing);
+void Kind25OrderState_209F50(Thing* thing);
+void Kind25ReleaseState_209EC0(Thing* thing);
+void Kind25RoamState_209C30(Thing* thing);
+void Kind26Attack(Thing* thing);
+void Kind26FollowState_20A300(Thing* thing);
+void Kind26IdleState_209F90(Thing* thing);
+void Kind26OrderState_20A380(Thing* thing);
+void Kind26ReleaseState_20A350(Thing* thing);
+void Kind26RoamState_209FC0(Thing* thing);
+void Kind27Attack(Thing* thing);
+void Kind27DieState_20A8B0(Thing* thing);
+void Kind27FollowState_20A890(Thing* thing);
+void Kind27Idle(Thing* thing);
+void Kind27OrderState_20A930(Thing* thing);
+void Kind27ReleaseState_20A8D0(Thing* thing);
+void Kind27Roam(Thing* thing);
+void Kind28Attack(Thing* thing);
+void Kind28IdleState_20C1D0(Thing* thing);
+void Kind28OrderState_20C7B0(Thing* thing);
+void Kind28ReleaseState_20C780(Thing* thing);
+void Kind28RoamState_20C200(Thing* thing);
+void Kind2FollowState_200800(Thing* thing);
+void Kind2IdleState_200630(Thing* thing);
+void Kind2OrderState_2008A0(Thing* thing);
+void Kind2ReleaseState_200850(Thing* thing);
+void Kind2RoamState_200660(Thing* thing);
+void Kind3AttackState_200990(Thing* thing);
+void Kind3ReleaseState_200A20(Thing* thing);
+void Kind4AttackState_200F40(Thing* thing);
+void Kind4DieState_201010(Thing* thing);
+void Kind4FollowState_200FE0(Thing* thing);
+void Kind4IdleState_200A70(Thing* thing);
+void Kind4OrderState_201140(Thing* thing);
+void Kind4ReleaseState_201040(Thing* thing);
+void Kind9FollowState_201E50(Thing* thing);
+void Kind9IdleState_201370(Thing* thing);
+void Kind9OrderState_201FC0(Thing* thing);
+void Kind9ReleaseState_201EA0(Thing* thing);
+void LeonAttack(Thing* thing);
+void LevelEndFlight(Thing* thing);
+void RenewingSpellPickUp(Thing* thing, uint8_t kind, uint8_t newState);
+void SkeletonAttack(Thing* thing);
+void SkeletonRoam(Thing* thing);
+int SpellObjectPickUp(Thing* thing, uint8_t kind, uint8_t newState);
+void TownieUpdate(Thing* thing);
+void VillagerUpdate(Thing* thing);
+void WizardDying(Thing* thing);
+void WizardPlayerUpdate(Thing* thing);
 
 // Services of the actors that the per-turn update calls directly.
 

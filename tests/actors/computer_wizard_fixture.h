@@ -10,7 +10,6 @@
 #include "engine/actors/creatures/creatures.h"
 #include "engine/actors/spells/spells.h"
 #include "engine/shell/core/game_state.h"
-#include "engine/shell/core/pending.h"
 #include "engine/shell/core/player_records.h"
 #include "engine/world/thing_table.h"
 #include "engine/world/update_all_things.h"

@@ -10,7 +10,6 @@
 
 #include "engine/actors/actors.h"
 #include "engine/actors/creatures/creatures.h"
-#include "engine/shell/core/pending.h"
 #include "engine/shell/data/level_loader.h"
 #include "engine/world/update_all_things.h"
 #include "engine/world/world.h"

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "engine/actors/players/players.h"
-#include "engine/shell/core/pending.h"
 #include "engine/shell/core/shell_globals.h"
 #include "engine/world/collisions.h"
 #include "engine/world/terrain_queries.h"

@@ -13,7 +13,6 @@
 #include "engine/platform/platform.h"
 #include "engine/shell/core/config_globals.h"
 #include "engine/shell/core/floor_services.h"
-#include "engine/shell/core/pending.h"
 #include "engine/ui/ui.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/platform_session.h"

@@ -17,7 +17,6 @@
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/config_globals.h"
 #include "engine/shell/core/floor_services.h"
-#include "engine/shell/core/pending.h"
 #include "engine/ui/ui.h"
 #include "tests/support/platform_session.h"
 #include "tests/support/sdl_events.h"

@@ -9,7 +9,6 @@
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/floor_services.h"
 #include "engine/shell/core/game_state.h"
-#include "engine/shell/core/pending.h"
 #include "engine/shell/core/shell_globals.h"
 #include "engine/ui/ui.h"
 #include "tests/platform/music_fixtures.h"

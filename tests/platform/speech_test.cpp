@@ -7,7 +7,6 @@
 
 #include "engine/platform/audio_sync.h"
 #include "engine/shell/core/floor_services.h"
-#include "engine/shell/core/pending.h"
 #include "engine/ui/ui.h"
 #include "tests/platform/music_fixtures.h"
 #include "tests/support/audio_files.h"

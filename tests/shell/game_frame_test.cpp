@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/core/pending.h"
 #include "engine/shell/core/process_state.h"
 #include "engine/shell/lifecycle_calls.h"
 #include "engine/shell/save_game.h"

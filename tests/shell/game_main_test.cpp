@@ -20,7 +20,6 @@
 #include "engine/shell/core/debug_text.h"
 #include "engine/shell/core/file_layer.h"
 #include "engine/shell/core/logging.h"
-#include "engine/shell/core/pending.h"
 #include "engine/shell/game_main.h"
 #include "engine/shell/shell_services.h"
 #include "engine/shell/turn_input.h"

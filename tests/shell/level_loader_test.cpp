@@ -16,7 +16,6 @@
 #include "engine/shell/core/config_globals.h"
 #include "engine/shell/core/floor_services.h"
 #include "engine/shell/core/game_state.h"
-#include "engine/shell/core/pending.h"
 #include "engine/shell/data/level_loader.h"
 #include "engine/shell/data/resource_table.h"
 #include "engine/ui/ui.h"

@@ -15,7 +15,6 @@
 #include "engine/shell/core/harness_flags.h"
 #include "engine/shell/core/level_results.h"
 #include "engine/shell/core/map_planes.h"
-#include "engine/shell/core/pending.h"
 #include "engine/shell/data/level_loader.h"
 #include "engine/shell/data/resource_table.h"
 #include "engine/shell/lifecycle_calls.h"

@@ -16,7 +16,6 @@
 #include "engine/actors/actors.h"
 #include "engine/net/net.h"
 #include "engine/render/game_render.h"
-#include "engine/shell/core/pending.h"
 #include "engine/shell/core/process_state.h"
 #include "engine/shell/data/resource_table.h"
 #include "engine/shell/data/spell_table.h"

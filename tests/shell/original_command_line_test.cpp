@@ -15,7 +15,6 @@
 #include "engine/shell/core/debug_text.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/logging.h"
-#include "engine/shell/core/pending.h"
 #include "engine/shell/core/shell_globals.h"
 #include "engine/shell/game_main.h"
 #include "engine/shell/original_command_line.h"

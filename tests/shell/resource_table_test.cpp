@@ -11,7 +11,6 @@
 
 #include "engine/shell/core/debug_text.h"
 #include "engine/shell/core/floor_services.h"
-#include "engine/shell/core/pending.h"
 #include "engine/shell/data/resource_table.h"
 #include "engine/ui/ui.h"
 #include "regression/harness.h"

@@ -8,7 +8,6 @@
 #include <map>
 #include <vector>
 
-#include "engine/shell/core/pending.h"
 #include "engine/shell/lifecycle_calls.h"
 #include "engine/shell/shell_services.h"
 #include "engine/ui/ingame/in_game_hooks.h"

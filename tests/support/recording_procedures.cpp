@@ -5,26 +5,12 @@
 #include "engine/actors/actors.h"
 #include "engine/shell/core/floor_hook.h"
 #include "engine/shell/core/floor_services.h"
-#include "engine/shell/core/pending.h"
 #include "engine/world/procedure_dispatch.h"
-#include "engine/world/thing_procedures.h"
 #include "engine/world/thing_table.h"
-
-// A recording fake for every procedure of the lists that is still a placeholder.
-#define VELKOR_RECORDING_FAKE_pending(result, name, parameters, arguments)         \
-  ScopedPendingFake<&name> name##Fake{[this] parameters -> result {                \
-    return static_cast<result>(recorder->Record(#name, VELKOR_UNPAREN arguments)); \
-  }};
-#define VELKOR_RECORDING_FAKE_built(result, name, parameters, arguments)
-#define VELKOR_RECORDING_FAKE(result, name, status, parameters, arguments) \
-  VELKOR_RECORDING_FAKE_##status(result, name, parameters, arguments)
 
 struct RecordingProcedures::Fakes {
   explicit Fakes(RecordingProcedures* owner) : recorder(owner) {}
   RecordingProcedures* recorder;
-
-  VELKOR_WORLD_THING_PROCEDURES(VELKOR_RECORDING_FAKE)
-  VELKOR_ACTORS_THING_PROCEDURES(VELKOR_RECORDING_FAKE)
 
   // The services the per-turn update calls directly.
   ScopedHook<void(Thing*)> checkOrder{

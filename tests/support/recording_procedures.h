@@ -1,7 +1,6 @@
 #pragma once
-// RecordingProcedures: for its scope, every thing procedure that is still a placeholder
-// (the procedure lists of the world and the actors) and the services the per-turn update
-// calls directly record each call, in order, with the thing's index and the procedure's
+// RecordingProcedures: for its scope, the services the per-turn update calls directly
+// record each call, in order, with the thing's index and the procedure's
 // further arguments. An optional script runs inside each call (to create, free or change
 // things as a procedure would) and gives the result of procedures that return one.
 #include <cstdint>

@@ -10,7 +10,6 @@
 
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/level_results.h"
-#include "engine/shell/core/pending.h"
 #include "engine/shell/core/process_state.h"
 #include "engine/shell/core/shell_globals.h"
 #include "engine/ui/menus/campaign_saves.h"

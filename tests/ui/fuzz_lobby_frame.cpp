@@ -10,7 +10,6 @@
 #include "engine/net/message_log.h"
 #include "engine/net/net.h"
 #include "engine/shell/core/floor_hook.h"
-#include "engine/shell/core/pending.h"
 #include "engine/shell/core/screen_state.h"
 #include "engine/ui/menus/lobby.h"
 #include "engine/ui/menus/menus.h"

@@ -10,7 +10,6 @@
 
 #include "engine/shell/core/harness_flags.h"
 #include "engine/shell/core/logging.h"
-#include "engine/shell/core/pending.h"
 #include "engine/shell/core/process_exit.h"
 #include "engine/shell/core/process_state.h"
 #include "engine/shell/core/screen_state.h"

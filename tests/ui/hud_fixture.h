@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/actors/actors.h"
-#include "engine/shell/core/pending.h"
 #include "engine/shell/core/shell_globals.h"
 #include "engine/ui/ingame/game_frame_draw.h"
 #include "engine/ui/ingame/hud_layout.h"

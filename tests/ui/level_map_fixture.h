@@ -13,7 +13,6 @@
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/harness_flags.h"
 #include "engine/shell/core/level_results.h"
-#include "engine/shell/core/pending.h"
 #include "engine/shell/core/shell_globals.h"
 #include "engine/ui/menus/level_select_map.h"
 #include "engine/ui/menus/menus.h"

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "engine/shell/core/game_state.h"
-#include "engine/shell/core/pending.h"
 #include "engine/shell/core/screen_state.h"
 #include "engine/shell/core/shell_globals.h"
 #include "engine/ui/draw/menu_screen.h"

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/shell/core/pending.h"
 #include "engine/ui/draw/menu_screen.h"
 #include "engine/ui/menus/level_select_map.h"
 #include "engine/ui/menus/menus.h"

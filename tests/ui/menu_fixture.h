@@ -15,7 +15,6 @@
 #include "engine/shell/core/game_options.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/harness_flags.h"
-#include "engine/shell/core/pending.h"
 #include "engine/shell/core/screen_state.h"
 #include "engine/shell/core/shell_globals.h"
 #include "engine/ui/menus/lobby.h"

@@ -18,7 +18,6 @@
 #include "engine/shell/core/game_options.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/harness_flags.h"
-#include "engine/shell/core/pending.h"
 #include "engine/shell/core/process_state.h"
 #include "engine/ui/draw/title_screen.h"
 #include "engine/ui/frontend/config_dat.h"

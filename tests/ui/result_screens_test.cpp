@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "engine/shell/core/harness_flags.h"
-#include "engine/shell/core/pending.h"
 #include "engine/shell/core/process_state.h"
 #include "engine/shell/core/screen_state.h"
 #include "engine/ui/draw/menu_screen.h"

@@ -11,7 +11,6 @@
 #include "engine/shell/core/floor_services.h"
 #include "engine/shell/core/game_options.h"
 #include "engine/shell/core/game_state.h"
-#include "engine/shell/core/pending.h"
 #include "engine/shell/core/player_records.h"
 #include "engine/shell/core/screen_state.h"
 #include "engine/world/buildings.h"

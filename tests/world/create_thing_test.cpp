@@ -3,7 +3,6 @@
 // their counters.
 #include "engine/world/create_thing.h"
 #include "engine/shell/core/floor_services.h"
-#include "engine/shell/core/pending.h"
 
 #include <gtest/gtest.h>
 

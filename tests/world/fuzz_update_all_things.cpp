@@ -4,7 +4,8 @@
 // ten level orders of 6 bytes (kind, flags, a 32-bit target: a creature kind, or a thing
 // index whose pointer is stored, 1000 and up standing for a pointer outside the things);
 // then 5 bytes per thing from thing 1 on (class, model, state, life, order byte); class 0
-// entries are skipped. A stop on an unknown id ends the run. The thing table's invariants must hold afterwards.
+// entries are skipped. A stop on an unknown id ends the run. The thing table's invariants
+// must hold afterwards.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

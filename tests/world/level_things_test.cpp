@@ -3,7 +3,6 @@
 // and the determinism of a whole placement.
 #include "engine/world/level_things.h"
 #include "engine/shell/core/floor_services.h"
-#include "engine/shell/core/pending.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,11 @@
+// How a placeholder was declared while services were still being built: weak, so that the
+// change building one could land before it deleted the placeholder.
+#define VELKOR_PENDING __attribute__((weak))
+
 // A placeholder of a service that the other file of this library also builds: the archive
 // the placeholder check must refuse.
-__attribute__((weak)) int PlantedService() { return 0; }
+VELKOR_PENDING int PlantedService() { return 0; }
 // A placeholder whose name the other file builds with another parameter type.
-__attribute__((weak)) int PlantedLookup(int slot) { return slot; }
+VELKOR_PENDING int PlantedLookup(int slot) { return slot; }
 // A placeholder nothing builds: a service left undone.
-__attribute__((weak)) int PlantedLeftOver() { return 0; }
+VELKOR_PENDING int PlantedLeftOver() { return 0; }
