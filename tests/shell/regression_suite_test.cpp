@@ -51,8 +51,8 @@ struct SuiteTest {
   uint32_t inputSeed;  // the scripted player's
 };
 
-// Levels 1 and 6 are the same design, the one with computer wizards: in a run of the whole
-// suite in one process the second meets the computers' generator where the first left it.
+// Levels 1 and 6 are the same design, the one with computer wizards: the second runs after
+// the first in one process and must replay as its own recording did.
 constexpr SuiteTest kSuite[] = {
     {"record001", 1, 11},
     {"record002", 2, 22},
