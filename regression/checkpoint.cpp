@@ -13,6 +13,7 @@
 #include "engine/shell/core/map_planes.h"
 #include "engine/shell/core/program_clock.h"
 #include "engine/shell/core/shell_globals.h"
+#include "regression/checkpoint_frames.h"
 #include "regression/harness.h"
 
 namespace {
@@ -29,6 +30,11 @@ struct ProgressClock {
 ProgressClock& Progress() {
   static ProgressClock clock;
   return clock;
+}
+
+std::function<void(const CheckpointFrames&)>& FrameSink() {
+  static std::function<void(const CheckpointFrames&)> sink;
+  return sink;
 }
 
 uint64_t NowMillis() {
@@ -89,6 +95,10 @@ struct PlaneRegion {
 
 }  // namespace
 
+void SetCheckpointFrameSink(std::function<void(const CheckpointFrames&)> sink) {
+  FrameSink() = std::move(sink);
+}
+
 void SetProgressClock(std::function<uint64_t()> clock) {
   Progress().now = std::move(clock);
   Progress().start.reset();
@@ -137,13 +147,24 @@ void RegressionCheckpoint(uint32_t id, bool enabled, int fromStep, int /*spare*/
       {MapTerrainPlane, 0x30000, 0x10000},
       {reinterpret_cast<const uint8_t*>(MapThingIndexPlane), 0x50000, 0x20000},
   };
-  for (const PlaneRegion& region : planes) {
-    compare_with_sequence(memoryName, region.plane, n, region.size, &recorded, &current,
-                          region.offset, upperLimit);
+  if (FrameSink()) {
+    CheckpointFrames frames{id, n, std::vector<uint8_t>(kMemoryImageFrameBytes),
+                            std::vector<uint8_t>(kPackedGameStateBytes)};
+    for (const PlaneRegion& region : planes) {
+      std::memcpy(frames.memoryImage.data() + region.offset, region.plane, region.size);
+    }
+    PackGameState(frames.packedState.data());
+    frames.packedState.resize(kStateFrameBytes);  // what a recorded frame holds
+    FrameSink()(frames);
+  } else {
+    for (const PlaneRegion& region : planes) {
+      compare_with_sequence(memoryName, region.plane, n, region.size, &recorded, &current,
+                            region.offset, upperLimit);
+    }
+    std::vector<uint8_t> packed(kPackedGameStateBytes);
+    PackGameState(packed.data());
+    compare_with_sequence_D41A0(stateName, packed.data(), n, &recorded, &current, upperLimit);
   }
-  std::vector<uint8_t> packed(kPackedGameStateBytes);
-  PackGameState(packed.data());
-  compare_with_sequence_D41A0(stateName, packed.data(), n, &recorded, &current, upperLimit);
   if (toStep != kNoStepLimit && toStep >= 2 && n + 1 >= toStep) {
     EndRun(id);
   }

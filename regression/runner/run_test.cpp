@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/actors/ai/computer_wizards.h"
 #include "engine/platform/platform.h"
 #include "engine/render/render.h"
 #include "engine/shell/core/command_line_options.h"
@@ -20,12 +21,23 @@
 
 namespace {
 
+// The computer wizards' seed as the process started (read before any game ran).
+const uint32_t kProcessStartAiSeed = AiRandomSeed();
+
 RegressionGameMain& InjectedGameMain() {
   static RegressionGameMain gameMain;
   return gameMain;
 }
 
+std::string& ConfigPathOverride() {
+  static std::string path;
+  return path;
+}
+
 std::string ConfigPath() {
+  if (!ConfigPathOverride().empty()) {
+    return ConfigPathOverride();
+  }
   const std::string beside = GetExeDirectory() + "/regression-config.json";
   if (std::filesystem::exists(beside)) {
     return beside;
@@ -73,6 +85,10 @@ void ResetBetweenTests() {
   // piled up open files and decoded sequences until memory or descriptors ran out.
   ResetSequenceReaders();
   DropTmapCache();  // every test loads its own level's texture maps
+  // mend: the computer wizards' generator ran on from the previous test, so a test's verdict
+  // hung on the tests run before it in the process (a sequential run failed what a child
+  // passed); each test starts it as a new process does.
+  SetAiRandomSeed(kProcessStartAiSeed);
 }
 
 // The buffers GameMain expects from its caller, and the marker their pointers get after.
@@ -91,6 +107,10 @@ void ReleaseBuffers() {
 
 void SetRegressionGameMain(RegressionGameMain gameMain) {
   InjectedGameMain() = std::move(gameMain);
+}
+
+void regression_runner_testing::SetConfigPath(const std::string& path) {
+  ConfigPathOverride() = path;
 }
 
 int RunRegressionTest(int level, int type, int afterloadNumber, int saveIndex,

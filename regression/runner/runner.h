@@ -66,4 +66,7 @@ namespace regression_runner_testing {
 void ResetPackedDataPath();
 // Points RegressionsFolder at a test's own folder; empty: the usual places again.
 void SetRegressionsFolder(const std::string& folder);
+// The config.json a test's game reads in place of regression-config.json beside the program
+// (else in the source folder); empty: those again.
+void SetConfigPath(const std::string& path);
 }  // namespace regression_runner_testing

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/shell/core/logging.h"
+#include "regression/checkpoint_frames.h"
 #include "regression/harness.h"
 #include "regression/runner/runner.h"
 #include "regression/sequence/sequence_conversion.h"
@@ -30,7 +31,9 @@ inline void ResetHarnessGlobals() {
   ResetSequenceReaders();
   SetProgressClock({});
   SetRegressionGameMain({});
+  SetCheckpointFrameSink({});
   regression_runner_testing::SetRegressionsFolder("");
+  regression_runner_testing::SetConfigPath("");
   regression_runner_testing::ResetPackedDataPath();
   RemoveHarnessTempFolders();  // what a run's packed data and saves made
 }

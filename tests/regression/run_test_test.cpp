@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/actors/ai/computer_wizards.h"
 #include "engine/platform/platform.h"
 #include "engine/render/render.h"
 #include "engine/shell/core/file_layer.h"
@@ -20,6 +22,7 @@
 #include "engine/shell/level_lifecycle.h"
 #include "engine/ui/ui.h"
 #include "tests/regression/harness_fixture.h"
+#include "tests/support/computer_wizards.h"
 #include "tests/support/fake_engine.h"
 #include "tests/support/synthetic_state_frames.h"
 
@@ -285,6 +288,49 @@ TEST_F(RunTest, MemoryImageComparesThePlanesOnly) {
   EXPECT_TRUE(
       Logged().Contains("Compare error: compare_with_sequence, byte: 16/0x10, step: 2/0x2, " +
                         fmt::format("{:#x}/{:#x}", recorded, uint8_t(~recorded))));
+}
+
+TEST_F(RunTest, FrameSinkTakesTheComparedFramesInsteadOfComparing) {
+  tree_.AddLevel(1, {.frames = 6});
+  const uint8_t changed = uint8_t(~RecordedStateByte(3, 100));
+  std::vector<CheckpointFrames> taken;
+  SetCheckpointFrameSink([&](const CheckpointFrames& frames) { taken.push_back(frames); });
+  FakeEngine fake(Changing(3, 100, changed));
+  SetRegressionGameMain(fake.AsGameMain());
+  EXPECT_EQ(RunRegressionTest(1, 0, 0, 0, "", 6, false, ""), 0);  // nothing compared
+  ASSERT_EQ(taken.size(), 6u);
+  for (int step = 0; step < 6; ++step) {
+    SCOPED_TRACE(step);
+    const CheckpointFrames& frames = taken[size_t(step)];
+    EXPECT_EQ(frames.id, 0x2285FFu);
+    EXPECT_EQ(frames.step, step);
+    ASSERT_EQ(frames.packedState.size(), kStateFrameBytes);
+    ASSERT_EQ(frames.memoryImage.size(), kMemoryImageFrameBytes);
+    EXPECT_EQ(frames.packedState[100], step == 3 ? changed : RecordedStateByte(step, 100));
+    // The bytes between the planes are never compared: zero in a frame written from these.
+    EXPECT_EQ(std::count(frames.memoryImage.begin() + 0x40000, frames.memoryImage.begin() + 0x50000,
+                         uint8_t(0)),
+              0x10000);
+  }
+  // Without the sink the comparison is back, and the change fails its step.
+  SetCheckpointFrameSink({});
+  EXPECT_EQ(RunRegressionTest(1, 0, 0, 0, "", 6, false, ""), -1);
+  EXPECT_TRUE(HasLine(Logged(), "compare_with_sequence_D41A0, byte: 100/0x64, step: 3/"));
+}
+
+TEST_F(RunTest, EachTestStartsTheComputersGeneratorAnew) {
+  tree_.AddLevel(1, {.frames = 2});
+  ScopedAiRandom leftByEarlierTests(12345);
+  std::vector<uint32_t> seeds;
+  SetRegressionGameMain([&](int, char**) {
+    seeds.push_back(AiRandomSeed());
+    AiRandom();  // the test's computers draw
+    return 0;
+  });
+  for (int i = 0; i < 2; ++i) {
+    Run(MakeTest(1, 0, 0, 0, "", 2, false, ""));
+  }
+  EXPECT_EQ(seeds, std::vector<uint32_t>(2, 1u));  // a process starts it at 1
 }
 
 TEST_F(RunTest, CompareFromSkipsEarlySteps) {
