@@ -176,10 +176,12 @@ void PaintPairs(uint32_t* out, const uint8_t* markers, const uint8_t* values, in
   }
   for (int i = 0; i < count; i += 8) {
     const int end = std::min(i + 8, count);
-    uint64_t word = 0;
-    std::memcpy(&word, markers + i, static_cast<std::size_t>(end - i));
-    if (word == 0) {
-      continue;
+    if (end - i == 8) {
+      uint64_t word;  // a copy of a fixed size: a load, where a varying one is a call
+      std::memcpy(&word, markers + i, sizeof word);
+      if (word == 0) {
+        continue;
+      }
     }
     for (int j = i; j < end; ++j) {
       if (markers[j] != 0) {
