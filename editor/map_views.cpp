@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -40,15 +41,9 @@ constexpr std::array<uint32_t, 256> MarkerColours() {
 }
 constexpr std::array<uint32_t, 256> kMarkerColours = MarkerColours();
 
-constexpr std::array<uint32_t, 256> Greys() {
-  std::array<uint32_t, 256> greys{};
-  for (int v = 0; v < 256; ++v) {
-    greys[static_cast<std::size_t>(v)] =
-        MapPixel(static_cast<uint8_t>(v), static_cast<uint8_t>(v), static_cast<uint8_t>(v));
-  }
-  return greys;
-}
-constexpr std::array<uint32_t, 256> kGreys = Greys();
+// The plane's grey of a byte: computed rather than looked up, so that a row of them is
+// computed many cells at a time.
+constexpr uint32_t GreyPixel(uint8_t v) { return MapPixel(v, v, v); }
 
 const uint8_t* LayerPlane(int layer) {
   switch (layer) {
@@ -83,40 +78,143 @@ class Painter {
   double PixelX(int cellX) const { return (cellX - frame_.offsetX) * span_; }
   double PixelY(int cellY) const { return (cellY - frame_.offsetY) * span_; }
 
-  void Put(double x, double y, uint32_t colour) const {
+  void Put(double x, double y, uint32_t colour) {
+    FlushLine();
     if (x >= 0 && y >= 0 && x < kMapViewSize && y < kMapViewSize) {
       target_.pixels[static_cast<std::ptrdiff_t>(y) * target_.pitch + static_cast<int>(x)] = colour;
     }
   }
 
-  void Line(int fromX, int fromY, int toX, int toY, uint32_t colour, bool wrapped,
-            bool fade) const {
+  // Lines are drawn one behind: a line the same as the next one would only be painted over
+  // by it, pixel for pixel. That is the common case: the unused slots all lie on cell 0 with
+  // key 0, so a trigger of tag 0 links to that cell once for each of them.
+  void Line(int fromX, int fromY, int toX, int toY, uint32_t colour, bool wrapped, bool fade) {
+    const LineDraw line{fromX, fromY, toX, toY, colour, wrapped, fade};
+    if (pending_ && line == *pending_) {
+      return;
+    }
+    FlushLine();
+    pending_ = line;
+  }
+
+  void FlushLine() {
+    if (!pending_) {
+      return;
+    }
+    const LineDraw& line = *pending_;
     const MapLineWrap wrap{span_, span_ * frame_.offsetX, span_ * frame_.offsetY};
-    DrawMapLine(target_, PixelX(fromX), PixelY(fromY), PixelX(toX), PixelY(toY), colour,
-                wrapped ? &wrap : nullptr, fade);
+    DrawMapLine(target_, PixelX(line.fromX), PixelY(line.fromY), PixelX(line.toX), PixelY(line.toY),
+                line.colour, line.wrapped ? &wrap : nullptr, line.fade);
+    pending_.reset();
   }
 
  private:
+  struct LineDraw {
+    int fromX, fromY, toX, toY;
+    uint32_t colour;
+    bool wrapped, fade;
+    bool operator==(const LineDraw&) const = default;
+  };
+
   MapViewTarget target_;
   double span_;
   MapViewFrame frame_;
+  std::optional<LineDraw> pending_;
 };
+
+// The pixels [first, end) of every row show one cell (-1: beyond the map).
+struct CellSpan {
+  int first;
+  int end;
+  int cell;
+};
+
+// The pixels [first, end) of every row show the cells from `cell` on, two pixels each: the
+// whole map at zoom 1, which is painted many cells at a time.
+struct PairRun {
+  int first = 0;
+  int end = 0;
+  int cell = 0;
+};
+
+// The longest pair run of a row's cells. The truncation of the cell just left of the map can
+// put three pixels on cell 0, so a run may start anywhere.
+PairRun LongestPairRun(const std::array<int, kMapViewSize>& columns) {
+  PairRun best;
+  int p = 0;
+  while (p + 1 < kMapViewSize) {
+    const int base = columns[static_cast<std::size_t>(p)];
+    int q = p;
+    while (base >= 0 && q + 1 < kMapViewSize &&
+           columns[static_cast<std::size_t>(q)] == base + (q - p) / 2 &&
+           columns[static_cast<std::size_t>(q + 1)] == columns[static_cast<std::size_t>(q)]) {
+      q += 2;
+    }
+    if (q - p > best.end - best.first) {
+      best = {p, q, base};
+    }
+    p = q > p ? q : p + 1;
+  }
+  return best;
+}
+
+uint32_t CellColour(const uint8_t* markers, const uint8_t* values, int cell) {
+  if (cell < 0) {
+    return kRed;
+  }
+  const uint8_t marker = markers[cell];
+  return marker == 0 ? GreyPixel(values[cell]) : kMarkerColours[marker];
+}
+
+// `count` cells of a row from `markers` and `values`, two pixels each: the greys first (a
+// loop the compiler vectorises), then the few markers over them, eight bytes tested at once.
+void PaintPairs(uint32_t* out, const uint8_t* markers, const uint8_t* values, int count) {
+  for (int i = 0; i < count; ++i) {
+    const uint32_t grey = GreyPixel(values[i]);
+    out[2 * i] = grey;
+    out[2 * i + 1] = grey;
+  }
+  for (int i = 0; i < count; i += 8) {
+    const int end = std::min(i + 8, count);
+    if (end - i == 8) {
+      uint64_t word;  // a copy of a fixed size: a load, where a varying one is a call
+      std::memcpy(&word, markers + i, sizeof word);
+      if (word == 0) {
+        continue;
+      }
+    }
+    for (int j = i; j < end; ++j) {
+      if (markers[j] != 0) {
+        out[2 * j] = out[2 * j + 1] = kMarkerColours[markers[j]];
+      }
+    }
+  }
+}
 
 void PaintCells(const uint8_t* grid, const MapViewTarget& target, const MapViewFrame& frame) {
   std::array<int, kMapViewSize> columns;
   std::array<int, kMapViewSize> rows;
   CellsAlongAxis(frame.zoom, frame.offsetX, columns);
   CellsAlongAxis(frame.zoom, frame.offsetY, rows);
-  // Each pixel column reads its cell's colour from a row of 257 (the last: red, beyond the
-  // map), so a row of pixels is one lookup each; rows that show the same cells are copies.
-  constexpr int kBeyond = kMapSide;
-  std::array<uint16_t, kMapViewSize> colourAt;
-  for (int px = 0; px < kMapViewSize; ++px) {
+  // Every row splits into the same spans of pixels of one cell; rows that show the same cells
+  // are copies.
+  const PairRun run = LongestPairRun(columns);
+  std::array<CellSpan, kMapViewSize> spans;
+  std::size_t spanCount = 0;
+  for (int px = 0; px < kMapViewSize;) {
+    if (px == run.first && run.end > run.first) {
+      px = run.end;
+      continue;
+    }
     const int cell = columns[static_cast<std::size_t>(px)];
-    colourAt[static_cast<std::size_t>(px)] = static_cast<uint16_t>(cell < 0 ? kBeyond : cell);
+    int end = px + 1;
+    while (end < kMapViewSize && columns[static_cast<std::size_t>(end)] == cell &&
+           !(end == run.first && run.end > run.first)) {
+      ++end;
+    }
+    spans[spanCount++] = {px, end, cell};
+    px = end;
   }
-  std::array<uint32_t, kMapSide + 1> colours;
-  colours[kBeyond] = kRed;
   const uint8_t* plane = LayerPlane(frame.layer);
   for (int py = 0; py < kMapViewSize; ++py) {
     uint32_t* row = target.pixels + static_cast<std::ptrdiff_t>(py) * target.pitch;
@@ -131,20 +229,17 @@ void PaintCells(const uint8_t* grid, const MapViewTarget& target, const MapViewF
     }
     const uint8_t* markers = grid + cy * kMapSide;
     const uint8_t* values = plane + cy * kMapSide;
-    for (int cx = 0; cx < kMapSide; ++cx) {
-      const uint8_t marker = markers[cx];
-      colours[static_cast<std::size_t>(cx)] =
-          marker == 0 ? kGreys[values[cx]] : kMarkerColours[marker];
-    }
-    for (int px = 0; px < kMapViewSize; ++px) {
-      row[px] = colours[colourAt[static_cast<std::size_t>(px)]];
+    PaintPairs(row + run.first, markers + run.cell, values + run.cell, (run.end - run.first) / 2);
+    for (std::size_t s = 0; s < spanCount; ++s) {
+      const CellSpan& span = spans[s];
+      std::fill(row + span.first, row + span.end, CellColour(markers, values, span.cell));
     }
   }
 }
 
 bool InEntityTable(uint16_t index) { return index < kEditorEntityCount; }
 
-void PaintPathLinks(const EditorDocument& document, const Painter& painter) {
+void PaintPathLinks(const EditorDocument& document, Painter& painter) {
   const auto& table = document.EditorEntityTable;
   for (std::size_t i = 1; i < kEditorEntityCount; ++i) {
     const LevelThingEntry& e = table[i];
@@ -161,7 +256,27 @@ void PaintPathLinks(const EditorDocument& document, const Painter& painter) {
 // Entity indexes sorted by a key word, for the lookups of the trigger marks.
 using KeyedIndexes = std::vector<std::pair<uint16_t, uint16_t>>;
 
-void PaintTriggerMarks(const EditorDocument& document, const Painter& painter) {
+// Sorts by key, then index, as std::sort of the pairs would: the pairs come in index order
+// and two stable passes over the key's bytes keep that order among equal keys, in a few
+// microseconds where a comparison sort of the 1,200 entities takes tens.
+void SortByKey(KeyedIndexes& keyed) {
+  KeyedIndexes sorted(keyed.size());
+  for (const int shift : {0, 8}) {
+    std::array<std::size_t, 257> starts{};
+    for (const auto& entry : keyed) {
+      ++starts[static_cast<std::size_t>((entry.first >> shift) & 0xFF) + 1];
+    }
+    for (std::size_t b = 1; b < starts.size(); ++b) {
+      starts[b] += starts[b - 1];
+    }
+    for (const auto& entry : keyed) {
+      sorted[starts[static_cast<std::size_t>((entry.first >> shift) & 0xFF)]++] = entry;
+    }
+    keyed.swap(sorted);
+  }
+}
+
+void PaintTriggerMarks(const EditorDocument& document, Painter& painter) {
   const auto& table = document.EditorEntityTable;
   KeyedIndexes triggersByTag;
   for (std::size_t i = 0; i < kEditorEntityCount; ++i) {
@@ -171,7 +286,7 @@ void PaintTriggerMarks(const EditorDocument& document, const Painter& painter) {
       triggersByTag.emplace_back(tag, static_cast<uint16_t>(i));
     }
   }
-  std::sort(triggersByTag.begin(), triggersByTag.end());
+  SortByKey(triggersByTag);
   // Every entity by its key, sorted once a trigger needs it.
   KeyedIndexes entitiesByKey;
   const auto byKey = [&]() -> const KeyedIndexes& {
@@ -180,7 +295,7 @@ void PaintTriggerMarks(const EditorDocument& document, const Painter& painter) {
         const uint16_t key = table[i].DisId;
         entitiesByKey.emplace_back(key, static_cast<uint16_t>(i));
       }
-      std::sort(entitiesByKey.begin(), entitiesByKey.end());
+      SortByKey(entitiesByKey);
     }
     return entitiesByKey;
   };
@@ -219,7 +334,7 @@ void PaintTriggerMarks(const EditorDocument& document, const Painter& painter) {
   }
 }
 
-void PaintStageMarks(const EditorDocument& document, const Painter& painter) {
+void PaintStageMarks(const EditorDocument& document, Painter& painter) {
   for (const ObjectiveDefinition& stage : document.record().str_0x36442) {
     if (stage.index_0 != kStageMarkKind) {
       continue;
@@ -233,7 +348,7 @@ void PaintStageMarks(const EditorDocument& document, const Painter& painter) {
   }
 }
 
-void PaintSelectionBox(const MapSelectionBox& box, const Painter& painter) {
+void PaintSelectionBox(const MapSelectionBox& box, Painter& painter) {
   const double left = std::floor(painter.PixelX(std::min(box.startX, box.endX)));
   const double right = std::floor(painter.PixelX(std::max(box.startX, box.endX) + 1)) - 1;
   const double top = std::floor(painter.PixelY(std::min(box.startY, box.endY)));
@@ -253,10 +368,8 @@ void PaintSelectionBox(const MapSelectionBox& box, const Painter& painter) {
   }
 }
 
-}  // namespace
-
-void BuildMarkerGrid(const EditorDocument& document, uint8_t* grid) {
-  std::memset(grid, 0, kMapCells);
+// Puts the markers on a grid of zeros.
+void MarkGrid(const EditorDocument& document, uint8_t* grid) {
   const auto& table = document.EditorEntityTable;
   for (std::size_t i = 1; i < kEditorEntityCount; ++i) {
     const LevelThingEntry& e = table[i];
@@ -279,14 +392,34 @@ void BuildMarkerGrid(const EditorDocument& document, uint8_t* grid) {
   }
 }
 
+// Zeroes every cell MarkGrid may have marked: the cells of the entities on the map.
+void ClearMarks(const EditorDocument& document, uint8_t* grid) {
+  for (const LevelThingEntry& e : document.EditorEntityTable) {
+    if (e.axis2d_4.x < kMapSide && e.axis2d_4.y < kMapSide) {
+      grid[e.axis2d_4.y * kMapSide + e.axis2d_4.x] = 0;
+    }
+  }
+}
+
+}  // namespace
+
+void BuildMarkerGrid(const EditorDocument& document, uint8_t* grid) {
+  std::memset(grid, 0, kMapCells);
+  MarkGrid(document, grid);
+}
+
 void DrawMapView(const EditorDocument& document, const MapViewTarget& target,
                  const MapViewFrame& frame, const MapSelectionBox* selection) {
-  static uint8_t grid[kMapCells];  // scratch, rebuilt whole by every draw
-  BuildMarkerGrid(document, grid);
+  // Scratch, all zero between draws: a draw clears the cells it marked rather than the
+  // whole grid.
+  static uint8_t grid[kMapCells];
+  MarkGrid(document, grid);
   PaintCells(grid, target, frame);
-  const Painter painter(target, frame);
+  ClearMarks(document, grid);
+  Painter painter(target, frame);
   PaintPathLinks(document, painter);
   PaintTriggerMarks(document, painter);
+  painter.FlushLine();
   PaintStageMarks(document, painter);
   if (selection != nullptr) {
     PaintSelectionBox(*selection, painter);

@@ -10,6 +10,7 @@
 
 #include "engine/shell/core/map_planes.h"
 #include "tests/editor/editor_scene.h"
+#include "tests/support/map_planes_fixture.h"
 
 namespace {
 
@@ -244,6 +245,88 @@ TEST_F(MapViewsTest, TheSelectionBoxOutlinesItsCellsInclusively) {
   Draw({}, &far);  // mostly off the view: its visible edges only
   EXPECT_EQ(At(0, 7), kWhite);
   EXPECT_EQ(At(511, 7), kWhite);
+}
+
+// Every pixel of busy views pinned by hash: planes of scattered bytes, markers of every kind,
+// links crossing and repeating one another (many to the same cell, as unused slots all lie
+// on cell 0 with key 0), faded links of different lengths over the same pixels, links across
+// the map's edge, stage marks and a selection box, at whole and fractional zooms.
+TEST_F(MapViewsTest, BusyViewsKeepEveryPixel) {
+  uint32_t seed = 0x2545F491u;
+  for (uint8_t* plane : {MapTilePlane, MapHeightPlane, MapShadePlane, MapTerrainPlane}) {
+    for (int cell = 0; cell < kMapCells; ++cell) {
+      seed = seed * 1664525u + 1013904223u;
+      plane[cell] = static_cast<uint8_t>(seed >> 24);
+    }
+  }
+  // Markers of every colour, two on one cell, one selected, one beyond the map.
+  const uint16_t types[] = {2, 3, 5, 10, 11, 14, 7, 0x0102};
+  for (std::size_t i = 0; i < std::size(types); ++i) {
+    Put(1 + i, types[i], 0, static_cast<uint16_t>(30 + 17 * i), static_cast<uint16_t>(200 - 9 * i));
+  }
+  Put(9, 5, 0, 30, 200);
+  Put(10, 0, 3, 90, 90);
+  Put(11, 2, 0, 260, 4);
+  doc_.document.EntitySelectedFlags[3] = 1;
+  // Path links: a chain across the map's left edge, two points on one cell naming the same
+  // next point, and a link past the table.
+  Put(20, 10, 29, 250, 40).par1_14 = 21;
+  Put(21, 10, 29, 6, 48).par1_14 = 22;
+  Put(22, 10, 29, 40, 250).par1_14 = 24;
+  Put(23, 10, 29, 40, 250).par1_14 = 24;
+  Put(24, 10, 29, 128, 128).par1_14 = 2000;
+  // Buildings and gates of a trigger's tag, and a second trigger of the same tag.
+  Put(30, 11, 0, 100, 60).stageTag_12 = 7;
+  Put(31, 11, 0, 180, 20).stageTag_12 = 7;
+  for (std::size_t i = 0; i < 3; ++i) {
+    const uint16_t models[] = {1, 5, 45};
+    Put(32 + i, 10, models[i], static_cast<uint16_t>(20 + 60 * i), 150).DisId = 7;
+  }
+  // Faded links of a trigger to targets of its key: a run of the same cell, cells on one ray
+  // at different distances, and the run again after them.
+  LevelThingEntry& fan = Put(40, 11, 3, 64, 64);
+  fan.word_10 = 1;
+  fan.stageTag_12 = 9;
+  const uint16_t targets[][2] = {{200, 64}, {200, 64},  {200, 64}, {120, 64}, {250, 64},
+                                 {64, 200}, {150, 150}, {200, 64}, {200, 64}, {10, 10}};
+  for (std::size_t i = 0; i < std::size(targets); ++i) {
+    Put(41 + i, 2, 0, targets[i][0], targets[i][1]).DisId = 9;
+  }
+  // A trigger of tag 0 links to every unused slot, all on cell 0, and to the others of key 0.
+  LevelThingEntry& all = Put(60, 11, 31, 170, 110);
+  all.word_10 = 127;
+  all.DisId = 2;
+  doc_.objective(0) = {5, 0, {100, 100}};
+  doc_.objective(3) = {5, 0, {3, 250}};
+  const MapSelectionBox box{40, 70, 45, 80};
+
+  struct Case {
+    MapViewFrame frame;
+    bool selection;
+    uint64_t hash;
+  };
+  const Case cases[] = {
+      {{kTileLayer, 1, 0, 0}, false, 0x54236C53649200B6ull},
+      {{kHeightLayer, 1, 0, 0}, true, 0x45E6B9629555BB6Aull},
+      {{kShadeLayer, 1, -3, -2}, false, 0x11D55F87D4768FA0ull},
+      {{kTerrainLayer, 1, 200, 7}, true, 0x805F0776E04A241Aull},
+      {{kTileLayer, 1.5f, 10, 20}, false, 0x9BC3C2CA69883008ull},
+      {{kHeightLayer, 2.75f, -7, 100}, true, 0x75611E088FF0434Eull},
+      {{kShadeLayer, 64, 60, 60}, false, 0x1FAD0132D1FAF725ull},
+  };
+  for (const Case& c : cases) {
+    Draw(c.frame, c.selection ? &box : nullptr);
+    std::vector<uint8_t> bytes;
+    bytes.reserve(pixels_.size() * 4);
+    for (const uint32_t p : pixels_) {
+      for (int shift = 0; shift < 32; shift += 8) {
+        bytes.push_back(static_cast<uint8_t>(p >> shift));
+      }
+    }
+    EXPECT_EQ(HashBytes(bytes.data(), bytes.size()), c.hash)
+        << "layer " << c.frame.layer << " zoom " << c.frame.zoom << " at " << c.frame.offsetX << ","
+        << c.frame.offsetY;
+  }
 }
 
 TEST_F(MapViewsTest, NoEntityZoomOrOffsetReachesOutsideTheView) {
