@@ -149,9 +149,11 @@ struct CellRange {
 // cave level the walls are drawn in colour 0.
 void FillCellRun(int first, int count, bool cave) {
   const uint8_t* tileColours = ColourLookupBlock + kTileColourTable;
-  for (int cell = first; cell < first + count; ++cell) {
-    CellColours[static_cast<std::size_t>(cell)] =
-        ColourLookupBlock[MapShadePlane[cell] * 256 + tileColours[MapTilePlane[cell]]];
+  const auto from = static_cast<std::size_t>(first);
+  const std::size_t to = from + static_cast<std::size_t>(std::max(count, 0));
+  for (std::size_t cell = from; cell < to; ++cell) {
+    CellColours[cell] = ColourLookupBlock[std::size_t{MapShadePlane[cell]} << 8 |
+                                          tileColours[MapTilePlane[cell]]];
   }
   if (cave) {
     for (int cell = first; cell < first + count; ++cell) {
@@ -176,10 +178,28 @@ void FillCellColours(CellRange xs, CellRange ys, bool cave) {
 // blended with them.
 template <bool kBlend>
 void DrawTerrainRow(uint8_t* pixels, int count, int x, int y, int a, int b) {
-  for (int i = 0; i < count; ++i, x += a, y += b) {
-    // The sample point wraps at 16 bits.
-    const uint8_t colour = CellColours[static_cast<std::size_t>((y & 0xFF00) | ((x >> 8) & 0xFF))];
-    pixels[i] = kBlend ? Blend(colour, pixels[i]) : colour;
+  // Unsigned, as the sample point wraps at 16 bits and its cell index then needs no sign
+  // extension; four pixels a step, each from the row's start, so that no pixel waits for the
+  // one before it (the map is drawn every frame it is open, over up to 766 x 800 pixels).
+  auto sx = static_cast<uint32_t>(x);
+  auto sy = static_cast<uint32_t>(y);
+  const auto ua = static_cast<uint32_t>(a);
+  const auto ub = static_cast<uint32_t>(b);
+  // Blend's table, indexed without sign extensions.
+  const uint8_t* blend = ColourLookupBlock + kBlendRowsOffset;
+  const auto put = [pixels, blend](int i, uint32_t px, uint32_t py) {
+    const uint32_t colour = CellColours[(py & 0xFF00) | ((px >> 8) & 0xFF)];
+    pixels[i] = kBlend ? blend[colour << 8 | pixels[i]] : static_cast<uint8_t>(colour);
+  };
+  int i = 0;
+  for (; i + 4 <= count; i += 4, sx += 4 * ua, sy += 4 * ub) {
+    put(i, sx, sy);
+    put(i + 1, sx + ua, sy + ub);
+    put(i + 2, sx + 2 * ua, sy + 2 * ub);
+    put(i + 3, sx + 3 * ua, sy + 3 * ub);
+  }
+  for (; i < count; ++i, sx += ua, sy += ub) {
+    put(i, sx, sy);
   }
 }
 
