@@ -225,13 +225,30 @@ void DrawTerrain(const MapWindow& w, bool rectangle, bool stereo) {
   const std::size_t bytes = ScreenTargetBytes();
   const std::size_t eyeBytes =
       SecondEyeBufferBytes != 0 ? SecondEyeBufferBytes : std::size_t{ScreenWidth} * ScreenHeight;
-  // The walk's corners bound the cells it samples.
-  const int lastRow = Spans.rows - 1;
-  const int lastColumn = w.width - 1;
-  FillCellColours(
-      CellRange::Of({x0, x0 - lastRow * s, x0 + lastColumn * a, x0 - lastRow * s + lastColumn * a}),
-      CellRange::Of({y0, y0 + lastRow * c, y0 + lastColumn * b, y0 + lastRow * c + lastColumn * b}),
-      cave);
+  // The ends of each row's span bound the cells it samples (the walk is straight along a
+  // row): for the circle that is its own square whatever the heading, where the window's
+  // corners would take in up to twice the cells.
+  int xLeast = INT32_MAX;
+  int xMost = INT32_MIN;
+  int yLeast = INT32_MAX;
+  int yMost = INT32_MIN;
+  for (int row = 0; row < Spans.rows; ++row) {
+    if (Spans.left[row] >= Spans.right[row]) {
+      continue;
+    }
+    for (const int column : {int{Spans.left[row]}, Spans.right[row] - 1}) {
+      const int x = x0 - row * s + column * a;
+      const int y = y0 + row * c + column * b;
+      xLeast = std::min(xLeast, x);
+      xMost = std::max(xMost, x);
+      yLeast = std::min(yLeast, y);
+      yMost = std::max(yMost, y);
+    }
+  }
+  if (xLeast > xMost) {
+    return;  // no row spans a pixel
+  }
+  FillCellColours(CellRange::Of({xLeast, xMost}), CellRange::Of({yLeast, yMost}), cave);
   for (int row = 0; row < Spans.rows; ++row) {
     int first = 0;
     int end = 0;
