@@ -46,18 +46,15 @@ struct KnownPair {
 // Runs the pair through Google Benchmark as a benchmark program would and returns the ratio.
 double MeasuredRatio(const KnownPair& pair, benchmark::UserCounters* counters) {
   benchmark::ClearRegisteredBenchmarks();
-  benchmark::RegisterBenchmark("pair",
-                               [&pair](benchmark::State& state) {
-                                 TimeAgainstReference(
-                                     state,
-                                     [&] {
-                                       Spin(pair.steps);
-                                       Spin(pair.steps);
-                                     },
-                                     [&] { Spin(pair.steps); }, pair.clock,
-                                     pair.referenceRepeats);
-                               })
-      ->MinTime(0.2);
+  benchmark::RegisterBenchmark("pair", [&pair](benchmark::State& state) {
+    TimeAgainstReference(
+        state,
+        [&] {
+          Spin(pair.steps);
+          Spin(pair.steps);
+        },
+        [&] { Spin(pair.steps); }, pair.clock, pair.referenceRepeats);
+  })->MinTime(0.2);
   LastRunReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter, "pair");
   benchmark::ClearRegisteredBenchmarks();

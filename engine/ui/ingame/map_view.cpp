@@ -152,8 +152,8 @@ void FillCellRun(int first, int count, bool cave) {
   const auto from = static_cast<std::size_t>(first);
   const std::size_t to = from + static_cast<std::size_t>(std::max(count, 0));
   for (std::size_t cell = from; cell < to; ++cell) {
-    CellColours[cell] = ColourLookupBlock[std::size_t{MapShadePlane[cell]} << 8 |
-                                          tileColours[MapTilePlane[cell]]];
+    CellColours[cell] =
+        ColourLookupBlock[std::size_t{MapShadePlane[cell]} << 8 | tileColours[MapTilePlane[cell]]];
   }
   if (cave) {
     for (int cell = first; cell < first + count; ++cell) {
