@@ -302,13 +302,6 @@ MapProjection MapProjection::Of(int16_t x0, uint16_t centreX, uint16_t centreY, 
   return p;
 }
 
-MapPoint MapProjection::Project(uint16_t px, uint16_t py) const {
-  const int64_t dx = static_cast<int16_t>(px - centreX);
-  const int64_t dy = static_cast<int16_t>(py - centreY);
-  return {centreCol + static_cast<int>((cosZ * dx + sinZ * dy) >> 16),
-          centreRow + static_cast<int>((cosZ * dy - sinZ * dx) >> 16)};
-}
-
 bool MapProjection::Inside(MapPoint p) const {
   return valid && p.column >= 0 && p.column < width && p.row >= 0 && p.row < height &&
          Spans.Inside(p.column, p.row);
