@@ -1,9 +1,9 @@
 // The map windows: the full map at 1920 x 1080 with scale 2 (766 x 800, the terrain, 999
 // things and the markers) against translating that window's pixels through a 256-byte
 // table (the terrain's floor: every pixel looked up once); and the 256 x 256 mini map (its
-// circle blended) against the same translation of its own pixels. Targets: the full map's
-// ratio at most 2, the mini map's cost per drawn pixel within 2 x the full map's; no heap
-// allocation per call (the "allocations" counter, per call).
+// circle blended) against the same translation of its own pixels, and the mini map against
+// the full map. Targets: the full map's ratio at most 2, the mini map's cost per drawn pixel
+// within 2 x the full map's; no heap allocation per call (the "allocations" counter, per call).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -88,18 +88,25 @@ struct MapScene {
   }
 };
 
-void BM_MapWindow(benchmark::State& state) {
-  const bool full = state.range(0) != 0;
-  MapScene scene(1920, 1080);
-  const uint16_t width = full ? 766 : 256;
-  const uint16_t height = full ? 800 : 256;
-  const uint16_t zoom = full ? 102 : 128;
-  const uint8_t scale = 2;
-  const auto draw = [&] {
+// One of the two windows, as the game frame draws it.
+struct MapWindowDraw {
+  bool full;
+  uint16_t width = full ? 766 : 256;
+  uint16_t height = full ? 800 : 256;
+  uint16_t zoom = full ? 102 : 128;
+  void operator()() const {
+    constexpr uint8_t kScale = 2;
     DrawMapTerrain(0, 0, 32768, 32768, width, height, 300, zoom, full ? 1 : 0);
-    DrawMapThings(0, 0, 32768, 32768, width, height, 300, zoom, scale);
-    DrawMapMarkers(0, 0, 32768, 32768, width, height, 300, zoom, scale);
-  };
+    DrawMapThings(0, 0, 32768, 32768, width, height, 300, zoom, kScale);
+    DrawMapMarkers(0, 0, 32768, 32768, width, height, 300, zoom, kScale);
+  }
+  // The pixels drawn: the circle covers pi / 4 of the mini map's square.
+  double Pixels() const { return full ? double(width) * height : 3.14159 / 4 * width * height; }
+};
+
+void BM_MapWindow(benchmark::State& state) {
+  MapScene scene(1920, 1080);
+  const MapWindowDraw draw{state.range(0) != 0};
   draw();
   // Counted round each call only: the timing's own counters allocate as they are added.
   int64_t allocations = 0;
@@ -112,13 +119,22 @@ void BM_MapWindow(benchmark::State& state) {
         allocations += HeapAllocations() - before;
         ++calls;
       },
-      [&] { scene.Translate(width, height); }, PairClock::kThreadCpu);
+      [&] { scene.Translate(draw.width, draw.height); }, PairClock::kThreadCpu);
   state.counters["allocations"] = double(allocations) / double(calls);
-  // The circle covers pi / 4 of the mini map's square.
-  const double pixels = full ? double(width) * height : 3.14159 / 4 * width * height;
-  state.counters["ns_per_pixel"] = state.counters["target_ns"] / pixels;
+  state.counters["ns_per_pixel"] = state.counters["target_ns"] / draw.Pixels();
+}
+
+// The mini map timed in turns with the full map; "per_pixel_ratio" is the mini map's cost per
+// drawn pixel over the full map's (goal: at most 2).
+void BM_MiniMapAgainstFullMap(benchmark::State& state) {
+  MapScene scene(1920, 1080);
+  const MapWindowDraw mini{false};
+  const MapWindowDraw full{true};
+  TimeAgainstReference(state, mini, full, PairClock::kThreadCpu);
+  state.counters["per_pixel_ratio"] = state.counters["ratio"] * full.Pixels() / mini.Pixels();
 }
 
 BENCHMARK(BM_MapWindow)->ArgNames({"full"})->Arg(1)->Arg(0);
+BENCHMARK(BM_MiniMapAgainstFullMap);
 
 }  // namespace

@@ -104,15 +104,17 @@ void BM_ParallelRunnerAgainstPlainThreads(benchmark::State& state) {
   options.summaryPath = scripts.folder.str() + "/summary.txt";
   options.out = sink;
   double cpu = 0;
+  int runs = 0;  // the helper's warm call runs too
   TimeAgainstReference(
       state,
       [&] {
         const double before = ParentCpuSeconds();
         RunJobsInParallel(tests, kWorkers, options);
         cpu += ParentCpuSeconds() - before;
+        ++runs;
       },
       Reference);
-  state.counters["parent_cpu_ms_per_job"] = cpu * 1000 / kJobs / state.iterations();
+  state.counters["parent_cpu_ms_per_job"] = cpu * 1000 / kJobs / runs;
   std::fclose(sink);
 }
 BENCHMARK(BM_ParallelRunnerAgainstPlainThreads)->Iterations(2)->Unit(benchmark::kSecond);

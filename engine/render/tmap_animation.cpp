@@ -340,7 +340,8 @@ void StepTmapAnimation(TmapCache& cache, TmapAnimRecord& record, TmapAnimationMo
 
 void AnimateTmaps(TmapCache& cache) {
   const TmapAnimationMode mode = AnimationModeOf(cache);
-  for (int i = 0; i < kTmapCount;) {
+  // A tmap without an entry has no flags to step on.
+  for (int i = cache.NextLoaded(0); i < kTmapCount; i = cache.NextLoaded(i)) {
     uint8_t* tmap = cache.Data(static_cast<uint16_t>(i));
     const uint16_t flags = tmap ? Read16(tmap) : 0;
     if (!(flags & kDueFlag)) {

@@ -175,11 +175,6 @@ uint16_t TmapCache::GroupOf(uint16_t tmap) const {
   return tab.Holds(tmap) ? tab.Group(tmap) : 0xFFFF;
 }
 
-uint8_t* TmapCache::Data(uint16_t tmap) const {
-  const TmapPoolEntry* entry = Entry(tmap);
-  return entry ? entry->data : nullptr;
-}
-
 void TmapCache::OpenFiles() {
   CloseFiles();  // mend: a second open would leak the handles still open
   const TmapCachePaths paths = setup_.paths ? setup_.paths() : TmapCachePaths{};

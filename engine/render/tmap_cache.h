@@ -6,6 +6,7 @@
 //
 // One TmapCache holds the whole state. The engine uses EngineTmapCache() through the
 // functions of render.h; tests build their own with a small pool and their own inputs.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -124,7 +125,29 @@ class TmapCache {
   TmapPoolEntry* Block(uint16_t tmap) const {
     return tmap < kTmapCount ? blockTable_[tmap] : nullptr;
   }
-  uint8_t* Data(uint16_t tmap) const;
+  // Inline: the frame's animation step asks it of every loaded tmap.
+  uint8_t* Data(uint16_t tmap) const {
+    const TmapPoolEntry* entry = Entry(tmap);
+    return entry ? entry->data : nullptr;
+  }
+  // The first tmap from `from` on that has an entry, or kTmapCount. The frame's animation
+  // step walks the table with it every frame: runs of empty entries are passed four at a
+  // time.
+  int NextLoaded(int from) const {
+    int i = std::max(from, 0);
+    for (; i + 4 <= kTmapCount; i += 4) {
+      if ((reinterpret_cast<uintptr_t>(entryTable_[i]) |
+           reinterpret_cast<uintptr_t>(entryTable_[i + 1]) |
+           reinterpret_cast<uintptr_t>(entryTable_[i + 2]) |
+           reinterpret_cast<uintptr_t>(entryTable_[i + 3])) != 0) {
+        break;
+      }
+    }
+    while (i < kTmapCount && entryTable_[i] == nullptr) {
+      ++i;
+    }
+    return i;
+  }
   uint32_t Stamp(uint16_t index) const { return stamps_[index]; }
   uint8_t PreloadMark(uint16_t index) const { return preloadMarks_[index]; }
   uint8_t LevelMark(uint16_t index) const { return levelMarks_[index]; }

@@ -56,7 +56,7 @@ HeadlessGame::HeadlessGame() {
   std::vector<std::string> args = {"velkor"};
   auto argv = ArgvOf(args);
   ParseCommandLineOptions(static_cast<int>(argv.size()), argv.data());
-  InitLogging(0);
+  InitLogging(HeadlessGameLogLevel());
   AllocateProcessBuffers();
   // The window opens on SDL's dummy driver with debug fonts of our own.
   DefaultToDummyDrivers();

@@ -11,6 +11,14 @@
 #include "tests/support/process_hooks.h"
 #include "tests/support/temp_dir.h"
 
+// The level the first HeadlessGame of a process starts the logger at: trace, so that tests
+// read every line, unless set before (the benchmarks' main sets the game's default, so that
+// they time what a player's game logs). Inline, so that setting it links nothing of the game.
+inline int& HeadlessGameLogLevel() {
+  static int level = 0;
+  return level;
+}
+
 class HeadlessGame {
  public:
   HeadlessGame();

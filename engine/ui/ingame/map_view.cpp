@@ -149,9 +149,11 @@ struct CellRange {
 // cave level the walls are drawn in colour 0.
 void FillCellRun(int first, int count, bool cave) {
   const uint8_t* tileColours = ColourLookupBlock + kTileColourTable;
-  for (int cell = first; cell < first + count; ++cell) {
-    CellColours[static_cast<std::size_t>(cell)] =
-        ColourLookupBlock[MapShadePlane[cell] * 256 + tileColours[MapTilePlane[cell]]];
+  const auto from = static_cast<std::size_t>(first);
+  const std::size_t to = from + static_cast<std::size_t>(std::max(count, 0));
+  for (std::size_t cell = from; cell < to; ++cell) {
+    CellColours[cell] =
+        ColourLookupBlock[std::size_t{MapShadePlane[cell]} << 8 | tileColours[MapTilePlane[cell]]];
   }
   if (cave) {
     for (int cell = first; cell < first + count; ++cell) {
@@ -176,10 +178,28 @@ void FillCellColours(CellRange xs, CellRange ys, bool cave) {
 // blended with them.
 template <bool kBlend>
 void DrawTerrainRow(uint8_t* pixels, int count, int x, int y, int a, int b) {
-  for (int i = 0; i < count; ++i, x += a, y += b) {
-    // The sample point wraps at 16 bits.
-    const uint8_t colour = CellColours[static_cast<std::size_t>((y & 0xFF00) | ((x >> 8) & 0xFF))];
-    pixels[i] = kBlend ? Blend(colour, pixels[i]) : colour;
+  // Unsigned, as the sample point wraps at 16 bits and its cell index then needs no sign
+  // extension; four pixels a step, each from the row's start, so that no pixel waits for the
+  // one before it (the map is drawn every frame it is open, over up to 766 x 800 pixels).
+  auto sx = static_cast<uint32_t>(x);
+  auto sy = static_cast<uint32_t>(y);
+  const auto ua = static_cast<uint32_t>(a);
+  const auto ub = static_cast<uint32_t>(b);
+  // Blend's table, indexed without sign extensions.
+  const uint8_t* blend = ColourLookupBlock + kBlendRowsOffset;
+  const auto put = [pixels, blend](int i, uint32_t px, uint32_t py) {
+    const uint32_t colour = CellColours[(py & 0xFF00) | ((px >> 8) & 0xFF)];
+    pixels[i] = kBlend ? blend[colour << 8 | pixels[i]] : static_cast<uint8_t>(colour);
+  };
+  int i = 0;
+  for (; i + 4 <= count; i += 4, sx += 4 * ua, sy += 4 * ub) {
+    put(i, sx, sy);
+    put(i + 1, sx + ua, sy + ub);
+    put(i + 2, sx + 2 * ua, sy + 2 * ub);
+    put(i + 3, sx + 3 * ua, sy + 3 * ub);
+  }
+  for (; i < count; ++i, sx += ua, sy += ub) {
+    put(i, sx, sy);
   }
 }
 
@@ -205,13 +225,30 @@ void DrawTerrain(const MapWindow& w, bool rectangle, bool stereo) {
   const std::size_t bytes = ScreenTargetBytes();
   const std::size_t eyeBytes =
       SecondEyeBufferBytes != 0 ? SecondEyeBufferBytes : std::size_t{ScreenWidth} * ScreenHeight;
-  // The walk's corners bound the cells it samples.
-  const int lastRow = Spans.rows - 1;
-  const int lastColumn = w.width - 1;
-  FillCellColours(
-      CellRange::Of({x0, x0 - lastRow * s, x0 + lastColumn * a, x0 - lastRow * s + lastColumn * a}),
-      CellRange::Of({y0, y0 + lastRow * c, y0 + lastColumn * b, y0 + lastRow * c + lastColumn * b}),
-      cave);
+  // The ends of each row's span bound the cells it samples (the walk is straight along a
+  // row): for the circle that is its own square whatever the heading, where the window's
+  // corners would take in up to twice the cells.
+  int xLeast = INT32_MAX;
+  int xMost = INT32_MIN;
+  int yLeast = INT32_MAX;
+  int yMost = INT32_MIN;
+  for (int row = 0; row < Spans.rows; ++row) {
+    if (Spans.left[row] >= Spans.right[row]) {
+      continue;
+    }
+    for (const int column : {int{Spans.left[row]}, Spans.right[row] - 1}) {
+      const int x = x0 - row * s + column * a;
+      const int y = y0 + row * c + column * b;
+      xLeast = std::min(xLeast, x);
+      xMost = std::max(xMost, x);
+      yLeast = std::min(yLeast, y);
+      yMost = std::max(yMost, y);
+    }
+  }
+  if (xLeast > xMost) {
+    return;  // no row spans a pixel
+  }
+  FillCellColours(CellRange::Of({xLeast, xMost}), CellRange::Of({yLeast, yMost}), cave);
   for (int row = 0; row < Spans.rows; ++row) {
     int first = 0;
     int end = 0;
@@ -263,13 +300,6 @@ MapProjection MapProjection::Of(int16_t x0, uint16_t centreX, uint16_t centreY, 
   p.cosZ = w.zoom > 0 ? SineTable[angle + 512] / w.zoom : 0;
   p.valid = w.zoom > 0 && w.width > 0 && w.height >= 2;
   return p;
-}
-
-MapPoint MapProjection::Project(uint16_t px, uint16_t py) const {
-  const int64_t dx = static_cast<int16_t>(px - centreX);
-  const int64_t dy = static_cast<int16_t>(py - centreY);
-  return {centreCol + static_cast<int>((cosZ * dx + sinZ * dy) >> 16),
-          centreRow + static_cast<int>((cosZ * dy - sinZ * dx) >> 16)};
 }
 
 bool MapProjection::Inside(MapPoint p) const {

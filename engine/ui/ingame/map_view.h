@@ -23,7 +23,13 @@ struct MapProjection {
 
   static MapProjection Of(int16_t x0, uint16_t centreX, uint16_t centreY, uint16_t width,
                           uint16_t height, uint16_t heading, uint16_t zoom, uint8_t scale);
-  MapPoint Project(uint16_t px, uint16_t py) const;
+  // Inline: the things' pass projects every live thing of the level each frame.
+  MapPoint Project(uint16_t px, uint16_t py) const {
+    const int64_t dx = static_cast<int16_t>(px - centreX);
+    const int64_t dy = static_cast<int16_t>(py - centreY);
+    return {centreCol + static_cast<int>((cosZ * dx + sinZ * dy) >> 16),
+            centreRow + static_cast<int>((cosZ * dy - sinZ * dx) >> 16)};
+  }
   // Inside the window and its row's span.
   bool Inside(MapPoint p) const;
   // Inside for a marker: 2 < row < height - 3 and 3 pixels inside the span.
