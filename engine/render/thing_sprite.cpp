@@ -95,7 +95,10 @@ bool SourceFits(const SpriteDrawParams& p) {
 
 // --- Path A: upright, not tilted ---------------------------------------------------------
 
-void DrawUntilted(const SpriteTarget& target, SpriteDrawParams& p, SpriteAnchor anchor) {
+// Kept out of line: inlined into DrawThingSprite, its band loops changed how the compiler
+// laid out the tilted path, which drew a fifth slower.
+[[gnu::noinline]] void DrawUntilted(const SpriteTarget& target, SpriteDrawParams& p,
+                                    SpriteAnchor anchor) {
   // mend: sizes below 1 (from products of a huge focal scale that wrapped) would divide by 0
   // or trap; such images are not drawn.
   if (p.ProjWidth < 1 || p.ProjHeight < 1 || !SourceFits(p)) {
