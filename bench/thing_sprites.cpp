@@ -1,11 +1,16 @@
 // Thing sprites: one image on each path, at roll 0 and 300, in modes 0, 2 and 8, 64 and 256
 // pixels square on screen, timed in turns with memcpy of the same rows (pixels/s); modes 2
 // and 8 timed in turns with mode 0; 1,000 small sprites against one sprite of the same
-// pixels, per pixel drawn; and the Original renderer's plain 640 x 480 frame with 300
-// shadowed things against the same frame without them.
+// pixels, per pixel drawn; the Original renderer's plain 640 x 480 frame with 300
+// shadowed things against the same frame without them; and the same frame with 100
+// creatures in view (or behind the eye) against the frame without them. Goals: path A at
+// 256 x 256 at least 0.1 x memcpy's byte rate; modes 2 and 8 at most 2 x mode 0; the small
+// sprites at most 2 x the large one per drawn pixel; 100 creatures in view at most 1.5 x the
+// frame without them.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -98,21 +103,42 @@ class SpriteCase {
   SpriteStage stage_;
 };
 
+// One image takes a few microseconds and its rows' memcpy less than one, about what a read
+// of the thread's clock costs here: each side is timed in blocks of this many draws.
+constexpr int kDrawsPerBlock = 64;
+
+template <class Draw>
+auto InBlocks(Draw draw) {
+  return [draw] {
+    for (int i = 0; i < kDrawsPerBlock; ++i) {
+      draw();
+    }
+  };
+}
+
+// The pair's times per block given as times per draw.
+void PerDraw(benchmark::State& state) {
+  state.counters["target_ns"] = state.counters["target_ns"] / kDrawsPerBlock;
+  state.counters["reference_ns"] = state.counters["reference_ns"] / kDrawsPerBlock;
+}
+
 void BM_ThingSprite(benchmark::State& state) {
   SpriteCase image(state);
-  TimeAgainstReference(
-      state, [&] { image.Draw(image.mode()); }, [&] { CopyRows(image.side()); },
-      PairClock::kThreadCpu);
-  state.counters["pixels/s"] = benchmark::Counter(static_cast<double>(image.side()) * image.side(),
-                                                  benchmark::Counter::kIsIterationInvariantRate);
+  TimeAgainstReference(state, InBlocks([&] { image.Draw(image.mode()); }),
+                       InBlocks([&] { CopyRows(image.side()); }), PairClock::kThreadCpu);
+  PerDraw(state);
+  state.counters["pixels/s"] =
+      benchmark::Counter(static_cast<double>(image.side()) * image.side() * kDrawsPerBlock,
+                         benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // Modes 2 and 8 timed in turns with mode 0 of the same image, the ratio of the modes' goal
 // (two rows of BM_ThingSprite, timed apart, move by up to a third between runs).
 void BM_ModeAgainstModeZero(benchmark::State& state) {
   SpriteCase image(state);
-  TimeAgainstReference(
-      state, [&] { image.Draw(image.mode()); }, [&] { image.Draw(0); }, PairClock::kThreadCpu);
+  TimeAgainstReference(state, InBlocks([&] { image.Draw(image.mode()); }),
+                       InBlocks([&] { image.Draw(0); }), PairClock::kThreadCpu);
+  PerDraw(state);
 }
 
 // The pixels `draw` colours in the view, counted on a cleared view.
@@ -213,6 +239,73 @@ void BM_CellThings(benchmark::State& state) {
       PairClock::kThreadCpu);
 }
 
+// 100 creatures (sprite kind 19: five images by their facing, shadowed) in the 640 x 480
+// frame of BM_CellThings, 600 to 2,400 units ahead of the eye and within the view's width
+// (arg 1), or as far behind it (arg 0), against the same frame with the cells' lists
+// emptied. Counters: the creatures whose upright image was drawn, the view pixels they
+// change and the time each adds.
+void BM_CreaturesInView(benchmark::State& state) {
+  constexpr int kCreatures = 100;
+  const bool inView = state.range(0) != 0;
+  ThingScene things(LevelKind::Day, 640, 480);
+  TerrainScene terrain(32, SceneSettings{true, false, false, true});
+  terrain.PaintAnalyticTerrain();
+  things.SetRecord(1, 20, 19, 400);
+  const WorldPassView view{0x8080, 0x8080, 300, 3700, 20, 0, 146};
+  const double sinYaw = SineTable[view.yaw] / 65536.0;
+  const double cosYaw = SineTable[view.yaw + 512] / 65536.0;
+  std::mt19937 random(100);
+  std::vector<int> cells;
+  for (uint16_t i = 1; i <= kCreatures; ++i) {
+    const double depth = (inView ? 1 : -1) * (600.0 + static_cast<double>(random() % 1800));
+    const double lateral = (static_cast<double>(random() % 1000) / 1000.0 - 0.5) * std::abs(depth);
+    const auto x = static_cast<uint16_t>(view.x + std::lround(depth * sinYaw + lateral * cosYaw));
+    const auto y = static_cast<uint16_t>(view.y - std::lround(depth * cosYaw - lateral * sinYaw));
+    const int cell = (y >> 8) * kMapSide + (x >> 8);
+    Thing& t = ThingAt(i);
+    t = Thing{};
+    t.type_0x3F_63 = 5;
+    t.array_0x4C_76 = {x, y, static_cast<uint16_t>(MapHeightPlane[cell] * 32)};
+    t.word_0x5A_90 = 1;
+    t.word_0x1C_28 = static_cast<uint16_t>(random() % 2048);
+    t.struct_byte_0xc_12_15 = uint32_t{kReportDrawingFlag} << 16;
+    t.word_0x16_22 = MapThingIndexPlane[cell];
+    MapThingIndexPlane[cell] = i;
+    cells.push_back(cell);
+  }
+  std::vector<uint16_t> firsts;
+  for (int cell : cells) {
+    firsts.push_back(MapThingIndexPlane[cell]);
+  }
+  auto renderer = std::make_unique<GameRenderOriginal>();
+  renderer->Tmaps = &things.cache();
+  const auto frame = [&](bool linked) {
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      MapThingIndexPlane[cells[i]] = linked ? firsts[i] : 0;
+    }
+    renderer->DrawTerrainAndParticles_3C080(view);
+    benchmark::ClobberMemory();
+  };
+  frame(false);
+  const std::vector<uint8_t> without(
+      ViewPort.ViewPointer, ViewPort.ViewPointer + ViewPort.ViewPitch * ViewPort.ViewHeight);
+  frame(true);
+  int64_t changed = 0;
+  for (std::size_t i = 0; i < without.size(); ++i) {
+    changed += ViewPort.ViewPointer[i] != without[i];
+  }
+  int drawn = 0;
+  for (uint16_t i = 1; i <= kCreatures; ++i) {
+    drawn += (ThingAt(i).word_0x2A_42 & kDrawnReportBit) != 0;
+  }
+  TimeAgainstReference(
+      state, [&] { frame(true); }, [&] { frame(false); }, PairClock::kThreadCpu);
+  state.counters["creatures_drawn"] = drawn;
+  state.counters["pixels_changed"] = static_cast<double>(changed);
+  state.counters["ns_per_creature"] =
+      (state.counters["target_ns"] - state.counters["reference_ns"]) / kCreatures;
+}
+
 }  // namespace
 
 BENCHMARK(BM_ThingSprite)
@@ -223,3 +316,4 @@ BENCHMARK(BM_ModeAgainstModeZero)
     ->ArgNames({"path", "roll", "mode", "side"});
 BENCHMARK(BM_ManySmallSprites)->Arg(0)->Arg(300)->ArgName("roll");
 BENCHMARK(BM_CellThings);
+BENCHMARK(BM_CreaturesInView)->Arg(1)->Arg(0)->ArgName("in_view");

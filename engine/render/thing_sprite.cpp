@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 
 #include "engine/render/reciprocal_division.h"
@@ -94,7 +95,10 @@ bool SourceFits(const SpriteDrawParams& p) {
 
 // --- Path A: upright, not tilted ---------------------------------------------------------
 
-void DrawUntilted(const SpriteTarget& target, SpriteDrawParams& p, SpriteAnchor anchor) {
+// Kept out of line: inlined into DrawThingSprite, its band loops changed how the compiler
+// laid out the tilted path, which drew a fifth slower.
+[[gnu::noinline]] void DrawUntilted(const SpriteTarget& target, SpriteDrawParams& p,
+                                    SpriteAnchor anchor) {
   // mend: sizes below 1 (from products of a huge focal scale that wrapped) would divide by 0
   // or trap; such images are not drawn.
   if (p.ProjWidth < 1 || p.ProjHeight < 1 || !SourceFits(p)) {
@@ -173,19 +177,36 @@ void DrawUntilted(const SpriteTarget& target, SpriteDrawParams& p, SpriteAnchor 
   const uint8_t* const pixels = p.Pixels;
   const std::ptrdiff_t pitch = ViewPort.ViewPitch;
   WithMode(p.Mode, kHighestUprightMode, [&](auto mode) {
-    uint8_t* row = ViewPort.Row(p.ScreenY) + p.ScreenX;
-    int32_t rowPos = p.SourceRowPos;
-    for (int32_t r = 0; r < height; ++r) {
-      const uint8_t* source = pixels + std::ptrdiff_t{rowPos >> 16} * sourceWidth;
-      for (int32_t i = 0; i < width; ++i) {
-        // Colour 0 keeps the screen pixel; chosen without a branch (a combination with 0
-        // reads inside the colour table too), which the compiler can keep in registers.
-        const uint8_t v = source[columns[i]];
-        const uint8_t d = row[i];
-        row[i] = v != 0 ? Combine<decltype(mode)::value>(inputs, v, d) : d;
+    // The image is drawn in bands of columns. Within a band a source row is gathered through
+    // the column table once and combined into every screen row that shows it: a magnified
+    // image shows each source row on several, and the combination of a gathered row runs
+    // many pixels an instruction.
+    constexpr int32_t kBand = 256;
+    uint8_t gathered[kBand];
+    for (int32_t left = 0; left < width; left += kBand) {
+      const int32_t n = std::min(kBand, width - left);
+      const int32_t* const bandColumns = columns + left;
+      uint8_t* row = ViewPort.Row(p.ScreenY) + p.ScreenX + left;
+      int32_t rowPos = p.SourceRowPos;
+      int32_t gatheredRow = INT32_MIN;  // no source row reaches it
+      for (int32_t r = 0; r < height; ++r) {
+        if (rowPos >> 16 != gatheredRow) {
+          gatheredRow = rowPos >> 16;
+          const uint8_t* source = pixels + std::ptrdiff_t{gatheredRow} * sourceWidth;
+          for (int32_t i = 0; i < n; ++i) {
+            gathered[i] = source[bandColumns[i]];
+          }
+        }
+        for (int32_t i = 0; i < n; ++i) {
+          // Colour 0 keeps the screen pixel; chosen without a branch (a combination with 0
+          // reads inside the colour table too), which the compiler can keep in registers.
+          const uint8_t v = gathered[i];
+          const uint8_t d = row[i];
+          row[i] = v != 0 ? Combine<decltype(mode)::value>(inputs, v, d) : d;
+        }
+        rowPos = WrapAdd(rowPos, rs);
+        row += pitch;
       }
-      rowPos = WrapAdd(rowPos, rs);
-      row += pitch;
     }
   });
   p.SourceRowPos = WrapAdd(p.SourceRowPos, WrapMul(rs, p.ProjHeight));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -34,12 +35,16 @@ struct CodedTmap {
   std::unique_ptr<uint8_t[]> pixels;
 };
 
-// The view of a 200 x 140 screen with its scan tables and work tables for one roll.
+// The view of a 200 x 140 screen (or of a screen with room for `view`) with its scan tables and
+// work tables for one roll.
 class SpriteBench {
  public:
-  SpriteBench() : world_(200, 140, 40, kFill) {
-    world_.SetView(kView);
-    const std::size_t wph = kView.width + kView.height;
+  explicit SpriteBench(const ViewRect& view = kView)
+      : view_(view),
+        world_(std::max(200u, view.column + view.width + 20),
+               std::max(140u, view.row + view.height + 20), 40, kFill) {
+    world_.SetView(view_);
+    const std::size_t wph = view_.width + view_.height;
     columns_.resize(wph + 1);
     spans_.resize(wph);
     SetRoll(0);
@@ -57,9 +62,9 @@ class SpriteBench {
 
   SpriteModelView ModelView(uint8_t* screen) const {
     SpriteModelView v;
-    v.pixels = screen + kView.row * world_.width() + kView.column;
-    v.width = kView.width;
-    v.height = kView.height;
+    v.pixels = screen + view_.row * world_.width() + view_.column;
+    v.width = view_.width;
+    v.height = view_.height;
     v.pitch = world_.width();
     v.sinRoll = projection_.SinRoll;
     v.cosRoll = projection_.CosRoll;
@@ -72,9 +77,9 @@ class SpriteBench {
   // Fills the view with a pattern, so that blends with the screen show in the pixel.
   void PaintView() {
     if (painted_.empty()) {
-      for (uint32_t r = 0; r < kView.height; ++r) {
-        for (uint32_t c = 0; c < kView.width; ++c) {
-          world_.At(kView.column + c, kView.row + r) = static_cast<uint8_t>(c * 7 + r * 3 + 1);
+      for (uint32_t r = 0; r < view_.height; ++r) {
+        for (uint32_t c = 0; c < view_.width; ++c) {
+          world_.At(view_.column + c, view_.row + r) = static_cast<uint8_t>(c * 7 + r * 3 + 1);
         }
       }
       painted_.assign(world_.screen().data(), world_.screen().data() + world_.screen().size());
@@ -113,13 +118,13 @@ class SpriteBench {
     return "";
   }
   // "" while nothing outside the view changed.
-  std::string Damage() const { return world_.Damage(&kViewCopy, nullptr, kFill); }
+  std::string Damage() const { return world_.Damage(&view_, nullptr, kFill); }
 
   RenderWorld& world() { return world_; }
   const ScanStateRecord& scan() const { return scan_; }
 
  private:
-  static constexpr ViewRect kViewCopy = kView;
+  ViewRect view_;
   RenderWorld world_;
   RendererPassState pass_;
   ViewProjectionRecord projection_;
@@ -283,6 +288,32 @@ TEST(ThingSprite, MatchesTheModelAtEveryRoll) {
     }
     ASSERT_EQ(bench.Damage(), "") << "roll " << roll;
   }
+}
+
+// The untilted path across a wide view: images wider than the screen's usual views, magnified
+// (source rows shown on several screen rows) and minified, whole and cut at the view's edges.
+TEST(ThingSprite, WideUntiltedImagesMatchTheModel) {
+  SpriteBench bench(ViewRect{20, 10, 700, 120});
+  const CodedTmap wide(64, 48);
+  const CodedTmap tall(300, 20);
+  struct Shape {
+    const CodedTmap* tmap;
+    int32_t x, y, w, h;
+  };
+  const Shape shapes[] = {
+      {&wide, 0, 0, 700, 120},   {&wide, 10, 5, 257, 100}, {&wide, -300, -20, 900, 200},
+      {&tall, 400, 30, 290, 15}, {&tall, 3, 3, 600, 90},   {&wide, 690, 50, 513, 60},
+  };
+  for (const Shape& s : shapes) {
+    for (int mode = 0; mode < 8; ++mode) {
+      for (SpriteAnchor anchor : {SpriteAnchor::Shadow, SpriteAnchor::Upright}) {
+        ASSERT_EQ(bench.Compare(Image(*s.tmap, s.x, s.y, s.w, s.h, false, mode), anchor, true), "")
+            << "image " << s.x << "," << s.y << " " << s.w << "x" << s.h << " mode " << mode
+            << " anchor " << static_cast<int>(anchor);
+      }
+    }
+  }
+  EXPECT_EQ(bench.Damage(), "");
 }
 
 // A mirrored image shows its last column first.
