@@ -98,7 +98,7 @@ ControlsDialog::ControlsDialog(wxWindow* parent, const Config::Settings::Control
   notebook->AddPage(joystickPage, "Joystick");
   CreateMousePage();
   CreateJoystickPage();
-  // The keyboard page's seven lists of 213 names cost a third of the dialog's opening, and
+  // The keyboard page's seven lists of 213 names cost over a quarter of the dialog's opening, and
   // the page is smaller than the other two, so it is built when it is first turned to: the
   // dialog opens at the same size. On the changing event, so that the toolkit's move of the
   // focus onto the new page finds its first button.
