@@ -188,6 +188,12 @@ TEST(ControlsDialog, EveryPageFitsTheSizeTheDialogOpensAt) {
       EXPECT_LE(needed.y, page->GetClientSize().y) << name;
     }
   }
+  // Laid out when built: the key lists stand one under the other.
+  for (std::size_t i = 1; i < dialog.keyChoices.size(); ++i) {
+    EXPECT_GT(dialog.keyChoices[i]->GetScreenPosition().y,
+              dialog.keyChoices[i - 1]->GetScreenPosition().y)
+        << i;
+  }
   dialog.Hide();
 }
 
