@@ -1,9 +1,12 @@
-// Opening the controls dialog (all three pages built, shown and laid out) against opening the
-// configurator's main frame, in turns in one run; the goal is a ratio of at most 2. Needs an
-// X display (xvfb-run on a headless machine).
+// Opening the controls dialog (shown and laid out; the keyboard page is built only when turned
+// to) against opening the configurator's main frame, in turns in one run; the goal is a ratio of at
+// most 2. Needs an X display (xvfb-run on a headless machine).
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/init.h>
+#include <wx/sizer.h>
+#include <wx/spinctrl.h>
 
 #include <cstdlib>
 
@@ -65,5 +68,40 @@ void BM_OpenControlsDialog(benchmark::State& state) {
       });
 }
 BENCHMARK(BM_OpenControlsDialog)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The toolkit's own cost for the spin controls the dialog opens with (26 whole-number ones on
+// the joystick page, two real-number ones on the mouse page) in a bare dialog, against the
+// same reference: the floor under the dialog's ratio while those controls are built at once.
+void BM_OpenBareDialogWithTheSpins(benchmark::State& state) {
+  if (!StartToolkit()) {
+    state.SkipWithError("no X display");
+    return;
+  }
+  TempDir folder;
+  folder.Write("kvx_hd_logo.png", SolidPng(400, 120, 40, 60, 120));
+  ScopedEnv home("HOME", folder.str().c_str());
+  TimeAgainstReference(
+      state,
+      [] {
+        auto* dialog = new wxDialog(nullptr, wxID_ANY, "Spins");
+        auto* column = new wxBoxSizer(wxVERTICAL);
+        for (int i = 0; i < 26; ++i) {
+          column->Add(new wxSpinCtrl(dialog, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
+                                     wxSP_ARROW_KEYS, 0, 128, 1));
+        }
+        for (int i = 0; i < 2; ++i) {
+          column->Add(new wxSpinCtrlDouble(dialog, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
+                                           wxSP_ARROW_KEYS, 0.1, 5.0, 1.0, 0.1));
+        }
+        dialog->SetSizerAndFit(column);
+        ShowAndClose(dialog);
+      },
+      [&] {
+        auto* frame = new MainFrame("Configurator", folder.str());
+        frame->SetMinSize(wxSize(kFrameWidth, kFrameHeight));
+        ShowAndClose(frame);
+      });
+}
+BENCHMARK(BM_OpenBareDialogWithTheSpins)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace

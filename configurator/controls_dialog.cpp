@@ -97,8 +97,17 @@ ControlsDialog::ControlsDialog(wxWindow* parent, const Config::Settings::Control
   notebook->AddPage(keyboardPage, "Keyboard");
   notebook->AddPage(joystickPage, "Joystick");
   CreateMousePage();
-  CreateKeyboardPage();
   CreateJoystickPage();
+  // The keyboard page's seven lists of 213 names cost over a quarter of the dialog's opening, and
+  // the page is smaller than the other two, so it is built when it is first turned to: the
+  // dialog opens at the same size. On the changing event, so that the toolkit's move of the
+  // focus onto the new page finds its first button.
+  notebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGING, [this](wxBookCtrlEvent& event) {
+    event.Skip();
+    if (notebook->GetPage(static_cast<std::size_t>(event.GetSelection())) == keyboardPage) {
+      CreateKeyboardPage();
+    }
+  });
   column->Add(notebook, 1, wxEXPAND | wxALL, 5);
   SetSizerAndFit(column);
   Centre();
@@ -183,6 +192,9 @@ wxChoice* ControlsDialog::AddMouseButtonChoice(wxStaticBoxSizer* group, const wx
 }
 
 void ControlsDialog::CreateKeyboardPage() {
+  if (keyChoices[0] != nullptr) {
+    return;
+  }
   wxArrayString names;
   for (const auto& [code, name] : KeyNames) {
     if (!name.empty()) {
@@ -226,6 +238,10 @@ void ControlsDialog::CreateKeyboardPage() {
   }
   page->Add(bindings, 0, wxEXPAND | wxALL, 5);
   keyboardPage->SetSizer(page);
+  keyboardPage->Layout();
+  for (wxOwnerDrawnComboBox* choice : keyChoices) {
+    shown_[choice] = choice->GetSelection();
+  }
 
   modernButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ApplyKeyboardLayout("Modern"); });
   classicButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ApplyKeyboardLayout("Classic"); });
@@ -424,9 +440,6 @@ void ControlsDialog::RememberShownValues() {
   for (wxChoice* choice : mouseButtonChoices) {
     shown_[choice] = choice->GetSelection();
   }
-  for (wxOwnerDrawnComboBox* choice : keyChoices) {
-    shown_[choice] = choice->GetSelection();
-  }
   shown_[scaleXSpin] = scaleXSpin->GetValue();
   shown_[scaleYSpin] = scaleYSpin->GetValue();
   std::vector<wxSpinCtrl*> spins(buttonSpins.begin(), buttonSpins.end());
@@ -485,7 +498,8 @@ Config::Settings::Controls ControlsDialog::GetControls() const {
       &Config::Settings::Keyboard::map,          &Config::Settings::Keyboard::spellMenu,
       &Config::Settings::Keyboard::spellMenuMark};
   for (std::size_t i = 0; i < keys.size(); ++i) {
-    if (!Untouched(keyChoices[i], keyChoices[i]->GetSelection())) {
+    // A page never turned to was never changed.
+    if (keyChoices[i] != nullptr && !Untouched(keyChoices[i], keyChoices[i]->GetSelection())) {
       result.keyboard.*keys[i] = static_cast<std::uint16_t>(KeyCodeOfChoice(keyChoices[i]));
     }
   }

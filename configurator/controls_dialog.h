@@ -52,7 +52,8 @@ class ControlsDialog : public wxDialog {
   // "Fire Spell Left:", "Fire Spell Right:", "Open Map:", "Open Spell Menu:", "Favorite Spell:".
   std::array<wxChoice*, 5> mouseButtonChoices{};
   wxCheckBox* disableLRCheck = nullptr;
-  // Keyboard page: forward, backwards, left, right, map, spell menu, favourite spell.
+  // Keyboard page: forward, backwards, left, right, map, spell menu, favourite spell. Built
+  // when the page is first turned to; null until then.
   wxButton* modernButton = nullptr;
   wxButton* classicButton = nullptr;
   std::array<wxOwnerDrawnComboBox*, 7> keyChoices{};

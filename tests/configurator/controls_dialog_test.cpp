@@ -10,6 +10,7 @@
 #include <wx/choice.h>
 #include <wx/notebook.h>
 #include <wx/odcombo.h>
+#include <wx/sizer.h>
 #include <wx/spinctrl.h>
 
 #include "configurator/zone_editor.h"
@@ -59,6 +60,18 @@ std::string ThroughTheDialog(const std::string& text,
 
 wxString Selected(const wxItemContainer* choice) { return choice->GetStringSelection(); }
 
+// Turns to a page as a click on its tab does (the events included); the keyboard page's
+// controls exist only once it has been turned to.
+void TurnTo(ControlsDialog& dialog, const wxString& page) {
+  for (std::size_t i = 0; i < dialog.notebook->GetPageCount(); ++i) {
+    if (dialog.notebook->GetPageText(i) == page) {
+      dialog.notebook->SetSelection(i);
+    }
+  }
+  ASSERT_EQ(dialog.notebook->GetPageText(static_cast<std::size_t>(dialog.notebook->GetSelection())),
+            page);
+}
+
 // A key chosen from the drop-down list, with the event a user's choice raises.
 void ChooseKey(wxOwnerDrawnComboBox* choice, const wxString& name) {
   ASSERT_TRUE(choice->SetStringSelection(name)) << name.utf8_string();
@@ -106,8 +119,14 @@ TEST(ControlsDialog, OkWithoutChangesGivesConfigJsonBackByteForByte) {
                        .Set(std::string(kPad) + "axisYawSensitivity", R"({"zones": []})")
                        .Text()},
   };
+  const auto everyPage = [](ControlsDialog& dialog) {
+    for (const char* page : {"Keyboard", "Joystick", "Mouse"}) {
+      TurnTo(dialog, page);
+    }
+  };
   for (const Case& c : cases) {
     EXPECT_EQ(ThroughTheDialog(c.text), c.text) << c.what;
+    EXPECT_EQ(ThroughTheDialog(c.text, everyPage), c.text) << c.what << ", every page seen";
   }
 }
 
@@ -124,6 +143,7 @@ TEST(ControlsDialog, ShowsTheRecordClampedWhereAControlCannotHoldIt) {
   EXPECT_EQ(dialog.notebook->GetPageText(1), "Keyboard");
   EXPECT_EQ(dialog.notebook->GetPageText(2), "Joystick");
   EXPECT_EQ(dialog.notebook->GetSelection(), 0);
+  TurnTo(dialog, "Keyboard");
 
   EXPECT_EQ(Selected(dialog.mouseButtonChoices[0]), "3 - Right");
   EXPECT_EQ(dialog.mouseButtonChoices[1]->GetSelection(), wxNOT_FOUND);
@@ -144,11 +164,45 @@ TEST(ControlsDialog, ShowsTheRecordClampedWhereAControlCannotHoldIt) {
   EXPECT_EQ(ControlsDialog(nullptr, settings.controls).GetControls(), settings.controls);
 }
 
+// The dialog opens at a size that holds every page, the ones built when first turned to
+// included: turning to them neither resizes the dialog nor leaves a page's controls cut off.
+TEST(ControlsDialog, EveryPageFitsTheSizeTheDialogOpensAt) {
+  ControlsDialog dialog(nullptr, HandEdited().controls);
+  dialog.Show();
+  const auto settle = [] {
+    for (int i = 0; i < 10; ++i) {
+      wxTheApp->Yield(true);
+    }
+  };
+  settle();
+  const wxSize opened = dialog.GetSize();
+  for (const char* name : {"Keyboard", "Joystick", "Mouse", "Keyboard"}) {
+    TurnTo(dialog, name);
+    settle();
+    EXPECT_EQ(dialog.GetSize(), opened) << name;
+    const wxWindow* page = dialog.notebook->GetCurrentPage();
+    ASSERT_NE(page->GetSizer(), nullptr) << name;
+    const wxSize needed = page->GetSizer()->GetMinSize();
+    EXPECT_LE(needed.x, page->GetClientSize().x) << name;
+    if (page != dialog.joystickPage) {  // that one scrolls up and down
+      EXPECT_LE(needed.y, page->GetClientSize().y) << name;
+    }
+  }
+  // Laid out when built: the key lists stand one under the other.
+  for (std::size_t i = 1; i < dialog.keyChoices.size(); ++i) {
+    EXPECT_GT(dialog.keyChoices[i]->GetScreenPosition().y,
+              dialog.keyChoices[i - 1]->GetScreenPosition().y)
+        << i;
+  }
+  dialog.Hide();
+}
+
 TEST(ControlsDialog, ChangedControlsOverwriteTheirFields) {
   Config::Settings settings = HandEdited();
   settings.controls.gamePad.buttonMiniMap = 500;
   settings.controls.mouse.spellRight = 9;
   ControlsDialog dialog(nullptr, settings.controls);
+  TurnTo(dialog, "Keyboard");
   Spin(dialog.buttonSpins[0], 5);
   Choose(dialog.mouseButtonChoices[1], "4 - Mouse 4");
   ChooseKey(dialog.keyChoices[2], "Q");
@@ -167,6 +221,7 @@ TEST(ControlsDialog, ChangedControlsOverwriteTheirFields) {
 
 TEST(ControlsDialog, KeyboardLayoutsSetTheSevenKeys) {
   ControlsDialog dialog(nullptr, Controls{});
+  TurnTo(dialog, "Keyboard");
   EXPECT_EQ(KeySelections(dialog), std::vector<wxString>(7, ""));
   EXPECT_EQ(dialog.GetControls().keyboard, Config::Settings::Keyboard{});  // 0 stays 0
   ClickNow(dialog.modernButton);
@@ -235,6 +290,7 @@ TEST(ControlsDialog, OkAndCancelEndTheModalRun) {
     ControlsDialog dialog(nullptr, Controls{});
     DialogScript script;
     script.Run<ControlsDialog>([button](ControlsDialog& d) {
+      TurnTo(d, "Keyboard");
       ClickNow(d.xboxButton);
       ClickNow(d.modernButton);
       ClickId(&d, button);
