@@ -652,6 +652,7 @@ TEST(DemoLanguageTest, EveryTextTheGameShowsHasALineOfItsOwn) {
       {{414}, "an empty save slot"},
       {{444, 445, 446, 447, 448, 449, 450, 451, 452, 453}, "the key screen"},
       {{454, 455}, "the language screen"},
+      {{456, 457, 458, 459, 460, 461, 462, 354, 355, 356}, "the control-mode panel"},
       {{464, 465}, "the level map's notes"},
       {{381, 382, 383, 365, 366, 390, 391, 392, 393, 400, 401, 402, 403, 469, 470},
        "an option key's message"},
