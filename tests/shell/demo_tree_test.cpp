@@ -761,10 +761,12 @@ TEST_F(DemoTreeTest, TmapsUnpackToImagesThatFitTheirCacheBlocks) {
       EXPECT_EQ(tmap[1], 0) << "sprite kind 0: one image";
       EXPECT_GT(width, 0);
       EXPECT_GT(height, 0);
-      // One tree sways: its frames follow its pixels, count byte and 5 more bytes.
-      const bool animated = n == 75;
+      // One tree sways and the lurker lunges: their frames follow their pixels, count byte
+      // and 5 more bytes.
+      const int frames = n == 75 ? 4 : n == 311 ? 8 : 0;
+      const bool animated = frames > 0;
       EXPECT_EQ(tmap[0], animated ? 1 : 0) << n;
-      EXPECT_EQ(tmap[6 + width * height], animated ? 4 : 0) << n;
+      EXPECT_EQ(tmap[6 + width * height], frames) << n;
       if (animated) {
         EXPECT_GT(size, 6u + width * height + 6);
       } else {
