@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <ostream>
 #include <set>
@@ -39,6 +40,7 @@
 #include "engine/world/create_thing.h"
 #include "engine/world/level_things.h"
 #include "engine/world/terrain_generator.h"
+#include "engine/world/thing_class_table.h"
 #include "engine/world/thing_table.h"
 #include "tests/shell/demo_levels_fixture.h"
 #include "tests/support/child_digests.h"
@@ -441,6 +443,53 @@ TEST_F(DemoLevelsTest, TheCaveHoldsItsSceneryAndADoorAcrossItsTunnel) {
   });
   EXPECT_EQ(scenery, 3);
   EXPECT_EQ(doors, 1);
+}
+
+// --- Creatures: between them the designs hold every kind the game can place ---
+
+// The creature kinds alive in the world, one element per creature.
+std::multiset<int> LiveCreatureKinds() {
+  std::multiset<int> kinds;
+  for (int index = 1; index < static_cast<int>(kThingCount); ++index) {
+    const Thing& thing = ThingAt(index);
+    if (thing.type_0x3F_63 == 5 && !(thing.struct_byte_0xc_12_15 & kThingDead)) {
+      kinds.insert(thing.subtype_0x40_64);
+    }
+  }
+  return kinds;
+}
+
+TEST_F(DemoLevelsTest, TheDesignsStartWithEveryCreatureKindTheGameCanPlaceAndAVillage) {
+  std::set<int> placed;
+  for (std::size_t level = 0; level < DemoLevels().size(); ++level) {
+    const DemoLevel& demo = DemoLevels()[level];
+    SCOPED_TRACE(demo.name);
+    std::multiset<int> meant, alive;
+    for (const DemoCreature& creature : demo.creatures) {
+      meant.insert(creature.kind);
+      placed.insert(creature.kind);
+    }
+    int buildings = 0;
+    PlayLevel(static_cast<int>(level), 2, [&](int turn) {
+      if (turn == 1) {
+        alive = LiveCreatureKinds();
+        buildings = CountThings(10, 45);
+      }
+    });
+    std::vector<int> missing;
+    std::ranges::set_difference(meant, alive, std::back_inserter(missing));
+    EXPECT_EQ(missing, std::vector<int>{}) << "kinds placed but not alive at the start";
+    EXPECT_GE(buildings, static_cast<int>(demo.village.size())) << "the village stands";
+  }
+  // Kinds 5-8 and 11 have no creation routine: no level can hold them.
+  std::set<int> placeable;
+  for (unsigned kind = 0; kind <= 28; ++kind) {
+    const ThingStateRecord* record = CreationRecordOf(5, kind);
+    if (record != nullptr && record->enabled != 0) {
+      placeable.insert(static_cast<int>(kind));
+    }
+  }
+  EXPECT_EQ(placed, placeable);
 }
 
 // --- Things in the view: every thing a demo level places has an image to draw ---

@@ -78,7 +78,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Regenerate only on purpose: a change of any generator changes the demo tree.
-constexpr const char* kPinnedDemoTreeHash = "90f79840e3a1eae5";
+constexpr const char* kPinnedDemoTreeHash = "ca4c7dd5ad9bd380";
 
 using Bytes = std::vector<uint8_t>;
 
@@ -652,6 +652,7 @@ TEST(DemoLanguageTest, EveryTextTheGameShowsHasALineOfItsOwn) {
       {{414}, "an empty save slot"},
       {{444, 445, 446, 447, 448, 449, 450, 451, 452, 453}, "the key screen"},
       {{454, 455}, "the language screen"},
+      {{456, 457, 458, 459, 460, 461, 462, 354, 355, 356}, "the control-mode panel"},
       {{464, 465}, "the level map's notes"},
       {{381, 382, 383, 365, 366, 390, 391, 392, 393, 400, 401, 402, 403, 469, 470},
        "an option key's message"},
@@ -760,10 +761,12 @@ TEST_F(DemoTreeTest, TmapsUnpackToImagesThatFitTheirCacheBlocks) {
       EXPECT_EQ(tmap[1], 0) << "sprite kind 0: one image";
       EXPECT_GT(width, 0);
       EXPECT_GT(height, 0);
-      // One tree sways: its frames follow its pixels, count byte and 5 more bytes.
-      const bool animated = n == 75;
+      // One tree sways and the lurker lunges: their frames follow their pixels, count byte
+      // and 5 more bytes.
+      const int frames = n == 75 ? 4 : n == 311 ? 8 : 0;
+      const bool animated = frames > 0;
       EXPECT_EQ(tmap[0], animated ? 1 : 0) << n;
-      EXPECT_EQ(tmap[6 + width * height], animated ? 4 : 0) << n;
+      EXPECT_EQ(tmap[6 + width * height], frames) << n;
       if (animated) {
         EXPECT_GT(size, 6u + width * height + 6);
       } else {

@@ -210,6 +210,18 @@ const std::map<int, std::string>& NamedTexts() {
         {451, "Other hand"},
         {452, "Next spell"},
         {453, "Previous spell"},
+        // The control-mode panel's lines, one a mode, in the order of its table ("raw": the
+        // tracker's direct step, the others smoothed); short enough for its columns.
+        {456, "Mouse"},
+        {457, "Head tracker"},
+        {458, "Head display"},
+        {459, "Controller"},
+        {460, "Tracker"},
+        {461, "Tracker raw"},
+        {462, "Head+tracker"},
+        {354, "Head+track raw"},
+        {355, "Disp+tracker"},
+        {356, "Disp+track raw"},
         {454, "Show the next language"},
         {455, "Keep this language"},
         {463, "Choose your keys"},

@@ -19,25 +19,64 @@ const std::vector<DemoLevel>& DemoLevels() {
        0,
        0,
        0,
-       {{128, 160}, {104, 132}, "Fly north-west over the meadows to the stone circle"}},
+       {{128, 160}, {104, 132}, "Fly north-west over the meadows to the stone circle"},
+       // The kinds of open land round the start, off the way to the stone circle, the burrower
+       // on the flat to the south-west, and a village to the south-east: houses builders put up
+       // more of, one they do not, builders, townies and villagers.
+       {{0, {150, 140}},
+        {1, {160, 172}},
+        {2, {140, 130}},
+        {3, {168, 128}},
+        {4, {116, 178}},
+        {9, {136, 144}},
+        {15, {108, 176}},
+        {16, {164, 162}},
+        {17, {150, 120}},
+        {18, {146, 158}},
+        {19, {172, 146}},
+        {20, {124, 184}},
+        {27, {102, 180}},
+        {12, {146, 182}},
+        {12, {152, 178}},
+        {13, {140, 186}},
+        {13, {156, 186}},
+        {14, {148, 190}},
+        {14, {160, 182}}},
+       {{18, {144, 176}}, {20, {154, 184}}, {21, {146, 192}}}},
       {"frost night",
        {0xBEEF, 0x10F0, 1500, 200, 12, 30, 100, 4, 80, 12, 16, 6},
        1,
        0x02,
        0,
-       {{128, 160}, {156, 134}, "Fly north-east through the frost to the stone circle"}},
+       {{128, 160}, {156, 134}, "Fly north-east through the frost to the stone circle"},
+       // The guardian, a way west of the start, off the way to the stone circle (the level's
+       // flags let it be made); it clears the land round it as it comes.
+       {{10, {96, 136}}}},
       {"caverns",
        {0x0C0C, 0x4020, 2500, 50, 10, 30, 140, 5, 50, 10, 20, 8},
        2,
        0,
        150,
-       {kCaveStart, {84, 46}, "Fly to the far side of the cave's room"}},
+       {kCaveStart, {84, 46}, "Fly to the far side of the cave's room"},
+       // The stalker, which lives only in caves, at the room's far side.
+       {{24, {88, 56}}}},
       {"river delta",
        {0x7A31, 0x6090, 1100, 40, 25, 30, 110, 7, 65, 9, 26, 10},
        0,
        0,
        0,
-       {{128, 160}, {152, 184}, "Fly south-east over the delta to the stone circle"}},
+       {{128, 160}, {152, 184}, "Fly south-east over the delta to the stone circle"},
+       // The spell thief on the shore beside the start (the wizard holds its spells in hand),
+       // the lurker in the lake round the start, the leaping creature on a shore, the splitter,
+       // and the mana carrier (its length 15) and eater among orbs.
+       {{26, {148, 156}},
+        {28, {120, 176}},
+        {21, {102, 144}},
+        {25, {150, 136}},
+        {22, {144, 146}, 15},
+        {23, {114, 146}}},
+       {},
+       {{140, 140}, {146, 142}, {150, 148}, {110, 142}, {116, 140}, {118, 142}}},
   };
   return levels;
 }
@@ -228,6 +267,22 @@ void FlightErrand(LevelRecordBuilder& builder, const DemoLevel& level) {
   builder.Objective(0, kReachObjective, 0, flight.goal.x, flight.goal.y);
 }
 
+// The design's creatures, its village's buildings and its orbs, from entry `first` on.
+constexpr uint16_t kBuilding = 45;
+constexpr std::size_t kPopulationEntries = 40;  // past the flight's errand
+void Population(LevelRecordBuilder& builder, const DemoLevel& level) {
+  EntryList entries(builder, kPopulationEntries);
+  for (const DemoCreature& creature : level.creatures) {
+    entries.Add(5, creature.kind, creature.at, 0, 0, 0, creature.par1);
+  }
+  for (const DemoBuilding& building : level.village) {
+    entries.Add(10, kBuilding, building.at, 0, 0, 0, building.shape);
+  }
+  for (const DemoCell at : level.orbs) {
+    entries.Add(10, kSmallBall, at);
+  }
+}
+
 // The cave's scenery near the start, and a door across its tunnel, set up with the level's
 // features.
 void CaveScenery(LevelRecordBuilder& builder, std::size_t first) {
@@ -274,6 +329,7 @@ LevelRecordBuilder DemoLevelBuilder(const DemoLevel& level, uint16_t number) {
     RunCommandErrand(builder, OpenGroundScenery(builder, free + 2));
   } else {
     FlightErrand(builder, level);
+    Population(builder, level);
     if (level.mapType != 2) {
       LocalStartingSpells(builder);
     }

@@ -22,6 +22,20 @@ struct DemoFlight {
   const char* task;  // what the objective box says
 };
 
+// A creature a design places at the level start: a class-5 entry of its kind, with the
+// entry's first parameter (the winged carrier's length).
+struct DemoCreature {
+  uint16_t kind;
+  DemoCell at;
+  uint16_t par1 = 0;
+};
+
+// A building of a village: its shape (a design of the building parameters) and its cell.
+struct DemoBuilding {
+  uint8_t shape;
+  DemoCell at;
+};
+
 struct DemoLevel {
   const char* name;
   TerrainParams terrain;
@@ -29,12 +43,20 @@ struct DemoLevel {
   uint8_t flags = 0;  // bit 1: the second night texture set
   uint8_t caveCeiling = 0;
   DemoFlight flight = {};
+  // Every level of the design but the run command's: its creatures, the buildings of its
+  // village and unowned mana balls for the creatures that eat or carry mana.
+  std::vector<DemoCreature> creatures = {};
+  std::vector<DemoBuilding> village = {};
+  std::vector<DemoCell> orbs = {};
 };
 
 // Levels 0 to 4: a hilly day, a gentle day, a frosty night, a cave, and a land of rivers
 // and open water. The gentle day (level kFeatureLevel) and the cave carry features that
 // reshape their land at the level start (a volcano, walls, lines, a trail and a ridge; a
-// tunnel, a room, a pillar and two formations).
+// tunnel, a room, a pillar and two formations). Between them the designs hold every creature
+// kind the game can place: the gentle day a village with builders, townies and villagers,
+// the burrower and the kinds of open land; the night the guardian and the mana carrier and
+// eater; the cave its stalker; the rivers the creatures of the water and the spell thief.
 const std::vector<DemoLevel>& DemoLevels();
 
 // The run command's level (level 0, the level scripts/play.sh starts): the level built to

@@ -84,20 +84,6 @@ struct Canvas {
 
 const uint8_t kOutline = DemoColour(DemoRamp::Grey, 1);
 
-void DrawHouse(Canvas& c, uint32_t seed) {
-  const double w = c.width, h = c.height;
-  c.Fill([&](double x, double y) { return y >= h * 0.45 && x >= w * 0.12 && x <= w * 0.88; },
-         [&](int x, int y) {
-           return DemoColour(DemoRamp::Wood,
-                             8 + ((y % 4) == 0 ? -2 : 0) + (DemoNoise(x, y, seed) > 230));
-         });
-  c.Fill([&](double x,
-             double y) { return y < h * 0.47 && std::abs(x - w / 2) <= y / (h * 0.47) * w * 0.5; },
-         [&](int x, int) { return DemoColour(DemoRamp::Red, x < w / 2 ? 9 : 7); });
-  c.Rect(static_cast<int>(w * 0.42), static_cast<int>(h * 0.68), static_cast<int>(w * 0.58) + 1,
-         c.height, DemoColour(DemoRamp::Wood, 3));
-}
-
 // --- Painting helpers ---------------------------------------------------------------------
 
 // A filled disc of one colour.
@@ -1281,12 +1267,33 @@ std::vector<uint8_t> Swayed(const Canvas& c, int shift) {
 // One of the trees the levels scatter sways: still, right, still, left.
 constexpr int kSwayingTmap = 75;
 
-void AddSway(TmapImage& image, const Canvas& c) {
-  const std::vector<std::vector<uint8_t>> frames = {c.pixels, Swayed(c, 1), c.pixels,
-                                                    Swayed(c, -1)};
+// The picture moved `rows` pixels down, its foot cut off (a creature rising out of the water).
+std::vector<uint8_t> Sunk(const Canvas& c, int rows) {
+  std::vector<uint8_t> pixels(c.pixels.size(), 0);
+  for (int y = rows; y < c.height; ++y) {
+    std::copy_n(c.pixels.begin() + (y - rows) * c.width, c.width, pixels.begin() + y * c.width);
+  }
+  return pixels;
+}
+
+// The lurker's lunge (kind 28's second picture): it rises out of the water, bites and sinks
+// back. Its lunge lasts as many turns as this picture has frames.
+constexpr int kLungeTmap = 311;
+
+void Animate(TmapImage& image, const std::vector<std::vector<uint8_t>>& frames) {
   image.flags = 0x01;
   image.frameCount = static_cast<uint8_t>(frames.size());
   image.chain = AnimationChain(frames, image.width, image.height);
+}
+
+void AddSway(TmapImage& image, const Canvas& c) {
+  Animate(image, {c.pixels, Swayed(c, 1), c.pixels, Swayed(c, -1)});
+}
+
+void AddLunge(TmapImage& image, const Canvas& c) {
+  const int step = std::max(1, c.height / 6);
+  Animate(image, {Sunk(c, 3 * step), Sunk(c, 2 * step), Sunk(c, step), c.pixels, c.pixels,
+                  Sunk(c, step), Sunk(c, 2 * step), Sunk(c, 3 * step)});
 }
 
 }  // namespace
@@ -1305,6 +1312,8 @@ TmapSetWriter DemoTmapSet() {
     image.pixels = c.pixels;
     if (i == kSwayingTmap) {
       AddSway(image, c);
+    } else if (i == kLungeTmap) {
+      AddLunge(image, c);
     }
     writer.Add(image, static_cast<uint16_t>(i));
   }
@@ -1345,6 +1354,8 @@ SpriteSetWriter DemoPointerSprites() {
 // of wall tiles that computer wizards follow, with a gap in the middle of its south side.
 constexpr int kCastleSides[8] = {5, 9, 21, 25, 35, 39, 49, 53};
 constexpr uint8_t kKeepTile = 0xFF, kWallTile = 8, kSiteHeight = 0;
+// The houses' shapes, after the castles' up to the last design of the building parameters.
+constexpr int kFirstHouseShape = 8, kHouseShapesEnd = 76;
 
 bool CastleWallCell(int side, int column, int row) {
   const bool ring = column == 0 || row == 0 || column == side - 1 || row == side - 1;
@@ -1362,11 +1373,17 @@ SpriteSetWriter DemoBuildingSprites() {
     }
     set.AddCoded(static_cast<uint8_t>(side), static_cast<uint8_t>(side), grid);
   }
-  for (int i = 8; i < 40; ++i) {
-    Canvas c(24 + (i * 5) % 40, 24 + (i * 9) % 40);
-    DrawHouse(c, static_cast<uint32_t>(i));
-    c.Outline(kOutline);
-    set.AddBitmap(ToBitmap(ToSprite(c)));
+  // The game reads every shape of the set as a grid of cells, so the houses are grids too
+  // (pictures read as grids stood 24 to 63 cells wide on bytes of colour), one for every
+  // design the village creatures may put up: small and flat, the land's tiles kept.
+  for (int shape = kFirstHouseShape; shape < kHouseShapesEnd; ++shape) {
+    const int side = 3 + shape % 4;
+    std::vector<uint8_t> grid;
+    for (int cell = 0; cell < side * side; ++cell) {
+      grid.push_back(kKeepTile);
+      grid.push_back(kSiteHeight);
+    }
+    set.AddCoded(static_cast<uint8_t>(side), static_cast<uint8_t>(side), grid);
   }
   return set;
 }

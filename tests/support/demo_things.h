@@ -59,7 +59,8 @@ DemoTmapPicture DemoTmapPictureOf(int tmap);
 
 // Pointer images: the flight cross (sprite 0, the pointer in flight), arrows, a busy sign.
 SpriteSetWriter DemoPointerSprites();
-// Buildings seen from above and in front, 40 of them.
+// The footprints of buildings, grids of cells: the castles by level (shapes 0-7) and houses
+// (8-75).
 SpriteSetWriter DemoBuildingSprites();
 // `count` framed HUD icons of `size` pixels, each numbered; those the HUD lays out (top bar,
 // spell icons, map sprites, panels) at their own sizes scaled by size / 32; `seed` varies

@@ -471,7 +471,7 @@ class ControlModeTest : public MenuTest {
     return count;
   }
 
-  LoadedTexts texts_{{{444, "MOUSE"}, {445, "HEAD"}, {447, "EXTERN"}, {449, "TRACKER"}}};
+  LoadedTexts texts_{{{456, "MOUSE"}, {457, "HEAD"}, {459, "EXTERN"}, {461, "TRACKER"}}};
 
  private:
   uint8_t palette_[768] = {};

@@ -23,18 +23,19 @@ struct ControlModeLine {
 
 // The 1995 program's list of lines is not known; these are the modes that have a behaviour
 // in the device layer (3, 5 and 10 have none), each with a text of its own. The tracker modes
-// come in pairs: the smoothed step and the direct one.
+// come in pairs: the smoothed step and the direct one. The texts are numbers no other screen
+// shows: 444-453 are the key screen's rows.
 ControlModeLine Lines[] = {
-    {444, 0, 7},   // the mouse
-    {445, 0, 1},   // the "vio" head tracker
-    {446, 0, 2},   // the head-mounted display
-    {447, 0, 6},   // the "extern" controller
-    {448, 0, 4},   // a calibrated tracker, smoothed
-    {449, 0, 11},  // a calibrated tracker, direct
-    {450, 0, 8},   // the head tracker with a tracker, smoothed
-    {451, 0, 12},  // the head tracker with a tracker, direct
-    {452, 0, 9},   // the display with a tracker, smoothed
-    {453, 0, 13},  // the display with a tracker, direct
+    {456, 0, 7},   // the mouse
+    {457, 0, 1},   // the "vio" head tracker
+    {458, 0, 2},   // the head-mounted display
+    {459, 0, 6},   // the "extern" controller
+    {460, 0, 4},   // a calibrated tracker, smoothed
+    {461, 0, 11},  // a calibrated tracker, direct
+    {462, 0, 8},   // the head tracker with a tracker, smoothed
+    {354, 0, 12},  // the head tracker with a tracker, direct
+    {355, 0, 9},   // the display with a tracker, smoothed
+    {356, 0, 13},  // the display with a tracker, direct
 };
 constexpr int kLineCount = sizeof Lines / sizeof Lines[0];
 
