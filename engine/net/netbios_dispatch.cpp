@@ -165,7 +165,7 @@ bool ServeReceive(const PendingCommand& c) {
     return false;
   }
   UnpackedMessage& message = DeliveryScratch();
-  Unpack(queued, message);
+  UnpackLeavingTail(queued, message);  // Deliver copies no byte past the payload
   Deliver(c, message);
   return true;
 }
