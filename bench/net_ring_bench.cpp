@@ -1,16 +1,18 @@
 // One turn of the token ring as a match plays it: this process is host, control server and
 // token holder, and 1, 3 or 7 test-node processes joined it on loopback and play turns
 // without end. An iteration is one ExchangePlayerPackets of 8 records (10-byte inputs, or
-// the 2,124-byte player records); the counters give the median and 99th percentile turn.
-// The reference of the same run: a raw blocking TCP ping-pong of 80 bytes with TCP_NODELAY
-// between this process and a forked one, median round trip. Target, 8 nodes: median turn at
-// most 60 x the ping-pong median and at most 2 ms.
+// the 2,124-byte player records); the counters give the median and 99th percentile turn and
+// the CPU each process spends per turn (every thread, ring blocks only).
+// The reference: a raw blocking TCP ping-pong of 80 bytes with TCP_NODELAY between this
+// process and a forked one, median round trip. Ring and ping-pong run in alternating blocks
+// so that both meet the same machine; the ping-pong blocks are left out of the timing.
+// Target, 8 nodes: median turn at most 60 x the ping-pong median and at most 2 ms, 99th
+// percentile at most 2 ms, the host's CPU at most 0.5 ms per turn.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -44,84 +47,90 @@ double Percentile(std::vector<double> values, double p) {
   return values[static_cast<std::size_t>(p * static_cast<double>(values.size() - 1))];
 }
 
-// Median round trip (µs) of 80 bytes to a forked echo process over blocking TCP.
-double PingPongMedianMicros(int rounds) {
-  const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t length = sizeof addr;
-  getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &length);
-  listen(listener, 1);
-  const pid_t child = fork();
-  if (child == 0) {
-    const int peer = accept(listener, nullptr, nullptr);
-    const int one = 1;
-    setsockopt(peer, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    char bytes[80];
-    for (;;) {
-      std::size_t got = 0;
-      while (got < sizeof bytes) {
-        const ssize_t n = recv(peer, bytes + got, sizeof bytes - got, 0);
-        if (n <= 0) {
-          _exit(0);
-        }
-        got += static_cast<std::size_t>(n);
-      }
-      if (send(peer, bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
-        _exit(0);
-      }
+// A forked echo process on a blocking TCP connection; kept for the whole run so that its
+// round trips can be taken between blocks of ring turns.
+class PingPong {
+ public:
+  PingPong() {
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t length = sizeof addr;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &length);
+    listen(listener, 1);
+    child_ = fork();
+    if (child_ == 0) {
+      Echo(accept(listener, nullptr, nullptr));
     }
+    close(listener);
+    socket_ = socket(AF_INET, SOCK_STREAM, 0);
+    const int one = 1;
+    setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    connect(socket_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
   }
-  close(listener);
-  const int own = socket(AF_INET, SOCK_STREAM, 0);
-  const int one = 1;
-  setsockopt(own, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  connect(own, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  std::vector<double> trips;
-  char bytes[80] = {};
-  for (int i = 0; i < rounds; ++i) {
+  ~PingPong() {
+    close(socket_);
+    waitpid(child_, nullptr, 0);
+  }
+  PingPong(const PingPong&) = delete;
+  PingPong& operator=(const PingPong&) = delete;
+
+  // One round trip, in µs.
+  double Trip() {
     const auto start = Clock::now();
-    send(own, bytes, sizeof bytes, 0);
+    send(socket_, bytes_, sizeof bytes_, 0);
+    ReadWhole(socket_, bytes_);
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+  }
+
+ private:
+  static constexpr std::size_t kBytes = 80;
+
+  static bool ReadWhole(int socket, char (&bytes)[kBytes]) {
     std::size_t got = 0;
-    while (got < sizeof bytes) {
-      const ssize_t n = recv(own, bytes + got, sizeof bytes - got, 0);
+    while (got < kBytes) {
+      const ssize_t n = recv(socket, bytes + got, kBytes - got, 0);
       if (n <= 0) {
-        break;
+        return false;
       }
       got += static_cast<std::size_t>(n);
     }
-    trips.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    return true;
   }
-  close(own);
-  waitpid(child, nullptr, 0);
-  return Percentile(trips, 0.5);
-}
 
+  [[noreturn]] static void Echo(int peer) {
+    const int one = 1;
+    setsockopt(peer, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    char bytes[kBytes];
+    while (ReadWhole(peer, bytes) && send(peer, bytes, kBytes, 0) == static_cast<ssize_t>(kBytes)) {
+    }
+    _exit(0);
+  }
+
+  int socket_ = -1;
+  pid_t child_ = -1;
+  char bytes_[kBytes] = {};
+};
+
+// On-CPU time of every thread of a process, in seconds, to the nanosecond.
 double CpuSecondsOf(pid_t pid) {
-  FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
-  if (!stat) {
-    return 0;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  double total = 0;
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    FILE* stat = std::fopen((task.path() / "schedstat").c_str(), "r");
+    if (!stat) {
+      continue;
+    }
+    unsigned long long ns = 0;
+    if (std::fscanf(stat, "%llu", &ns) == 1) {
+      total += static_cast<double>(ns) / 1e9;
+    }
+    std::fclose(stat);
   }
-  char buffer[1024] = {};
-  const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, stat);
-  std::fclose(stat);
-  std::string text(buffer, n);
-  std::size_t at = text.rfind(')');
-  unsigned long utime = 0, stime = 0;
-  if (at != std::string::npos) {
-    std::sscanf(text.c_str() + at + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu",
-                &utime, &stime);
-  }
-  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-double OwnCpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  return total;
 }
 
 // The host with its joined test nodes; the nodes play turns until they are killed.
@@ -223,7 +232,8 @@ class Ring {
 void BM_RingTurn(benchmark::State& state) {
   const int nodes = static_cast<int>(state.range(0));
   const uint32_t recordSize = static_cast<uint32_t>(state.range(1));
-  const double pingPong = PingPongMedianMicros(20000);
+  constexpr std::size_t kBlock = 100;  // turns, then as many round trips
+  PingPong pingPong;
   Ring ring(nodes, recordSize);
   if (!ring.ok()) {
     state.SkipWithError("the test nodes did not join");
@@ -231,23 +241,47 @@ void BM_RingTurn(benchmark::State& state) {
   }
   for (int i = 0; i < 200; ++i) {
     ring.Turn();  // warm
+    pingPong.Trip();
   }
   std::vector<double> turns;
-  const double nodesCpu = ring.NodesCpuSeconds();
-  const double ownCpu = OwnCpuSeconds();
+  std::vector<double> trips;
+  double ownCpu = 0;
+  double nodesCpu = 0;
+  double ownAtBlock = 0;
+  double nodesAtBlock = 0;
+  auto endBlock = [&] {
+    ownCpu += CpuSecondsOf(getpid()) - ownAtBlock;
+    nodesCpu += ring.NodesCpuSeconds() - nodesAtBlock;
+  };
   for (auto _ : state) {
+    if (turns.size() % kBlock == 0) {
+      ownAtBlock = CpuSecondsOf(getpid());
+      nodesAtBlock = ring.NodesCpuSeconds();
+    }
     const auto start = Clock::now();
     ring.Turn();
     turns.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    if (turns.size() % kBlock == 0) {
+      state.PauseTiming();
+      endBlock();
+      for (std::size_t i = 0; i < kBlock; ++i) {
+        trips.push_back(pingPong.Trip());
+      }
+      state.ResumeTiming();
+    }
+  }
+  if (turns.size() % kBlock != 0) {
+    endBlock();
   }
   const double count = static_cast<double>(turns.size());
   const double median = Percentile(turns, 0.5);
+  const double pingPongMedian = Percentile(trips, 0.5);
   state.counters["median_us"] = median;
   state.counters["p99_us"] = Percentile(turns, 0.99);
-  state.counters["pingpong_us"] = pingPong;
-  state.counters["ratio"] = median / pingPong;
-  state.counters["host_cpu_us"] = (OwnCpuSeconds() - ownCpu) * 1e6 / count;
-  state.counters["node_cpu_us"] = (ring.NodesCpuSeconds() - nodesCpu) * 1e6 / count / nodes;
+  state.counters["pingpong_us"] = pingPongMedian;
+  state.counters["ratio"] = pingPongMedian > 0 ? median / pingPongMedian : 0;
+  state.counters["host_cpu_us"] = ownCpu * 1e6 / count;
+  state.counters["node_cpu_us"] = nodesCpu * 1e6 / count / nodes;
 }
 BENCHMARK(BM_RingTurn)
     ->Args({1, 10})

@@ -495,6 +495,14 @@ void PollCtrlClients(NetworkClass& transport) {
   }
 }
 
+void AppendCtrlClientSockets(std::vector<Socket>& sockets) {
+  ServerState& state = State();
+  std::lock_guard<std::recursive_mutex> guard(state.clientsLock);
+  for (const std::unique_ptr<CtrlClient>& client : state.clients) {
+    sockets.push_back(client->socket.get());
+  }
+}
+
 void ResetControlServer() {
   ServerState& state = State();
   std::lock_guard<std::recursive_mutex> guard(state.clientsLock);

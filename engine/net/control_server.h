@@ -57,6 +57,8 @@ std::vector<RosterEntry> BuildRosterEntries(const NameRegistry& registry);
 NameRegistry& ServerNameRegistry();
 ServerListenTable& ServerListens();
 std::size_t CtrlClientCount();
+// Appends the socket of every control client (NetThread's rest watches them).
+void AppendCtrlClientSockets(std::vector<Socket>& sockets);
 
 // Closes every control client and forgets every name and row (the network stopped).
 void ResetControlServer();

@@ -63,7 +63,7 @@ bool HandleSessionMessage(NetworkClass& transport, TcpSession& session, std::str
   SessionsState& state = State();
   UnpackedMessage& m = *state.scratch;
   NoteTraffic(session.link, now);
-  Unpack(message, m);
+  UnpackLeavingTail(message, m);  // only the header and the log's preview are read
   LogNetMessage(kDataRxTag, session.peerAddress, session.peerPort, m);
   switch (m.type) {
     case MESS_DIRECT_SEND: {

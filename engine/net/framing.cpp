@@ -117,8 +117,11 @@ bool ReadWaitingBytes(RecvState& state, Socket socket, std::size_t maxBytes, std
       total += reads[i].msg_len;
     }
     // Fewer reads than asked: the last one would have blocked (or failed; the system keeps
-    // that error for the next call).
-    if (static_cast<unsigned int>(done) < wanted) {
+    // that error for the next call). A lone read (a cycle's turn has no room for the probe)
+    // that came back short found the socket drained just the same; a close behind its
+    // bytes shows on the next read.
+    if (static_cast<unsigned int>(done) < wanted ||
+        (wanted == 1 && done == 1 && reads[0].msg_len < chunkRoom)) {
       break;
     }
   }

@@ -1,5 +1,4 @@
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -42,37 +41,32 @@ NetThreadSteps DefaultSteps() {
 // The longest NetThread rests between cycles when nothing wakes it.
 constexpr int kIdleWaitMs = 1;
 
-// Raised by the game thread when it issues a command NetThread should serve at once; made
-// once and kept for the process (NetThread may start and stop many times).
-int WakeFd() {
-  static const int fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  return fd;
-}
-
 void AddPollFd(std::vector<pollfd>& fds, int fd) {
   if (fd >= 0) {
     fds.push_back(pollfd{fd, POLLIN, 0});
   }
 }
 
-// Rests until a socket of the node has something to read, the game wakes the thread, or
-// kIdleWaitMs passes. The control server's client connections are not watched: they are
-// served on the next cycle at the latest.
-void WaitForWork(NetworkClass& transport, std::vector<pollfd>& fds) {
+// Rests until a socket of the node has something to read or kIdleWaitMs passes. The
+// connections still waiting for their first message are not watched: they are served on
+// the next cycle at the latest.
+void WaitForWork(NetworkClass& transport, std::vector<pollfd>& fds, std::vector<Socket>& clients) {
   fds.clear();
-  AddPollFd(fds, WakeFd());
   AddPollFd(fds, transport.CtrlListenSocket());
   AddPollFd(fds, transport.DataListenSocket());
   AddPollFd(fds, CtrlSocketForReading());
+  clients.clear();
+  AppendCtrlClientSockets(clients);
+  for (const Socket client : clients) {
+    AddPollFd(fds, client);
+  }
   for (const auto& session : SnapshotSessions()) {
     if (session->IsAlive()) {
       AddPollFd(fds, session->socket());
     }
   }
-  if (poll(fds.data(), fds.size(), kIdleWaitMs) > 0 && !fds.empty() && fds[0].fd == WakeFd() &&
-      (fds[0].revents & POLLIN) != 0) {
-    uint64_t count = 0;
-    [[maybe_unused]] const ssize_t drained = read(WakeFd(), &count, sizeof count);
+  if (poll(fds.data(), fds.size(), kIdleWaitMs) >= 0) {
+    transport.reads.NoteQuiet(fds);
   }
 }
 
@@ -119,13 +113,9 @@ void RunNetCycle(NetworkClass& transport) {
 
 bool ReadsConnectionsHere() { return OnNetThread || RunningNetThreads.load() == 0; }
 
-void WakeNetThread() {
-  const uint64_t one = 1;
-  [[maybe_unused]] const ssize_t written = write(WakeFd(), &one, sizeof one);
-}
-
 void NetThread(NetworkClass& transport) {
   std::vector<pollfd> fds;
+  std::vector<Socket> clients;
   OnNetThread = true;
   ++RunningNetThreads;
   NetTrace("NetThread: started\n");
@@ -135,7 +125,7 @@ void NetThread(NetworkClass& transport) {
       RunNetCycle(transport);
       transport.cycleBusy.store(0);
     }
-    WaitForWork(transport, fds);
+    WaitForWork(transport, fds, clients);
   }
   NetTrace("NetThread: stopped\n");
   --RunningNetThreads;

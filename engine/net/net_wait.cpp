@@ -16,8 +16,10 @@ namespace {
 
 // Long enough to catch a completion already on its way without a sleep.
 constexpr auto kSpinTime = std::chrono::microseconds(50);
-// A waiter looks at its NCB (and the clock) at least this often.
-constexpr int32_t kRecheckMs = 1;
+// A waiter looks at its NCB (and the clock) at least this often. Every completion wakes it
+// at once, so this only bounds how late a deadline or a lost session is seen; each wake-up
+// costs a scheduler round, which on a busy or virtual machine was most of a ring turn's CPU.
+constexpr int32_t kRecheckMs = 10;
 constexpr NetMillis kStuckReportGapMs = 3000;
 
 struct CompletionSignal {

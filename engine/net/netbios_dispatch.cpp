@@ -118,7 +118,7 @@ void IssueDeleteName(NCB* ncb, int32_t index, int32_t dataPort) {
   ClearReceiveQueues();
 }
 
-// Reusable record for Pass1 (NetThread only).
+// Reusable record for serving RECEIVEs, one per thread that serves them.
 UnpackedMessage& DeliveryScratch() {
   static thread_local std::unique_ptr<UnpackedMessage> scratch =
       std::make_unique<UnpackedMessage>();
@@ -145,30 +145,53 @@ void Deliver(const PendingCommand& c, const UnpackedMessage& m) {
            size, m.ncb.name, m.ncb.callname);
 }
 
-// Pass1: every waiting RECEIVE gets the oldest message of its session, or 0x0A when it
-// has no live session.
-// kept: even with messages still queued on a dead one.
+// A waiting RECEIVE gets the oldest message of its session, or 0x0A when it has no live
+// session; true when it completed. Under the pending-commands lock, so that NetThread and
+// the issuing thread never both serve one RECEIVE.
+// kept: 0x0A even with messages still queued on a dead one.
+bool ServeReceive(const PendingCommand& c) {
+  if (c.command != kNcbReceive || !NcbPending(c.ncb) || !c.ncb->buffer) {
+    return false;
+  }
+  const std::shared_ptr<TcpSession> session = FindSession(c.ncb);
+  if (!session || !session->IsAlive()) {
+    CompleteNcb(c.ncb, kNrcSessionClosed);
+    NetTrace("Pass1: RECEIVE idx=%d no live session name=[%.16s] call=[%.16s] deadPeer=%d\n",
+             c.commandIndex, c.ncb->name, c.ncb->callname, session ? 1 : 0);
+    return true;
+  }
+  std::string queued;
+  if (!session->TakeOldestReceived(queued)) {
+    return false;
+  }
+  UnpackedMessage& message = DeliveryScratch();
+  UnpackLeavingTail(queued, message);  // Deliver copies no byte past the payload
+  Deliver(c, message);
+  return true;
+}
+
+// Pass1: every waiting RECEIVE is served.
 void DeliverReceives(std::vector<PendingCommand>& commands, std::vector<int32_t>& finished) {
   for (const PendingCommand& c : commands) {
-    if (c.command != kNcbReceive || !NcbPending(c.ncb) || !c.ncb->buffer) {
-      continue;
-    }
-    const std::shared_ptr<TcpSession> session = FindSession(c.ncb);
-    if (!session || !session->IsAlive()) {
-      CompleteNcb(c.ncb, kNrcSessionClosed);
+    if (ServeReceive(c)) {
       finished.push_back(c.commandIndex);
-      NetTrace("Pass1: RECEIVE idx=%d no live session name=[%.16s] call=[%.16s] deadPeer=%d\n",
-               c.commandIndex, c.ncb->name, c.ncb->callname, session ? 1 : 0);
-      continue;
     }
-    std::string queued;
-    if (!session->TakeOldestReceived(queued)) {
-      continue;
-    }
-    UnpackedMessage& message = DeliveryScratch();
-    Unpack(queued, message);
-    Deliver(c, message);
-    finished.push_back(c.commandIndex);
+  }
+}
+
+// A RECEIVE whose message NetThread already queued (or whose session is gone) completes as
+// it is issued: in a ring turn the holder's later receives find their records waiting, and
+// handing each to NetThread and back cost two thread wake-ups. One still waiting is served
+// by NetThread once its session's socket has data, which wakes it anyway.
+void IssueReceive(NCB* ncb, int32_t index) {
+  MarkNcbPending(ncb);
+  PendingList& list = Pending();
+  std::lock_guard<std::mutex> guard(list.lock);
+  std::erase_if(list.commands, [ncb](const PendingCommand& c) { return c.ncb == ncb; });
+  const PendingCommand command{ncb,   kNcbReceive,         NetNow(), CommandBudgetMs(kNcbReceive),
+                               index, kKindReceiveWaiting, 0};
+  if (!ServeReceive(command)) {
+    list.commands.push_back(command);
   }
 }
 
@@ -367,9 +390,7 @@ void CallNetbios(NCB* ncb) {
       SendNetwork(ncb, index);
       break;
     case kNcbReceive:
-      MarkNcbPending(ncb);
-      Track(ncb, command, index, kKindReceiveWaiting);
-      WakeNetThread();
+      IssueReceive(ncb, index);
       break;
     case kNcbAddName:
       IssueAddName(ncb, index, dataPort);

@@ -5,8 +5,11 @@
 // bytes, and a round that the budget did not see through goes on in the next cycle with
 // the connections whose turn did not come, so every connection is read within a few
 // cycles whatever the others send.
+#include <poll.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "engine/net/framing.h"
 #include "engine/net/socket_io.h"
@@ -24,8 +27,15 @@ class ReadBudget {
   // the peer closed or the connection broke; a connection whose turn it is not counts as
   // open.
   bool Read(RecvState& state, Socket socket, std::size_t keepAtMost = kAllMessages);
+  // What NetThread's rest before the next cycle saw: the sockets it watched that have
+  // nothing to read are not asked again in that cycle (their read would only say so).
+  // poll is level-triggered, so bytes that come after the rest end the next rest at once.
+  void NoteQuiet(const std::vector<pollfd>& watched);
+  // True in a cycle for a socket the rest found quiet.
+  bool Quiet(Socket socket) const;
 
  private:
+  std::vector<Socket> quiet_;  // sorted; only for the cycle after the rest
   bool inCycle_ = false;
   uint64_t round_ = 1;  // RecvState::readRound 0 means "never read"
   std::size_t left_ = 0;

@@ -148,7 +148,7 @@ void NetworkClass::Accept() {
 }
 
 void NetworkClass::AcceptFrom(Socket listener) {
-  if (listener == kInvalidSocket) {
+  if (listener == kInvalidSocket || reads.Quiet(listener)) {
     return;
   }
   for (;;) {

@@ -122,10 +122,8 @@ void ResetThreadSteps();
 // One NetThread cycle's work, in order.
 void RunNetCycle(NetworkClass& transport);
 // The network thread's body: a cycle, then a rest of at most 1 ms that ends early when one
-// of the node's sockets has data or WakeNetThread is called.
+// of the node's sockets has data.
 void NetThread(NetworkClass& transport);
-// Ends NetThread's rest at once (the game issued a RECEIVE that may already be served).
-void WakeNetThread();
 // True on NetThread, and on any thread while no NetThread runs: nothing else is reading
 // the connections then, so a socket may be closed.
 bool ReadsConnectionsHere();

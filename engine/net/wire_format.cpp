@@ -102,21 +102,26 @@ std::string PackTransportMessage(int32_t type, int32_t commandIndex, int32_t sen
 
 void Unpack(std::string_view message, UnpackedMessage& out) {
   // Every byte of the record is written once: header, payload, then the zero tail.
-  uint32_t copied = 0;
+  const uint32_t written = UnpackLeavingTail(message, out);
+  std::memset(out.payload + written, 0, kMaxPayloadLength - written);
+}
+
+uint32_t UnpackLeavingTail(std::string_view message, UnpackedMessage& out) {
   if (message.size() < kMessageHeaderSize) {
     std::memset(&out, 0, kMessageHeaderSize);
     NetTrace("Unpack: too short %zu/%zu\n", message.size(), kMessageHeaderSize);
     out.type = MESS_REJECTED;
   } else {
     std::memcpy(&out, message.data(), kMessageHeaderSize);
-    if (out.payloadLength > kMaxPayloadLength ||
-        kMessageHeaderSize + out.payloadLength > message.size()) {
-      NetTrace("Unpack: bad payload size %u\n", out.payloadLength);
-      out.type = MESS_REJECTED;
-    } else {
-      copied = out.payloadLength;
-      std::memcpy(out.payload, message.data() + kMessageHeaderSize, copied);
+    if (out.payloadLength <= kMaxPayloadLength &&
+        kMessageHeaderSize + out.payloadLength <= message.size()) {
+      std::memcpy(out.payload, message.data() + kMessageHeaderSize, out.payloadLength);
+      return out.payloadLength;
     }
+    NetTrace("Unpack: bad payload size %u\n", out.payloadLength);
+    out.type = MESS_REJECTED;
   }
-  std::memset(out.payload + copied, 0, kMaxPayloadLength - copied);
+  // A refused message's payloadLength may say anything: its payload reads as empty.
+  std::memset(out.payload, 0, kMaxPayloadLength);
+  return kMaxPayloadLength;
 }

@@ -102,3 +102,7 @@ std::string PackTransportMessage(int32_t type, int32_t commandIndex, int32_t sen
 // payload running past the message give type -1 (with payload empty). Bytes beyond the
 // payload are ignored.
 void Unpack(std::string_view message, UnpackedMessage& out);
+// Unpack for a reader of no payload byte past payloadLength: the zero tail (up to 61,440
+// bytes a message) is left as it was, except for a refused message, whose payload is all
+// zero. The count of payload bytes written.
+uint32_t UnpackLeavingTail(std::string_view message, UnpackedMessage& out);

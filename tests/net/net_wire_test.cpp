@@ -18,10 +18,17 @@
 
 namespace {
 
-std::unique_ptr<UnpackedMessage> UnpackToHeap(std::string_view message) {
+constexpr uint8_t kStale = 0xAB;
+
+std::unique_ptr<UnpackedMessage> UnpackToHeap(std::string_view message, bool zeroTail = true) {
   auto m = std::make_unique<UnpackedMessage>();
-  std::memset(m.get(), 0xAB, sizeof *m);  // Unpack must overwrite every byte
-  Unpack(message, *m);
+  std::memset(m.get(), kStale, sizeof *m);  // Unpack must overwrite every byte
+  if (zeroTail) {
+    Unpack(message, *m);
+  } else {
+    const uint32_t written = UnpackLeavingTail(message, *m);
+    EXPECT_EQ(written, m->type == MESS_REJECTED ? kMaxPayloadLength : m->payloadLength);
+  }
   return m;
 }
 
@@ -36,14 +43,16 @@ std::string MessageClaiming(uint32_t payloadLength, std::size_t size) {
   return message;
 }
 
-bool AllZero(const uint8_t* bytes, std::size_t count) {
+bool AllAre(uint8_t value, const uint8_t* bytes, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
-    if (bytes[i] != 0) {
+    if (bytes[i] != value) {
       return false;
     }
   }
   return true;
 }
+
+bool AllZero(const uint8_t* bytes, std::size_t count) { return AllAre(0, bytes, count); }
 
 TEST(WireUnpack, AcceptsOrRejectsByLengthRules) {
   struct Case {
@@ -59,21 +68,26 @@ TEST(WireUnpack, AcceptsOrRejectsByLengthRules) {
       {"payload runs past the message", 10, 75, false},
       {"payload followed by ignored bytes", 10, 90, true},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const auto m = UnpackToHeap(MessageClaiming(c.payloadLength, c.size));
-    EXPECT_EQ(m->payloadLength, c.payloadLength);  // kept even when rejected
-    EXPECT_EQ(m->commandIndex, 5);
-    EXPECT_EQ(m->senderDataPort, 4000);
-    if (c.valid) {
-      EXPECT_EQ(m->type, MESS_DIRECT_SEND);
-      for (uint32_t i = 0; i < c.payloadLength; ++i) {
-        ASSERT_EQ(m->payload[i], static_cast<uint8_t>(i + 1));
+  // The tail past the payload: zero from Unpack, as it was from UnpackLeavingTail.
+  for (const bool zeroTail : {true, false}) {
+    SCOPED_TRACE(zeroTail ? "Unpack" : "UnpackLeavingTail");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      const auto m = UnpackToHeap(MessageClaiming(c.payloadLength, c.size), zeroTail);
+      EXPECT_EQ(m->payloadLength, c.payloadLength);  // kept even when rejected
+      EXPECT_EQ(m->commandIndex, 5);
+      EXPECT_EQ(m->senderDataPort, 4000);
+      if (c.valid) {
+        EXPECT_EQ(m->type, MESS_DIRECT_SEND);
+        for (uint32_t i = 0; i < c.payloadLength; ++i) {
+          ASSERT_EQ(m->payload[i], static_cast<uint8_t>(i + 1));
+        }
+        EXPECT_TRUE(AllAre(zeroTail ? 0 : kStale, m->payload + c.payloadLength,
+                           kMaxPayloadLength - c.payloadLength));
+      } else {
+        EXPECT_EQ(m->type, MESS_REJECTED);
+        EXPECT_TRUE(AllZero(m->payload, kMaxPayloadLength));
       }
-      EXPECT_TRUE(AllZero(m->payload + c.payloadLength, kMaxPayloadLength - c.payloadLength));
-    } else {
-      EXPECT_EQ(m->type, MESS_REJECTED);
-      EXPECT_TRUE(AllZero(m->payload, kMaxPayloadLength));
     }
   }
 }
