@@ -44,6 +44,13 @@ void ShowAndClose(wxTopLevelWindow* window) {
   wxTheApp->ProcessIdle();
 }
 
+// The reference both rows are measured against: the configurator's main frame opened and closed.
+void OpenMainFrame(const std::string& folder) {
+  auto* frame = new MainFrame("Configurator", folder);
+  frame->SetMinSize(wxSize(kFrameWidth, kFrameHeight));
+  ShowAndClose(frame);
+}
+
 void BM_OpenControlsDialog(benchmark::State& state) {
   if (!StartToolkit()) {
     state.SkipWithError("no X display");
@@ -61,11 +68,7 @@ void BM_OpenControlsDialog(benchmark::State& state) {
         dialog->SetMinSize(wxSize(666, 950));
         ShowAndClose(dialog);
       },
-      [&] {
-        auto* frame = new MainFrame("Configurator", folder.str());
-        frame->SetMinSize(wxSize(kFrameWidth, kFrameHeight));
-        ShowAndClose(frame);
-      });
+      [&] { OpenMainFrame(folder.str()); });
 }
 BENCHMARK(BM_OpenControlsDialog)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
@@ -96,11 +99,7 @@ void BM_OpenBareDialogWithTheSpins(benchmark::State& state) {
         dialog->SetSizerAndFit(column);
         ShowAndClose(dialog);
       },
-      [&] {
-        auto* frame = new MainFrame("Configurator", folder.str());
-        frame->SetMinSize(wxSize(kFrameWidth, kFrameHeight));
-        ShowAndClose(frame);
-      });
+      [&] { OpenMainFrame(folder.str()); });
 }
 BENCHMARK(BM_OpenBareDialogWithTheSpins)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 

@@ -189,6 +189,32 @@ void BM_ManySmallSprites(benchmark::State& state) {
       state.counters["ratio"] * static_cast<double>(largePixels) / static_cast<double>(smallPixels);
 }
 
+// Things put at the heads of their cells' lists, and a switch that empties those lists and
+// links them again: a frame with the things and one without, on the same scene.
+class CellLinks {
+ public:
+  void Add(uint16_t thing, int cell) {
+    ThingAt(thing).word_0x16_22 = MapThingIndexPlane[cell];
+    MapThingIndexPlane[cell] = thing;
+    cells_.push_back(cell);
+  }
+  // Remembers the heads as they are once every thing is added.
+  void Keep() {
+    for (int cell : cells_) {
+      heads_.push_back(MapThingIndexPlane[cell]);
+    }
+  }
+  void Link(bool on) {
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+      MapThingIndexPlane[cells_[i]] = on ? heads_[i] : 0;
+    }
+  }
+
+ private:
+  std::vector<int> cells_;
+  std::vector<uint16_t> heads_;
+};
+
 // The plain 640 x 480 frame of the world pass with 300 shadowed things in the cells ahead,
 // against the same frame with the cells' lists emptied.
 void BM_CellThings(benchmark::State& state) {
@@ -197,7 +223,7 @@ void BM_CellThings(benchmark::State& state) {
   terrain.PaintAnalyticTerrain();
   things.SetRecord(1, 10, 0, 150);
   std::mt19937 random(300);
-  std::vector<int> cells;
+  CellLinks cells;
   for (uint16_t i = 1; i <= 300; ++i) {
     const auto cx = static_cast<uint8_t>(0x80 + static_cast<int>(random() % 25) - 12);
     const auto cy = static_cast<uint8_t>(0x80 + static_cast<int>(random() % 25) - 12);
@@ -208,22 +234,13 @@ void BM_CellThings(benchmark::State& state) {
     t.word_0x5A_90 = 1;
     t.word_0x1C_28 = static_cast<uint16_t>(random() % 2048);
     const int cell = cy * kMapSide + cx;
-    t.word_0x16_22 = MapThingIndexPlane[cell];
-    MapThingIndexPlane[cell] = i;
-    cells.push_back(cell);
+    cells.Add(i, cell);
   }
-  std::vector<uint16_t> firsts;
-  for (int cell : cells) {
-    firsts.push_back(MapThingIndexPlane[cell]);
-  }
+  cells.Keep();
   auto renderer = std::make_unique<GameRenderOriginal>();
   renderer->Tmaps = &things.cache();
   const WorldPassView view{0x8080, 0x8080, 300, 3700, 20, 0, 146};
-  const auto link = [&](bool on) {
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-      MapThingIndexPlane[cells[i]] = on ? firsts[i] : 0;
-    }
-  };
+  const auto link = [&](bool on) { cells.Link(on); };
   TimeAgainstReference(
       state,
       [&] {
@@ -255,7 +272,7 @@ void BM_CreaturesInView(benchmark::State& state) {
   const double sinYaw = SineTable[view.yaw] / 65536.0;
   const double cosYaw = SineTable[view.yaw + 512] / 65536.0;
   std::mt19937 random(100);
-  std::vector<int> cells;
+  CellLinks cells;
   for (uint16_t i = 1; i <= kCreatures; ++i) {
     const double depth = (inView ? 1 : -1) * (600.0 + static_cast<double>(random() % 1800));
     const double lateral = (static_cast<double>(random() % 1000) / 1000.0 - 0.5) * std::abs(depth);
@@ -269,20 +286,13 @@ void BM_CreaturesInView(benchmark::State& state) {
     t.word_0x5A_90 = 1;
     t.word_0x1C_28 = static_cast<uint16_t>(random() % 2048);
     t.struct_byte_0xc_12_15 = uint32_t{kReportDrawingFlag} << 16;
-    t.word_0x16_22 = MapThingIndexPlane[cell];
-    MapThingIndexPlane[cell] = i;
-    cells.push_back(cell);
+    cells.Add(i, cell);
   }
-  std::vector<uint16_t> firsts;
-  for (int cell : cells) {
-    firsts.push_back(MapThingIndexPlane[cell]);
-  }
+  cells.Keep();
   auto renderer = std::make_unique<GameRenderOriginal>();
   renderer->Tmaps = &things.cache();
   const auto frame = [&](bool linked) {
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-      MapThingIndexPlane[cells[i]] = linked ? firsts[i] : 0;
-    }
+    cells.Link(linked);
     renderer->DrawTerrainAndParticles_3C080(view);
     benchmark::ClobberMemory();
   };
