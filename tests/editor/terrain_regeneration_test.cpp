@@ -81,7 +81,7 @@ class EditorRegenerationTest : public testing::Test {
         planes = PlaneDigests();
         prepareImages();
       }});
-      ScriptedTurns script({{1, {kQuitCommand}}});
+      ScriptedTurns script(TurnScript{{1, {kQuitCommand}}});
       ScopedEnv home("HOME", home_.c_str());
       EXPECT_EQ(game.Run({"--config_file_path", (Tree() / "config.json").string(), "skipscreens",
                           "--set_level", std::to_string(level)}),
