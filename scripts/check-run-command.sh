@@ -63,6 +63,20 @@ wait_for_line() {
   return 1
 }
 
+# The game window's id, asked for again for up to ten seconds: a search that meets no window
+# (one being made or renamed as the level starts) fails the whole pipeline, and set -e would
+# end the check there without a word.
+find_game_window() {
+  local window
+  for _ in $(seq 50); do
+    window=$(DISPLAY="$display" xdotool search --name '^Tarnmoor 2 HD' 2>/dev/null | tail -n 1) || true
+    [[ -n $window ]] && { echo "$window"; return 0; }
+    kill -0 "$velkor_pid" 2>/dev/null || return 1
+    sleep 0.2
+  done
+  return 1
+}
+
 # play_in_window HOME: scripts/play.sh in a window on the X server; once the level runs it
 # runs $level_seconds more, then the window's close box is used. Output in $out, exit code
 # in $code.
@@ -75,8 +89,7 @@ play_in_window() {
   wait_for_line "sub_46830_main_loop:init game level passed" 1800 || fail "no level started"
   sleep "$level_seconds"
   local window
-  window=$(DISPLAY="$display" xdotool search --name '^Tarnmoor 2 HD' | tail -n 1)
-  [[ -n $window ]] || fail "no game window on the X server"
+  window=$(find_game_window) || fail "no game window on the X server"
   DISPLAY="$display" scripts/close-window.py "$window" || fail "the close box could not be used"
   for _ in $(seq 300); do
     kill -0 "$velkor_pid" 2>/dev/null || break
