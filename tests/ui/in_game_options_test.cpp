@@ -23,6 +23,7 @@
 #include "engine/ui/ingame/in_game_options.h"
 #include "engine/ui/ui.h"
 #include "tests/support/language_file_writer.h"
+#include "tests/support/render_workers_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -267,6 +268,7 @@ TEST_F(InGameOptionsTest, RenderThreadsCycleOneToSevenThenOffOnlyOnTheHdRenderer
   ToggleGameOption(19, false, false);
   EXPECT_EQ(Message(), "") << "no renderer outside a level";
 
+  const ScopedWorkerMachine machine(8);  // room for every worker, whatever runs the test
   ActiveGameRender = MakeGameRender(RendererKind::HD, HdRenderSettings{});
   auto& hd = dynamic_cast<GameRenderHD&>(*ActiveGameRender);
   for (int press = 1; press <= 7; ++press) {
@@ -281,6 +283,36 @@ TEST_F(InGameOptionsTest, RenderThreadsCycleOneToSevenThenOffOnlyOnTheHdRenderer
   EXPECT_EQ(Message(), "Multi-thread render ON: Number of Threads: 1");
   EXPECT_EQ(RenderWorkerCount(hd), 1);
   EXPECT_EQ(ConfigDirty, 0) << "the thread count is not an option of the file";
+  ActiveGameRender = std::move(saved);
+}
+
+// Where the process may use fewer cores than the cycle's workers need, the cycle turns off
+// once a press adds no worker, and names only counts that run.
+TEST_F(InGameOptionsTest, RenderThreadsCycleReachesOffOnASmallMachine) {
+  struct Case {
+    uint32_t usableCores;
+    std::vector<std::string> messages;  // one press each
+  };
+  const std::string on = "Multi-thread render ON: Number of Threads: ";
+  const std::string off = "Multi-thread render OFF";
+  const Case cases[] = {
+      {4, {on + "1", on + "2", on + "3", off, on + "1"}},
+      {2, {on + "1", off, on + "1", off}},
+      {1, {off, off}},
+  };
+  std::unique_ptr<GameRenderInterface> saved = std::move(ActiveGameRender);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.usableCores);
+    const ScopedWorkerMachine machine(8, 0, c.usableCores);
+    ActiveGameRender = MakeGameRender(RendererKind::HD, HdRenderSettings{});
+    auto& hd = dynamic_cast<GameRenderHD&>(*ActiveGameRender);
+    for (const std::string& expected : c.messages) {
+      ToggleGameOption(19, false, false);
+      EXPECT_EQ(Message(), expected);
+      EXPECT_LT(RenderWorkerCount(hd), static_cast<int>(c.usableCores));
+    }
+    ActiveGameRender.reset();
+  }
   ActiveGameRender = std::move(saved);
 }
 

@@ -248,21 +248,26 @@ void ToggleResolution() {
 }
 
 // The HD renderer's workers cycle 1, 2, ..., 7, off; the other renderers have none.
+// mend: the renderer runs no more workers than this process has cores besides its own; where
+// a press adds no worker the cycle goes on to off, or on a small machine it would repeat the
+// same count for ever, never reach off, and name a count that does not run.
 void CycleRenderThreads() {
   auto* hd = dynamic_cast<GameRenderHD*>(ActiveGameRender.get());
   if (hd == nullptr) {
     return;
   }
   const int running = RenderWorkerCount(*hd);
-  if (running >= kMostRenderWorkers) {
-    StopWorkerThreads(*hd);
-    ShowPlayerMessage("Multi-thread render OFF", kMessageKind, kMessageTurns);
-    return;
+  if (running < kMostRenderWorkers) {
+    SetRenderThreads(*hd, static_cast<uint8_t>(running + 1));
+    const int now = RenderWorkerCount(*hd);
+    if (now > running) {
+      const std::string text = "Multi-thread render ON: Number of Threads: " + std::to_string(now);
+      ShowPlayerMessage(text.c_str(), kMessageKind, kMessageTurns);
+      return;
+    }
   }
-  SetRenderThreads(*hd, static_cast<uint8_t>(running + 1));
-  const std::string text =
-      "Multi-thread render ON: Number of Threads: " + std::to_string(running + 1);
-  ShowPlayerMessage(text.c_str(), kMessageKind, kMessageTurns);
+  StopWorkerThreads(*hd);
+  ShowPlayerMessage("Multi-thread render OFF", kMessageKind, kMessageTurns);
 }
 
 }  // namespace
