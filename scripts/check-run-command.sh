@@ -11,6 +11,18 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# The release build keeps the caller's compiler cache: with the fresh HOME alone it would
+# start an empty one and recompile every file on every run, which the program a user meets
+# does not depend on.
+if command -v ccache >/dev/null; then
+  CCACHE_DIR=${CCACHE_DIR:-$(ccache -k cache_dir)}
+  export CCACHE_DIR
+  ccache_config=${XDG_CONFIG_HOME:-$HOME/.config}/ccache/ccache.conf
+  if [[ -z ${CCACHE_CONFIGPATH:-} && -f $ccache_config ]]; then
+    export CCACHE_CONFIGPATH=$ccache_config
+  fi
+fi
+
 level_seconds=3  # how long the level runs before the window is closed
 
 work=$(mktemp -d)
