@@ -10,6 +10,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
@@ -54,12 +55,17 @@ Install& TheInstall() {
   return install;
 }
 
+// Then dispatches what the toolkit queued meanwhile, as the program's main loop does: left in
+// the queue, the events of every window opened pile up over a run (some 12 kB a window) and
+// each later window opens slower, the last rows of a run up to half again.
 void ShowAndDestroy(wxTopLevelWindow* window) {
+  static wxEventLoop* const loop = new wxEventLoop();
   window->Show();
   window->Update();
   wxTheApp->ProcessPendingEvents();
   window->Destroy();
   wxTheApp->ProcessIdle();  // the pending deletion
+  loop->YieldFor(wxEVT_CATEGORY_ALL);
 }
 
 void StartMainFrame() {
