@@ -2,11 +2,19 @@
 // start (constructed on a config.json, shown, drawn, destroyed). A dialog is opened the same
 // way: constructed on the active profile, shown non-modally so that the iteration can end,
 // drawn and destroyed.
-// Target: every dialog within twice the main frame's start (ratio <= 2).
+// Target: every dialog within twice the main frame's start (ratio <= 2). The Bare... rows hold
+// only the toolkit's controls a dialog opens with: the floor under that dialog's ratio.
 // Run on an X display: xvfb-run -a bench/bench_configurator_dialogs
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/evtloop.h>
 #include <wx/init.h>
+#include <wx/sizer.h>
+#include <wx/spinctrl.h>
+#include <wx/textctrl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -47,12 +55,17 @@ Install& TheInstall() {
   return install;
 }
 
+// Then dispatches what the toolkit queued meanwhile, as the program's main loop does: left in
+// the queue, the events of every window opened pile up over a run (some 12 kB a window) and
+// each later window opens slower, the last rows of a run up to half again.
 void ShowAndDestroy(wxTopLevelWindow* window) {
+  static wxEventLoop* const loop = new wxEventLoop();
   window->Show();
   window->Update();
   wxTheApp->ProcessPendingEvents();
   window->Destroy();
   wxTheApp->ProcessIdle();  // the pending deletion
+  loop->YieldFor(wxEVT_CATEGORY_ALL);
 }
 
 void StartMainFrame() {
@@ -93,6 +106,67 @@ void BM_GraphicsFolders(benchmark::State& state) {
   Opening(state, [] { return new GraphicsFoldersDialog(nullptr, Read().graphics.gameDetail); });
 }
 
+// The toolkit's own cost for the controls a dialog opens with, alone in a bare dialog (no labels,
+// groups, tips or layout of its own), against the same reference: the floor under that dialog's
+// ratio. GTK spends about a millisecond building, showing and destroying a spin control or a
+// drop-down list of eleven entries, and renders each ticked check box's mark from the theme's
+// SVG again in every window it is shown in (an unticked box has no mark to render).
+struct BareControls {
+  int spins = 0;
+  int lists = 0;  // of the display dialog's eleven resolutions
+  int ticked = 0;
+  int unticked = 0;
+  int buttons = 0;
+  int fields = 0;
+};
+
+wxDialog* BareDialog(const BareControls& controls) {
+  auto* dialog = new wxDialog(nullptr, wxID_ANY, "Bare");
+  auto* column = new wxBoxSizer(wxVERTICAL);
+  for (int i = 0; i < controls.spins; ++i) {
+    column->Add(new wxSpinCtrl(dialog, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
+                               wxSP_ARROW_KEYS, 1, 8, 2));
+  }
+  wxArrayString sizes;
+  for (int i = 0; i < 11; ++i) {
+    sizes.Add(wxString::Format("%d x %d", 640 + 128 * i, 480 + 72 * i));
+  }
+  for (int i = 0; i < controls.lists; ++i) {
+    auto* list = new wxChoice(dialog, wxID_ANY, wxDefaultPosition, wxDefaultSize, sizes);
+    list->SetSelection(i);
+    column->Add(list);
+  }
+  for (int i = 0; i < controls.ticked + controls.unticked; ++i) {
+    auto* check = new wxCheckBox(dialog, wxID_ANY, "");
+    check->SetValue(i < controls.ticked);
+    column->Add(check);
+  }
+  for (int i = 0; i < controls.buttons; ++i) {
+    column->Add(new wxButton(dialog, wxID_ANY, "Browse..."));
+  }
+  for (int i = 0; i < controls.fields; ++i) {
+    column->Add(new wxTextCtrl(dialog, wxID_ANY, "music"));
+  }
+  dialog->SetSizerAndFit(column);
+  return dialog;
+}
+
+// Each as the Bench profile opens it (defaults: aspect ratio kept, not windowed; sky,
+// reflections and lighting on; speed fix on, alternative music and objectives off).
+void BM_BareDisplayControls(benchmark::State& state) {
+  Opening(state, [] {
+    return BareDialog({.spins = 2, .lists = 2, .ticked = 1, .unticked = 1, .buttons = 2});
+  });
+}
+void BM_BareGraphicsControls(benchmark::State& state) {
+  Opening(state, [] { return BareDialog({.spins = 1, .ticked = 3, .buttons = 4}); });
+}
+void BM_BareSoundControls(benchmark::State& state) {
+  Opening(state, [] {
+    return BareDialog({.spins = 1, .ticked = 1, .unticked = 2, .buttons = 4, .fields = 2});
+  });
+}
+
 BENCHMARK(BM_Settings)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Speed)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GameFiles)->Unit(benchmark::kMicrosecond);
@@ -101,6 +175,9 @@ BENCHMARK(BM_Display)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Graphics)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Threading)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GraphicsFolders)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareDisplayControls)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareGraphicsControls)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareSoundControls)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

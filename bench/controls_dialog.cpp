@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
@@ -35,13 +36,18 @@ bool StartToolkit() {
   return started;
 }
 
-// Shows the window, lets the toolkit map and paint it, then destroys it.
+// Shows the window, lets the toolkit map and paint it, destroys it, then dispatches what the
+// toolkit queued meanwhile, as the program's main loop does: left in the queue, the events of
+// every window opened pile up over a run (some 12 kB a window) and each later window opens
+// slower, the last rows of a run up to half again.
 void ShowAndClose(wxTopLevelWindow* window) {
+  static wxEventLoop* const loop = new wxEventLoop();
   window->Show();
   window->Update();
   wxTheApp->ProcessPendingEvents();
   window->Destroy();
   wxTheApp->ProcessIdle();
+  loop->YieldFor(wxEVT_CATEGORY_ALL);
 }
 
 // The reference both rows are measured against: the configurator's main frame opened and closed.
