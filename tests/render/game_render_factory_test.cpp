@@ -11,6 +11,7 @@
 #include "engine/shell/core/map_planes.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/recording_world_pass.h"
+#include "tests/support/render_workers_fixture.h"
 #include "tests/support/render_world.h"
 
 namespace {
@@ -156,6 +157,7 @@ TEST_F(ConfiguredRenderer, FreshObjectsHoldTheConstructorValues) {
   ExpectFreshClassic(*std::make_unique<GameRenderNG>());
 
   const uint8_t palette[768] = {};
+  const ScopedWorkerMachine machine(8);  // room for the three workers on any machine
   const auto hd = std::make_unique<GameRenderHD>(palette, 3, 25.0f, 2);
   ExpectFreshPassState(*hd);
   EXPECT_EQ(hd->ThreadThreshold, 25.0f);
