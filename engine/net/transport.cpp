@@ -304,10 +304,12 @@ void NetworkClass::StartThread() {
 }
 
 void NetworkClass::WakeNetThread() {
-  if (wake_.valid()) {
-    const uint64_t one = 1;
-    // A full counter (never reached) or an interrupted write leaves it readable all the same.
-    [[maybe_unused]] const ssize_t written = ::write(wake_.get(), &one, sizeof one);
+  if (!wake_.valid()) {
+    return;
+  }
+  const uint64_t one = 1;
+  // A counter too full to add to (never reached) is readable all the same.
+  while (::write(wake_.get(), &one, sizeof one) < 0 && errno == EINTR) {
   }
 }
 
