@@ -2,7 +2,8 @@
 // token holder, and 1, 3 or 7 test-node processes joined it on loopback and play turns
 // without end. An iteration is one ExchangePlayerPackets of 8 records (10-byte inputs, or
 // the 2,124-byte player records); the counters give the median and 99th percentile turn and
-// the CPU each process spends per turn (every thread, ring blocks only).
+// the CPU each process spends per turn (every thread, ring blocks only) and how often its
+// threads were woken.
 // The reference: a raw blocking TCP ping-pong of 80 bytes with TCP_NODELAY between this
 // process and a forked one, median round trip. Ring and ping-pong run in alternating blocks
 // so that both meet the same machine; the ping-pong blocks are left out of the timing.
@@ -114,10 +115,23 @@ class PingPong {
   char bytes_[kBytes] = {};
 };
 
-// On-CPU time of every thread of a process, in seconds, to the nanosecond.
-double CpuSecondsOf(pid_t pid) {
+// What every thread of a process has used so far: on-CPU time, to the nanosecond, and the
+// times a thread was put on a CPU (each wake-up is one; on a virtual machine each costs
+// about as much as a turn's own work).
+struct Usage {
+  double seconds = 0;
+  double runs = 0;
+  Usage& operator+=(const Usage& other) {
+    seconds += other.seconds;
+    runs += other.runs;
+    return *this;
+  }
+  Usage operator-(const Usage& other) const { return {seconds - other.seconds, runs - other.runs}; }
+};
+
+Usage UsageOf(pid_t pid) {
   const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-  double total = 0;
+  Usage total;
   std::error_code error;
   for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
     FILE* stat = std::fopen((task.path() / "schedstat").c_str(), "r");
@@ -125,8 +139,10 @@ double CpuSecondsOf(pid_t pid) {
       continue;
     }
     unsigned long long ns = 0;
-    if (std::fscanf(stat, "%llu", &ns) == 1) {
-      total += static_cast<double>(ns) / 1e9;
+    unsigned long long waited = 0;
+    unsigned long long runs = 0;
+    if (std::fscanf(stat, "%llu %llu %llu", &ns, &waited, &runs) == 3) {
+      total += {static_cast<double>(ns) / 1e9, static_cast<double>(runs)};
     }
     std::fclose(stat);
   }
@@ -207,10 +223,10 @@ class Ring {
     UpdateSlotStates();
     ExchangePlayerPackets(records_.data(), recordSize_);
   }
-  double NodesCpuSeconds() const {
-    double total = 0;
+  Usage NodesUsage() const {
+    Usage total;
     for (const auto& child : children_) {
-      total += CpuSecondsOf(child->pid());
+      total += UsageOf(child->pid());
     }
     return total;
   }
@@ -230,11 +246,11 @@ class Ring {
 };
 
 void BM_RingTurn(benchmark::State& state) {
-  const int nodes = static_cast<int>(state.range(0));
+  const int nodeCount = static_cast<int>(state.range(0));
   const uint32_t recordSize = static_cast<uint32_t>(state.range(1));
   constexpr std::size_t kBlock = 100;  // turns, then as many round trips
   PingPong pingPong;
-  Ring ring(nodes, recordSize);
+  Ring ring(nodeCount, recordSize);
   if (!ring.ok()) {
     state.SkipWithError("the test nodes did not join");
     return;
@@ -245,18 +261,18 @@ void BM_RingTurn(benchmark::State& state) {
   }
   std::vector<double> turns;
   std::vector<double> trips;
-  double ownCpu = 0;
-  double nodesCpu = 0;
-  double ownAtBlock = 0;
-  double nodesAtBlock = 0;
+  Usage own;
+  Usage nodes;
+  Usage ownAtBlock;
+  Usage nodesAtBlock;
   auto endBlock = [&] {
-    ownCpu += CpuSecondsOf(getpid()) - ownAtBlock;
-    nodesCpu += ring.NodesCpuSeconds() - nodesAtBlock;
+    own += UsageOf(getpid()) - ownAtBlock;
+    nodes += ring.NodesUsage() - nodesAtBlock;
   };
   for (auto _ : state) {
     if (turns.size() % kBlock == 0) {
-      ownAtBlock = CpuSecondsOf(getpid());
-      nodesAtBlock = ring.NodesCpuSeconds();
+      ownAtBlock = UsageOf(getpid());
+      nodesAtBlock = ring.NodesUsage();
     }
     const auto start = Clock::now();
     ring.Turn();
@@ -280,8 +296,10 @@ void BM_RingTurn(benchmark::State& state) {
   state.counters["p99_us"] = Percentile(turns, 0.99);
   state.counters["pingpong_us"] = pingPongMedian;
   state.counters["ratio"] = pingPongMedian > 0 ? median / pingPongMedian : 0;
-  state.counters["host_cpu_us"] = ownCpu * 1e6 / count;
-  state.counters["node_cpu_us"] = nodesCpu * 1e6 / count / nodes;
+  state.counters["host_cpu_us"] = own.seconds * 1e6 / count;
+  state.counters["node_cpu_us"] = nodes.seconds * 1e6 / count / nodeCount;
+  state.counters["host_runs"] = own.runs / count;
+  state.counters["node_runs"] = nodes.runs / count / nodeCount;
 }
 BENCHMARK(BM_RingTurn)
     ->Args({1, 10})

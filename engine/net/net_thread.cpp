@@ -1,6 +1,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -38,8 +39,13 @@ NetThreadSteps DefaultSteps() {
   return steps;
 }
 
-// The longest NetThread rests between cycles when nothing wakes it.
-constexpr int kIdleWaitMs = 1;
+// The rest between cycles while something is served by looking again soon rather than at a
+// known time (a connect or address poll under way, connections not yet classified, messages
+// held back by fault injection).
+constexpr int kShortRestMs = 1;
+// The longest rest otherwise: the silence rules (1 s, 5 s) and classification deadlines are
+// seen at most this late; every socket and command limit ends a rest at once.
+constexpr int kLongestRestMs = 10;
 
 void AddPollFd(std::vector<pollfd>& fds, int fd) {
   if (fd >= 0) {
@@ -47,11 +53,31 @@ void AddPollFd(std::vector<pollfd>& fds, int fd) {
   }
 }
 
-// Rests until a socket of the node has something to read or kIdleWaitMs passes. The
-// connections still waiting for their first message are not watched: they are served on
-// the next cycle at the latest.
+// How long NetThread may rest after a cycle. Each wake-up costs a scheduler round, which on a
+// virtual machine is most of a ring turn's CPU, so it rests until there is a reason to look.
+int RestMs(NetworkClass& transport) {
+  if (transport.reads.Behind()) {
+    return 0;
+  }
+  if ((transport.isClient && !CtrlSocketOpen()) || !transport.serverConfirmed.load() ||
+      ActiveFaultSettings.on || transport.PendingConnectionCount() > 0 ||
+      transport.WakeSignal() == kInvalidSocket) {
+    return kShortRestMs;
+  }
+  const NetMillis next = NextCommandDeadline();
+  if (next == kNoDeadlineMs) {
+    return kLongestRestMs;
+  }
+  return static_cast<int>(std::clamp<NetMillis>(next - NetNow(), 0, kLongestRestMs));
+}
+
+// Rests until a socket of the node has something to read, WakeNetThread is called or RestMs
+// passes. The connections still waiting for their first message are not watched: while
+// there are any, the rest is short.
 void WaitForWork(NetworkClass& transport, std::vector<pollfd>& fds, std::vector<Socket>& clients) {
+  const int restMs = RestMs(transport);
   fds.clear();
+  AddPollFd(fds, transport.WakeSignal());
   AddPollFd(fds, transport.CtrlListenSocket());
   AddPollFd(fds, transport.DataListenSocket());
   AddPollFd(fds, CtrlSocketForReading());
@@ -65,8 +91,12 @@ void WaitForWork(NetworkClass& transport, std::vector<pollfd>& fds, std::vector<
       AddPollFd(fds, session->socket());
     }
   }
-  if (poll(fds.data(), fds.size(), kIdleWaitMs) >= 0) {
-    transport.reads.NoteQuiet(fds);
+  if (poll(fds.data(), fds.size(), restMs) < 0) {
+    return;
+  }
+  transport.reads.NoteQuiet(fds);
+  if (!fds.empty() && fds.front().fd == transport.WakeSignal() && fds.front().revents != 0) {
+    transport.DrainWakeSignal();
   }
 }
 

@@ -67,6 +67,12 @@ void SleepWhilePending(NCB* ncb) {
                           [&] { return signal.generation != seen || !NcbPending(ncb); });
 }
 
+// True while NetThread runs a cycle, in which a completion may be written any moment.
+bool NetCycleRunning() {
+  const NetworkClass* transport = ActiveTransport();
+  return transport != nullptr && transport->cycleBusy.load(std::memory_order_relaxed) != 0;
+}
+
 }  // namespace
 
 bool TransportSessionLost(const NCB* ncb) {
@@ -86,8 +92,11 @@ uint8_t WaitNcbCompleteUntil(NCB* ncb, const char* label, NetMillis deadline,
   const NetMillis start = NetNow();
   NetMillis lastReport = start;
   bool reported = false;
+  // A completion is on its way only while NetThread is in a cycle; while it rests, it must
+  // first be woken (a scheduler round, longer than the spin), so spinning would only burn
+  // the CPU that the sleep below spends anyway.
   const auto spinEnd = std::chrono::steady_clock::now() + kSpinTime;
-  while (NcbPending(ncb) && std::chrono::steady_clock::now() < spinEnd) {
+  while (NcbPending(ncb) && NetCycleRunning() && std::chrono::steady_clock::now() < spinEnd) {
   }
   while (NcbPending(ncb)) {
     const NetMillis now = NetNow();

@@ -53,6 +53,11 @@ void Track(NCB* ncb, uint8_t command, int32_t commandIndex, int32_t kind) {
       {ncb, command, NetNow(), CommandBudgetMs(command), commandIndex, kind, 0});
 }
 
+// The commands whose running out of time does something while they are pending.
+bool TimedCommand(uint8_t command) {
+  return command == kNcbCall || command == kNcbHangUp || command == kNcbAddName;
+}
+
 // Requests whose payload is the NCB's 16-byte name field.
 void SendNameRequest(int32_t type, const NCB& ncb, int32_t commandIndex, int32_t dataPort) {
   SendToServer(PackMessage(type, PackNcb(ncb), commandIndex, dataPort, ncb.name, kNcbNameSize));
@@ -401,6 +406,10 @@ void CallNetbios(NCB* ncb) {
     default:
       break;  // no command the game issues
   }
+  if (TimedCommand(ncb->command)) {
+    // NetThread may be resting until a later time: it must see this one's limit.
+    transport->WakeNetThread();
+  }
 }
 
 void SendNetwork(NCB* ncb, int32_t commandIndex) {
@@ -437,6 +446,18 @@ void CompletePendingCommands(NetworkClass& transport) {
   ExpireCommands(list.commands, now, transport.dataPort, finished);
   DropFinished(list.commands, finished);
   WatchArmedSessions(now);
+}
+
+NetMillis NextCommandDeadline() {
+  PendingList& list = Pending();
+  std::lock_guard<std::mutex> guard(list.lock);
+  NetMillis next = kNoDeadlineMs;
+  for (const PendingCommand& c : list.commands) {
+    if (TimedCommand(c.command) && NcbPending(c.ncb)) {
+      next = std::min(next, c.start + c.budget);
+    }
+  }
+  return next;
 }
 
 void ReleaseCommandsForPeer(std::string_view nameField) {

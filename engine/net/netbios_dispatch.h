@@ -3,6 +3,7 @@
 // and the completion passes NetThread runs over them.
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,11 @@ void SendNetwork(NCB* ncb, int32_t commandIndex);
 // One completion cycle (NetThread): address poll, then deliveries, time-outs, clean-up and
 // the session watch under the pending-commands lock.
 void CompletePendingCommands(NetworkClass& transport);
+// When CompletePendingCommands next has a command whose time limit ran out to deal with
+// (a CALL to ask again or give up, a HANGUP or ADDNAME to complete); kNoDeadlineMs when
+// none is waiting for its time.
+inline constexpr NetMillis kNoDeadlineMs = std::numeric_limits<NetMillis>::max();
+NetMillis NextCommandDeadline();
 
 // Completes with 0x0A every pending command waiting for the named node (the name up to
 // its first NUL, trailing blanks and NULs dropped; an empty name does nothing).

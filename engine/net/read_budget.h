@@ -33,6 +33,9 @@ class ReadBudget {
   void NoteQuiet(const std::vector<pollfd>& watched);
   // True in a cycle for a socket the rest found quiet.
   bool Quiet(Socket socket) const;
+  // After a cycle: the budget ran out before every connection had its turn, so the next
+  // cycle must not wait for new bytes.
+  bool Behind() const { return roundUnfinished_; }
 
  private:
   std::vector<Socket> quiet_;  // sorted; only for the cycle after the rest

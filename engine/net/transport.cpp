@@ -2,7 +2,9 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <memory>
@@ -45,6 +47,7 @@ NetworkClass::NetworkClass(bool isServer, bool isClient, std::string serverAddre
       isServer(isServer),
       isClient(isClient),
       serverConfirmed(isServer),
+      wake_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
       firstMessage_(std::make_unique<UnpackedMessage>()) {
   if (isServer && controlPort > 0) {
     this->dataPort = controlPort;
@@ -69,6 +72,7 @@ NetworkClass::~NetworkClass() {
   if (thread_.joinable()) {
     // Never destroy a running thread: StopNetwork joins first, this only covers misuse.
     running = false;
+    WakeNetThread();
     if (netThreadId_.load() != std::this_thread::get_id()) {
       thread_.join();
     } else {
@@ -299,8 +303,24 @@ void NetworkClass::StartThread() {
   }
 }
 
+void NetworkClass::WakeNetThread() {
+  if (!wake_.valid()) {
+    return;
+  }
+  const uint64_t one = 1;
+  // A counter too full to add to (never reached) is readable all the same.
+  while (::write(wake_.get(), &one, sizeof one) < 0 && errno == EINTR) {
+  }
+}
+
+void NetworkClass::DrainWakeSignal() {
+  uint64_t count = 0;
+  [[maybe_unused]] const ssize_t got = ::read(wake_.get(), &count, sizeof count);
+}
+
 void NetworkClass::JoinThread() {
   running = false;
+  WakeNetThread();
   // NetThread knows itself by the id it stored; thread_ belongs to the thread that owns the
   // transport and may not even be assigned yet when NetThread runs its first cycle.
   if (netThreadId_.load() == std::this_thread::get_id()) {

@@ -52,6 +52,14 @@ class NetworkClass {
   // Clears running and joins NetThread; from NetThread itself std::system_error
   // (resource_deadlock_would_occur).
   void JoinThread();
+  // Ends NetThread's rest at once, so that it looks again at what it must do and when: a
+  // command with a time limit was issued, or the thread is to stop.
+  void WakeNetThread();
+  // What WakeNetThread signals (readable until NetThread drains it); kInvalidSocket when the
+  // system gave none, and NetThread then rests at most a short while.
+  Socket WakeSignal() const { return wake_.get(); }
+  // NetThread, when its rest was ended by WakeNetThread.
+  void DrainWakeSignal();
 
   // Opens DataListenSocket at dataPort, falling back to an OS-assigned port (written back).
   bool PeerListen(int32_t& port);
@@ -93,6 +101,7 @@ class NetworkClass {
 
   OwnedSocket ctrlListen_;
   OwnedSocket dataListen_;
+  OwnedSocket wake_;  // an eventfd
   bool dataListenIsCtrl_ = false;
   std::mutex pendingLock_;  // PendingConnLock
   std::vector<PendingConnection> pending_;
@@ -121,8 +130,8 @@ void ResetThreadSteps();
 
 // One NetThread cycle's work, in order.
 void RunNetCycle(NetworkClass& transport);
-// The network thread's body: a cycle, then a rest of at most 1 ms that ends early when one
-// of the node's sockets has data.
+// The network thread's body: a cycle, then a rest that ends when one of the node's sockets
+// has data, when WakeNetThread is called, or when the next time rule falls due.
 void NetThread(NetworkClass& transport);
 // True on NetThread, and on any thread while no NetThread runs: nothing else is reading
 // the connections then, so a socket may be closed.

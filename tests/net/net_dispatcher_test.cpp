@@ -1,5 +1,7 @@
 // The NetBIOS dispatcher: what each command sends and sets, and the completion passes,
 // with the test playing the control server on the control connection.
+#include <poll.h>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -298,6 +300,57 @@ TEST_F(DispatcherTest, HangUpClosesTheSessionAfterFortyMilliseconds) {
   EXPECT_FALSE(FindSession(&ncb));
   EXPECT_FALSE(IsArmed(&ncb));
   EXPECT_TRUE(peer.WaitClosed());
+}
+
+// NetThread rests until the next time limit: each command whose limit does something must
+// name it and end a rest already under way, and a command without one must not.
+TEST_F(DispatcherTest, TimedCommandsWakeNetThreadAndSetItsNextDeadline) {
+  auto woken = [this] {
+    pollfd signal{transport().WakeSignal(), POLLIN, 0};
+    const bool readable = poll(&signal, 1, 0) == 1;
+    if (readable) {
+      transport().DrainWakeSignal();
+    }
+    return readable;
+  };
+  struct Case {
+    uint8_t command;
+    NetMillis deadlineAfter;  // after the issue; -1: none
+  };
+  const Case cases[] = {{kNcbCall, 1000},  {kNcbHangUp, 40}, {kNcbAddName, 1000}, {kNcbListen, -1},
+                        {kNcbReceive, -1}, {kNcbSend, -1},   {kNcbDeleteName, -1}};
+  ASSERT_NE(transport().WakeSignal(), kInvalidSocket);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.command));
+    ClearPendingCommands();
+    woken();
+    uint8_t buffer[8] = {};
+    NCB ncb = MakeNcb(c.command);
+    ncb.buffer = buffer;
+    ncb.length = sizeof buffer;
+    FakePeer peer = OpenSession(ncb);
+    clock_.Set(5000);
+    CallNetbios(&ncb);
+    EXPECT_EQ(woken(), c.deadlineAfter >= 0);
+    EXPECT_EQ(NextCommandDeadline(), c.deadlineAfter >= 0 ? 5000 + c.deadlineAfter : kNoDeadlineMs);
+    if (c.deadlineAfter >= 0) {
+      // Once complete, its limit no longer counts.
+      CompleteNcb(&ncb, kNrcOk);
+      EXPECT_EQ(NextCommandDeadline(), kNoDeadlineMs);
+    }
+    RemoveSession(&ncb);
+    while (Request(5)) {
+    }
+  }
+  // The earliest of several.
+  ClearPendingCommands();
+  clock_.Set(100);
+  NCB call = MakeNcb(kNcbCall);
+  CallNetbios(&call);
+  clock_.Set(200);
+  NCB hangUp = MakeNcb(kNcbHangUp, "GLOA213        ");
+  CallNetbios(&hangUp);
+  EXPECT_EQ(NextCommandDeadline(), 240);
 }
 
 TEST_F(DispatcherTest, SessionWatchMarksSilentSessionsAndClearsTheMarkOnRevival) {
