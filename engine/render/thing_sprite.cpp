@@ -246,12 +246,23 @@ class TiltedImage {
     const std::ptrdiff_t firstLine = LineStart(LineOf(0));
     const std::ptrdiff_t lineDistance = LineStart(LineOf(1)) - firstLine;
     WithMode(p_.Mode, kHighestTiltedMode, [&](auto mode) {
-      for (int32_t r = 0; r < rows_; ++r) {
+      for (int32_t r = 0; r < rows_;) {
         const SpriteSpan& span = target_.spanTable[r];
-        if (span.count > 0) {
-          DrawSpan<decltype(mode)::value>(span, firstLine + r * lineDistance, rowPos, inputs);
+        // The rows that follow on the same run of their lines and the same source row draw the
+        // same pixels on the next lines: they are drawn together.
+        int32_t together = 1;
+        int32_t next = WrapAdd(rowPos, rowStep_);
+        while (r + together < rows_ && next >> 16 == rowPos >> 16 &&
+               SameRun(target_.spanTable[r + together], span)) {
+          ++together;
+          next = WrapAdd(next, rowStep_);
         }
-        rowPos = WrapAdd(rowPos, rowStep_);
+        if (span.count > 0) {
+          DrawSpan<decltype(mode)::value>(span, firstLine + r * lineDistance, lineDistance,
+                                          together, rowPos, inputs);
+        }
+        rowPos = next;
+        r += together;
       }
     });
     p_.SourceRowPos = WrapAdd(p_.SourceRowPos, WrapMul(rowStep_, rows_));
@@ -513,11 +524,16 @@ class TiltedImage {
     }
   }
 
-  // Step 10 for one row (its line starting `lineOffset` bytes into the view): the row's
-  // source pixels are gathered, then combined with the screen along the line.
+  static bool SameRun(const SpriteSpan& a, const SpriteSpan& b) {
+    return a.start == b.start && a.count == b.count && a.skip == b.skip;
+  }
+
+  // Step 10 for `rows` rows on one run, their lines `lineDistance` bytes apart from the one
+  // starting `lineOffset` bytes into the view: the source pixels are gathered, then combined
+  // with the screen along each line.
   template <int kMode>
-  void DrawSpan(const SpriteSpan& span, std::ptrdiff_t lineOffset, int32_t rowPos,
-                const ModeInputs& inputs) {
+  void DrawSpan(const SpriteSpan& span, std::ptrdiff_t lineOffset, std::ptrdiff_t lineDistance,
+                int32_t rows, int32_t rowPos, const ModeInputs& inputs) {
     const uint8_t* const run = GatherRun(span, rowPos);
     // Everything the loops read is held in locals: the pixel stores may alias any byte.
     uint8_t* const lineStart = ViewPort.ViewPointer + lineOffset;
@@ -531,17 +547,21 @@ class TiltedImage {
             int64_t{count - 1} * recordStep_) {
       uint8_t* const first = lineStart + records[0].Offset;
       if (recordStep_ == 1) {
-        CombineRun<kMode>(first, std::integral_constant<int, 1>{}, run, count, in);
+        CombineRuns<kMode>(first, std::integral_constant<int, 1>{}, lineDistance, rows, run, count,
+                           in);
       } else {
-        CombineRun<kMode>(first, recordStep_, run, count, in);
+        CombineRuns<kMode>(first, recordStep_, lineDistance, rows, run, count, in);
       }
       return;
     }
-    for (int32_t k = 0; k < count; ++k) {
-      uint8_t* const pixel = lineStart + records[k].Offset;
-      const uint8_t v = run[k];
-      const uint8_t d = *pixel;
-      *pixel = v != 0 ? Combine<kMode>(in, v, d) : d;
+    for (int32_t row = 0; row < rows; ++row) {
+      uint8_t* const line = lineStart + row * lineDistance;
+      for (int32_t k = 0; k < count; ++k) {
+        uint8_t* const pixel = line + records[k].Offset;
+        const uint8_t v = run[k];
+        const uint8_t d = *pixel;
+        *pixel = v != 0 ? Combine<kMode>(in, v, d) : d;
+      }
     }
   }
 
@@ -575,19 +595,25 @@ class TiltedImage {
     return run;
   }
 
-  // The gathered pixels of a straight run, `stride` bytes apart. Colour 0 keeps the screen
+  // The gathered pixels of a straight run, `stride` bytes apart, on `rows` lines
+  // `lineDistance` bytes apart. Colour 0 keeps the screen
   // pixel, chosen without a branch (the image's holes would mispredict one), which lets the
   // compiler combine many pixels an instruction on a run along a screen row. Kept out of
   // line: inlined into the row step, its loops made every row of a tilted image dearer to
   // set up, which the short rows of small images pay for most.
   template <int kMode, class Stride>
-  [[gnu::noinline]] static void CombineRun(uint8_t* pixel, Stride stride, const uint8_t* run,
-                                           int32_t count, const ModeInputs& in) {
+  [[gnu::noinline]] static void CombineRuns(uint8_t* first, Stride stride,
+                                            std::ptrdiff_t lineDistance, int32_t rows,
+                                            const uint8_t* run, int32_t count,
+                                            const ModeInputs& in) {
     const std::ptrdiff_t s = stride;
-    for (int32_t k = 0; k < count; ++k, pixel += s) {
-      const uint8_t v = run[k];
-      const uint8_t d = *pixel;
-      *pixel = v != 0 ? Combine<kMode>(in, v, d) : d;
+    for (int32_t row = 0; row < rows; ++row, first += lineDistance) {
+      uint8_t* pixel = first;
+      for (int32_t k = 0; k < count; ++k, pixel += s) {
+        const uint8_t v = run[k];
+        const uint8_t d = *pixel;
+        *pixel = v != 0 ? Combine<kMode>(in, v, d) : d;
+      }
     }
   }
 
