@@ -53,8 +53,9 @@ class SpriteStage {
     p.SourceStep = p.SourceWidth = p.SourceHeight = 64;
     p.ProjWidth = w;
     p.ProjHeight = h;
-    DrawThingSprite(SpriteTarget{pass_, projection_, scan_, records_, steps_, columns_, spans_, {}},
-                    p, SpriteAnchor::Reflection);
+    DrawThingSprite(
+        SpriteTarget{pass_, projection_, scan_, records_, steps_, columns_, spans_, runPixels_, {}},
+        p, SpriteAnchor::Reflection);
   }
 
  private:
@@ -67,6 +68,7 @@ class SpriteStage {
   std::vector<int32_t> steps_ = std::vector<int32_t>(811);
   std::vector<int32_t> columns_ = std::vector<int32_t>(640 + 480 + 1);
   std::vector<SpriteSpan> spans_ = std::vector<SpriteSpan>(640 + 480);
+  std::vector<uint8_t> runPixels_ = std::vector<uint8_t>(640 + 480);
 };
 
 void CopyRows(int32_t side) {

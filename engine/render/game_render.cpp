@@ -40,7 +40,7 @@ ThingPassTarget ThingPassesOf(Renderer& renderer, ThingPassDifferences differenc
       renderer.Pass,
       SpriteTarget{renderer.Pass, renderer.ViewProjection, renderer.ScanState, renderer.ScanRecords,
                    renderer.ScanStepList, renderer.SpriteColumnTable, renderer.SpriteSpanTable,
-                   differences},
+                   renderer.SpriteRunPixels, differences},
       renderer.VertexGrid,
       renderer.SpriteSelectTables,
       renderer.Tmaps != nullptr ? *renderer.Tmaps : EngineTmapCache(),

@@ -101,6 +101,7 @@ class ClassicGameRender final : public GameRenderInterface {
   // The rolled sprites' work tables: source columns along a row, and the rows' runs.
   std::array<int32_t, kSpriteWorkRows + 1> SpriteColumnTable{};
   std::array<SpriteSpan, kSpriteWorkRows> SpriteSpanTable{};
+  std::array<uint8_t, kSpriteWorkRows> SpriteRunPixels{};
   // Injected by tests: receives the cell passes' triangles and thing calls instead of the
   // rasteriser and the thing passes. Null: draw.
   TerrainOutput* TerrainSpy = nullptr;
@@ -178,6 +179,7 @@ class GameRenderHD final : public GameRenderInterface {
   std::vector<int32_t> ScanStepList;
   std::vector<int32_t> SpriteColumnTable;
   std::vector<SpriteSpan> SpriteSpanTable;
+  std::vector<uint8_t> SpriteRunPixels;
   std::vector<GridVertex> VertexGrid;
   uint16_t GridRows = 21;
   uint16_t GridColumns = 40;

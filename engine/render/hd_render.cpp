@@ -131,6 +131,7 @@ GameRenderHD::GameRenderHD(const uint8_t* palette, uint8_t threadCount, float th
       ScanStepList(kScanRecords),
       SpriteColumnTable(kSpriteWorkEntries),
       SpriteSpanTable(kSpriteWorkEntries),
+      SpriteRunPixels(kSpriteWorkEntries),
       ThreadThreshold(threshold),
       ViewDistanceFactor(UsableFactor(factor)),
       ScreenBufferAtStart(ScreenBuffer),
@@ -248,6 +249,7 @@ void GameRenderHD::SizeTablesForView(const ViewPortRecord& port) {
   }
   if (SpriteSpanTable.size() < rows) {
     SpriteSpanTable.resize(rows);
+    SpriteRunPixels.resize(rows);
   }
   if (SpriteColumnTable.size() < rows + 1) {
     SpriteColumnTable.resize(rows + 1);

@@ -246,12 +246,23 @@ class TiltedImage {
     const std::ptrdiff_t firstLine = LineStart(LineOf(0));
     const std::ptrdiff_t lineDistance = LineStart(LineOf(1)) - firstLine;
     WithMode(p_.Mode, kHighestTiltedMode, [&](auto mode) {
-      for (int32_t r = 0; r < rows_; ++r) {
+      for (int32_t r = 0; r < rows_;) {
         const SpriteSpan& span = target_.spanTable[r];
-        if (span.count > 0) {
-          DrawSpan<decltype(mode)::value>(span, firstLine + r * lineDistance, rowPos, inputs);
+        // The rows that follow on the same run of their lines and the same source row draw the
+        // same pixels on the next lines: they are drawn together.
+        int32_t together = 1;
+        int32_t next = WrapAdd(rowPos, rowStep_);
+        while (r + together < rows_ && next >> 16 == rowPos >> 16 &&
+               SameRun(target_.spanTable[r + together], span)) {
+          ++together;
+          next = WrapAdd(next, rowStep_);
         }
-        rowPos = WrapAdd(rowPos, rowStep_);
+        if (span.count > 0) {
+          DrawSpan<decltype(mode)::value>(span, firstLine + r * lineDistance, lineDistance,
+                                          together, rowPos, inputs);
+        }
+        rowPos = next;
+        r += together;
       }
     });
     p_.SourceRowPos = WrapAdd(p_.SourceRowPos, WrapMul(rowStep_, rows_));
@@ -265,6 +276,7 @@ class TiltedImage {
     return scan_.WidthPlusHeight == widthPlusHeight &&
            target_.columnTable.size() > static_cast<std::size_t>(widthPlusHeight) &&
            target_.spanTable.size() >= static_cast<std::size_t>(widthPlusHeight) &&
+           target_.runPixels.size() >= static_cast<std::size_t>(widthPlusHeight) &&
            target_.scanRecords.size() >= static_cast<std::size_t>(std::max(along_, 0)) &&
            target_.scanSteps.size() >= static_cast<std::size_t>(std::max(steps_, 0));
   }
@@ -512,71 +524,96 @@ class TiltedImage {
     }
   }
 
-  // Step 10 for one row (its line starting `lineOffset` bytes into the view): pixel k of the
-  // run takes column entry skip - m + k; an entry past the table is the column the table
-  // would hold there.
+  static bool SameRun(const SpriteSpan& a, const SpriteSpan& b) {
+    return a.start == b.start && a.count == b.count && a.skip == b.skip;
+  }
+
+  // Step 10 for `rows` rows on one run, their lines `lineDistance` bytes apart from the one
+  // starting `lineOffset` bytes into the view: the source pixels are gathered, then combined
+  // with the screen along each line.
   template <int kMode>
-  void DrawSpan(const SpriteSpan& span, std::ptrdiff_t lineOffset, int32_t rowPos,
-                const ModeInputs& inputs) {
+  void DrawSpan(const SpriteSpan& span, std::ptrdiff_t lineOffset, std::ptrdiff_t lineDistance,
+                int32_t rows, int32_t rowPos, const ModeInputs& inputs) {
+    const uint8_t* const run = GatherRun(span, rowPos);
     // Everything the loops read is held in locals: the pixel stores may alias any byte.
-    const uint8_t* const source = p_.Pixels + std::ptrdiff_t{rowPos >> 16} * p_.SourceWidth;
     uint8_t* const lineStart = ViewPort.ViewPointer + lineOffset;
     const ScanRecord* const records = target_.scanRecords.data() + span.start;
     const int32_t count = span.count;
-    const int32_t first = span.skip - minSkip_;
-    const int32_t fromTable = std::clamp(tableEntries_ - first, 0, count);
-    const int32_t* const columns = target_.columnTable.data() + first;
-    const int32_t step = columnStep_;
     const ModeInputs in = inputs;
-    int32_t position = WrapAdd(columnStart_, WrapMul(WrapAdd(span.skip, fromTable), step));
     // A run on which the staircase takes no step lies on one row (or column) of the view:
     // its pixels are a fixed stride apart and need no record each.
-    if (count > 0 && records[count - 1].StepsBefore == records[0].StepsBefore &&
+    if (records[count - 1].StepsBefore == records[0].StepsBefore &&
         int64_t{records[count - 1].Offset} - records[0].Offset ==
             int64_t{count - 1} * recordStep_) {
       uint8_t* const first = lineStart + records[0].Offset;
       if (recordStep_ == 1) {
-        DrawRun<kMode>(first, std::integral_constant<int, 1>{}, columns, fromTable, count, position,
-                       step, source, in);
+        CombineRuns<kMode>(first, std::integral_constant<int, 1>{}, lineDistance, rows, run, count,
+                           in);
       } else {
-        DrawRun<kMode>(first, recordStep_, columns, fromTable, count, position, step, source, in);
+        CombineRuns<kMode>(first, recordStep_, lineDistance, rows, run, count, in);
       }
       return;
     }
-    const auto put = [&](int32_t k, int32_t column) {
-      const uint8_t v = source[column];
-      uint8_t* pixel = lineStart + records[k].Offset;
-      const uint8_t d = *pixel;
-      *pixel = v != 0 ? Combine<kMode>(in, v, d) : d;
-    };
-    for (int32_t k = 0; k < fromTable; ++k) {
-      put(k, columns[k]);
-    }
-    for (int32_t k = fromTable; k < count; ++k) {
-      put(k, position >> 16);
-      position = WrapAdd(position, step);
+    for (int32_t row = 0; row < rows; ++row) {
+      uint8_t* const line = lineStart + row * lineDistance;
+      for (int32_t k = 0; k < count; ++k) {
+        uint8_t* const pixel = line + records[k].Offset;
+        const uint8_t v = run[k];
+        const uint8_t d = *pixel;
+        *pixel = v != 0 ? Combine<kMode>(in, v, d) : d;
+      }
     }
   }
 
-  // The pixels of a straight run, `stride` bytes apart: the first `fromTable` columns from
-  // the table, the rest stepped on from `position`. Kept out of line: inlined into the row
-  // step, its loops made every row of a tilted image dearer to set up, which the short rows
-  // of small images pay for most (about a tenth of their time).
-  template <int kMode, class Stride>
-  [[gnu::noinline]] static void DrawRun(uint8_t* pixel, Stride stride, const int32_t* columns,
-                                        int32_t fromTable, int32_t count, int32_t position,
-                                        int32_t step, const uint8_t* source, const ModeInputs& in) {
-    const std::ptrdiff_t s = stride;
-    for (int32_t k = 0; k < fromTable; ++k, pixel += s) {
-      const uint8_t v = source[columns[k]];
-      const uint8_t d = *pixel;
-      *pixel = v != 0 ? Combine<kMode>(in, v, d) : d;
+  // The source pixels of a row's run into the target's run buffer: pixel k of the run takes
+  // column entry skip - m + k; an entry past the table is the column the table would hold
+  // there. A magnified image shows a source row on several rows in turn, and when they share
+  // the run's skip and length the pixels gathered for the first serve them all.
+  const uint8_t* GatherRun(const SpriteSpan& span, int32_t rowPos) {
+    uint8_t* const run = target_.runPixels.data();
+    const int32_t sourceRow = rowPos >> 16;
+    if (sourceRow == gatheredRow_ && span.skip == gatheredSkip_ && span.count == gatheredCount_) {
+      return run;
     }
-    for (int32_t k = fromTable; k < count; ++k, pixel += s) {
-      const uint8_t v = source[position >> 16];
-      const uint8_t d = *pixel;
-      *pixel = v != 0 ? Combine<kMode>(in, v, d) : d;
+    gatheredRow_ = sourceRow;
+    gatheredSkip_ = span.skip;
+    gatheredCount_ = span.count;
+    const uint8_t* const source = p_.Pixels + std::ptrdiff_t{sourceRow} * p_.SourceWidth;
+    const int32_t count = span.count;
+    const int32_t first = span.skip - minSkip_;
+    const int32_t fromTable = std::clamp(tableEntries_ - first, 0, count);
+    const int32_t* const columns = target_.columnTable.data() + first;
+    for (int32_t k = 0; k < fromTable; ++k) {
+      run[k] = source[columns[k]];
+    }
+    const int32_t step = columnStep_;
+    int32_t position = WrapAdd(columnStart_, WrapMul(WrapAdd(span.skip, fromTable), step));
+    for (int32_t k = fromTable; k < count; ++k) {
+      run[k] = source[position >> 16];
       position = WrapAdd(position, step);
+    }
+    return run;
+  }
+
+  // The gathered pixels of a straight run, `stride` bytes apart, on `rows` lines
+  // `lineDistance` bytes apart. Colour 0 keeps the screen
+  // pixel, chosen without a branch (the image's holes would mispredict one), which lets the
+  // compiler combine many pixels an instruction on a run along a screen row. Kept out of
+  // line: inlined into the row step, its loops made every row of a tilted image dearer to
+  // set up, which the short rows of small images pay for most.
+  template <int kMode, class Stride>
+  [[gnu::noinline]] static void CombineRuns(uint8_t* first, Stride stride,
+                                            std::ptrdiff_t lineDistance, int32_t rows,
+                                            const uint8_t* run, int32_t count,
+                                            const ModeInputs& in) {
+    const std::ptrdiff_t s = stride;
+    for (int32_t row = 0; row < rows; ++row, first += lineDistance) {
+      uint8_t* pixel = first;
+      for (int32_t k = 0; k < count; ++k, pixel += s) {
+        const uint8_t v = run[k];
+        const uint8_t d = *pixel;
+        *pixel = v != 0 ? Combine<kMode>(in, v, d) : d;
+      }
     }
   }
 
@@ -599,6 +636,11 @@ class TiltedImage {
   int32_t columnStep_ = 0;
   int32_t columnStart_ = 0;
   int32_t tableEntries_ = 0;
+  // The source row, skip and length of the run in the run buffer (none yet: no source row
+  // lies so far out).
+  int32_t gatheredRow_ = INT32_MIN;
+  int32_t gatheredSkip_ = 0;
+  int32_t gatheredCount_ = 0;
 };
 
 // Step 1 of path B: the first corner of the tilted image.

@@ -69,6 +69,7 @@ struct SpriteTarget {
   std::span<const int32_t> scanSteps;
   std::span<int32_t> columnTable;   // room for WidthPlusHeight + 1 source columns
   std::span<SpriteSpan> spanTable;  // room for WidthPlusHeight rows
+  std::span<uint8_t> runPixels;     // room for WidthPlusHeight source pixels of one row
   ThingPassDifferences differences;
 };
 

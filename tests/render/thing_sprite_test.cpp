@@ -47,6 +47,7 @@ class SpriteBench {
     const std::size_t wph = view_.width + view_.height;
     columns_.resize(wph + 1);
     spans_.resize(wph);
+    runPixels_.resize(wph);
     SetRoll(0);
   }
 
@@ -57,7 +58,8 @@ class SpriteBench {
   }
 
   SpriteTarget Target() {
-    return SpriteTarget{pass_, projection_, scan_, records_, steps_, columns_, spans_, {}};
+    return SpriteTarget{pass_,    projection_, scan_,      records_, steps_,
+                        columns_, spans_,      runPixels_, {}};
   }
 
   SpriteModelView ModelView(uint8_t* screen) const {
@@ -133,6 +135,7 @@ class SpriteBench {
   std::vector<int32_t> steps_ = std::vector<int32_t>(811);
   std::vector<int32_t> columns_;
   std::vector<SpriteSpan> spans_;
+  std::vector<uint8_t> runPixels_;
   std::vector<uint8_t> painted_;
 };
 
@@ -199,6 +202,7 @@ TEST(ThingSprite, ShadowsAndReflectionsTurnOverOnTheTiltedPathOnly) {
                           target.scanSteps,
                           target.columnTable,
                           target.spanTable,
+                          target.runPixels,
                           {}};
     DrawThingSprite(withPass, placed, c.anchor);
     EXPECT_EQ(bench.world().At(kView.column + placed.ScreenX + 1, kView.row + placed.ScreenY),
@@ -233,10 +237,16 @@ TEST(ThingSprite, ModesOnBothPaths) {
   pass.ThingPassFlag = 1;
   SpriteTarget t = bench.Target();
   SpriteDrawParams p = Image(tmap, 70, 60, 30, 25, false, 8);
-  DrawThingSprite(
-      SpriteTarget{
-          pass, t.projection, t.scan, t.scanRecords, t.scanSteps, t.columnTable, t.spanTable, {}},
-      p, SpriteAnchor::Shadow);
+  DrawThingSprite(SpriteTarget{pass,
+                               t.projection,
+                               t.scan,
+                               t.scanRecords,
+                               t.scanSteps,
+                               t.columnTable,
+                               t.spanTable,
+                               t.runPixels,
+                               {}},
+                  p, SpriteAnchor::Shadow);
   EXPECT_EQ(0, std::memcmp(before.data(), bench.world().screen().data(), before.size()));
 }
 

@@ -85,6 +85,7 @@ ThingScene::ThingScene(LevelKind kind, uint32_t width, uint32_t height)
   pass.NotDayLevel = kind == LevelKind::Day ? 0 : 1;
   columns_.resize(width + height + 1);
   spans_.resize(width + height);
+  runPixels_.resize(width + height);
   SetRoll(0);
 }
 
@@ -129,9 +130,12 @@ void ThingScene::SetRoll(uint16_t roll) {
 
 ThingPassTarget ThingScene::Target(ThingSpriteOutput* spy) {
   return ThingPassTarget{
-      pass,    SpriteTarget{pass, projection, scan_, records_, steps_, columns_, spans_, {}},
-      grid,    kSpriteSelectTables,
-      *cache_, spy};
+      pass,
+      SpriteTarget{pass, projection, scan_, records_, steps_, columns_, spans_, runPixels_, {}},
+      grid,
+      kSpriteSelectTables,
+      *cache_,
+      spy};
 }
 
 void ThingScene::SetView(const ViewRect& rect, uint16_t roll) {

@@ -67,6 +67,7 @@ class ThingScene {
   std::vector<int32_t> steps_ = std::vector<int32_t>(811);
   std::vector<int32_t> columns_;
   std::vector<SpriteSpan> spans_;
+  std::vector<uint8_t> runPixels_;
 };
 
 // A frame of things drawn from arbitrary bytes (the guard-band test's random cases and the
