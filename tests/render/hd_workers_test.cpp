@@ -9,11 +9,13 @@
 #include <atomic>
 #include <chrono>
 #include <latch>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/render/game_render.h"
@@ -339,36 +341,52 @@ TEST(HdIdentity, FactorOneDrawsTheOriginalBytes) {
   Watchdog watchdog(600s, "the identity scenes");
   ScopedWorkerMachine machine(SystemHardwareThreads());
   MatchingPalette palette;
+  constexpr std::pair<uint32_t, uint32_t> kSizes[] = {{320, 200}, {640, 480}};
+  // Its wrapped products put quad corners beyond +-32,767: the 1995 renderer draws them
+  // wrapped, this one skips them.
+  const auto compared = [](const WorldScene& scene) {
+    return std::string(scene.name) != "fov_minus_32";
+  };
+  // The 1995 renderer's frames, drawn once: no case changes them, and under the sanitizers
+  // drawing them again for each case took nearly half the test.
+  std::map<std::pair<uint32_t, std::string>, uint32_t> originals;
+  for (const auto& [w, h] : kSizes) {
+    for (const WorldScene& scene : WorldScenes()) {
+      if (compared(scene)) {
+        originals[{w, scene.name}] =
+            DrawWorldScene(scene, w, h, false, [](const WorldPassView& view, TmapCache*) {
+              std::make_unique<GameRenderOriginal>()->DrawTerrainAndParticles_3C080(view);
+            }).crc;
+      }
+    }
+    for (const ThingSceneFrame& frame : ThingSceneFrames()) {
+      originals[{w, frame.name}] =
+          DrawThingSceneFrame(frame, w, h, [](const WorldPassView& view, TmapCache* tmaps) {
+            auto renderer = std::make_unique<GameRenderOriginal>();
+            renderer->Tmaps = tmaps;
+            renderer->DrawTerrainAndParticles_3C080(view);
+          }).crc;
+    }
+  }
   for (const HdFrameCase& c : IdentityCases()) {
     auto hd = std::make_unique<GameRenderHD>(nullptr, c.workers, c.threshold, 1);
     ASSERT_EQ(RenderWorkerCount(*hd), c.workers);
     const std::string config =
         std::to_string(c.workers) + " workers, threshold " + std::to_string(c.threshold);
-    for (const auto& [w, h] : {std::pair{320u, 200u}, std::pair{640u, 480u}}) {
+    for (const auto& [w, h] : kSizes) {
       for (const WorldScene& scene : WorldScenes()) {
-        // Its wrapped products put quad corners beyond +-32,767: the 1995 renderer draws
-        // them wrapped, this one skips them.
-        if (std::string(scene.name) == "fov_minus_32") {
+        if (!compared(scene)) {
           continue;
         }
-        const SceneResult original =
-            DrawWorldScene(scene, w, h, false, [](const WorldPassView& view, TmapCache*) {
-              std::make_unique<GameRenderOriginal>()->DrawTerrainAndParticles_3C080(view);
-            });
         const SceneResult high =
             DrawWorldScene(scene, w, h, false, [&](const WorldPassView& view, TmapCache*) {
               hd->DrawTerrainAndParticles_3C080(view);
             });
-        EXPECT_EQ(high.crc, original.crc) << scene.name << " " << w << " " << config;
+        EXPECT_EQ(high.crc, (originals[{w, scene.name}]))
+            << scene.name << " " << w << " " << config;
         EXPECT_EQ(high.damage, "");
       }
       for (const ThingSceneFrame& frame : ThingSceneFrames()) {
-        const SceneResult original =
-            DrawThingSceneFrame(frame, w, h, [](const WorldPassView& view, TmapCache* tmaps) {
-              auto renderer = std::make_unique<GameRenderOriginal>();
-              renderer->Tmaps = tmaps;
-              renderer->DrawTerrainAndParticles_3C080(view);
-            });
         const SceneResult high =
             DrawThingSceneFrame(frame, w, h, [&](const WorldPassView& view, TmapCache* tmaps) {
               hd->Tmaps = tmaps;
@@ -376,7 +394,8 @@ TEST(HdIdentity, FactorOneDrawsTheOriginalBytes) {
               hd->DrawTerrainAndParticles_3C080(view);
               hd->Tmaps = nullptr;
             });
-        EXPECT_EQ(high.crc, original.crc) << frame.name << " " << w << " " << config;
+        EXPECT_EQ(high.crc, (originals[{w, frame.name}]))
+            << frame.name << " " << w << " " << config;
       }
     }
   }

@@ -67,14 +67,15 @@ TEST(VelkorProgram, UnusableOptionsEndWithCode1NamingTheOption) {
 // The day palette: its loss stops the start-up after the "Press return" of the file report.
 constexpr const char* kDayPalette = "CD_Files/DATA/PALD-0.DAT";
 
-// Writes a demo tree into `dir` with velkor-demo-data.
+// Writes into `dir` the demo tree velkor-demo-data writes, by the writer it calls. The
+// tree's files are built once for the test program: building them took a run of the tool
+// about ten seconds under the sanitizers, and the program starts on seven trees.
 void WriteDemoTreeInto(const TempDir& dir) {
-  ChildProcess demoData(VELKOR_DEMO_DATA_PATH, {dir.str()}, dir.str());
-  EXPECT_EQ(demoData.Wait(120000), 0);
+  static const DemoTreeContent content = BuildDemoTree();
+  EXPECT_EQ(WriteDemoTree(dir.path(), content).result, DemoWriteResult::Written);
 }
 
-// A demo tree that velkor-demo-data writes once for the test program, whole or with one
-// file removed (writing one takes seconds under the sanitizers).
+// A demo tree written once for the test program, whole or with one file removed.
 const std::filesystem::path& DemoTree(const std::string& missing = "") {
   static std::map<std::string, std::unique_ptr<TempDir>> trees;
   std::unique_ptr<TempDir>& tree = trees[missing];
