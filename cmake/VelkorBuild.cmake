@@ -8,6 +8,13 @@ if(CCACHE_PROGRAM)
       ${CCACHE_PROGRAM})
   set(CMAKE_C_COMPILER_LAUNCHER ${ccache_launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${ccache_launcher})
+  # clang writes the modification time of each input into a precompiled header, and a new
+  # build tree (a fresh clone, every CI run) writes CMake's header anew: every compile that
+  # uses the header would then miss the cache. Ninja still rebuilds the header when an input
+  # changes.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
+  endif()
 endif()
 
 # After the compiles, a build's time goes to linking the static engine into each test
