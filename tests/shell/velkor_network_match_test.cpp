@@ -155,16 +155,9 @@ std::vector<MatchRecord> MatchesOf(const std::vector<std::string>& lines) {
   return matches;
 }
 
-// The demo tree's files, built once for the test program: building them takes seconds under
-// the sanitizers, and each test writes a tree of its own.
-const DemoTreeContent& DemoFiles() {
-  static const DemoTreeContent content = BuildDemoTree();
-  return content;
-}
-
 TEST(VelkorNetworkMatch, TwoProgramsPlayTheSameTurnsAndTheNextMenuShowsTheResult) {
   TempDir tree;
-  ASSERT_EQ(WriteDemoTree(tree.path(), DemoFiles()).result, DemoWriteResult::Written);
+  ASSERT_EQ(WriteDemoTree(tree.path(), DemoTreeBuiltOnce()).result, DemoWriteResult::Written);
   const int32_t port = FreeTcpPort();
   ASSERT_GT(port, 0);
   Player host(tree.path(), {"server", std::to_string(port)});
@@ -300,7 +293,7 @@ TEST(VelkorNetworkMatch, ASlotLeftByAJoinerThatDiedBeforeTheServerHeardTakesANew
   XvfbScreen screen(1024, 768);
   ASSERT_TRUE(screen.ready()) << "Xvfb did not start";
   TempDir tree;
-  ASSERT_EQ(WriteDemoTree(tree.path(), DemoFiles()).result, DemoWriteResult::Written);
+  ASSERT_EQ(WriteDemoTree(tree.path(), DemoTreeBuiltOnce()).result, DemoWriteResult::Written);
   const int32_t port = FreeTcpPort();
   ASSERT_GT(port, 0);
   // Three players: the host does not start the match while the leaver is its only guest. Two

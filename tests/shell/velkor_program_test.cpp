@@ -67,12 +67,9 @@ TEST(VelkorProgram, UnusableOptionsEndWithCode1NamingTheOption) {
 // The day palette: its loss stops the start-up after the "Press return" of the file report.
 constexpr const char* kDayPalette = "CD_Files/DATA/PALD-0.DAT";
 
-// Writes into `dir` the demo tree velkor-demo-data writes, by the writer it calls. The
-// tree's files are built once for the test program: building them took a run of the tool
-// about ten seconds under the sanitizers, and the program starts on seven trees.
+// Writes into `dir` the demo tree velkor-demo-data writes, by the writer it calls.
 void WriteDemoTreeInto(const TempDir& dir) {
-  static const DemoTreeContent content = BuildDemoTree();
-  EXPECT_EQ(WriteDemoTree(dir.path(), content).result, DemoWriteResult::Written);
+  EXPECT_EQ(WriteDemoTree(dir.path(), DemoTreeBuiltOnce()).result, DemoWriteResult::Written);
 }
 
 // A demo tree written once for the test program, whole or with one file removed.

@@ -389,6 +389,11 @@ std::string DemoConfigJson(const fs::path& dir) {
   return ConfigFileBuilder().Profile(DemoSettings(dir)).Text();
 }
 
+const DemoTreeContent& DemoTreeBuiltOnce() {
+  static const DemoTreeContent content = BuildDemoTree();
+  return content;
+}
+
 DemoWriteReport WriteDemoTree(const fs::path& dir) { return WriteDemoTree(dir, BuildDemoTree()); }
 
 DemoWriteReport WriteDemoTree(const fs::path& given, const DemoTreeContent& content) {

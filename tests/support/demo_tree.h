@@ -28,6 +28,9 @@ struct DemoTreeContent {
 // The data files and folders (config.json and the marker depend on where the tree lies
 // and are not part of it).
 DemoTreeContent BuildDemoTree();
+// The same, built once for the whole program: building it takes seconds under the
+// sanitizers, and a test program may write a tree for every test.
+const DemoTreeContent& DemoTreeBuiltOnce();
 
 // A 64-bit FNV-1a hash, as 16 hex digits, of every folder name and every file's path,
 // size and bytes, in order.
