@@ -52,27 +52,51 @@ double Percentile(std::vector<double> values, double p) {
   return values[static_cast<std::size_t>(p * static_cast<double>(values.size() - 1))];
 }
 
+void NoDelay(int socket) {
+  const int one = 1;
+  setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+}
+
+// A blocking read of exactly size bytes; false when the connection ends first.
+bool ReadWhole(int socket, void* bytes, std::size_t size) {
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = recv(socket, static_cast<char*>(bytes) + got, size - got, 0);
+    if (n <= 0) {
+      return false;
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// A listening socket on a free loopback port, whose address it writes to addr.
+int LoopbackListener(sockaddr_in& addr, int backlog) {
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  addr = sockaddr_in{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  socklen_t length = sizeof addr;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &length);
+  listen(listener, backlog);
+  return listener;
+}
+
 // A forked echo process on a blocking TCP connection; kept for the whole run so that its
 // round trips can be taken between blocks of ring turns.
 class PingPong {
  public:
   PingPong() {
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t length = sizeof addr;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &length);
-    listen(listener, 1);
+    const int listener = LoopbackListener(addr, 1);
     child_ = fork();
     if (child_ == 0) {
       Echo(accept(listener, nullptr, nullptr));
     }
     close(listener);
     socket_ = socket(AF_INET, SOCK_STREAM, 0);
-    const int one = 1;
-    setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    NoDelay(socket_);
     connect(socket_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
   }
   ~PingPong() {
@@ -86,30 +110,18 @@ class PingPong {
   double Trip() {
     const auto start = Clock::now();
     send(socket_, bytes_, sizeof bytes_, 0);
-    ReadWhole(socket_, bytes_);
+    ReadWhole(socket_, bytes_, sizeof bytes_);
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
   }
 
  private:
   static constexpr std::size_t kBytes = 80;
 
-  static bool ReadWhole(int socket, char (&bytes)[kBytes]) {
-    std::size_t got = 0;
-    while (got < kBytes) {
-      const ssize_t n = recv(socket, bytes + got, kBytes - got, 0);
-      if (n <= 0) {
-        return false;
-      }
-      got += static_cast<std::size_t>(n);
-    }
-    return true;
-  }
-
   [[noreturn]] static void Echo(int peer) {
-    const int one = 1;
-    setsockopt(peer, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    NoDelay(peer);
     char bytes[kBytes];
-    while (ReadWhole(peer, bytes) && send(peer, bytes, kBytes, 0) == static_cast<ssize_t>(kBytes)) {
+    while (ReadWhole(peer, bytes, kBytes) &&
+           send(peer, bytes, kBytes, 0) == static_cast<ssize_t>(kBytes)) {
     }
     _exit(0);
   }
@@ -127,14 +139,8 @@ class RawStar {
  public:
   RawStar(int nodes, uint32_t recordSize) : records_(8 * static_cast<std::size_t>(recordSize)) {
     recordSize_ = recordSize;
-    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t length = sizeof addr;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &length);
-    listen(listener, nodes);
+    const int listener = LoopbackListener(addr, nodes);
     for (int k = 0; k < nodes; ++k) {
       const pid_t child = fork();
       if (child == 0) {
@@ -174,21 +180,6 @@ class RawStar {
   }
 
  private:
-  static void NoDelay(int socket) {
-    const int one = 1;
-    setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  }
-  static bool ReadWhole(int socket, uint8_t* bytes, std::size_t size) {
-    std::size_t got = 0;
-    while (got < size) {
-      const ssize_t n = recv(socket, bytes + got, size - got, 0);
-      if (n <= 0) {
-        return false;
-      }
-      got += static_cast<std::size_t>(n);
-    }
-    return true;
-  }
   [[noreturn]] static void Node(const sockaddr_in& addr, uint32_t recordSize) {
     const int host = socket(AF_INET, SOCK_STREAM, 0);
     NoDelay(host);
