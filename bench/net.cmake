@@ -11,7 +11,8 @@ velkor_benchmark(bench_net_server
   LIBS velkor_test_support velkor_net)
 
 # One token-ring turn of 2, 4 and 8 nodes (this process and 1, 3 or 7 test nodes) beside a
-# raw TCP ping-pong between two processes. The test nodes come with the test suite.
+# raw TCP ping-pong between two processes and the same exchange on raw TCP between as many
+# processes. The test nodes come with the test suite.
 if(TARGET net_test_node)
   velkor_benchmark(bench_net_ring
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/net_ring_bench.cpp
