@@ -303,44 +303,48 @@ TEST(ControlsDialog, OkAndCancelEndTheModalRun) {
 TEST(ControlsDialog, TheZoneEditorReplacesACurveOnlyOnOk) {
   struct Case {
     const char* what;
+    bool onPitch;  // the pitch curve's "Edit", else the yaw curve's
     std::function<void(ZoneEditorDialog&)> act;
     Zones yaw;
+    Zones pitch;
   };
   const Zones mine = {{0, 100, 0.5}};
+  const Zones theirs = {{0, 50, 0.25}};
+  const auto addThenOk = [](ZoneEditorDialog& d) {
+    ClickNow(d.editor->addButton);
+    ClickId(&d, wxID_OK);
+  };
   const Case cases[] = {
-      {"add then OK",
-       [](ZoneEditorDialog& d) {
-         ClickNow(d.editor->addButton);
-         ClickId(&d, wxID_OK);
-       },
-       {{0, 100, 0.5}, {100, 200, 0.55}}},
-      {"add then Cancel",
+      {"add then OK", false, addThenOk, {{0, 100, 0.5}, {100, 200, 0.55}}, theirs},
+      {"add then Cancel", false,
        [](ZoneEditorDialog& d) {
          ClickNow(d.editor->addButton);
          ClickId(&d, wxID_CANCEL);
        },
-       mine},
-      {"add then the close box",
+       mine, theirs},
+      {"add then the close box", false,
        [](ZoneEditorDialog& d) {
          ClickNow(d.editor->addButton);
          d.Close();
        },
-       mine},
+       mine, theirs},
+      {"the pitch curve: add then OK", true, addThenOk, mine, {{0, 50, 0.25}, {50, 100, 0.3}}},
   };
   for (const Case& c : cases) {
     Controls controls;
     controls.gamePad.axisYawSensitivity = mine;
+    controls.gamePad.axisPitchSensitivity = theirs;
     ControlsDialog dialog(nullptr, controls);
     DialogScript script;
-    script.Run<ZoneEditorDialog>([&c](ZoneEditorDialog& d) {
+    script.Run<ZoneEditorDialog>([&](ZoneEditorDialog& d) {
       EXPECT_EQ(d.GetTitle(), "Zone Editor");
-      EXPECT_EQ(d.editor->GetZones().size(), 1u);
+      EXPECT_EQ(d.editor->GetZones(), c.onPitch ? theirs : mine);  // the curve clicked
       c.act(d);
     });
-    ClickNow(dialog.yaw.edit);
+    ClickNow(c.onPitch ? dialog.pitch.edit : dialog.yaw.edit);
     EXPECT_TRUE(script.Done()) << c.what;
     EXPECT_EQ(dialog.GetControls().gamePad.axisYawSensitivity, c.yaw) << c.what;
-    EXPECT_TRUE(dialog.GetControls().gamePad.axisPitchSensitivity.empty()) << c.what;
+    EXPECT_EQ(dialog.GetControls().gamePad.axisPitchSensitivity, c.pitch) << c.what;
   }
 }
 

@@ -1,6 +1,10 @@
 #include "tests/configurator/dialog_script.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <exception>
+
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -17,6 +21,7 @@
 namespace {
 
 constexpr int kStepTimeoutMs = 20000;
+constexpr int kInnerWaitMs = 100;
 
 }  // namespace
 
@@ -36,7 +41,7 @@ int DialogScript::Enter(wxDialog* dialog) {
   return step(dialog);
 }
 
-void DialogScript::Exit(wxDialog* dialog) { open_.erase(dialog); }
+void DialogScript::Exit(wxDialog* dialog) { std::erase(open_, dialog); }
 
 int DialogScript::Unexpected(wxDialog* dialog) {
   std::string text;
@@ -103,15 +108,31 @@ DialogScript& DialogScript::AnswerFolder(const std::string& path) {
 }
 
 void DialogScript::RunInside(wxDialog* dialog, std::function<void()> action) {
-  open_.insert(dialog);
-  wxTheApp->CallAfter(action);
-  // A step that leaves its dialog open (a failed expectation, say) must not hang the test.
-  auto timer = std::make_unique<wxTimer>();
-  timer->Bind(wxEVT_TIMER, [this, dialog](wxTimerEvent&) {
-    if (open_.count(dialog) != 0) {
-      ADD_FAILURE() << "window \"" << dialog->GetTitle().utf8_string() << "\" left open";
-      dialog->EndModal(wxID_CANCEL);
+  open_.push_back(dialog);
+  // An exception from the step would otherwise leave the modal loop through the toolkit and
+  // surface in whichever later test runs the event loop next.
+  wxTheApp->CallAfter([action] {
+    try {
+      action();
+    } catch (const std::exception& error) {
+      ADD_FAILURE() << "step threw: " << error.what();
     }
+  });
+  // A step that leaves its dialog open (a failed expectation, a broken handler) must not hang
+  // the test. A dialog is ended only once the dialogs shown above it have ended: ending an
+  // outer modal run from inside an inner one leaves the outer one running for good.
+  auto timer = std::make_unique<wxTimer>();
+  timer->Bind(wxEVT_TIMER, [this, dialog, raw = timer.get()](wxTimerEvent&) {
+    const auto found = std::find(open_.begin(), open_.end(), dialog);
+    if (found == open_.end()) {
+      return;
+    }
+    if (found + 1 != open_.end()) {
+      raw->StartOnce(kInnerWaitMs);
+      return;
+    }
+    ADD_FAILURE() << "window \"" << dialog->GetTitle().utf8_string() << "\" left open";
+    dialog->EndModal(wxID_CANCEL);
   });
   timer->StartOnce(kStepTimeoutMs);
   timers_.push_back(std::move(timer));

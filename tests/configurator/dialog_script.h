@@ -7,7 +7,6 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -71,7 +70,7 @@ class DialogScript : public wxModalDialogHook {
   void RunInside(wxDialog* dialog, std::function<void()> action);
 
   std::deque<std::function<int(wxDialog*)>> steps_;
-  std::set<wxDialog*> open_;  // shown by a step and not ended yet
+  std::vector<wxDialog*> open_;  // shown by a step and not ended yet, innermost last
   std::vector<std::unique_ptr<wxTimer>> timers_;
 };
 

@@ -129,6 +129,7 @@ TEST(LaunchOptionsDialog, PickersAskForTheRightKindOfFile) {
   ClickNow(browse[0]);
   ClickNow(browse[1]);  // "Record" is selected
   ClickNow(browse[1]);  // cancelled: the field stays
+  EXPECT_EQ(dialog.recordingFileText->GetValue().utf8_string(), recording);
   Select(dialog.playRadio);
   ClickNow(browse[1]);
   ASSERT_EQ(script.fileRequests.size(), 4u);

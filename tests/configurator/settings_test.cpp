@@ -593,26 +593,53 @@ TEST_F(SettingsTest, FolderPickersStoreFoldersRelativeToTheConfigurator) {
               (Settings::Paths{.gameFolder = "data/game", .cdFolder = "typed by hand"}));
   }
 
-  DialogScript sound;
-  sound.Run<SettingsDialog>([](SettingsDialog& hub) {
-    ClickIdNow(&hub, kSoundButtonId);
+  Settings expected = HandMade();
+  {
+    DialogScript sound;
+    sound.Run<SettingsDialog>([](SettingsDialog& hub) {
+      ClickIdNow(&hub, kSoundButtonId);
+      hub.Close();
+    });
+    sound.Run<SoundDialog>([](SoundDialog& d) {
+      ClickNow(d.musicBrowseButton);
+      Type(d.speechFolderText, "");
+      ClickNow(d.speechBrowseButton);
+      ClickId(&d, wxID_OK);
+    });
+    sound.AnswerFolder("");
+    sound.AnswerFolder(here + "/voices");
+    ClickButton(OpenFrame(), kSettingsButtonId);
+    ASSERT_EQ(sound.fileRequests.size(), 2u);
+    EXPECT_EQ(sound.fileRequests[0].message, "Select Music Track Folder");
+    EXPECT_EQ(sound.fileRequests[1].message, "Select Speech Track Folder");
+    expected.sound.speechFolder = "voices";
+    EXPECT_EQ(Saved().sound, expected.sound);
+  }
+
+  DialogScript graphics;
+  graphics.Run<SettingsDialog>([](SettingsDialog& hub) {
+    ClickIdNow(&hub, kGraphicsButtonId);
     hub.Close();
   });
-  sound.Run<SoundDialog>([](SoundDialog& d) {
-    ClickNow(d.musicBrowseButton);
-    Type(d.speechFolderText, "");
-    ClickNow(d.speechBrowseButton);
-    ClickId(&d, wxID_OK);
+  graphics.Run<GraphicsDialog>([](GraphicsDialog& g) {
+    ClickNow(g.enhancedGraphicsButton);
+    ClickId(&g, wxID_OK);
   });
-  sound.AnswerFolder("");
-  sound.AnswerFolder(here + "/voices");
+  graphics.Run<GraphicsFoldersDialog>([](GraphicsFoldersDialog& f) {
+    ClickNow(f.rows[0].browse);
+    ClickNow(f.rows[2].browse);  // cancelled: the folder stays
+    ClickId(&f, wxID_OK);
+  });
+  graphics.AnswerFolder(here + "/packs/hd");
+  graphics.AnswerFolder("");
   ClickButton(OpenFrame(), kSettingsButtonId);
-  ASSERT_EQ(sound.fileRequests.size(), 2u);
-  EXPECT_EQ(sound.fileRequests[0].message, "Select Music Track Folder");
-  EXPECT_EQ(sound.fileRequests[1].message, "Select Speech Track Folder");
-  Settings expected = HandMade();
-  expected.sound.speechFolder = "voices";
-  EXPECT_EQ(Saved().sound, expected.sound);
+  ASSERT_TRUE(graphics.Done());
+  ASSERT_EQ(graphics.fileRequests.size(), 2u);
+  EXPECT_EQ(graphics.fileRequests[0].message,
+            "Select folder with the High Resolution graphics files");
+  EXPECT_EQ(graphics.fileRequests[1].message, "Select folder with the extended font files");
+  expected.graphics.gameDetail.highResGraphicsFolder = "packs/hd";
+  EXPECT_EQ(Saved().graphics, expected.graphics);
 }
 
 }  // namespace

@@ -154,7 +154,12 @@ TEST(ZoneEditor, RemovingTakesTheSelectedRowsOrTheCursorRow) {
     bool removeEnabled;
   };
   const Case cases[] = {
-      {"one zone", {{0, 10, 0.1}}, [](wxGrid* g) { g->SetGridCursor(0, 0); }, {{0, 10, 0.1}}, true},
+      // Selecting a cell with a single row greys the button; the click does nothing.
+      {"one zone",
+       {{0, 10, 0.1}},
+       [](wxGrid* g) { g->SetGridCursor(0, 0); },
+       {{0, 10, 0.1}},
+       false},
       {"cursor row",
        three,
        [](wxGrid* g) { g->SetGridCursor(1, 2); },
@@ -184,9 +189,7 @@ TEST(ZoneEditor, RemovingTakesTheSelectedRowsOrTheCursorRow) {
     ClickNow(editor->editor->removeButton);
     EXPECT_EQ(editor->editor->GetZones(), c.left) << c.what;
     EXPECT_EQ(editor->editor->grid->GetNumberRows(), static_cast<int>(c.left.size())) << c.what;
-    if (c.left.size() != c.zones.size()) {
-      EXPECT_EQ(editor->editor->removeButton->IsEnabled(), c.removeEnabled) << c.what;
-    }
+    EXPECT_EQ(editor->editor->removeButton->IsEnabled(), c.removeEnabled) << c.what;
   }
   Editor editor(three);
   editor->editor->grid->SelectRow(0);
