@@ -10,7 +10,6 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
@@ -22,6 +21,7 @@
 #include <memory>
 
 #include "bench/paired_ratio.h"
+#include "bench/toolkit_window.h"
 #include "configurator/display_dialog.h"
 #include "configurator/game_dialogs.h"
 #include "configurator/graphics_dialogs.h"
@@ -53,19 +53,6 @@ struct Install {
 Install& TheInstall() {
   static Install install;
   return install;
-}
-
-// Then dispatches what the toolkit queued meanwhile, as the program's main loop does: left in
-// the queue, the events of every window opened pile up over a run (some 12 kB a window) and
-// each later window opens slower, the last rows of a run up to half again.
-void ShowAndDestroy(wxTopLevelWindow* window) {
-  static wxEventLoop* const loop = new wxEventLoop();
-  window->Show();
-  window->Update();
-  wxTheApp->ProcessPendingEvents();
-  window->Destroy();
-  wxTheApp->ProcessIdle();  // the pending deletion
-  loop->YieldFor(wxEVT_CATEGORY_ALL);
 }
 
 void StartMainFrame() {

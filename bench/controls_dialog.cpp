@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
 #include <wx/dialog.h>
-#include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
@@ -12,6 +11,7 @@
 #include <cstdlib>
 
 #include "bench/paired_ratio.h"
+#include "bench/toolkit_window.h"
 #include "configurator/controls_dialog.h"
 #include "configurator/main_frame.h"
 #include "tests/support/png_writer.h"
@@ -36,25 +36,11 @@ bool StartToolkit() {
   return started;
 }
 
-// Shows the window, lets the toolkit map and paint it, destroys it, then dispatches what the
-// toolkit queued meanwhile, as the program's main loop does: left in the queue, the events of
-// every window opened pile up over a run (some 12 kB a window) and each later window opens
-// slower, the last rows of a run up to half again.
-void ShowAndClose(wxTopLevelWindow* window) {
-  static wxEventLoop* const loop = new wxEventLoop();
-  window->Show();
-  window->Update();
-  wxTheApp->ProcessPendingEvents();
-  window->Destroy();
-  wxTheApp->ProcessIdle();
-  loop->YieldFor(wxEVT_CATEGORY_ALL);
-}
-
 // The reference both rows are measured against: the configurator's main frame opened and closed.
 void OpenMainFrame(const std::string& folder) {
   auto* frame = new MainFrame("Configurator", folder);
   frame->SetMinSize(wxSize(kFrameWidth, kFrameHeight));
-  ShowAndClose(frame);
+  ShowAndDestroy(frame);
 }
 
 void BM_OpenControlsDialog(benchmark::State& state) {
@@ -72,7 +58,7 @@ void BM_OpenControlsDialog(benchmark::State& state) {
       [&] {
         auto* dialog = new ControlsDialog(nullptr, controls);
         dialog->SetMinSize(wxSize(666, 950));
-        ShowAndClose(dialog);
+        ShowAndDestroy(dialog);
       },
       [&] { OpenMainFrame(folder.str()); });
 }
@@ -103,7 +89,7 @@ void BM_OpenBareDialogWithTheSpins(benchmark::State& state) {
                                            wxSP_ARROW_KEYS, 0.1, 5.0, 1.0, 0.1));
         }
         dialog->SetSizerAndFit(column);
-        ShowAndClose(dialog);
+        ShowAndDestroy(dialog);
       },
       [&] { OpenMainFrame(folder.str()); });
 }
