@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/actors/players/players.h"
+#include "engine/shell/core/screen_state.h"
 #include "engine/shell/core/shell_globals.h"
 #include "engine/world/collisions.h"
 #include "engine/world/terrain_queries.h"
@@ -12,6 +13,8 @@
 #include "engine/world/thing_types.h"
 #include "engine/world/update_all_things.h"
 #include "tests/actors/spell_fixture.h"
+#include "tests/platform/music_fixtures.h"
+#include "tests/support/audio_files.h"
 
 namespace {
 
@@ -262,6 +265,51 @@ TEST_F(LevelEnd, AnExitMarkerThatIsNoExitIsNoTarget) {
   wizard->byte_0x46_70 = 0;
   LevelEndFlight(wizard);
   EXPECT_EQ(+wizard->word_0x96_150, 0);
+}
+
+// The zoom's end stops the speech track only where the stereo flight shows its own pictures:
+// with a second eye buffer, on a day level.
+TEST_F(LevelEnd, TheStereoFlightOutOfADayLevelStopsTheSpeechTrack) {
+  struct Case {
+    const char* name;
+    bool secondEye;
+    uint8_t mapType;
+    bool stopped;
+  };
+  const Case cases[] = {
+      {"stereo, day", true, 0, true},
+      {"stereo, night", true, 1, false},
+      {"one eye, day", false, 0, false},
+  };
+  ScopedSoundGlobals globals;
+  TempDir tracks;
+  WriteTrackWav(tracks.path() / "TRACK01.WAV", 30);
+  std::snprintf(ConfigGlobals.speechFolder, sizeof ConfigGlobals.speechFolder, "%s",
+                tracks.str().c_str());
+  TestSoundLayer sound;
+  ScopedMixer mixer;
+  uint8_t* const savedEye = SecondEyeBuffer;
+  const uint8_t savedMapType = D41A0_0.str_2FECE.MapType;
+  std::vector<uint8_t> eye(640 * 480);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(ProbeCdTracks());
+    ASSERT_TRUE(PlayCdTrack(1, 0, 0));
+    ASSERT_TRUE(CurrentCdAudioState().chunkHeld);
+    SecondEyeBuffer = c.secondEye ? eye.data() : nullptr;
+    D41A0_0.str_2FECE.MapType = c.mapType;
+    Thing* wizard = Dying(kGround + 500);
+    wizard->dword_0x8 = 100;
+    wizard->byte_0x45_69 = 12;
+    wizard->byte_0x46_70 = 5;
+    wizard->dword_0x10_16 = 1;
+    LevelEndFlight(wizard);
+    EXPECT_EQ(+wizard->byte_0x46_70, 8) << "the zoom ended";
+    EXPECT_EQ(CurrentCdAudioState().chunkHeld, !c.stopped);
+    StopCdTrack();
+  }
+  SecondEyeBuffer = savedEye;
+  D41A0_0.str_2FECE.MapType = savedMapType;
 }
 
 }  // namespace

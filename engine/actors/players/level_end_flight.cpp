@@ -136,6 +136,11 @@ void Zoom(Thing* wizard) {
     --LocalPlayerRecord().struct_0x1d1_2BDE_11695[0].rotation__2BDE_11701.fov;
   }
   if (wizard->dword_0x10_16 == 0) {
+    // The stereo modes fly a day level out to pictures of their own, without the speech
+    // track; the picture file they then load is of unknown content and is not read.
+    if (SecondEyeBuffer != nullptr && D41A0_0.str_2FECE.MapType == 0) {
+      StopCdTrack();
+    }
     wizard->byte_0x46_70 = Target(*wizard) ? kToExit : kStraightOn;
   }
 }
