@@ -152,14 +152,23 @@ int RunAll(int argc, char** argv) {
   if (!options.progress) {
     seqz::ConvertAllSequencesToZ4(folder, workers);
   }
+  const bool filtered =
+      options.levelFilter >= 0 || options.afterloadFilter >= 0 || options.recordFilter >= 0;
+  const std::vector<RegressionTest> tests =
+      DiscoverRegressionTests(options.levelFilter, options.afterloadFilter, options.recordFilter);
+  if (tests.empty()) {
+    // mend: a folder without tests (a wrong folder, a filter that names none) said "All
+    // tests passed" and exited 0, though nothing was checked.
+    Log().error("No regression tests found in {}{}", folder,
+                filtered ? " that match the --level, --afterload or --record given" : "");
+    Log().flush();
+    return 1;
+  }
   int failures = 0;
-  if (options.levelFilter >= 0 || options.afterloadFilter >= 0 || options.recordFilter >= 0 ||
-      options.resave || workers < 2) {
-    failures = RunSequentially(
-        DiscoverRegressionTests(options.levelFilter, options.afterloadFilter, options.recordFilter),
-        options.resave);
+  if (filtered || options.resave || workers < 2) {
+    failures = RunSequentially(tests, options.resave);
   } else {
-    failures = RunTestsInParallel(DiscoverRegressionTests(-1, -1, -1), workers, argv[0]);
+    failures = RunTestsInParallel(tests, workers, argv[0]);
   }
   if (failures > 0) {
     Log().error("{} tests failed!", failures);

@@ -157,7 +157,8 @@ TEST_F(HarnessMainTest, ToolModeOnlyWithExactlyTwoArguments) {
   EXPECT_EQ(ReadFileBytes(out).substr(0, 8), "KVXTMAP2");
   std::filesystem::remove(out);
   SetRegressionGameMain(fake_.AsGameMain());
-  EXPECT_EQ(Main({"--make_tmaps_meta", sets, out, "more"}), 0);  // an empty test run
+  // Not the tool: a test run, which finds no test.
+  EXPECT_EQ(Main({"--make_tmaps_meta", sets, out, "more"}), 1);
   EXPECT_FALSE(std::filesystem::exists(out));
 }
 

@@ -171,6 +171,40 @@ TEST(RegressionProgram, HelpAndABareStartWithoutTestsPrintTheUsage) {
   }
 }
 
+// The real program on a regressions folder that holds no test, or none that the filter
+// names: a run that checked nothing is no pass, whether run in one process or in children.
+TEST(RegressionProgram, AFolderWithoutTestsIsNoPass) {
+  TempDir dir;
+  const fs::path exe = dir.path() / "exe";
+  fs::create_directories(exe / "memimages" / "regressions" / "level001");
+  fs::copy_file(VELKOR_REGRESSION_PROGRAM, exe / "velkor-regression-test");
+  fs::create_directories(dir.path() / "empty" / "memimages" / "regressions");
+  fs::copy_file(VELKOR_REGRESSION_PROGRAM, dir.path() / "empty" / "velkor-regression-test");
+  struct Case {
+    const char* name;
+    const char* install;
+    std::vector<std::string> args;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"an empty folder", "empty", {}, "No regression tests found in "},
+      {"an empty folder, in children", "empty", {"--jobs", "2"}, "No regression tests found in "},
+      {"a level the folder lacks", "exe", {"--level", "3"}, "that match the --level"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChildProcess child((dir.path() / c.install / "velkor-regression-test").string(), c.args,
+                       dir.str(), ChildProcess::Stderr::IntoOutput);
+    std::string text;
+    while (auto line = child.ReadLine(120000)) {
+      text += *line + "\n";
+    }
+    EXPECT_EQ(child.Wait(120000), 1) << text;
+    EXPECT_NE(text.find(c.said), std::string::npos) << text;
+    EXPECT_EQ(text.find("All tests passed"), std::string::npos) << text;
+  }
+}
+
 TEST_F(ProgramTest, EachProcessUnpacksIntoItsOwnFoldersAndRemovesThem) {
   tree_.AddLevel(1, {2});
   const std::set<std::string> before = TempEntries();
