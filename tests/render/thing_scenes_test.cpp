@@ -38,9 +38,9 @@ struct Golden {
   uint32_t crc640;
 };
 constexpr Golden kGolden[] = {
-    {"things_day_shadows", 0xF6E38A2A, 0x1BD61581}, {"things_night", 0xD4820BA9, 0xA91A3712},
-    {"things_cave", 0x26BD9296, 0xF9AAB0CC},        {"things_reflection", 0x4A20D771, 0xCF2E9C08},
-    {"things_roll_150", 0x988744A4, 0x9B2F2D45},    {"things_labels", 0x52121790, 0xC3B387E0},
+    {"things_day_shadows", 0x50E1A5A8, 0xA091B6CA}, {"things_night", 0xEFAAF609, 0x60F49AB5},
+    {"things_cave", 0xF2304489, 0xC0960F7F},        {"things_reflection", 0xD726E9BB, 0x83B8E75D},
+    {"things_roll_150", 0x3491A285, 0x9C814892},    {"things_labels", 0x588C970F, 0xBAD5FFA3},
 };
 
 TEST(ThingScenes, GoldenHashes) {

@@ -39,22 +39,22 @@ struct Golden {
   uint32_t crc640;
 };
 constexpr Golden kGolden[] = {
-    {"day_yaw_0", 0xE36CFCDE, 0x29B810F2},
-    {"day_yaw_600", 0x43F5B7EB, 0xDCEB4FB0},
-    {"day_yaw_1100", 0xA127CF2E, 0x3F1E7E30},
-    {"day_yaw_1700", 0x47A892B5, 0x2DC1CEFA},
-    {"roll_150", 0xCA6E4FDA, 0xBC5CA7A6},
-    {"roll_1024", 0xDD5F6089, 0x81219EFC},
-    {"pitch_60", 0x1DA1EB3E, 0x36C25D2A},
-    {"pitch_minus_60", 0x22564B8B, 0xC6230697},
-    {"view_size_30", 0x49DB5414, 0x2E0453D1},
-    {"night_without_sky", 0xAC62F82E, 0x63F971F8},
-    {"reflection_eye_4095", 0xF8836A29, 0xEB5F49E6},
-    {"reflection_eye_4096", 0xC8D0A440, 0x9C94B076},
-    {"flat_shading", 0x47C88889, 0xADCAB859},
-    {"cave", 0x9F9A9721, 0x0D0BC661},
-    {"map_edge_wrap", 0xD7FE39A5, 0x55AE01A5},
-    {"fov_minus_32", 0x4E363F59, 0xEF7891D4},
+    {"day_yaw_0", 0x3A35411E, 0xA4248BD6},
+    {"day_yaw_600", 0x13ACF668, 0x515733CA},
+    {"day_yaw_1100", 0xB09DDC65, 0xF7B91AFA},
+    {"day_yaw_1700", 0x5F0BCB55, 0xCE5C329F},
+    {"roll_150", 0xEF2DDD1D, 0xF1EFC7D0},
+    {"roll_1024", 0x1A942563, 0x7FF975DD},
+    {"pitch_60", 0x386FD8E8, 0xD2831B58},
+    {"pitch_minus_60", 0x6A1700A7, 0xD827678D},
+    {"view_size_30", 0xA4E1C6E4, 0x260E1DB9},
+    {"night_without_sky", 0x842A0228, 0x92C29C91},
+    {"reflection_eye_4095", 0x10FD03CE, 0xABED21FE},
+    {"reflection_eye_4096", 0x5D7F9C38, 0xFBB8A934},
+    {"flat_shading", 0x5191EF64, 0x8AC49D47},
+    {"cave", 0xFC584EE8, 0x30F17F57},
+    {"map_edge_wrap", 0xCF37046E, 0xD03F46C2},
+    {"fov_minus_32", 0x26C997A9, 0x5DC0D792},
 };
 
 TEST(WorldScenes, GoldenHashes) {

@@ -7,7 +7,7 @@ uint8_t AsymmetricShade(int level, int colour) {
   if (level >= 64) {
     return AsymmetricBlend(level - 64, colour);
   }
-  return static_cast<uint8_t>(colour + 7 * level);
+  return static_cast<uint8_t>(colour + 7 * level + 5);
 }
 
 uint8_t AsymmetricBlend(int a, int b) { return static_cast<uint8_t>(3 * a + b + 1); }

@@ -9,7 +9,8 @@
 // What the rasteriser may read of a colour table: 64 shade rows and 256 blend rows.
 inline constexpr std::size_t kColourTableReadBytes = 320 * 256;
 
-// The asymmetric colour table: shade row s, column p holds p + 7s; blend row 64 + a,
+// The asymmetric colour table: shade row s, column p holds p + 7s + 5 (row 0 is no identity,
+// so a pixel drawn through it differs from one left alone); blend row 64 + a,
 // column b holds 3a + b + 1 (all mod 256). Blend(a, b) != Blend(b, a) for most pairs.
 uint8_t AsymmetricShade(int level, int colour);  // row `level` (0..255), either part
 uint8_t AsymmetricBlend(int a, int b);
