@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/render/game_render.h"
@@ -51,6 +52,13 @@ class SkyTest : public ::testing::Test {
   template <class Renderer>
   void DrawSky(Renderer& renderer, uint16_t width, uint16_t height, uint16_t viewYaw, int16_t pitch,
                uint16_t roll) {
+    Project(renderer, width, height, viewYaw, pitch, roll);
+    renderer.DrawSky(roll);
+  }
+  // The view and the projection the world pass would set before its sky.
+  template <class Renderer>
+  void Project(Renderer& renderer, uint16_t width, uint16_t height, uint16_t viewYaw, int16_t pitch,
+               uint16_t roll) {
     world_.SetView(ViewRect{0, 0, width, height});
     ViewProjectionRecord& p = renderer.ViewProjection;
     p.HalfViewHeight = height >> 1;
@@ -59,7 +67,6 @@ class SkyTest : public ::testing::Test {
     p.CosRoll = SineTable[(roll & 2047) + 512];
     p.SinRoll = SineTable[roll & 2047];
     renderer.Pass.ViewYaw = viewYaw;
-    renderer.DrawSky(roll);
   }
 
   RenderWorld world_{640, 480, 40, 0x5A};
@@ -165,6 +172,53 @@ TEST_F(SkyTest, RowTailOfAWidthThatIsNoMultipleOfFour) {
   EXPECT_EQ(world_.At(316, 3), 7);
   EXPECT_EQ(world_.At(317, 0), 7);
   EXPECT_EQ(world_.screen().GuardDamage(), "");
+}
+
+// The reworked sky writes whole rows at any width, from either sky size, and so does the HD
+// renderer in its row shares: the last columns of a width that is no multiple of four are
+// where a loop over groups of four pixels would stop.
+TEST_F(SkyTest, TheReworkedSkyWritesEveryColumnAtAnyWidth) {
+  struct Case {
+    const char* name;
+    bool hd;
+    uint8_t blockSize;
+    int32_t side;
+    uint16_t width;
+  };
+  const Case cases[] = {
+      {"NG, 256 texels, 318 wide", false, 32, 256, 318},
+      {"NG, 1,024 texels, 318 wide", false, 128, 1024, 318},
+      {"NG, 1,024 texels, 173 wide", false, 128, 1024, 173},
+      {"HD, 256 texels, 317 wide", true, 32, 256, 317},
+      {"HD, 1,024 texels, 319 wide", true, 128, 1024, 319},
+  };
+  constexpr uint16_t kHeight = 6;
+  constexpr uint8_t kSky = 7;
+  auto ng = std::make_unique<GameRenderNG>();
+  auto hd = std::make_unique<GameRenderHD>(nullptr, 0, 10.0f, 1);
+  for (const Case& c : cases) {
+    for (const uint16_t roll : {0, 150, 1100}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", roll " << roll);
+      BlockSize = c.blockSize;
+      scene_.UseSky(c.side, [](int, int) { return kSky; });
+      for (uint16_t row = 0; row < kHeight; ++row) {
+        std::memset(&world_.At(0, row), 0x5A, c.width);
+      }
+      if (c.hd) {
+        Project(*hd, c.width, kHeight, 0, 0, roll);
+        hd->DrawSky(roll, 0, 2);
+        hd->DrawSky(roll, 1, 2);
+      } else {
+        DrawSky(*ng, c.width, kHeight, 0, 0, roll);
+      }
+      std::string allSky;
+      for (uint16_t row = 0; row < kHeight; ++row) {
+        allSky += std::string(c.width, '.') + "\n";
+      }
+      EXPECT_EQ(world_.ViewMask(kSky), allSky) << "'#': a pixel the sky left";
+      EXPECT_EQ(world_.screen().GuardDamage(), "");
+    }
+  }
 }
 
 }  // namespace
