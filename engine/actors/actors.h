@@ -276,7 +276,7 @@ void ClearMatchScore();
 std::string MatchRankingText();
 
 // --- Shared by the turn input, the world's missiles and effects, the spells and the
-// wizards: placeholders until the spells and the wizards are built.
+// wizards: declared once here, by their owner.
 
 // Sets the spell object's level: while a cast is in progress (its `word_0x2E_46` non-zero)
 // only stores level + 1 in its `word_0x2C_44` (a put-off level change); otherwise clamps the

@@ -244,7 +244,8 @@ bool DecodeNextFrame(std::span<uint8_t> tmap, TmapAnimRecord& record) {
     if (type == kFrameChunk) {
       break;
     }
-    // Left to the implementer in the original: any other record leaves no position to go on.
+    // Only a size record's length is known: past any other record there is no place to read
+    // the next one from, so the step stops there.
     const uint8_t* size =
         type == kSizeRecord ? in.Span(kSizeRecordBytes - kChunkHeaderBytes) : nullptr;
     if (!size) {

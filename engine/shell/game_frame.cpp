@@ -168,7 +168,7 @@ void GameFrame(uint16_t ticks) {
   } else if (!UnderHarness) {
     // mend: a frame before the level's palette is up was neither paced nor did anything read
     // the window, so the level ran flat out on a full core and keys and the close box did
-    // nothing (for ever while the palette steps are placeholders).
+    // nothing.
     PaceUnshownFrame(ConfigGlobals.maxGameFps);
   }
 }

@@ -174,8 +174,8 @@ void LevelOrdersRelease();
 // The target as an order-14 creature sees it while it blinks in; null for none.
 Thing* CreatureBlinkVisibility(Thing* creature, Thing* target);
 
-// --- Routines of the kinds with procedures of their own, the spells and the computer
-// wizards (placeholders in engine/actors/pending.cpp until they are built) ---
+// --- What the creatures' steps call of the kinds with procedures of their own, the spells
+// and the computer wizards ---
 
 // Kind 21's animation, frame and box centre for its leap phase.
 void Kind21Surface(Thing* creature);
