@@ -99,7 +99,8 @@ DisplayDialog::DisplayDialog(wxWindow* parent, const Config::Settings::Graphics&
     grid->Add(control, 0, dynamic_cast<wxCheckBox*>(control) ? 0 : wxEXPAND);
     control->SetToolTip(tip);
   };
-  // A saved value outside a spin control's range shows clamped; OK writes what it shows.
+  // mend: a saved value outside a spin control's range shows clamped; left so, it goes back as
+  // read instead of clamped.
   const int displays = std::max(1, static_cast<int>(wxDisplay::GetCount()));
   displayIndexSpin = new wxSpinCtrl(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
                                     wxSP_ARROW_KEYS, 0, displays - 1, graphics.displayIndex);
@@ -133,6 +134,8 @@ DisplayDialog::DisplayDialog(wxWindow* parent, const Config::Settings::Graphics&
   column->Add(grid, 1, wxEXPAND | wxALL, 14);
   column->Add(OkCancelButtons(this, true), 0, wxEXPAND | wxALL, 10);
   SetSizerAndFit(column);
+  shown_.Remember(displayIndexSpin);
+  shown_.Remember(uiScaleSpin);
 
   windowResolutionChoice->Bind(wxEVT_CHOICE, &DisplayDialog::OnWindowResolutionChoice, this);
   gameResolutionChoice->Bind(wxEVT_CHOICE, &DisplayDialog::OnGameResolutionChoice, this);
@@ -160,12 +163,13 @@ void DisplayDialog::ChooseResolution(wxChoice* choice, std::int32_t* width, std:
 
 Config::Settings::Graphics DisplayDialog::GetGraphics() const {
   Config::Settings::Graphics graphics = graphics_;
-  graphics.displayIndex = displayIndexSpin->GetValue();
+  graphics.displayIndex = shown_.ValueToWrite(displayIndexSpin, graphics_.displayIndex);
   SelectedSize(windowResolutionChoice, customWindowWidth_, customWindowHeight_,
                graphics.windowResWidth, graphics.windowResHeight);
   SelectedSize(gameResolutionChoice, customGameWidth_, customGameHeight_,
                graphics.gameDetail.gameResWidth, graphics.gameDetail.gameResHeight);
-  graphics.gameDetail.gameUiScale = uiScaleSpin->GetValue();
+  graphics.gameDetail.gameUiScale =
+      shown_.ValueToWrite(uiScaleSpin, graphics_.gameDetail.gameUiScale);
   graphics.maintainAspectRatio = aspectRatioCheck->GetValue();
   graphics.startWindowed = startWindowedCheck->GetValue();
   return graphics;
