@@ -354,6 +354,26 @@ TEST_F(SettingsTest, ACustomSizeIsBoundedAndACancelledOneFallsBackByTheRule) {
   EXPECT_EQ(dialog.displayIndexSpin->GetMax(), static_cast<int>(wxDisplay::GetCount()) - 1);
 }
 
+// GTK 3 draws a spin control's "-" and "+" beside its field, wider than the custom size
+// dialog's 90 pixels: each control gets at least the width the toolkit asks for, inside the
+// dialog, so "+" is not clipped.
+TEST_F(SettingsTest, TheCustomSizeSpinControlsShowBothButtons) {
+  DisplayDialog dialog(nullptr, HandMade().graphics);
+  DialogScript script;
+  script.Run<wxDialog>([](wxDialog& d) {
+    const std::vector<wxSpinCtrl*> spins = SpinsOf(&d);
+    ASSERT_EQ(spins.size(), 2u);
+    for (const wxSpinCtrl* spin : spins) {
+      EXPECT_GE(spin->GetSize().x, spin->GetBestSize().x);
+      EXPECT_GE(spin->GetSize().x, 90);
+      EXPECT_LE(spin->GetRect().GetRight(), d.GetClientSize().x);
+    }
+    ClickId(&d, wxID_CANCEL);
+  });
+  Choose(dialog.windowResolutionChoice, "Custom...");
+  EXPECT_TRUE(script.Done());
+}
+
 TEST_F(SettingsTest, NestedGraphicsDialogsEditOnlyTheGraphicsCopyUntilItIsConfirmed) {
   WriteHandMade();
   DialogScript script;
