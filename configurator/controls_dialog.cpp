@@ -239,8 +239,8 @@ void ControlsDialog::CreateKeyboardPage() {
   page->Add(bindings, 0, wxEXPAND | wxALL, 5);
   keyboardPage->SetSizer(page);
   keyboardPage->Layout();
-  for (wxOwnerDrawnComboBox* choice : keyChoices) {
-    shown_[choice] = choice->GetSelection();
+  for (const wxOwnerDrawnComboBox* choice : keyChoices) {
+    shown_.Remember(choice);
   }
 
   modernButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ApplyKeyboardLayout("Modern"); });
@@ -437,27 +437,22 @@ void ControlsDialog::EditZones(std::vector<Zone>& zones) {
 }
 
 void ControlsDialog::RememberShownValues() {
-  for (wxChoice* choice : mouseButtonChoices) {
-    shown_[choice] = choice->GetSelection();
+  for (const wxChoice* choice : mouseButtonChoices) {
+    shown_.Remember(choice);
   }
-  shown_[scaleXSpin] = scaleXSpin->GetValue();
-  shown_[scaleYSpin] = scaleYSpin->GetValue();
+  shown_.Remember(scaleXSpin);
+  shown_.Remember(scaleYSpin);
   std::vector<wxSpinCtrl*> spins(buttonSpins.begin(), buttonSpins.end());
   spins.insert(spins.end(), {controllerIdSpin, triggerDeadZoneSpin, axisFireLSpin, axisFireRSpin,
                              hapticMaxGainSpin, hatNavSpin, hatMovSpin});
   for (const AxisControls* group : {&yaw, &pitch, &longitudinal, &transverse, &navNs, &navEw}) {
     spins.insert(spins.end(), {group->axis, group->deadZone, group->navDeadZone});
   }
-  for (wxSpinCtrl* spin : spins) {
+  for (const wxSpinCtrl* spin : spins) {
     if (spin != nullptr) {
-      shown_[spin] = spin->GetValue();
+      shown_.Remember(spin);
     }
   }
-}
-
-bool ControlsDialog::Untouched(const wxWindow* control, double value) const {
-  const auto found = shown_.find(control);
-  return found != shown_.end() && found->second == value;
 }
 
 Config::Settings::Controls ControlsDialog::GetControls() const {
@@ -465,27 +460,19 @@ Config::Settings::Controls ControlsDialog::GetControls() const {
   // mend: a field read outside its control's range (a spin shows it clamped, a choice shows
   // nothing) comes back as read unless the user changed that control; rewriting it only
   // because the dialog was opened would lose a hand-made setting.
-  const auto spinValue = [this](const wxSpinCtrl* spin, std::uint16_t stored) {
-    const int value = spin->GetValue();
-    return Untouched(spin, value) ? stored : static_cast<std::uint16_t>(value);
-  };
-  const auto scaleValue = [this](const wxSpinCtrlDouble* spin, float stored) {
-    const double value = spin->GetValue();
-    return Untouched(spin, value) ? stored : static_cast<float>(value);
-  };
 
   Config::Settings::Mouse& mouse = result.mouse;
   mouse.invertXAxis = invertXCheck->GetValue();
   mouse.invertYAxis = invertYCheck->GetValue();
-  mouse.mouseScaleX = scaleValue(scaleXSpin, controls.mouse.mouseScaleX);
-  mouse.mouseScaleY = scaleValue(scaleYSpin, controls.mouse.mouseScaleY);
+  mouse.mouseScaleX = shown_.ValueToWrite(scaleXSpin, controls.mouse.mouseScaleX);
+  mouse.mouseScaleY = shown_.ValueToWrite(scaleYSpin, controls.mouse.mouseScaleY);
   const std::array<std::uint16_t Config::Settings::Mouse::*, 5> mouseButtons = {
       &Config::Settings::Mouse::spellLeft, &Config::Settings::Mouse::spellRight,
       &Config::Settings::Mouse::map, &Config::Settings::Mouse::spellMenu,
       &Config::Settings::Mouse::spellMenuMark};
   for (std::size_t i = 0; i < mouseButtons.size(); ++i) {
-    const int selection = mouseButtonChoices[i]->GetSelection();
-    if (!Untouched(mouseButtonChoices[i], selection)) {
+    if (!shown_.Untouched(mouseButtonChoices[i])) {
+      const int selection = mouseButtonChoices[i]->GetSelection();
       mouse.*mouseButtons[i] =
           static_cast<std::uint16_t>(selection == wxNOT_FOUND ? kNoMouseButton : selection);
     }
@@ -499,48 +486,48 @@ Config::Settings::Controls ControlsDialog::GetControls() const {
       &Config::Settings::Keyboard::spellMenuMark};
   for (std::size_t i = 0; i < keys.size(); ++i) {
     // A page never turned to was never changed.
-    if (keyChoices[i] != nullptr && !Untouched(keyChoices[i], keyChoices[i]->GetSelection())) {
+    if (keyChoices[i] != nullptr && !shown_.Untouched(keyChoices[i])) {
       result.keyboard.*keys[i] = static_cast<std::uint16_t>(KeyCodeOfChoice(keyChoices[i]));
     }
   }
 
   const Config::Settings::GamePad& read = controls.gamePad;
   Config::Settings::GamePad& pad = result.gamePad;
-  pad.controllerId = spinValue(controllerIdSpin, read.controllerId);
+  pad.controllerId = shown_.ValueToWrite(controllerIdSpin, read.controllerId);
   const std::array<std::uint16_t Config::Settings::GamePad::*, 7> buttons = {
       &Config::Settings::GamePad::buttonMiniMap,   &Config::Settings::GamePad::buttonSpell,
       &Config::Settings::GamePad::buttonPauseMenu, &Config::Settings::GamePad::buttonEsc,
       &Config::Settings::GamePad::buttonFireL,     &Config::Settings::GamePad::buttonFireR,
       &Config::Settings::GamePad::buttonMenuSelect};
   for (std::size_t i = 0; i < buttons.size(); ++i) {
-    pad.*buttons[i] = spinValue(buttonSpins[i], read.*buttons[i]);
+    pad.*buttons[i] = shown_.ValueToWrite(buttonSpins[i], read.*buttons[i]);
   }
-  pad.triggerDeadZone = spinValue(triggerDeadZoneSpin, read.triggerDeadZone);
-  pad.axisFireL = spinValue(axisFireLSpin, read.axisFireL);
-  pad.axisFireR = spinValue(axisFireRSpin, read.axisFireR);
+  pad.triggerDeadZone = shown_.ValueToWrite(triggerDeadZoneSpin, read.triggerDeadZone);
+  pad.axisFireL = shown_.ValueToWrite(axisFireLSpin, read.axisFireL);
+  pad.axisFireR = shown_.ValueToWrite(axisFireRSpin, read.axisFireR);
   pad.hapticEnabled = hapticCheck->GetValue();
-  pad.hapticMaxGain = spinValue(hapticMaxGainSpin, read.hapticMaxGain);
-  pad.hatNav = spinValue(hatNavSpin, read.hatNav);
+  pad.hapticMaxGain = shown_.ValueToWrite(hapticMaxGainSpin, read.hapticMaxGain);
+  pad.hatNav = shown_.ValueToWrite(hatNavSpin, read.hatNav);
   pad.hatNavInv = hatNavInvCheck->GetValue();
-  pad.hatMov = spinValue(hatMovSpin, read.hatMov);
+  pad.hatMov = shown_.ValueToWrite(hatMovSpin, read.hatMov);
   pad.hatMovInv = hatMovInvCheck->GetValue();
-  pad.axisLong = spinValue(longitudinal.axis, read.axisLong);
-  pad.axisLongDeadZone = spinValue(longitudinal.deadZone, read.axisLongDeadZone);
-  pad.axisLongNavDeadZone = spinValue(longitudinal.navDeadZone, read.axisLongNavDeadZone);
+  pad.axisLong = shown_.ValueToWrite(longitudinal.axis, read.axisLong);
+  pad.axisLongDeadZone = shown_.ValueToWrite(longitudinal.deadZone, read.axisLongDeadZone);
+  pad.axisLongNavDeadZone = shown_.ValueToWrite(longitudinal.navDeadZone, read.axisLongNavDeadZone);
   pad.axisLongInv = longitudinal.invert->GetValue();
-  pad.axisTrans = spinValue(transverse.axis, read.axisTrans);
-  pad.axisTransDeadZone = spinValue(transverse.deadZone, read.axisTransDeadZone);
-  pad.axisTransNavDeadZone = spinValue(transverse.navDeadZone, read.axisTransNavDeadZone);
+  pad.axisTrans = shown_.ValueToWrite(transverse.axis, read.axisTrans);
+  pad.axisTransDeadZone = shown_.ValueToWrite(transverse.deadZone, read.axisTransDeadZone);
+  pad.axisTransNavDeadZone = shown_.ValueToWrite(transverse.navDeadZone, read.axisTransNavDeadZone);
   pad.axisTransInv = transverse.invert->GetValue();
-  pad.axisYaw = spinValue(yaw.axis, read.axisYaw);
-  pad.axisYawDeadZone = spinValue(yaw.deadZone, read.axisYawDeadZone);
+  pad.axisYaw = shown_.ValueToWrite(yaw.axis, read.axisYaw);
+  pad.axisYawDeadZone = shown_.ValueToWrite(yaw.deadZone, read.axisYawDeadZone);
   pad.axisYawInv = yaw.invert->GetValue();
-  pad.axisPitch = spinValue(pitch.axis, read.axisPitch);
-  pad.axisPitchDeadZone = spinValue(pitch.deadZone, read.axisPitchDeadZone);
+  pad.axisPitch = shown_.ValueToWrite(pitch.axis, read.axisPitch);
+  pad.axisPitchDeadZone = shown_.ValueToWrite(pitch.deadZone, read.axisPitchDeadZone);
   pad.axisPitchInv = pitch.invert->GetValue();
-  pad.axisNavNs = spinValue(navNs.axis, read.axisNavNs);
+  pad.axisNavNs = shown_.ValueToWrite(navNs.axis, read.axisNavNs);
   pad.axisNavNsInv = navNs.invert->GetValue();
-  pad.axisNavEw = spinValue(navEw.axis, read.axisNavEw);
+  pad.axisNavEw = shown_.ValueToWrite(navEw.axis, read.axisNavEw);
   pad.axisNavEwInv = navEw.invert->GetValue();
   pad.axisYawSensitivity = yawZones;
   pad.axisPitchSensitivity = pitchZones;

@@ -3,11 +3,11 @@
 // keyboard, joystick). The owner reads the edited record with GetControls after OK (5100);
 // the dialog itself never touches config.json.
 #include <array>
-#include <map>
 #include <vector>
 
 #include <wx/dialog.h>
 
+#include "configurator/shown_values.h"
 #include "settings/config.h"
 
 class wxButton;
@@ -97,8 +97,7 @@ class ControlsDialog : public wxDialog {
   int KeyCodeOfChoice(const wxOwnerDrawnComboBox* choice) const;
   // What each spin, real spin and choice showed when the dialog opened (see GetControls).
   void RememberShownValues();
-  bool Untouched(const wxWindow* control, double value) const;
 
   Config::Settings::Controls controls;
-  std::map<const wxWindow*, double> shown_;
+  ShownValues shown_;
 };

@@ -21,6 +21,7 @@ constexpr int kMaxCustomWidth = 7680;
 constexpr int kMinCustomHeight = 240;
 constexpr int kMaxCustomHeight = 4320;
 constexpr int kMaxUiScale = 8;
+constexpr int kCustomSpinWidth = 90;
 
 wxChoice* ResolutionChoice(wxWindow* parent, std::int32_t width, std::int32_t height) {
   wxArrayString items;
@@ -46,6 +47,16 @@ void SelectedSize(const wxChoice* choice, std::int32_t customWidth, std::int32_t
   }
 }
 
+// One side of the custom size: 90 pixels wide, or wider where the toolkit needs more room
+// for the field and both buttons.
+wxSpinCtrl* CustomSideSpin(wxWindow* parent, int min, int max, int value) {
+  auto* spin = new wxSpinCtrl(parent, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
+                              wxSP_ARROW_KEYS, min, max, value);
+  // mend: at a fixed 90 pixels GTK 3 clipped the "+" button off the right of the control.
+  spin->SetMinSize(wxSize(std::max(kCustomSpinWidth, spin->GetBestSize().x), -1));
+  return spin;
+}
+
 }  // namespace
 
 int ResolutionSelection(std::int32_t width, std::int32_t height) {
@@ -62,12 +73,10 @@ bool ShowCustomResolutionDialog(wxWindow* parent, wxChoice* choice, std::int32_t
   wxDialog dialog(parent, wxID_ANY, "Custom Resolution");
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   row->Add(new wxStaticText(&dialog, wxID_ANY, "Width:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
-  auto* widthSpin = new wxSpinCtrl(&dialog, wxID_ANY, "", wxDefaultPosition, wxSize(90, -1),
-                                   wxSP_ARROW_KEYS, kMinCustomWidth, kMaxCustomWidth, *width);
+  auto* widthSpin = CustomSideSpin(&dialog, kMinCustomWidth, kMaxCustomWidth, *width);
   row->Add(widthSpin, 0, wxRIGHT, 12);
   row->Add(new wxStaticText(&dialog, wxID_ANY, "Height:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
-  auto* heightSpin = new wxSpinCtrl(&dialog, wxID_ANY, "", wxDefaultPosition, wxSize(90, -1),
-                                    wxSP_ARROW_KEYS, kMinCustomHeight, kMaxCustomHeight, *height);
+  auto* heightSpin = CustomSideSpin(&dialog, kMinCustomHeight, kMaxCustomHeight, *height);
   row->Add(heightSpin);
   auto* column = new wxBoxSizer(wxVERTICAL);
   column->Add(row, 0, wxALL, 14);
@@ -99,7 +108,8 @@ DisplayDialog::DisplayDialog(wxWindow* parent, const Config::Settings::Graphics&
     grid->Add(control, 0, dynamic_cast<wxCheckBox*>(control) ? 0 : wxEXPAND);
     control->SetToolTip(tip);
   };
-  // A saved value outside a spin control's range shows clamped; OK writes what it shows.
+  // mend: a saved value outside a spin control's range shows clamped; left so, it goes back as
+  // read instead of clamped.
   const int displays = std::max(1, static_cast<int>(wxDisplay::GetCount()));
   displayIndexSpin = new wxSpinCtrl(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
                                     wxSP_ARROW_KEYS, 0, displays - 1, graphics.displayIndex);
@@ -133,6 +143,8 @@ DisplayDialog::DisplayDialog(wxWindow* parent, const Config::Settings::Graphics&
   column->Add(grid, 1, wxEXPAND | wxALL, 14);
   column->Add(OkCancelButtons(this, true), 0, wxEXPAND | wxALL, 10);
   SetSizerAndFit(column);
+  shown_.Remember(displayIndexSpin);
+  shown_.Remember(uiScaleSpin);
 
   windowResolutionChoice->Bind(wxEVT_CHOICE, &DisplayDialog::OnWindowResolutionChoice, this);
   gameResolutionChoice->Bind(wxEVT_CHOICE, &DisplayDialog::OnGameResolutionChoice, this);
@@ -160,12 +172,13 @@ void DisplayDialog::ChooseResolution(wxChoice* choice, std::int32_t* width, std:
 
 Config::Settings::Graphics DisplayDialog::GetGraphics() const {
   Config::Settings::Graphics graphics = graphics_;
-  graphics.displayIndex = displayIndexSpin->GetValue();
+  graphics.displayIndex = shown_.ValueToWrite(displayIndexSpin, graphics_.displayIndex);
   SelectedSize(windowResolutionChoice, customWindowWidth_, customWindowHeight_,
                graphics.windowResWidth, graphics.windowResHeight);
   SelectedSize(gameResolutionChoice, customGameWidth_, customGameHeight_,
                graphics.gameDetail.gameResWidth, graphics.gameDetail.gameResHeight);
-  graphics.gameDetail.gameUiScale = uiScaleSpin->GetValue();
+  graphics.gameDetail.gameUiScale =
+      shown_.ValueToWrite(uiScaleSpin, graphics_.gameDetail.gameUiScale);
   graphics.maintainAspectRatio = aspectRatioCheck->GetValue();
   graphics.startWindowed = startWindowedCheck->GetValue();
   return graphics;

@@ -8,6 +8,7 @@
 
 #include <wx/dialog.h>
 
+#include "configurator/shown_values.h"
 #include "settings/config.h"
 
 class wxCheckBox;
@@ -47,7 +48,8 @@ class DisplayDialog : public wxDialog {
  public:
   DisplayDialog(wxWindow* parent, const Config::Settings::Graphics& graphics);
 
-  // The record given, with the controls' values put in.
+  // The record given, with the controls' values put in; a display index or scale left as
+  // shown goes back as read.
   Config::Settings::Graphics GetGraphics() const;
 
   wxSpinCtrl* displayIndexSpin = nullptr;
@@ -67,4 +69,5 @@ class DisplayDialog : public wxDialog {
   std::int32_t customWindowHeight_;
   std::int32_t customGameWidth_;
   std::int32_t customGameHeight_;
+  ShownValues shown_;
 };

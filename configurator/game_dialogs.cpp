@@ -27,17 +27,20 @@ wxSizer* FolderRow(wxWindow* parent, const wxString& label, wxTextCtrl*& field, 
 
 GameDialog::GameDialog(wxWindow* parent, const Config::Settings::Game& game)
     : wxDialog(parent, wxID_ANY, "Speed Settings", wxDefaultPosition, wxSize(286, 194),
-               kDialogStyle) {
+               kDialogStyle),
+      game_(game) {
   auto* panel = new wxPanel(this);
   auto* column = new wxBoxSizer(wxVERTICAL);
 
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   row->Add(new wxStaticText(panel, wxID_ANY, "Game Frames per Second (24 default):"), 0,
            wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
-  // A saved value outside the range shows clamped by the control; OK writes what it shows.
+  // mend: a saved value outside the range shows clamped; left so, it goes back as read instead
+  // of clamped.
   fpsSpin = new wxSpinCtrl(panel, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS,
                            0, kMaxGameFps, game.maxGameFps);
   fpsSpin->SetToolTip("Frames Per Second for game. Locks the frame rate. Set to 0 to unlock.");
+  shown_.Remember(fpsSpin);
   row->Add(fpsSpin);
   column->Add(row, 0, wxEXPAND | wxTOP | wxLEFT | wxRIGHT, 12);
 
@@ -53,7 +56,8 @@ GameDialog::GameDialog(wxWindow* parent, const Config::Settings::Game& game)
 }
 
 Config::Settings::Game GameDialog::GetGame() const {
-  return {.maxGameFps = fpsSpin->GetValue(), .skipIntro = skipIntroCheck->GetValue()};
+  return {.maxGameFps = shown_.ValueToWrite(fpsSpin, game_.maxGameFps),
+          .skipIntro = skipIntroCheck->GetValue()};
 }
 
 GameFilesDialog::GameFilesDialog(wxWindow* parent, const Config::Settings::Paths& paths)

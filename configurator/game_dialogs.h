@@ -4,6 +4,7 @@
 // controls after OK and write the section.
 #include <wx/dialog.h>
 
+#include "configurator/shown_values.h"
 #include "settings/config.h"
 
 class wxCheckBox;
@@ -18,11 +19,15 @@ class GameDialog : public wxDialog {
  public:
   GameDialog(wxWindow* parent, const Config::Settings::Game& game);
 
-  // The section as the controls hold it.
+  // The section as the controls hold it; a frame limit left as shown goes back as read.
   Config::Settings::Game GetGame() const;
 
   wxSpinCtrl* fpsSpin = nullptr;
   wxCheckBox* skipIntroCheck = nullptr;
+
+ private:
+  Config::Settings::Game game_;
+  ShownValues shown_;
 };
 
 class GameFilesDialog : public wxDialog {

@@ -1,7 +1,5 @@
 #include "configurator/graphics_dialogs.h"
 
-#include <algorithm>
-
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/panel.h>
@@ -55,7 +53,8 @@ GraphicsDialog::GraphicsDialog(wxWindow* parent, const Config::Settings::Graphic
   dynamicLightingCheck = Check(this, detail.dynamicLighting);
   AddRow(this, grid, "Dynamic lighting:", dynamicLightingCheck,
          "Turns the dynamic terrain lighting on or off. Can be changed in-game", false);
-  // A saved value outside 1..3 shows clamped; OK writes what it shows.
+  // mend: a saved value outside 1..3 shows clamped; left so, it goes back as read instead of
+  // clamped.
   viewDistanceSpin = new wxSpinCtrl(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
                                     wxSP_ARROW_KEYS, 1, kMaxViewDistance, detail.viewDistanceScale);
   AddRow(this, grid, "Increase View Distance", viewDistanceSpin,
@@ -74,6 +73,7 @@ GraphicsDialog::GraphicsDialog(wxWindow* parent, const Config::Settings::Graphic
   column->Add(new wxStaticLine(this), 0, wxEXPAND | wxLEFT | wxRIGHT, 14);
   column->Add(OkCancelButtons(this, true), 0, wxEXPAND | wxALL, 10);
   SetSizerAndFit(column);
+  shown_.Remember(viewDistanceSpin);
 
   renderThreadsButton->Bind(wxEVT_BUTTON, &GraphicsDialog::OnRenderThreads, this);
   enhancedGraphicsButton->Bind(wxEVT_BUTTON, &GraphicsDialog::OnEnhancedGraphics, this);
@@ -85,7 +85,8 @@ Config::Settings::Graphics GraphicsDialog::GetGraphics() const {
   graphics.gameDetail.sky = skyCheck->GetValue();
   graphics.gameDetail.reflections = reflectionsCheck->GetValue();
   graphics.gameDetail.dynamicLighting = dynamicLightingCheck->GetValue();
-  graphics.gameDetail.viewDistanceScale = viewDistanceSpin->GetValue();
+  graphics.gameDetail.viewDistanceScale =
+      shown_.ValueToWrite(viewDistanceSpin, graphics_.gameDetail.viewDistanceScale);
   return graphics;
 }
 
@@ -139,6 +140,10 @@ ThreadingDialog::ThreadingDialog(wxWindow* parent, const Config::Settings::Threa
   column->Add(OkCancelButtons(this, true), 0, wxEXPAND | wxALL, 10);
   EnableRows(threading.isActive);
   SetSizerAndFit(column);
+  // The game clamps the thread count itself: a saved 0 (the default) stays 0 until the user
+  // sets one. mend: likewise a percentage outside 0..100, which went back clamped.
+  shown_.Remember(sizePercentSpin);
+  shown_.Remember(threadsSpin);
 
   threadingCheck->Bind(wxEVT_CHECKBOX, &ThreadingDialog::OnThreadingToggled, this);
   Centre(wxBOTH);
@@ -155,13 +160,10 @@ void ThreadingDialog::EnableRows(bool enable) {
 Config::Settings::Threading ThreadingDialog::GetThreading() const {
   Config::Settings::Threading threading = threading_;
   threading.isActive = threadingCheck->GetValue();
-  threading.sizePercentToThreadRender = static_cast<float>(sizePercentSpin->GetValue());
-  // The game clamps the count itself; a saved 0 (the default) stays 0 until the user sets one.
-  const int shown =
-      std::clamp(threading_.numberOfRenderThreads, kMinRenderThreads, kMaxRenderThreads);
-  if (threadsSpin->GetValue() != shown) {
-    threading.numberOfRenderThreads = threadsSpin->GetValue();
-  }
+  threading.sizePercentToThreadRender =
+      shown_.ValueToWrite(sizePercentSpin, threading_.sizePercentToThreadRender);
+  threading.numberOfRenderThreads =
+      shown_.ValueToWrite(threadsSpin, threading_.numberOfRenderThreads);
   threading.assignToSpecificCores = specificCoresCheck->GetValue();
   return threading;
 }

@@ -6,6 +6,7 @@
 
 #include <wx/dialog.h>
 
+#include "configurator/shown_values.h"
 #include "settings/config.h"
 
 class wxButton;
@@ -23,7 +24,8 @@ class GraphicsDialog : public wxDialog {
  public:
   GraphicsDialog(wxWindow* parent, const Config::Settings::Graphics& graphics);
 
-  // The held copy, as the nested dialogs left it, with this dialog's controls put in.
+  // The held copy, as the nested dialogs left it, with this dialog's controls put in; a view
+  // distance left as shown goes back as read.
   Config::Settings::Graphics GetGraphics() const;
 
   wxCheckBox* skyCheck = nullptr;
@@ -38,14 +40,15 @@ class GraphicsDialog : public wxDialog {
   void OnEnhancedGraphics(wxCommandEvent& event);
 
   Config::Settings::Graphics graphics_;
+  ShownValues shown_;
 };
 
 class ThreadingDialog : public wxDialog {
  public:
   ThreadingDialog(wxWindow* parent, const Config::Settings::Threading& threading);
 
-  // The record given with the controls' values put in, disabled ones included. A thread
-  // count the spin control could not show comes back as it was unless the user changed it.
+  // The record given with the controls' values put in, disabled ones included. A percentage
+  // or thread count left as shown goes back as read.
   Config::Settings::Threading GetThreading() const;
 
   wxCheckBox* threadingCheck = nullptr;
@@ -58,6 +61,7 @@ class ThreadingDialog : public wxDialog {
   void EnableRows(bool enable);
 
   Config::Settings::Threading threading_;
+  ShownValues shown_;
 };
 
 class GraphicsFoldersDialog : public wxDialog {

@@ -57,11 +57,13 @@ SoundDialog::SoundDialog(wxWindow* parent, const Config::Settings::Sound& sound)
   auto* soundsRow = new wxBoxSizer(wxHORIZONTAL);
   soundsRow->Add(new wxStaticText(panel, wxID_ANY, "Max Simultaneous Sounds:"), 0,
                  wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
-  // A saved count outside the range shows clamped; OK writes what it shows.
+  // mend: a saved count outside the range shows clamped; left so, it goes back as read instead
+  // of clamped.
   maxSoundsSpin =
       new wxSpinCtrl(panel, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS,
                      kMinSimultaneousSounds, kMaxSimultaneousSounds, sound.maxSimultaniousSounds);
   maxSoundsSpin->SetToolTip("Original game was 10. Increasing beyond 20 might impact performance.");
+  shown_.Remember(maxSoundsSpin);
   soundsRow->Add(maxSoundsSpin);
   column->Add(soundsRow, 0, item, 12);
 
@@ -90,7 +92,7 @@ Config::Settings::Sound SoundDialog::GetSound() const {
   sound.oggFolder = FromControl(musicFolderText->GetValue());
   sound.oggMusicAlternative = alternativeMusicCheck->GetValue();
   sound.fixSpeedSound = fixSpeedSoundCheck->GetValue();
-  sound.maxSimultaniousSounds = maxSoundsSpin->GetValue();
+  sound.maxSimultaniousSounds = shown_.ValueToWrite(maxSoundsSpin, sound_.maxSimultaniousSounds);
   sound.speechFolder = FromControl(speechFolderText->GetValue());
   sound.autoShowObjectivesForForeignLanguages = autoObjectivesCheck->GetValue();
   return sound;

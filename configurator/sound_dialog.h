@@ -3,6 +3,7 @@
 // sound-speed fix, objectives shown for other languages and how many sounds play at once.
 #include <wx/dialog.h>
 
+#include "configurator/shown_values.h"
 #include "settings/config.h"
 
 class wxButton;
@@ -17,7 +18,8 @@ class SoundDialog : public wxDialog {
  public:
   SoundDialog(wxWindow* parent, const Config::Settings::Sound& sound);
 
-  // The record given with the controls' values put in.
+  // The record given with the controls' values put in; a count left as shown goes back as
+  // read.
   Config::Settings::Sound GetSound() const;
 
   wxTextCtrl* musicFolderText = nullptr;
@@ -37,4 +39,5 @@ class SoundDialog : public wxDialog {
   // mend: kept so that the fields without a control (hqSound, oggMusic) go back as they came
   // instead of as their defaults
   Config::Settings::Sound sound_;
+  ShownValues shown_;
 };

@@ -199,15 +199,19 @@ class Config {
   // object document without it (the next Save writes it). Throws the JSON library's
   // type_error: 302 for a non-boolean "isActive" (profile, device or a non-numeric zone
   // value), 305 for a document that is not an object, 306 for a non-object "threading".
+  // The text of a 302 or 306 leads with the member's path in the file, as in
+  // "settings[0].controls.mouse[0].isActive: type must be boolean, but is string".
   Settings ReadSettings();
-  Settings::Controls ReadControls(const Json& profile) const;
+  // The controls of `profile`, which stands at `profilePath` ("settings[0]") in the file.
+  Settings::Controls ReadControls(const Json& profile, const std::string& profilePath) const;
   // The scancode named by the string member `key` of `value`; 0 when absent or unknown.
   int JsonKeyCode(const Json& value, const char* key) const;
 
   // --- Writing ---------------------------------------------------------------------------
   // The first profile in "settings" that is an object holding "name" and "isActive" with
   // "isActive" true, or null. Never creates a profile (but adds "settings": null when
-  // missing, as ReadSettings does). Throws type_error 302 for a non-boolean "isActive".
+  // missing, as ReadSettings does). Throws type_error 302 for a non-boolean "isActive",
+  // naming it as ReadSettings does.
   Json* FindActiveProfile();
   // The active profile; without one, appends {"name": "Default", "isActive": true} to
   // "settings" (making it an array when it is missing or null). An object-form or scalar

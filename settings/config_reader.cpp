@@ -12,6 +12,7 @@
 
 #include "settings/config.h"
 #include "settings/json_getters.h"
+#include "settings/member_paths.h"
 #include "settings/profile_walk.h"
 #include "settings/settings_fields.h"
 
@@ -75,7 +76,7 @@ Record ReadSection(const Json& parent, const char* key,
   return record;
 }
 
-S::Threading ReadThreading(const Json& graphics) {
+S::Threading ReadThreading(const Json& graphics, const std::string& graphicsPath) {
   S::Threading threading;
   if (!graphics.contains("threading")) {
     return threading;
@@ -83,18 +84,20 @@ S::Threading ReadThreading(const Json& graphics) {
   const Json& section = graphics.at("threading");
   // kept: the value-with-default access throws 306 for a non-object "threading" and 302
   // for a non-boolean "isActive", where every other key would quietly fall back.
-  threading.isActive = section.value("isActive", false);
+  const std::string path = MemberPath(graphicsPath, "threading");
+  threading.isActive = NamingMember(section.is_object() ? MemberPath(path, "isActive") : path,
+                                    [&section] { return section.value("isActive", false); });
   ReadFields<S::Threading>(section, threading, settings_fields::kThreading);
   threading.numberOfRenderThreads &= 0xFF;
   return threading;
 }
 
-S::Graphics ReadGraphics(const Json& profile) {
+S::Graphics ReadGraphics(const Json& profile, const std::string& profilePath) {
   S::Graphics graphics = ReadSection(profile, "graphics", settings_fields::kGraphics);
   if (profile.contains("graphics")) {
     const Json& section = profile.at("graphics");
     graphics.gameDetail = ReadSection(section, "gameDetail", settings_fields::kGameDetail);
-    graphics.threading = ReadThreading(section);
+    graphics.threading = ReadThreading(section, MemberPath(profilePath, "graphics"));
   }
   return graphics;
 }
@@ -115,26 +118,35 @@ std::uint16_t ZoneBound(const Json& value) {
   return static_cast<std::uint16_t>(ZoneNumber(value));
 }
 
-std::vector<S::Zone> ReadZones(const Json& gamePad, const char* key) {
+std::vector<S::Zone> ReadZones(const Json& gamePad, const char* key,
+                               const std::string& gamePadPath) {
   std::vector<S::Zone> zones;
   const auto found = gamePad.find(key);
   if (found == gamePad.end() || !found->is_object() || !found->contains("zones")) {
     return zones;
   }
-  for (const Json* element : ListElements(found->at("zones"))) {
-    if (element->is_object() && element->contains("start") && element->contains("end") &&
-        element->contains("factor")) {
-      zones.push_back({ZoneBound(element->at("start")), ZoneBound(element->at("end")),
-                       ZoneNumber(element->at("factor"))});
+  const std::string path = MemberPath(MemberPath(gamePadPath, key), "zones");
+  for (const ListElement& element : ListElements(found->at("zones"), path)) {
+    const Json& zone = *element.value;
+    if (!zone.is_object() || !zone.contains("start") || !zone.contains("end") ||
+        !zone.contains("factor")) {
+      continue;
     }
+    const auto member = [&](const char* name, auto convert) {
+      return NamingMember(MemberPath(element.path, name), [&] { return convert(zone.at(name)); });
+    };
+    zones.push_back(
+        {member("start", ZoneBound), member("end", ZoneBound), member("factor", ZoneNumber)});
   }
   return zones;
 }
 
 // The active device object of controls[key], or null when absent or none is active.
-const Json* ActiveDevice(const Json& controls, const char* key) {
+ListElement ActiveDevice(const Json& controls, const char* key, const std::string& controlsPath) {
   const auto found = controls.find(key);
-  return found == controls.end() ? nullptr : FirstActiveElement(*found, nullptr);
+  return found == controls.end()
+             ? ListElement{}
+             : FirstActiveElement(*found, nullptr, MemberPath(controlsPath, key));
 }
 
 }  // namespace
@@ -200,43 +212,46 @@ int Config::JsonKeyCode(const Json& value, const char* key) const {
 Config::Settings Config::ReadSettings() {
   Settings settings;
   // kept: the inserting access adds "settings": null to a document without it.
-  const Json* profile = FirstActiveElement(doc["settings"], "name");
-  if (profile == nullptr) {
+  const ListElement active = FirstActiveElement(doc["settings"], "name", "settings");
+  if (active.value == nullptr) {
     return settings;
   }
-  settings.name = JsonString(*profile, "name");
-  settings.version = JsonString(*profile, "version");
-  settings.launchArguments = JsonString(*profile, "launchArguments");
-  settings.paths = ReadSection(*profile, "paths", settings_fields::kPaths);
-  settings.multiplayer = ReadSection(*profile, "multiplayer", settings_fields::kMultiplayer);
-  settings.sound = ReadSection(*profile, "sound", settings_fields::kSound);
-  settings.graphics = ReadGraphics(*profile);
-  settings.game = ReadSection(*profile, "game", settings_fields::kGame);
-  settings.controls = ReadControls(*profile);
+  const Json& profile = *active.value;
+  settings.name = JsonString(profile, "name");
+  settings.version = JsonString(profile, "version");
+  settings.launchArguments = JsonString(profile, "launchArguments");
+  settings.paths = ReadSection(profile, "paths", settings_fields::kPaths);
+  settings.multiplayer = ReadSection(profile, "multiplayer", settings_fields::kMultiplayer);
+  settings.sound = ReadSection(profile, "sound", settings_fields::kSound);
+  settings.graphics = ReadGraphics(profile, active.path);
+  settings.game = ReadSection(profile, "game", settings_fields::kGame);
+  settings.controls = ReadControls(profile, active.path);
   return settings;
 }
 
-Config::Settings::Controls Config::ReadControls(const Json& profile) const {
+Config::Settings::Controls Config::ReadControls(const Json& profile,
+                                                const std::string& profilePath) const {
   Settings::Controls controls;
   const auto found = profile.find("controls");
   if (found == profile.end()) {
     return controls;
   }
   const Json& section = *found;  // a non-object holds no device, so all stay at defaults
-  if (const Json* mouse = ActiveDevice(section, "mouse")) {
+  const std::string path = MemberPath(profilePath, "controls");
+  if (const Json* mouse = ActiveDevice(section, "mouse", path).value) {
     ReadFields<S::Mouse>(*mouse, controls.mouse, settings_fields::kMouse);
   }
-  if (const Json* keyboard = ActiveDevice(section, "keyboard")) {
+  if (const Json* keyboard = ActiveDevice(section, "keyboard", path).value) {
     for (const settings_fields::KeyField& field : settings_fields::kKeyboard) {
       controls.keyboard.*field.member =
           static_cast<std::uint16_t>(JsonKeyCode(*keyboard, field.key));
     }
   }
-  if (const Json* gamePad = ActiveDevice(section, "gamePad")) {
-    controls.gamePad.name = JsonString(*gamePad, "name");
-    ReadFields<S::GamePad>(*gamePad, controls.gamePad, settings_fields::kGamePad);
+  if (const ListElement gamePad = ActiveDevice(section, "gamePad", path); gamePad.value) {
+    controls.gamePad.name = JsonString(*gamePad.value, "name");
+    ReadFields<S::GamePad>(*gamePad.value, controls.gamePad, settings_fields::kGamePad);
     for (const settings_fields::ZoneField& field : settings_fields::kGamePadZones) {
-      controls.gamePad.*field.member = ReadZones(*gamePad, field.key);
+      controls.gamePad.*field.member = ReadZones(*gamePad.value, field.key, gamePad.path);
     }
   }
   return controls;

@@ -80,7 +80,7 @@ Json& FirstDeviceForWriting(Json& controls, const char* key) {
 
 Json* Config::FindActiveProfile() {
   // The walk only reads; the profile it finds lives in `doc`, which this call may change.
-  return const_cast<Json*>(FirstActiveElement(doc["settings"], "name"));
+  return const_cast<Json*>(FirstActiveElement(doc["settings"], "name", "settings").value);
 }
 
 Json& Config::ActiveProfileForWriting() {

@@ -5,6 +5,7 @@
 #include <wx/checkbox.h>
 
 #include "configurator/launch_options_dialog.h"
+#include "configurator/settings_dialog.h"
 #include "settings/config_file_candidates.h"
 #include "tests/configurator/configurator_fixture.h"
 #include "tests/support/config_file_builder.h"
@@ -133,6 +134,55 @@ TEST_F(ConfigStatesTest, AnUnreadableProfileIsToldAndTheProgramGoesOn) {
   ClickButton(frame, kExitButtonId);  // the next click works
   EXPECT_TRUE(FrameClosed());
   EXPECT_EQ(ReadHomeConfig(), text);
+}
+
+// A member of the wrong kind stops the section's dialog from opening; the one message names
+// it by its path in the file, and the file stays as it was.
+TEST_F(ConfigStatesTest, AWronglyTypedMemberIsNamedAndItsDialogDoesNotOpen) {
+  struct Case {
+    const char* profile;  // the active profile's members after "name"
+    int hubButton;
+    const char* error;  // the JSON library's error, after "config.json: "
+  };
+  const Case cases[] = {
+      {R"("isActive": true, "controls": {"mouse": [{"isActive": "yes"}]})", kControlsButtonId,
+       "[json.exception.type_error.302] settings[1].controls.mouse[0].isActive: type must be "
+       "boolean, but is string"},
+      {R"("isActive": true, "controls": {"gamePad": [{"isActive": true, "axisYawSensitivity":
+          {"zones": [{"start": 0, "end": 9, "factor": 1}, {"start": "x", "end": 9,
+                      "factor": 1}]}}]})",
+       kControlsButtonId,
+       "[json.exception.type_error.302] "
+       "settings[1].controls.gamePad[0].axisYawSensitivity.zones[1].start: type must be number, "
+       "but is string"},
+      {R"("isActive": true, "graphics": {"threading": {"isActive": 1}})", kGraphicsButtonId,
+       "[json.exception.type_error.302] settings[1].graphics.threading.isActive: type must be "
+       "boolean, but is number"},
+      {R"("isActive": true, "graphics": {"threading": 5})", kDisplayButtonId,
+       "[json.exception.type_error.306] settings[1].graphics.threading: cannot use value() with "
+       "number"},
+      {R"("isActive": 1)", kSpeedButtonId,
+       "[json.exception.type_error.302] settings[1].isActive: type must be boolean, but is "
+       "number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    const std::string text = std::string(R"({"settings": [{"name": "Old", "isActive": false},
+                                                         {"name": "Mine", )") +
+                             c.profile + "}]}";
+    WriteHomeConfig(text);
+    DialogScript script;
+    script.Run<SettingsDialog>([&c](SettingsDialog& hub) {
+      ClickIdNow(&hub, c.hubButton);
+      hub.Close();
+    });
+    script.AnswerMessage();  // and no section dialog
+    ClickButton(OpenFrame(), kSettingsButtonId);
+    EXPECT_TRUE(script.Done());
+    ASSERT_EQ(script.messages.size(), 1u);
+    EXPECT_EQ(script.messages[0].text, std::string("config.json: ") + c.error);
+    EXPECT_EQ(ReadHomeConfig(), text);
+  }
 }
 
 // A file that holds no settings is told once, when it is read: the dialogs start from the

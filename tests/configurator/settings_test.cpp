@@ -354,6 +354,26 @@ TEST_F(SettingsTest, ACustomSizeIsBoundedAndACancelledOneFallsBackByTheRule) {
   EXPECT_EQ(dialog.displayIndexSpin->GetMax(), static_cast<int>(wxDisplay::GetCount()) - 1);
 }
 
+// GTK 3 draws a spin control's "-" and "+" beside its field, wider than the custom size
+// dialog's 90 pixels: each control gets at least the width the toolkit asks for, inside the
+// dialog, so "+" is not clipped.
+TEST_F(SettingsTest, TheCustomSizeSpinControlsShowBothButtons) {
+  DisplayDialog dialog(nullptr, HandMade().graphics);
+  DialogScript script;
+  script.Run<wxDialog>([](wxDialog& d) {
+    const std::vector<wxSpinCtrl*> spins = SpinsOf(&d);
+    ASSERT_EQ(spins.size(), 2u);
+    for (const wxSpinCtrl* spin : spins) {
+      EXPECT_GE(spin->GetSize().x, spin->GetBestSize().x);
+      EXPECT_GE(spin->GetSize().x, 90);
+      EXPECT_LE(spin->GetRect().GetRight(), d.GetClientSize().x);
+    }
+    ClickId(&d, wxID_CANCEL);
+  });
+  Choose(dialog.windowResolutionChoice, "Custom...");
+  EXPECT_TRUE(script.Done());
+}
+
 TEST_F(SettingsTest, NestedGraphicsDialogsEditOnlyTheGraphicsCopyUntilItIsConfirmed) {
   WriteHandMade();
   DialogScript script;
@@ -443,45 +463,92 @@ TEST_F(SettingsTest, DisplayThenGraphicsKeepEachOthersValues) {
   EXPECT_EQ(Saved(), expected);
 }
 
+// A spin control shows a value from the file outside its range clamped; the value goes back
+// as it was read unless the user changes the control.
 TEST_F(SettingsTest, ValuesFromTheFileOutsideTheControlsRanges) {
   struct Case {
     const char* what;
     std::function<void(Settings&)> saved;   // what the file holds
-    std::function<void(Settings&)> result;  // what confirming unchanged writes
+    std::function<void(Settings&)> result;  // what confirming writes
     int hubButton;
-    std::function<void(wxDialog&)> check;  // what the dialog shows
+    std::function<void(wxDialog&)> check;            // what the dialog shows, and the user's change
+    std::function<void(DialogScript&)> nested = {};  // windows the dialog opens
   };
+  const auto same = [](Settings&) {};
+  const auto shownFps = [](int shown) {
+    return [shown](wxDialog& d) {
+      EXPECT_EQ(dynamic_cast<GameDialog&>(d).fpsSpin->GetValue(), shown);
+    };
+  };
+  const auto shownSounds = [](int shown) {
+    return [shown](wxDialog& d) {
+      EXPECT_EQ(dynamic_cast<SoundDialog&>(d).maxSoundsSpin->GetValue(), shown);
+    };
+  };
+  const auto shownUiScale = [](int shown) {
+    return [shown](wxDialog& d) {
+      EXPECT_EQ(dynamic_cast<DisplayDialog&>(d).uiScaleSpin->GetValue(), shown);
+    };
+  };
+  const auto renderThreads = [](wxDialog& d) {
+    ClickNow(dynamic_cast<GraphicsDialog&>(d).renderThreadsButton);
+  };
+  const auto percentShown = [](double shown, double set) {
+    return [shown, set](DialogScript& script) {
+      script.Run<ThreadingDialog>([shown, set](ThreadingDialog& t) {
+        EXPECT_DOUBLE_EQ(t.sizePercentSpin->GetValue(), shown);
+        if (set != shown) {
+          t.sizePercentSpin->SetValue(set);
+        }
+        ClickId(&t, wxID_OK);
+      });
+    };
+  };
+  const int lastDisplay = static_cast<int>(wxDisplay::GetCount()) - 1;
   const Case cases[] = {
-      {"frame limit above 340", [](Settings& s) { s.game.maxGameFps = 500; },
-       [](Settings& s) { s.game.maxGameFps = kMaxGameFps; }, kSpeedButtonId,
-       [](wxDialog& d) { EXPECT_EQ(dynamic_cast<GameDialog&>(d).fpsSpin->GetValue(), 340); }},
-      {"frame limit below 0", [](Settings& s) { s.game.maxGameFps = -7; },
-       [](Settings& s) { s.game.maxGameFps = 0; }, kSpeedButtonId,
-       [](wxDialog& d) { EXPECT_EQ(dynamic_cast<GameDialog&>(d).fpsSpin->GetValue(), 0); }},
-      {"sounds below 10", [](Settings& s) { s.sound.maxSimultaniousSounds = 2; },
-       [](Settings& s) { s.sound.maxSimultaniousSounds = 10; }, kSoundButtonId,
-       [](wxDialog& d) { EXPECT_EQ(dynamic_cast<SoundDialog&>(d).maxSoundsSpin->GetValue(), 10); }},
-      {"sounds above 128", [](Settings& s) { s.sound.maxSimultaniousSounds = 1000; },
-       [](Settings& s) { s.sound.maxSimultaniousSounds = 128; }, kSoundButtonId,
-       [](wxDialog& d) {
-         EXPECT_EQ(dynamic_cast<SoundDialog&>(d).maxSoundsSpin->GetValue(), 128);
-       }},
+      {"frame limit above 340", [](Settings& s) { s.game.maxGameFps = 999; }, same, kSpeedButtonId,
+       shownFps(kMaxGameFps)},
+      {"frame limit below 0", [](Settings& s) { s.game.maxGameFps = -7; }, same, kSpeedButtonId,
+       shownFps(0)},
+      {"frame limit above 340, changed", [](Settings& s) { s.game.maxGameFps = 999; },
+       [](Settings& s) { s.game.maxGameFps = 200; }, kSpeedButtonId,
+       [](wxDialog& d) { Spin(dynamic_cast<GameDialog&>(d).fpsSpin, 200); }},
+      {"sounds below 10", [](Settings& s) { s.sound.maxSimultaniousSounds = 2; }, same,
+       kSoundButtonId, shownSounds(10)},
+      {"sounds above 128", [](Settings& s) { s.sound.maxSimultaniousSounds = 300; }, same,
+       kSoundButtonId, shownSounds(128)},
+      {"sounds above 128, changed", [](Settings& s) { s.sound.maxSimultaniousSounds = 300; },
+       [](Settings& s) { s.sound.maxSimultaniousSounds = 20; }, kSoundButtonId,
+       [](wxDialog& d) { Spin(dynamic_cast<SoundDialog&>(d).maxSoundsSpin, 20); }},
       {"empty sound folders", [](Settings& s) { s.sound.oggFolder = s.sound.speechFolder = ""; },
-       [](Settings&) {}, kSoundButtonId,
+       same, kSoundButtonId,
        [](wxDialog& d) {
          EXPECT_EQ(dynamic_cast<SoundDialog&>(d).musicFolderText->GetValue(), "");
        }},
       {"view distance above 3", [](Settings& s) { s.graphics.gameDetail.viewDistanceScale = 9; },
-       [](Settings& s) { s.graphics.gameDetail.viewDistanceScale = 3; }, kGraphicsButtonId,
+       same, kGraphicsButtonId,
        [](wxDialog& d) {
          EXPECT_EQ(dynamic_cast<GraphicsDialog&>(d).viewDistanceSpin->GetValue(), 3);
        }},
-      {"UI scale 0", [](Settings& s) { s.graphics.gameDetail.gameUiScale = 0; },
-       [](Settings& s) { s.graphics.gameDetail.gameUiScale = 1; }, kDisplayButtonId,
-       [](wxDialog& d) { EXPECT_EQ(dynamic_cast<DisplayDialog&>(d).uiScaleSpin->GetValue(), 1); }},
-      {"display index beyond the displays", [](Settings& s) { s.graphics.displayIndex = 40; },
-       [](Settings& s) { s.graphics.displayIndex = static_cast<int>(wxDisplay::GetCount()) - 1; },
-       kDisplayButtonId, [](wxDialog&) {}},
+      {"UI scale 0", [](Settings& s) { s.graphics.gameDetail.gameUiScale = 0; }, same,
+       kDisplayButtonId, shownUiScale(1)},
+      {"UI scale above 8", [](Settings& s) { s.graphics.gameDetail.gameUiScale = 12; }, same,
+       kDisplayButtonId, shownUiScale(8)},
+      {"UI scale above 8, changed", [](Settings& s) { s.graphics.gameDetail.gameUiScale = 12; },
+       [](Settings& s) { s.graphics.gameDetail.gameUiScale = 2; }, kDisplayButtonId,
+       [](wxDialog& d) { Spin(dynamic_cast<DisplayDialog&>(d).uiScaleSpin, 2); }},
+      {"display index beyond the displays", [](Settings& s) { s.graphics.displayIndex = 4; }, same,
+       kDisplayButtonId,
+       [lastDisplay](wxDialog& d) {
+         EXPECT_EQ(dynamic_cast<DisplayDialog&>(d).displayIndexSpin->GetValue(), lastDisplay);
+       }},
+      {"thread percentage above 100",
+       [](Settings& s) { s.graphics.threading.sizePercentToThreadRender = 150.0f; }, same,
+       kGraphicsButtonId, renderThreads, percentShown(100.0, 100.0)},
+      {"thread percentage above 100, changed",
+       [](Settings& s) { s.graphics.threading.sizePercentToThreadRender = 150.0f; },
+       [](Settings& s) { s.graphics.threading.sizePercentToThreadRender = 50.0f; },
+       kGraphicsButtonId, renderThreads, percentShown(100.0, 50.0)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -497,7 +564,11 @@ TEST_F(SettingsTest, ValuesFromTheFileOutsideTheControlsRanges) {
       c.check(d);
       ClickId(&d, wxID_OK);
     });
+    if (c.nested) {
+      c.nested(script);
+    }
     ClickButton(OpenFrame(), kSettingsButtonId);
+    ASSERT_TRUE(script.Done());
     Settings expected = saved;
     c.result(expected);
     EXPECT_EQ(Saved(), expected);

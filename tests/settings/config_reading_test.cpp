@@ -1,9 +1,11 @@
 // Reading config.json into Config::Settings: one table from JSON text to the settings it
-// must give (as edits of the defaults) or the JSON type error it must raise.
+// must give (as edits of the defaults) or the JSON type error it must raise, whose text names
+// the member it met by its path in the file.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "settings/config.h"
@@ -20,17 +22,18 @@ struct ReadCase {
   std::string json;
   std::function<void(S&)> expect;  // edits the defaults into the expected settings
   int errorId = 0;                 // a JSON type error id instead of a result
+  std::string error = {};          // its text after the library's "[json.exception...] "
 };
 
 // A document whose only profile is {"name": "p", "isActive": true, <members>}.
 ReadCase InProfile(const char* label, const std::string& members, std::function<void(S&)> expect,
-                   int errorId = 0) {
+                   int errorId = 0, std::string error = {}) {
   return {label, R"({"settings": [{"name": "p", "isActive": true, )" + members + "}]}",
           [expect](S& s) {
             s.name = "p";
             expect(s);
           },
-          errorId};
+          errorId, std::move(error)};
 }
 
 void Nothing(S&) {}
@@ -60,7 +63,14 @@ std::vector<ReadCase> ReadCases() {
        [](S& s) { s.name = "y"; }},
       {"non-string name still selects", R"({"settings": [{"name": 5, "isActive": true}]})",
        Nothing},
-      {"numeric isActive", R"({"settings": [{"name": "a", "isActive": 1}]})", Nothing, 302},
+      {"numeric isActive", R"({"settings": [{"name": "a", "isActive": 1}]})", Nothing, 302,
+       "settings[0].isActive: type must be boolean, but is number"},
+      {"a later profile's isActive a string",
+       R"({"settings": [{"name": "a", "isActive": false}, {"name": "b", "isActive": "yes"}]})",
+       Nothing, 302, "settings[1].isActive: type must be boolean, but is string"},
+      {"object-form settings with a null isActive",
+       R"({"settings": {"x": {"name": "x", "isActive": null}}})", Nothing, 302,
+       "settings.x.isActive: type must be boolean, but is null"},
       InProfile("texts", R"("version": "1.2", "launchArguments": "--level 3")",
                 [](S& s) {
                   s.version = "1.2";
@@ -142,9 +152,11 @@ std::vector<ReadCase> ReadCases() {
                   s.graphics.maintainAspectRatio = false;
                   s.graphics.threading = {false, 0.0f, 255, false};
                 }),
-      InProfile("non-object threading", R"("graphics": {"threading": 5})", Nothing, 306),
+      InProfile("non-object threading", R"("graphics": {"threading": 5})", Nothing, 306,
+                "settings[0].graphics.threading: cannot use value() with number"),
       InProfile("non-boolean threading isActive",
-                R"("graphics": {"threading": {"isActive": "yes"}})", Nothing, 302),
+                R"("graphics": {"threading": {"isActive": "yes"}})", Nothing, 302,
+                "settings[0].graphics.threading.isActive: type must be boolean, but is string"),
       InProfile("game detail", R"("graphics": {"gameDetail": {"gameResWidth": 1280,
                    "useHighResGraphics": true, "highResGraphicsFolder": "hr",
                    "viewDistanceScale": 3}})",
@@ -182,7 +194,11 @@ std::vector<ReadCase> ReadCases() {
                                 "gamePad": null})",
                 Nothing),
       InProfile("device isActive not boolean", R"("controls": {"keyboard": [{"isActive": "yes"}]})",
-                Nothing, 302),
+                Nothing, 302,
+                "settings[0].controls.keyboard[0].isActive: type must be boolean, but is string"),
+      InProfile("object-form device isActive not boolean",
+                R"("controls": {"mouse": {"first": {"isActive": 1}}})", Nothing, 302,
+                "settings[0].controls.mouse.first.isActive: type must be boolean, but is number"),
       InProfile("non-object controls", R"("controls": 5)", Nothing),
       InProfile("key names are exact and strings only",
                 R"("controls": {"keyboard": {"only": {"isActive": true, "forward": "w",
@@ -240,11 +256,22 @@ std::vector<ReadCase> ReadCases() {
       InProfile("zone start not a number",
                 R"("controls": {"gamePad": [{"isActive": true, "axisYawSensitivity":
                    {"zones": [{"start": "0", "end": 1, "factor": 1}]}}]})",
-                Nothing, 302),
+                Nothing, 302,
+                "settings[0].controls.gamePad[0].axisYawSensitivity.zones[0].start: type must be "
+                "number, but is string"),
       InProfile("zone factor null",
                 R"("controls": {"gamePad": [{"isActive": true, "axisPitchSensitivity":
                    {"zones": [{"start": 0, "end": 1, "factor": null}]}}]})",
-                Nothing, 302),
+                Nothing, 302,
+                "settings[0].controls.gamePad[0].axisPitchSensitivity.zones[0].factor: type must "
+                "be number, but is null"),
+      InProfile("a later zone's end in a later gamepad",
+                R"("controls": {"gamePad": [{"isActive": false}, {"isActive": true,
+                   "axisYawSensitivity": {"zones": {"a": {"start": 0, "end": 1, "factor": 1},
+                                                    "b": {"start": 1, "end": [2], "factor": 1}}}}]})",
+                Nothing, 302,
+                "settings[0].controls.gamePad[1].axisYawSensitivity.zones.b.end: type must be "
+                "number, but is array"),
   };
 }
 
@@ -260,6 +287,8 @@ TEST(ConfigReading, TableOfDocuments) {
         ADD_FAILURE() << "expected type error " << c.errorId;
       } catch (const Config::Json::type_error& error) {
         EXPECT_EQ(error.id, c.errorId) << error.what();
+        EXPECT_EQ(error.what(),
+                  "[json.exception.type_error." + std::to_string(c.errorId) + "] " + c.error);
       }
       continue;
     }
