@@ -28,6 +28,9 @@ enum class Setup {
   NoCdFolder,
   DemoTree,           // the demo installation, its config.json in $HOME/velkor
   DemoTreeElsewhere,  // ... its config.json only where the demo tree is ({demo})
+  LevelsMissing,      // a copy of the demo installation without LEVELS.DAT
+  LevelsEmpty,        // ... with an empty one
+  LevelsDamaged,      // ... with one cut short
 };
 
 // Arguments and logged texts may name the test's places: {home}, {bin} (the editor's folder)
@@ -56,7 +59,7 @@ std::string ConfigNaming(const fs::path& game, const fs::path& cd) {
          game.string() + R"(", "cdFolder": ")" + cd.string() + R"("}}]})";
 }
 
-// The demo installation, written once for the binary.
+// The demo installation, written once for the binary; the cases that change it take a copy.
 const fs::path& DemoTree() {
   static const TempDir dir;
   static const fs::path tree = [] {
@@ -69,6 +72,20 @@ const fs::path& DemoTree() {
     return demo;
   }();
   return tree;
+}
+
+// A copy of the demo installation in `into` with its levels file as `setup` says.
+void CopyDemoTreeWithLevels(Setup setup, const fs::path& into) {
+  fs::copy(DemoTree(), into, fs::copy_options::recursive);
+  const fs::path levels = into / "GLOAMRE" / "CLEVELS" / "LEVELS.DAT";  // read before the CD's
+  if (setup == Setup::LevelsMissing) {
+    fs::remove(levels);
+    fs::remove(into / "CD_Files" / "LEVELS" / "LEVELS.DAT");
+  } else if (setup == Setup::LevelsEmpty) {
+    fs::resize_file(levels, 0);
+  } else {
+    fs::resize_file(levels, 100);
+  }
 }
 
 std::string WithPlaces(std::string text, const fs::path& home) {
@@ -104,6 +121,12 @@ EditorRun RunEditor(const Case& c, const fs::path& home, const fs::path& root) {
     case Setup::DemoTree:
       fs::copy_file(DemoTree() / "config.json", config);
       break;
+    case Setup::LevelsMissing:
+    case Setup::LevelsEmpty:
+    case Setup::LevelsDamaged:
+      CopyDemoTreeWithLevels(c.setup, root / "demo");
+      std::ofstream(config) << ConfigNaming(root / "demo" / "GLOAMRE", root / "demo" / "CD_Files");
+      break;
   }
   std::vector<std::string> args;
   for (const std::string& arg : c.args) {
@@ -127,6 +150,7 @@ EditorRun RunEditor(const Case& c, const fs::path& home, const fs::path& root) {
 TEST(EditorProgram, StartsOrStopsAsItsOptionsAndFoldersSay) {
   const std::string notFound = "Critial Error: Config.json not found! Looked for it at ";
   const std::string otherFile = "; --config_file_path FILE names another.";
+  const std::string levelKept = "; the editor keeps the level it has";
   const Case cases[] = {
       {"help", {"-h"}, Setup::DemoTree, 255, {}, {}, true},
       {"help after a level", {"-l", "Debug", "--help"}, Setup::DemoTree, 255, {}, {}, true},
@@ -183,6 +207,33 @@ TEST(EditorProgram, StartsOrStopsAsItsOptionsAndFoldersSay) {
        1,
        {"Critial Error: CD Data Path is not valid", "Exited Game"},
        {}},
+      // A level that cannot be loaded leaves the editor on an empty one, with the reason.
+      {"no LEVELS.DAT",
+       {},
+       Setup::LevelsMissing,
+       1,
+       {"Level 0 does not load (LEVELS.DAT opens neither in the levels folder", levelKept,
+        "Exited Game"},
+       {},
+       false,
+       true},
+      {"an empty LEVELS.DAT",
+       {},
+       Setup::LevelsEmpty,
+       1,
+       {"Level 0 does not load (LEVELS.DAT is empty; level 0 is not in it)" + levelKept,
+        "Exited Game"},
+       {},
+       false,
+       true},
+      {"a LEVELS.DAT cut short",
+       {},
+       Setup::LevelsDamaged,
+       1,
+       {"Level 0 does not load (LEVELS.DAT: level 0 has no usable block", levelKept, "Exited Game"},
+       {},
+       false,
+       true},
       {"a display too small for the window",
        {"-l", "Debug"},
        Setup::DemoTree,
