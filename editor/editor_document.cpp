@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "editor/hex_text.h"
 #include "engine/shell/core/logging.h"
@@ -74,8 +75,11 @@ bool IsSelectableLevel(int level) {
 bool EditorDocument::LoadEditorLevel(int16_t level) {
   // Loaded into a copy, so a level that fails part way leaves the document whole.
   auto loaded = std::make_unique<LevelRecord>(record_);
-  if (!LevelDecompress_533B0(level, *loaded, std::string())) {
-    Log().error("Level {} does not load; the editor keeps the level it has", level);
+  std::string problem;
+  // mend: an empty LEVELS.DAT loaded as a success, so the window showed a blank level without
+  // a word; it is refused as a missing or damaged file is.
+  if (!LevelDecompress_533B0(level, *loaded, std::string(), &problem, EmptyLevelsFile::Refused)) {
+    Log().error("Level {} does not load ({}); the editor keeps the level it has", level, problem);
     return false;
   }
   record_ = *loaded;

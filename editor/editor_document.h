@@ -64,7 +64,8 @@ class EditorDocument {
   const LevelRecord& record() const { return record_; }
 
   // Level `level` from LEVELS.DAT into the record, its entities into the table, both flag
-  // arrays cleared. A level that does not load changes nothing (logged); false then.
+  // arrays cleared. A level that does not load (a levels file missing, damaged or empty, the
+  // level not in it) changes nothing and is logged in one line with the reason; false then.
   bool LoadEditorLevel(int16_t level);
   // All 1,200 entries and both flag arrays zeroed; the record stays.
   void ClearEntityTable();

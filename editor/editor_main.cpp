@@ -5,11 +5,14 @@
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "editor/editor_document.h"
 #include "editor/editor_screen.h"
 #include "editor/terrain_regeneration.h"
 #include "engine/render/render.h"
+#include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/config_globals.h"
 #include "engine/shell/core/file_layer.h"
 #include "engine/shell/core/game_state.h"
@@ -32,6 +35,16 @@ bool FolderExists(const std::string& path) {
   return !path.empty() && std::filesystem::exists(std::filesystem::path(path));
 }
 
+// The places named, so that a user without a config.json in them knows where to put one or
+// which option names another.
+std::string WhereConfigWasLookedFor(const std::vector<std::string>& places) {
+  std::string text = "Looked for it at";
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    text += (i == 0 ? " " : ", then ") + places[i];
+  }
+  return text + "; --config_file_path FILE names another.";
+}
+
 }  // namespace
 
 EditorOptions ParseEditorOptions(const std::vector<std::string>& arguments) {
@@ -40,6 +53,8 @@ EditorOptions ParseEditorOptions(const std::vector<std::string>& arguments) {
     const std::string& word = arguments[i];
     if ((word == "-l" || word == "--log_level") && i + 1 < arguments.size()) {
       options.logLevel = LogLevelFromName(arguments[++i]);
+    } else if (word == "--config_file_path" && i + 1 < arguments.size()) {
+      options.configFilePath = arguments[++i];
     } else if (word == "-h" || word == "--help") {
       options.help = true;
     }
@@ -98,11 +113,18 @@ int EditorMain(int argc, char** argv) {
   int result = 1;
   try {
     InitLogging(options.logLevel, kEditorLogFile);
+    // mend: the editor could not be told which config.json to read, so it could not start on
+    // the installation the run command writes (whose config.json is not in $HOME/velkor); it
+    // takes the game's option into the game's own lookup.
+    CommandLineOptions.config_file_path = options.configFilePath;
     LoadConfig();
     if (ProcessBuffers.fileBuffer == nullptr) {
       AllocateProcessBuffers();  // kept for the whole run, as the game's are
     }
     result = EditorInit();
+  } catch (const ConfigNotFoundError& e) {
+    Log().critical("Critial Error: {} {}", e.what(), WhereConfigWasLookedFor(e.places()));
+    result = 1;
   } catch (const std::exception& e) {
     Log().critical("Critial Error: {}", e.what());
     result = 1;

@@ -8,14 +8,18 @@
 struct EditorOptions {
   int logLevel = 2;  // Info
   bool help = false;
+  std::string configFilePath;  // "" looks where the game looks without the option
 };
 
-// "-l NAME" / "--log_level NAME" (a last "-l" keeps Info) and "-h" / "--help", anywhere;
-// every other argument is ignored.
+// "-l NAME" / "--log_level NAME" (a last "-l" keeps Info), "--config_file_path FILE" (the
+// game's option; a last one names no file) and "-h" / "--help", anywhere; every other
+// argument is ignored.
 EditorOptions ParseEditorOptions(const std::vector<std::string>& arguments);
 
 inline constexpr const char* kEditorUsage =
-    "-l --log_level: (Optional) Logging Level E.g. Debug, Trace or Info.  Defaults to Info \n";
+    "-l --log_level: (Optional) Logging Level E.g. Debug, Trace or Info.  Defaults to Info \n"
+    "--config_file_path: (Optional) The config.json to read, as the game takes it.  Defaults to "
+    "$HOME/velkor/config.json, else config.json beside the editor \n";
 
 // The program's exit status: -1 after the usage line (nothing started), 1 after any
 // failure (logged "Critial Error: ..." where it was an exception), else what the screen

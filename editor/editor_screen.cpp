@@ -982,7 +982,9 @@ class Actions {
         }
       }
       s_.terrainChanged = true;
-      changes.entities = true;
+      // mend: the deletions renumber the stages that name later entities, but only the entity
+      // list was refilled, so the stage list showed indexes the level no longer held.
+      changes.entities = changes.stages = true;
     }
     if (Clicked(s_.saveButton, e, draw) && !Name().empty()) {
       SaveUserLevel(s_.document, s_.setup.folder, Name());

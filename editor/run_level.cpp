@@ -26,6 +26,14 @@ bool Exists(const std::string& path, const char* what) {
   return exists;
 }
 
+void RemoveRunLevelFile(const std::string& path) {
+  std::error_code error;
+  std::filesystem::remove(path, error);
+  if (error) {
+    Log().warn("The level file {} the game ran stays: {}", path, error.message());
+  }
+}
+
 // Runs the program with `arguments` as its argument vector and waits for it; its exit
 // status, -1 when it ended by a signal, nothing when it could not start.
 bool RunAndWait(const std::vector<std::string>& arguments, int& exitStatus) {
@@ -71,6 +79,8 @@ RunLevelOutcome RunLevelInGame(EditorDocument& document, const std::string& fold
   outcome.started = RunAndWait(arguments, outcome.exitStatus);
   if (outcome.started) {
     Log().info("The game ended with exit status {}", outcome.exitStatus);
+    // The file only carried the level to this run of the game; the user's levels are theirs.
+    RemoveRunLevelFile(outcome.levelPath);
   }
   return outcome;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // RUN!: the level being edited played at once in the game. The level is saved as the user
 // level "run-level.tmp" and the game program beside the editor is started on it with
-// --custom_level; the editor waits until the game ends.
+// --custom_level; the editor waits until the game ends, then removes the file.
 #include <string>
 
 class EditorDocument;
@@ -10,13 +10,14 @@ inline constexpr const char* kRunLevelName = "run-level.tmp";
 inline constexpr const char* kGameProgramName = "velkor";
 
 struct RunLevelOutcome {
-  std::string levelPath;  // the saved file; "" when it could not be saved
+  std::string levelPath;  // the saved file (gone after a run); "" when it could not be saved
   bool started = false;   // the game ran (and has ended)
   int exitStatus = -1;    // its exit status, or -1 when it did not end normally
 };
 
 // Saves the level into `folder`'s user-levels and runs `folder`/velkor on it, with an
 // argument vector, never a shell: the program, "--custom_level" and the level file's path.
-// Without the game (or the saved file) nothing is started; each failure is logged. The
-// game's exit status is logged and handed back, not acted on.
+// The file is removed once the game has ended. Without the game (or the saved file) nothing
+// is started and the file stays; each failure is logged. The game's exit status is logged and
+// handed back, not acted on.
 RunLevelOutcome RunLevelInGame(EditorDocument& document, const std::string& folder);

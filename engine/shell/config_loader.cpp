@@ -7,8 +7,10 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/config_globals.h"
@@ -36,6 +38,11 @@ std::string& ExeDirectoryOverride() {
 std::string ExeDirectory() {
   const std::string& forced = ExeDirectoryOverride();
   return forced.empty() ? GetExeDirectory() : forced;
+}
+
+// Where config.json is looked for, in order: the --config_file_path value alone when given.
+std::vector<std::string> ConfigFilePlaces() {
+  return ConfigFileCandidates(CommandLineOptions.config_file_path, ExeDirectory());
 }
 
 // --- Reading ----------------------------------------------------------------------
@@ -287,19 +294,17 @@ void ApplySettings(const Settings& s) {
 
 }  // namespace
 
-std::string FindConfigFile() {
-  return FirstExistingConfigFile(
-      ConfigFileCandidates(CommandLineOptions.config_file_path, ExeDirectory()));
-}
+std::string FindConfigFile() { return FirstExistingConfigFile(ConfigFilePlaces()); }
 
 bool LoadConfig() {
-  const std::string path = FindConfigFile();
+  const std::vector<std::string> places = ConfigFilePlaces();
+  const std::string path = FirstExistingConfigFile(places);
   const bool verbose = CommandLineOptions.show_debug_messages1 != 0;
   if (path.empty()) {
     if (verbose) {
       std::printf("Config File cannot be found... Exiting\n");
     }
-    throw ConfigNotFoundError();
+    throw ConfigNotFoundError(places);
   }
   if (verbose) {
     std::printf("Using Config File: %s\n", path.c_str());

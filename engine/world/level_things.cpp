@@ -203,18 +203,47 @@ int TorusDifference(int from, int to) {
 
 uint8_t CellHeight(int x, int y) { return MapHeightPlane[(y & 0xFF) * 256 + (x & 0xFF)]; }
 
-// A chained entry of the level by index, or null (with a warning) past the entries.
-LevelThingEntry* ChainEntry(LevelRecord& level, uint16_t index) {
+// The chain links past the level's entries that one feature pass meets, told in one warning:
+// a damaged level can hold such a link in every entry, and the editor runs the pass after
+// every edit.
+class PastEntryLinks {
+ public:
+  void Count(uint16_t index) {
+    if (count_++ == 0) {
+      first_ = index;
+    }
+  }
+  void Report() const {
+    if (count_ == 1) {
+      Log().warn("feature chain: entry index {} is past the level's entries", first_);
+    } else if (count_ > 1) {
+      Log().warn(
+          "feature chain: entry index {} is past the level's entries ({} such links in this "
+          "pass, the first shown)",
+          first_, count_);
+    }
+  }
+
+ private:
+  int count_ = 0;
+  uint16_t first_ = 0;
+};
+
+// A chained entry of the level by index, or null past the entries (counted in `past`).
+LevelThingEntry* ChainEntry(LevelRecord& level, uint16_t index, PastEntryLinks& past) {
   if (index == 0) {
     return nullptr;
   }
   if (index > kLastEntry) {
     // mend: a chain index past the entries ends the walk.
-    Log().warn("feature chain: entry index {} is past the level's entries", index);
+    past.Count(index);
     return nullptr;
   }
   return &level.array_0x30311[index];
 }
+
+Thing* MakeFeatureThing(LevelRecord& level, LevelThingEntry& entry, PastEntryLinks& past);
+void WalkFeatureChain(LevelRecord& level, LevelThingEntry& entry, PastEntryLinks& past);
 
 uint8_t SegmentParameter(uint16_t model, const LevelThingEntry& entry,
                          const LevelThingEntry& next) {
@@ -233,11 +262,12 @@ uint8_t SegmentParameter(uint16_t model, const LevelThingEntry& entry,
 void GenerateFeatures(LevelRecord& level) {
   static constexpr uint32_t kAfterPass[8] = {0, 0, 0x22A383, 0x22A3D7, 0x22A422, 0, 0, 0x22A52C};
   static constexpr uint32_t kAfterSettle[8] = {0, 0x22A2E3, 0x22A388, 0, 0x22A427, 0, 0x22A4D6, 0};
+  PastEntryLinks past;
   for (int group = 1; group <= 7; ++group) {
     for (int index = 1; index <= kLastEntry; ++index) {
       LevelThingEntry& entry = level.array_0x30311[index];
       if (entry.DisId == kFeatureKey && InFeatureGroup(group, entry)) {
-        CreateFeatureThing(level, entry);
+        MakeFeatureThing(level, entry, past);
         entry.type_0x30311 = 0;
       }
     }
@@ -249,9 +279,25 @@ void GenerateFeatures(LevelRecord& level) {
       Checkpoint(kAfterSettle[group]);
     }
   }
+  past.Report();
 }
 
 Thing* CreateFeatureThing(LevelRecord& level, LevelThingEntry& entry) {
+  PastEntryLinks past;
+  Thing* thing = MakeFeatureThing(level, entry, past);
+  past.Report();
+  return thing;
+}
+
+void CreateChainedFeature(LevelRecord& level, LevelThingEntry& entry) {
+  PastEntryLinks past;
+  WalkFeatureChain(level, entry, past);
+  past.Report();
+}
+
+namespace {
+
+Thing* MakeFeatureThing(LevelRecord& level, LevelThingEntry& entry, PastEntryLinks& past) {
   Checkpoint(0x22A545, 19);
   const uint16_t model = entry.subtype_0x30311;
   SpawnPosition.x = static_cast<uint16_t>(entry.axis2d_4.x * 256);
@@ -259,7 +305,7 @@ Thing* CreateFeatureThing(LevelRecord& level, LevelThingEntry& entry) {
   SpawnPosition.z = static_cast<uint16_t>(TerrainHeightAt(SpawnPosition.x, SpawnPosition.y));
   if (entry.type_0x30311 == 10 && ChainedModel(model)) {
     if (entry.stageTag_12 != 0) {
-      CreateChainedFeature(level, entry);
+      WalkFeatureChain(level, entry, past);
     }
     return nullptr;
   }
@@ -316,6 +362,8 @@ Thing* CreateFeatureThing(LevelRecord& level, LevelThingEntry& entry) {
   }
   return thing;
 }
+
+}  // namespace
 
 void SettleFeatureThings() {
   StepGameSeed();
@@ -540,7 +588,9 @@ Thing* CreateThingFromLevelEntry(LevelThingEntry& entry) {
   return thing;
 }
 
-void CreateChainedFeature(LevelRecord& level, LevelThingEntry& entry) {
+namespace {
+
+void WalkFeatureChain(LevelRecord& level, LevelThingEntry& entry, PastEntryLinks& past) {
   const uint16_t model = entry.subtype_0x30311;
   const auto indexOf = [&](const LevelThingEntry* e) { return e - level.array_0x30311; };
   // mend: a chain whose links loop back would be walked for ever; each walk stops where it
@@ -549,7 +599,7 @@ void CreateChainedFeature(LevelRecord& level, LevelThingEntry& entry) {
   LevelThingEntry* head = &entry;
   seen.set(indexOf(head));
   while (head->par1_14 != 0) {
-    LevelThingEntry* previous = ChainEntry(level, head->par1_14);
+    LevelThingEntry* previous = ChainEntry(level, head->par1_14, past);
     if (previous == nullptr) {
       break;
     }
@@ -566,7 +616,7 @@ void CreateChainedFeature(LevelRecord& level, LevelThingEntry& entry) {
   seen.set(indexOf(current));
   while (current != nullptr) {
     current->stageTag_12 = 0;
-    LevelThingEntry* next = ChainEntry(level, current->par2_16);
+    LevelThingEntry* next = ChainEntry(level, current->par2_16, past);
     if (next == nullptr) {
       break;
     }
@@ -597,6 +647,8 @@ void CreateChainedFeature(LevelRecord& level, LevelThingEntry& entry) {
     current = next;
   }
 }
+
+}  // namespace
 
 void BuildLineSegment(int x0, int y0, int x1, int y1, uint8_t /*parameter*/) {
   const int dx = TorusDifference(x0, x1), dy = TorusDifference(y0, y1);

@@ -3,7 +3,9 @@
 # build's programs folder into an install folder whose name holds a space, on the demo tree,
 # driven on the X display by the mouse: level 1, the first entity opened, five entities added
 # with the plus brush, SAVE, a screenshot, RUN! (the game plays the saved level and its window
-# is closed), then EXIT.
+# is closed; the level file it ran is gone), then level 0 saved and loaded as a user level, a
+# row of its entities dragged over and deleted with D_SEL (the stage list must show the stage
+# renumbered as the saved file holds it), then EXIT.
 #   as_a_user_test.sh PROGRAM_DIR ARTEFACT_DIR
 set -euo pipefail
 bin=$1 artefacts=$2
@@ -63,6 +65,36 @@ click() {
   sleep 0.6
 }
 
+# Drags with the left button from (x0, y0) to (x1, y1) of the editor window.
+drag() {
+  xdotool mousemove --window "$window" "$1" "$2"
+  sleep 0.2
+  xdotool mousedown 1
+  sleep 0.3
+  xdotool mousemove --window "$window" $((($1 + $3) / 2)) $((($2 + $4) / 2))
+  sleep 0.3
+  xdotool mousemove --window "$window" "$3" "$4"
+  sleep 0.3
+  xdotool mouseup 1
+  sleep 0.6
+}
+
+# The pixels of the stage list (the list box at (530, 540), 200 x 156), as a hash; the
+# picture is kept as $artefacts/$1.png.
+stage_list() {
+  xwd -id "$window" -silent | convert xwd:- -crop 200x156+530+540 +repage "$artefacts/$1.png"
+  convert "$artefacts/$1.png" rgb:- | md5sum
+}
+
+# The entity index of stage $2 in the user level file $1 (stage records of 7 bytes at 25972:
+# kind, then the entity index).
+stage_entity() {
+  od -An -tu2 -j $((25972 + 7 * $2 + 1)) -N2 "$1" | tr -d ' '
+}
+stage_kind() {
+  od -An -tu1 -j $((25972 + 7 * $2)) -N1 "$1" | tr -d ' '
+}
+
 for program in velkor-editor velkor velkor-demo-data; do
   [[ -x "$bin/$program" ]] || fail "$bin/$program is not built"
 done
@@ -109,6 +141,29 @@ done
 sleep 3
 "$repo/scripts/close-window.py" "$game_window" || fail "the game's window could not be closed"
 wait_for_line 1200 "$editor_log" "The game ended with exit status 0" || fail "the game did not end"
+[[ ! -e "$install/user-levels/run-level.tmp.kvx" ]] || fail "the level file RUN! played stayed behind"
+
+echo "-- D_SEL on a user level: the stage list shows what the saved file holds"
+sleep 1
+level_file="$install/user-levels/user-level1.kvx"
+click 325 238  # the level selector's left arrow: level 0
+click 564 729  # SAVE
+click 564 709  # LOAD: level 0 as a user level
+[[ $(stage_kind "$level_file" 1) == 7 ]] || fail "level 0's stage 1 names no entity"
+named_before=$(stage_entity "$level_file" 1)
+before=$(stage_list stages-before-d-sel)
+# Level 0's first row of orbs, cells (112 ... 154, 144): pixels (6 + 2x, 282 + 2y) of the
+# large view at zoom 1; the stage names an entity further down the table.
+drag 226 568 318 572
+click 634 709  # D_SEL
+after=$(stage_list stages-after-d-sel)
+click 564 729  # SAVE
+named_after=$(stage_entity "$level_file" 1)
+((named_after < named_before)) || fail "D_SEL renumbered no stage ($named_before, then $named_after)"
+click 564 709  # LOAD: the stage list as the file holds it
+reloaded=$(stage_list stages-reloaded)
+[[ "$after" != "$before" ]] || fail "the stage list kept stage 1 naming entity $named_before after D_SEL"
+[[ "$after" == "$reloaded" ]] || fail "the stage list after D_SEL differs from the saved level's"
 
 echo "-- the editor goes on: EXIT"
 sleep 1

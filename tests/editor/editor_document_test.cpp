@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "tests/support/levels_archive_writer.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -444,21 +447,47 @@ TEST_F(EditorLevelLoad, ALevelFromTheArchiveReplacesTheEntitiesAndClearsTheFlags
       1200);
 }
 
-TEST_F(EditorLevelLoad, ALevelThatDoesNotLoadChangesNothing) {
-  DocumentFixture f;
-  f.document.EntitySelectedFlags[3] = 1;
-  const auto before = f.State();
-  ScopedLogCapture log;
-  EXPECT_FALSE(f.document.LoadEditorLevel(1));  // no archive at all
-  EXPECT_EQ(f.State(), before);
-
-  LevelsArchiveWriter archive;
-  archive.AddBlock(std::vector<uint8_t>(300, 0x5A));  // neither a record nor RNC
-  archive.WriteTo(dir_.path() / "LEVELS");
-  EXPECT_FALSE(f.document.LoadEditorLevel(0));
-  EXPECT_FALSE(f.document.LoadEditorLevel(5));  // not in the archive
-  EXPECT_EQ(f.State(), before);
-  EXPECT_FALSE(log.sink().LinesAtOrAbove(spdlog::level::err).empty());
+TEST_F(EditorLevelLoad, ALevelThatDoesNotLoadChangesNothingAndOneLineSaysWhy) {
+  const auto archiveOfJunk = [](const fs::path& folder) {
+    LevelsArchiveWriter archive;
+    archive.AddBlock(std::vector<uint8_t>(300, 0x5A));  // neither a record nor RNC
+    archive.WriteTo(folder);
+  };
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& folder)> writeLevels;
+    int16_t level;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"no archive at all", [](const fs::path&) {}, 1, "LEVELS.DAT opens neither"},
+      {"a block of junk", archiveOfJunk, 0,
+       "LEVELS.DAT: level 0 holds 300 bytes, less than a level record"},
+      {"a level not in the archive", archiveOfJunk, 5, "LEVELS.TAB has no entry for level 5"},
+      {"an empty LEVELS.DAT",
+       [](const fs::path& folder) {
+         LevelsArchiveWriter archive;
+         archive.TableEntries(3);
+         archive.WriteTo(folder);
+       },
+       0, "LEVELS.DAT is empty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_.path() / "LEVELS");
+    c.writeLevels(dir_.path() / "LEVELS");
+    DocumentFixture f;
+    f.document.EntitySelectedFlags[3] = 1;
+    const auto before = f.State();
+    ScopedLogCapture log;
+    EXPECT_FALSE(f.document.LoadEditorLevel(c.level));
+    EXPECT_EQ(f.State(), before);
+    const std::vector<std::string> lines = log.sink().LinesAtOrAbove(spdlog::level::err);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("Level " + std::to_string(c.level) + " does not load (" + c.reason),
+              std::string::npos)
+        << lines[0];
+  }
 }
 
 }  // namespace

@@ -432,6 +432,25 @@ TEST_F(EditorScreenTest, DeleteClosesTheEditorAndKeepsAReferencedEntity) {
   EXPECT_EQ(+document_.EditorEntityTable[1].par2_16, 0);  // the one that was entity 2
 }
 
+TEST_F(EditorScreenTest, DeletingTheSelectedEntitiesRenumbersTheStagesTheListShows) {
+  // Entities 1 ... 6 in a row; stage 1 names entity 6, stage 0 a place.
+  for (std::size_t i = 2; i <= 6; ++i) {
+    document_.EditorEntityTable[i] = document_.EditorEntityTable[1];
+    document_.EditorEntityTable[i].axis2d_4.x = static_cast<uint16_t>(10 + i);
+  }
+  D41A0_0.str_2FECE.str_0x36442[1] = {7, 6, {0, 0}};
+  for (std::size_t i : {1, 2, 3, 4}) {
+    document_.EntitySelectedFlags[i] = 1;  // entity 1 is never deleted this way
+  }
+  Click(s().deleteSelectedButton.rect);
+  EXPECT_EQ(UsedEntities(), 3);
+  EXPECT_EQ(+D41A0_0.str_2FECE.str_0x36442[1].stage_1, 3);
+  EXPECT_STREQ(static_cast<const char*>(KissArrayData(&s().stageLines, 1)), "1 |07|0003|0000|0000");
+  EXPECT_STREQ(static_cast<const char*>(KissArrayData(&s().stageLines, 0)), "0 |05|0000|001E|0028");
+  EXPECT_STREQ(static_cast<const char*>(KissArrayData(&s().entityLines, 1)),
+               "002|0002|0000|000F|0014|0000|0000|0000|0000|0000|0000NA");
+}
+
 TEST_F(EditorScreenTest, SaveLoadAndCsvUseTheNamedFileAndRefuseEmptyNamesAndPaths) {
   const fs::path levels = folder_.path() / "user-levels";
   TypeName("mine");

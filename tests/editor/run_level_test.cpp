@@ -1,5 +1,6 @@
 // RUN!: the level saved as "run-level.tmp" and the game beside the editor started on it with an
-// argument vector, whatever the editor's folder is called; without a game only the file.
+// argument vector, whatever the editor's folder is called, the file gone once the game has
+// ended; without a game only the file.
 #include "editor/run_level.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +19,10 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-std::vector<uint8_t> FileBytes(const std::string& path) {
-  const std::string bytes = ReadFileBytes(path);
+std::vector<uint8_t> Bytes(const std::string& bytes) {
   return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
+std::vector<uint8_t> FileBytes(const std::string& path) { return Bytes(ReadFileBytes(path)); }
 
 std::vector<uint8_t> RecordImage(const LevelRecord& record) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
@@ -57,7 +58,8 @@ TEST(RunLevelInGame, StartsTheGameBesideTheEditorOnTheSavedLevelWithoutAShell) {
     EXPECT_EQ(outcome.exitStatus, 3);  // logged, not acted on
     EXPECT_EQ(run.WaitForArguments(),
               (Strings{(folder / kGameProgramName).string(), "--custom_level", level}));
-    EXPECT_EQ(FileBytes(level), RecordImage(*doc.record));
+    EXPECT_EQ(Bytes(run.LevelItRead()), RecordImage(*doc.record));
+    EXPECT_FALSE(fs::exists(level)) << "the file outlived the game";
     EXPECT_EQ(+doc.record->array_0x30311[4].axis2d_4.x, 123);
     EXPECT_FALSE(fs::exists(dir.path() / "pwned"));
     EXPECT_FALSE(fs::exists(folder / "pwned"));
@@ -75,8 +77,11 @@ TEST(RunLevelInGame, EachRunOverwritesTheLevelAndStartsTheGameAfterTheLastEnded)
     EXPECT_TRUE(outcome.started);
     EXPECT_EQ(outcome.exitStatus, 0);
     EXPECT_EQ(run.WaitForArguments().size(), 3u);
-    EXPECT_EQ(FileBytes(outcome.levelPath), RecordImage(*doc.record)) << x;
+    EXPECT_EQ(Bytes(run.LevelItRead()), RecordImage(*doc.record)) << x;
+    EXPECT_FALSE(fs::exists(outcome.levelPath)) << x;
   }
+  // The folder stays for the user's own levels.
+  EXPECT_TRUE(fs::is_directory(folder / "user-levels"));
 }
 
 TEST(RunLevelInGame, WithoutARunnableGameTheLevelIsWrittenAndNothingStarts) {

@@ -152,6 +152,17 @@ TEST_F(ConfigLoadingTest, DiscoveryTable) {
         ADD_FAILURE() << "no ConfigNotFoundError";
       } catch (const ConfigNotFoundError& error) {
         EXPECT_STREQ(error.what(), "Config.json not found!");
+        // The places looked at, in order, for a caller to name.
+        std::vector<std::string> looked;
+        if (c.explicitOption) {
+          looked = {explicitPath};
+        } else {
+          if (c.homeSet) {
+            looked.push_back(tree.HomeConfig().string());
+          }
+          looked.push_back(tree.ExeConfig().string());
+        }
+        EXPECT_EQ(error.places(), looked);
       }
       EXPECT_EQ(ConfigGlobals.gameFolder, "GLOAMRE");
       continue;

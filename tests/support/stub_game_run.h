@@ -1,6 +1,6 @@
 #pragma once
-// One expected run of the stand-in game program: points it at a fresh file for its argument
-// vector for the scope, and waits for that file.
+// One expected run of the stand-in game program: points it at fresh files for its argument
+// vector and its copy of the --custom_level file for the scope, and waits for them.
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -11,7 +11,9 @@
 
 class StubGameRun {
  public:
-  StubGameRun() : env_("VELKOR_STUB_ARGV_FILE", file_.c_str()) {}
+  StubGameRun()
+      : env_("VELKOR_STUB_ARGV_FILE", file_.c_str()),
+        levelEnv_("VELKOR_STUB_LEVEL_COPY", level_.c_str()) {}
 
   // The arguments the stub was started with (argv[0] first); empty when it did not run
   // within `timeoutMs`.
@@ -23,6 +25,11 @@ class StubGameRun {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return {};
+  }
+  // The bytes of the level file the stub was given with --custom_level, as it read them;
+  // empty when it ran without one or has not run.
+  std::string LevelItRead() const {
+    return std::filesystem::exists(level_) ? ReadFileBytes(level_) : std::string();
   }
   // True when the stub ran within a short while (for tests that expect no start).
   bool Started(int waitMs = 300) const { return !WaitForArguments(waitMs).empty(); }
@@ -39,5 +46,7 @@ class StubGameRun {
 
   TempDir dir_;
   std::string file_ = (dir_.path() / "argv.txt").string();
+  std::string level_ = (dir_.path() / "custom-level.kvx").string();
   ScopedEnv env_;
+  ScopedEnv levelEnv_;
 };

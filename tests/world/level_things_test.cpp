@@ -448,6 +448,24 @@ TEST(LevelEntries, BadInputHasItsStatedOutcome) {
        [&](ThingWorld&, LogCaptureSink& log) {
          EXPECT_TRUE(warned(log, "entry index 5000 is past the level's entries"));
        }},
+      // One warning for the whole pass, however many links reach past the entries.
+      {"chain indexes past the entries in every chain",
+       {{1, 10, 29, 5, 5, 0xFFFF, 0, 1, 0, 4001},
+        {2, 10, 29, 6, 5, 0xFFFF, 0, 1, 0, 4002},
+        {3, 10, 28, 7, 5, 0xFFFF, 0, 1, 4003, 4003},
+        {4, 10, 80, 8, 5, 0xFFFF, 0, 1, 0, 0xFFFF}},
+       [&](ThingWorld&, LogCaptureSink& log) {
+         const std::vector<std::string> lines = log.LinesAtOrAbove(spdlog::level::warn);
+         EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                 [](const std::string& line) {
+                                   return line.find("past the level's entries") !=
+                                          std::string::npos;
+                                 }),
+                   1);
+         EXPECT_TRUE(warned(log,
+                            "entry index 4001 is past the level's entries (5 such links in "
+                            "this pass, the first shown)"));
+       }},
       {"spell level 7",
        {{1, 10, 11, 5, 5, 0, 0, 0, 7}},
        [&](ThingWorld&, LogCaptureSink& log) {

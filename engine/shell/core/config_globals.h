@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct SensitivityZone {
@@ -88,10 +89,16 @@ struct ConfigGlobalsRecord {
 
 extern ConfigGlobalsRecord ConfigGlobals;
 
-// What LoadConfig throws when no configuration file exists.
+// What LoadConfig throws when no configuration file exists; it keeps the places looked at,
+// in the order they were tried, for a caller that tells the user where to put one.
 class ConfigNotFoundError : public std::invalid_argument {
  public:
-  ConfigNotFoundError() : std::invalid_argument("Config.json not found!") {}
+  explicit ConfigNotFoundError(std::vector<std::string> places = {})
+      : std::invalid_argument("Config.json not found!"), places_(std::move(places)) {}
+  const std::vector<std::string>& places() const { return places_; }
+
+ private:
+  std::vector<std::string> places_;
 };
 
 // The configuration file to use: the --config_file_path value alone when given, else the

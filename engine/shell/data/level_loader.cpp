@@ -292,7 +292,7 @@ void ApplyLevelTypeSettings(const LevelRecord& record) {
 }
 
 bool LevelDecompress_533B0(int16_t level, LevelRecord& record, const std::string& userLevelPath,
-                           std::string* problem) {
+                           std::string* problem, EmptyLevelsFile empty) {
   if (level >= kLevelCount) {
     return true;
   }
@@ -319,6 +319,10 @@ bool LevelDecompress_533B0(int16_t level, LevelRecord& record, const std::string
   std::fclose(tab);
   std::fclose(dat);
   if (result == LevelBlockResult::BadBlock || result == LevelBlockResult::Damaged) {
+    return false;
+  }
+  if (result == LevelBlockResult::EmptyArchive && empty == EmptyLevelsFile::Refused) {
+    Report(problem, fmt::format("LEVELS.DAT is empty; level {} is not in it", level));
     return false;
   }
   if (!userLevelPath.empty()) {

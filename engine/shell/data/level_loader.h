@@ -70,10 +70,18 @@ void ApplyUserLevelImage(UserLevelLayout layout, std::span<const uint8_t> bytes,
 // sound bank, interface colours, level-state bytes, 2D scale and the level identifier.
 void ApplyLevelTypeSettings(const LevelRecord& record);
 
+// What a load makes of an empty LEVELS.DAT.
+enum class EmptyLevelsFile {
+  KeepsTheRecord,  // the game's: the record stays and the level counts as loaded
+  Refused,         // a failure like a missing file (the editor, which would show a blank level)
+};
+
 // Loads level `level` (below 1,000; higher numbers change nothing and succeed) into
 // `record` (the game-state block's own), then, when `userLevelPath` is not empty, the
 // user level file over it, then the map-type settings. False when a levels file is
-// missing, the level's block is unusable (logged) or does not unpack, or `level` < 0; with
-// `problem` given, it receives the reason (and the reason is not logged as well).
+// missing (or, with EmptyLevelsFile::Refused, empty), the level's block is unusable
+// (logged) or does not unpack, or `level` < 0; with `problem` given, it receives the reason
+// (and the reason is not logged as well).
 bool LevelDecompress_533B0(int16_t level, LevelRecord& record, const std::string& userLevelPath,
-                           std::string* problem = nullptr);
+                           std::string* problem = nullptr,
+                           EmptyLevelsFile empty = EmptyLevelsFile::KeepsTheRecord);
