@@ -31,6 +31,12 @@ namespace {
 
 constexpr int kWindowWidth = 640, kWindowHeight = 480;  // the demo profile's window
 
+// A rectangle of the window, which stands at the screen's top left.
+struct Rect {
+  int x, y, width, height;
+};
+constexpr Rect kWholeWindow{0, 0, kWindowWidth, kWindowHeight};
+
 // A demo tree written by velkor-demo-data into a folder of its own.
 class ToolTree {
  public:
@@ -94,6 +100,10 @@ class WindowedVelkor {
     ChildProcess xdotool("/usr/bin/xdotool", args, ".");
     return xdotool.Wait(20000).value_or(-1);
   }
+  // The pointer moved to (x, y) of the window.
+  int MovePointer(int x, int y) {
+    return Xdotool({"mousemove", "--window", Window(), std::to_string(x), std::to_string(y)});
+  }
   // A click of `button` at (x, y) of the window.
   int Click(int x, int y, int button = 1) {
     return Xdotool({"mousemove", "--window", Window(), std::to_string(x), std::to_string(y),
@@ -116,31 +126,40 @@ class WindowedVelkor {
     return code;
   }
 
-  // The window's pixels (0xRRGGBB, row by row); kept as `name`.png when a name is given.
+  // The pixels of `rect` (0xRRGGBB, row by row; black where the screen cannot be read).
+  std::vector<uint32_t> Pixels(const Rect& rect) const {
+    std::vector<uint32_t> pixels = screen_.Region(rect.x, rect.y, rect.width, rect.height);
+    pixels.resize(static_cast<std::size_t>(rect.width) * rect.height);
+    return pixels;
+  }
+  // The window's pixels; kept as `name`.png when a name is given.
   std::vector<uint32_t> Window640(const std::string& name = "") const {
-    const std::vector<uint32_t> all = screen_.Pixels();
-    std::vector<uint32_t> window;
-    for (int y = 0; y < kWindowHeight; ++y) {
-      for (int x = 0; x < kWindowWidth; ++x) {
-        const std::size_t at = static_cast<std::size_t>(y) * screen_.width() + x;
-        window.push_back(at < all.size() ? all[at] : 0);
-      }
-    }
+    std::vector<uint32_t> window = Pixels(kWholeWindow);
     if (!name.empty()) {
       Keep(window, name);
     }
     return window;
   }
-  // Keeps the window's pixels as `name`.png.
-  static void Keep(const std::vector<uint32_t>& window, const std::string& name) {
+  // Hands `look` the pixels of `rect` as often as they can be read for `ms`: the frames the
+  // window shows meanwhile, each seen once or more.
+  template <typename Look>
+  void Watch(int ms, const Rect& rect, Look look) const {
+    const uint64_t end = ProgramMillis() + ms;
+    while (ProgramMillis() < end) {
+      look(Pixels(rect));
+    }
+  }
+  // Keeps the pixels of a rectangle of `rect`'s size as `name`.png.
+  static void Keep(const std::vector<uint32_t>& pixels, const std::string& name,
+                   const Rect& rect = kWholeWindow) {
     std::vector<uint8_t> samples;
-    for (const uint32_t pixel : window) {
+    for (const uint32_t pixel : pixels) {
       samples.insert(samples.end(),
                      {static_cast<uint8_t>(pixel >> 16), static_cast<uint8_t>(pixel >> 8),
                       static_cast<uint8_t>(pixel)});
     }
     std::ofstream(name + ".png", std::ios::binary)
-        << PngFromSamples(kWindowWidth, kWindowHeight, 2, 8, samples);
+        << PngFromSamples(rect.width, rect.height, 2, 8, samples);
   }
 
  private:
@@ -171,6 +190,23 @@ int PixelsWhere(const std::vector<uint32_t>& window, Test test, int top = 0) {
     const uint32_t pixel = window[at];
     count += test(static_cast<int>(pixel >> 16 & 0xFF), static_cast<int>(pixel >> 8 & 0xFF),
                   static_cast<int>(pixel & 0xFF))
+                 ? 1
+                 : 0;
+  }
+  return count;
+}
+
+// Pixels whose colour satisfies `test` in `frame` and was another in `before`, a frame of the
+// same rectangle: what appeared there since.
+template <typename Test>
+int NewPixelsWhere(const std::vector<uint32_t>& frame, const std::vector<uint32_t>& before,
+                   Test test) {
+  int count = 0;
+  for (std::size_t at = 0; at < frame.size() && at < before.size(); ++at) {
+    const uint32_t pixel = frame[at];
+    count += pixel != before[at] &&
+                     test(static_cast<int>(pixel >> 16 & 0xFF), static_cast<int>(pixel >> 8 & 0xFF),
+                          static_cast<int>(pixel & 0xFF))
                  ? 1
                  : 0;
   }
@@ -218,14 +254,13 @@ TEST_F(DemoOnX, TheRunCommandsLevelShowsTheGameAndBothHandsCastWhereTheyAreSeen)
   ASSERT_EQ(game.Click(kWindowWidth / 2, kWindowHeight / 2 + 40, 1), 0);
   int mostFire = 0;
   std::vector<uint32_t> missile;
-  for (int look = 0; look < 30; ++look) {
-    std::vector<uint32_t> view = game.Window640();
+  game.Watch(2000, kWholeWindow, [&](std::vector<uint32_t> view) {
     const int fire = PixelsWhere(view, Fire, kViewTop);
     if (fire > mostFire) {
       mostFire = fire;
       missile = std::move(view);
     }
-  }
+  });
   if (!missile.empty()) {
     WindowedVelkor::Keep(missile, "demo-missile");
   }
@@ -243,6 +278,46 @@ TEST_F(DemoOnX, TheRunCommandsLevelShowsTheGameAndBothHandsCastWhereTheyAreSeen)
   for (const char* level : {"[error", "[critical"}) {
     EXPECT_EQ(game.output().find(level), std::string::npos) << game.output();
   }
+}
+
+// Where the user looks: a left click with the pointer resting at the window's centre sends the
+// missile from the left hand into the middle of the view, where it is seen frame after frame
+// as it flies off, until the distance dims it. The pointer rests there first: the skiff follows
+// the pointer over some turns and the missile keeps the pitch the skiff had at the cast, so a
+// click right after a move sends it off the centre while the view levels out (in the level's
+// first seconds, below it, under the objective box that stands there).
+TEST_F(DemoOnX, ALeftClickAtTheCentreShowsTheMissileWhereTheUserLooks) {
+  ToolTree tree;
+  ASSERT_EQ(tree.code(), 0);
+  WindowedVelkor game(screen_, tree.path(), {"skipscreens", "--set_level", "0"});
+  ASSERT_TRUE(game.ReadUntil("InGameSave-end")) << game.output();
+  constexpr int kCentreX = kWindowWidth / 2, kCentreY = kWindowHeight / 2;
+  ASSERT_EQ(game.MovePointer(kCentreX, kCentreY), 0);
+  game.ReadFor(2000);
+  // Round the pointer: a quarter of the view's width, a sixth of its height.
+  constexpr Rect kMiddle{kCentreX - 80, kCentreY - 60, 160, 80};
+  const std::vector<uint32_t> before = game.Pixels(kMiddle);
+  ASSERT_EQ(game.Click(kCentreX, kCentreY, 1), 0);
+  // The frames that show the missile there, and its fire's pixels in each.
+  std::vector<int> fireByFrame;
+  std::vector<uint32_t> last = before, missile;
+  game.Watch(2000, kMiddle, [&](std::vector<uint32_t> frame) {
+    const int fire = NewPixelsWhere(frame, before, Fire);
+    if (frame != last && fire >= 20) {
+      fireByFrame.push_back(fire);
+      if (missile.empty()) {
+        missile = frame;
+      }
+    }
+    last = std::move(frame);
+  });
+  if (!missile.empty()) {
+    WindowedVelkor::Keep(missile, "demo-missile-middle", kMiddle);
+  }
+  EXPECT_TRUE(game.ReadUntil("Player 0 casts spell 0", 10000)) << "the left hand cast";
+  EXPECT_GE(fireByFrame.size(), 3u) << "the missile flying off where the user looks; its pixels: "
+                                    << testing::PrintToString(fireByFrame);
+  EXPECT_EQ(game.End(), 0) << game.output();
 }
 
 // The main menu with a help line, the quit panel, the key screen, the lobby with the wizard's

@@ -36,40 +36,50 @@ XvfbScreen::~XvfbScreen() {
 }
 
 uint32_t XvfbScreen::Pixel(int x, int y) const {
-  const std::vector<uint32_t> pixels = Pixels();
-  if (x < 0 || y < 0 || x >= width_ || y >= height_ || pixels.empty()) {
-    return 0xFFFFFFFF;
-  }
-  return pixels[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
+  const std::vector<uint32_t> pixel = Region(x, y, 1, 1);
+  return pixel.empty() ? 0xFFFFFFFF : pixel[0];
 }
 
-std::vector<uint32_t> XvfbScreen::Pixels() const {
+std::vector<uint32_t> XvfbScreen::Pixels() const { return Region(0, 0, width_, height_); }
+
+std::vector<uint32_t> XvfbScreen::Region(int x, int y, int width, int height) const {
+  if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > width_ || y + height > height_) {
+    return {};
+  }
   std::ifstream file(dir_.path() / "Xvfb_screen0", std::ios::binary | std::ios::ate);
-  std::vector<uint8_t> bytes(static_cast<size_t>(std::max<std::streamoff>(0, file.tellg())));
+  const std::streamoff fileSize = std::max<std::streamoff>(0, file.tellg());
+  std::vector<uint8_t> header(100);
   file.seekg(0);
-  file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (bytes.size() < 100) {
+  if (fileSize < static_cast<std::streamoff>(header.size()) ||
+      !file.read(reinterpret_cast<char*>(header.data()),
+                 static_cast<std::streamsize>(header.size()))) {
     return {};
   }
   // XWD header: 25 big-endian words; the image follows the header and the colour map.
-  const uint32_t headerSize = BigEndian32(bytes, 0);
-  const uint32_t byteOrder = BigEndian32(bytes, 7 * 4);
-  const uint32_t bitsPerPixel = BigEndian32(bytes, 11 * 4);
-  const uint32_t bytesPerLine = BigEndian32(bytes, 12 * 4);
-  const uint32_t colours = BigEndian32(bytes, 19 * 4);
+  const uint32_t headerSize = BigEndian32(header, 0);
+  const uint32_t byteOrder = BigEndian32(header, 7 * 4);
+  const uint32_t bitsPerPixel = BigEndian32(header, 11 * 4);
+  const uint32_t bytesPerLine = BigEndian32(header, 12 * 4);
+  const uint32_t colours = BigEndian32(header, 19 * 4);
   const size_t image = headerSize + colours * 12u;
-  if (bitsPerPixel != 32 || image + static_cast<size_t>(height_) * bytesPerLine > bytes.size() ||
+  if (bitsPerPixel != 32 ||
+      image + static_cast<size_t>(height_) * bytesPerLine > static_cast<size_t>(fileSize) ||
       bytesPerLine < static_cast<size_t>(width_) * 4) {
     return {};
   }
   std::vector<uint32_t> pixels;
-  pixels.reserve(static_cast<size_t>(width_) * static_cast<size_t>(height_));
-  for (int y = 0; y < height_; ++y) {
-    for (int x = 0; x < width_; ++x) {
-      const size_t at = image + static_cast<size_t>(y) * bytesPerLine + static_cast<size_t>(x) * 4;
-      const uint32_t value = byteOrder == 0 ? static_cast<uint32_t>(bytes[at]) |
-                                                  bytes[at + 1] << 8 | bytes[at + 2] << 16
-                                            : BigEndian32(bytes, at);
+  pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+  std::vector<uint8_t> row(static_cast<size_t>(width) * 4);
+  for (int r = 0; r < height; ++r) {
+    file.seekg(static_cast<std::streamoff>(image + static_cast<size_t>(y + r) * bytesPerLine +
+                                           static_cast<size_t>(x) * 4));
+    if (!file.read(reinterpret_cast<char*>(row.data()), static_cast<std::streamsize>(row.size()))) {
+      return {};
+    }
+    for (size_t at = 0; at < row.size(); at += 4) {
+      const uint32_t value =
+          byteOrder == 0 ? static_cast<uint32_t>(row[at]) | row[at + 1] << 8 | row[at + 2] << 16
+                         : BigEndian32(row, at);
       pixels.push_back(value & 0xFFFFFF);
     }
   }

@@ -25,6 +25,10 @@ class XvfbScreen {
   uint32_t Pixel(int x, int y) const;
   // The whole screen so, row by row; empty when the file cannot be read.
   std::vector<uint32_t> Pixels() const;
+  // The rectangle of `width` x `height` pixels from (x, y) so, row by row: only its rows are
+  // read, fast enough to follow a window frame by frame. Empty when the file cannot be read
+  // or the rectangle leaves the screen.
+  std::vector<uint32_t> Region(int x, int y, int width, int height) const;
   int width() const { return width_; }
 
  private:
