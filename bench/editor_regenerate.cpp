@@ -10,48 +10,20 @@
 
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <vector>
 
+#include "bench/demo_editor.h"
 #include "bench/paired_ratio.h"
 #include "editor/editor_document.h"
-#include "editor/editor_main.h"
 #include "editor/map_views.h"
 #include "editor/terrain_regeneration.h"
-#include "engine/shell/core/config_globals.h"
 #include "engine/shell/core/game_state.h"
-#include "engine/shell/core/process_state.h"
 #include "engine/shell/data/level_loader.h"
 #include "engine/shell/level_lifecycle.h"
 #include "engine/world/world.h"
-#include "tests/support/demo_tree.h"
-#include "tests/support/temp_dir.h"
-
-namespace fs = std::filesystem;
 
 namespace {
-
-// The demo tree and the engine started on it once for the whole run.
-struct DemoEditor {
-  DemoEditor() {
-    const fs::path home = dir.path();
-    WriteDemoTree(home / "demo", BuildDemoTree());
-    fs::create_directories(home / "velkor");
-    std::ofstream(home / "velkor" / "config.json") << DemoConfigJson(home / "demo");
-    ScopedEnv homeVariable("HOME", home.c_str());
-    AllocateProcessBuffers();
-    LoadConfig();
-    PrepareEditorEngine();
-  }
-  TempDir dir;
-};
-
-DemoEditor& Editor() {
-  static DemoEditor editor;
-  return editor;
-}
 
 void RegenerateAgainstLevelStart(benchmark::State& state) {
   Editor();

@@ -16,7 +16,8 @@
 // `referenceRepeats` is the least number of reference calls in its block (kept for callers
 // that stated how short their reference is). Wall time suits work that waits (sockets) or
 // is short next to a system call; the thread's CPU time suits long computations, which a
-// busy machine may otherwise preempt in the middle of one side's block.
+// busy machine may otherwise preempt in the middle of one side's block; the process's CPU
+// time counts as well the threads a library works in for the caller (a GL driver's).
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -25,7 +26,7 @@
 #include <chrono>
 #include <cstdint>
 
-enum class PairClock { kWall, kThreadCpu };
+enum class PairClock { kWall, kThreadCpu, kProcessCpu };
 
 inline int64_t PairClockNs(PairClock clock) {
   if (clock == PairClock::kWall) {
@@ -34,7 +35,8 @@ inline int64_t PairClockNs(PairClock clock) {
         .count();
   }
   timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  clock_gettime(clock == PairClock::kThreadCpu ? CLOCK_THREAD_CPUTIME_ID : CLOCK_PROCESS_CPUTIME_ID,
+                &now);
   return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
 }
 

@@ -13,6 +13,9 @@
 inline constexpr int kKissTextBytes = 200;   // widget texts: 199 bytes and the terminator
 inline constexpr int kKissLabelBytes = 500;  // label texts: 499 bytes and the terminator
 inline constexpr int kKissLoaded = 12345;    // the marker of a loaded image or font
+// The rendered texts the kit keeps: twice the texts of the editor's busiest screen, so that a
+// list scrolled or a value stepped replaces a few of them (KissTextCache).
+inline constexpr std::size_t kKissKeptTexts = 512;
 
 // The ids of KissArray items, which say how KissClean releases them.
 enum KissItemId {
@@ -40,6 +43,8 @@ struct KissImage {
   int h = 0;
 };
 
+class KissTextCache;
+
 struct KissFont {
   TTF_Font* font = nullptr;
   int magic = 0;  // kKissLoaded once loaded
@@ -61,11 +66,12 @@ inline constexpr SDL_Color kKissMagenta{255, 0, 255, 255};
 
 // Kit globals, filled by KissInit (or KissStartOnRenderer) and emptied by KissClean.
 extern SDL_Renderer* KissRenderer;
-extern int KissScreenWidth;      // 1100
-extern int KissScreenHeight;     // 800
-extern int KissEdge;             // 0
-extern KissFont KissTextFont;    // 15 point
-extern KissFont KissButtonFont;  // 20 point
+extern int KissScreenWidth;           // 1100
+extern int KissScreenHeight;          // 800
+extern int KissEdge;                  // 0
+extern KissFont KissTextFont;         // 15 point
+extern KissFont KissButtonFont;       // 20 point
+extern KissTextCache* KissKeptTexts;  // the renderer's kept texts, the kit's own; may be null
 extern KissImage KissNormal, KissPrelight, KissActive, KissBar, KissVslider, KissHslider, KissUp,
     KissDown, KissLeft, KissLeftSel, KissRight, KissRightSel, KissCombo, KissSelected,
     KissUnselected;
@@ -78,10 +84,12 @@ extern KissImage KissNormal, KissPrelight, KissActive, KissBar, KissVslider, Kis
 SDL_Renderer* KissInit(const char* title, KissArray* a);
 // KissInit's resource step alone, on a renderer the caller made (a software renderer over a
 // surface, in tests and benchmarks): IMG_Init, TTF_Init, the fonts and images, made new in
-// `a`; 0, or -1 after one line per missing file (the caller then runs KissClean).
-int KissStartOnRenderer(SDL_Renderer* renderer, KissArray* a);
-// Releases every item of `a` from the last to the first by its id, then the array, then
-// SDL_ttf, SDL_image and SDL; the kit globals are emptied.
+// `a`, and up to `keptTexts` rendered texts kept (0: every text rendered at each draw); 0,
+// or -1 after one line per missing file (the caller then runs KissClean).
+int KissStartOnRenderer(SDL_Renderer* renderer, KissArray* a,
+                        std::size_t keptTexts = kKissKeptTexts);
+// Releases the kept texts, then every item of `a` from the last to the first by its id, then
+// the array, then SDL_ttf, SDL_image and SDL; the kit globals are emptied.
 void KissClean(KissArray* a);
 
 int KissArrayNew(KissArray* a);
@@ -115,6 +123,7 @@ int KissRenderImage(SDL_Renderer* renderer, const KissImage* image, int x, int y
 int KissFillRect(SDL_Renderer* renderer, const SDL_Rect* rect, SDL_Color colour);
 // Two outlines inset by 2 and 3 pixels; nothing for a rectangle narrower or lower than 10.
 int KissDecorate(SDL_Renderer* renderer, const SDL_Rect* rect, SDL_Color colour);
-// Draws nothing for an empty text.
+// Draws nothing for an empty text. On the renderer the kit started on, the text's texture is
+// kept for the next draw of the same text in the same font and colour (KissKeptTexts).
 int KissRenderText(SDL_Renderer* renderer, const char* text, int x, int y, const KissFont* font,
                    SDL_Color colour);

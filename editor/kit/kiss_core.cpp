@@ -9,6 +9,7 @@
 
 #include "editor/kit/kiss.h"
 #include "editor/kit/kiss_hooks.h"
+#include "editor/kit/kiss_text_cache.h"
 #include "editor/kit/kiss_widget_parts.h"
 #include "engine/shell/core/process_exit.h"
 
@@ -18,6 +19,7 @@ int KissScreenHeight = 0;
 int KissEdge = 0;
 KissFont KissTextFont;
 KissFont KissButtonFont;
+KissTextCache* KissKeptTexts = nullptr;
 KissImage KissNormal, KissPrelight, KissActive, KissBar, KissVslider, KissHslider, KissUp, KissDown,
     KissLeft, KissLeftSel, KissRight, KissRightSel, KissCombo, KissSelected, KissUnselected;
 
@@ -62,6 +64,7 @@ void ForgetKitGlobals() {
   for (const ImageFile& file : kImageFiles) {
     *file.image = KissImage{};
   }
+  KissKeptTexts = nullptr;
 }
 
 using kiss_parts::DrawingFailed;
@@ -70,10 +73,12 @@ std::string ResourcePath(const char* name) { return KissResourceFolder() + "/" +
 
 // The fonts and images onto `renderer`, recorded in `a`. Every file is tried, so one start
 // names all that are missing, one line each.
-int LoadResources(SDL_Renderer* renderer, KissArray* a) {
+int LoadResources(SDL_Renderer* renderer, KissArray* a, std::size_t keptTexts) {
   KissRenderer = renderer;
   KissScreenWidth = kWindowWidth;
   KissScreenHeight = kWindowHeight;
+  // Without kept texts every draw renders its texts.
+  KissKeptTexts = keptTexts > 0 ? new KissTextCache(renderer, keptTexts) : nullptr;
   int missing = 0;
   const std::string font = ResourcePath(kFontFile);
   // Both fonts come from one file: a missing file is named once.
@@ -97,14 +102,14 @@ void kiss_parts::DrawingFailed(const char* what) {
   ExitProcess(1);
 }
 
-int KissStartOnRenderer(SDL_Renderer* renderer, KissArray* a) {
+int KissStartOnRenderer(SDL_Renderer* renderer, KissArray* a, std::size_t keptTexts) {
   if (a == nullptr || KissArrayNew(a) != 0) {
     return -1;
   }
   ForgetKitGlobals();
   IMG_Init(IMG_INIT_PNG);
   TTF_Init();
-  return LoadResources(renderer, a);
+  return LoadResources(renderer, a, keptTexts);
 }
 
 SDL_Renderer* KissInit(const char* title, KissArray* a) {
@@ -153,7 +158,7 @@ SDL_Renderer* KissInit(const char* title, KissArray* a) {
     return nullptr;
   }
   KissArrayAppend(a, kKissRendererItem, renderer);
-  if (LoadResources(renderer, a) != 0) {
+  if (LoadResources(renderer, a, kKissKeptTexts) != 0) {
     KissClean(a);
     return nullptr;
   }
@@ -161,6 +166,9 @@ SDL_Renderer* KissInit(const char* title, KissArray* a) {
 }
 
 void KissClean(KissArray* a) {
+  // The kept texts go first: their textures belong to the renderer among the items.
+  delete KissKeptTexts;
+  KissKeptTexts = nullptr;
   if (a != nullptr) {
     for (int i = a->length - 1; i >= 0; --i) {
       void* item = a->data[i];
@@ -299,22 +307,16 @@ int KissRenderText(SDL_Renderer* renderer, const char* text, int x, int y, const
   if (text == nullptr || text[0] == '\0') {
     return 0;
   }
-  if (font == nullptr || font->font == nullptr) {
-    SDL_SetError("no font");
-    DrawingFailed("TTF_RenderUTF8_Blended");
+  TTF_Font* ttf = font != nullptr ? font->font : nullptr;
+  // Texts drawn on another renderer than the kit's are made for the one draw.
+  const bool kept = KissKeptTexts != nullptr && KissKeptTexts->renderer() == renderer;
+  const KissRenderedText rendered = kept ? KissKeptTexts->Get(text, ttf, colour)
+                                         : KissRenderTextTexture(renderer, text, ttf, colour);
+  const SDL_Rect to{x, y, rendered.w, rendered.h};
+  const int copied = SDL_RenderCopy(renderer, rendered.texture, nullptr, &to);
+  if (!kept) {
+    SDL_DestroyTexture(rendered.texture);
   }
-  SDL_Surface* surface = TTF_RenderUTF8_Blended(font->font, text, colour);
-  if (surface == nullptr) {
-    DrawingFailed("TTF_RenderUTF8_Blended");
-  }
-  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
-  const SDL_Rect to{x, y, surface->w, surface->h};
-  SDL_FreeSurface(surface);
-  if (texture == nullptr) {
-    DrawingFailed("CreateTextureFromSurface");
-  }
-  const int copied = SDL_RenderCopy(renderer, texture, nullptr, &to);
-  SDL_DestroyTexture(texture);
   if (copied != 0) {
     DrawingFailed("SDL_RenderCopy");
   }

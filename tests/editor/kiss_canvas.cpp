@@ -2,14 +2,14 @@
 
 #include <cstring>
 
-KissCanvas::KissCanvas(int w, int h, std::vector<KissFolderImage> images)
+KissCanvas::KissCanvas(int w, int h, std::vector<KissFolderImage> images, std::size_t keptTexts)
     : images_(std::move(images)) {
   WriteKissFolder(dir_.str(), images_);
   hooks_ = std::make_unique<ScopedKissHooks>(
       KissHooks{[this] { return now; }, [this] { return buttons; }, dir_.str()});
   surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
   renderer_ = SDL_CreateSoftwareRenderer(surface_);
-  started_ = renderer_ != nullptr && KissStartOnRenderer(renderer_, &resources_) == 0;
+  started_ = renderer_ != nullptr && KissStartOnRenderer(renderer_, &resources_, keptTexts) == 0;
 }
 
 KissCanvas::~KissCanvas() {

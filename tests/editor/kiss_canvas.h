@@ -1,10 +1,12 @@
 #pragma once
 // The kit started on a software renderer over a surface of the test's size, with its
-// resources from a synthetic "kiss/" folder and its clock and mouse buttons the test's own;
+// resources from a synthetic "kiss/" folder, its clock and mouse buttons the test's own and
+// as many kept texts as the test asks for;
 // and the pictures a test draws by hand from the widgets' geometry to compare with it.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,7 +28,8 @@ struct KissPixels {
 class KissCanvas {
  public:
   explicit KissCanvas(int w = 320, int h = 240,
-                      std::vector<KissFolderImage> images = KissFolderImages());
+                      std::vector<KissFolderImage> images = KissFolderImages(),
+                      std::size_t keptTexts = kKissKeptTexts);
   ~KissCanvas();
   KissCanvas(const KissCanvas&) = delete;
   KissCanvas& operator=(const KissCanvas&) = delete;
