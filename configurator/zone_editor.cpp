@@ -222,8 +222,10 @@ void ZoneEditorCtrl::OnRemoveZone(wxCommandEvent&) {
   if (zones.size() < 2) {
     return;
   }
-  wxArrayInt selected = grid->GetSelectedRows();
-  std::vector<int> rows(selected.begin(), selected.end());
+  std::vector<int> rows;
+  for (const int row : grid->GetSelectedRows()) {
+    rows.push_back(row);
+  }
   if (rows.empty()) {
     const int cursor = grid->GetGridCursorRow();
     if (cursor < 0) {

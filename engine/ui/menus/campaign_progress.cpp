@@ -14,6 +14,7 @@
 #include "engine/ui/menus/level_select_map.h"
 #include "engine/ui/menus/menu_picture_sets.h"
 #include "engine/ui/menus/menus.h"
+#include "engine/ui/menus/name_field.h"
 #include "engine/ui/ui.h"
 
 namespace {
@@ -27,11 +28,6 @@ static_assert(kBonusBlockLead == 4);
 constexpr uint16_t kBonusIconOther = 270;
 
 SpellBook& LocalSpellBook() { return LocalPlayerRecord().dword_0x3E6_2BE4_12228.str_611; }
-
-void CopyName(char* field, std::size_t bytes, const char* name) {
-  std::strncpy(field, name, bytes - 1);
-  field[bytes - 1] = 0;
-}
 
 void ResetProgress() {
   CurrentLevelNumber = 0;
@@ -125,8 +121,8 @@ int NewCampaign(MenuButton* button) {
 
 CampaignSaveImage CaptureCampaign(const char* slotName) {
   CampaignSaveImage image;
-  CopyName(image.slotName, sizeof image.slotName, slotName);
-  CopyName(image.playerName, sizeof image.playerName, LocalPlayerName);
+  CopyNameField(image.slotName, sizeof image.slotName, slotName);
+  CopyNameField(image.playerName, sizeof image.playerName, LocalPlayerName);
   std::memcpy(image.secondName, SecondNameBlock, sizeof image.secondName);
   CaptureBonusBlock(image.bonusBlock);
   image.settings = D41A0_0.m_GameSettings;
@@ -174,7 +170,7 @@ void SetSaveSlotName(int slot, const char* name20) {
   if (slot < 0 || slot >= kCampaignSaveSlots) {
     return;
   }
-  CopyName(SaveSlots[slot].name, sizeof SaveSlots[slot].name, name20);
+  CopyNameField(SaveSlots[slot].name, sizeof SaveSlots[slot].name, name20);
 }
 
 void ShowSavedLevelChoice(int /*slot*/) {

@@ -14,6 +14,7 @@
 #include "engine/ui/menus/menu_button_list.h"
 #include "engine/ui/menus/menu_panel_layout.h"
 #include "engine/ui/menus/menus.h"
+#include "engine/ui/menus/name_field.h"
 #include "engine/ui/output/screen_output.h"
 #include "engine/ui/ui.h"
 
@@ -30,11 +31,6 @@ constexpr std::size_t kTypedNameCharacters = 15;
 constexpr int kNameCells = 3;
 
 enum class SlotPanel { kSave, kLoad };
-
-void CopyName(char* field, std::size_t bytes, const char* name) {
-  std::strncpy(field, name, bytes - 1);
-  field[bytes - 1] = 0;
-}
 
 SaveSlotRecord& Slot(int n) { return SaveSlots[n - 1]; }
 
@@ -170,7 +166,7 @@ void LoadFromSlot(int n, MenuButton& button) {
   if (button.mapFlag != 0) {
     NewCampaign(nullptr);
   }
-  CopyName(Slot(n).name, sizeof Slot(n).name, image->slotName);
+  CopyNameField(Slot(n).name, sizeof Slot(n).name, image->slotName);
   ApplyCampaign(*image);
   ShowLoadedCampaign(&button);
 }
@@ -199,7 +195,7 @@ void ReadSaveSlotList() {
   for (int n = 1; n <= kCampaignSaveSlots; ++n) {
     SaveSlotRecord& slot = Slot(n);
     const std::optional<CampaignSaveImage> image = ReadCampaignSaveFile(n);
-    CopyName(slot.name, sizeof slot.name, image ? image->slotName : GameText(kEmptySlotText));
+    CopyNameField(slot.name, sizeof slot.name, image ? image->slotName : GameText(kEmptySlotText));
     slot.valid = image ? 1 : 0;
   }
   SelectedSaveSlot = 0;
