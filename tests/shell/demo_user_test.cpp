@@ -278,13 +278,23 @@ TEST_F(DemoOnX, TheMenusTheKeyScreenTheLobbyAndTheLevelMapShowTheirPictures) {
   shows("menu-keys", 200, 40, 420, 380, 3);  // its bands and the labels and key names
   ASSERT_EQ(game.Key("Escape"), 0);
   game.ReadFor(3000);
-  // The lobby: the session's panel, then Return.
+  // The lobby: the session's panel, whose two buttons say OK and CANCEL, then Return.
   ASSERT_EQ(game.Click(402, 112), 0);
   game.ReadFor(1500);
+  const std::vector<uint32_t> panel = shows("menu-session-panel", 430, 78, 430 + 180, 78 + 80, 3);
+  EXPECT_GE(ColoursIn(panel, 445, 136, 485, 152), 2u) << "the OK button's word on its face";
+  EXPECT_GE(ColoursIn(panel, 571, 136, 610, 152), 2u) << "the CANCEL button's word on its face";
   ASSERT_EQ(game.Key("Return"), 0);
   game.ReadFor(6000);
   const std::vector<uint32_t> lobby = shows("menu-lobby", 0, 0, kWindowWidth, kWindowHeight);
   EXPECT_GE(ColoursIn(lobby, 248, 215, 368, 385), 6u) << "the wizard's portrait";
+  // The players' list: the host, alone in slot 0, in its colour on the first row; the second
+  // row stays an empty slot's.
+  const auto at = [&](int x, int y) {
+    return lobby[static_cast<std::size_t>(y) * kWindowWidth + x];
+  };
+  EXPECT_NE(at(100, 126), at(100, 162)) << "the host's own row is lit";
+  EXPECT_EQ(at(100, 162), at(100, 198)) << "rows of empty slots look alike";
   ASSERT_EQ(game.Click(606, 449), 0);  // leave
   game.ReadFor(4000);
   // The level map: the next level's icon, PLAY, large enough to see.
