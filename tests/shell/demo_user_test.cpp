@@ -306,6 +306,28 @@ TEST_F(DemoOnX, TheMenusTheKeyScreenTheLobbyAndTheLevelMapShowTheirPictures) {
   EXPECT_EQ(game.End(), 0) << game.output();
 }
 
+// The close box on the level map ends the game as promptly as in a level: the way out shows
+// no fade, no main menu picture and no menu frame, only the map's frame that read the close
+// (the log counts the frames shown after the close was asked for).
+TEST_F(DemoOnX, TheCloseBoxEndsTheGameFromTheLevelMapWithoutFurtherFrames) {
+  ToolTree tree;
+  ASSERT_EQ(tree.code(), 0);
+  WindowedVelkor game(screen_, tree.path(), {"skipscreens"});
+  ASSERT_TRUE(game.ReadUntil("Music started")) << game.output();
+  game.ReadFor(3000);
+  ASSERT_FALSE(game.Window().empty());
+  ASSERT_EQ(game.Click(246, 107), 0);  // the main menu's map button
+  game.ReadFor(6000);
+  EXPECT_GE(PixelsWhere(game.Window640("map-before-close"), Gold), 300) << "the map is shown";
+
+  EXPECT_EQ(game.End(), 0) << game.output();
+  const std::string counted = "Frames shown after the window's close was asked for: ";
+  const std::size_t at = game.output().find(counted);
+  ASSERT_NE(at, std::string::npos) << game.output();
+  EXPECT_LE(std::stoi(game.output().substr(at + counted.size())), 1) << game.output();
+  EXPECT_NE(game.output().find("Exited Game"), std::string::npos);
+}
+
 // velkor-demo-data as scripts/play.sh runs it on every start: a second run keeps what the
 // player set in config.json and in the game's options file.
 TEST(DemoDataTool, ASecondRunKeepsThePlayersConfigJsonAndOptionsFile) {

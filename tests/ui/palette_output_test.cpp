@@ -2,6 +2,7 @@
 // incremental fades with their presents and sleeps.
 #include <gtest/gtest.h>
 
+#include "engine/platform/platform_state.h"
 #include "tests/support/bmp_writer.h"
 #include "tests/support/platform_session.h"
 #include "tests/ui/palette_fixture.h"
@@ -93,6 +94,32 @@ TEST_F(PaletteOutput, AFullFadePresentsEveryStepButTheTarget) {
   FadePalette(nullptr, 16, 0, 0);
   EXPECT_EQ(shown_.back().palette[63], 4);
   EXPECT_TRUE(gSleeps.empty());
+}
+
+// The window's close box was used: the screens' fades on the way out neither show a step nor
+// wait, and leave the palette the whole fade would have left.
+TEST_F(PaletteOutput, AFullFadeOfAClosingWindowSetsItsLastStepAtOnce) {
+  const Palette ramp = CodedPalette(1);
+  const Palette bright(768, 63);
+  const struct {
+    const Palette* target;  // null: black
+    uint8_t steps;
+  } cases[] = {{nullptr, 16}, {&bright, 32}, {nullptr, 1}};
+  WindowCloseRequested = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.steps);
+    OnScreen(ramp);
+    gSleeps.clear();
+    FadeRunning = 1;
+    const Palette goal = c.target ? *c.target : Palette(768, 0);
+    EXPECT_EQ(FadePalette(c.target ? c.target->data() : nullptr, c.steps, 0, 10), c.steps);
+    EXPECT_TRUE(shown_.empty());
+    EXPECT_TRUE(gSleeps.empty());
+    EXPECT_EQ(PlatformPalette(), Step(ramp, goal, c.steps - 1, c.steps));
+    EXPECT_EQ(FadeStep, c.steps);
+    EXPECT_EQ(FadeRunning, 0);
+  }
+  WindowCloseRequested = 0;
 }
 
 TEST_F(PaletteOutput, AnIncrementalFadeStepsOncePerCallAndEndsOnTheTarget) {
