@@ -28,6 +28,9 @@ PlatformBusLink gBusLink;
 WindowReturnPoll gReplacedReturnPoll = nullptr;
 bool gReturnPollInstalled = false;
 uint64_t gPresentedFrames = 0;
+// Frames presented once the window's close was asked for: the way out shows no more than the
+// frame under way, whatever screen it leaves.
+uint64_t gPresentedAfterClose = 0;
 
 bool LockScreen() {
   if (SDL_MUSTLOCK(PlatformState.screenSurface) &&
@@ -225,6 +228,7 @@ void PresentFrame(const uint8_t* buffer) {
   if (CommandLineOptions.hide_graphics) {
     return;
   }
+  const bool closeAsked = WindowCloseRequested != 0;
   PumpEvents();  // a quit request is kept in WindowCloseRequested
   if (screen == nullptr) {
     return;  // the platform has not started
@@ -252,6 +256,7 @@ void PresentFrame(const uint8_t* buffer) {
   UnlockScreen();
   BlitAndPresent();
   ++gPresentedFrames;
+  gPresentedAfterClose += closeAsked ? 1 : 0;
 }
 
 void PumpWindowEvents() {
@@ -403,6 +408,10 @@ void InitPlatform() {
 }
 
 void ShutdownPlatform() {
+  if (WindowCloseRequested != 0) {
+    Log().debug("Frames shown after the window's close was asked for: {}", gPresentedAfterClose);
+  }
+  gPresentedAfterClose = 0;
   if (gReturnPollInstalled) {
     SetWindowReturnPoll(gReplacedReturnPoll);
     gReturnPollInstalled = false;

@@ -353,13 +353,23 @@ TEST_F(DemoOnX, TheMenusTheKeyScreenTheLobbyAndTheLevelMapShowTheirPictures) {
   shows("menu-keys", 200, 40, 420, 380, 3);  // its bands and the labels and key names
   ASSERT_EQ(game.Key("Escape"), 0);
   game.ReadFor(3000);
-  // The lobby: the session's panel, then Return.
+  // The lobby: the session's panel, whose two buttons say OK and CANCEL, then Return.
   ASSERT_EQ(game.Click(402, 112), 0);
   game.ReadFor(1500);
+  const std::vector<uint32_t> panel = shows("menu-session-panel", 430, 78, 430 + 180, 78 + 80, 3);
+  EXPECT_GE(ColoursIn(panel, 445, 136, 485, 152), 2u) << "the OK button's word on its face";
+  EXPECT_GE(ColoursIn(panel, 571, 136, 610, 152), 2u) << "the CANCEL button's word on its face";
   ASSERT_EQ(game.Key("Return"), 0);
   game.ReadFor(6000);
   const std::vector<uint32_t> lobby = shows("menu-lobby", 0, 0, kWindowWidth, kWindowHeight);
   EXPECT_GE(ColoursIn(lobby, 248, 215, 368, 385), 6u) << "the wizard's portrait";
+  // The players' list: the host, alone in slot 0, in its colour on the first row; the second
+  // row stays an empty slot's.
+  const auto at = [&](int x, int y) {
+    return lobby[static_cast<std::size_t>(y) * kWindowWidth + x];
+  };
+  EXPECT_NE(at(100, 126), at(100, 162)) << "the host's own row is lit";
+  EXPECT_EQ(at(100, 162), at(100, 198)) << "rows of empty slots look alike";
   ASSERT_EQ(game.Click(606, 449), 0);  // leave
   game.ReadFor(4000);
   // The level map: the next level's icon, PLAY, large enough to see.
@@ -369,6 +379,28 @@ TEST_F(DemoOnX, TheMenusTheKeyScreenTheLobbyAndTheLevelMapShowTheirPictures) {
   EXPECT_GE(PixelsWhere(map, Gold), 300) << "the PLAY icon";
 
   EXPECT_EQ(game.End(), 0) << game.output();
+}
+
+// The close box on the level map ends the game as promptly as in a level: the way out shows
+// no fade, no main menu picture and no menu frame, only the map's frame that read the close
+// (the log counts the frames shown after the close was asked for).
+TEST_F(DemoOnX, TheCloseBoxEndsTheGameFromTheLevelMapWithoutFurtherFrames) {
+  ToolTree tree;
+  ASSERT_EQ(tree.code(), 0);
+  WindowedVelkor game(screen_, tree.path(), {"skipscreens"});
+  ASSERT_TRUE(game.ReadUntil("Music started")) << game.output();
+  game.ReadFor(3000);
+  ASSERT_FALSE(game.Window().empty());
+  ASSERT_EQ(game.Click(246, 107), 0);  // the main menu's map button
+  game.ReadFor(6000);
+  EXPECT_GE(PixelsWhere(game.Window640("map-before-close"), Gold), 300) << "the map is shown";
+
+  EXPECT_EQ(game.End(), 0) << game.output();
+  const std::string counted = "Frames shown after the window's close was asked for: ";
+  const std::size_t at = game.output().find(counted);
+  ASSERT_NE(at, std::string::npos) << game.output();
+  EXPECT_LE(std::stoi(game.output().substr(at + counted.size())), 1) << game.output();
+  EXPECT_NE(game.output().find("Exited Game"), std::string::npos);
 }
 
 // velkor-demo-data as scripts/play.sh runs it on every start: a second run keeps what the

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <set>
 #include <vector>
 
 #include "engine/shell/core/floor_hook.h"
@@ -282,6 +284,52 @@ TEST_F(LevelMapDrawing, TheBriefingTitleShowsForSixteenSecondsAndTheOKeyTogglesI
   frameWithKey(0);
   EXPECT_EQ(LevelMapState.briefingState, kBriefingNoTitle);
   EXPECT_FALSE(titleShown());
+}
+
+// With help on and the level's title up at the window's top (the view at the map's foot), the
+// cycling help line passes over its two records up there (load, save), whose boxes would lie
+// over the title; no frame shows the title's frame and a help box's frame crossing. Once the
+// title has hidden itself, every record comes round again.
+TEST_F(LevelMapDrawing, TheHelpLineNeverCoversTheLevelsTitle) {
+  GameOptions.help = 1;
+  FinishLevels(0);
+  ResetLevelChoiceState();
+  x_DWORD_17DB70str.x_BYTE_17DB8F = kMapPlacing;
+  MenuPointerX = 320;
+  MenuPointerY = 240;
+  // The box of the pixels of `a` or `b` in the window's upper half (the current level's help
+  // note, framed as the help lines are, stands lower down).
+  const auto upperBox = [&](int a, int b) {
+    const uint8_t ca = SpriteSetWriter::IndexColour(a), cb = SpriteSetWriter::IndexColour(b);
+    std::array<int, 4> box = kNothing;
+    for (int y = 0; y < 240; ++y) {
+      for (int x = 0; x < 640; ++x) {
+        const uint8_t p = screen_.target.at(x, y);
+        if (p == ca || p == cb) {
+          box = box[0] == -1 ? std::array<int, 4>{x, y, x, y}
+                             : std::array<int, 4>{std::min(box[0], x), std::min(box[1], y),
+                                                  std::max(box[2], x), std::max(box[3], y)};
+        }
+      }
+    }
+    return box;
+  };
+  std::set<int> recordsWithTitle, recordsAfter;
+  for (int frame = 0; frame < 600; ++frame) {  // 24 seconds of the map's clock
+    screen_.target.Fill(0);
+    Frame();
+    const std::array<int, 4> title = upperBox(275, 274), help = upperBox(238, 237);
+    if (title[0] != -1 && help[0] != -1) {
+      EXPECT_TRUE(help[2] < title[0] || title[2] < help[0] || help[3] < title[1] ||
+                  title[3] < help[1])
+          << "frame " << frame << ": the help box over the title";
+    }
+    (title[0] != -1 ? recordsWithTitle : recordsAfter).insert(LevelMapState.helpRecord);
+  }
+  ASSERT_EQ(Mode(), kMapInteractive);
+  EXPECT_EQ(x_DWORD_17DB70str.unk_17DB78_posy, 478) << "the view at the map's foot";
+  EXPECT_EQ(recordsWithTitle, (std::set<int>{0, 3}));
+  EXPECT_EQ(recordsAfter, (std::set<int>{0, 1, 2, 3}));
 }
 
 TEST_F(LevelMapDrawing, TheHelpLineCyclesThroughTheMapsRecordsAndPausesAfterAHover) {

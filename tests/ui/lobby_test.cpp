@@ -4,6 +4,7 @@
 // main menu to the started match.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "engine/shell/core/floor_hook.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/ui/draw/menu_screen.h"
+#include "engine/ui/draw/text_draw.h"
 #include "engine/ui/menus/lobby.h"
 #include "engine/ui/menus/menus.h"
 #include "engine/ui/ui.h"
@@ -207,6 +209,25 @@ TEST_F(LobbyTest, TheSessionNumberTypedOnTheButtonNamesTheNodes) {
   EXPECT_EQ(net_.CallsOf("ADD").size(), 1u);
 }
 
+// The multiplayer button's panel, open: the session number with its cursor, and the two
+// buttons' words, so that the player can tell joining from going back.
+TEST_F(LobbyTest, TheSessionPanelShowsTheNumberAndWhatEachButtonDoes) {
+  lobby().LobbySession = 3;
+  MenuButton& button = MainMenuButtonList[2];
+  std::vector<std::string> drawn;
+  ScopedHook<void(const char*)> texts(TextDrawHooks.drawn,
+                                      [&](const char* text) { drawn.emplace_back(text); });
+  while (button.panel.slide < button.panel.size) {
+    drawn.clear();
+    Input(0, 0);
+    EXPECT_EQ(JoinSession(button), 0);
+  }
+  EXPECT_NE(std::find(drawn.begin(), drawn.end(), "OK"), drawn.end());
+  EXPECT_NE(std::find(drawn.begin(), drawn.end(), "CANCEL"), drawn.end());
+  EXPECT_TRUE(std::find(drawn.begin(), drawn.end(), "3_") != drawn.end() ||
+              std::find(drawn.begin(), drawn.end(), "3") != drawn.end());
+}
+
 TEST_F(LobbyTest, ARefusedJoinReturnsAtOnce) {
   net_.namesTaken = {0, 1, 2, 3, 4, 5, 6, 7};
   EXPECT_FALSE(LobbyScreen());
@@ -293,18 +314,24 @@ TEST_F(LobbyFrameTest, RestoringMovesDimmedEntriesTowardTheSavedPalette) {
   EXPECT_EQ(palette_[201 * 3], 40) << "at or above the saved value it becomes the saved value";
 }
 
-TEST_F(LobbyFrameTest, OtherPlayersColoursGoToTheirPaletteEntries) {
+// The players' list shows every present player in its colour, the one at this machine too
+// (the host did not see itself); an empty slot keeps the picture's colours.
+TEST_F(LobbyFrameTest, EveryPresentPlayersColourGoesToItsPaletteEntries) {
   script_ = [&](int, LobbyRecord* records) {
     records[2].present = 1;
     records[2].request = frames_ == 1 ? kLobbyJoin : 0;
   };
   EXPECT_FALSE(LobbyFrame());
   EXPECT_FALSE(LobbyFrame());
-  const uint8_t* own = palette_ + 134 * 3;
-  const uint8_t* other = palette_ + 138 * 3;
-  EXPECT_EQ(std::vector<uint8_t>(own, own + 6), std::vector<uint8_t>(6, 0)) << "not the own";
-  EXPECT_NE(std::vector<uint8_t>(other, other + 6), std::vector<uint8_t>(6, 0));
+  const auto entries = [&](int slot) {
+    const uint8_t* light = palette_ + (134 + 2 * slot) * 3;
+    return std::vector<uint8_t>(light, light + 6);
+  };
+  EXPECT_NE(entries(0), std::vector<uint8_t>(6, 0)) << "the own slot";
+  EXPECT_NE(entries(2), std::vector<uint8_t>(6, 0));
+  EXPECT_EQ(entries(1), std::vector<uint8_t>(6, 0)) << "nobody in slot 1";
   EXPECT_NE(lobby().LobbyColourTable[2], lobby().LobbyColourTable[0]) << "a free colour";
+  EXPECT_NE(entries(0), entries(2)) << "each in its own colour";
 }
 
 }  // namespace

@@ -98,6 +98,30 @@ TEST_F(MainMenu, TheWindowsCloseBoxQuitsFromTheMenu) {
   LocalPlayerRecord().byte_0x004_2BE0_11234 = 0;
 }
 
+// The map after a level, left through the close box: the game quits from there, without the
+// menu's picture, frame or fade-in.
+TEST_F(MainMenu, AMapLeftThroughTheCloseBoxQuitsWithoutAMenuFrame) {
+  MainMenuFirstVisit = 0;
+  ScopedHook<int(MenuButton*)> closing(MenuHooks.levelSelectScreen, [&](MenuButton*) {
+    ++levelMaps_;
+    WindowCloseRequested = 1;
+    return 1;
+  });
+  int frames = 0;
+  ScopedHook<int()> buttons(MenuHooks.mainMenuButtons, [&] {
+    ++frames;
+    return 0;
+  });
+  MainMenuScreen();
+  EXPECT_EQ(levelMaps_, 1);
+  EXPECT_EQ(frames, 0);
+  EXPECT_EQ(LocalPlayerRecord().byte_0x004_2BE0_11234, 1);
+  EXPECT_EQ(FrontEndDone, 1);
+  EXPECT_EQ(screen_.target.at(600, 20), 0) << "the menu's picture was not drawn";
+  WindowCloseRequested = 0;
+  LocalPlayerRecord().byte_0x004_2BE0_11234 = 0;
+}
+
 TEST_F(MainMenu, AfterTheFirstVisitSinglePlayerGoesStraightToTheLevelMap) {
   MainMenuFirstVisit = 0;
   int frames = 0;

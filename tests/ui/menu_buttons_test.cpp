@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/shell/core/floor_hook.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/screen_state.h"
 #include "engine/shell/core/shell_globals.h"
 #include "engine/ui/draw/menu_screen.h"
+#include "engine/ui/draw/text_draw.h"
 #include "engine/ui/ingame/external_control.h"
 #include "engine/ui/menus/menu_button_list.h"
 #include "engine/ui/menus/menu_panel_layout.h"
@@ -281,6 +283,40 @@ TEST_F(MenuPanelTest, ItOpensBySixteenAnswersOnceOpenAndReportsWhenClosed) {
     EXPECT_EQ(answer, c.result);
     EXPECT_EQ(panel_.result, 0);
   }
+}
+
+// The open panel's buttons say what they answer, the cancel button at the right edge as wide
+// as its word needs (here a 10-pixel font: 68 pixels), and a click on the word answers.
+TEST_F(MenuPanelTest, ItsButtonsCarryTheirWordsOnceOpen) {
+  ScopedTextState text;
+  SpriteBook font(kMenuSpriteCapacity);
+  PutMenuFont(font, 10, 8);
+  MenuFont = font.data();
+  std::vector<std::string> drawn;
+  ScopedHook<void(const char*)> texts(TextDrawHooks.drawn,
+                                      [&](const char* t) { drawn.emplace_back(t); });
+  const struct {
+    uint8_t style;
+    std::vector<std::string> words;
+  } cases[] = {{1, {"OK"}}, {2, {"OK"}}, {3, {"OK", "CANCEL"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int{c.style});
+    panel_ = MenuButtonPanel{};
+    panel_.x = 100;
+    panel_.y = 50;
+    panel_.size = 80;
+    panel_.titleText = -1;
+    panel_.style = c.style;
+    drawn.clear();
+    Repeat(5, [&] { UpdateMenuButton(panel_); });
+    EXPECT_TRUE(drawn.empty()) << "not yet open";
+    Repeat(1, [&] { UpdateMenuButton(panel_); });
+    EXPECT_EQ(drawn, c.words);
+  }
+  const int16_t cancelLeft = static_cast<int16_t>(panel_.x + kMenuPanelWidth - 15 - 68);
+  Input(cancelLeft, ButtonTop(), 1);
+  UpdateMenuButton(panel_);
+  EXPECT_EQ(panel_.result, 2);
 }
 
 TEST_F(MenuPanelTest, APanelWithoutPlaceDoesNothing) {

@@ -2,6 +2,7 @@
 // incremental fades with their presents and sleeps.
 #include <gtest/gtest.h>
 
+#include "engine/platform/platform_state.h"
 #include "tests/support/bmp_writer.h"
 #include "tests/support/platform_session.h"
 #include "tests/ui/palette_fixture.h"
@@ -27,7 +28,28 @@ Palette Step(const Palette& from, const Palette& to, int k, int n) {
   return p;
 }
 
-class PaletteOutput : public PaletteTest {};
+// The full fades the tests run from a ramp: 16 steps to black, 32 to bright, one step.
+struct FullFade {
+  const char* name;
+  bool toBright;  // else to black
+  uint8_t steps;
+};
+constexpr FullFade kFullFades[] = {
+    {"16 to black", false, 16}, {"32 to bright", true, 32}, {"one step", false, 1}};
+
+class PaletteOutput : public PaletteTest {
+ protected:
+  // Runs the fade from `ramp` on screen, with no presents or sleeps left over from before and
+  // an incremental fade under way; the palette it fades toward.
+  Palette RunFullFade(const FullFade& fade, const Palette& ramp) {
+    const Palette bright(768, 63);
+    OnScreen(ramp);
+    gSleeps.clear();
+    FadeRunning = 1;
+    EXPECT_EQ(FadePalette(fade.toBright ? bright.data() : nullptr, fade.steps, 0, 10), fade.steps);
+    return fade.toBright ? bright : Palette(768, 0);
+  }
+};
 
 TEST_F(PaletteOutput, SixBitValuesReachTheScreenTimesFourInEightBits) {
   struct Case {
@@ -62,21 +84,9 @@ TEST_F(PaletteOutput, SixBitValuesReachTheScreenTimesFourInEightBits) {
 
 TEST_F(PaletteOutput, AFullFadePresentsEveryStepButTheTarget) {
   const Palette ramp = CodedPalette(1);
-  struct Case {
-    const char* name;
-    const Palette* target;  // null: black
-    uint8_t steps;
-  };
-  const Palette bright(768, 63);
-  const Case cases[] = {
-      {"16 to black", nullptr, 16}, {"32 to bright", &bright, 32}, {"one step", nullptr, 1}};
-  for (const Case& c : cases) {
+  for (const FullFade& c : kFullFades) {
     SCOPED_TRACE(c.name);
-    OnScreen(ramp);
-    gSleeps.clear();
-    FadeRunning = 1;
-    const Palette goal = c.target ? *c.target : Palette(768, 0);
-    EXPECT_EQ(FadePalette(c.target ? c.target->data() : nullptr, c.steps, 0, 10), c.steps);
+    const Palette goal = RunFullFade(c, ramp);
     ASSERT_EQ(shown_.size(), c.steps);
     for (int k = 0; k < c.steps; ++k) {
       EXPECT_EQ(shown_[k].palette, Step(ramp, goal, k, c.steps)) << "step " << k;
@@ -93,6 +103,23 @@ TEST_F(PaletteOutput, AFullFadePresentsEveryStepButTheTarget) {
   FadePalette(nullptr, 16, 0, 0);
   EXPECT_EQ(shown_.back().palette[63], 4);
   EXPECT_TRUE(gSleeps.empty());
+}
+
+// The window's close box was used: the screens' fades on the way out neither show a step nor
+// wait, and leave the palette the whole fade would have left.
+TEST_F(PaletteOutput, AFullFadeOfAClosingWindowSetsItsLastStepAtOnce) {
+  const Palette ramp = CodedPalette(1);
+  WindowCloseRequested = 1;
+  for (const FullFade& c : kFullFades) {
+    SCOPED_TRACE(c.name);
+    const Palette goal = RunFullFade(c, ramp);
+    EXPECT_TRUE(shown_.empty());
+    EXPECT_TRUE(gSleeps.empty());
+    EXPECT_EQ(PlatformPalette(), Step(ramp, goal, c.steps - 1, c.steps));
+    EXPECT_EQ(FadeStep, c.steps);
+    EXPECT_EQ(FadeRunning, 0);
+  }
+  WindowCloseRequested = 0;
 }
 
 TEST_F(PaletteOutput, AnIncrementalFadeStepsOncePerCallAndEndsOnTheTarget) {

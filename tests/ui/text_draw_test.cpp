@@ -1,9 +1,11 @@
 // Strings in the resource and menu fonts, and the word-wrapped, framed text box.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
+#include "engine/shell/core/floor_hook.h"
 #include "tests/ui/text_fixture.h"
 
 namespace {
@@ -317,6 +319,61 @@ TEST_F(TextBoxDraw, DarkenedFrameAndItsLastLineRightOfTheFirstTile) {
   screen.target.Fill(0);
   DrawTextBox("abc", 100, 185, 50, kShadedMenuBox, kInk, 0);
   EXPECT_EQ(BoxOf(screen.target, kInk), (std::array<int, 4>{130, 50, 153, 59}));
+}
+
+// What a box covers, measured without drawing, is the rectangle its drawing fills: frame
+// tiles, bands and side pieces (a side piece past a box of whole tiles too) and its lines.
+TEST_F(TextBoxDraw, ItsAreaIsWhatItsDrawingCovers) {
+  const struct {
+    const char* text;
+    int x1, x2;
+    uint8_t type;
+    int32_t frame;
+  } cases[] = {
+      {"aaaa bbbbbbbb", 100, 185, kFramedMenuBox, kTile},  // widened to six tiles
+      {"aaaa bbbbbbbb", 100, 196, kFramedMenuBox, kTile},  // six whole tiles: the side beyond
+      {"abc def ghijk lmn", 100, 185, kShadedMenuBox, 1},
+      {"abc def ghijk lmn", 100, 185, kShadedMenuBox, 0},
+      {"aaaa bbbb cccc", 0, 100, kPlainMenuBox, 0},
+      {"a", 0, 100, kPlainMenuBox, 0},  // draws nothing
+  };
+  std::vector<std::string> hooked;
+  ScopedHook<void(const char*)> texts(TextDrawHooks.drawn,
+                                      [&](const char* text) { hooked.emplace_back(text); });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.x2) + " " + std::to_string(c.type));
+    InstalledScreen screen(640, 480);
+    hooked.clear();
+    const ScreenArea area = TextBoxArea(c.text, c.x1, c.x2, 50, c.type, c.frame);
+    EXPECT_EQ(BoxWhere(screen.target, [](uint8_t p) { return p != 0; }), kNothing)
+        << "measuring draws nothing";
+    EXPECT_TRUE(hooked.empty());
+    DrawTextBox(c.text, c.x1, c.x2, 50, c.type, kInk, c.frame);
+    const std::array<int, 4> drawn = BoxWhere(screen.target, [](uint8_t p) { return p != 0; });
+    if (drawn == kNothing) {
+      EXPECT_TRUE(area.Empty());
+      continue;
+    }
+    EXPECT_EQ((std::array<int, 4>{area.left, area.top, area.right - 1, area.bottom - 1}), drawn);
+  }
+}
+
+TEST(ScreenAreaTest, AreasMeetWhenTheyShareAPixel) {
+  const ScreenArea box{10, 10, 20, 20};
+  const struct {
+    ScreenArea other;
+    bool meets;
+  } cases[] = {
+      {{19, 19, 30, 30}, true},  {{20, 10, 30, 20}, false}, {{10, 20, 20, 30}, false},
+      {{0, 0, 11, 11}, true},    {{12, 12, 14, 14}, true},  {{0, 0, 40, 40}, true},
+      {{15, 15, 15, 30}, false},  // empty
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.other.left * 1000 + c.other.top);
+    EXPECT_EQ(box.Meets(c.other), c.meets);
+    EXPECT_EQ(c.other.Meets(box), c.meets);
+  }
+  EXPECT_FALSE(ScreenArea{}.Meets(ScreenArea{}));
 }
 
 TEST_F(TextBoxDraw, ResourceFontBoxesUseFontOneOrElseFontZero) {

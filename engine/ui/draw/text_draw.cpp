@@ -60,8 +60,10 @@ void DarkenBand(int x, int y, int width, int rows) {
 // next line go, and how the lines are drawn.
 class TextBoxPainter {
  public:
-  TextBoxPainter(int x1, int x2, int y, uint8_t type, uint8_t colour, int32_t frameSprite)
-      : x1_(x1), x2_(x2), textY_(y), menuFont_(IsMenuFontType(type)) {
+  // Measuring only (`drawing` false), it notes where the box would go and draws nothing.
+  TextBoxPainter(int x1, int x2, int y, uint8_t type, uint8_t colour, int32_t frameSprite,
+                 bool drawing)
+      : x1_(x1), x2_(x2), textY_(y), menuFont_(IsMenuFontType(type)), drawing_(drawing) {
     if (!menuFont_) {
       SelectFont(1);
       const SpriteDescriptor* font = ResourceFontInUse();
@@ -84,13 +86,19 @@ class TextBoxPainter {
   int charWidth() const { return charWidth_; }
   // The right edge the lines wrap against (widened to whole tiles by a frame).
   int right() const { return x2_; }
+  // What the box has covered so far.
+  const ScreenArea& area() const { return area_; }
 
   void EmitLine(const std::string& line, bool last) {
     const int length = static_cast<int>(line.size());
     if (!menuFont_) {
       if (length != 0) {
-        DrawString(line.c_str(), static_cast<int16_t>(centre_ - length * charWidth_ / 2),
-                   static_cast<int16_t>(textY_), colour_, 1);
+        const int x = centre_ - length * charWidth_ / 2;
+        CoverLine(line, x);
+        if (drawing_) {
+          DrawString(line.c_str(), static_cast<int16_t>(x), static_cast<int16_t>(textY_), colour_,
+                     1);
+        }
       }
       textY_ += lineStep_;
       return;
@@ -107,8 +115,12 @@ class TextBoxPainter {
         const int left = x1_ + tile_->width;
         centre = left + (x2_ - left) / 2;
       }
-      DrawMenuString(line.c_str(), static_cast<uint16_t>(centre - length * charWidth_ / 2),
-                     static_cast<uint16_t>(textY_), colour_);
+      const int x = centre - length * charWidth_ / 2;
+      CoverLine(line, x);
+      if (drawing_) {
+        DrawMenuString(line.c_str(), static_cast<uint16_t>(x), static_cast<uint16_t>(textY_),
+                       colour_);
+      }
     }
     textY_ += lineStep_;
   }
@@ -143,7 +155,7 @@ class TextBoxPainter {
       width_ = tile.width * (width_ / tile.width + 1);
       x2_ = x1_ + width_ - side.width;
     }
-    if (!shaded_) {
+    if (!shaded_ && drawing_) {
       black_ = NearestPaletteColour(MenuPalette, 0, 0, 0);
     }
     TileRow(y);
@@ -153,13 +165,55 @@ class TextBoxPainter {
     bandY_ += side.height;
   }
 
-  void TileRow(int y) const {
+  void Cover(int x, int y, int width, int height) {
+    const ScreenArea piece{x, y, x + width, y + height};
+    if (piece.Empty()) {
+      return;
+    }
+    area_ =
+        area_.Empty()
+            ? piece
+            : ScreenArea{std::min(area_.left, piece.left), std::min(area_.top, piece.top),
+                         std::max(area_.right, piece.right), std::max(area_.bottom, piece.bottom)};
+  }
+
+  // A line's characters up to its last that is no blank (blanks draw nothing): at the menu
+  // font's pitch, or each as wide as its glyph in the resource font.
+  void CoverLine(const std::string& line, int x) {
+    const std::size_t last = line.find_last_not_of(" \t");
+    if (last == std::string::npos) {
+      return;
+    }
+    int width = static_cast<int>(last + 1) * charWidth_;
+    if (!menuFont_) {
+      const SpriteDescriptor* font = ResourceFontInUse();
+      width = 0;
+      for (std::size_t i = 0; i <= last; ++i) {
+        const auto c = static_cast<unsigned char>(line[i]);
+        width += c == ' ' || c == '\t' ? charWidth_ : font[c + 1].width;
+      }
+    }
+    Cover(x, textY_, width, lineStep_);
+  }
+
+  void TileRow(int y) {
     for (int64_t x = 0; x < width_; x += tile_->width) {
-      DrawSprite(static_cast<int16_t>(x1_ + x), static_cast<int16_t>(y), *tile_, 1);
+      Cover(static_cast<int>(x1_ + x), y, tile_->width, tile_->height);
+      if (drawing_) {
+        DrawSprite(static_cast<int16_t>(x1_ + x), static_cast<int16_t>(y), *tile_, 1);
+      }
     }
   }
 
-  void Band(int y) const {
+  void Band(int y) {
+    if (shaded_) {
+      Cover(x1_, y, x2_ - x1_, side_->height);
+    } else {
+      Cover(x1_, y, std::max(width_, x2_ + side_->width - x1_), side_->height);
+    }
+    if (!drawing_) {
+      return;
+    }
     const auto top = static_cast<int16_t>(y);
     if (shaded_) {
       DarkenBand(x1_, y, x2_ - x1_ - side_->width, side_->height);
@@ -187,10 +241,49 @@ class TextBoxPainter {
   int width_ = 0;
   int bandY_ = 0;
   uint8_t black_ = 0;
+  bool drawing_;
+  ScreenArea area_;
 };
 
 bool IsBreak(unsigned char c, bool punctuationBreaks) {
   return c == ' ' || (punctuationBreaks && (c == ',' || c == '-' || c == '.'));
+}
+
+// Wraps `text` into the box's lines, word by word, and closes its frame.
+void LayOutTextBox(const char* text, int x1, uint8_t type, TextBoxPainter& box) {
+  const int64_t charWidth = box.charWidth();
+  const int64_t wrapLimit = int64_t{box.right()} - 3 * charWidth;
+  const bool punctuationBreaks = type == kFramedMenuBox;
+  const std::size_t length = std::strlen(text);
+  // mend: the line grows with its words; the 1995 buffer of 180 bytes overflowed.
+  std::string line;
+  std::size_t previousBreak = 0;
+  std::size_t lineStartBreak = 0;
+  bool firstBreak = true;
+  for (std::size_t n = 0; n <= length; ++n) {
+    if (n < length && !IsBreak(static_cast<unsigned char>(text[n]), punctuationBreaks)) {
+      continue;
+    }
+    // A break character stays at the end of the word before it.
+    const std::size_t end = n < length ? n + 1 : n;
+    if (firstBreak) {
+      // kept: the first word fills the first line however wide it is.
+      line.assign(text, end);
+      firstBreak = false;
+    } else {
+      const std::string_view word(text + previousBreak + 1, end - previousBreak - 1);
+      if (x1 + charWidth * static_cast<int64_t>(n - lineStartBreak) > wrapLimit) {
+        box.EmitLine(line, false);
+        line.assign(word);
+        lineStartBreak = previousBreak;
+      } else {
+        line.append(word);
+      }
+    }
+    previousBreak = n;
+  }
+  box.CloseFrame();
+  box.EmitLine(line, true);
 }
 
 }  // namespace
@@ -299,38 +392,17 @@ int DrawMenuStringCentred(const char* text, uint16_t x1, uint16_t x2, uint16_t y
 void DrawTextBox(const char* text, int x1, int x2, int y, uint8_t type, uint8_t colour,
                  int32_t frameSprite) {
   TextDrawHooks.drawn(text);
-  TextBoxPainter box(x1, x2, y, type, colour, frameSprite);
-  const int64_t charWidth = box.charWidth();
-  const int64_t wrapLimit = int64_t{box.right()} - 3 * charWidth;
-  const bool punctuationBreaks = type == kFramedMenuBox;
-  const std::size_t length = std::strlen(text);
-  // mend: the line grows with its words; the 1995 buffer of 180 bytes overflowed.
-  std::string line;
-  std::size_t previousBreak = 0;
-  std::size_t lineStartBreak = 0;
-  bool firstBreak = true;
-  for (std::size_t n = 0; n <= length; ++n) {
-    if (n < length && !IsBreak(static_cast<unsigned char>(text[n]), punctuationBreaks)) {
-      continue;
-    }
-    // A break character stays at the end of the word before it.
-    const std::size_t end = n < length ? n + 1 : n;
-    if (firstBreak) {
-      // kept: the first word fills the first line however wide it is.
-      line.assign(text, end);
-      firstBreak = false;
-    } else {
-      const std::string_view word(text + previousBreak + 1, end - previousBreak - 1);
-      if (x1 + charWidth * static_cast<int64_t>(n - lineStartBreak) > wrapLimit) {
-        box.EmitLine(line, false);
-        line.assign(word);
-        lineStartBreak = previousBreak;
-      } else {
-        line.append(word);
-      }
-    }
-    previousBreak = n;
-  }
-  box.CloseFrame();
-  box.EmitLine(line, true);
+  TextBoxPainter box(x1, x2, y, type, colour, frameSprite, true);
+  LayOutTextBox(text, x1, type, box);
+}
+
+ScreenArea TextBoxArea(const char* text, int x1, int x2, int y, uint8_t type, int32_t frameSprite) {
+  TextBoxPainter box(x1, x2, y, type, 0, frameSprite, false);
+  LayOutTextBox(text, x1, type, box);
+  return box.area();
+}
+
+bool ScreenArea::Meets(const ScreenArea& other) const {
+  return !Empty() && !other.Empty() && left < other.right && other.left < right &&
+         top < other.bottom && other.top < bottom;
 }

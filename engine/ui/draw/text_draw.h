@@ -51,3 +51,17 @@ inline constexpr uint8_t kShadedMenuBox = 5;
 // types. A frame whose sprites have no width or height is left out.
 void DrawTextBox(const char* text, int x1, int x2, int y, uint8_t type, uint8_t colour,
                  int32_t frameSprite);
+
+// A rectangle of the screen: columns left .. right - 1, rows top .. bottom - 1.
+struct ScreenArea {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  bool Empty() const { return right <= left || bottom <= top; }
+  // True when both have pixels in common.
+  bool Meets(const ScreenArea& other) const;
+};
+// The rectangle DrawTextBox with the same arguments covers, frame and lines, drawn nowhere
+// (empty for a box that draws nothing). Like the box, a resource-font type selects FONT1.
+ScreenArea TextBoxArea(const char* text, int x1, int x2, int y, uint8_t type, int32_t frameSprite);

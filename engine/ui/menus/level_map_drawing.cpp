@@ -48,6 +48,17 @@ void PlayMapSample(int16_t key, int16_t sample, int16_t volume, int8_t loops, ui
 
 bool HelpOn() { return GameOptions.help == 1; }
 
+// Runs `use` with the menu data's second font (when loaded) as the menu font: the help's.
+template <typename Use>
+void InSecondFont(Use use) {
+  SpriteDescriptor* const font = MenuFont;
+  if (MenuSecondFont != nullptr) {
+    MenuFont = MenuSecondFont;
+  }
+  use();
+  MenuFont = font;
+}
+
 bool Elapsed(uint32_t since, uint32_t hundredths) { return MenuTime() - since >= hundredths; }
 
 // Draws one trail dot whenever the walked point has left the last one by more than 8 pixels.
@@ -546,11 +557,17 @@ void PointMapArrow(int16_t x, int16_t y, int16_t targetX, int16_t targetY, int16
 void DrawMapHelpRecord(const MenuHelpLine& line) {
   DrawDirectionArrow(line.lineStartX, line.lineStartY, line.lineEndX, line.lineEndY,
                      kHelpDotSprite);
-  SpriteDescriptor* const font = MenuFont;
-  if (MenuSecondFont != nullptr) {
-    MenuFont = MenuSecondFont;
-  }
-  DrawTextBox(GameText(line.text), line.textX, line.textX + kHelpTextWidth, line.textY,
-              kFramedMenuBox, 0, kHelpFrameSprite);
-  MenuFont = font;
+  InSecondFont([&] {
+    DrawTextBox(GameText(line.text), line.textX, line.textX + kHelpTextWidth, line.textY,
+                kFramedMenuBox, 0, kHelpFrameSprite);
+  });
+}
+
+ScreenArea MapHelpRecordArea(const MenuHelpLine& line) {
+  ScreenArea area;
+  InSecondFont([&] {
+    area = TextBoxArea(GameText(line.text), line.textX, line.textX + kHelpTextWidth, line.textY,
+                       kFramedMenuBox, kHelpFrameSprite);
+  });
+  return area;
 }

@@ -250,27 +250,67 @@ void StepMode(int16_t& scrollX, int16_t& scrollY, int16_t& targetX, int16_t& tar
   }
 }
 
+bool BriefingKeyPressed() { return MenuKey.character == 'O' || MenuKey.character == 'o'; }
+
+// The briefing state this frame's key and clock lead to: O hides the title or shows it again,
+// and a title shown for 16 seconds hides itself.
+uint8_t BriefingStateThisFrame() {
+  const LevelMapExtras& s = LevelMapState;
+  if (BriefingKeyPressed() && s.briefingState == kBriefingHidden) {
+    return kBriefingTitle;  // its time starts anew
+  }
+  if (s.briefingState == kBriefingTitle &&
+      (BriefingKeyPressed() || MenuTime() - s.titleTime >= kTitleShownFor)) {
+    return kBriefingHidden;
+  }
+  return s.briefingState;
+}
+
+// The title of DrawLevelInfo at the top of the window while the view is at the map's foot,
+// else lower down.
+constexpr int16_t kTitleX = 130;
+constexpr int16_t kTitleWidth = 380;
+int16_t TitleY(int16_t scrollY) { return scrollY < kMaxScrollY ? 280 : 60; }
+
 void StepBriefing(int16_t scrollY) {
   LevelMapExtras& s = LevelMapState;
-  const uint8_t key = MenuKey.character;
-  if (key == 'O' || key == 'o') {
-    if (s.briefingState == kBriefingTitle) {
-      s.briefingState = kBriefingHidden;
-      s.briefingPlayed = 1;
-    } else if (s.briefingState == kBriefingHidden) {
-      s.briefingState = kBriefingTitle;
-      s.briefingPlayed = 0;
-      s.titleTime = MenuTime();
-    }
-  }
-  if (s.briefingState == kBriefingTitle && MenuTime() - s.titleTime >= kTitleShownFor) {
-    s.briefingState = kBriefingHidden;
+  const uint8_t before = s.briefingState;
+  s.briefingState = BriefingStateThisFrame();
+  if (BriefingKeyPressed() && before == kBriefingTitle) {
+    s.briefingPlayed = 1;
+  } else if (BriefingKeyPressed() && before == kBriefingHidden) {
+    s.briefingPlayed = 0;
+    s.titleTime = MenuTime();
   }
   if (s.briefingState == kBriefingTitle) {
-    DrawLevelInfo(130, scrollY < kMaxScrollY ? 280 : 60, 380);
+    DrawLevelInfo(kTitleX, TitleY(scrollY), kTitleWidth);
   } else {
     DrawLevelInfo(0, 0, 0);
   }
+}
+
+// The level's title in the box of DrawLevelInfo (x, y, width): four characters in from x,
+// three short of x + width.
+struct TitleBox {
+  const char* text;
+  int x1;
+  int x2;
+};
+TitleBox TitleBoxOf(int level, int16_t x, int16_t width) {
+  const int cell = MenuFont != nullptr ? MenuFont[65].width : 0;
+  return {GameText(level + kFirstTitleText), x + 4 * cell, x + width - 3 * cell};
+}
+
+// Where the level's title stands in this frame of the map, empty when none is drawn: only
+// while the map is interactive, the title is up and no bonus level is shown beside the level.
+ScreenArea TitleAreaThisFrame(int16_t scrollY, uint8_t mode) {
+  const int current = CurrentMapLevel();
+  if (mode != kMapInteractive || BriefingStateThisFrame() != kBriefingTitle || current < 0 ||
+      VisibleBonusBranchingOff(current) != nullptr) {
+    return {};
+  }
+  const TitleBox box = TitleBoxOf(current, kTitleX, kTitleWidth);
+  return TextBoxArea(box.text, box.x1, box.x2, TitleY(scrollY), kShadedMenuBox, 1);
 }
 
 bool PointerIn(int16_t x, int16_t y, int16_t w, int16_t h) {
@@ -354,6 +394,12 @@ void HandleClicks(uint8_t& mode) {
 
 // --- Buttons.
 
+// The help record after `record`, back to the first after the last.
+int16_t NextMapHelpRecord(int16_t record) {
+  ++record;
+  return record < 0 || LevelMapHelpLines[record].textX == 0 ? int16_t{0} : record;
+}
+
 const MenuHelpLine* MapHelpLineOfKind(uint8_t kind) {
   for (const MenuHelpLine* line = LevelMapHelpLines; line->textX != 0; ++line) {
     if (line->buttonKind == kind) {
@@ -426,9 +472,9 @@ void DrawLevelInfo(int16_t x, int16_t y, int16_t width) {
       return;
     }
     if (current >= 0) {
-      const int cell = MenuFont != nullptr ? MenuFont[65].width : 0;
-      DrawTextBox(GameText(current + kFirstTitleText), x + 4 * cell, x + width - 3 * cell, y,
-                  kShadedMenuBox, NearestPaletteColour(MenuPalette, 63, 63, 63), 1);
+      const TitleBox box = TitleBoxOf(current, x, width);
+      DrawTextBox(box.text, box.x1, box.x2, y, kShadedMenuBox,
+                  NearestPaletteColour(MenuPalette, 63, 63, 63), 1);
     }
   }
   if (LevelMapState.briefingState == kBriefingNoTitle || !CdAudioAvailable() ||
@@ -442,7 +488,7 @@ void DrawLevelInfo(int16_t x, int16_t y, int16_t width) {
   }
 }
 
-void LevelMapHelpLine() {
+void LevelMapHelpLine(const ScreenArea& keepClear) {
   if (GameOptions.help != 1) {
     return;
   }
@@ -455,10 +501,16 @@ void LevelMapHelpLine() {
   }
   if (MenuTime() - s.helpTime >= kHelpStep) {
     s.helpTime = MenuTime();
-    ++s.helpRecord;
-    if (s.helpRecord < 0 || LevelMapHelpLines[s.helpRecord].textX == 0) {
-      s.helpRecord = 0;
+    s.helpRecord = NextMapHelpRecord(s.helpRecord);
+  }
+  // mend: the records at the window's top (load, save) were drawn over the level's title
+  // when the view stood at the map's foot; the line passes over what would cover the title.
+  for (int passed = 0; MapHelpRecordArea(LevelMapHelpLines[s.helpRecord]).Meets(keepClear);
+       ++passed) {
+    if (passed == kMapHelpLines) {
+      return;
     }
+    s.helpRecord = NextMapHelpRecord(s.helpRecord);
   }
   const MenuHelpLine& line = LevelMapHelpLines[s.helpRecord];
   for (MenuButton* b = LevelMapButtonList; b->x != 0 || b->y != 0; ++b) {
@@ -469,7 +521,7 @@ void LevelMapHelpLine() {
   DrawMapHelpRecord(line);
 }
 
-int LevelMapButtons() {
+int LevelMapButtons(const ScreenArea& keepClear) {
   for (MenuButton* b = LevelMapButtonList; b->x != 0 || b->y != 0; ++b) {
     if (b->enabled != 0) {
       DrawSprite(b->x, b->y, MenuSprite(b->hoverSprite), 1);
@@ -514,7 +566,7 @@ int LevelMapButtons() {
     }
     return 0;
   }
-  LevelMapHelpLine();
+  LevelMapHelpLine(keepClear);
   return 0;
 }
 
@@ -540,7 +592,7 @@ int LevelMapFrame(int16_t& scrollX, int16_t& scrollY, int16_t& targetX, int16_t&
     DrawLevelResultPanel(map.x_WORD_17DB8C);
   }
 
-  const int buttons = LevelMapButtons();
+  const int buttons = LevelMapButtons(TitleAreaThisFrame(scrollY, mode));
   if (!walking && arrived == 0 && buttons == 0 && mode == kMapInteractive) {
     StepBriefing(scrollY);
   }

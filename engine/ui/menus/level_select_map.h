@@ -8,6 +8,7 @@
 
 #include "engine/shell/core/level_results.h"
 #include "engine/ui/draw/sprite_sets.h"
+#include "engine/ui/draw/text_draw.h"
 #include "engine/ui/menus/menu_picture_sets.h"
 #include "engine/ui/menus/menus.h"
 
@@ -201,9 +202,11 @@ BonusLevelRecord* VisibleBonusBranchingOff(int branch);
 
 int LevelMapFrame(int16_t& scrollX, int16_t& scrollY, int16_t& targetX, int16_t& targetY,
                   uint8_t& mode, LineStepRecord& line);
-int LevelMapButtons();
+// The map's buttons and, with no button under the pointer, the cycling help line, which
+// passes over the records whose box would meet `keepClear` (the level's title).
+int LevelMapButtons(const ScreenArea& keepClear = {});
 void DrawLevelInfo(int16_t x, int16_t y, int16_t width);
-void LevelMapHelpLine();
+void LevelMapHelpLine(const ScreenArea& keepClear = {});
 
 // --- The drawing.
 
@@ -216,3 +219,5 @@ void PointMapArrow(int16_t x, int16_t y, int16_t targetX, int16_t targetY, int16
                    int16_t scrollY);
 // A help line or note of the map: the dotted arrow and the text box, in the second font.
 void DrawMapHelpRecord(const MenuHelpLine& line);
+// The screen the record's text box covers.
+ScreenArea MapHelpRecordArea(const MenuHelpLine& line);

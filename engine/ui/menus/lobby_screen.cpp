@@ -77,9 +77,9 @@ void DrawSessionAndLevel(const LobbyData& lobby) {
   DrawMenuStringCentred(LobbyLevelLine(level).c_str(), 246, 354, 14, text);
 }
 
-// The other present slots' colours into the lobby's palette entries; the palette is set only
-// when a colour or the player count changed.
-void ShowOtherPlayersColours(LobbyData& lobby) {
+// The present slots' colours into the lobby's palette entries; the palette is set only when a
+// colour or the player count changed.
+void ShowPlayersColours(LobbyData& lobby) {
   uint8_t* palette = lobby.menuPalette;
   bool changed = lobby.LobbyPlayerCount != ShownPlayerCount;
   for (int slot = 0; slot < 8; ++slot) {
@@ -88,7 +88,9 @@ void ShowOtherPlayersColours(LobbyData& lobby) {
     changed = changed || colour != ShownColours[slot] || present != ShownPresent[slot];
     ShownColours[slot] = colour;
     ShownPresent[slot] = present;
-    if (palette == nullptr || !present || slot == lobby.LobbySlot) {
+    // mend: the own slot was left out, so the players' list never showed the player at this
+    // machine (the host saw itself missing); every present player is shown in its colour.
+    if (palette == nullptr || !present) {
       continue;
     }
     std::memcpy(palette + (kFirstLobbyColourEntry + 2 * slot) * 3, kPlayerColours[colour][0], 3);
@@ -258,7 +260,7 @@ bool LobbyFrame() {
   LobbyButtons();
   DrawPressedAndHoveredButtons();
   DrawSessionAndLevel(lobby);
-  ShowOtherPlayersColours(lobby);
+  ShowPlayersColours(lobby);
   return false;
 }
 

@@ -149,6 +149,9 @@ void MainMenuScreen() {
   PlatformState.lastSdlScancode = 0;
   if (MainMenuFirstVisit == 0 && (GameModeFlags[0] & kMultiplayerFlag) == 0) {
     LevelSelectScreen(nullptr);
+    // mend: a close box used on the map led through the main menu's picture and fade-in
+    // before it quit; the game ends from the map.
+    QuitOnWindowClose();
     if (FrontEndDone != 0) {
       LeaveForLevel();
       return;

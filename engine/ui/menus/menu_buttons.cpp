@@ -4,6 +4,7 @@
 
 #include "engine/net/message_log.h"
 #include "engine/platform/platform.h"
+#include "engine/platform/platform_state.h"
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/game_options.h"
 #include "engine/ui/draw/menu_screen.h"
@@ -155,7 +156,11 @@ void PressAutomatedButtons() {
 
 void ReturnToMainMenu(MenuButton& button) {
   WarpPointer(320, 240);
-  LoadMenuPictureSet(kMenuMode, kMainMenuPictureSet);
+  // mend: a screen left through the window's close box came back through the main menu's
+  // picture, loaded and shown once more; the menu quits at the end of this frame instead.
+  if (WindowCloseRequested == 0) {
+    LoadMenuPictureSet(kMenuMode, kMainMenuPictureSet);
+  }
   ClearMenuInput();
   SetPointerSprite(MenuSprite(kMenuPointerSprite));
   if (button.result == 2) {

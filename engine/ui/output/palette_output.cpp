@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/platform/platform.h"
+#include "engine/platform/platform_state.h"
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/debug_text.h"
 #include "engine/shell/core/harness_flags.h"
@@ -18,8 +19,8 @@ uint8_t FadeRunning = 0;
 
 namespace {
 
-// Step `step` of `steps` from FadeSourcePalette toward `target` (null: black), shown.
-void ShowFadeStep(const uint8_t* target, int32_t step, int32_t steps, int32_t delayMs) {
+// Step `step` of `steps` from FadeSourcePalette toward `target` (null: black), set.
+void SetFadeStep(const uint8_t* target, int32_t step, int32_t steps) {
   uint8_t palette[kGamePaletteBytes];
   for (int i = 0; i < kGamePaletteBytes; ++i) {
     const int32_t source = FadeSourcePalette[i];
@@ -28,6 +29,11 @@ void ShowFadeStep(const uint8_t* target, int32_t step, int32_t steps, int32_t de
     palette[i] = static_cast<uint8_t>(source + (goal - source) * step / steps);
   }
   SetPalette(palette);
+}
+
+// The same step, shown, then `delayMs` slept.
+void ShowFadeStep(const uint8_t* target, int32_t step, int32_t steps, int32_t delayMs) {
+  SetFadeStep(target, step, steps);
   PresentToPlatform(nullptr);
   if (delayMs > 0) {
     SleepMs(static_cast<unsigned>(delayMs));
@@ -65,6 +71,15 @@ int16_t FadePalette(const uint8_t* target, uint8_t steps, uint8_t incremental, i
   // steps, incremental or not: nothing is shown.
   if (incremental == 0 || steps == 0) {
     CapturePalette();
+    // mend: a fade showed every step after the window's close box was used, a present and a
+    // sleep each, which under a loaded machine held the way out for seconds; a closing window
+    // gets only the fade's last palette, as the screens after it expect.
+    if (WindowCloseRequested != 0 && steps > 0) {
+      SetFadeStep(target, steps - 1, steps);
+      FadeStep = steps;
+      FadeRunning = 0;
+      return steps;
+    }
     for (FadeStep = 0; FadeStep < steps; ++FadeStep) {
       ShowFadeStep(target, FadeStep, steps, delayMs);
     }

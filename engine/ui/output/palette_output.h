@@ -20,5 +20,6 @@ void CapturePalette();
 // 1), presenting the unchanged screen after each and sleeping `delayMs` when above 0.
 // Incremental (non-zero): one step per call, yielding the step shown (0 first, `steps` at
 // the end, where the target is shown). Full: every step but the target itself in one call,
-// yielding `steps`. Starts the platform first unless under the harness.
+// yielding `steps`; once the window's close was asked for, only the last of them is set,
+// neither presented nor waited for. Starts the platform first unless under the harness.
 int16_t FadePalette(const uint8_t* target, uint8_t steps, uint8_t incremental, int32_t delayMs);
