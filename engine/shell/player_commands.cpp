@@ -146,6 +146,8 @@ void GiveUp(SlotTurn& turn) {
     MatchScorePutDown(turn.slot, turn.wizard);
     LeaveTail(turn);
   } else {
+    // kept: a level whose tasks were all done before the wizard fell starts over too: its
+    // flight out takes only a living wizard, and the restart wins over the won flag.
     LevelStateFlags(turn.record) |= kLevelRestart | kLevelOver;
     Respawn(turn);
   }

@@ -2,8 +2,9 @@
 // for 2,000 turns with a clean log and its sound and music started, the computer wizards of the run
 // command's level (the same state in every run and in a child process), its drawn frames (the same
 // in a child process), the spell file and the lying spells, the spells in the wizard's hands cast
-// by its buttons on every level, the scenery, balls, trigger, gate and door, and an image for every
-// thing the levels place.
+// by its buttons on every level, the scenery, balls, trigger, gate and door, the creatures (every
+// kind placed, none striking a wizard left at the delta's start), and an image for every thing
+// the levels place.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -490,6 +491,37 @@ TEST_F(DemoLevelsTest, TheDesignsStartWithEveryCreatureKindTheGameCanPlaceAndAVi
     }
   }
   EXPECT_EQ(placed, placeable);
+}
+
+// A new player at the delta's start, in the lake, leaves the wizard where it is, looks around
+// and tries the left button once: for the first 30 seconds (at the demo's 30 frames a second)
+// nothing strikes the wizard, and every creature the design places still lives (none boxed in
+// on the ground it was put on).
+TEST_F(DemoLevelsTest, TheDeltasStartGivesANewPlayerLeftStillTimeToLookAround) {
+  constexpr int kDeltaLevel = 4;
+  constexpr int kLookAroundTurns = 900;
+  constexpr int kClickTurn = 300;
+  int firstBlow = 0;
+  std::set<int> alive;
+  PlayLevel(kDeltaLevel, kLookAroundTurns, [&](int turn) {
+    const Thing& wizard = ThingAtIndex(LocalPlayerRecord().playerIndex_0x00a_2BE4_11240);
+    if (firstBlow == 0 && (wizard.byte_0x45_69 != 0 || wizard.dword_0x8 < wizard.dword_0x4)) {
+      firstBlow = turn;
+    }
+    PressControls({.buttons = turn == kClickTurn ? kFireLeft : uint8_t{0}});
+    if (turn == kLookAroundTurns - 1) {
+      const std::multiset<int> kinds = LiveCreatureKinds();
+      alive = {kinds.begin(), kinds.end()};
+    }
+  });
+  EXPECT_EQ(firstBlow, 0) << "the wizard was struck at turn " << firstBlow;
+  std::set<int> placed;
+  for (const DemoCreature& creature : DemoLevels()[kDeltaLevel].creatures) {
+    placed.insert(creature.kind);
+  }
+  std::vector<int> gone;
+  std::ranges::set_difference(placed, alive, std::back_inserter(gone));
+  EXPECT_EQ(gone, std::vector<int>{}) << "kinds placed that no longer live";
 }
 
 // --- Things in the view: every thing a demo level places has an image to draw ---

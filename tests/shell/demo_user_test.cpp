@@ -2,11 +2,14 @@
 // a window of a private X server, steered with xdotool, its window kept as PNG pictures in the
 // test's working folder of the build tree (never in the checkout) for a person to look at.
 // The run command's level shows the game and both hands' spells cast where they are seen;
-// the menus, the key screen, the level map and the lobby show their pictures and texts; and
-// velkor-demo-data keeps what the player set.
+// the delta keeps its colours and HUD while a new player looks around; the menus, the key
+// screen, the level map and the lobby show their pictures and texts; and velkor-demo-data
+// keeps what the player set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -182,18 +185,26 @@ std::size_t ColoursIn(const std::vector<uint32_t>& window, int x0, int y0, int x
   return colours.size();
 }
 
+// Pixels whose colour satisfies `test` in the box from (x0, y0) to (x1, y1).
+template <typename Test>
+int PixelsIn(const std::vector<uint32_t>& window, Test test, int x0, int y0, int x1, int y1) {
+  int count = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const uint32_t pixel = window[static_cast<std::size_t>(y) * kWindowWidth + x];
+      count += test(static_cast<int>(pixel >> 16 & 0xFF), static_cast<int>(pixel >> 8 & 0xFF),
+                    static_cast<int>(pixel & 0xFF))
+                   ? 1
+                   : 0;
+    }
+  }
+  return count;
+}
+
 // Pixels whose colour satisfies `test`, in the rows from `top` down.
 template <typename Test>
 int PixelsWhere(const std::vector<uint32_t>& window, Test test, int top = 0) {
-  int count = 0;
-  for (std::size_t at = static_cast<std::size_t>(top) * kWindowWidth; at < window.size(); ++at) {
-    const uint32_t pixel = window[at];
-    count += test(static_cast<int>(pixel >> 16 & 0xFF), static_cast<int>(pixel >> 8 & 0xFF),
-                  static_cast<int>(pixel & 0xFF))
-                 ? 1
-                 : 0;
-  }
-  return count;
+  return PixelsIn(window, test, 0, top, kWindowWidth, kWindowHeight);
 }
 
 // Pixels whose colour satisfies `test` in `frame` and was another in `before`, a frame of the
@@ -235,6 +246,13 @@ class DemoOnX : public testing::Test {
   ScopedEnv noLeakCheck_{"ASAN_OPTIONS", "detect_leaks=0"};
 };
 
+// Waits until the level that `game` starts has saved its start and shows in the window.
+void WaitForTheLevel(WindowedVelkor& game) {
+  ASSERT_TRUE(game.ReadUntil("InGameSave-end")) << game.output();
+  game.ReadFor(2000);
+  ASSERT_FALSE(game.Window().empty());
+}
+
 // What scripts/play.sh starts: level 0, the level built to show the game. The left button
 // casts the missile in the left hand, seen flying off as fire; the right button the castle
 // spell in the right hand.
@@ -242,9 +260,7 @@ TEST_F(DemoOnX, TheRunCommandsLevelShowsTheGameAndBothHandsCastWhereTheyAreSeen)
   ToolTree tree;
   ASSERT_EQ(tree.code(), 0);
   WindowedVelkor game(screen_, tree.path(), {"skipscreens", "--set_level", "0"});
-  ASSERT_TRUE(game.ReadUntil("InGameSave-end")) << game.output();
-  game.ReadFor(2000);
-  ASSERT_FALSE(game.Window().empty());
+  ASSERT_NO_FATAL_FAILURE(WaitForTheLevel(game));
   const std::vector<uint32_t> level = game.Window640("demo-level-0");
   EXPECT_GE(ColoursIn(level, 0, 0, kWindowWidth, kWindowHeight), 32u)
       << "terrain, sky, trees, barrels, the orb, the HUD";
@@ -318,6 +334,71 @@ TEST_F(DemoOnX, ALeftClickAtTheCentreShowsTheMissileWhereTheUserLooks) {
   EXPECT_GE(fireByFrame.size(), 3u) << "the missile flying off where the user looks; its pixels: "
                                     << testing::PrintToString(fireByFrame);
   EXPECT_EQ(game.End(), 0) << game.output();
+}
+
+// The hands' spell icons of the HUD's top bar: the missile's red in the left hand, the castle
+// spell's green in the right.
+bool IconRed(int r, int g, int b) { return r >= 80 && r > 2 * g && r > 2 * b; }
+bool IconGreen(int r, int g, int b) { return g >= 90 && g > r + 20 && g > b + 40; }
+bool ShowsHandIcons(const std::vector<uint32_t>& window) {
+  constexpr int kLeft = 505, kBottom = 50, kLeastPixels = 200;
+  return PixelsIn(window, IconRed, kLeft, 0, kWindowWidth, kBottom) >= kLeastPixels &&
+         PixelsIn(window, IconGreen, kLeft, 0, kWindowWidth, kBottom) >= kLeastPixels;
+}
+// A pixel of colour: a grey view has none, the level's sky and water few else.
+bool Coloured(int r, int g, int b) { return std::max({r, g, b}) - std::min({r, g, b}) > 16; }
+constexpr int kLeastColouredPixels = kWindowWidth * kWindowHeight / 8;
+
+// The frames the level ran, from the line the level run logs at its end; -1 without it.
+int LevelFrames(const std::string& output) {
+  const std::size_t at = output.find("Level run ended after ");
+  int frames = -1;
+  if (at == std::string::npos ||
+      std::sscanf(output.c_str() + at, "Level run ended after %d frames", &frames) != 1) {
+    return -1;
+  }
+  return frames;
+}
+
+// A new player starts the delta (--set_level 4), leaves the wizard where it starts, in the
+// lake, and presses the left button once: for as long as the look lasts (15 seconds of the
+// level at the least, time for a creature near the start to strike) the view keeps its
+// colours and the HUD, never the grey view of a fallen wizard without it.
+TEST_F(DemoOnX, TheDeltaLeftStillKeepsItsColoursAndHudWhileANewPlayerLooksAround) {
+  // The level runs at 30 frames a second at the most, under the sanitizers on a loaded machine
+  // at a third of that.
+  constexpr uint64_t kLookMs = 60000;
+  constexpr uint64_t kClickMs = 8000;
+  constexpr int kLeastFrames = 450;
+  ToolTree tree;
+  ASSERT_EQ(tree.code(), 0);
+  WindowedVelkor game(screen_, tree.path(), {"skipscreens", "--set_level", "4"});
+  ASSERT_NO_FATAL_FAILURE(WaitForTheLevel(game));
+  const uint64_t start = ProgramMillis();
+  bool clicked = false;
+  int looks = 0, grey = 0, withoutHud = 0;
+  while (ProgramMillis() - start < kLookMs) {
+    if (!clicked && ProgramMillis() - start >= kClickMs) {
+      ASSERT_EQ(game.Click(kWindowWidth / 2, kWindowHeight / 2, 1), 0);
+      clicked = true;
+    }
+    const std::vector<uint32_t> view = game.Window640();
+    ++looks;
+    const bool greyView = PixelsWhere(view, Coloured) < kLeastColouredPixels;
+    const bool hud = ShowsHandIcons(view);
+    if ((greyView || !hud) && grey + withoutHud == 0) {
+      WindowedVelkor::Keep(view, "delta-first-amiss");
+    }
+    grey += greyView;
+    withoutHud += !hud;
+    game.ReadFor(1000);
+  }
+  game.Window640("delta-last-look");
+  EXPECT_EQ(game.End(), 0) << game.output();
+  EXPECT_NE(game.output().find("Player 0 casts spell 0"), std::string::npos) << "the left button";
+  EXPECT_EQ(grey, 0) << "grey views in " << looks << " looks";
+  EXPECT_EQ(withoutHud, 0) << "views without the HUD in " << looks << " looks";
+  EXPECT_GE(LevelFrames(game.output()), kLeastFrames) << "the level ran long enough to tell";
 }
 
 // The main menu with a help line, the quit panel, the key screen, the lobby with the wizard's

@@ -139,11 +139,13 @@ const std::map<int, std::string>& NamedTexts() {
         {364, "Sky: off"},
         {365, "Map and top bar: on"},
         {366, "Map and top bar: off"},
+        // A fallen wizard's message as it lands.
         {374, "You have fallen: rise again and fly on"},
         {377, "Creatures defeated"},
         {378, "Every task is done"},
         {379, "Fly on"},
-        {380, "Every task is done: you fly out of the level"},
+        // The help's banner over a fallen wizard's view, until its player rises again.
+        {380, "You have fallen: press Space to rise again"},
         {381, "Game speed: normal"},
         {382, "Game speed: fast"},
         {383, "Game speed: fastest"},

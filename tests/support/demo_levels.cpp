@@ -66,17 +66,18 @@ const std::vector<DemoLevel>& DemoLevels() {
        0,
        0,
        {{128, 160}, {152, 184}, "Fly south-east over the delta to the stone circle"},
-       // The spell thief on the shore beside the start (the wizard holds its spells in hand),
-       // the lurker in the lake round the start, the leaping creature on a shore, the splitter,
-       // and the mana carrier (its length 15) and eater among orbs.
-       {{26, {148, 156}},
-        {28, {120, 176}},
-        {21, {102, 144}},
-        {25, {150, 136}},
+       // The spell thief on the land to the east (the wizard holds its spells in hand),
+       // the lurker in the sea to the north, the leaping creature on its shore, the splitter
+       // on the land to the north-east, and the mana carrier (its length 15) and eater among
+       // orbs.
+       {{26, {200, 136}},
+        {28, {120, 40}},
+        {21, {108, 66}},
+        {25, {170, 100}},
         {22, {144, 146}, 15},
-        {23, {114, 146}}},
+        {23, {102, 134}}},
        {},
-       {{140, 140}, {146, 142}, {150, 148}, {110, 142}, {116, 140}, {118, 142}}},
+       {{140, 140}, {146, 142}, {150, 148}, {100, 132}, {104, 130}, {106, 134}}},
   };
   return levels;
 }

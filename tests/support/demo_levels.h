@@ -55,8 +55,9 @@ struct DemoLevel {
 // reshape their land at the level start (a volcano, walls, lines, a trail and a ridge; a
 // tunnel, a room, a pillar and two formations). Between them the designs hold every creature
 // kind the game can place: the gentle day a village with builders, townies and villagers,
-// the burrower and the kinds of open land; the night the guardian and the mana carrier and
-// eater; the cave its stalker; the rivers the creatures of the water and the spell thief.
+// the burrower and the kinds of open land; the night the guardian; the cave its stalker; the
+// rivers the creatures of the water, the mana carrier and eater and the spell thief, all far
+// enough from the start that a new player has time to look around.
 const std::vector<DemoLevel>& DemoLevels();
 
 // The run command's level (level 0, the level scripts/play.sh starts): the level built to

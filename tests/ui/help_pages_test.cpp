@@ -73,7 +73,7 @@ TEST_F(HelpPagesTest, ThePageChosenIsTheRequestedOneOfTheHighestPriorityThatWait
          ForceHelpEntry(500);
        },
        0, 0},
-      {"the wizard flying out gets its banner",
+      {"a fallen wizard gets its banner",
        [] {
          Waited(6, 100);
          Wizard().byte_0x45_69 = 3;

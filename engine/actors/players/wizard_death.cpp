@@ -208,6 +208,8 @@ void DeadWizardState_23F7C0(Thing* wizard) {
   }
   PlayerRecord& player = PlayerOf(*record);
   if (player.IsAiPlayer_0x009_2BE4_11239 != 1) {
+    // kept: a human wizard stays fallen, its view grey, until its player asks to rise again
+    // (the give-up command of the Space key); nothing brings it back by itself.
     if (IsLocalWizard(*record)) {
       PaletteEffect = kGreyPalette;
     }

@@ -65,7 +65,7 @@ inline constexpr uint8_t kHelpRaisedByPage = 0x20;       // A: raised by entries
 inline constexpr uint8_t kHelpSecondSpellNext = 0x40;    // A: follow-up requests armed by the
 inline constexpr uint8_t kHelpFirstSpellNext = 0x80;     //    closing of certain pages
 // B: 0x01 and 0x02 are kHelpPositionsHeld and kHelpPositionStored (in_game_help.h).
-inline constexpr uint8_t kHelpFlyingOut = 0x04;     // B: the wizard's thing is in state 3
+inline constexpr uint8_t kHelpWizardDead = 0x04;    // B: the wizard's thing is in state 3, dead
 inline constexpr uint8_t kHelpScoreList = 0x08;     // B: MenuState 7
 inline constexpr uint8_t kHelpMessagePanel = 0x10;  // B: MenuState 3
 inline constexpr uint8_t kHelpPaused = 0x20;        // B

@@ -35,7 +35,7 @@
 namespace {
 
 // Entries with roles of their own.
-constexpr int16_t kFlyingOutBanner = 91;
+constexpr int16_t kDeadWizardBanner = 91;  // how a fallen wizard rises again
 constexpr int16_t kF1Banner = 92;
 constexpr int16_t kMessagePanelHelp = 95;
 constexpr int16_t kMessagePanelPlayerHelp = 96;
@@ -49,7 +49,7 @@ constexpr int kBoxColour = 0;
 constexpr int kHighlightColour = 3840;
 
 constexpr uint8_t kWizardDying = 2;
-constexpr uint8_t kWizardFlyingOut = 3;
+constexpr uint8_t kWizardDead = 3;  // fallen, waiting for its player to rise again
 constexpr int16_t kSpellPanelIdleWait = 6;
 constexpr int16_t kIdleWait = 20;
 constexpr uint8_t kNoSpellSlot = 255;
@@ -487,7 +487,7 @@ void UpdateGamePanels() {
     help.HelpFlagsB |= kHelpMessagePanel;
   }
   help.WizardIdleFrames = wizard.word_0x82_130 != 0 ? 0 : help.WizardIdleFrames + 1;
-  SetBit(help.HelpFlagsB, kHelpFlyingOut, wizard.byte_0x45_69 == kWizardFlyingOut);
+  SetBit(help.HelpFlagsB, kHelpWizardDead, wizard.byte_0x45_69 == kWizardDead);
   help.HelpFlagsA &= static_cast<uint8_t>(~kHelpHeldBack);
   if (SomethingHoldsHelpBack(wizard, menuState)) {
     help.HelpFlagsA |= kHelpHeldBack;
@@ -504,8 +504,8 @@ void SelectHelpPage() {
   for (int i = 1; i <= help.HelpEntryCount; ++i) {
     Entry(i).flags &= 0x00FE;
   }
-  if (help.HelpFlagsB & kHelpFlyingOut) {
-    ShowHelpEntry(kFlyingOutBanner, 1, &Entry(kFlyingOutBanner).text, kHelpBanner, 0);
+  if (help.HelpFlagsB & kHelpWizardDead) {
+    ShowHelpEntry(kDeadWizardBanner, 1, &Entry(kDeadWizardBanner).text, kHelpBanner, 0);
     return;
   }
   if (help.HelpFlagsA & kHelpSpellPanelOpen) {
