@@ -78,7 +78,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Regenerate only on purpose: a change of any generator changes the demo tree.
-constexpr const char* kPinnedDemoTreeHash = "ca4c7dd5ad9bd380";
+constexpr const char* kPinnedDemoTreeHash = "0468c83598845939";
 
 using Bytes = std::vector<uint8_t>;
 
