@@ -1,5 +1,7 @@
 // What the actors offer the floors below them: the state procedures the world's dispatcher
 // runs by id, and the routines the level loader and the world call through their tables.
+#include <algorithm>
+#include <cstdint>
 #include <span>
 
 #include "engine/actors/actors.h"
@@ -332,4 +334,7 @@ void InstallActorServices() {
   table.castSpellEffect.Set(CastSpellEffect);
   table.spellsRefreshAll.Set(SpellsRefreshAll);
   table.spellsRefreshLocal.Set(SpellsRefreshLocal);
+  // A total at or below 0 (only a damaged save holds one) counts as none.
+  table.levelManaTotal.Set(
+      [] { return static_cast<uint64_t>(std::max<int64_t>(LevelManaTotal(), 0)); });
 }

@@ -102,21 +102,23 @@ struct LobbyData {
 // it. An empty netbios slot issues through CallNetbios.
 struct NetGameHooksRecord {
   LobbyData* lobby = nullptr;
-  FloorHook<void()> drawNetworkResetFrame;
-  FloorHook<void(const uint8_t* palette)> setPalette;
-  FloorHook<void(int slot)> castleTakeDown;
-  FloorHook<bool()> inLevel;  // InLevelFlag
-  FloorHook<void(NCB* ncb)> netbios;
+  FloorHook<void()> drawNetworkResetFrame{"NetGameHooks.drawNetworkResetFrame"};
+  FloorHook<void(const uint8_t* palette)> setPalette{"NetGameHooks.setPalette"};
+  FloorHook<void(int slot)> castleTakeDown{"NetGameHooks.castleTakeDown"};
+  FloorHook<bool()> inLevel{"NetGameHooks.inLevel"};  // InLevelFlag
+  FloorHook<void(NCB* ncb)> netbios{"NetGameHooks.netbios", kTestStandIn};
 };
 extern NetGameHooksRecord NetGameHooks;
 
 // The session services the turn code and the main loop call, replaced for a scope by the
 // tests of those callers (ScopedHook); empty: the services run.
 struct NetSessionOverridesRecord {
-  FloorHook<void()> updateSlotStates;
-  FloorHook<void(uint8_t* records, uint32_t recordSize)> exchangePlayerPackets;
-  FloorHook<void(int32_t slot)> handlePlayerLeft;
-  FloorHook<void(int32_t slot)> hangUpSlot;
+  FloorHook<void()> updateSlotStates{"NetSessionOverrides.updateSlotStates", kTestStandIn};
+  FloorHook<void(uint8_t* records, uint32_t recordSize)> exchangePlayerPackets{
+      "NetSessionOverrides.exchangePlayerPackets", kTestStandIn};
+  FloorHook<void(int32_t slot)> handlePlayerLeft{"NetSessionOverrides.handlePlayerLeft",
+                                                 kTestStandIn};
+  FloorHook<void(int32_t slot)> hangUpSlot{"NetSessionOverrides.hangUpSlot", kTestStandIn};
 };
 extern NetSessionOverridesRecord NetSessionOverrides;
 

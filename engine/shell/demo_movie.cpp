@@ -13,7 +13,7 @@
 #include "engine/ui/ingame/in_game_input.h"
 
 uint16_t DemoNumber = 0;
-FloorHook<void(PlayerInput* packet)> MoviePlaybackHook;
+FloorHook<void(PlayerInput* packet)> MoviePlaybackHook{"MoviePlaybackHook", kTestStandIn};
 
 namespace {
 

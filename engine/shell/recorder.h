@@ -57,14 +57,18 @@ const std::vector<uint8_t>* GetLevelSnapshot(Recording& recording, uint16_t leve
 // Tests stand in for the recorder as the turn input and the player set-up reach it: while a
 // slot is set, the service of its name calls it instead.
 struct RecorderHookTable {
-  FloorHook<bool()> isPlaying;
-  FloorHook<bool()> isRecording;
-  FloorHook<bool(int16_t level, int32_t slot, RecordedPlayerSetup& out)> getRecordedPlayer;
-  FloorHook<void(int16_t level, int32_t slot, const RecordedPlayerSetup& setup)> recordPlayerSetup;
-  FloorHook<bool(int16_t level, int32_t slot, uint32_t turn, RecordedInput& out)> getRecordedInput;
+  FloorHook<bool()> isPlaying{"RecorderHooks.isPlaying", kTestStandIn};
+  FloorHook<bool()> isRecording{"RecorderHooks.isRecording", kTestStandIn};
+  FloorHook<bool(int16_t level, int32_t slot, RecordedPlayerSetup& out)> getRecordedPlayer{
+      "RecorderHooks.getRecordedPlayer", kTestStandIn};
+  FloorHook<void(int16_t level, int32_t slot, const RecordedPlayerSetup& setup)> recordPlayerSetup{
+      "RecorderHooks.recordPlayerSetup", kTestStandIn};
+  FloorHook<bool(int16_t level, int32_t slot, uint32_t turn, RecordedInput& out)> getRecordedInput{
+      "RecorderHooks.getRecordedInput", kTestStandIn};
   FloorHook<void(int16_t level, int32_t slot, uint32_t turn, uint32_t seed,
                  const PlayerInput& packet)>
-      recordInput;
-  FloorHook<bool(int16_t level, int32_t slot)> hasRecordedPlayer;
+      recordInput{"RecorderHooks.recordInput", kTestStandIn};
+  FloorHook<bool(int16_t level, int32_t slot)> hasRecordedPlayer{"RecorderHooks.hasRecordedPlayer",
+                                                                 kTestStandIn};
 };
 extern RecorderHookTable RecorderHooks;

@@ -26,8 +26,10 @@
 #include "engine/world/update_all_things.h"
 #include "regression/harness.h"
 
-FloorHook<bool(int slot, int level, const std::string& suffix)> SaveGameHook;
-FloorHook<bool(int slot, int16_t level, uint8_t regression)> LoadGameHook;
+FloorHook<bool(int slot, int level, const std::string& suffix)> SaveGameHook{"SaveGameHook",
+                                                                             kTestStandIn};
+FloorHook<bool(int slot, int16_t level, uint8_t regression)> LoadGameHook{"LoadGameHook",
+                                                                          kTestStandIn};
 
 namespace {
 

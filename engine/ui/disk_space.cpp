@@ -12,7 +12,8 @@
 
 const uint64_t kSaveBytesNeeded = kPackedGameStateBytes + kSaveMapBytes;
 
-FloorHook<std::optional<uint64_t>(const std::string& folder)> FreeDiskSpaceHook;
+FloorHook<std::optional<uint64_t>(const std::string& folder)> FreeDiskSpaceHook{"FreeDiskSpaceHook",
+                                                                                kTestStandIn};
 
 namespace {
 

@@ -74,6 +74,9 @@ uint8_t ObjectiveDisplayMode();
 InGameHelpAccess InGameHelp();
 // Makes `entry` the help page shown next, whatever its priority.
 void ForceHelpEntry(int16_t entry);
+// An objective was met: while help is on, every objective page (help entry kind 7) comes to the
+// top priority, so that the next page chosen tells what is to do now.
+void RaiseObjectiveHelpEntries();
 // --- What the main loop and the game frame use of the front end and the in-game screens.
 
 // The state of the front end's machine (4 main menu, 5 leave); persists across matches.

@@ -13,6 +13,7 @@ void InstallUiServices() {
   table.setLevelEndDisplayState.Set(SetLevelEndDisplayState);
   table.objectiveDisplayMode.Set(ObjectiveDisplayMode);
   table.gameText.Set(GameText);
+  table.raiseObjectiveHelpEntries.Set(RaiseObjectiveHelpEntries);
   table.playerColourIndex.Set(PlayerColourIndex);
   table.inGameHelp.Set(InGameHelp);
   table.showPlayerMessage.Set(ShowPlayerMessage);

@@ -1,6 +1,9 @@
-// The per-turn mana tally: maximum mana from what each wizard owns, the level's total.
+// The per-turn mana tally: maximum mana from what each wizard owns, the level's total, and that
+// total as the objectives read it.
+#include <cstdint>
 #include <vector>
 
+#include "engine/shell/core/floor_services.h"
 #include "tests/actors/spell_fixture.h"
 
 namespace {
@@ -49,6 +52,28 @@ TEST_F(ManaTally, OwnedThingsRaiseTheirWizardsMaximumAndEveryOneTheTotal) {
   EXPECT_EQ(+RecordOf(a).dword_0x13C_316, 0u);
   EXPECT_EQ(+tree->dword_0x8C_140, 0u);
   EXPECT_EQ(LevelManaTotal(), 1 + 4000 + 300 + 500 + 20 + 7 + 11 + 2);
+}
+
+// The objectives, a floor below, read the total of the turn's tally through their slot; a
+// total at or below 0, which only damaged mana gives, reads as none.
+TEST_F(ManaTally, TheObjectivesReadTheTallysTotalThroughTheirSlotAndOneBelow1AsNone) {
+  struct Case {
+    const char* name;
+    int32_t creatureMana;
+    uint64_t read;
+  };
+  const Case cases[] = {{"a creature's 4,000", 4000, 4001},
+                        {"nothing held", 0, 1},
+                        {"a damaged -1", -1, 0},
+                        {"a damaged -5,000", -5000, 0}};
+  Thing* creature = Owned(5, 3, 0, 0);
+  D41A0_0.NumberOfPlayers_0xe = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    creature->dword_0x90_144 = static_cast<uint32_t>(c.creatureMana);
+    TallyPlayerMana();
+    EXPECT_EQ(ActorServices.levelManaTotal(), c.read);
+  }
 }
 
 TEST_F(ManaTally, APlayerCountPast8TalliesTheEightRecords) {

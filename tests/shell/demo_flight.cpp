@@ -26,3 +26,13 @@ Controls FlyTowards(DemoCell goal) {
   return {.buttons = kForwardButton,
           .roll = static_cast<int8_t>(std::clamp(aside, -kMostTurn, kMostTurn))};
 }
+
+Controls AimedAt(const Thing& target, uint8_t buttons) {
+  const Thing& wizard = ThingAtIndex(LocalPlayerRecord().playerIndex_0x00a_2BE4_11240);
+  const auto dx = static_cast<int16_t>(target.array_0x4C_76.x - wizard.array_0x4C_76.x);
+  const auto dy = static_cast<int16_t>(target.array_0x4C_76.y - wizard.array_0x4C_76.y);
+  return {.buttons = buttons,
+          .aimYaw = static_cast<uint16_t>(VectorAngle(dx, dy) - wizard.word_0x1C_28),
+          .aimPitch = static_cast<uint16_t>(PitchAngle(wizard.array_0x4C_76, target.array_0x4C_76) -
+                                            wizard.word_0x1E_30)};
+}

@@ -2,8 +2,8 @@
 // screens, steered only by the menu input and clock a player would give it: the map shows the
 // won level finished, a click on the next level's icon (found from the map's level table)
 // chooses it, and that level starts. Two runs see the same frames and states. The campaign
-// has its first level (the run command's errand) won already; the won level is the second, a
-// flight.
+// has its first level (the run command's errand) won already; the won level is the second, its
+// mana errand and its flight.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -17,8 +17,8 @@
 #include "engine/ui/menus/level_select_map.h"
 #include "engine/ui/menus/menus.h"
 #include "engine/ui/ui.h"
-#include "tests/shell/demo_flight.h"
 #include "tests/shell/demo_levels_fixture.h"
+#include "tests/shell/mana_errand.h"
 #include "tests/support/demo_levels.h"
 #include "tests/support/lifecycle_script.h"
 #include "tests/support/state_digest.h"
@@ -130,6 +130,7 @@ Visit WinThenChooseTheNextLevel() {
     MenusAndIntros(skipMenus);
   }});
   int nextLevelTurns = 0;
+  ManaErrandPlayer errand(DemoLevels()[kWonLevel]);
   DemoLevelsTest::RunLevel(kWonLevel, kMostTurns, [&](int turn) {
     if (turn % kTurnsPerDigest == 0) {
       seen.stateDigests.push_back(LevelStateDigest());
@@ -137,7 +138,7 @@ Visit WinThenChooseTheNextLevel() {
     if (CurrentLevelNumber == kWonLevel && seen.mapFrames == 0) {
       seen.wonLevelTurns = turn;
       seen.wonLevelFlags = LevelStateFlags(LocalPlayerRecord());
-      PressControls(FlyTowards(DemoLevels()[kWonLevel].flight.goal));
+      PressControls(errand.Turn(turn));
       return;
     }
     if (++nextLevelTurns == 1) {
@@ -164,8 +165,8 @@ TEST_F(DemoLevelsTest, AWonLevelShowsFinishedOnTheMapWhoseNextLevelIconStartsThe
   EXPECT_EQ(first.wonLevelState, kLevelFinished) << "the won level shows finished";
   EXPECT_EQ(first.wonLevelIcon, kIconFinished);
   EXPECT_EQ(first.currentLevel, kNextLevel) << "the campaign goes on at the next level";
-  EXPECT_EQ(first.wonResults.spellsCollected, 100) << "its results: none lay there to gather";
-  EXPECT_EQ(first.wonResults.hitAccuracy, 100) << "nothing was cast";
+  EXPECT_EQ(first.wonResults.spellsCollected, 100) << "its results: the spell lying there taken";
+  EXPECT_LT(first.wonResults.hitAccuracy, 100) << "the claim spell's casts counted as shots";
   EXPECT_GE(first.wonLevelSeconds, 0);
   EXPECT_EQ(first.wonResults.seconds, kPinnedPlaySeconds);
   EXPECT_GT(first.clickFrame, first.wonPanelFrames) << "the player clicked once it was shown";

@@ -10,11 +10,11 @@
 #include <optional>
 #include <vector>
 
-#include "engine/shell/core/angles.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/player_records.h"
 #include "engine/world/objectives.h"
 #include "engine/world/thing_table.h"
+#include "tests/shell/demo_flight.h"
 #include "tests/shell/demo_levels_fixture.h"
 #include "tests/support/child_digests.h"
 #include "tests/support/demo_levels.h"
@@ -91,14 +91,7 @@ class ErrandPlayer {
       case Phase::Strike:
         if (const Thing* creature = CreatureKindList(kErrandCreatureKind);
             creature != nullptr && creature != &ThingAt(0) && turn % kTurnsBetweenShots == 0) {
-          controls.buttons = kFireLeft;
-          controls.aimYaw = static_cast<uint16_t>(
-              VectorAngle(
-                  static_cast<int16_t>(creature->array_0x4C_76.x - wizard.array_0x4C_76.x),
-                  static_cast<int16_t>(creature->array_0x4C_76.y - wizard.array_0x4C_76.y)) -
-              wizard.word_0x1C_28);
-          controls.aimPitch = static_cast<uint16_t>(
-              PitchAngle(wizard.array_0x4C_76, creature->array_0x4C_76) - wizard.word_0x1E_30);
+          controls = AimedAt(*creature, kFireLeft);
           ++seen_.shots;
         }
         break;

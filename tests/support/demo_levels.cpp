@@ -42,7 +42,13 @@ const std::vector<DemoLevel>& DemoLevels() {
         {13, {156, 186}},
         {14, {148, 190}},
         {14, {160, 182}}},
-       {{18, {144, 176}}, {20, {154, 184}}, {21, {146, 192}}}},
+       {{18, {144, 176}}, {20, {154, 184}}, {21, {146, 192}}},
+       // Orbs on the way to the stone circle, round the place where a castle first stands.
+       // clang-format off
+       {{116, 146}, {114, 149}, {118, 143}, {112, 145}, {115, 141}, {111, 148},
+        {119, 150}, {113, 142}, {110, 144}, {117, 139}, {109, 147}, {120, 146}},
+       // clang-format on
+       {2, {124, 155}, "Gather a share of the meadows' mana in a castle of your own"}},
       {"frost night",
        {0xBEEF, 0x10F0, 1500, 200, 12, 30, 100, 4, 80, 12, 16, 6},
        1,
@@ -256,16 +262,26 @@ void RunCommandErrand(LevelRecordBuilder& builder, std::size_t first) {
 }
 
 // Every other level's task: the flight of its design to its place, on open ground
-// marked by a stone circle. The cave's start is placed with its room.
+// marked by a stone circle, as objective `objective`. The cave's start is placed with its room.
+// Returns the first entry it leaves free.
 constexpr std::size_t kFlightEntries = 30;  // past the features and the cave's scenery
-void FlightErrand(LevelRecordBuilder& builder, const DemoLevel& level) {
+std::size_t FlightErrand(LevelRecordBuilder& builder, const DemoLevel& level,
+                         std::size_t objective) {
   const DemoFlight& flight = level.flight;
   EntryList entries(builder, kFlightEntries);
   if (level.mapType != 2) {
     entries.Add(3, kPlayerStart, flight.start).Add(2, kStoneCircle, flight.goal);
   }
   LevelEndTriggers(entries, flight.start);
-  builder.Objective(0, kReachObjective, 0, flight.goal.x, flight.goal.y);
+  builder.Objective(objective, kReachObjective, 0, flight.goal.x, flight.goal.y);
+  return entries.Next();
+}
+
+// The mana errand of a design that has one, the level's first objective: its claim spell lying
+// on the way, as entry `first`.
+void ManaErrand(LevelRecordBuilder& builder, const DemoManaTask& mana, std::size_t first) {
+  EntryList(builder, first).Add(15, kClaimSpell, mana.claimSpell, 0, 0, kPlainLyingSpell);
+  builder.Objective(0, kManaShareObjective, mana.share, 0, 0);
 }
 
 // The design's creatures, its village's buildings and its orbs, from entry `first` on.
@@ -300,7 +316,11 @@ std::vector<const char*> DemoLevelTasks(uint16_t number) {
   if (number == kRunCommandLevel) {
     return {"Fly to the orb ahead", "Strike down the creature beside it"};
   }
-  return {DemoLevels()[number % DemoLevels().size()].flight.task};
+  const DemoLevel& level = DemoLevels()[number % DemoLevels().size()];
+  if (level.mana.share != 0) {
+    return {level.mana.task, level.flight.task};
+  }
+  return {level.flight.task};
 }
 
 std::vector<uint8_t> DemoLevelRecord(const DemoLevel& level, uint16_t number) {
@@ -329,7 +349,11 @@ LevelRecordBuilder DemoLevelBuilder(const DemoLevel& level, uint16_t number) {
                     kRunCommandLyingSpells[1]);
     RunCommandErrand(builder, OpenGroundScenery(builder, free + 2));
   } else {
-    FlightErrand(builder, level);
+    const bool manaFirst = level.mana.share != 0;
+    const std::size_t free = FlightErrand(builder, level, manaFirst ? 1 : 0);
+    if (manaFirst) {
+      ManaErrand(builder, level.mana, free);
+    }
     Population(builder, level);
     if (level.mapType != 2) {
       LocalStartingSpells(builder);

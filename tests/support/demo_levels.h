@@ -14,12 +14,23 @@ struct DemoCell {
 };
 
 // A design's task on every level but the run command's: the local wizard starts at `start`
-// and is to fly to `goal`, the one objective, a way off aside from its first heading (north),
+// and is to fly to `goal`, the last objective, a way off aside from its first heading (north),
 // so that a flight straight on does not meet it (the cave's room is small: its goal is the
 // room's far corner); once it is there, the level's triggers send the wizard on its flight out.
 struct DemoFlight {
   DemoCell start, goal;
   const char* task;  // what the objective box says
+};
+
+// A design's errand before its flight, on a design that has one: to gather `share` per cent
+// of the level's mana in a castle of the wizard's own (the castle's and the wizard's buildings'
+// mana against all mana the level's things hold). The claim spell lies at `claimSpell` on the
+// way to the flight's place, and the design's orbs lie round it, for the wizard to claim and its
+// castle's balloon to fetch.
+struct DemoManaTask {
+  uint8_t share = 0;  // 0: the design has no such errand
+  DemoCell claimSpell = {};
+  const char* task = nullptr;  // what the objective box says
 };
 
 // A creature a design places at the level start: a class-5 entry of its kind, with the
@@ -44,10 +55,12 @@ struct DemoLevel {
   uint8_t caveCeiling = 0;
   DemoFlight flight = {};
   // Every level of the design but the run command's: its creatures, the buildings of its
-  // village and unowned mana balls for the creatures that eat or carry mana.
+  // village and unowned mana balls (for the creatures that eat or carry mana, or for the mana
+  // errand).
   std::vector<DemoCreature> creatures = {};
   std::vector<DemoBuilding> village = {};
   std::vector<DemoCell> orbs = {};
+  DemoManaTask mana = {};
 };
 
 // Levels 0 to 4: a hilly day, a gentle day, a frosty night, a cave, and a land of rivers
@@ -57,7 +70,8 @@ struct DemoLevel {
 // kind the game can place: the gentle day a village with builders, townies and villagers,
 // the burrower and the kinds of open land; the night the guardian; the cave its stalker; the
 // rivers the creatures of the water, the mana carrier and eater and the spell thief, all far
-// enough from the start that a new player has time to look around.
+// enough from the start that a new player has time to look around. The gentle day has a mana
+// errand before its flight.
 const std::vector<DemoLevel>& DemoLevels();
 
 // The run command's level (level 0, the level scripts/play.sh starts): the level built to
@@ -79,6 +93,8 @@ inline constexpr uint16_t kCaveLyingSpells[2] = {1, 7};
 // The local wizard's spells on the open-ground levels: the missile in the left hand, the castle
 // spell in the right.
 inline constexpr std::size_t kMissileSpell = 0, kCastleSpell = 2;
+// The spell whose beam claims orbs for its caster.
+inline constexpr uint16_t kClaimSpell = 1;
 // The run command's level's errand ahead of the local start (north, the wizard's first
 // heading), the creature off to the right of the way: the objectives are to reach the orb,
 // then to leave no creature of the kind; once both are met the wizard flies out of the level.
@@ -86,6 +102,7 @@ inline constexpr DemoCell kErrandOrb{96, 122};
 inline constexpr DemoCell kErrandCreature{104, 114};
 inline constexpr uint16_t kErrandCreatureKind = 1;
 inline constexpr uint8_t kReachObjective = 5, kCreaturesGoneObjective = 7;
+inline constexpr uint8_t kManaShareObjective = 0;
 // The trigger round the run command's local start (radius in cells) and the key of the
 // entries it releases.
 inline constexpr uint16_t kStartTriggerRadius = 4, kStartTriggerKey = 1;

@@ -1,6 +1,7 @@
 // The in-game help's frame step: the page chosen by situation, priority and age, its life on
-// the screen and the wait before the next, the ageing, the reset, the level cues' objective
-// page, and the tooltips of the pause menu and the message panel drawn at their points.
+// the screen and the wait before the next, the ageing, the reset, the objective pages raised
+// when an objective is met, the level cues' objective page, and the tooltips of the pause menu and
+// the message panel drawn at their points.
 #include <functional>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "engine/shell/core/config_globals.h"
 #include "engine/ui/ingame/help_cues.h"
 #include "engine/ui/ingame/menu_states.h"
+#include "engine/world/objectives.h"
+#include "engine/world/world.h"
 #include "tests/ui/draw_fixture.h"
 #include "tests/ui/help_fixture.h"
 
@@ -349,6 +352,43 @@ TEST_F(HelpPagesTest, TheResetStartsTheHelpAfreshWithItsBoxesAndEveryEntryAtItsP
     EXPECT_TRUE(Entry(20).target == nullptr);
     EXPECT_EQ(int32_t{Entry(20).targetWord}, 0);
     EXPECT_EQ(Entry(72).priority, c.objectivePriority);
+  }
+}
+
+// An objective met in the frame's pass brings the objective pages (kind 7, entries 72-80) to
+// the top priority while help is on, so that the next page chosen tells what is to do now; the
+// other pages keep theirs, and nothing changes when help is off or nothing was met.
+TEST_F(HelpPagesTest, AMetObjectiveBringsTheObjectivePagesToTheTopWhileHelpIsOn) {
+  struct Case {
+    const char* name;
+    uint8_t help;
+    bool met;
+    uint8_t objectivePages;  // their priority afterwards
+  };
+  constexpr uint8_t kBefore = 1;
+  const Case cases[] = {{"met, help on", 1, true, 6},
+                        {"met, help off", 0, true, kBefore},
+                        {"nothing met", 1, false, kBefore}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (HelpEntry& e : HelpEntryTable) {
+      e.priority = kBefore;
+    }
+    GameOptions.help = c.help;
+    // The local player's one objective, of a kind its own test never meets: a trigger met it
+    // this frame, or not.
+    D41A0_0.stageIndex_0x36E01 = 1;
+    D41A0_0.struct_0x3654C[0].str_3654C_byte0 = 12;
+    D41A0_0.struct_0x3654C[0].str_3654D_byte1 = c.met ? kObjectiveOutsideEvent : 0;
+    D41A0_0.struct_0x3659C[0] = {};
+    D41A0_0.struct_0x3659C[0].substr_3659C.stage_0x3659F[0] = kObjectivePending;
+    UpdateObjectives();
+    ASSERT_EQ(D41A0_0.struct_0x3659C[0].substr_3659C.stage_0x3659F[0],
+              c.met ? kObjectiveMet : kObjectivePending);
+    for (int i = 1; i <= HelpState.HelpEntryCount; ++i) {
+      EXPECT_EQ(Entry(i).priority, Entry(i).kind == kHelpKindObjective ? c.objectivePages : kBefore)
+          << "entry " << i;
+    }
   }
 }
 

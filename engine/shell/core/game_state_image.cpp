@@ -11,7 +11,7 @@
 #include "engine/shell/core/player_records.h"
 #include "engine/shell/core/thing_record.h"
 
-FloorHook<void(uint8_t* out)> PackGameStateHook;
+FloorHook<void(uint8_t* out)> PackGameStateHook{"PackGameStateHook", kTestStandIn};
 
 namespace {
 

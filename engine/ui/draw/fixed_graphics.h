@@ -15,8 +15,9 @@
 
 // While a slot is set, the loader of that name runs it instead (tests watch the calls).
 struct FixedGraphicsHookTable {
-  FloorHook<void()> loadFixedMenuGraphics;
-  FloorHook<void(int font, const char* type)> loadFixedFonts;
+  FloorHook<void()> loadFixedMenuGraphics{"FixedGraphicsHooks.loadFixedMenuGraphics", kTestStandIn};
+  FloorHook<void(int font, const char* type)> loadFixedFonts{"FixedGraphicsHooks.loadFixedFonts",
+                                                             kTestStandIn};
 };
 extern FixedGraphicsHookTable FixedGraphicsHooks;
 

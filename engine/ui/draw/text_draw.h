@@ -10,7 +10,8 @@
 // Tests see every text the screens draw: each call of the drawing functions below passes its
 // text here first, whole, before it is wrapped or cut at the screen's edge.
 struct TextDrawHookTable {
-  FloorHook<void(const char* text)> drawn;
+  FloorHook<void(const char* text)> drawn{"TextDrawHooks.drawn",
+                                          MayStayEmpty{"a test's watcher: nothing need watch"}};
 };
 extern TextDrawHookTable TextDrawHooks;
 

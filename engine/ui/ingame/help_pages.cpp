@@ -431,11 +431,20 @@ void ResetGamePanels() {
     }
     e.target = nullptr;
     e.targetWord = 0;
-    if (GameOptions.help != 0 && e.kind == kHelpKindObjective) {
-      e.priority = kTopPriority;
+  }
+  RaiseObjectiveHelpEntries();
+  help.HelpSeed = static_cast<int32_t>(D41A0_0.dword_0x8);
+}
+
+void RaiseObjectiveHelpEntries() {
+  if (GameOptions.help == 0) {
+    return;
+  }
+  for (int i = 1; i <= HelpState.HelpEntryCount; ++i) {
+    if (Entry(i).kind == kHelpKindObjective) {
+      Entry(i).priority = kTopPriority;
     }
   }
-  help.HelpSeed = static_cast<int32_t>(D41A0_0.dword_0x8);
 }
 
 void UpdateHelpAndPanels() {

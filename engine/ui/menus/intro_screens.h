@@ -47,7 +47,7 @@ void RebuildSubtitleFont();
 // What tests steer of these screens: a set hook replaces the screen; empty, the screen does
 // its own work.
 struct IntroScreenHooks {
-  FloorHook<void(int variant)> introScreen;
-  FloorHook<void(int variant)> replayIntroPart;
+  FloorHook<void(int variant)> introScreen{"IntroHooks.introScreen", kTestStandIn};
+  FloorHook<void(int variant)> replayIntroPart{"IntroHooks.replayIntroPart", kTestStandIn};
 };
 extern IntroScreenHooks IntroHooks;

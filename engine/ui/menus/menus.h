@@ -231,15 +231,17 @@ void ResetMainMenuTables();
 // mode and the screens the main menu runs. A set hook replaces the service; empty, the service does
 // its own work.
 struct FrontEndHooks {
-  FloorHook<void()> readMenuInput;
-  FloorHook<void()> clearMenuInput;
-  FloorHook<uint32_t()> menuTime;
-  FloorHook<void(uint8_t, uint8_t)> loadMenuPictureSet;
-  FloorHook<int(const char*, uint8_t*, uint32_t, uint32_t, uint32_t)> readScreenChunk;
-  FloorHook<int()> enterMenuScreenMode;
-  FloorHook<void()> leaveMenuScreenMode;
+  FloorHook<void()> readMenuInput{"MenuHooks.readMenuInput", kTestStandIn};
+  FloorHook<void()> clearMenuInput{"MenuHooks.clearMenuInput", kTestStandIn};
+  FloorHook<uint32_t()> menuTime{"MenuHooks.menuTime", kTestStandIn};
+  FloorHook<void(uint8_t, uint8_t)> loadMenuPictureSet{"MenuHooks.loadMenuPictureSet",
+                                                       kTestStandIn};
+  FloorHook<int(const char*, uint8_t*, uint32_t, uint32_t, uint32_t)> readScreenChunk{
+      "MenuHooks.readScreenChunk", kTestStandIn};
+  FloorHook<int()> enterMenuScreenMode{"MenuHooks.enterMenuScreenMode", kTestStandIn};
+  FloorHook<void()> leaveMenuScreenMode{"MenuHooks.leaveMenuScreenMode", kTestStandIn};
   // The main menu's per-frame buttons and the level map it hands over to.
-  FloorHook<int()> mainMenuButtons;
-  FloorHook<int(MenuButton*)> levelSelectScreen;
+  FloorHook<int()> mainMenuButtons{"MenuHooks.mainMenuButtons", kTestStandIn};
+  FloorHook<int(MenuButton*)> levelSelectScreen{"MenuHooks.levelSelectScreen", kTestStandIn};
 };
 extern FrontEndHooks MenuHooks;
