@@ -4,8 +4,9 @@
 # folder, driven on the X display by keys only.
 #   as_a_user_test.sh PROGRAM_DIR ARTEFACT_DIR
 # The game mostly runs without data: its log in the working folder tells how it was started.
-# On a fresh HOME, Play offers the generated demo installation and the game starts on it;
-# Host without game data says so and starts nothing.
+# On a fresh HOME, Play offers the generated demo installation and the game starts on it,
+# with the settings saved before; later starts edit the demo's config.json. Host without
+# game data says so and starts nothing.
 set -euo pipefail
 bin=$1 artefacts=$2
 repo=$(cd "$(dirname "$0")/../.." && pwd)
@@ -87,6 +88,18 @@ running() {
   [[ -e /proc/$1/stat && $(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null) != Z ]]
 }
 
+# Ends the game that runs on the demo installation in HOME.
+stop_demo_game() {
+  game=$(demo_game_pid) || fail "no game running on $HOME/velkor-demo/config.json"
+  kill "$game"
+  for _ in $(seq 100); do
+    running "$game" || break
+    sleep 0.1
+  done
+  running "$game" && kill -KILL "$game"
+  game=""
+}
+
 # Waits for a message window titled $1 and focuses it; sets $message.
 wait_for_message() {
   message=$(timeout 60 xdotool search --sync --name "^$1\$" | head -n1) || fail "no \"$1\" window"
@@ -120,6 +133,32 @@ open_launch_options() {
     fail "no launch options dialog"
   xdotool windowfocus --sync "$dialog"
   sleep 0.3
+}
+
+# Opens the settings window from the main frame (focus on "Play"); sets $hub.
+open_settings() {
+  xdotool key Tab Tab Tab Tab space  # from Play down to Settings
+  hub=$(timeout 10 xdotool search --sync --name '^Settings$' | head -n1) || fail "no settings dialog"
+  xdotool windowfocus --sync "$hub"
+  sleep 0.3
+}
+
+# Settings, Speed: types the frame limit $1 and confirms, then closes the settings window and
+# focuses the main frame again (on "Settings").
+save_speed() {
+  open_settings
+  xdotool key space  # Speed, the first button
+  speed=$(timeout 10 xdotool search --sync --name '^Speed Settings$' | head -n1) ||
+    fail "no speed dialog"
+  xdotool windowfocus --sync "$speed"
+  sleep 0.3
+  xdotool key ctrl+a
+  xdotool type --delay 20 "$1"
+  xdotool key Tab Tab Tab space  # Skip Intro, Cancel, OK (GTK puts Cancel first)
+  sleep 0.5
+  close_window "$hub"  # the hub has no buttons of its own
+  sleep 0.3
+  xdotool windowfocus --sync "$frame"
 }
 
 # Picks the n-th item below "Info" in the focused choice.
@@ -157,16 +196,18 @@ x.XCloseDisplay(display)
 PY
 }
 
-# The frame's picture: kept as an artefact; the logo and each button row must show something.
+# The frame's picture: kept as an artefact; the logo, each button row and the status bar
+# naming the edited file must show something.
 check_screenshot() {
   local shot=$artefacts/configurator-main-frame.png
   xwd -id "$frame" -silent | convert xwd:- "$shot"
-  local size width height top
+  local size width height top status_bar=22
   size=$(identify -format '%w %h' "$shot")
   width=${size% *} height=${size#* }
-  # The centred block: 4 + 140 + 4 of logo, then six buttons of 4 + 40 + 4.
-  top=$(((height - (148 + 6 * 48)) / 2))
-  local regions=("$((width - 40))x100+20+$((top + 24))")
+  # The block centred above the status bar: 4 + 140 + 4 of logo, then six buttons of
+  # 4 + 40 + 4.
+  top=$(((height - status_bar - (148 + 6 * 48)) / 2))
+  local regions=("$((width - 40))x100+20+$((top + 24))" "$((width / 2))x12+4+$((height - 17))")
   for i in 0 1 2 3 4 5; do
     regions+=("$((width - 40))x20+20+$((top + 148 + i * 48 + 14))")
   done
@@ -254,14 +295,7 @@ xdotool key Return  # Yes: the demo installation
 expect_exit 180  # velkor-demo-data writes the tree first, seconds under the sanitizers
 wait_for_game_line "Original Game Data Found!"
 [[ -f "$HOME/velkor-demo/.velkor-demo-tree" ]] || fail "no demo tree in $HOME/velkor-demo"
-game=$(demo_game_pid) || fail "no game running on $HOME/velkor-demo/config.json"
-kill "$game"
-for _ in $(seq 100); do
-  running "$game" || break
-  sleep 0.1
-done
-running "$game" && kill -KILL "$game"
-game=""
+stop_demo_game
 
 echo "-- A fresh HOME: Host says there is no game data, and nothing starts or is made"
 rm -rf "$HOME" "$log"
@@ -290,25 +324,38 @@ expect_exit
 echo "-- Settings, Speed: a new frame limit is saved on OK, and Play starts the game with it"
 write_config_without_data
 start
-xdotool key Tab Tab Tab Tab space  # from Play down to Settings
-hub=$(timeout 10 xdotool search --sync --name '^Settings$' | head -n1) || fail "no settings dialog"
-xdotool windowfocus --sync "$hub"
-sleep 0.3
-xdotool key space  # Speed, the first button
-speed=$(timeout 10 xdotool search --sync --name '^Speed Settings$' | head -n1) ||
-  fail "no speed dialog"
-xdotool windowfocus --sync "$speed"
-sleep 0.3
-xdotool key ctrl+a
-xdotool type --delay 20 45
-xdotool key Tab Tab Tab space  # Skip Intro, Cancel, OK (GTK puts Cancel first)
-sleep 0.5
+save_speed 45
 grep -qF '"maxGameFps": 45' "$config" || fail "config.json: $(cat "$config")"
-close_window "$hub"  # the hub has no buttons of its own
-sleep 0.3
-xdotool windowfocus --sync "$frame"
 xdotool key shift+Tab shift+Tab shift+Tab shift+Tab space  # from Settings up to Play
 expect_exit
 expect_game_started
 grep -qF "Settings: frame limit 45 fps" "$log" || fail "game log: $(cat "$log")"
+
+echo "-- A fresh HOME: a frame limit saved before the demo is taken reaches the game on the demo"
+rm -rf "$HOME" "$log"
+mkdir -p "$HOME"
+demo_config=$HOME/velkor-demo/config.json
+start
+save_speed 45
+own=$(cat "$config")
+xdotool key shift+Tab shift+Tab shift+Tab shift+Tab space  # from Settings up to Play
+wait_for_message "No Game Data"
+xdotool key Return  # Yes: the demo installation
+expect_exit 180
+wait_for_game_line "Settings: frame limit 45 fps"
+grep -qF "\"gameFolder\": \"$HOME/velkor-demo/GLOAMRE\"" "$demo_config" ||
+  fail "demo config.json: $(cat "$demo_config")"
+[[ $(cat "$config") == "$own" ]] || fail "config.json changed: $(cat "$config")"
+stop_demo_game
+
+echo "-- ... and a later start edits the demo's config.json and Play starts the game with it"
+rm -f "$log"
+start
+save_speed 50
+grep -qF '"maxGameFps": 50' "$demo_config" || fail "demo config.json: $(cat "$demo_config")"
+[[ $(cat "$config") == "$own" ]] || fail "config.json changed: $(cat "$config")"
+xdotool key shift+Tab shift+Tab shift+Tab shift+Tab space  # from Settings up to Play
+expect_exit 60
+wait_for_game_line "Settings: frame limit 50 fps"
+stop_demo_game
 echo "PASS"
