@@ -331,6 +331,38 @@ expect_exit
 expect_game_started
 grep -qF "Settings: frame limit 45 fps" "$log" || fail "game log: $(cat "$log")"
 
+echo "-- Settings, Controls: the dialog opens over the settings window, inside the screen, and OK is clicked"
+write_config_without_data
+start
+open_settings
+eval "$(xdotool getwindowgeometry --shell "$hub" | sed 's/^/hub_/')"
+xdotool key Tab space  # Controls, below Speed
+controls=$(timeout 10 xdotool search --sync --name '^Controls Settings$' | head -n1) ||
+  fail "no controls dialog"
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$controls")"
+read -r screen_width screen_height < <(xdotool getdisplaygeometry)
+shown="${WIDTH}x$HEIGHT at $X,$Y on ${screen_width}x$screen_height"
+((X >= 0 && Y >= 0 && X + WIDTH <= screen_width && Y + HEIGHT <= screen_height)) ||
+  fail "the controls dialog leaves the screen: $shown"
+((WIDTH >= 666 && HEIGHT >= 950)) || fail "the controls dialog is smaller than 666 x 950: $shown"
+# Centred over the settings window: the two centres differ by a rounding at most.
+dx=$((2 * X + WIDTH - 2 * hub_X - hub_WIDTH)) dy=$((2 * Y + HEIGHT - 2 * hub_Y - hub_HEIGHT))
+((dx * dx <= 4 && dy * dy <= 4)) ||
+  fail "the controls dialog ($shown) is not centred over the settings window (${hub_WIDTH}x$hub_HEIGHT at $hub_X,$hub_Y)"
+# OK stands last in the button row along the bottom edge, 10 pixels in from the corner.
+xdotool mousemove --window "$controls" $((WIDTH - 40)) $((HEIGHT - 27)) click 1
+for _ in $(seq 100); do
+  grep -qF '"spellLeft": 1' "$config" && break
+  sleep 0.1
+done
+grep -qF '"spellLeft": 1' "$config" || fail "OK saved no controls: $(cat "$config")"
+close_window "$hub"
+sleep 0.3
+xdotool windowfocus --sync "$frame"
+xdotool key Tab space  # from Settings down to Exit
+expect_exit
+
 echo "-- A fresh HOME: a frame limit saved before the demo is taken reaches the game on the demo"
 rm -rf "$HOME" "$log"
 mkdir -p "$HOME"
