@@ -13,7 +13,13 @@ repo=$(cd "$(dirname "$0")/../.." && pwd)
 
 root=$(mktemp -d)
 game=""  # the id of a game the configurator started that runs on
-trap '[[ -n $game ]] && kill "$game" 2>/dev/null; rm -rf "$root"' EXIT
+# A section that fails while the game runs on the demo leaves it running: it is ended too.
+cleanup() {
+  [[ -n $game ]] || game=$(demo_game_pid) || game=""
+  [[ -n $game ]] && kill "$game" 2>/dev/null
+  rm -rf "$root"
+}
+trap cleanup EXIT
 mkdir -p "$root/home" "$root/work" "$artefacts"
 export HOME=$root/home NO_AT_BRIDGE=1 GDK_BACKEND=x11
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
@@ -98,6 +104,15 @@ stop_demo_game() {
   done
   running "$game" && kill -KILL "$game"
   game=""
+}
+
+# Waits up to 10 seconds for file $1 to hold the text $2; false when it does not.
+wait_for_text() {
+  for _ in $(seq 100); do
+    grep -qF -- "$2" "$1" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
 }
 
 # Waits for a message window titled $1 and focuses it; sets $message.
@@ -352,11 +367,7 @@ dx=$((2 * X + WIDTH - 2 * hub_X - hub_WIDTH)) dy=$((2 * Y + HEIGHT - 2 * hub_Y -
   fail "the controls dialog ($shown) is not centred over the settings window (${hub_WIDTH}x$hub_HEIGHT at $hub_X,$hub_Y)"
 # OK stands last in the button row along the bottom edge, 10 pixels in from the corner.
 xdotool mousemove --window "$controls" $((WIDTH - 40)) $((HEIGHT - 27)) click 1
-for _ in $(seq 100); do
-  grep -qF '"spellLeft": 1' "$config" && break
-  sleep 0.1
-done
-grep -qF '"spellLeft": 1' "$config" || fail "OK saved no controls: $(cat "$config")"
+wait_for_text "$config" '"spellLeft": 1' || fail "OK saved no controls: $(cat "$config")"
 close_window "$hub"
 sleep 0.3
 xdotool windowfocus --sync "$frame"
@@ -369,6 +380,7 @@ mkdir -p "$HOME"
 demo_config=$HOME/velkor-demo/config.json
 start
 save_speed 45
+wait_for_text "$config" '"maxGameFps": 45' || fail "config.json: $(cat "$config")"
 own=$(cat "$config")
 xdotool key shift+Tab shift+Tab shift+Tab shift+Tab space  # from Settings up to Play
 wait_for_message "No Game Data"
@@ -384,7 +396,7 @@ echo "-- ... and a later start edits the demo's config.json and Play starts the 
 rm -f "$log"
 start
 save_speed 50
-grep -qF '"maxGameFps": 50' "$demo_config" || fail "demo config.json: $(cat "$demo_config")"
+wait_for_text "$demo_config" '"maxGameFps": 50' || fail "demo config.json: $(cat "$demo_config")"
 [[ $(cat "$config") == "$own" ]] || fail "config.json changed: $(cat "$config")"
 xdotool key shift+Tab shift+Tab shift+Tab shift+Tab space  # from Settings up to Play
 expect_exit 60
