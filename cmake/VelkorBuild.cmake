@@ -153,8 +153,8 @@ endfunction()
 # only these. A writer the demo tree comes to use joins the list, or the tool does not link.
 set(VELKOR_DEMO_WRITERS
   building_params_writer config_dat_writer config_file_builder demo_font demo_language
-  demo_levels demo_palette demo_sounds demo_textures demo_things demo_title demo_tree
-  driver_file game_tree language_file_writer level_record_builder levels_archive_writer
+  demo_levels demo_palette demo_settings demo_sounds demo_textures demo_things demo_title
+  demo_tree driver_file game_tree language_file_writer level_record_builder levels_archive_writer
   music_dat_writer resource_tree rnc_pack sample_bytes search_dat_writer sound_dat_writer
   spell_table_writer sprite_set_writer temp_dir terrain_levels title_picture_writer
   tmap_set_writer wave_image xmi_builder menu_screen_file_writer demo_menu_screens flic_writer

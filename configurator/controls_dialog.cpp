@@ -7,6 +7,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/display.h>
 #include <wx/notebook.h>
 #include <wx/odcombo.h>
 #include <wx/panel.h>
@@ -128,6 +129,30 @@ ControlsDialog::ControlsDialog(wxWindow* parent, const Config::Settings::Control
 ControlsDialog::~ControlsDialog() = default;
 
 void ControlsDialog::OnOK(wxCommandEvent&) { EndModal(wxID_OK); }
+
+int ControlsDialog::ShowModal() {
+  PlaceOverParent();
+  return wxDialog::ShowModal();
+}
+
+// mend: the dialog was centred at its fitted height, and the opener's taller minimum then
+// grew it downwards: on a 1024-line screen OK and Cancel lay below the bottom edge. It is
+// now sized first, then centred; a minimum taller or wider than the work area gives way to it.
+void ControlsDialog::PlaceOverParent() {
+  const wxWindow* parent = GetParent();
+  const wxRect area = wxDisplay(parent != nullptr ? parent : this).GetClientArea();
+  wxSize minimum = GetMinSize();
+  minimum.DecTo(area.GetSize());
+  SetMinSize(minimum);
+  wxSize size = GetSize();
+  size.IncTo(minimum);
+  size.DecTo(area.GetSize());
+  const wxRect over = parent != nullptr ? parent->GetScreenRect() : area;
+  wxRect placed = wxRect(size).CentreIn(over);
+  placed.x = std::clamp(placed.x, area.x, area.GetRight() + 1 - size.x);
+  placed.y = std::clamp(placed.y, area.y, area.GetBottom() + 1 - size.y);
+  SetSize(placed);
+}
 
 void ControlsDialog::CreateMousePage() {
   const Config::Settings::Mouse& mouse = controls.mouse;

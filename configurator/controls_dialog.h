@@ -26,6 +26,10 @@ class ControlsDialog : public wxDialog {
   ControlsDialog(wxWindow* parent, const Config::Settings::Controls& controls);
   ~ControlsDialog() override;
 
+  // Shown at the size it will have, its opener's minimum size included, centred over its
+  // parent and inside the work area of the parent's screen.
+  int ShowModal() override;
+
   // The given record with every control's value laid over it. A control whose value the
   // user left as shown gives back the field as it was read, even where the control could
   // only show it clamped or not at all, so opening and confirming the dialog loses nothing.
@@ -78,6 +82,7 @@ class ControlsDialog : public wxDialog {
 
  private:
   void OnOK(wxCommandEvent& event);
+  void PlaceOverParent();
   void ApplyKeyboardLayout(const wxString& layout);
   void ApplyXboxControllerPreset(wxCommandEvent& event);
   void EditZones(std::vector<Config::Settings::Zone>& zones);

@@ -2,8 +2,9 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 #include <wx/button.h>
@@ -17,6 +18,7 @@
 
 #include "configurator/config_access.h"
 #include "configurator/dialog_parts.h"
+#include "configurator/edited_config_file.h"
 #include "configurator/game_dialogs.h"
 #include "configurator/game_launch.h"
 #include "configurator/launch_arguments.h"
@@ -29,15 +31,6 @@
 namespace {
 
 constexpr const char* kLogoFile = "kvx_hd_logo.png";
-
-// The file to edit: the one the game reads, else where the first save creates it.
-std::string ConfigPath(const std::string& folder) {
-  try {
-    return ConfigFileToEdit(folder);
-  } catch (const std::filesystem::filesystem_error&) {
-    return ConfigFileCandidates({}, folder).front();
-  }
-}
 
 wxImage LoadLogo(const std::string& folder) {
   wxImage logo;
@@ -77,13 +70,15 @@ MainFrame::MainFrame(const wxString& title, const std::string& folder)
     wxInitAllImageHandlers();
   }
 
-  const std::string path = ConfigPath(folder_);
+  const std::string path = EditedConfigFile(folder_);
   config_ = std::make_unique<Config>(path);
   try {
     config_->Load(path);  // a missing or unreadable file leaves the defaults
   } catch (const std::filesystem::filesystem_error&) {
   }
   StartFromDefaultsIfUnreadable(*config_);
+  CreateStatusBar();
+  ShowEditedFile();
 
   auto* panel =
       new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
@@ -140,9 +135,9 @@ std::string ToolReason(std::string errors, const std::string& prefix) {
   return errors;
 }
 
-ProgramRun RunBusy(const std::string& program, const std::vector<std::string>& arguments) {
+ProgramRun Busy(const std::function<ProgramRun()>& run) {
   wxBusyCursor busy;
-  return RunProgram(program, arguments);
+  return run();
 }
 
 void TellCannotStart(const std::string& text) {
@@ -177,13 +172,9 @@ bool MainFrame::GameDataReady(std::vector<std::string>& arguments) {
                     "cdFolder to your copy of GLOAMRE and CD_Files.");
     return false;
   }
-  std::vector<std::string> check = {"--find-game-data"};
-  if (!explicitConfig.empty()) {
-    check.push_back(explicitConfig);
-  }
-  // 0: found; 1: no data; 2: the config.json the game reads cannot be read. Any other answer
-  // (a check that could not run) does not stand in the way.
-  const ProgramRun found = RunBusy(tool, check);
+  // Any answer but "no data" or "cannot be read" (a check that could not run) does not stand
+  // in the way.
+  const ProgramRun found = Busy([&] { return CheckGameData(folder_, explicitConfig); });
   if (found.code == 2) {
     TellCannotStart(ToolReason(found.errors, "") +
                     ".\n\nMend it or move it away before starting the game.");
@@ -193,12 +184,14 @@ bool MainFrame::GameDataReady(std::vector<std::string>& arguments) {
     return true;
   }
   const std::string reason = "No game data found: " + ToolReason(found.errors, "no game data: ");
-  const char* home = std::getenv("HOME");
-  if (!explicitConfig.empty() || home == nullptr || *home == '\0') {
+  const std::string demo = DemoInstallationFolder();
+  const std::string demoConfig = DemoConfigFile();
+  // A config.json of the user's own choosing gets no demo in its place; the demo's own, whose
+  // data went missing, gets the tree written again.
+  if (demo.empty() || (!explicitConfig.empty() && explicitConfig != demoConfig)) {
     TellCannotStart(reason + ".");
     return false;
   }
-  const std::string demo = (std::filesystem::path(home) / "velkor-demo").string();
   if (wxMessageBox(
           ToControl(reason + ".\n\nStart the game on the generated demo installation in " + demo +
                     "? (To play the 1995 game, set gameFolder and cdFolder in "
@@ -206,18 +199,56 @@ bool MainFrame::GameDataReady(std::vector<std::string>& arguments) {
           "No Game Data", wxYES_NO | wxICON_QUESTION) != wxYES) {
     return false;
   }
-  if (const ProgramRun written = RunBusy(tool, {demo}); written.code != 0) {
+  if (const ProgramRun written = Busy([&] { return RunProgram(tool, {demo}); });
+      written.code != 0) {
     TellCannotStart("The demo installation could not be written in " + demo + ": " +
                     ToolReason(written.errors, ""));
     return false;
   }
-  arguments.insert(arguments.begin(),
-                   {"--config_file_path", (std::filesystem::path(demo) / "config.json").string()});
+  if (!EditDemoConfig(demoConfig)) {
+    return false;
+  }
+  if (explicitConfig.empty()) {
+    arguments.insert(arguments.begin(), {"--config_file_path", demoConfig});
+  }
   return true;
 }
 
+// mend: the game on the demo installation read the demo's config.json while the configurator
+// went on showing and saving another file, so every setting made here was lost on the demo.
+// From the user's yes on, the demo's file is the one edited, and what was saved so far goes
+// with the user into it.
+bool MainFrame::EditDemoConfig(const std::string& demoConfig) {
+  if (config_->path == demoConfig) {
+    return true;
+  }
+  auto demo = std::make_unique<Config>(demoConfig);
+  try {
+    demo->Load(demoConfig);
+  } catch (const std::filesystem::filesystem_error&) {
+  }
+  if (!demo->doc.is_object()) {
+    const std::string why = demo->WhyNotRead(demoConfig);
+    TellCannotStart(demoConfig + " could not be read: " + (why.empty() ? "it is missing" : why) +
+                    ".\n\nMend it or move it away before starting the game.");
+    return false;
+  }
+  WriteAndSave(*demo, [this](Config& into) { CarrySettings(*config_, into); });
+  config_ = std::move(demo);
+  ShowEditedFile();
+  return true;
+}
+
+void MainFrame::ShowEditedFile() { SetStatusText(ToControl("Editing " + config_->path)); }
+
 bool MainFrame::LaunchGame(const std::vector<std::string>& requested) {
   std::vector<std::string> arguments = requested;
+  // The game reads the file edited here: the demo's config.json is not among the files it
+  // looks for by itself. A --config_file_path of the user's own, later, takes precedence.
+  const std::vector<std::string> own = ConfigFileCandidates({}, folder_);
+  if (std::find(own.begin(), own.end(), config_->path) == own.end()) {
+    arguments.insert(arguments.begin(), {"--config_file_path", config_->path});
+  }
   if (!GameDataReady(arguments)) {
     return false;
   }
@@ -236,7 +267,8 @@ bool MainFrame::LaunchGame(const std::string& line) {
 }
 
 void MainFrame::OnPlay(wxCommandEvent&) {
-  // kept: Play never passes the saved launch arguments
+  // kept: Play never passes the saved launch arguments (the demo's config.json aside, it
+  // passes none)
   if (LaunchGame(std::string())) {
     Close(true);
   }

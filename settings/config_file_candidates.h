@@ -16,7 +16,7 @@ std::vector<std::string> ConfigFileCandidates(const std::string& explicitPath,
 // std::filesystem::filesystem_error.
 std::string FirstExistingConfigFile(const std::vector<std::string>& candidates);
 
-// The file the configurator edits: the first existing candidate, else the first candidate
-// (the home file, or the one beside the executable when HOME is unset), which a save then
-// creates.
+// The file the configurator edits (unless the user took the demo installation in place of
+// game data): the first existing candidate, else the first candidate (the home file, or the
+// one beside the executable when HOME is unset), which a save then creates.
 std::string ConfigFileToEdit(const std::string& exeDir);

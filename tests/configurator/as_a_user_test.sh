@@ -4,15 +4,22 @@
 # folder, driven on the X display by keys only.
 #   as_a_user_test.sh PROGRAM_DIR ARTEFACT_DIR
 # The game mostly runs without data: its log in the working folder tells how it was started.
-# On a fresh HOME, Play offers the generated demo installation and the game starts on it;
-# Host without game data says so and starts nothing.
+# On a fresh HOME, Play offers the generated demo installation and the game starts on it,
+# with the settings saved before; later starts edit the demo's config.json. Host without
+# game data says so and starts nothing.
 set -euo pipefail
 bin=$1 artefacts=$2
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 
 root=$(mktemp -d)
 game=""  # the id of a game the configurator started that runs on
-trap '[[ -n $game ]] && kill "$game" 2>/dev/null; rm -rf "$root"' EXIT
+# A section that fails while the game runs on the demo leaves it running: it is ended too.
+cleanup() {
+  [[ -n $game ]] || game=$(demo_game_pid) || game=""
+  [[ -n $game ]] && kill "$game" 2>/dev/null
+  rm -rf "$root"
+}
+trap cleanup EXIT
 mkdir -p "$root/home" "$root/work" "$artefacts"
 export HOME=$root/home NO_AT_BRIDGE=1 GDK_BACKEND=x11
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
@@ -87,6 +94,27 @@ running() {
   [[ -e /proc/$1/stat && $(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null) != Z ]]
 }
 
+# Ends the game that runs on the demo installation in HOME.
+stop_demo_game() {
+  game=$(demo_game_pid) || fail "no game running on $HOME/velkor-demo/config.json"
+  kill "$game"
+  for _ in $(seq 100); do
+    running "$game" || break
+    sleep 0.1
+  done
+  running "$game" && kill -KILL "$game"
+  game=""
+}
+
+# Waits up to 10 seconds for file $1 to hold the text $2; false when it does not.
+wait_for_text() {
+  for _ in $(seq 100); do
+    grep -qF -- "$2" "$1" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # Waits for a message window titled $1 and focuses it; sets $message.
 wait_for_message() {
   message=$(timeout 60 xdotool search --sync --name "^$1\$" | head -n1) || fail "no \"$1\" window"
@@ -120,6 +148,32 @@ open_launch_options() {
     fail "no launch options dialog"
   xdotool windowfocus --sync "$dialog"
   sleep 0.3
+}
+
+# Opens the settings window from the main frame (focus on "Play"); sets $hub.
+open_settings() {
+  xdotool key Tab Tab Tab Tab space  # from Play down to Settings
+  hub=$(timeout 10 xdotool search --sync --name '^Settings$' | head -n1) || fail "no settings dialog"
+  xdotool windowfocus --sync "$hub"
+  sleep 0.3
+}
+
+# Settings, Speed: types the frame limit $1 and confirms, then closes the settings window and
+# focuses the main frame again (on "Settings").
+save_speed() {
+  open_settings
+  xdotool key space  # Speed, the first button
+  speed=$(timeout 10 xdotool search --sync --name '^Speed Settings$' | head -n1) ||
+    fail "no speed dialog"
+  xdotool windowfocus --sync "$speed"
+  sleep 0.3
+  xdotool key ctrl+a
+  xdotool type --delay 20 "$1"
+  xdotool key Tab Tab Tab space  # Skip Intro, Cancel, OK (GTK puts Cancel first)
+  sleep 0.5
+  close_window "$hub"  # the hub has no buttons of its own
+  sleep 0.3
+  xdotool windowfocus --sync "$frame"
 }
 
 # Picks the n-th item below "Info" in the focused choice.
@@ -157,16 +211,18 @@ x.XCloseDisplay(display)
 PY
 }
 
-# The frame's picture: kept as an artefact; the logo and each button row must show something.
+# The frame's picture: kept as an artefact; the logo, each button row and the status bar
+# naming the edited file must show something.
 check_screenshot() {
   local shot=$artefacts/configurator-main-frame.png
   xwd -id "$frame" -silent | convert xwd:- "$shot"
-  local size width height top
+  local size width height top status_bar=22
   size=$(identify -format '%w %h' "$shot")
   width=${size% *} height=${size#* }
-  # The centred block: 4 + 140 + 4 of logo, then six buttons of 4 + 40 + 4.
-  top=$(((height - (148 + 6 * 48)) / 2))
-  local regions=("$((width - 40))x100+20+$((top + 24))")
+  # The block centred above the status bar: 4 + 140 + 4 of logo, then six buttons of
+  # 4 + 40 + 4.
+  top=$(((height - status_bar - (148 + 6 * 48)) / 2))
+  local regions=("$((width - 40))x100+20+$((top + 24))" "$((width / 2))x12+4+$((height - 17))")
   for i in 0 1 2 3 4 5; do
     regions+=("$((width - 40))x20+20+$((top + 148 + i * 48 + 14))")
   done
@@ -254,14 +310,7 @@ xdotool key Return  # Yes: the demo installation
 expect_exit 180  # velkor-demo-data writes the tree first, seconds under the sanitizers
 wait_for_game_line "Original Game Data Found!"
 [[ -f "$HOME/velkor-demo/.velkor-demo-tree" ]] || fail "no demo tree in $HOME/velkor-demo"
-game=$(demo_game_pid) || fail "no game running on $HOME/velkor-demo/config.json"
-kill "$game"
-for _ in $(seq 100); do
-  running "$game" || break
-  sleep 0.1
-done
-running "$game" && kill -KILL "$game"
-game=""
+stop_demo_game
 
 echo "-- A fresh HOME: Host says there is no game data, and nothing starts or is made"
 rm -rf "$HOME" "$log"
@@ -290,25 +339,67 @@ expect_exit
 echo "-- Settings, Speed: a new frame limit is saved on OK, and Play starts the game with it"
 write_config_without_data
 start
-xdotool key Tab Tab Tab Tab space  # from Play down to Settings
-hub=$(timeout 10 xdotool search --sync --name '^Settings$' | head -n1) || fail "no settings dialog"
-xdotool windowfocus --sync "$hub"
-sleep 0.3
-xdotool key space  # Speed, the first button
-speed=$(timeout 10 xdotool search --sync --name '^Speed Settings$' | head -n1) ||
-  fail "no speed dialog"
-xdotool windowfocus --sync "$speed"
-sleep 0.3
-xdotool key ctrl+a
-xdotool type --delay 20 45
-xdotool key Tab Tab Tab space  # Skip Intro, Cancel, OK (GTK puts Cancel first)
-sleep 0.5
+save_speed 45
 grep -qF '"maxGameFps": 45' "$config" || fail "config.json: $(cat "$config")"
-close_window "$hub"  # the hub has no buttons of its own
-sleep 0.3
-xdotool windowfocus --sync "$frame"
 xdotool key shift+Tab shift+Tab shift+Tab shift+Tab space  # from Settings up to Play
 expect_exit
 expect_game_started
 grep -qF "Settings: frame limit 45 fps" "$log" || fail "game log: $(cat "$log")"
+
+echo "-- Settings, Controls: the dialog opens over the settings window, inside the screen, and OK is clicked"
+write_config_without_data
+start
+open_settings
+eval "$(xdotool getwindowgeometry --shell "$hub" | sed 's/^/hub_/')"
+xdotool key Tab space  # Controls, below Speed
+controls=$(timeout 10 xdotool search --sync --name '^Controls Settings$' | head -n1) ||
+  fail "no controls dialog"
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$controls")"
+read -r screen_width screen_height < <(xdotool getdisplaygeometry)
+shown="${WIDTH}x$HEIGHT at $X,$Y on ${screen_width}x$screen_height"
+((X >= 0 && Y >= 0 && X + WIDTH <= screen_width && Y + HEIGHT <= screen_height)) ||
+  fail "the controls dialog leaves the screen: $shown"
+((WIDTH >= 666 && HEIGHT >= 950)) || fail "the controls dialog is smaller than 666 x 950: $shown"
+# Centred over the settings window: the two centres differ by a rounding at most.
+dx=$((2 * X + WIDTH - 2 * hub_X - hub_WIDTH)) dy=$((2 * Y + HEIGHT - 2 * hub_Y - hub_HEIGHT))
+((dx * dx <= 4 && dy * dy <= 4)) ||
+  fail "the controls dialog ($shown) is not centred over the settings window (${hub_WIDTH}x$hub_HEIGHT at $hub_X,$hub_Y)"
+# OK stands last in the button row along the bottom edge, 10 pixels in from the corner.
+xdotool mousemove --window "$controls" $((WIDTH - 40)) $((HEIGHT - 27)) click 1
+wait_for_text "$config" '"spellLeft": 1' || fail "OK saved no controls: $(cat "$config")"
+close_window "$hub"
+sleep 0.3
+xdotool windowfocus --sync "$frame"
+xdotool key Tab space  # from Settings down to Exit
+expect_exit
+
+echo "-- A fresh HOME: a frame limit saved before the demo is taken reaches the game on the demo"
+rm -rf "$HOME" "$log"
+mkdir -p "$HOME"
+demo_config=$HOME/velkor-demo/config.json
+start
+save_speed 45
+wait_for_text "$config" '"maxGameFps": 45' || fail "config.json: $(cat "$config")"
+own=$(cat "$config")
+xdotool key shift+Tab shift+Tab shift+Tab shift+Tab space  # from Settings up to Play
+wait_for_message "No Game Data"
+xdotool key Return  # Yes: the demo installation
+expect_exit 180
+wait_for_game_line "Settings: frame limit 45 fps"
+grep -qF "\"gameFolder\": \"$HOME/velkor-demo/GLOAMRE\"" "$demo_config" ||
+  fail "demo config.json: $(cat "$demo_config")"
+[[ $(cat "$config") == "$own" ]] || fail "config.json changed: $(cat "$config")"
+stop_demo_game
+
+echo "-- ... and a later start edits the demo's config.json and Play starts the game with it"
+rm -f "$log"
+start
+save_speed 50
+wait_for_text "$demo_config" '"maxGameFps": 50' || fail "demo config.json: $(cat "$demo_config")"
+[[ $(cat "$config") == "$own" ]] || fail "config.json changed: $(cat "$config")"
+xdotool key shift+Tab shift+Tab shift+Tab shift+Tab space  # from Settings up to Play
+expect_exit 60
+wait_for_game_line "Settings: frame limit 50 fps"
+stop_demo_game
 echo "PASS"

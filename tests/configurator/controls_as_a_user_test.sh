@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The controls dialog as a user meets it: a real program opens it on a config.json in a
-# temporary folder, as the settings window does, and it is driven by keys on the X display.
+# temporary folder, as the settings window does, and it is driven by keys on the X display,
+# and by a click on a screen too small for its minimum size.
 #   controls_as_a_user_test.sh ENTRY_PROGRAM
 set -euo pipefail
 entry=$1
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 
 root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
+small_screen=""  # the id of a private X server this test started
+trap '[[ -n $small_screen ]] && kill "$small_screen"; rm -rf "$root"' EXIT
 export HOME=$root NO_AT_BRIDGE=1 GDK_BACKEND=x11
 export LSAN_OPTIONS=suppressions=$repo/tests/lsan_suppressions.txt
 config=$root/config.json
@@ -68,4 +70,35 @@ echo "-- Cancel after a change leaves config.json as it was"
 cp "$config" "$root/before.json"
 run_dialog keyboard space Escape  # "Modern", then Cancel
 cmp -s "$config" "$root/before.json" || fail "config.json changed: $(diff "$root/before.json" "$config")"
+echo "-- on a 1024 x 768 screen the dialog keeps inside it, and OK is clicked where it shows"
+# A private X server of that size; it writes the number of the display it took.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$root/display" 2> /dev/null &
+small_screen=$!
+for _ in $(seq 100); do
+  [[ -s $root/display ]] && break
+  sleep 0.1
+done
+[[ -s $root/display ]] || fail "no private X server"
+export DISPLAY=:$(cat "$root/display")
+cp "$config" "$root/before.json"
+"$entry" "$config" > "$root/entry.log" 2>&1 &
+pid=$!
+dialog=$(timeout 30 xdotool search --sync --name '^Controls Settings$' | head -n1) ||
+  fail "no controls dialog"
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+shown="${WIDTH}x$HEIGHT at $X,$Y"
+((X >= 0 && Y >= 0 && X + WIDTH <= 1024 && Y + HEIGHT <= 768)) ||
+  fail "the dialog leaves the screen: $shown"
+# OK stands last in the button row along the bottom edge, 10 pixels in from the corner; with
+# no change, OK writes the file as it was.
+rm "$config"
+xdotool mousemove --window "$dialog" $((WIDTH - 40)) $((HEIGHT - 27)) click 1
+for _ in $(seq 100); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "OK was not clicked: the dialog ($shown) is still open"; }
+wait "$pid" || { cat "$root/entry.log" >&2; fail "exit code $?"; }
+cmp -s "$config" "$root/before.json" || fail "config.json after OK: $(cat "$config" 2>/dev/null)"
 echo "PASS"

@@ -9,10 +9,15 @@
 #include <vector>
 
 #include <wx/msgdlg.h>
+#include <wx/spinctrl.h>
+#include <wx/statusbr.h>
 
+#include "configurator/game_dialogs.h"
 #include "configurator/multiplayer_dialogs.h"
+#include "configurator/settings_dialog.h"
 #include "tests/configurator/configurator_fixture.h"
 #include "tests/support/config_file_builder.h"
+#include "tests/support/demo_settings.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -28,6 +33,10 @@ class GameDataTest : public ConfiguratorTest {
     WriteHomeConfig(ConfigFileBuilder().Profile(settings).Text());
   }
   std::string Demo() const { return (home_.Home() / "velkor-demo").string(); }
+  std::string DemoConfig() const { return Demo() + "/config.json"; }
+  std::string StatusText(MainFrame* frame) const {
+    return frame->GetStatusBar()->GetStatusText().utf8_string();
+  }
 };
 
 constexpr const char* kNoData =
@@ -45,6 +54,7 @@ TEST_F(GameDataTest, PlayStartsTheGameOffersTheDemoOrTellsWhyItCannotStart) {
     std::string firstText;  // the start of the first message
     bool onDemo;            // started with the demo's config.json
     bool started;
+    std::string demoConfig = {};  // the demo's config.json made meanwhile, when not empty
   };
   const std::string noDataText =
       "No game data found: /h/velkor/config.json names the game folder \"G\", which is not "
@@ -92,6 +102,18 @@ TEST_F(GameDataTest, PlayStartsTheGameOffersTheDemoOrTellsWhyItCannotStart) {
        false},
       // A check that cannot say (the tool failed in its own way) does not stand in the way.
       {"the check itself broken", 70, "", 0, {}, {}, "", false, true},
+      // The tool keeps a config.json it finds (here made after the configurator started);
+      // one that cannot be read is no file to edit or to start with.
+      {"no data: the demo taken, its config.json unreadable",
+       1,
+       kNoData,
+       0,
+       {wxID_YES, wxID_OK},
+       {"No Game Data", "Cannot Start the Game"},
+       noDataText,
+       false,
+       false,
+       "{\"settings\": ["},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -108,6 +130,9 @@ TEST_F(GameDataTest, PlayStartsTheGameOffersTheDemoOrTellsWhyItCannotStart) {
       script.AnswerMessage(answer);
     }
     MainFrame* frame = OpenFrame();
+    if (!c.demoConfig.empty()) {
+      home_.Dir().Write("home/velkor-demo/config.json", c.demoConfig);
+    }
     ClickButton(frame, kPlayButtonId);
     ASSERT_EQ(script.messages.size(), c.titles.size());
     for (std::size_t i = 0; i < c.titles.size(); ++i) {
@@ -119,6 +144,13 @@ TEST_F(GameDataTest, PlayStartsTheGameOffersTheDemoOrTellsWhyItCannotStart) {
     if (c.writeCode != 0) {
       EXPECT_EQ(script.messages.back().text,
                 "The demo installation could not be written in " + Demo() + ": the disk is full");
+    }
+    if (!c.demoConfig.empty()) {
+      const std::string& text = script.messages.back().text;
+      EXPECT_EQ(text.rfind(DemoConfig() + " could not be read: [json.exception.parse_error", 0), 0u)
+          << text;
+      EXPECT_TRUE(text.ends_with(".\n\nMend it or move it away before starting the game.")) << text;
+      EXPECT_EQ(ReadFileBytes(DemoConfig()), c.demoConfig);
     }
     Strings expected = {GamePath()};
     if (c.onDemo) {
@@ -132,6 +164,134 @@ TEST_F(GameDataTest, PlayStartsTheGameOffersTheDemoOrTellsWhyItCannotStart) {
     }
     EXPECT_EQ(FrameClosed(), c.started);
   }
+}
+
+// Once the user takes the demo installation, the configurator shows and saves the demo's
+// config.json and starts the game with it, at once and at every later start while the game
+// finds no data of its own; what the user saved before goes along, and the user's own file
+// stays as it was.
+TEST_F(GameDataTest, TakingTheDemoCarriesTheSavedSettingsAndTheDemoFileIsEditedFromThenOn) {
+  // What Settings, Speed and Display leave in a fresh HOME, beside a profile of another
+  // time and a game folder that is not there.
+  const std::string own =
+      ConfigFileBuilder()
+          .RawProfile(R"({"name": "Old", "isActive": false, "game": {"maxGameFps": 99}})")
+          .RawProfile(R"({"name": "Mine", "isActive": true, "paths": {"gameFolder": "G"},)"
+                      R"( "game": {"maxGameFps": 45, "skipIntro": true},)"
+                      R"( "graphics": {"gameDetail": {"sky": false}}})")
+          .Text();
+  WriteHomeConfig(own);
+  ScopedEnv find("VELKOR_STUB_FIND_CODE", "1");
+  ScopedEnv findError("VELKOR_STUB_FIND_ERROR", kNoData);
+  ScopedEnv findGiven("VELKOR_STUB_FIND_GIVEN_CODE", "0");  // the demo's file finds its data
+  {
+    DialogScript script;
+    script.AnswerMessage(wxID_YES);
+    StubGameRun game;
+    MainFrame* frame = OpenFrame();
+    EXPECT_EQ(StatusText(frame), "Editing " + HomeConfig());
+    ClickButton(frame, kPlayButtonId);
+    EXPECT_EQ(game.WaitForArguments(), (Strings{GamePath(), "--config_file_path", DemoConfig()}));
+    EXPECT_EQ(StatusText(frame), "Editing " + DemoConfig());
+  }
+  // The demo's folders and its own values where the user saved none.
+  Config::Settings expected = DemoSettings(Demo());
+  expected.game = {45, true};
+  expected.graphics.gameDetail.sky = false;
+  Config demo(DemoConfig());
+  ASSERT_TRUE(demo.Load(DemoConfig()));
+  EXPECT_EQ(ProfileJson(demo.ReadSettings()).dump(1), ProfileJson(expected).dump(1));
+  EXPECT_EQ(ReadHomeConfig(), own);
+
+  // A later start: the demo's values are shown, a change goes into its file, and Play starts
+  // the game on it without asking again.
+  DialogScript script;
+  script.Run<SettingsDialog>([](SettingsDialog& d) {
+    ClickIdNow(&d, kSpeedButtonId);
+    d.Close();
+  });
+  script.Run<GameDialog>([](GameDialog& d) {
+    EXPECT_EQ(d.fpsSpin->GetValue(), 45);
+    Spin(d.fpsSpin, 50);
+    ClickId(&d, wxID_OK);
+  });
+  StubGameRun game;
+  MainFrame* frame = OpenFrame();
+  EXPECT_EQ(StatusText(frame), "Editing " + DemoConfig());
+  ClickButton(frame, kSettingsButtonId);
+  expected.game.maxGameFps = 50;
+  ASSERT_TRUE(demo.Load(DemoConfig()));
+  EXPECT_EQ(ProfileJson(demo.ReadSettings()).dump(1), ProfileJson(expected).dump(1));
+  EXPECT_EQ(ReadHomeConfig(), own);
+  ClickButton(frame, kPlayButtonId);
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(game.WaitForArguments(), (Strings{GamePath(), "--config_file_path", DemoConfig()}));
+}
+
+// Which file a start edits: the demo's only while the game, left to itself, finds no data.
+TEST_F(GameDataTest, AStartEditsTheDemoFileOnlyWhileTheGameFindsNoDataOfItsOwn) {
+  struct Case {
+    const char* what;
+    bool demo;          // the demo installation has been written
+    const char* found;  // the check's answer for the game's own config.json, null: no tool
+    bool editsDemo;
+  };
+  const Case cases[] = {
+      {"no demo installation", false, "1", false},
+      {"the demo, no data of the game's own", true, "1", true},
+      {"the demo, and game data set up since", true, "0", false},
+      {"the demo, and the game's own config.json unreadable", true, "2", false},
+      {"the demo, and a check that cannot run", true, "70", false},
+      {"the demo, and no tool to ask", true, nullptr, false},
+  };
+  Config::Settings own;
+  own.name = "Mine";
+  own.game.maxGameFps = 45;
+  WriteHomeConfig(ConfigFileBuilder().Profile(own).Text());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(Demo());
+    if (c.demo) {
+      home_.Dir().Write("home/velkor-demo/config.json", DemoConfigJson(Demo()));
+    }
+    if (c.found == nullptr) {
+      install_.Disable("velkor-demo-data", /*remove=*/true);
+    }
+    ScopedEnv find("VELKOR_STUB_FIND_CODE", c.found != nullptr ? c.found : "1");
+    DialogScript script;
+    script.Run<SettingsDialog>([](SettingsDialog& d) {
+      ClickIdNow(&d, kSpeedButtonId);
+      d.Close();
+    });
+    script.Run<GameDialog>([&c](GameDialog& d) {
+      EXPECT_EQ(d.fpsSpin->GetValue(), c.editsDemo ? kDemoFrameRate : 45);
+      ClickId(&d, wxID_CANCEL);
+    });
+    MainFrame* frame = OpenFrame();
+    EXPECT_EQ(StatusText(frame), "Editing " + (c.editsDemo ? DemoConfig() : HomeConfig()));
+    ClickButton(frame, kSettingsButtonId);
+    frame->Destroy();
+    install_.CopyProgram(VELKOR_STUB_DEMO_DATA, "velkor-demo-data");
+  }
+}
+
+// The demo's data gone while its file is edited: Play offers to write the demo again and
+// starts on its file as it is.
+TEST_F(GameDataTest, TheDemoWithItsDataGoneIsOfferedAgain) {
+  home_.Dir().Write("home/velkor-demo/config.json", DemoConfigJson(Demo()));
+  const std::string before = ReadFileBytes(DemoConfig());
+  std::filesystem::remove(HomeConfig());
+  ScopedEnv find("VELKOR_STUB_FIND_CODE", "1");
+  ScopedEnv findError("VELKOR_STUB_FIND_ERROR", kNoData);
+  DialogScript script;
+  script.AnswerMessage(wxID_YES);
+  MainFrame* frame = OpenFrame();
+  ClickButton(frame, kPlayButtonId);
+  ASSERT_EQ(script.messages.size(), 1u);
+  EXPECT_EQ(script.messages[0].title, "No Game Data");
+  EXPECT_EQ(game_.WaitForArguments(), (Strings{GamePath(), "--config_file_path", DemoConfig()}));
+  EXPECT_EQ(ReadFileBytes(DemoConfig()), before);
+  EXPECT_FALSE(std::filesystem::exists(HomeConfig()));
 }
 
 // The saved launch arguments name a config.json of their own: the demo is not put in its

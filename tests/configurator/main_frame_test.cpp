@@ -1,6 +1,7 @@
 // The main frame as a user meets it: its window, logo and buttons, Play and Exit.
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/display.h>
 #include <wx/statbmp.h>
 
 #include <filesystem>
@@ -40,6 +41,11 @@ wxStaticBitmap* Logo(wxWindow* frame) {
     }
   }
   return nullptr;
+}
+
+std::string Text(const wxRect& rect) {
+  return std::to_string(rect.width) + "x" + std::to_string(rect.height) + " at " +
+         std::to_string(rect.x) + "," + std::to_string(rect.y);
 }
 
 using MainFrameTest = ConfiguratorTest;
@@ -111,6 +117,44 @@ TEST_F(MainFrameTest, GameFilesAndSettingsOpenTheirDialogsAndLeaveTheFrame) {
   EXPECT_FALSE(FrameClosed());
   EXPECT_FALSE(game_.Started());
   EXPECT_FALSE(std::filesystem::exists(HomeConfig()));  // nothing confirmed, nothing saved
+}
+
+// The controls dialog is taller than it fits itself: its opener gives it a minimum of
+// 666 x 950. It opens at that size, centred over the settings window where the work area
+// allows, and whole inside the work area, its OK and Cancel buttons included.
+TEST_F(MainFrameTest, TheControlsDialogOpensOverItsOpenerInsideTheWorkArea) {
+  DialogScript script;
+  wxRect opener;
+  script.Run<SettingsDialog>([&opener](SettingsDialog& d) {
+    opener = d.GetScreenRect();
+    ClickIdNow(&d, kControlsButtonId);
+    d.Close();
+  });
+  script.Run<ControlsDialog>([&opener](ControlsDialog& d) {
+    const wxRect area = wxDisplay(d.GetParent()).GetClientArea();
+    const wxRect shown = d.GetScreenRect();
+    EXPECT_TRUE(area.Contains(shown)) << "dialog " << Text(shown) << ", work area " << Text(area);
+    EXPECT_GE(shown.width, std::min(666, area.width));
+    EXPECT_GE(shown.height, std::min(950, area.height));
+    for (const int id : {wxID_OK, wxID_CANCEL}) {
+      const wxRect button = wxWindow::FindWindowById(id, &d)->GetScreenRect();
+      EXPECT_TRUE(area.Contains(button))
+          << id << ": " << Text(button) << ", work area " << Text(area);
+    }
+    const wxRect centred = wxRect(shown.GetSize()).CentreIn(opener);
+    if (area.Contains(centred)) {
+      EXPECT_LE(std::abs(shown.x - centred.x), 1) << Text(shown) << " over " << Text(opener);
+      EXPECT_LE(std::abs(shown.y - centred.y), 1) << Text(shown) << " over " << Text(opener);
+    } else {  // moved only as far as needed to come inside
+      EXPECT_TRUE(shown.x == area.x || shown.GetRight() == area.GetRight() || shown.y == area.y ||
+                  shown.GetBottom() == area.GetBottom())
+          << Text(shown) << " in " << Text(area);
+    }
+    ClickId(&d, wxID_CANCEL);
+  });
+  MainFrame* frame = OpenFrame();
+  ClickButton(frame, kSettingsButtonId);
+  EXPECT_TRUE(script.Done());
 }
 
 TEST_F(MainFrameTest, PlayStartsTheGameAloneAndCloses) {

@@ -8,10 +8,8 @@
 #include <system_error>
 
 #include "engine/shell/data/resource_table.h"
-#include "settings/config.h"
 #include "tests/support/building_params_writer.h"
 #include "tests/support/config_dat_writer.h"
-#include "tests/support/config_file_builder.h"
 #include "tests/support/demo_films.h"
 #include "tests/support/demo_font.h"
 #include "tests/support/demo_language.h"
@@ -248,7 +246,11 @@ std::string ReadText(const fs::path& path) {
 }
 
 std::string MarkerText(const std::string& hash) {
-  return std::string(kMarkerTitle) + "\n" + hash + "\n";
+  // Appended in place: gcc 12 at -O2 takes the chain of + on a temporary for a copy past
+  // its end (-Warray-bounds).
+  std::string text = kMarkerTitle;
+  text.append("\n").append(hash).append("\n");
+  return text;
 }
 
 bool IsDemoTree(const fs::path& dir) {
@@ -367,26 +369,6 @@ std::string DemoTreeHash(const DemoTreeContent& content) {
   char text[17];
   std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash.value));
   return text;
-}
-
-Config::Settings DemoSettings(const fs::path& dir) {
-  Config::Settings settings;
-  settings.name = "demo";
-  settings.paths.gameFolder = (dir / "GLOAMRE").string();
-  settings.paths.cdFolder = (dir / "CD_Files").string();
-  settings.graphics.startWindowed = true;
-  settings.game.maxGameFps = kDemoFrameRate;
-  // The music is the MUSIC.DAT bank's; the tree has no folder of OGG tracks.
-  settings.sound.oggMusic = false;
-  // The hands cast on the left and the right button (the profile's own choice is the middle
-  // one for the right hand, which a two-button mouse lacks).
-  settings.controls.mouse.spellLeft = kDemoLeftHandButton;
-  settings.controls.mouse.spellRight = kDemoRightHandButton;
-  return settings;
-}
-
-std::string DemoConfigJson(const fs::path& dir) {
-  return ConfigFileBuilder().Profile(DemoSettings(dir)).Text();
 }
 
 const DemoTreeContent& DemoTreeBuiltOnce() {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/config.h"
+#include "tests/support/demo_settings.h"
 
 struct DemoTreeFile {
   std::string path;  // relative to the tree's folder, "/"-separated
@@ -35,17 +35,6 @@ const DemoTreeContent& DemoTreeBuiltOnce();
 // A 64-bit FNV-1a hash, as 16 hex digits, of every folder name and every file's path,
 // size and bytes, in order.
 std::string DemoTreeHash(const DemoTreeContent& content);
-
-// The frame-rate limit of the demo profile: the game keeps to it, windowed.
-inline constexpr int kDemoFrameRate = 30;
-// The mouse buttons (SDL's numbers) that cast the spells of the left and the right hand.
-inline constexpr int kDemoLeftHandButton = 1, kDemoRightHandButton = 3;
-// The profile of a tree in `dir` (an absolute folder): "demo", whose game and CD folders are
-// dir/GLOAMRE and dir/CD_Files, windowed at kDemoFrameRate, with the tree's own music, the
-// hands' spells on the left and the right mouse button.
-Config::Settings DemoSettings(const std::filesystem::path& dir);
-// The config.json of a tree in `dir`: DemoSettings(dir) as its one active profile.
-std::string DemoConfigJson(const std::filesystem::path& dir);
 
 // The file that marks a folder as a demo tree: "velkor demo tree" and the tree's hash.
 inline constexpr const char* kDemoMarkerName = ".velkor-demo-tree";
