@@ -348,7 +348,8 @@ TEST(VelkorNetworkMatch, ASlotLeftByAJoinerThatDiedBeforeTheServerHeardTakesANew
       until([&] { return Logged(host, "SLOTSTATE: slot 1 connected=0", joined); }, {&host}));
   const std::size_t left = LogLines(host);
   relay.Stop();
-  ASSERT_TRUE(until([&] { return Logged(host, "ROSTER: 1 member(s) sent", left); }, {&host}));
+  ASSERT_TRUE(until([&] { return Logged(host, "ROSTER: 1 member(s) sent", left); }, {&host}))
+      << LogTail(host);
 
   Player newcomer(tree.path(), {"client", "127.0.0.2", std::to_string(port), "0"}, plan);
   ASSERT_TRUE(until([&] { return Logged(newcomer, "AUTOTEST: level selection reached, myIdx="); },
