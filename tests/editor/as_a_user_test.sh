@@ -45,14 +45,18 @@ wait_for_line() {
   return 1
 }
 
-# The first window named by the pattern $1, waiting up to 120 s (a window made or dropped while
-# xdotool walks the tree makes one search fail; the next one is tried).
+# The first visible window named by the pattern $1 other than the window $2, once the same one
+# has been found for a second, waiting up to 120 s. SDL makes a window anew when the renderer it
+# starts needs another visual, so the first one seen may be gone a moment later; and a window
+# made or dropped while xdotool walks the tree makes one search fail.
 find_window() {
-  local found
-  for _ in $(seq 1200); do
-    found=$(xdotool search --name "$1" 2>/dev/null | head -n1) || true
-    [[ -n "$found" ]] && { echo "$found"; return 0; }
-    sleep 0.1
+  local found previous=""
+  for _ in $(seq 240); do
+    found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -vx "${2:-none}" |
+      head -n1) || true
+    [[ -n "$found" && "$found" == "$previous" ]] && { echo "$found"; return 0; }
+    previous=$found
+    sleep 0.5
   done
   return 1
 }
@@ -131,13 +135,7 @@ level="$install//user-levels/run-level.tmp.kvx"
 wait_for_line 1200 "$editor_log" "Starting the game: \"$install/velkor\" --custom_level \"$level\"" ||
   fail "RUN! started no game"
 wait_for_line 1200 "$game_log" "User level $level loaded" || fail "the game did not load the level"
-game_window=""
-for _ in $(seq 300); do
-  game_window=$(xdotool search --onlyvisible --name '.' 2>/dev/null | grep -vx "$window" | head -n1) || true
-  [[ -n "$game_window" ]] && break
-  sleep 0.1
-done
-[[ -n "$game_window" ]] || fail "the game showed no window"
+game_window=$(find_window '.' "$window") || fail "the game showed no window"
 sleep 3
 "$repo/scripts/close-window.py" "$game_window" || fail "the game's window could not be closed"
 wait_for_line 1200 "$editor_log" "The game ended with exit status 0" || fail "the game did not end"
