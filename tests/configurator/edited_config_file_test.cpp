@@ -27,8 +27,9 @@ TEST(CarrySettings, TheActiveProfileGoesAlongButForItsNameAndFolders) {
   };
   const Case cases[] = {
       {"nothing saved", "null", nullptr},
-      {"no active profile", R"({"settings": [{"name": "Old", "isActive": false,)"
-                            R"( "game": {"maxGameFps": 99}}]})",
+      {"no active profile",
+       R"({"settings": [{"name": "Old", "isActive": false,)"
+       R"( "game": {"maxGameFps": 99}}]})",
        nullptr},
       {"a section saved in part, beside an inactive profile",
        R"({"settings": [{"name": "Old", "isActive": false, "game": {"maxGameFps": 99}},)"
