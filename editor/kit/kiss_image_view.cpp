@@ -1,5 +1,10 @@
 // The image view: a caller's map surface, zoomed by the wheel around the cell under the mouse
 // and panned by dragging with the right button. A cell is 2 x zoom pixels.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
 #include "editor/kit/kiss.h"
 #include "editor/kit/kiss_widget_parts.h"
 #include "editor/kit/kiss_widgets.h"
@@ -47,6 +52,35 @@ int LimitedCell(double cell) {
     return kLastCell;
   }
   return static_cast<int>(cell);
+}
+
+// The surface's pixels, row by row with its pitch.
+std::span<const uint8_t> SurfacePixels(const SDL_Surface& surface) {
+  return {static_cast<const uint8_t*>(surface.pixels),
+          static_cast<std::size_t>(surface.pitch) * static_cast<std::size_t>(surface.h)};
+}
+
+// Whether the view's texture was made on `renderer` from the pixels its surface holds now.
+bool TextureShowsSurface(const KissImageView& view, SDL_Renderer* renderer) {
+  if (view.texture == nullptr || view.textureRenderer != renderer) {
+    return false;
+  }
+  const std::span<const uint8_t> pixels = SurfacePixels(*view.surface);
+  return std::equal(pixels.begin(), pixels.end(), view.texturePixels.begin(),
+                    view.texturePixels.end());
+}
+
+void RemakeTexture(KissImageView* view, SDL_Renderer* renderer) {
+  if (view->texture != nullptr) {
+    SDL_DestroyTexture(view->texture);
+  }
+  view->texture = SDL_CreateTextureFromSurface(renderer, view->surface);
+  if (view->texture == nullptr) {
+    kiss_parts::DrawingFailed("CreateTextureFromSurface");
+  }
+  const std::span<const uint8_t> pixels = SurfacePixels(*view->surface);
+  view->textureRenderer = renderer;
+  view->texturePixels.assign(pixels.begin(), pixels.end());
 }
 
 }  // namespace
@@ -169,12 +203,10 @@ int KissImageViewDraw(KissImageView* view, SDL_Renderer* renderer) {
   if (view == nullptr || !Shows(&view->visible, view->wdw)) {
     return 0;
   }
-  if (view->texture != nullptr) {
-    SDL_DestroyTexture(view->texture);
-  }
-  view->texture = SDL_CreateTextureFromSurface(renderer, view->surface);
-  if (view->texture == nullptr) {
-    kiss_parts::DrawingFailed("CreateTextureFromSurface");
+  // A redraw for a moved pointer or a changed field leaves the map as it was: the texture
+  // made from it, a megabyte sent to the renderer, was a fifth of the editor's redraw.
+  if (!TextureShowsSurface(*view, renderer)) {
+    RemakeTexture(view, renderer);
   }
   if (SDL_RenderCopy(renderer, view->texture, nullptr, &view->rect) != 0) {
     kiss_parts::DrawingFailed("SDL_RenderCopy");

@@ -18,6 +18,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "editor/kit/kiss.h"
 
@@ -182,7 +183,11 @@ struct KissImageView {
   int focus = 0;
   SDL_Rect rect{};
   SDL_Surface* surface = nullptr;
-  SDL_Texture* texture = nullptr;  // remade at every draw; the renderer owns it
+  SDL_Texture* texture = nullptr;  // the renderer owns it
+  // What the texture was made from: its renderer and the surface's pixels then. A draw remakes
+  // the texture only when either differs.
+  SDL_Renderer* textureRenderer = nullptr;
+  std::vector<uint8_t> texturePixels;
   float* zoom = nullptr;
   int* offsetx = nullptr;
   int* offsety = nullptr;

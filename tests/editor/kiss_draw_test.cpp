@@ -298,6 +298,15 @@ TEST_F(KissDrawTest, AnImageViewShowsItsSurfaceAsItIsNow) {
     }
     ExpectDrawn(expected, "painted with " + std::to_string(shift));
   }
+  // A redraw of the same pixels keeps the texture; one changed pixel, the surface's last, is
+  // drawn.
+  SDL_Texture* const kept = view.texture;
+  KissImageViewDraw(&view, renderer());
+  EXPECT_EQ(view.texture, kept) << "made anew for the same pixels";
+  static_cast<uint32_t*>(map->pixels)[23 * (map->pitch / 4) + 31] =
+      SDL_MapRGB(map->format, 9, 8, 7);
+  KissImageViewDraw(&view, renderer());
+  EXPECT_EQ(canvas_->Pixels().At(50 + 31, 60 + 23), 0x090807u) << "the changed pixel";
   SDL_FreeSurface(map);
 }
 
