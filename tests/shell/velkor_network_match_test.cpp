@@ -236,7 +236,9 @@ class ControlRelay {
     FakePeer program(OwnedSocket(::accept(listener_.get(), nullptr, nullptr)));
     FakePeer server = FakePeer::Connect(serverPort_);
     auto unpacked = std::make_unique<UnpackedMessage>();
-    while (!stop_ && !program.closed() && !server.closed()) {
+    // The server's link stays up after the program's end until Stop: the server is to hear of
+    // the leave only then, not when the program dies.
+    while (!stop_ && !server.closed()) {
       for (const std::string& message : program.TakeArrived()) {
         Unpack(message, *unpacked);
         held_ = held_ || unpacked->type == MESS_CLIENT_DELETE;
@@ -245,9 +247,12 @@ class ControlRelay {
         }
       }
       for (const std::string& message : server.TakeArrived()) {
-        program.Send(message);
+        if (!program.closed()) {
+          program.Send(message);
+        }
       }
-      pollfd ends[2] = {{program.fd(), POLLIN, 0}, {server.fd(), POLLIN, 0}};
+      pollfd ends[2] = {{program.closed() ? -1 : program.fd(), POLLIN, 0},
+                        {server.fd(), POLLIN, 0}};
       ::poll(ends, 2, 10);
     }
   }
