@@ -185,17 +185,20 @@ std::size_t ColoursIn(const std::vector<uint32_t>& window, int x0, int y0, int x
   return colours.size();
 }
 
+// Whether the colour of `pixel` (0xRRGGBB) satisfies `test` (red, green, blue).
+template <typename Test>
+bool ColourSatisfies(Test test, uint32_t pixel) {
+  return test(static_cast<int>(pixel >> 16 & 0xFF), static_cast<int>(pixel >> 8 & 0xFF),
+              static_cast<int>(pixel & 0xFF));
+}
+
 // Pixels whose colour satisfies `test` in the box from (x0, y0) to (x1, y1).
 template <typename Test>
 int PixelsIn(const std::vector<uint32_t>& window, Test test, int x0, int y0, int x1, int y1) {
   int count = 0;
   for (int y = y0; y < y1; ++y) {
     for (int x = x0; x < x1; ++x) {
-      const uint32_t pixel = window[static_cast<std::size_t>(y) * kWindowWidth + x];
-      count += test(static_cast<int>(pixel >> 16 & 0xFF), static_cast<int>(pixel >> 8 & 0xFF),
-                    static_cast<int>(pixel & 0xFF))
-                   ? 1
-                   : 0;
+      count += ColourSatisfies(test, window[static_cast<std::size_t>(y) * kWindowWidth + x]);
     }
   }
   return count;
@@ -214,12 +217,7 @@ int NewPixelsWhere(const std::vector<uint32_t>& frame, const std::vector<uint32_
                    Test test) {
   int count = 0;
   for (std::size_t at = 0; at < frame.size() && at < before.size(); ++at) {
-    const uint32_t pixel = frame[at];
-    count += pixel != before[at] &&
-                     test(static_cast<int>(pixel >> 16 & 0xFF), static_cast<int>(pixel >> 8 & 0xFF),
-                          static_cast<int>(pixel & 0xFF))
-                 ? 1
-                 : 0;
+    count += frame[at] != before[at] && ColourSatisfies(test, frame[at]);
   }
   return count;
 }
