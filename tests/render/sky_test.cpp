@@ -10,6 +10,7 @@
 
 #include "engine/render/game_render.h"
 #include "engine/shell/core/angles.h"
+#include "engine/shell/core/map_planes.h"
 #include "engine/shell/data/level_textures.h"
 #include "tests/support/render_world.h"
 #include "tests/support/terrain_scene.h"
@@ -67,6 +68,13 @@ class SkyTest : public ::testing::Test {
     p.CosRoll = SineTable[(roll & 2047) + 512];
     p.SinRoll = SineTable[roll & 2047];
     renderer.Pass.ViewYaw = viewYaw;
+  }
+  // The reworked world pass with the sky on, which draws the sky through a call of its own,
+  // over land far above the eye: the view shows nothing but the sky.
+  void DrawNgWorldPass(GameRenderNG& renderer, uint16_t width, uint16_t height, uint16_t roll) {
+    world_.SetView(ViewRect{0, 0, width, height});
+    std::memset(MapHeightPlane, 255, sizeof MapHeightPlane);
+    renderer.DrawTerrainAndParticles_3C080(WorldPassView{0x8000, 0x8000, 0, 100, 0, roll, 146});
   }
 
   RenderWorld world_{640, 480, 40, 0x5A};
@@ -174,23 +182,26 @@ TEST_F(SkyTest, RowTailOfAWidthThatIsNoMultipleOfFour) {
   EXPECT_EQ(world_.screen().GuardDamage(), "");
 }
 
-// The reworked sky writes whole rows at any width, from either sky size, and so does the HD
-// renderer in its row shares: the last columns of a width that is no multiple of four are
-// where a loop over groups of four pixels would stop.
+// The reworked sky writes whole rows at any width, from either sky size, through the
+// renderer's DrawSky and through the world pass's own call, and so does the HD renderer in
+// its row shares: the last columns of a width that is no multiple of four are where a loop
+// over groups of four pixels would stop.
 TEST_F(SkyTest, TheReworkedSkyWritesEveryColumnAtAnyWidth) {
+  enum class Drawer { NgDrawSky, NgWorldPass, HdShares };
   struct Case {
     const char* name;
-    bool hd;
+    Drawer drawer;
     uint8_t blockSize;
     int32_t side;
     uint16_t width;
   };
   const Case cases[] = {
-      {"NG, 256 texels, 318 wide", false, 32, 256, 318},
-      {"NG, 1,024 texels, 318 wide", false, 128, 1024, 318},
-      {"NG, 1,024 texels, 173 wide", false, 128, 1024, 173},
-      {"HD, 256 texels, 317 wide", true, 32, 256, 317},
-      {"HD, 1,024 texels, 319 wide", true, 128, 1024, 319},
+      {"NG, 256 texels, 318 wide", Drawer::NgDrawSky, 32, 256, 318},
+      {"NG, 1,024 texels, 318 wide", Drawer::NgDrawSky, 128, 1024, 318},
+      {"NG, 1,024 texels, 173 wide", Drawer::NgDrawSky, 128, 1024, 173},
+      {"NG world pass, 256 texels, 319 wide", Drawer::NgWorldPass, 32, 256, 319},
+      {"HD, 256 texels, 317 wide", Drawer::HdShares, 32, 256, 317},
+      {"HD, 1,024 texels, 319 wide", Drawer::HdShares, 128, 1024, 319},
   };
   constexpr uint16_t kHeight = 6;
   constexpr uint8_t kSky = 7;
@@ -204,12 +215,18 @@ TEST_F(SkyTest, TheReworkedSkyWritesEveryColumnAtAnyWidth) {
       for (uint16_t row = 0; row < kHeight; ++row) {
         std::memset(&world_.At(0, row), 0x5A, c.width);
       }
-      if (c.hd) {
-        Project(*hd, c.width, kHeight, 0, 0, roll);
-        hd->DrawSky(roll, 0, 2);
-        hd->DrawSky(roll, 1, 2);
-      } else {
-        DrawSky(*ng, c.width, kHeight, 0, 0, roll);
+      switch (c.drawer) {
+        case Drawer::NgDrawSky:
+          DrawSky(*ng, c.width, kHeight, 0, 0, roll);
+          break;
+        case Drawer::NgWorldPass:
+          DrawNgWorldPass(*ng, c.width, kHeight, roll);
+          break;
+        case Drawer::HdShares:
+          Project(*hd, c.width, kHeight, 0, 0, roll);
+          hd->DrawSky(roll, 0, 2);
+          hd->DrawSky(roll, 1, 2);
+          break;
       }
       std::string allSky;
       for (uint16_t row = 0; row < kHeight; ++row) {
