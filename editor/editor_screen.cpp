@@ -1001,7 +1001,7 @@ class Actions {
       changes.entities = true;
     }
     if (Clicked(s_.runButton, e, draw)) {
-      RunLevelInGame(s_.document, s_.setup.folder);
+      RunLevelInGame(s_.document, s_.setup.folder, s_.setup.configFilePath);
     }
     KissEntryEvent(&s_.nameEntry, e, draw);
   }
