@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "editor/hex_text.h"
+#include "engine/shell/core/hex_text.h"
 #include "engine/shell/core/logging.h"
 #include "engine/shell/data/level_loader.h"
 
@@ -302,7 +302,7 @@ void EditorDocument::FormatEntityList(EditorListLines& lines) const {
                                 e.DisId,        e.word_10,
                                 e.stageTag_12,  e.par1_14,
                                 e.par2_16,      e.par3_18};
-    char* out = PutHex(line, static_cast<uint32_t>(i), 3);
+    char* out = PutEntryNumber(line, static_cast<uint32_t>(i));
     for (uint32_t word : words) {
       *out++ = '|';
       out = PutHex(out, word, 4);

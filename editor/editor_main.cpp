@@ -94,7 +94,9 @@ int EditorInit() {
   static EditorDocument document(D41A0_0.str_2FECE);
   document.LoadEditorLevel(0);
   RegenerateTerrain(document);
-  return EditorScreen(document, EditorScreenSetup{GetExeDirectory()});
+  EditorScreenSetup setup{GetExeDirectory()};
+  setup.configFilePath = CommandLineOptions.config_file_path;
+  return EditorScreen(document, setup);
 }
 
 int EditorMain(int argc, char** argv) {
@@ -115,7 +117,8 @@ int EditorMain(int argc, char** argv) {
     InitLogging(options.logLevel, kEditorLogFile);
     // mend: the editor could not be told which config.json to read, so it could not start on
     // the installation the run command writes (whose config.json is not in $HOME/velkor); it
-    // takes the game's option into the game's own lookup.
+    // takes the game's option into the game's own lookup, and RUN! hands it on to the game
+    // (RunLevelInGame), which without it played on another installation or none.
     CommandLineOptions.config_file_path = options.configFilePath;
     LoadConfig();
     if (ProcessBuffers.fileBuffer == nullptr) {

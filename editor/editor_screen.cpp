@@ -11,6 +11,7 @@
 #include "editor/run_level.h"
 #include "editor/terrain_regeneration.h"
 #include "editor/user_level_files.h"
+#include "engine/shell/core/hex_text.h"
 #include "engine/shell/core/logging.h"
 #include "engine/shell/core/process_exit.h"
 
@@ -583,9 +584,9 @@ class Actions {
     s_.document.currentEntityLine = line;
     ShowWindow(s_.entityWindow, s_.mainWindow);
     PullEntity();
-    char text[16];
-    std::snprintf(text, sizeof text, "INDEX:%03X", s_.CurrentEntity());
-    KissStringCopy(s_.entityIndexLabel.text, sizeof s_.entityIndexLabel.text, text, nullptr);
+    const std::string text = "INDEX:" + EntryNumberText(static_cast<uint32_t>(s_.CurrentEntity()));
+    KissStringCopy(s_.entityIndexLabel.text, sizeof s_.entityIndexLabel.text, text.c_str(),
+                   nullptr);
     ChooseBrush(0);
     s_.activeButton.selected =
         s_.document.EntityInactiveFlags[static_cast<std::size_t>(s_.CurrentEntity())] == 0;
@@ -1001,7 +1002,7 @@ class Actions {
       changes.entities = true;
     }
     if (Clicked(s_.runButton, e, draw)) {
-      RunLevelInGame(s_.document, s_.setup.folder);
+      RunLevelInGame(s_.document, s_.setup.folder, s_.setup.configFilePath);
     }
     KissEntryEvent(&s_.nameEntry, e, draw);
   }

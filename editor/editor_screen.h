@@ -24,6 +24,8 @@ struct EditorScreenSetup {
   std::string folder;
   // The pause at the start of each pass.
   uint32_t passDelayMs = 10;
+  // The editor's --config_file_path, which RUN! hands on to the game; "" when it had none.
+  std::string configFilePath{};
 };
 
 // Opens the kit's window ("VELKOR Editor") and runs the event cycle until EXIT or the window

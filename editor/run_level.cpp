@@ -63,9 +63,34 @@ bool RunAndWait(const std::vector<std::string>& arguments, int& exitStatus) {
   return true;
 }
 
+// The command line as the log shows it: the paths quoted, the option words bare.
+std::string ShownCommandLine(const std::vector<std::string>& arguments) {
+  std::string shown;
+  for (const std::string& argument : arguments) {
+    shown += shown.empty() ? "" : " ";
+    shown += argument.starts_with("--") ? argument : "\"" + argument + "\"";
+  }
+  return shown;
+}
+
+// The game's argument vector: the program, the level, and the editor's config.json when it
+// was given one.
+std::vector<std::string> GameArguments(const std::string& game, const std::string& levelPath,
+                                       const std::string& configFilePath) {
+  std::vector<std::string> arguments = {game, "--custom_level", levelPath};
+  // mend: the game looked for its config.json where it looks by default, not in the file the
+  // editor was started with: it stopped at once without one there ("Config.json not found!")
+  // or played on the data and settings of another. It takes the editor's file now.
+  if (!configFilePath.empty()) {
+    arguments.insert(arguments.end(), {"--config_file_path", configFilePath});
+  }
+  return arguments;
+}
+
 }  // namespace
 
-RunLevelOutcome RunLevelInGame(EditorDocument& document, const std::string& folder) {
+RunLevelOutcome RunLevelInGame(EditorDocument& document, const std::string& folder,
+                               const std::string& configFilePath) {
   RunLevelOutcome outcome;
   outcome.levelPath = SaveUserLevel(document, folder, kRunLevelName);
   const std::string game = folder + "/" + kGameProgramName;
@@ -74,8 +99,8 @@ RunLevelOutcome RunLevelInGame(EditorDocument& document, const std::string& fold
     Log().info("RUN!: no game started (game {}, level {})", game, outcome.levelPath);
     return outcome;
   }
-  const std::vector<std::string> arguments = {game, "--custom_level", outcome.levelPath};
-  Log().info("Starting the game: \"{}\" --custom_level \"{}\"", game, outcome.levelPath);
+  const std::vector<std::string> arguments = GameArguments(game, outcome.levelPath, configFilePath);
+  Log().info("Starting the game: {}", ShownCommandLine(arguments));
   outcome.started = RunAndWait(arguments, outcome.exitStatus);
   if (outcome.started) {
     Log().info("The game ended with exit status {}", outcome.exitStatus);

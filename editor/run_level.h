@@ -1,7 +1,8 @@
 #pragma once
 // RUN!: the level being edited played at once in the game. The level is saved as the user
 // level "run-level.tmp" and the game program beside the editor is started on it with
-// --custom_level; the editor waits until the game ends, then removes the file.
+// --custom_level (and the editor's --config_file_path, when it was given one); the editor waits
+// until the game ends, then removes the file.
 #include <string>
 
 class EditorDocument;
@@ -16,8 +17,10 @@ struct RunLevelOutcome {
 };
 
 // Saves the level into `folder`'s user-levels and runs `folder`/velkor on it, with an
-// argument vector, never a shell: the program, "--custom_level" and the level file's path.
-// The file is removed once the game has ended. Without the game (or the saved file) nothing
-// is started and the file stays; each failure is logged. The game's exit status is logged and
-// handed back, not acted on.
-RunLevelOutcome RunLevelInGame(EditorDocument& document, const std::string& folder);
+// argument vector, never a shell: the program, "--custom_level" and the level file's path,
+// then "--config_file_path" and `configFilePath` when it is not "" (the editor's own option,
+// so that the game plays on the installation the editor edits). The file is removed once the game
+// has ended. Without the game (or the saved file) nothing is started and the file stays; each
+// failure is logged. The game's exit status is logged and handed back, not acted on.
+RunLevelOutcome RunLevelInGame(EditorDocument& document, const std::string& folder,
+                               const std::string& configFilePath);

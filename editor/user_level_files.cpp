@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "editor/editor_document.h"
-#include "editor/hex_text.h"
 #include "engine/shell/core/file_layer.h"
+#include "engine/shell/core/hex_text.h"
 #include "engine/shell/core/logging.h"
 
 namespace {
@@ -128,7 +128,7 @@ std::string EntityCsvText(const EditorDocument& document) {
     char* out = line;
     *out++ = '0';
     *out++ = 'x';
-    out = PutHex(out, static_cast<uint32_t>(i), 3);
+    out = PutEntryNumber(out, static_cast<uint32_t>(i));
     for (uint32_t word : words) {
       *out++ = ';';
       *out++ = '0';

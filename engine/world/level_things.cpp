@@ -6,10 +6,13 @@
 #include <string>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "engine/shell/core/angles.h"
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/floor_services.h"
 #include "engine/shell/core/game_state.h"
+#include "engine/shell/core/hex_text.h"
 #include "engine/shell/core/logging.h"
 #include "engine/shell/core/map_planes.h"
 #include "engine/shell/data/resource_table.h"
@@ -203,47 +206,58 @@ int TorusDifference(int from, int to) {
 
 uint8_t CellHeight(int x, int y) { return MapHeightPlane[(y & 0xFF) * 256 + (x & 0xFF)]; }
 
-// The chain links past the level's entries that one feature pass meets, told in one warning:
-// a damaged level can hold such a link in every entry, and the editor runs the pass after
-// every edit.
-class PastEntryLinks {
+// The chain faults of one kind that one feature pass meets, told in one warning, the first
+// with the count: a damaged level can hold such a fault in every entry, and the editor runs
+// the pass after every edit. Only the first is formatted.
+class OneWarningPerPass {
  public:
-  void Count(uint16_t index) {
+  explicit OneWarningPerPass(const char* suchFaults) : suchFaults_(suchFaults) {}
+  template <typename... Args>
+  void Count(fmt::format_string<Args...> text, Args&&... args) {
     if (count_++ == 0) {
-      first_ = index;
+      first_ = fmt::format(text, std::forward<Args>(args)...);
     }
   }
   void Report() const {
     if (count_ == 1) {
-      Log().warn("feature chain: entry index {} is past the level's entries", first_);
+      Log().warn("{}", first_);
     } else if (count_ > 1) {
-      Log().warn(
-          "feature chain: entry index {} is past the level's entries ({} such links in this "
-          "pass, the first shown)",
-          first_, count_);
+      Log().warn("{} ({} such {} in this pass, the first shown)", first_, count_, suchFaults_);
     }
   }
 
  private:
+  const char* suchFaults_;
   int count_ = 0;
-  uint16_t first_ = 0;
+  std::string first_;
 };
 
-// A chained entry of the level by index, or null past the entries (counted in `past`).
-LevelThingEntry* ChainEntry(LevelRecord& level, uint16_t index, PastEntryLinks& past) {
+// What one pass tells of the chains it walks: links past the entries, and loops (either way).
+struct ChainFaults {
+  OneWarningPerPass pastLinks{"links"};
+  OneWarningPerPass loops{"loops"};
+  void Report() const {
+    pastLinks.Report();
+    loops.Report();
+  }
+};
+
+// A chained entry of the level by index, or null past the entries (counted in `faults`).
+LevelThingEntry* ChainEntry(LevelRecord& level, uint16_t index, ChainFaults& faults) {
   if (index == 0) {
     return nullptr;
   }
   if (index > kLastEntry) {
     // mend: a chain index past the entries ends the walk.
-    past.Count(index);
+    faults.pastLinks.Count("feature chain: entry index {} is past the level's entries",
+                           EntryNumberText(index));
     return nullptr;
   }
   return &level.array_0x30311[index];
 }
 
-Thing* MakeFeatureThing(LevelRecord& level, LevelThingEntry& entry, PastEntryLinks& past);
-void WalkFeatureChain(LevelRecord& level, LevelThingEntry& entry, PastEntryLinks& past);
+Thing* MakeFeatureThing(LevelRecord& level, LevelThingEntry& entry, ChainFaults& faults);
+void WalkFeatureChain(LevelRecord& level, LevelThingEntry& entry, ChainFaults& faults);
 
 uint8_t SegmentParameter(uint16_t model, const LevelThingEntry& entry,
                          const LevelThingEntry& next) {
@@ -262,12 +276,12 @@ uint8_t SegmentParameter(uint16_t model, const LevelThingEntry& entry,
 void GenerateFeatures(LevelRecord& level) {
   static constexpr uint32_t kAfterPass[8] = {0, 0, 0x22A383, 0x22A3D7, 0x22A422, 0, 0, 0x22A52C};
   static constexpr uint32_t kAfterSettle[8] = {0, 0x22A2E3, 0x22A388, 0, 0x22A427, 0, 0x22A4D6, 0};
-  PastEntryLinks past;
+  ChainFaults faults;
   for (int group = 1; group <= 7; ++group) {
     for (int index = 1; index <= kLastEntry; ++index) {
       LevelThingEntry& entry = level.array_0x30311[index];
       if (entry.DisId == kFeatureKey && InFeatureGroup(group, entry)) {
-        MakeFeatureThing(level, entry, past);
+        MakeFeatureThing(level, entry, faults);
         entry.type_0x30311 = 0;
       }
     }
@@ -279,25 +293,25 @@ void GenerateFeatures(LevelRecord& level) {
       Checkpoint(kAfterSettle[group]);
     }
   }
-  past.Report();
+  faults.Report();
 }
 
 Thing* CreateFeatureThing(LevelRecord& level, LevelThingEntry& entry) {
-  PastEntryLinks past;
-  Thing* thing = MakeFeatureThing(level, entry, past);
-  past.Report();
+  ChainFaults faults;
+  Thing* thing = MakeFeatureThing(level, entry, faults);
+  faults.Report();
   return thing;
 }
 
 void CreateChainedFeature(LevelRecord& level, LevelThingEntry& entry) {
-  PastEntryLinks past;
-  WalkFeatureChain(level, entry, past);
-  past.Report();
+  ChainFaults faults;
+  WalkFeatureChain(level, entry, faults);
+  faults.Report();
 }
 
 namespace {
 
-Thing* MakeFeatureThing(LevelRecord& level, LevelThingEntry& entry, PastEntryLinks& past) {
+Thing* MakeFeatureThing(LevelRecord& level, LevelThingEntry& entry, ChainFaults& faults) {
   Checkpoint(0x22A545, 19);
   const uint16_t model = entry.subtype_0x30311;
   SpawnPosition.x = static_cast<uint16_t>(entry.axis2d_4.x * 256);
@@ -305,7 +319,7 @@ Thing* MakeFeatureThing(LevelRecord& level, LevelThingEntry& entry, PastEntryLin
   SpawnPosition.z = static_cast<uint16_t>(TerrainHeightAt(SpawnPosition.x, SpawnPosition.y));
   if (entry.type_0x30311 == 10 && ChainedModel(model)) {
     if (entry.stageTag_12 != 0) {
-      WalkFeatureChain(level, entry, past);
+      WalkFeatureChain(level, entry, faults);
     }
     return nullptr;
   }
@@ -590,22 +604,25 @@ Thing* CreateThingFromLevelEntry(LevelThingEntry& entry) {
 
 namespace {
 
-void WalkFeatureChain(LevelRecord& level, LevelThingEntry& entry, PastEntryLinks& past) {
+void WalkFeatureChain(LevelRecord& level, LevelThingEntry& entry, ChainFaults& faults) {
   const uint16_t model = entry.subtype_0x30311;
-  const auto indexOf = [&](const LevelThingEntry* e) { return e - level.array_0x30311; };
+  const auto indexOf = [&](const LevelThingEntry* e) {
+    return static_cast<uint32_t>(e - level.array_0x30311);
+  };
   // mend: a chain whose links loop back would be walked for ever; each walk stops where it
   // meets an entry it has already visited.
   std::bitset<kLevelEntries> seen;
   LevelThingEntry* head = &entry;
   seen.set(indexOf(head));
   while (head->par1_14 != 0) {
-    LevelThingEntry* previous = ChainEntry(level, head->par1_14, past);
+    LevelThingEntry* previous = ChainEntry(level, head->par1_14, faults);
     if (previous == nullptr) {
       break;
     }
     if (seen.test(indexOf(previous))) {
-      Log().warn("feature chain of model {}: entry {} loops back to entry {}, taken as the head",
-                 model, indexOf(head), indexOf(previous));
+      faults.loops.Count(
+          "feature chain of model {}: entry {} loops back to entry {}, taken as the head", model,
+          EntryNumberText(indexOf(head)), EntryNumberText(indexOf(previous)));
       break;
     }
     seen.set(indexOf(previous));
@@ -616,13 +633,14 @@ void WalkFeatureChain(LevelRecord& level, LevelThingEntry& entry, PastEntryLinks
   seen.set(indexOf(current));
   while (current != nullptr) {
     current->stageTag_12 = 0;
-    LevelThingEntry* next = ChainEntry(level, current->par2_16, past);
+    LevelThingEntry* next = ChainEntry(level, current->par2_16, faults);
     if (next == nullptr) {
       break;
     }
     if (seen.test(indexOf(next))) {
-      Log().warn("feature chain of model {}: entry {} loops back to entry {}, the chain ends",
-                 model, indexOf(current), indexOf(next));
+      faults.loops.Count(
+          "feature chain of model {}: entry {} loops back to entry {}, the chain ends", model,
+          EntryNumberText(indexOf(current)), EntryNumberText(indexOf(next)));
       break;
     }
     seen.set(indexOf(next));

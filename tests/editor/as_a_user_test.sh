@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The level editor as a user meets it: the real velkor-editor and velkor, copied from the
-# build's programs folder into an install folder whose name holds a space, on the demo tree,
-# driven on the X display by the mouse: level 1, the first entity opened, five entities added
-# with the plus brush, SAVE, a screenshot, RUN! (the game plays the saved level and its window
-# is closed; the level file it ran is gone), then level 0 saved and loaded as a user level, a
-# row of its entities dragged over and deleted with D_SEL (the stage list must show the stage
-# renumbered as the saved file holds it), then EXIT.
+# build's programs folder into an install folder whose name holds a space, started as the README
+# opens the demo's levels (--config_file_path naming the demo's config.json, on a HOME that
+# holds only the demo installation), driven on the X display by the mouse: level 1, the first
+# entity opened, five entities added with the plus brush, SAVE, a screenshot, RUN! (the game
+# plays the saved level on the editor's config.json and its window is closed; the level file it
+# ran is gone), then level 0 saved and loaded as a user level, a row of its entities dragged
+# over and deleted with D_SEL (the stage list must show the stage renumbered as the saved file
+# holds it), then EXIT.
 #   as_a_user_test.sh PROGRAM_DIR ARTEFACT_DIR
 set -euo pipefail
 bin=$1 artefacts=$2
@@ -19,7 +21,7 @@ cleanup() {
 }
 trap cleanup EXIT
 install="$root/my editor"
-mkdir -p "$root/home/velkor" "$root/work" "$install" "$artefacts"
+mkdir -p "$root/home" "$root/work" "$install" "$artefacts"
 export HOME=$root/home SDL_AUDIODRIVER=dummy
 # SDL's X11 start-up loads libraries that keep allocations of their own and are unloaded at
 # SDL_Quit, where the leak checker can no longer name them; the programs' own leaks are checked
@@ -104,11 +106,12 @@ for program in velkor-editor velkor velkor-demo-data; do
 done
 cp "$bin/velkor-editor" "$bin/velkor" "$install/"
 cp -r "$bin/kiss" "$bin/font" "$install/"
-"$bin/velkor-demo-data" "$root/demo" >/dev/null
-cp "$root/demo/config.json" "$HOME/velkor/config.json"
+demo_config=$HOME/velkor-demo/config.json
+"$bin/velkor-demo-data" "$HOME/velkor-demo" >/dev/null
 
-echo "-- the editor opens on level 0"
-(cd "$root/work" && exec "$install/velkor-editor") >"$root/editor.out" 2>&1 &
+echo "-- the editor opens on level 0 of the demo, as the README starts it"
+(cd "$root/work" && exec "$install/velkor-editor" --config_file_path "$demo_config") \
+  >"$root/editor.out" 2>&1 &
 editor_pid=$!
 window=$(find_window '^VELKOR Editor$') || fail "no editor window"
 sleep 1
@@ -129,11 +132,13 @@ xwd -id "$window" -silent | convert xwd:- "$shot"
 spread=$(convert "$shot" -crop 512x512+6+282 +repage -format '%[fx:standard_deviation]' info:)
 awk -v s="$spread" 'BEGIN { exit !(s > 0.02) }' || fail "the large map view is blank in $shot"
 
-echo "-- RUN! plays the level in the game; closing its window returns to the editor"
+echo "-- RUN! plays the level in the game on the editor's config.json; closing its window"
+echo "   returns to the editor"
 click 704 749  # RUN!
 level="$install//user-levels/run-level.tmp.kvx"
-wait_for_line 1200 "$editor_log" "Starting the game: \"$install/velkor\" --custom_level \"$level\"" ||
-  fail "RUN! started no game"
+wait_for_line 1200 "$editor_log" \
+  "Starting the game: \"$install/velkor\" --custom_level \"$level\" --config_file_path \"$demo_config\"" ||
+  fail "RUN! started no game on the editor's config.json"
 wait_for_line 1200 "$game_log" "User level $level loaded" || fail "the game did not load the level"
 game_window=$(find_window '.' "$window") || fail "the game showed no window"
 sleep 3

@@ -1,6 +1,6 @@
 // RUN!: the level saved as "run-level.tmp" and the game beside the editor started on it with an
-// argument vector, whatever the editor's folder is called, the file gone once the game has
-// ended; without a game only the file.
+// argument vector, whatever the editor's folder or config.json is called, the file gone once
+// the game has ended; without a game only the file.
 #include "editor/run_level.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +50,7 @@ TEST(RunLevelInGame, StartsTheGameBesideTheEditorOnTheSavedLevelWithoutAShell) {
     doc.entity(4).axis2d_4 = {123, 45};  // an edit not yet in the record
     StubGameRun run;
     ScopedEnv exitCode("VELKOR_STUB_EXIT_CODE", "3");
-    const RunLevelOutcome outcome = RunLevelInGame(doc.document, folder.string());
+    const RunLevelOutcome outcome = RunLevelInGame(doc.document, folder.string(), "");
 
     const std::string level = folder.string() + "//user-levels/run-level.tmp.kvx";
     EXPECT_EQ(outcome.levelPath, level);
@@ -66,6 +66,37 @@ TEST(RunLevelInGame, StartsTheGameBesideTheEditorOnTheSavedLevelWithoutAShell) {
   }
 }
 
+// The editor's --config_file_path goes on to the game as its own option, as one argument
+// whatever it holds; without it the game's command line is the program and the level alone.
+TEST(RunLevelInGame, HandsTheEditorsConfigFileOnToTheGameOnlyWhenItWasGivenOne) {
+  struct Case {
+    const char* name;
+    std::string configFile;  // the editor's --config_file_path, "" when none was given
+  };
+  const Case cases[] = {
+      {"none given", ""},
+      {"the demo installation's", "/home/player/velkor-demo/config.json"},
+      {"a relative one", "velkor-demo/config.json"},
+      {"one a shell would have run or split", "my demo/$HOME; touch pwned; `id` 'x'/config.json"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path folder = EditorFolder(dir, "editor");
+    DocumentFixture doc;
+    StubGameRun run;
+    const RunLevelOutcome outcome = RunLevelInGame(doc.document, folder.string(), c.configFile);
+    ASSERT_TRUE(outcome.started);
+    Strings expected = {(folder / kGameProgramName).string(), "--custom_level",
+                        folder.string() + "//user-levels/run-level.tmp.kvx"};
+    if (!c.configFile.empty()) {
+      expected.insert(expected.end(), {"--config_file_path", c.configFile});
+    }
+    EXPECT_EQ(run.WaitForArguments(), expected);
+    EXPECT_FALSE(fs::exists(folder / "pwned"));
+  }
+}
+
 TEST(RunLevelInGame, EachRunOverwritesTheLevelAndStartsTheGameAfterTheLastEnded) {
   TempDir dir;
   const fs::path folder = EditorFolder(dir, "editor");
@@ -73,7 +104,7 @@ TEST(RunLevelInGame, EachRunOverwritesTheLevelAndStartsTheGameAfterTheLastEnded)
   for (uint16_t x : {7, 9}) {
     doc.entity(1).axis2d_4.x = x;
     StubGameRun run;
-    const RunLevelOutcome outcome = RunLevelInGame(doc.document, folder.string());
+    const RunLevelOutcome outcome = RunLevelInGame(doc.document, folder.string(), "");
     EXPECT_TRUE(outcome.started);
     EXPECT_EQ(outcome.exitStatus, 0);
     EXPECT_EQ(run.WaitForArguments().size(), 3u);
@@ -102,7 +133,7 @@ TEST(RunLevelInGame, WithoutARunnableGameTheLevelIsWrittenAndNothingStarts) {
     }
     DocumentFixture doc;
     StubGameRun run;
-    const RunLevelOutcome outcome = RunLevelInGame(doc.document, folder.string());
+    const RunLevelOutcome outcome = RunLevelInGame(doc.document, folder.string(), "");
     EXPECT_FALSE(outcome.started);
     EXPECT_EQ(FileBytes(outcome.levelPath), RecordImage(*doc.record));
     EXPECT_FALSE(run.Started());
@@ -115,7 +146,7 @@ TEST(RunLevelInGame, ALevelThatCannotBeSavedStartsNothing) {
   dir.Write("editor/user-levels", "a file where the folder should be");
   DocumentFixture doc;
   StubGameRun run;
-  const RunLevelOutcome outcome = RunLevelInGame(doc.document, folder.string());
+  const RunLevelOutcome outcome = RunLevelInGame(doc.document, folder.string(), "");
   EXPECT_EQ(outcome.levelPath, "");
   EXPECT_FALSE(outcome.started);
   EXPECT_FALSE(run.Started());

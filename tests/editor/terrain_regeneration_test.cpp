@@ -26,6 +26,7 @@
 #include "tests/support/demo_tree.h"
 #include "tests/support/headless_game.h"
 #include "tests/support/lifecycle_script.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/map_planes_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/terrain_levels.h"
@@ -143,20 +144,20 @@ TEST_F(EditorRegenerationTest, TheDemoLevelsGetTheGamesPlanesAtEveryRegeneration
   }
 }
 
-// --- Inactive entities ---------------------------------------------------------------------
+// --- A document over the game's level record ------------------------------------------------
 
-class InactiveEntitiesTest : public testing::Test {
+// A day level of no stages, the entries `addEntries` writes, loaded as the editor's document
+// over the game's level record on a thing world of its own.
+class RecordDocumentTest : public testing::Test {
  protected:
-  InactiveEntitiesTest() {
+  template <typename AddEntries>
+  explicit RecordDocumentTest(AddEntries addEntries) {
     LevelRecordBuilder level;
     level.Terrain(kTypicalDayTerrain.params);
     for (std::size_t i = 0; i < 8; ++i) {
       level.Objective(i, 255, 0, 0, 0);
     }
-    // A ridge drawn from (100, 100) to (140, 100): a two-point chain of line segments.
-    level.Entry(1, 10, 29, 100, 100).EntryParams(1, 0xFFFF, 0, 1, 0, 2, 40);
-    level.Entry(2, 10, 29, 140, 100).EntryParams(2, 0xFFFF, 0, 1, 1, 0, 40);
-    level.Entry(3, 2, 0, 50, 60);
+    addEntries(level);
     const std::vector<uint8_t> image = level.EditorImage();
     std::memcpy(&D41A0_0.str_2FECE, image.data(), image.size());
     std::memcpy(document_.EditorEntityTable.data(), D41A0_0.str_2FECE.array_0x30311,
@@ -166,6 +167,19 @@ class InactiveEntitiesTest : public testing::Test {
   ThingWorld world_;
   LimitPlaneBuffer limits_;
   EditorDocument document_{D41A0_0.str_2FECE};
+};
+
+// --- Inactive entities ---------------------------------------------------------------------
+
+class InactiveEntitiesTest : public RecordDocumentTest {
+ protected:
+  InactiveEntitiesTest()
+      : RecordDocumentTest([](LevelRecordBuilder& level) {
+          // A ridge drawn from (100, 100) to (140, 100): a two-point chain of line segments.
+          level.Entry(1, 10, 29, 100, 100).EntryParams(1, 0xFFFF, 0, 1, 0, 2, 40);
+          level.Entry(2, 10, 29, 140, 100).EntryParams(2, 0xFFFF, 0, 1, 1, 0, 40);
+          level.Entry(3, 2, 0, 50, 60);
+        }) {}
 };
 
 TEST_F(InactiveEntitiesTest, AnInactiveEntityKeepsWhatTheRecordHoldsAndAnInactiveFeatureNoRidge) {
@@ -218,6 +232,56 @@ TEST_F(InactiveEntitiesTest, AMapTypeOtherThanNightOrCaveIsADayLevel) {
     EXPECT_EQ(PlaneHash(MapShadePlane), day) << +typed;
     EXPECT_EQ(+record.MapType, typed) << "the document keeps the byte typed";
   }
+}
+
+// --- Chains that loop ----------------------------------------------------------------------
+
+constexpr int kLoopPairs = 200;
+
+// 200 two-point ridges from entry 49 on whose second point links back to the first: entry 50
+// to 49, 52 to 51, ...
+class LoopingChainsTest : public RecordDocumentTest {
+ protected:
+  LoopingChainsTest()
+      : RecordDocumentTest([](LevelRecordBuilder& level) {
+          for (int pair = 0; pair < kLoopPairs; ++pair) {
+            const auto first = static_cast<uint16_t>(49 + 2 * pair);
+            const auto x = static_cast<uint16_t>(pair % 100 * 2),
+                       y = static_cast<uint16_t>(pair / 100 * 40 + 20);
+            level.Entry(first, 10, 29, x, y).EntryParams(first, 0xFFFF, 0, 1, 0, first + 1, 40);
+            level.Entry(first + 1, 10, 29, x, y + 10)
+                .EntryParams(first + 1, 0xFFFF, 0, 0, 0, first, 40);
+          }
+        }) {}
+};
+
+// A drag over such a level regenerates at each step: each regeneration warns once of the
+// loops, with their count, and names the entries as the entity list numbers them.
+TEST_F(LoopingChainsTest, EachRegenerationWarnsOnceOfTheLoopsInTheEntityListsNumbers) {
+  ScopedLogCapture log;
+  constexpr int kDragSteps = 4;
+  for (int step = 0; step < kDragSteps; ++step) {
+    document_.EditorEntityTable[120].axis2d_4.x = static_cast<uint16_t>(30 + step);
+    RegenerateTerrain(document_);
+  }
+  EditorListLines list;
+  document_.FormatEntityList(list);
+  const auto listNumber = [&](std::size_t entry) {
+    const std::string& line = list[entry - 1];
+    return line.substr(0, line.find('|'));
+  };
+  EXPECT_EQ(listNumber(50), "032");
+  EXPECT_EQ(listNumber(49), "031");
+  std::vector<std::string> loopWarnings;
+  for (const std::string& line : log.sink().LinesAtOrAbove(spdlog::level::warn)) {
+    if (line.find("loops back") != std::string::npos) {
+      loopWarnings.push_back(line);
+    }
+  }
+  const std::string once = "feature chain of model 29: entry " + listNumber(50) +
+                           " loops back to entry " + listNumber(49) +
+                           ", the chain ends (200 such loops in this pass, the first shown)";
+  EXPECT_EQ(loopWarnings, std::vector<std::string>(kDragSteps, once));
 }
 
 }  // namespace

@@ -412,14 +412,41 @@ struct BadCase {
   std::function<void(ThingWorld&, LogCaptureSink&)> check;
 };
 
+using Lines = std::vector<std::string>;
+
+// `pairs` two-point chains of line segments from entry 49 on, the second point of each linking
+// back to the first: entry 50 to 49, 52 to 51, ...
+std::vector<EntrySpec> LoopPairs(int pairs) {
+  std::vector<EntrySpec> entries;
+  for (int pair = 0; pair < pairs; ++pair) {
+    const int first = 49 + 2 * pair;
+    const auto x = static_cast<uint16_t>(pair % 250), y = static_cast<uint16_t>(pair / 250 * 8);
+    entries.push_back({first, 10, 29, x, y, 0xFFFF, 0, 1, 0, static_cast<uint16_t>(first + 1)});
+    entries.push_back({first + 1, 10, 29, x, static_cast<uint16_t>(y + 4), 0xFFFF, 0, 0, 0,
+                       static_cast<uint16_t>(first)});
+  }
+  return entries;
+}
+
 TEST(LevelEntries, BadInputHasItsStatedOutcome) {
-  const auto warned = [](LogCaptureSink& log, const std::string& text) {
+  // The warnings holding `text`.
+  const auto linesWith = [](LogCaptureSink& log, const std::string& text) {
+    Lines found;
     for (const std::string& line : log.LinesAtOrAbove(spdlog::level::warn)) {
       if (line.find(text) != std::string::npos) {
-        return true;
+        found.push_back(line);
       }
     }
-    return false;
+    return found;
+  };
+  const auto warned = [&](LogCaptureSink& log, const std::string& text) {
+    return !linesWith(log, text).empty();
+  };
+  // The check that the warnings holding `text` are `expected`, no more.
+  const auto warnsExactly = [&](std::string text, Lines expected) {
+    return [&linesWith, text, expected](ThingWorld&, LogCaptureSink& log) {
+      EXPECT_EQ(linesWith(log, text), expected);
+    };
   };
   const BadCase cases[] = {
       {"class 13 (id 0 rows)",
@@ -437,35 +464,40 @@ TEST(LevelEntries, BadInputHasItsStatedOutcome) {
          EXPECT_EQ(+EntryAt(2).type_0x30311, 0);
          EXPECT_TRUE(warned(log, "class 5 model 500: a missing creation record"));
        }},
+      // Entry numbers as the editor's entity list shows them: three hex digits and more.
+      // A chain that loops both ways is two loops of one pass.
       {"chain cycle",
        {{1, 10, 29, 5, 5, 0xFFFF, 0, 1, 2, 2}, {2, 10, 29, 8, 5, 0xFFFF, 0, 1, 1, 1}},
-       [&](ThingWorld&, LogCaptureSink& log) {
-         EXPECT_TRUE(warned(log, "entry 2 loops back to entry 1, taken as the head"));
-         EXPECT_TRUE(warned(log, "entry 1 loops back to entry 2, the chain ends"));
-       }},
+       warnsExactly("loops back",
+                    {"feature chain of model 29: entry 002 loops back to entry 001, taken as "
+                     "the head (2 such loops in this pass, the first shown)"})},
       {"chain index 5000",
        {{1, 10, 31, 5, 5, 0xFFFF, 0, 1, 5000, 5000}},
-       [&](ThingWorld&, LogCaptureSink& log) {
-         EXPECT_TRUE(warned(log, "entry index 5000 is past the level's entries"));
-       }},
-      // One warning for the whole pass, however many links reach past the entries.
+       warnsExactly("past the level's entries",
+                    {"feature chain: entry index 1388 is past the level's entries (2 such "
+                     "links in this pass, the first shown)"})},
+      // One warning for the whole pass, however many links reach past the entries ...
       {"chain indexes past the entries in every chain",
        {{1, 10, 29, 5, 5, 0xFFFF, 0, 1, 0, 4001},
         {2, 10, 29, 6, 5, 0xFFFF, 0, 1, 0, 4002},
         {3, 10, 28, 7, 5, 0xFFFF, 0, 1, 4003, 4003},
         {4, 10, 80, 8, 5, 0xFFFF, 0, 1, 0, 0xFFFF}},
-       [&](ThingWorld&, LogCaptureSink& log) {
-         const std::vector<std::string> lines = log.LinesAtOrAbove(spdlog::level::warn);
-         EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                                 [](const std::string& line) {
-                                   return line.find("past the level's entries") !=
-                                          std::string::npos;
-                                 }),
-                   1);
-         EXPECT_TRUE(warned(log,
-                            "entry index 4001 is past the level's entries (5 such links in "
-                            "this pass, the first shown)"));
-       }},
+       warnsExactly("past the level's entries",
+                    {"feature chain: entry index FA1 is past the level's entries (5 such "
+                     "links in this pass, the first shown)"})},
+      // ... or however many chains loop: 200 pairs that each link back to their first.
+      {"chains that loop in every pair", LoopPairs(200),
+       warnsExactly("loops back",
+                    {"feature chain of model 29: entry 032 loops back to entry 031, the "
+                     "chain ends (200 such loops in this pass, the first shown)"})},
+      {"a loop and a link past the entries in one pass",
+       {{0x100, 10, 29, 5, 5, 0xFFFF, 0, 1, 0, 0x101},
+        {0x101, 10, 29, 6, 5, 0xFFFF, 0, 0, 0, 0x100},
+        {0x102, 10, 29, 7, 5, 0xFFFF, 0, 1, 0, 1200}},
+       warnsExactly("feature chain",
+                    {"feature chain: entry index 4B0 is past the level's entries",
+                     "feature chain of model 29: entry 101 loops back to entry 100, the "
+                     "chain ends"})},
       {"spell level 7",
        {{1, 10, 11, 5, 5, 0, 0, 0, 7}},
        [&](ThingWorld&, LogCaptureSink& log) {
