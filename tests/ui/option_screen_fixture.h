@@ -47,7 +47,7 @@ inline ScriptedInput PressKey(uint8_t scanCode) { return {0, 0, 0, scanCode}; }
 inline ScriptedInput ClickAt(int16_t x, int16_t y) { return {x, y, 1, 0}; }
 inline ScriptedInput NoInput() { return {}; }
 
-// One call of the screen-file reader (a close reads into nothing without a path).
+// One call of the screen-file reader; a close is recorded as {false, 0, 0, 0}.
 struct ScreenChunkCall {
   bool withPath = false;
   std::size_t destinationBytes = 0;
