@@ -730,6 +730,10 @@ std::vector<uint8_t> DemoMenuScreenFile() {
   file.Fit(P::kMirrorFramePicture.offset, P::kMirrorFramePicture.length, MirrorFrame());
   file.PadTo(P::kMapSecondFontTab.offset + P::kMapSecondFontTab.length);
   PlaceDemoIntroPieces(file);
+  // The picture the end credits and the network result write their lines over, and its palette.
+  file.Fit(P::kEndScreenPicture.offset, P::kEndScreenPicture.length,
+           FramedBackground("WELL PLAYED", DemoRamp::Water));
+  file.Place(P::kEndScreenPalette.offset, day);
   const Bytes portrait = PortraitPixels();
   for (int colour = 0; colour < 8; ++colour) {
     file.Place(P::PortraitPicture(colour).offset, portrait);

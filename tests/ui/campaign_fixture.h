@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,8 @@ struct CampaignState {
 class CampaignTest : public LevelMapTest {
  protected:
   struct ScreenRead {
-    bool intoMap;  // the destination was the level map picture
-    bool close;    // no destination: the reader closed
+    bool intoMap;  // the destination was the whole level map picture
+    bool close;    // the reader closed
     uint32_t offset;
     uint32_t length;
   };
@@ -155,13 +156,17 @@ class CampaignTest : public LevelMapTest {
 
   TempDir folder_;
   std::vector<ScreenRead> reads_;
-  ScopedHook<int(const char*, uint8_t*, uint32_t, uint32_t, uint32_t)> screen_{
+  ScopedHook<int(const char*, std::span<uint8_t>, uint32_t, uint32_t)> screen_{
       MenuHooks.readScreenChunk,
-      [this](const char*, uint8_t* destination, uint32_t offset, uint32_t length, uint32_t) {
-        reads_.push_back({destination != nullptr && destination == LevelMapPicture,
-                          destination == nullptr, offset, length});
+      [this](const char*, std::span<uint8_t> destination, uint32_t offset, uint32_t length) {
+        reads_.push_back(
+            {destination.data() == LevelMapPicture && destination.size() == LevelMapPictureBytes,
+             false, offset, length});
         return static_cast<int>(offset + length);
       }};
+  ScopedHook<void()> close_{MenuHooks.closeScreenDataFile, [this] {
+                              reads_.push_back({false, true, 0, 0});
+                            }};
 
  private:
   std::string gameFolder_ = ResolvedGameFolder;

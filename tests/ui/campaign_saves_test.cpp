@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/campaign_fixture.h"
+#include "tests/ui/demo_screen_data.h"
 
 namespace {
 
@@ -74,6 +76,25 @@ TEST_F(CampaignTest, ANewCampaignResetsTheProgressAndRereadsTheMapPicture) {
   EXPECT_EQ(NewCampaign(nullptr), 1);
   ASSERT_EQ(reads_.size(), 1u);
   EXPECT_TRUE(reads_[0].close);
+}
+
+// The cached reader itself reads the map again from the demo's screen data, where the map is
+// RNC-packed as the 1995 file packs it: what was drawn into the map goes, the whole map comes
+// back and no piece is left packed.
+TEST_F(CampaignTest, ANewCampaignBringsBackTheWholeMapFromPackedScreenData) {
+  WriteDemoScreenData(folder_, "CD");
+  const std::vector<uint8_t> map = UnpackedPiece(MenuPieces::kLevelMapPicture);
+  ASSERT_EQ(map.size(), map_.size());
+  std::fill(map_.begin(), map_.end(), uint8_t{0x77});
+  ScopedHook<int(const char*, std::span<uint8_t>, uint32_t, uint32_t)> reader(
+      MenuHooks.readScreenChunk, nullptr);
+  ScopedHook<void()> close(MenuHooks.closeScreenDataFile, nullptr);
+  ScopedLogCapture log;
+
+  EXPECT_EQ(NewCampaign(nullptr), 1);
+
+  EXPECT_TRUE(map_ == map);
+  ExpectNoPieceLeftPacked(log.sink());
 }
 
 TEST_F(CampaignTest, TheNewCampaignButtonAsksFirst) {

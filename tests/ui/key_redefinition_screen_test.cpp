@@ -44,8 +44,12 @@ TEST_F(KeyScreenTest, EachRowTakesThePressedKeyInTurnAndTheFileIsWrittenOnceOnLe
   EXPECT_EQ(pictureSets_, std::vector<int>{15});
   // The main menu's palette and picture come back from the screen file, which is closed.
   const std::vector<ScreenChunkCall> restore = {
-      {true, true, 0, 768}, {true, true, 768, 168081}, {false, false, 0, 0}};
+      {true, 768, 0, 768}, {true, 640 * 480, 768, 168081}, {false, 0, 0, 0}};
   EXPECT_EQ(chunks_, restore);
+}
+
+TEST_F(KeyScreenTest, LeavingBringsBackTheMainMenuFromPackedScreenData) {
+  ExpectMainMenuBackFromPackedScreenData([] { EXPECT_EQ(KeyRedefinitionScreen(), 1); });
 }
 
 TEST_F(KeyScreenTest, KeysWithoutANameOrHeldByAnotherRowAreRefused) {

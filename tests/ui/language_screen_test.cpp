@@ -70,8 +70,8 @@ TEST_F(LanguageScreenTest, LeavingWritesConfigDatEvenWhenNothingChanged) {
     std::vector<ScreenChunkCall> chunks;
   };
   const std::vector<ScreenChunkCall> restore = {
-      {true, true, 0, 768}, {true, true, 768, 168081}, {false, false, 0, 0}};
-  const std::vector<ScreenChunkCall> closeOnly = {{false, false, 0, 0}};
+      {true, 768, 0, 768}, {true, 640 * 480, 768, 168081}, {false, 0, 0, 0}};
+  const std::vector<ScreenChunkCall> closeOnly = {{false, 0, 0, 0}};
   const Case cases[] = {
       {"one language file", {"L4.TXT"}, 4, "lang 4", restore},
       {"no language file", {}, 7, "", closeOnly},
@@ -96,6 +96,11 @@ TEST_F(LanguageScreenTest, LeavingWritesConfigDatEvenWhenNothingChanged) {
     EXPECT_EQ(ConfigDirty, 0);
     EXPECT_EQ(chunks_, c.chunks);
   }
+}
+
+TEST_F(LanguageScreenTest, LeavingBringsBackTheMainMenuFromPackedScreenData) {
+  WriteLanguage("L2.TXT", 2);
+  ExpectMainMenuBackFromPackedScreenData([] { EXPECT_EQ(LanguageScreen(nullptr), 1); });
 }
 
 // The window's close box ends the screen at the frame that reads it, with the language shown

@@ -45,6 +45,7 @@ class LevelMapTest : public UiTest {
     MenuFont = font_.data();
     MenuPalette = palette_.data();
     LevelMapPicture = map_.data();
+    LevelMapPictureBytes = map_.size();
     MirrorFramePicture = nullptr;
     MirrorFramePictureBytes = 0;
     MenuSecondFont = nullptr;
@@ -70,6 +71,7 @@ class LevelMapTest : public UiTest {
     LevelMapState = LevelMapExtras{};
     std::memcpy(BonusLevelTable, bonus_, sizeof bonus_);
     LevelMapPicture = nullptr;
+    LevelMapPictureBytes = 0;
     MenuButtons = 0;
     MenuKey = MenuKeyPress{};
     LevelStateFlags(LocalPlayerRecord()) = 0;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "engine/shell/core/game_state.h"
@@ -16,6 +18,7 @@
 #include "engine/ui/menus/menus.h"
 #include "tests/support/demo_menu_screens.h"
 #include "tests/support/demo_palette.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/rnc_pack.h"
 #include "tests/support/sprite_set_writer.h"
 #include "tests/ui/menu_picture_fixture.h"
@@ -50,6 +53,12 @@ void PlaceSet(MenuScreenFileWriter& file, MenuScreenPiece dat, MenuScreenPiece t
 
 class MenuScreenReader : public MenuPictureTest {};
 
+// Whether the cached reader still holds its file: a read without a path finds one only then.
+bool ScreenFileOpen() {
+  uint8_t byte = 0;
+  return ReadScreenChunk(nullptr, {&byte, 1}, 0, 1) != 0;
+}
+
 TEST_F(MenuScreenReader, ReadsPiecesAtTheirOffsetsAndKeepsTheRunningOffset) {
   MenuScreenFileWriter file;
   const ByteList palette = Pattern(768, 1);
@@ -59,39 +68,46 @@ TEST_F(MenuScreenReader, ReadsPiecesAtTheirOffsetsAndKeepsTheRunningOffset) {
   Write(file);
   const std::string path = ScreenFile();
   ByteList read(768, 0xAA);
-  EXPECT_EQ(ReadScreenChunk(path.c_str(), read.data(), 0, 768), 768);
+  EXPECT_EQ(ReadScreenChunk(path.c_str(), read, 0, 768), 768);
   EXPECT_EQ(read, palette);
   // The file stays open: later pieces need no path.
   ByteList tabRead(411);
-  EXPECT_EQ(ReadScreenChunk(nullptr, tabRead.data(), P::kMainSpriteTab.offset, 411), 271473);
+  EXPECT_EQ(ReadScreenChunk(nullptr, tabRead, P::kMainSpriteTab.offset, 411), 271473);
   EXPECT_EQ(tabRead, tab);
   EXPECT_EQ(MenuScreenRunningOffset, 271473u);
-  // Without a destination the file closes; then nothing is open to read from.
-  EXPECT_EQ(ReadScreenChunk(nullptr, nullptr, 0, 0), 0);
-  EXPECT_EQ(ReadScreenChunk(nullptr, read.data(), 0, 768), 0);
+  // Once closed, nothing is open to read from.
+  CloseScreenDataFile();
+  EXPECT_EQ(ReadScreenChunk(nullptr, read, 0, 768), 0);
 }
 
 TEST_F(MenuScreenReader, WithoutPathOrFileReadsNothing) {
   ByteList read(16, 0x5A);
-  EXPECT_EQ(ReadScreenChunk(nullptr, nullptr, 0, 0), 0);
-  EXPECT_EQ(ReadScreenChunk(nullptr, read.data(), 0, 16), 0);
+  CloseScreenDataFile();
+  EXPECT_EQ(ReadScreenChunk(nullptr, read, 0, 16), 0);
   const std::string missing = dir_.str() + "/DATA/SCREENS/NONE.DAT";
-  EXPECT_EQ(ReadScreenChunk(missing.c_str(), read.data(), 0, 16), 0);
+  EXPECT_EQ(ReadScreenChunk(missing.c_str(), read, 0, 16), 0);
   EXPECT_EQ(read, ByteList(16, 0x5A)) << "the destination keeps its bytes";
 }
 
-TEST_F(MenuScreenReader, UnpacksMethodOnePiecesThatFitAndLeavesTheRest) {
+// The destination is the first `room` bytes of a larger buffer: nothing past them may change.
+TEST_F(MenuScreenReader, UnpacksMethodOnePiecesWithinTheirDestinationAndRefusesTheRest) {
   const ByteList data = Pattern(3000, 3);
+  const ByteList packed = RncPack(1, data);
+  constexpr uint8_t kBeyond = 0xEE;
   struct Case {
     const char* name;
     ByteList piece;
-    uint32_t capacity;
+    std::size_t room;
     bool unpacked;
+    const char* logged;  // the warning, or null
   };
   const Case cases[] = {
-      {"method 1", RncPack(1, data), 3000, true},
-      {"method 2", RncPack(2, data), 3000, false},
-      {"method 1, destination too small", RncPack(1, data), 2999, false},
+      {"method 1, a destination of its unpacked size", packed, 3000, true, nullptr},
+      {"method 1, a larger destination", packed, 4000, true, nullptr},
+      {"method 2 stays as read", RncPack(2, data), 3000, false, nullptr},
+      {"method 1, one byte short", packed, 2999, false,
+       "Menu screen piece unpacks to 3000 bytes, 2999 fit; left packed"},
+      {"method 1, a destination shorter than the read", packed, 10, false, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -99,16 +115,24 @@ TEST_F(MenuScreenReader, UnpacksMethodOnePiecesThatFitAndLeavesTheRest) {
     file.Place(1000, c.piece);
     Write(file);
     const auto length = static_cast<uint32_t>(c.piece.size());
-    ByteList destination(3000, 0);
+    ByteList buffer(5000, kBeyond);
+    std::fill_n(buffer.begin(), c.room, 0);
     const std::string path = ScreenFile();
-    EXPECT_EQ(ReadScreenChunk(path.c_str(), destination.data(), 1000, length, c.capacity),
+    ScopedLogCapture log;
+    EXPECT_EQ(ReadScreenChunk(path.c_str(), std::span(buffer).first(c.room), 1000, length),
               static_cast<int>(1000 + length));
-    ReadScreenChunk(nullptr, nullptr, 0, 0);
+    CloseScreenDataFile();
     if (c.unpacked) {
-      EXPECT_EQ(destination, data);
+      EXPECT_TRUE(std::equal(data.begin(), data.end(), buffer.begin()));
     } else {
-      EXPECT_TRUE(std::equal(c.piece.begin(), c.piece.end(), destination.begin()));
+      const std::size_t read = std::min<std::size_t>(c.piece.size(), c.room);
+      EXPECT_TRUE(std::equal(c.piece.begin(), c.piece.begin() + read, buffer.begin()));
     }
+    EXPECT_TRUE(std::all_of(buffer.begin() + c.room, buffer.end(), [](uint8_t b) {
+      return b == kBeyond;
+    })) << "nothing past the destination changes";
+    EXPECT_EQ(log.sink().LinesAtOrAbove(spdlog::level::warn),
+              c.logged ? std::vector<std::string>{c.logged} : std::vector<std::string>{});
   }
 }
 
@@ -155,7 +179,7 @@ TEST_F(MenuPictureSet, MainMenuBringsPaletteNamePictureSpritesAndFont) {
   EXPECT_EQ(std::vector<uint16_t>(MenuScreenSprites, MenuScreenSprites + 5),
             (std::vector<uint16_t>{72, 68, 69, 70, 71}));
   EXPECT_EQ(MenuScreenRunningOffset, P::kMenuFontTab.offset + P::kMenuFontTab.length);
-  EXPECT_EQ(ReadScreenChunk(nullptr, nullptr, 0, 0), 0) << "the set closed the file";
+  EXPECT_FALSE(ScreenFileOpen()) << "the set closed the file";
   // Faded to black (16 steps), then the cleared screen shown once.
   EXPECT_EQ(shown_.size(), 17u);
   EXPECT_EQ(SleepsOfAtLeast(10).size(), 16u);
@@ -195,7 +219,7 @@ TEST_F(MenuPictureSet, LevelMapShiftsItsFontAndBringsTheMapPieces) {
   EXPECT_EQ(MenuSecondFont[65].height, 5);
   EXPECT_EQ(std::vector<uint16_t>(MenuScreenSprites, MenuScreenSprites + 5),
             (std::vector<uint16_t>{254, 255, 256, 257, 258}));
-  EXPECT_EQ(ReadScreenChunk(nullptr, nullptr, 0, 0), 0) << "the set closed the file";
+  EXPECT_FALSE(ScreenFileOpen()) << "the set closed the file";
 }
 
 TEST_F(MenuPictureSet, OtherModesAndAMissingFileKeepThePreviousSet) {

@@ -5,11 +5,15 @@
 // script, one entry per ReadMenuInput; once the script is spent `whenSpent_` comes instead
 // (Escape unless a test says otherwise), each such read counted. The screen-file reader is
 // recorded. Every option and global the screens change is put back.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <numeric>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,9 +29,11 @@
 #include "engine/ui/menus/menu_button_list.h"
 #include "engine/ui/menus/menus.h"
 #include "engine/ui/ui.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/process_hooks.h"
 #include "tests/support/screen_output_hooks.h"
 #include "tests/support/temp_dir.h"
+#include "tests/ui/demo_screen_data.h"
 #include "tests/ui/text_fixture.h"
 
 // One ReadMenuInput's worth of menu input.
@@ -41,10 +47,10 @@ inline ScriptedInput PressKey(uint8_t scanCode) { return {0, 0, 0, scanCode}; }
 inline ScriptedInput ClickAt(int16_t x, int16_t y) { return {x, y, 1, 0}; }
 inline ScriptedInput NoInput() { return {}; }
 
-// One call of the screen-file reader.
+// One call of the screen-file reader; a close is recorded as {false, 0, 0, 0}.
 struct ScreenChunkCall {
   bool withPath = false;
-  bool withDestination = false;
+  std::size_t destinationBytes = 0;
   uint32_t offset = 0;
   uint32_t length = 0;
   bool operator==(const ScreenChunkCall&) const = default;
@@ -108,6 +114,31 @@ class OptionScreenTest : public UiTest {
     return std::vector<uint8_t>(GameOptionKeys, GameOptionKeys + sizeof GameOptionKeys);
   }
 
+  // Runs `screen` until it leaves, its way back to the main menu read by the cached reader
+  // itself from the demo's screen data, whose main menu picture is RNC-packed as the 1995
+  // file packs it: the main menu's palette and its picture (the buttons with their labels)
+  // come back whole, as the screen and the menu background, and no piece is left packed.
+  void ExpectMainMenuBackFromPackedScreenData(const std::function<void()>& screen) {
+    namespace P = MenuPieces;
+    WriteDemoScreenData(dir_, "CD");
+    const std::vector<uint8_t> picture = UnpackedPiece(P::kMainPicture);
+    ASSERT_EQ(picture.size(), std::size_t{640} * 480);
+    ScopedHook<int(const char*, std::span<uint8_t>, uint32_t, uint32_t)> reader(
+        MenuHooks.readScreenChunk, nullptr);
+    ScopedHook<void()> close(MenuHooks.closeScreenDataFile, nullptr);
+    ScopedLogCapture log;
+
+    screen();
+
+    EXPECT_EQ(std::vector<uint8_t>(MenuPalette, MenuPalette + 768), StoredPiece(P::kMainPalette));
+    EXPECT_TRUE(std::equal(picture.begin(), picture.end(), TitlePicture));
+    const std::size_t differing =
+        std::inner_product(picture.begin(), picture.end(), ScreenBuffer, std::size_t{0},
+                           std::plus<>(), std::not_equal_to<>());
+    EXPECT_LT(differing, std::size_t{64 * 64}) << "the screen shows the picture (a mark at most)";
+    ExpectNoPieceLeftPacked(log.sink());
+  }
+
   TempDir dir_;
   std::deque<ScriptedInput> script_;
   // Runs at every ReadMenuInput, before the next input is taken.
@@ -150,12 +181,15 @@ class OptionScreenTest : public UiTest {
   ScopedHook<void(uint8_t, uint8_t)> pictures_{
       MenuHooks.loadMenuPictureSet,
       [this](uint8_t, uint8_t screen) { pictureSets_.push_back(screen); }};
-  ScopedHook<int(const char*, uint8_t*, uint32_t, uint32_t, uint32_t)> chunkReader_{
+  ScopedHook<int(const char*, std::span<uint8_t>, uint32_t, uint32_t)> chunkReader_{
       MenuHooks.readScreenChunk,
-      [this](const char* path, uint8_t* destination, uint32_t offset, uint32_t length, uint32_t) {
-        chunks_.push_back({path != nullptr, destination != nullptr, offset, length});
-        return destination != nullptr ? static_cast<int>(offset + length) : 0;
+      [this](const char* path, std::span<uint8_t> destination, uint32_t offset, uint32_t length) {
+        chunks_.push_back({path != nullptr, destination.size(), offset, length});
+        return static_cast<int>(offset + length);
       }};
+  ScopedHook<void()> chunkClose_{MenuHooks.closeScreenDataFile, [this] {
+                                   chunks_.push_back({false, false, 0, 0});
+                                 }};
 
   bool harness_ = UnderHarness;
   GameOptionsRecord options_ = GameOptions;

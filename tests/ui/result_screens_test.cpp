@@ -2,10 +2,12 @@
 // timing, the screens' pieces of the menu screen data, and the key or button that ends them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -13,13 +15,17 @@
 #include "engine/shell/core/process_state.h"
 #include "engine/shell/core/screen_state.h"
 #include "engine/ui/draw/menu_screen.h"
+#include "engine/ui/draw/text_draw.h"
 #include "engine/ui/menus/level_select_map.h"
 #include "engine/ui/menus/menus.h"
 #include "engine/ui/menus/result_screens.h"
+#include "engine/ui/output/screen_output.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/process_hooks.h"
 #include "tests/support/screen_output_hooks.h"
 #include "tests/support/sprite_set_writer.h"
 #include "tests/support/temp_dir.h"
+#include "tests/ui/demo_screen_data.h"
 #include "tests/ui/text_fixture.h"
 
 namespace {
@@ -141,7 +147,7 @@ class ResultScreenTest : public UiTest {
   uint32_t now_ = 0;
   // What the first frame's read saw of the screen's state.
   struct Seen {
-    uint8_t screen[4] = {};
+    std::vector<uint8_t> screen;
     uint8_t glyphWidths[3] = {};
     uint8_t glyphAHeight = 0;
     uint8_t palette0 = 0;
@@ -155,7 +161,8 @@ class ResultScreenTest : public UiTest {
                              MenuKey = MenuKeyPress{};
                              if (!sawFrame_ && presents_ > 1 && ScreenBuffer != nullptr) {
                                sawFrame_ = true;
-                               std::memcpy(seen_.screen, ScreenBuffer, sizeof seen_.screen);
+                               seen_.screen.assign(ScreenBuffer,
+                                                   ScreenBuffer + ScreenTargetBytes());
                                for (int c = 0; c < 3; ++c) {
                                  seen_.glyphWidths[c] = MenuFont[c].width;
                                }
@@ -166,18 +173,6 @@ class ResultScreenTest : public UiTest {
                            }};
   ScopedHook<void()> clear_{MenuHooks.clearMenuInput, [] { MenuButtons = 0; }};
   ScopedHook<uint32_t()> clock_{MenuHooks.menuTime, [this] { return now_ += 4; }};
-  // The cached reader as the menu screens read it: the piece at its offset of the file.
-  ScopedHook<int(const char*, uint8_t*, uint32_t, uint32_t, uint32_t)> chunks_{
-      MenuHooks.readScreenChunk,
-      [](const char* path, uint8_t* destination, uint32_t offset, uint32_t length, uint32_t) {
-        if (destination == nullptr || path == nullptr) {
-          return 0;
-        }
-        std::ifstream file(path, std::ios::binary);
-        file.seekg(offset);
-        file.read(reinterpret_cast<char*>(destination), length);
-        return file ? static_cast<int>(offset + length) : 0;
-      }};
   InstalledScreen screen_{640, 480};
   ScopedTextState text_;
   ScopedProcessHooks process_;
@@ -250,6 +245,84 @@ TEST_F(ResultScreenTest, TheResultStaysThreeSecondsThenEndsOnInputAndIsForgotten
   EXPECT_TRUE(sawFrame_);
   EXPECT_EQ(seen_.glyphAHeight, 12);
   EXPECT_EQ(MenuFont, font_.data());
+}
+
+// The rows and columns of the screen's pixels that differ from the picture.
+struct WrittenBox {
+  int left = 640, right = -1, top = 480, bottom = -1;
+  WrittenBox(const std::vector<uint8_t>& screen, const std::vector<uint8_t>& picture) {
+    for (std::size_t i = 0; i < screen.size(); ++i) {
+      if (screen[i] != picture[i]) {
+        const int x = static_cast<int>(i % 640), y = static_cast<int>(i / 640);
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+  }
+};
+
+// Both screens drawn from the demo's screen data, whose fonts and picture are RNC-packed as
+// the 1995 file packs them: the first frame shows the picture, and over it only the lines,
+// centred from y 200 down in the credits font (glyphs 6 pixels wide and 7 high with their
+// gaps), and no piece is left packed.
+TEST_F(ResultScreenTest, BothScreensShowTheirPictureAndLinesFromPackedPieces) {
+  namespace P = MenuPieces;
+  WriteDemoScreenData(folder_, "CD");
+  const std::vector<uint8_t> picture = UnpackedPiece(P::kEndScreenPicture);
+  ASSERT_EQ(picture.size(), 640u * 480);
+  for (MenuScreenPiece font : {P::kMapFontDat, P::kMapSecondFontDat}) {
+    ASSERT_GT(UnpackedPiece(font).size(), font.length);
+  }
+  struct Case {
+    const char* name;
+    std::function<void()> screen;
+    std::vector<std::string> lines;  // the first frame's
+    int firstLineY;
+  };
+  const Case cases[] = {
+      {"the end credits",
+       [] { EndCreditsScreen(); },
+       {CreditLines, CreditLines + CreditPager(0).End()},
+       200},
+      {"the network result",
+       [] {
+         MatchResultText = "1. MERLIN 3\r\n2. MORGANA 1";
+         NetworkResultScreen();
+       },
+       {"1. MERLIN 3", "2. MORGANA 1"},
+       210},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedLogCapture log;
+    std::vector<std::string> texts;
+    ScopedHook<void(const char*)> watch(TextDrawHooks.drawn,
+                                        [&](const char* text) { texts.push_back(text); });
+    reads_ = 0;
+    presents_ = 0;
+    sawFrame_ = false;
+    input_ = [](int read) { MenuKey.scanCode = read == 20 ? 57 : 0; };
+
+    c.screen();
+
+    ASSERT_TRUE(sawFrame_);
+    ASSERT_EQ(seen_.screen.size(), picture.size());
+    std::size_t longest = 0;
+    for (const std::string& line : c.lines) {
+      longest = std::max(longest, line.size());
+    }
+    const WrittenBox box(seen_.screen, picture);
+    EXPECT_NEAR(box.left + box.right, 10 + 620, 12) << "centred";
+    EXPECT_NEAR(box.right - box.left + 1, 6 * static_cast<int>(longest), 6);
+    EXPECT_EQ(box.top, c.firstLineY);
+    EXPECT_LT(box.bottom, 400);
+    for (const std::string& line : c.lines) {
+      EXPECT_NE(std::find(texts.begin(), texts.end(), line), texts.end()) << line;
+    }
+    ExpectNoPieceLeftPacked(log.sink());
+  }
 }
 
 }  // namespace

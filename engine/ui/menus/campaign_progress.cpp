@@ -19,9 +19,6 @@
 
 namespace {
 
-// The map picture without paths: its piece of the menu screen data.
-constexpr uint32_t kMapPictureOffset = 732231;
-constexpr uint32_t kMapPictureBytes = 556419;
 // The bonus block starts this many bytes before the bonus-level table.
 constexpr std::size_t kBonusBlockLead = kBonusStateInChunk - offsetof(BonusLevelRecord, state);
 static_assert(kBonusBlockLead == 4);
@@ -52,9 +49,10 @@ void ResetProgress() {
 void ReloadMapPicture() {
   const std::string path = MenuScreenFilePath();
   if (LevelMapPicture != nullptr) {
-    ReadScreenChunk(path.c_str(), LevelMapPicture, kMapPictureOffset, kMapPictureBytes);
+    const MenuScreenPiece map = MenuPieces::kLevelMapPicture;
+    ReadScreenChunk(path.c_str(), {LevelMapPicture, LevelMapPictureBytes}, map.offset, map.length);
   }
-  ReadScreenChunk(path.c_str(), nullptr, 0, 0);
+  CloseScreenDataFile();
 }
 
 void ResetMapForNewCampaign() {

@@ -23,16 +23,6 @@
 
 namespace {
 
-struct Piece {
-  uint32_t offset;
-  uint32_t bytes;
-};
-constexpr Piece kFontDat = {1458684, 1214};
-constexpr Piece kFontTab = {1459898, 589};
-constexpr Piece kSecondFontDat = {1460487, 1191};
-constexpr Piece kSecondFontTab = {1461678, 543};
-constexpr Piece kPalette = {1543007, 768};
-constexpr Piece kBackground = {1463629, 79378};
 // The background unpacks to a whole 640 x 480 screen.
 constexpr std::size_t kBackgroundRoom = std::size_t{640} * 480;
 constexpr int kTextLeft = 10;
@@ -41,11 +31,6 @@ constexpr uint8_t kFadeInSteps = 32;
 constexpr int32_t kFadeStepMs = 10;
 // A drain gives up after this many reads, so input that never stops cannot hold the screen.
 constexpr int kMaxDrainReads = 1000;
-
-void ReadPiece(const std::string& path, std::vector<uint8_t>& into, Piece piece, std::size_t room) {
-  into.assign(std::max<std::size_t>(room, piece.bytes), 0);
-  ReadScreenChunk(path.c_str(), into.data(), piece.offset, piece.bytes);
-}
 
 void ClearScreen() {
   if (ScreenBuffer != nullptr) {
@@ -57,7 +42,7 @@ void ClearScreen() {
 
 CreditsScreenData::CreditsScreenData() : savedFont_(MenuFont), savedSecondFont_(MenuSecondFont) {
   MenuPalette = GamePalette;
-  ReadScreenChunk(nullptr, nullptr, 0, 0);
+  CloseScreenDataFile();
   ClearScreen();
   PresentMenuFrame();
   ReadPieces();
@@ -78,14 +63,16 @@ CreditsScreenData::~CreditsScreenData() {
 }
 
 void CreditsScreenData::ReadPieces() {
+  namespace P = MenuPieces;
   const std::string path = MenuScreenFilePath();
-  ReadPiece(path, font_.dat, kFontDat, 0);
-  ReadPiece(path, font_.tab, kFontTab, 0);
-  ReadPiece(path, secondFont_.dat, kSecondFontDat, 0);
-  ReadPiece(path, secondFont_.tab, kSecondFontTab, 0);
-  ReadScreenChunk(path.c_str(), MenuPalette, kPalette.offset, kPalette.bytes);
-  ReadPiece(path, background_, kBackground, kBackgroundRoom);
-  ReadScreenChunk(nullptr, nullptr, 0, 0);
+  ReadScreenPiece(path.c_str(), font_.dat, P::kMapFontDat);
+  ReadScreenPiece(path.c_str(), font_.tab, P::kMapFontTab);
+  ReadScreenPiece(path.c_str(), secondFont_.dat, P::kMapSecondFontDat);
+  ReadScreenPiece(path.c_str(), secondFont_.tab, P::kMapSecondFontTab);
+  ReadScreenChunk(path.c_str(), {MenuPalette, kGamePaletteBytes}, P::kEndScreenPalette.offset,
+                  P::kEndScreenPalette.length);
+  ReadScreenPiece(path.c_str(), background_, P::kEndScreenPicture, kBackgroundRoom);
+  CloseScreenDataFile();
 }
 
 void CreditsScreenData::BuildGlyphs(Font& font, std::size_t firstEntry) {

@@ -29,8 +29,6 @@ namespace {
 constexpr uint32_t kLogoHundredths = 2100;
 constexpr unsigned kPauseAfterFilmMs = 50;
 constexpr uint8_t kMenuPointerSprite = 39;
-// The font area of the front end's picture buffer: what a packed glyph piece may unpack to.
-constexpr uint32_t kFontAreaBytes = 32768;
 
 struct SubtitleFontRecord {
   std::vector<uint8_t> dat;
@@ -38,14 +36,6 @@ struct SubtitleFontRecord {
   SpriteDescriptor glyphs[kMenuSpriteCapacity] = {};
 };
 SubtitleFontRecord SubtitleFont;
-
-// Reads a piece that may be RNC-packed into a buffer of `capacity` bytes (the piece's own
-// length at least); the bytes past what it unpacks to stay 0.
-void ReadPiece(const std::string& path, std::vector<uint8_t>& out, MenuScreenPiece piece,
-               uint32_t capacity) {
-  out.assign(std::max(piece.length, capacity), 0);
-  ReadScreenChunk(path.c_str(), out.data(), piece.offset, piece.length, capacity);
-}
 
 std::string CdPath(const char* film) { return ResolvedCdFolder + "/" + film; }
 
@@ -92,9 +82,9 @@ void PlayIntroFilms(int variant) {
 
 void LoadSubtitleFont() {
   const std::string path = MenuScreenFilePath();
-  ReadPiece(path, SubtitleFont.dat, IntroPieces::kSubtitleFontDat, kFontAreaBytes);
-  ReadPiece(path, SubtitleFont.tab, IntroPieces::kSubtitleFontTab, 0);
-  ReadScreenChunk(nullptr, nullptr, 0, 0);
+  ReadScreenPiece(path.c_str(), SubtitleFont.dat, IntroPieces::kSubtitleFontDat);
+  ReadScreenPiece(path.c_str(), SubtitleFont.tab, IntroPieces::kSubtitleFontTab);
+  CloseScreenDataFile();
   RebuildSubtitleFont();
 }
 
@@ -130,11 +120,11 @@ void IntroScreen(int variant) {
 void LogoScreen() {
   std::vector<uint8_t> logo(kLogoPictureBytes, 0);
   const std::string path = MenuScreenFilePath();
-  ReadScreenChunk(path.c_str(), logo.data(), IntroPieces::kLogoPicture.offset,
-                  IntroPieces::kLogoPicture.length, kLogoPictureBytes);
+  ReadScreenChunk(path.c_str(), logo, IntroPieces::kLogoPicture.offset,
+                  IntroPieces::kLogoPicture.length);
   ReadScreenChunk(path.c_str(), GamePalette, IntroPieces::kLogoPalette.offset,
                   IntroPieces::kLogoPalette.length);
-  ReadScreenChunk(nullptr, nullptr, 0, 0);
+  CloseScreenDataFile();
   LastKeyScan = 0;
   const uint32_t start = MenuTime();
   FadeInOverBlack();

@@ -106,8 +106,8 @@ void LoadPortrait(uint16_t colour) {
   }
   const std::string path = MenuScreenFilePath();
   PortraitPicture.assign(record.pictureBytes, 0);
-  if (ReadScreenChunk(path.c_str(), PortraitPicture.data(), record.pictureOffset,
-                      record.pictureBytes) == 0) {
+  if (ReadScreenChunk(path.c_str(), PortraitPicture, record.pictureOffset, record.pictureBytes) ==
+      0) {
     return;
   }
   if (record.paletteBytes == sizeof SavedPalette) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -89,25 +90,6 @@ bool UnpackPiece(uint8_t* piece, uint32_t length, std::size_t capacity) {
   return true;
 }
 
-// Reads one piece into `out`, grown to its unpacked size when it is packed: the running
-// offset, 0 when the file cannot be opened.
-int ReadPiece(const char* path, Bytes& out, MenuScreenPiece piece) {
-  if (!OpenScreenFile(path)) {
-    return 0;
-  }
-  out.assign(piece.length, 0);
-  ReadRaw(out.data(), piece.offset, piece.length);
-  const uint32_t unpacked = PackedPieceSize(out.data(), piece.length);
-  if (unpacked > piece.length && unpacked <= kMaxPieceBytes) {
-    out.resize(unpacked);
-  }
-  if (UnpackPiece(out.data(), piece.length, out.size())) {
-    out.resize(unpacked);
-  }
-  MenuScreenRunningOffset = piece.offset + piece.length;
-  return static_cast<int>(MenuScreenRunningOffset);
-}
-
 void CloseScreenFile() {
   if (ScreenFile != nullptr) {
     std::fclose(ScreenFile);
@@ -131,7 +113,7 @@ void ClearScreen() {
 
 void ReadPalette(const char* path, MenuScreenPiece piece) {
   Bytes palette;
-  ReadPiece(path, palette, piece);
+  ReadScreenPiece(path, palette, piece);
   std::copy_n(palette.begin(), std::min<std::size_t>(palette.size(), kGamePaletteBytes),
               GamePalette);
 }
@@ -181,19 +163,19 @@ void SetScreenSprites(uint16_t first, const uint16_t (&rest)[4]) {
 void LoadMainMenuPieces(const char* path, bool saveScreen) {
   namespace P = MenuPieces;
   if (saveScreen) {
-    ReadPiece(path, Pieces.fontDat, P::kMenuFontDat);
-    ReadPiece(path, Pieces.fontTab, P::kMenuFontTab);
-    ReadPiece(path, Pieces.spriteDat, P::kMainSpriteDat);
-    ReadPiece(path, Pieces.spriteTab, P::kMainSpriteTab);
-    ReadPiece(path, Pieces.picture, P::kPanelPicture);
+    ReadScreenPiece(path, Pieces.fontDat, P::kMenuFontDat);
+    ReadScreenPiece(path, Pieces.fontTab, P::kMenuFontTab);
+    ReadScreenPiece(path, Pieces.spriteDat, P::kMainSpriteDat);
+    ReadScreenPiece(path, Pieces.spriteTab, P::kMainSpriteTab);
+    ReadScreenPiece(path, Pieces.picture, P::kPanelPicture);
     ReadPalette(path, P::kPanelPalette);
   } else {
     ReadPalette(path, P::kMainPalette);
-    ReadPiece(path, Pieces.picture, P::kMainPicture);
-    ReadPiece(path, Pieces.spriteDat, P::kMainSpriteDat);
-    ReadPiece(path, Pieces.spriteTab, P::kMainSpriteTab);
-    ReadPiece(path, Pieces.fontDat, P::kMenuFontDat);
-    ReadPiece(path, Pieces.fontTab, P::kMenuFontTab);
+    ReadScreenPiece(path, Pieces.picture, P::kMainPicture);
+    ReadScreenPiece(path, Pieces.spriteDat, P::kMainSpriteDat);
+    ReadScreenPiece(path, Pieces.spriteTab, P::kMainSpriteTab);
+    ReadScreenPiece(path, Pieces.fontDat, P::kMenuFontDat);
+    ReadScreenPiece(path, Pieces.fontTab, P::kMenuFontTab);
     CloseScreenFile();
   }
   KeepWizardName(Pieces.picture);
@@ -205,17 +187,17 @@ void LoadMainMenuPieces(const char* path, bool saveScreen) {
 
 void LoadLevelMapPieces(const char* path) {
   namespace P = MenuPieces;
-  ReadPiece(path, Pieces.fontDat, P::kMapFontDat);
-  ReadPiece(path, Pieces.fontTab, P::kMapFontTab);
-  ReadPiece(path, Pieces.secondFontDat, P::kMapSecondFontDat);
-  ReadPiece(path, Pieces.secondFontTab, P::kMapSecondFontTab);
+  ReadScreenPiece(path, Pieces.fontDat, P::kMapFontDat);
+  ReadScreenPiece(path, Pieces.fontTab, P::kMapFontTab);
+  ReadScreenPiece(path, Pieces.secondFontDat, P::kMapSecondFontDat);
+  ReadScreenPiece(path, Pieces.secondFontTab, P::kMapSecondFontTab);
   ReadPalette(path, P::kMapPalette);
-  ReadPiece(path, Pieces.levelMap, P::kLevelMapPicture);
-  ReadPiece(path, Pieces.spriteDat, P::kMapSpriteDat);
-  ReadPiece(path, Pieces.spriteTab, P::kMapSpriteTab);
-  ReadPiece(path, Pieces.shadeTable, P::kShadeTable);
-  ReadPiece(path, Pieces.levelMapPiece, P::kLevelMapPiece);
-  ReadPiece(path, Pieces.mirrorFrame, P::kMirrorFramePicture);
+  ReadScreenPiece(path, Pieces.levelMap, P::kLevelMapPicture);
+  ReadScreenPiece(path, Pieces.spriteDat, P::kMapSpriteDat);
+  ReadScreenPiece(path, Pieces.spriteTab, P::kMapSpriteTab);
+  ReadScreenPiece(path, Pieces.shadeTable, P::kShadeTable);
+  ReadScreenPiece(path, Pieces.levelMapPiece, P::kLevelMapPiece);
+  ReadScreenPiece(path, Pieces.mirrorFrame, P::kMirrorFramePicture);
   CloseScreenFile();
   LevelMapPicture = Pieces.levelMap.data();
   LevelMapPictureBytes = Pieces.levelMap.size();
@@ -234,17 +216,17 @@ void LoadLevelMapPieces(const char* path) {
 void LoadSetupPieces(const char* path) {
   namespace P = MenuPieces;
   ReadPalette(path, P::kSetupPalette);
-  ReadPiece(path, Pieces.picture, P::kSetupPicture);
-  ReadPiece(path, Pieces.spriteDat, P::kSetupSpriteDat);
-  ReadPiece(path, Pieces.spriteTab, P::kSetupSpriteTab);
-  ReadPiece(path, Pieces.fontDat, P::kMenuFontDat);
-  ReadPiece(path, Pieces.fontTab, P::kMenuFontTab);
+  ReadScreenPiece(path, Pieces.picture, P::kSetupPicture);
+  ReadScreenPiece(path, Pieces.spriteDat, P::kSetupSpriteDat);
+  ReadScreenPiece(path, Pieces.spriteTab, P::kSetupSpriteTab);
+  ReadScreenPiece(path, Pieces.fontDat, P::kMenuFontDat);
+  ReadScreenPiece(path, Pieces.fontTab, P::kMenuFontTab);
   UsePicture(Pieces.picture);
   BuildSpritesAndFont();
 }
 
 void LoadPictureOnly(const char* path, MenuScreenPiece picture, MenuScreenPiece palette) {
-  ReadPiece(path, Pieces.picture, picture);
+  ReadScreenPiece(path, Pieces.picture, picture);
   ReadPalette(path, palette);
   UsePicture(Pieces.picture);
 }
@@ -288,23 +270,45 @@ std::size_t MirrorFramePictureBytes = 0;
 uint16_t MenuScreenSprites[5] = {};
 uint32_t MenuScreenRunningOffset = 0;
 
-int ReadScreenChunk(const char* path, uint8_t* destination, uint32_t offset, uint32_t length,
-                    uint32_t capacity) {
+int ReadScreenPiece(const char* path, Bytes& out, MenuScreenPiece piece, std::size_t room) {
+  if (!OpenScreenFile(path)) {
+    return 0;
+  }
+  out.assign(std::max<std::size_t>(piece.length, room), 0);
+  ReadRaw(out.data(), piece.offset, piece.length);
+  const uint32_t unpacked = PackedPieceSize(out.data(), piece.length);
+  if (unpacked > out.size() && unpacked <= kMaxPieceBytes) {
+    out.resize(unpacked);
+  }
+  if (UnpackPiece(out.data(), piece.length, out.size())) {
+    out.resize(std::max<std::size_t>(unpacked, room));
+  }
+  MenuScreenRunningOffset = piece.offset + piece.length;
+  return static_cast<int>(MenuScreenRunningOffset);
+}
+
+int ReadScreenChunk(const char* path, std::span<uint8_t> destination, uint32_t offset,
+                    uint32_t length) {
   if (MenuHooks.readScreenChunk.IsSet()) {
-    return MenuHooks.readScreenChunk(path, destination, offset, length, capacity);
+    return MenuHooks.readScreenChunk(path, destination, offset, length);
   }
   if (!OpenScreenFile(path)) {
     return 0;
   }
-  if (destination == nullptr) {
-    const int result = std::fclose(ScreenFile);
-    ScreenFile = nullptr;
-    return result;
-  }
-  ReadRaw(destination, offset, length);
-  UnpackPiece(destination, length, std::max(capacity, length));
+  // A packed piece unpacks to more than its read length: only the destination's own size
+  // tells how far it may go.
+  const auto read = static_cast<uint32_t>(std::min<std::size_t>(length, destination.size()));
+  ReadRaw(destination.data(), offset, read);
+  UnpackPiece(destination.data(), read, destination.size());
   MenuScreenRunningOffset = offset + length;
   return static_cast<int>(MenuScreenRunningOffset);
+}
+
+void CloseScreenDataFile() {
+  if (MenuHooks.closeScreenDataFile.IsSet()) {
+    return MenuHooks.closeScreenDataFile();
+  }
+  CloseScreenFile();
 }
 
 void ForgetMenuPictureSet() {

@@ -45,6 +45,10 @@ inline constexpr MenuScreenPiece kMapFontDat{1458684, 1214};
 inline constexpr MenuScreenPiece kMapFontTab{1459898, 589};
 inline constexpr MenuScreenPiece kMapSecondFontDat{1460487, 1191};
 inline constexpr MenuScreenPiece kMapSecondFontTab{1461678, 543};
+// The end credits and the network result: the level map's two fonts over this picture, in
+// this palette.
+inline constexpr MenuScreenPiece kEndScreenPicture{1463629, 79378};
+inline constexpr MenuScreenPiece kEndScreenPalette{1543007, 768};
 // The lobby's wizard portraits, one for each player colour: a plain picture of
 // kPortraitWidth x kPortraitHeight and its palette, after every other piece of the file.
 inline constexpr int kPortraitWidth = 120;
@@ -59,6 +63,13 @@ constexpr MenuScreenPiece PortraitPalette(int colour) {
   return {PortraitPicture(colour).offset + kPortraitPictureBytes, 768};
 }
 }  // namespace MenuPieces
+
+// Reads one piece from the cached reader's file (ReadScreenChunk, menus.h) into `out`, made as
+// long as the piece unpacks to when it is RNC-packed (within the menu work area), else as the
+// piece, and `room` bytes at least (zeros past the piece). Returns the running offset; 0 when
+// the file cannot be opened, `out` then as it was.
+int ReadScreenPiece(const char* path, std::vector<uint8_t>& out, MenuScreenPiece piece,
+                    std::size_t room = 0);
 
 // The menu screens that have picture sets.
 inline constexpr uint8_t kMainMenuScreen = 4;

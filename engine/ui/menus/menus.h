@@ -4,6 +4,7 @@
 // of DATA/SCREENS/HSCREEN0.DAT with their drawing helpers.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "engine/shell/core/floor_hook.h"
 
@@ -72,12 +73,16 @@ void ClearMenuInput();
 
 // --- Menu picture sets and drawing helpers.
 
-// The cached reader of one screen data file: reads `length` bytes at `offset` into
-// `destination` (unpacking an RNC piece in place when its unpacked bytes fit `capacity`, at
-// least `length`) and returns the running offset; without a destination closes the file. 0
-// when the file cannot be opened.
-int ReadScreenChunk(const char* path, uint8_t* destination, uint32_t offset, uint32_t length,
-                    uint32_t capacity = 0);
+// The cached reader of one screen data file, open from the first piece read until
+// CloseScreenDataFile (later reads need no path): reads `length` bytes at `offset` into the
+// start of `destination`, never more than it holds, and unpacks an RNC piece in place when it
+// unpacks within `destination`; a piece that would unpack past it stays as read, with a log
+// line. Returns the running offset (offset + length); 0 when the file cannot be opened, the
+// destination then keeping its bytes.
+int ReadScreenChunk(const char* path, std::span<uint8_t> destination, uint32_t offset,
+                    uint32_t length);
+// Closes the cached screen data file; nothing when none is open.
+void CloseScreenDataFile();
 // Loads menu screen `screen`'s palette, picture, sprites and fonts (mode 8: the 640 x 480
 // menu mode; other modes only clear the screen).
 void LoadMenuPictureSet(uint8_t mode, uint8_t screen);
@@ -236,8 +241,9 @@ struct FrontEndHooks {
   FloorHook<uint32_t()> menuTime{"MenuHooks.menuTime", kTestStandIn};
   FloorHook<void(uint8_t, uint8_t)> loadMenuPictureSet{"MenuHooks.loadMenuPictureSet",
                                                        kTestStandIn};
-  FloorHook<int(const char*, uint8_t*, uint32_t, uint32_t, uint32_t)> readScreenChunk{
+  FloorHook<int(const char*, std::span<uint8_t>, uint32_t, uint32_t)> readScreenChunk{
       "MenuHooks.readScreenChunk", kTestStandIn};
+  FloorHook<void()> closeScreenDataFile{"MenuHooks.closeScreenDataFile", kTestStandIn};
   FloorHook<int()> enterMenuScreenMode{"MenuHooks.enterMenuScreenMode", kTestStandIn};
   FloorHook<void()> leaveMenuScreenMode{"MenuHooks.leaveMenuScreenMode", kTestStandIn};
   // The main menu's per-frame buttons and the level map it hands over to.

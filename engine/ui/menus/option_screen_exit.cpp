@@ -53,10 +53,11 @@ void FadeOutAndClearMenuScreen() {
 void RestoreMainMenuPicture() {
   const std::string path = MenuScreenFilePath();
   if (MenuPalette != nullptr && ScreenHoldsAPicture()) {
-    const int pictureOffset = ReadScreenChunk(path.c_str(), MenuPalette, 0, kPaletteBytes);
+    const int pictureOffset =
+        ReadScreenChunk(path.c_str(), {MenuPalette, kGamePaletteBytes}, 0, kPaletteBytes);
     if (pictureOffset != 0) {
-      ReadScreenChunk(path.c_str(), ScreenBuffer, static_cast<uint32_t>(pictureOffset),
-                      kMainMenuPictureBytes);
+      ReadScreenChunk(path.c_str(), {ScreenBuffer, ScreenTargetBytes()},
+                      static_cast<uint32_t>(pictureOffset), kMainMenuPictureBytes);
     }
     SetPalette(MenuPalette);
   }
@@ -65,5 +66,3 @@ void RestoreMainMenuPicture() {
     std::memcpy(picture, ScreenBuffer, kMenuScreenBytes);
   }
 }
-
-void CloseScreenDataFile() { ReadScreenChunk(nullptr, nullptr, 0, 0); }

@@ -6,7 +6,5 @@
 void FadeOutAndClearMenuScreen();
 // Reads the main menu's palette and picture from the screen data file (the picture into
 // ScreenBuffer, then copied to the menu picture), shows that palette and the main menu's
-// pointer. The screen data file stays open.
+// pointer. The screen data file stays open (CloseScreenDataFile closes it).
 void RestoreMainMenuPicture();
-// Closes the screen data file the menu pictures were read from.
-void CloseScreenDataFile();
