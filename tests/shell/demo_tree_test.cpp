@@ -78,7 +78,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Regenerate only on purpose: a change of any generator changes the demo tree.
-constexpr const char* kPinnedDemoTreeHash = "2a379a122fc8f0ca";
+constexpr const char* kPinnedDemoTreeHash = "RECOMPUTE";
 
 using Bytes = std::vector<uint8_t>;
 
@@ -534,21 +534,31 @@ TEST_F(DemoTreeTest, EveryLevelLoadsWithItsTexturesAndGivesAVariedMap) {
   EXPECT_GT(waterShares[4], waterShares[1]);
 }
 
-TEST_F(DemoTreeTest, FontsHoldTheGlyphsOfTheBitmapFont) {
-  for (const char* stem : {"FONT0", "FONT1", "HFONT3"}) {
-    SCOPED_TRACE(stem);
-    const Bytes dat = Unpacked(Read(std::string("CD_Files/DATA/") + stem + ".DAT"));
-    const Bytes tab = Unpacked(Read(std::string("CD_Files/DATA/") + stem + ".TAB"));
+// FONT1 serves the 320 x 200 screen, which doubles its sizes: its glyphs are the small ones.
+TEST_F(DemoTreeTest, FontsHoldTheGlyphsOfTheBitmapFonts) {
+  struct Font {
+    const char* stem;
+    DemoGlyphs glyphs;
+    int width, height;
+  };
+  for (const Font& font :
+       {Font{"FONT0", DemoGlyphs::Regular, kDemoGlyphWidth, kDemoGlyphHeight},
+        Font{"FONT1", DemoGlyphs::Small, kDemoSmallGlyphWidth, kDemoSmallGlyphHeight},
+        Font{"HFONT3", DemoGlyphs::Regular, kDemoGlyphWidth, kDemoGlyphHeight}}) {
+    SCOPED_TRACE(font.stem);
+    const Bytes dat = Unpacked(Read(std::string("CD_Files/DATA/") + font.stem + ".DAT"));
+    const Bytes tab = Unpacked(Read(std::string("CD_Files/DATA/") + font.stem + ".TAB"));
     ASSERT_EQ(tab.size(), 257u * 6);
-    const int scale = std::string(stem) == "HFONT3" ? 2 : 1;
-    const int origin = std::string(stem) == "HFONT3" ? 1 : 0;  // the outline's margin
     for (unsigned char c : {'A', 'g', '0', '?'}) {
       const SpriteImage glyph = DecodeSprite(dat, tab, c + 1);
-      for (int row = 0; row < kDemoGlyphHeight; ++row) {
-        for (int column = 0; column < kDemoGlyphWidth; ++column) {
-          const bool dot = (DemoGlyphRows(c)[row] >> (4 - column)) & 1;
-          const uint8_t pixel = glyph.at(origin + column * scale, origin + row * scale);
-          EXPECT_EQ(pixel != 0 && pixel != DemoColour(DemoRamp::Grey, 1), dot)
+      // The glyph, a column and a row of spacing, and a shadow's margin if it has one.
+      EXPECT_LE(glyph.width, font.width + 2);
+      EXPECT_LE(glyph.height, font.height + 2);
+      for (int row = 0; row < font.height; ++row) {
+        for (int column = 0; column < font.width; ++column) {
+          const uint8_t pixel = glyph.at(column, row);
+          EXPECT_EQ(pixel != 0 && pixel != DemoColour(DemoRamp::Grey, 1),
+                    DemoGlyphDot(font.glyphs, c, column, row))
               << c << " " << row << " " << column;
         }
       }

@@ -105,17 +105,116 @@ constexpr const char* kGlyphArt[95] = {
     "..... ..... .#... #.#.# ...#. ..... .....",  // ~
 };
 
+// The small set for the 320 x 200 screen: 5 rows of 3 dots, '#' drawn.
+constexpr const char* kSmallGlyphArt[95] = {
+    "... ... ... ... ...",  // ' '
+    ".#. .#. .#. ... .#.",  // !
+    "#.# #.# ... ... ...",  // "
+    "#.# ### #.# ### #.#",  // #
+    ".## ##. .#. .## ##.",  // $
+    "#.. ..# .#. #.. ..#",  // %
+    ".#. #.# .#. #.# .##",  // &
+    ".#. .#. ... ... ...",  // '
+    "..# .#. .#. .#. ..#",  // (
+    "#.. .#. .#. .#. #..",  // )
+    "... #.# .#. #.# ...",  // *
+    "... .#. ### .#. ...",  // +
+    "... ... ... .#. #..",  // ,
+    "... ... ### ... ...",  // -
+    "... ... ... ... .#.",  // .
+    "..# ..# .#. #.. #..",  // /
+    "### #.# #.# #.# ###",  // 0
+    ".#. ##. .#. .#. ###",  // 1
+    "##. ..# .#. #.. ###",  // 2
+    "##. ..# .#. ..# ##.",  // 3
+    "#.# #.# ### ..# ..#",  // 4
+    "### #.. ##. ..# ##.",  // 5
+    ".## #.. ### #.# ###",  // 6
+    "### ..# .#. .#. .#.",  // 7
+    "### #.# ### #.# ###",  // 8
+    "### #.# ### ..# ##.",  // 9
+    "... .#. ... .#. ...",  // :
+    "... .#. ... .#. #..",  // ;
+    "..# .#. #.. .#. ..#",  // <
+    "... ### ... ### ...",  // =
+    "#.. .#. ..# .#. #..",  // >
+    "##. ..# .#. ... .#.",  // ?
+    ".#. #.# ### #.. .##",  // @
+    ".#. #.# ### #.# #.#",  // A
+    "##. #.# ##. #.# ##.",  // B
+    ".## #.. #.. #.. .##",  // C
+    "##. #.# #.# #.# ##.",  // D
+    "### #.. ##. #.. ###",  // E
+    "### #.. ##. #.. #..",  // F
+    ".## #.. #.# #.# .##",  // G
+    "#.# #.# ### #.# #.#",  // H
+    "### .#. .#. .#. ###",  // I
+    "..# ..# ..# #.# .#.",  // J
+    "#.# #.# ##. #.# #.#",  // K
+    "#.. #.. #.. #.. ###",  // L
+    "#.# ### ### #.# #.#",  // M
+    "##. #.# #.# #.# #.#",  // N
+    ".#. #.# #.# #.# .#.",  // O
+    "##. #.# ##. #.. #..",  // P
+    ".#. #.# #.# ##. .##",  // Q
+    "##. #.# ##. #.# #.#",  // R
+    ".## #.. .#. ..# ##.",  // S
+    "### .#. .#. .#. .#.",  // T
+    "#.# #.# #.# #.# ###",  // U
+    "#.# #.# #.# .#. .#.",  // V
+    "#.# #.# ### ### #.#",  // W
+    "#.# #.# .#. #.# #.#",  // X
+    "#.# #.# .#. .#. .#.",  // Y
+    "### ..# .#. #.. ###",  // Z
+    "##. #.. #.. #.. ##.",  // [
+    "#.. #.. .#. ..# ..#",  // backslash
+    ".## ..# ..# ..# .##",  // ]
+    ".#. #.# ... ... ...",  // ^
+    "... ... ... ... ###",  // _
+    "#.. .#. ... ... ...",  // `
+    "... ##. .## #.# .##",  // a
+    "#.. ##. #.# #.# ##.",  // b
+    "... .## #.. #.. .##",  // c
+    "..# .## #.# #.# .##",  // d
+    "... .#. ### #.. .##",  // e
+    "..# .#. ### .#. .#.",  // f
+    ".## #.# .## ..# ##.",  // g
+    "#.. ##. #.# #.# #.#",  // h
+    ".#. ... .#. .#. .#.",  // i
+    "..# ... ..# #.# .#.",  // j
+    "#.. #.# ##. ##. #.#",  // k
+    "##. .#. .#. .#. ###",  // l
+    "... ### ### #.# #.#",  // m
+    "... ##. #.# #.# #.#",  // n
+    "... .#. #.# #.# .#.",  // o
+    "... ##. #.# ##. #..",  // p
+    "... .## #.# .## ..#",  // q
+    "... #.# ##. #.. #..",  // r
+    "... .## #.. ..# ##.",  // s
+    ".#. ### .#. .#. ..#",  // t
+    "... #.# #.# #.# .##",  // u
+    "... #.# #.# .#. .#.",  // v
+    "... #.# #.# ### #.#",  // w
+    "... #.# .#. .#. #.#",  // x
+    "... #.# .## ..# ##.",  // y
+    "... ### .#. #.. ###",  // z
+    "..# .#. ##. .#. ..#",  // {
+    ".#. .#. .#. .#. .#.",  // |
+    "#.. .#. .## .#. #..",  // }
+    "... .## ##. ... ...",  // ~
+};
+
+// Rows of each character's glyph, the leftmost dot in the highest of `width` bits.
 using GlyphTable = std::array<std::array<uint8_t, kDemoGlyphHeight>, 256>;
 
-GlyphTable BuildGlyphs() {
+GlyphTable BuildGlyphs(const char* const (&art)[95], int width, int height) {
   GlyphTable glyphs{};
   for (int c = 32; c < 127; ++c) {
-    const char* art = kGlyphArt[c - 32];
-    for (int row = 0; row < kDemoGlyphHeight; ++row) {
+    for (int row = 0; row < height; ++row) {
       uint8_t bits = 0;
-      for (int column = 0; column < kDemoGlyphWidth; ++column) {
-        if (art[row * (kDemoGlyphWidth + 1) + column] == '#') {
-          bits |= static_cast<uint8_t>(0x10 >> column);
+      for (int column = 0; column < width; ++column) {
+        if (art[c - 32][row * (width + 1) + column] == '#') {
+          bits |= static_cast<uint8_t>(1 << (width - 1 - column));
         }
       }
       glyphs[c][row] = bits;
@@ -124,35 +223,47 @@ GlyphTable BuildGlyphs() {
   return glyphs;
 }
 
-const GlyphTable& Glyphs() {
-  static const GlyphTable glyphs = BuildGlyphs();
-  return glyphs;
+struct GlyphSet {
+  int width;
+  int height;
+  const GlyphTable& rows;
+};
+
+GlyphSet SetOf(DemoGlyphs glyphs) {
+  static const GlyphTable regular = BuildGlyphs(kGlyphArt, kDemoGlyphWidth, kDemoGlyphHeight);
+  static const GlyphTable small =
+      BuildGlyphs(kSmallGlyphArt, kDemoSmallGlyphWidth, kDemoSmallGlyphHeight);
+  if (glyphs == DemoGlyphs::Small) {
+    return {kDemoSmallGlyphWidth, kDemoSmallGlyphHeight, small};
+  }
+  return {kDemoGlyphWidth, kDemoGlyphHeight, regular};
 }
 
-bool Dot(unsigned char c, int column, int row) {
-  if (column < 0 || row < 0 || column >= kDemoGlyphWidth || row >= kDemoGlyphHeight) {
+bool Dot(const GlyphSet& set, unsigned char c, int column, int row) {
+  if (column < 0 || row < 0 || column >= set.width || row >= set.height) {
     return false;
   }
-  return (DemoGlyphRows(c)[row] & (0x10 >> column)) != 0;
+  return (set.rows[c][row] & (1 << (set.width - 1 - column))) != 0;
 }
 
 // A glyph cell: the glyph at `scale` with one dot of spacing to its right and below, and
 // room for the shadow or outline.
 SpriteImage GlyphSprite(unsigned char c, const DemoFontStyle& style) {
+  const GlyphSet set = SetOf(style.glyphs);
   const int s = style.scale;
   const int margin = style.edgeColour ? 1 : 0;
-  const int width = (kDemoGlyphWidth + 1) * s + margin;
-  const int height = (kDemoGlyphHeight + 1) * s + margin;
+  const int width = (set.width + 1) * s + margin;
+  const int height = (set.height + 1) * s + margin;
   SpriteImage sprite(static_cast<uint8_t>(width), static_cast<uint8_t>(height));
   const int origin = style.outline ? margin : 0;
   auto inGlyph = [&](int x, int y) {
     const int gx = x - origin, gy = y - origin;
-    return gx >= 0 && gy >= 0 && Dot(c, gx / s, gy / s);
+    return gx >= 0 && gy >= 0 && Dot(set, c, gx / s, gy / s);
   };
   for (int y = 0; y < height; ++y) {
-    const int row = std::min((y - origin) / s, kDemoGlyphHeight - 1);
-    const int shade = style.topColour + (style.bottomColour - style.topColour) * std::max(row, 0) /
-                                            (kDemoGlyphHeight - 1);
+    const int row = std::min((y - origin) / s, set.height - 1);
+    const int shade = style.topColour +
+                      (style.bottomColour - style.topColour) * std::max(row, 0) / (set.height - 1);
     for (int x = 0; x < width; ++x) {
       if (inGlyph(x, y)) {
         sprite.at(x, y) = static_cast<uint8_t>(shade);
@@ -171,7 +282,11 @@ SpriteImage GlyphSprite(unsigned char c, const DemoFontStyle& style) {
 
 }  // namespace
 
-const uint8_t* DemoGlyphRows(unsigned char c) { return Glyphs()[c].data(); }
+const uint8_t* DemoGlyphRows(unsigned char c) { return SetOf(DemoGlyphs::Regular).rows[c].data(); }
+
+bool DemoGlyphDot(DemoGlyphs glyphs, unsigned char c, int column, int row) {
+  return Dot(SetOf(glyphs), c, column, row);
+}
 
 SpriteSetWriter DemoFont(const DemoFontStyle& style) {
   SpriteSetWriter font;
@@ -183,6 +298,7 @@ SpriteSetWriter DemoFont(const DemoFontStyle& style) {
 }
 
 int DrawDemoText(SpriteImage& sprite, int x, int y, const char* text, int scale, uint8_t colour) {
+  const GlyphSet set = SetOf(DemoGlyphs::Regular);
   for (const char* p = text; *p; ++p) {
     for (int row = 0; row < kDemoGlyphHeight * scale; ++row) {
       for (int column = 0; column < kDemoGlyphWidth * scale; ++column) {
@@ -190,7 +306,7 @@ int DrawDemoText(SpriteImage& sprite, int x, int y, const char* text, int scale,
         if (px < 0 || py < 0 || px >= sprite.width || py >= sprite.height) {
           continue;
         }
-        if (Dot(static_cast<unsigned char>(*p), column / scale, row / scale)) {
+        if (Dot(set, static_cast<unsigned char>(*p), column / scale, row / scale)) {
           sprite.at(px, py) = colour;
         }
       }

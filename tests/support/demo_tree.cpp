@@ -80,15 +80,19 @@ Bytes BuildingParameters() {
   return table.Bytes();
 }
 
+// The texts of a level are laid out at 8 x 14 units of the 640 x 480 layout a character. The
+// 320 x 200 screen draws FONT1, whose sizes count double there: its cells are 4 x 6 pixels,
+// and the glyphs are drawn in one colour, so a shadow would only blot them. The high
+// resolution draws HFONT3 as it is stored: 7 x 9 pixels a cell.
 void AddFonts(TreeBuilder& tree) {
   const SpriteSetWriter font0 =
       DemoFont({1, DemoColour(DemoRamp::Grey, 15), DemoColour(DemoRamp::Grey, 11), 0});
   const SpriteSetWriter font1 =
+      DemoFont({1, DemoColour(DemoRamp::Gold, 15), DemoColour(DemoRamp::Gold, 10), 0, false,
+                DemoGlyphs::Small});
+  const SpriteSetWriter large =
       DemoFont({1, DemoColour(DemoRamp::Gold, 15), DemoColour(DemoRamp::Gold, 10),
                 DemoColour(DemoRamp::Grey, 1)});
-  const SpriteSetWriter large =
-      DemoFont({2, DemoColour(DemoRamp::Snow, 15), DemoColour(DemoRamp::Sky, 10),
-                DemoColour(DemoRamp::Grey, 1), true});
   tree.Pair("CD_Files/DATA/FONT0", font0.dat(), font0.tab());
   tree.Pair("CD_Files/DATA/FONT1", font1.dat(), font1.tab());
   tree.Pair("CD_Files/DATA/HFONT3", large.dat(), large.tab());

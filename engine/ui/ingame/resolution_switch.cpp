@@ -116,9 +116,9 @@ void SwitchResolution() {
   AllocMenuBuffers();
   SetPointerSprite(PointerSprite(0));
   LevelPaletteStage = kReloadPaletteStage;
-  // kept: 3, not the 8 of a high-resolution load: the texts use the current font, not
-  // HFONT3, until the next load.
-  FontSetKind = ScreenMode == kLowResolution ? 1 : 3;
+  // The in-game font entry the switch chooses, 3 at high resolution and 1 at 320 x 200, is
+  // FONT1 either way (kInGameFont). The font set kind stays as LoadSpriteSets set it: the
+  // high resolution writes with HFONT3, the 320 x 200 screen with FONT1 at half its sizes.
   SetPointerPosition(pointer.x, pointer.y);
   ShellServices.publishResolution(ScreenWidth, ScreenHeight);
 }
