@@ -78,7 +78,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Regenerate only on purpose: a change of any generator changes the demo tree.
-constexpr const char* kPinnedDemoTreeHash = "RECOMPUTE";
+constexpr const char* kPinnedDemoTreeHash = "54ac5f0c1262de08";
 
 using Bytes = std::vector<uint8_t>;
 
