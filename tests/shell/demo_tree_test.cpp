@@ -68,6 +68,7 @@
 #include "tests/support/headless_game.h"
 #include "tests/support/lifecycle_script.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/pointer_aim.h"
 #include "tests/support/search_dat_writer.h"
 #include "tests/support/spell_table_writer.h"
 #include "tests/support/temp_dir.h"
@@ -740,6 +741,22 @@ TEST_F(DemoTreeTest, ThePauseMenuAndTheConfirmDialogButtonsAreLettered) {
       const SpriteImage sprite = DecodeSprite(dat, tab, button);
       EXPECT_GE(std::ranges::count(sprite.pixels, kDemoWhite), 10) << "a word on the button";
     }
+  }
+}
+
+// The frame puts a pointer image's top-left pixel on the pointer and takes every click and
+// every steering offset there: the flight pointer and the menu arrows aim with that pixel,
+// the point of the picture's body.
+TEST_F(DemoTreeTest, ThePointersAimWithTheirTopLeftPixel) {
+  const Bytes dat = Unpacked(Read("CD_Files/DATA/POINTERS.DAT"));
+  const Bytes tab = Unpacked(Read("CD_Files/DATA/POINTERS.TAB"));
+  for (int sprite = 0; sprite <= 4; ++sprite) {
+    SCOPED_TRACE(sprite == 0 ? "the flight pointer" : "a menu arrow");
+    const SpriteImage picture = DecodeSprite(dat, tab, sprite);
+    const PointerAim aim = AimOf(picture);
+    EXPECT_EQ(aim.x, 0);
+    EXPECT_EQ(aim.y, 0);
+    EXPECT_EQ(picture.at(0, 0), picture.at(2, 2)) << "the point is of the body, not its edge";
   }
 }
 
