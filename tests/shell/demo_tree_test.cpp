@@ -675,6 +675,16 @@ TEST(DemoLanguageTest, EveryTextTheGameShowsHasALineOfItsOwn) {
   }
 }
 
+// Text 283 goes to the message line of the player who is out, which shows it after that
+// player's name on every player's screen ("Vosk is out of the match" on the host's when a
+// joiner leaves): it speaks of that player, never to the reader.
+TEST(DemoLanguageTest, ThePlayerOutOfTheMatchIsSpokenOfByName) {
+  const std::string line = "Vosk " + DemoText(283);
+  EXPECT_TRUE(std::regex_search(line, std::regex("^Vosk (is|has) "))) << line;
+  EXPECT_FALSE(std::regex_search(line, std::regex(R"(\b(you|your|yours)\b)", std::regex::icase)))
+      << line;
+}
+
 // The HUD's text box (the objective box at a level's start, the help) is framed by sprites
 // 171 to 173 and says its level's objective texts: in every HUD set the frame's pieces join
 // round lines of text (a corner as high as the top piece and as wide as the side piece, the
