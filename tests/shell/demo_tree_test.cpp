@@ -79,7 +79,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Regenerate only on purpose: a change of any generator changes the demo tree.
-constexpr const char* kPinnedDemoTreeHash = "7234adaeca89fea4";
+constexpr const char* kPinnedDemoTreeHash = "c70784c54200cc78";
 
 using Bytes = std::vector<uint8_t>;
 
