@@ -68,6 +68,7 @@
 #include "tests/support/headless_game.h"
 #include "tests/support/lifecycle_script.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/pointer_aim.h"
 #include "tests/support/search_dat_writer.h"
 #include "tests/support/spell_table_writer.h"
 #include "tests/support/temp_dir.h"
@@ -78,7 +79,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Regenerate only on purpose: a change of any generator changes the demo tree.
-constexpr const char* kPinnedDemoTreeHash = "54ac5f0c1262de08";
+constexpr const char* kPinnedDemoTreeHash = "RECOMPUTE";
 
 using Bytes = std::vector<uint8_t>;
 
@@ -684,6 +685,16 @@ TEST(DemoLanguageTest, EveryTextTheGameShowsHasALineOfItsOwn) {
   }
 }
 
+// Text 283 goes to the message line of the player who is out, which shows it after that
+// player's name on every player's screen ("Vosk is out of the match" on the host's when a
+// joiner leaves): it speaks of that player, never to the reader.
+TEST(DemoLanguageTest, ThePlayerOutOfTheMatchIsSpokenOfByName) {
+  const std::string line = "Vosk " + DemoText(283);
+  EXPECT_TRUE(std::regex_search(line, std::regex("^Vosk (is|has) "))) << line;
+  EXPECT_FALSE(std::regex_search(line, std::regex(R"(\b(you|your|yours)\b)", std::regex::icase)))
+      << line;
+}
+
 // The HUD's text box (the objective box at a level's start, the help) is framed by sprites
 // 171 to 173 and says its level's objective texts: in every HUD set the frame's pieces join
 // round lines of text (a corner as high as the top piece and as wide as the side piece, the
@@ -750,6 +761,22 @@ TEST_F(DemoTreeTest, ThePauseMenuAndTheConfirmDialogButtonsAreLettered) {
       const SpriteImage sprite = DecodeSprite(dat, tab, button);
       EXPECT_GE(std::ranges::count(sprite.pixels, kDemoWhite), 10) << "a word on the button";
     }
+  }
+}
+
+// The frame puts a pointer image's top-left pixel on the pointer and takes every click and
+// every steering offset there: the flight pointer and the menu arrows aim with that pixel,
+// the point of the picture's body.
+TEST_F(DemoTreeTest, ThePointersAimWithTheirTopLeftPixel) {
+  const Bytes dat = Unpacked(Read("CD_Files/DATA/POINTERS.DAT"));
+  const Bytes tab = Unpacked(Read("CD_Files/DATA/POINTERS.TAB"));
+  for (int sprite = 0; sprite <= 4; ++sprite) {
+    SCOPED_TRACE(sprite == 0 ? "the flight pointer" : "a menu arrow");
+    const SpriteImage picture = DecodeSprite(dat, tab, sprite);
+    const PointerAim aim = AimOf(picture);
+    EXPECT_EQ(aim.x, 0);
+    EXPECT_EQ(aim.y, 0);
+    EXPECT_EQ(picture.at(0, 0), picture.at(2, 2)) << "the point is of the body, not its edge";
   }
 }
 

@@ -2,9 +2,10 @@
 // a window of a private X server, steered with xdotool, its window kept as PNG pictures in the
 // test's working folder of the build tree (never in the checkout) for a person to look at.
 // The run command's level shows the game and both hands' spells cast where they are seen;
-// the delta keeps its colours and HUD while a new player looks around; the menus, the key
-// screen, the level map and the lobby show their pictures and texts; and velkor-demo-data
-// keeps what the player set.
+// the delta keeps its colours and HUD while a new player looks around; a click with the
+// flight pointer's aim on the options list's OK closes it; the menus, the key screen, the
+// level map and the lobby show their pictures and texts; and velkor-demo-data keeps what the
+// player set.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,8 +22,10 @@
 
 #include "engine/shell/core/program_clock.h"
 #include "tests/support/child_process.h"
+#include "tests/support/demo_things.h"
 #include "tests/support/demo_tree.h"
 #include "tests/support/png_writer.h"
+#include "tests/support/pointer_aim.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xvfb_screen.h"
 
@@ -397,6 +400,51 @@ TEST_F(DemoOnX, TheDeltaLeftStillKeepsItsColoursAndHudWhileANewPlayerLooksAround
   EXPECT_EQ(grey, 0) << "grey views in " << looks << " looks";
   EXPECT_EQ(withoutHud, 0) << "views without the HUD in " << looks << " looks";
   EXPECT_GE(LevelFrames(game.output()), kLeastFrames) << "the level ran long enough to tell";
+}
+
+// The in-game options list (key D) at 640 x 480: a strip down the middle of its rows, which
+// run from 67 to 373 (the list is as wide as its labels and stands in the middle), and its OK
+// button, 82 x 18 from (279, 377).
+constexpr Rect kOptionsRows{300, 67, 40, 306};
+constexpr int kOkMiddleX = 279 + 82 / 2, kOkMiddleY = 377 + 18 / 2;
+
+// How many pixels two pictures of one rectangle share.
+std::size_t SamePixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+  std::size_t same = 0;
+  for (std::size_t at = 0; at < a.size() && at < b.size(); ++at) {
+    same += a[at] == b[at];
+  }
+  return same;
+}
+
+// The user opens the options list in flight, puts the flight pointer's aim, as its picture
+// shows it, on the OK button and clicks: the list closes. The game takes the click at the
+// pointer image's top-left pixel, so the picture must aim with that pixel.
+TEST_F(DemoOnX, AClickWithThePointersAimOnTheOptionsListsOkClosesIt) {
+  ToolTree tree;
+  ASSERT_EQ(tree.code(), 0);
+  WindowedVelkor game(screen_, tree.path(), {"skipscreens", "--set_level", "0"});
+  ASSERT_NO_FATAL_FAILURE(WaitForTheLevel(game));
+  const std::vector<uint32_t> flying = game.Pixels(kOptionsRows);
+  ASSERT_EQ(game.Key("d"), 0);
+  ASSERT_EQ(game.MovePointer(600, 450), 0);  // away from the rows, which light under it
+  game.ReadFor(1500);
+  const std::vector<uint32_t> open = game.Pixels(kOptionsRows);
+  game.Window640("options-open");
+  const std::size_t all = open.size();
+  ASSERT_LT(SamePixels(open, flying), all / 2) << "the list opened over the view";
+  game.ReadFor(500);
+  // A help box may come and go over a part of it.
+  ASSERT_GE(SamePixels(game.Pixels(kOptionsRows), open), all * 3 / 4) << "the list stays";
+
+  const PointerAim aim = AimOf(DemoFlightPointer());
+  ASSERT_EQ(game.Click(kOkMiddleX - aim.x, kOkMiddleY - aim.y), 0);
+  game.ReadFor(1500);
+  const std::vector<uint32_t> after = game.Pixels(kOptionsRows);
+  game.Window640("options-after-ok");
+  EXPECT_LT(SamePixels(after, open), all / 2)
+      << "the list closed; the pointer's aim is " << aim.x << ", " << aim.y << " in its picture";
+  EXPECT_EQ(game.End(), 0) << game.output();
 }
 
 // The main menu with a help line, the quit panel, the key screen, the lobby with the wizard's

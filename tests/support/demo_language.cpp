@@ -55,7 +55,8 @@ const std::map<int, std::string>& NamedTexts() {
         {280, "THE ISLANDS ARE ONE AGAIN"},
         // Spells and the wizard's news.
         {159, "Your %s spell grows stronger"},
-        {283, "Your castle has fallen: you are out of the match"},
+        // The message line puts the player's name before it, on every player's screen.
+        {283, "is out of the match"},
         {284, "Build a castle and bring down the other wizards"},
         {285, "You are out: the others play on"},
         // The help pages: the first steps and the wizard's situation.

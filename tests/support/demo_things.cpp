@@ -1320,15 +1320,20 @@ TmapSetWriter DemoTmapSet() {
   return writer;
 }
 
+SpriteImage DemoFlightPointer() {
+  // The frame puts the image's top-left pixel on the pointer and takes every click and every
+  // steering offset there, so the dart's point is that pixel: a head narrowing to it and a
+  // shaft trailing off to the lower right.
+  Canvas dart(17, 17);
+  Triangle(dart, 0, 0, 13, 5, 5, 13, [](int, int) { return kDemoWhite; });
+  Stroke(dart, 6, 6, 16, 16, 3, kDemoWhite);
+  dart.Outline(kOutline);
+  return ToSprite(dart);
+}
+
 SpriteSetWriter DemoPointerSprites() {
   SpriteSetWriter set;
-  Canvas cross(21, 21);
-  cross.Rect(10, 0, 11, 8, kDemoWhite);
-  cross.Rect(10, 13, 11, 21, kDemoWhite);
-  cross.Rect(0, 10, 8, 11, kDemoWhite);
-  cross.Rect(13, 10, 21, 11, kDemoWhite);
-  cross.Outline(kOutline);
-  set.AddBitmap(ToBitmap(ToSprite(cross)));
+  set.AddBitmap(ToBitmap(DemoFlightPointer()));
   const uint8_t fills[] = {kDemoWhite, DemoColour(DemoRamp::Gold, 14),
                            DemoColour(DemoRamp::Red, 12), DemoColour(DemoRamp::Teal, 13)};
   for (uint8_t fill : fills) {

@@ -57,7 +57,10 @@ struct DemoTmapPicture {
 // The picture of tmap `tmap` (0-503).
 DemoTmapPicture DemoTmapPictureOf(int tmap);
 
-// Pointer images: the flight cross (sprite 0, the pointer in flight), arrows, a busy sign.
+// The flight pointer, sprite 0 of the pointer images: a dart whose point is its top-left
+// pixel, where the game takes the pointer to be.
+SpriteImage DemoFlightPointer();
+// Pointer images: the flight pointer (sprite 0), arrows, a busy sign.
 SpriteSetWriter DemoPointerSprites();
 // The footprints of buildings, grids of cells: the castles by level (shapes 0-7) and houses
 // (8-75).
