@@ -79,7 +79,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Regenerate only on purpose: a change of any generator changes the demo tree.
-constexpr const char* kPinnedDemoTreeHash = "RECOMPUTE";
+constexpr const char* kPinnedDemoTreeHash = "69c10309498d7d5d";
 
 using Bytes = std::vector<uint8_t>;
 
@@ -685,14 +685,18 @@ TEST(DemoLanguageTest, EveryTextTheGameShowsHasALineOfItsOwn) {
   }
 }
 
-// Text 283 goes to the message line of the player who is out, which shows it after that
-// player's name on every player's screen ("Vosk is out of the match" on the host's when a
-// joiner leaves): it speaks of that player, never to the reader.
-TEST(DemoLanguageTest, ThePlayerOutOfTheMatchIsSpokenOfByName) {
-  const std::string line = "Vosk " + DemoText(283);
-  EXPECT_TRUE(std::regex_search(line, std::regex("^Vosk (is|has) "))) << line;
-  EXPECT_FALSE(std::regex_search(line, std::regex(R"(\b(you|your|yours)\b)", std::regex::icase)))
-      << line;
+// Texts 283 (a player out of the match) and 374 (a wizard fallen) go to the message line of
+// the player they concern, which shows them after that player's name on every player's screen
+// ("Vosk is out of the match" on the host's when a joiner leaves): they speak of that player,
+// never to the reader.
+TEST(DemoLanguageTest, APlayersOwnNewsIsSpokenOfByName) {
+  for (const int text : {283, 374}) {
+    const std::string line = "Vosk " + DemoText(text);
+    EXPECT_TRUE(std::regex_search(line, std::regex("^Vosk (is|has) "))) << line;
+    EXPECT_FALSE(
+        std::regex_search(line, std::regex(R"(\b(you|your|yours)\b)", std::regex::icase)))
+        << line;
+  }
 }
 
 // The HUD's text box (the objective box at a level's start, the help) is framed by sprites

@@ -140,8 +140,8 @@ const std::map<int, std::string>& NamedTexts() {
         {364, "Sky: off"},
         {365, "Map and top bar: on"},
         {366, "Map and top bar: off"},
-        // A fallen wizard's message as it lands.
-        {374, "You have fallen: rise again and fly on"},
+        // A fallen wizard's message as it lands, after its name on every player's screen.
+        {374, "has fallen"},
         {377, "Creatures defeated"},
         {378, "Every task is done"},
         {379, "Fly on"},
