@@ -81,22 +81,24 @@ std::vector<Label> LabelsOfTheList() {
              DrawOptionsMenu(scale);
              inList = false;
            },
-       .drawString = [&](const char* text, int16_t x, int16_t y, uint8_t colour, uint8_t scale) {
-        if (!inList) {
-          DrawString(text, x, y, colour, scale);
-          return;
-        }
-        const int row = static_cast<int>(labels.size());
-        const int top = row < kRows ? kListTop + kRowHeight * row : kOkTop;
-        const ScreenArea box =
-            row < kRows ? ScreenArea{left, top, left + MenuWidth, top + kRowHeight}
-                        : ScreenArea{okLeft, top, okLeft + kOkWidth, top + kRowHeight};
-        EXPECT_EQ(y, top + kLabelDrop) << text;
-        labels.push_back(
-            {text, LitBy(text, x, y, colour, scale),
-             {box.left / halving, box.top / halving, box.right / halving, box.bottom / halving},
-             kLaidOutCharWidth * static_cast<int>(std::strlen(text)) / halving});
-      }});
+       .drawString =
+           [&](const char* text, int16_t x, int16_t y, uint8_t colour, uint8_t scale) {
+             if (!inList) {
+               DrawString(text, x, y, colour, scale);
+               return;
+             }
+             const int row = static_cast<int>(labels.size());
+             const int top = row < kRows ? kListTop + kRowHeight * row : kOkTop;
+             const ScreenArea box =
+                 row < kRows ? ScreenArea{left, top, left + MenuWidth, top + kRowHeight}
+                             : ScreenArea{okLeft, top, okLeft + kOkWidth, top + kRowHeight};
+             EXPECT_EQ(y, top + kLabelDrop) << text;
+             labels.push_back({text,
+                               LitBy(text, x, y, colour, scale),
+                               {box.left / halving, box.top / halving, box.right / halving,
+                                box.bottom / halving},
+                               kLaidOutCharWidth * static_cast<int>(std::strlen(text)) / halving});
+           }});
   DrawGameFrame();
   return labels;
 }

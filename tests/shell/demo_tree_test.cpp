@@ -693,8 +693,7 @@ TEST(DemoLanguageTest, APlayersOwnNewsIsSpokenOfByName) {
   for (const int text : {283, 374}) {
     const std::string line = "Vosk " + DemoText(text);
     EXPECT_TRUE(std::regex_search(line, std::regex("^Vosk (is|has) "))) << line;
-    EXPECT_FALSE(
-        std::regex_search(line, std::regex(R"(\b(you|your|yours)\b)", std::regex::icase)))
+    EXPECT_FALSE(std::regex_search(line, std::regex(R"(\b(you|your|yours)\b)", std::regex::icase)))
         << line;
   }
 }
