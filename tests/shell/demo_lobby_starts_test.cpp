@@ -65,8 +65,8 @@ TEST_F(DemoLevelsTest, EveryLobbyLevelStartsEverySlotOnLandAndSlotOneNearSlotZer
     std::set<std::pair<int, int>> cells;
     for (std::size_t slot = 0; slot < kPlayerSlots; ++slot) {
       const Axis3D& at = starts[slot];
-      SCOPED_TRACE(testing::Message() << "slot " << slot << " at cell " << (at.x >> 8) << ", "
-                                      << (at.y >> 8));
+      SCOPED_TRACE(testing::Message()
+                   << "slot " << slot << " at cell " << (at.x >> 8) << ", " << (at.y >> 8));
       EXPECT_TRUE(onLand[slot]);
       cells.insert({at.x >> 8, at.y >> 8});
     }
