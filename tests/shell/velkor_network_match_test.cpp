@@ -3,7 +3,8 @@
 // play it turn by turn through the token holder, each leaves it when its match time is up,
 // meets the other in the lobby again for the second match, and its main menu shows the first
 // match's result before it. A slot whose player left the lobby and died before the server
-// heard of it takes a newcomer.
+// heard of it takes a newcomer. In windows of their own, the first two players see each
+// other's wizard soon after the level's start.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
