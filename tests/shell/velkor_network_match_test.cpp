@@ -3,7 +3,8 @@
 // play it turn by turn through the token holder, each leaves it when its match time is up,
 // meets the other in the lobby again for the second match, and its main menu shows the first
 // match's result before it. A slot whose player left the lobby and died before the server
-// heard of it takes a newcomer.
+// heard of it takes a newcomer. In windows of their own, the first two players see each
+// other's wizard soon after the level's start.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -25,8 +26,11 @@
 #include "engine/net/wire_format.h"
 #include "engine/shell/core/program_clock.h"
 #include "tests/support/child_process.h"
+#include "tests/support/demo_palette.h"
+#include "tests/support/demo_things.h"
 #include "tests/support/demo_tree.h"
 #include "tests/support/fake_peer.h"
+#include "tests/support/png_writer.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xvfb_screen.h"
 
@@ -48,10 +52,12 @@ struct MatchPlan {
 };
 
 // One velkor in a folder of its own (its HOME, its log.txt and network log), its console
-// read as it comes so that it never waits on a full pipe.
+// read as it comes so that it never waits on a full pipe; in a window of `screen` when one is
+// given, else on SDL's dummy drivers.
 class Player {
  public:
-  Player(const fs::path& tree, const std::vector<std::string>& role, const MatchPlan& plan = {}) {
+  Player(const fs::path& tree, const std::vector<std::string>& role, const MatchPlan& plan = {},
+         const XvfbScreen* screen = nullptr) {
     std::vector<std::string> args{"--config_file_path",
                                   (tree / "config.json").string(),
                                   "--network",
@@ -67,6 +73,16 @@ class Player {
                                   std::to_string(plan.seconds)};
     args.insert(args.end(), role.begin(), role.end());
     ScopedEnv home("HOME", home_.str().c_str());
+    if (screen == nullptr) {
+      velkor_ = std::make_unique<ChildProcess>(VELKOR_PROGRAM_PATH, args, home_.str(),
+                                               ChildProcess::Stderr::IntoOutput);
+      return;
+    }
+    ScopedEnv display("DISPLAY", screen->display().c_str());
+    ScopedEnv driver("SDL_VIDEODRIVER", "x11");
+    ScopedEnv renderer("SDL_RENDER_DRIVER", "software");
+    // SDL's X11 libraries keep allocations the leak checker cannot name at the end.
+    ScopedEnv noLeakCheck("ASAN_OPTIONS", "detect_leaks=0");
     velkor_ = std::make_unique<ChildProcess>(VELKOR_PROGRAM_PATH, args, home_.str(),
                                              ChildProcess::Stderr::IntoOutput);
   }
@@ -264,6 +280,20 @@ class ControlRelay {
   std::thread thread_;
 };
 
+// Polls the programs until `done` holds; false when the time `end` came first.
+bool PollUntil(uint64_t end, const std::function<bool()>& done,
+               const std::vector<Player*>& players) {
+  while (ProgramMillis() < end) {
+    for (Player* player : players) {
+      player->Poll();
+    }
+    if (done()) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // A line of the player's network log from its line `from` on starts with `prefix`.
 bool Logged(const Player& player, const std::string& prefix, std::size_t from = 0) {
   const std::vector<std::string> lines = player.NetworkLogLines();
@@ -307,30 +337,14 @@ TEST(VelkorNetworkMatch, ASlotLeftByAJoinerThatDiedBeforeTheServerHeardTakesANew
   Player host(tree.path(), {"server", std::to_string(port)}, plan);
   ASSERT_TRUE(host.started());
   ControlRelay relay(port);
-  std::unique_ptr<Player> leaver;
-  {
-    ScopedEnv display("DISPLAY", screen.display().c_str());
-    ScopedEnv driver("SDL_VIDEODRIVER", "x11");
-    ScopedEnv renderer("SDL_RENDER_DRIVER", "software");
-    // SDL's X11 libraries keep allocations the leak checker cannot name at the end.
-    ScopedEnv noLeakCheck("ASAN_OPTIONS", "detect_leaks=0");
-    leaver = std::make_unique<Player>(
-        tree.path(),
-        std::vector<std::string>{"client", "127.0.0.1", std::to_string(relay.port()), "0"}, plan);
-  }
+  const auto leaver = std::make_unique<Player>(
+      tree.path(),
+      std::vector<std::string>{"client", "127.0.0.1", std::to_string(relay.port()), "0"}, plan,
+      &screen);
   ASSERT_TRUE(leaver->started());
   const uint64_t end = ProgramMillis() + kRunGuardMs;
-  // Polls the programs until `done` holds; false when the guard ran out first.
   const auto until = [&](const std::function<bool()>& done, std::vector<Player*> players) {
-    while (ProgramMillis() < end) {
-      for (Player* player : players) {
-        player->Poll();
-      }
-      if (done()) {
-        return true;
-      }
-    }
-    return false;
+    return PollUntil(end, done, players);
   };
   ASSERT_TRUE(until([&] { return Logged(*leaver, "AUTOTEST: level selection reached, myIdx=1"); },
                     {&host, leaver.get()}))
@@ -394,6 +408,115 @@ TEST(VelkorNetworkMatch, ASlotLeftByAJoinerThatDiedBeforeTheServerHeardTakesANew
     }
   }
   EXPECT_GE(shared, 2);
+}
+
+// --- The first players in sight of each other ---
+
+constexpr int kWindowWidth = 640, kWindowHeight = 480;  // the demo profile's window
+// The 3D view under the HUD's top bar, less the small map in its corner.
+constexpr int kViewTop = 50, kSmallMapRight = 130, kSmallMapBottom = 130;
+// A wizard six cells off shows its staff's orb in about ten pixels.
+constexpr int kLeastOrbPixels = 4;
+// From the level's start, a turn on the spot and more, on a machine running many tests.
+constexpr uint64_t kSightGuardMs = 90000;
+// Where the joiner holds its pointer to turn on the spot: left of the view's middle, level.
+constexpr int kTurnPointerX = 160, kTurnPointerY = kWindowHeight / 2;
+
+// The staff's orb as the day palette shows it (0xRRGGBB): every wizard holds one, and nothing
+// else on the lobby's first level wears its teal.
+uint32_t StaffOrbPixel() {
+  const std::vector<uint8_t> palette = DemoPalette(DemoLight::Day);
+  const auto channel = [&](int c) {
+    return static_cast<uint32_t>(palette[kDemoStaffOrbColour * 3 + c] * 4);
+  };
+  return channel(0) << 16 | channel(1) << 8 | channel(2);
+}
+
+// The pixels of a wizard's staff orb in the 3D view of the window at the screen's top left.
+int StaffOrbPixelsIn(const std::vector<uint32_t>& window) {
+  int count = 0;
+  for (int y = kViewTop; y < kWindowHeight; ++y) {
+    for (int x = y < kSmallMapBottom ? kSmallMapRight : 0; x < kWindowWidth; ++x) {
+      count += window[static_cast<std::size_t>(y) * kWindowWidth + x] == StaffOrbPixel();
+    }
+  }
+  return count;
+}
+
+// Keeps a window's pixels as `name`.png in the working folder, for a person to look at.
+void KeepPicture(const std::vector<uint32_t>& window, const std::string& name) {
+  std::vector<uint8_t> samples;
+  for (const uint32_t pixel : window) {
+    samples.insert(samples.end(), {static_cast<uint8_t>(pixel >> 16),
+                                   static_cast<uint8_t>(pixel >> 8), static_cast<uint8_t>(pixel)});
+  }
+  std::ofstream(name + ".png", std::ios::binary)
+      << PngFromSamples(kWindowWidth, kWindowHeight, 2, 8, samples);
+}
+
+// The host and a joiner, each in a window of its own X server, meet in the lobby, which starts
+// its first level. The host, left as it starts, sees the joiner's wizard ahead; the joiner turns
+// on the spot and sees the host's. Before the lobby's levels started every slot, the joiner
+// started 160 cells off over open sea, and neither ever saw the other.
+TEST(VelkorNetworkMatch, TheFirstTwoPlayersSeeEachOthersWizardSoonAfterTheStart) {
+  XvfbScreen hostScreen(1024, 768), joinerScreen(1024, 768);
+  ASSERT_TRUE(hostScreen.ready() && joinerScreen.ready()) << "Xvfb did not start";
+  TempDir tree;
+  ASSERT_EQ(WriteDemoTree(tree.path(), DemoTreeBuiltOnce()).result, DemoWriteResult::Written);
+  const int32_t port = FreeTcpPort();
+  ASSERT_GT(port, 0);
+  // The first turns join the players, each respawn centring the pointer: the joiner turns after
+  // them.
+  constexpr const char* kInTheLevel = "DIGEST: level 50 turn 16";
+  // One match, which no clock ends: the test ends the programs.
+  const MatchPlan plan{2, 1, 0};
+  Player host(tree.path(), {"server", std::to_string(port)}, plan, &hostScreen);
+  Player joiner(tree.path(), {"client", "127.0.0.1", std::to_string(port), "0"}, plan,
+                &joinerScreen);
+  ASSERT_TRUE(host.started() && joiner.started());
+  ASSERT_TRUE(PollUntil(ProgramMillis() + kRunGuardMs,
+                        [&] { return Logged(host, kInTheLevel) && Logged(joiner, kInTheLevel); },
+                        {&host, &joiner}))
+      << "host:\n"
+      << LogTail(host) << "joiner:\n"
+      << LogTail(joiner);
+  {
+    const std::string window = GameWindowOn(joinerScreen);
+    ASSERT_FALSE(window.empty());
+    ScopedEnv display("DISPLAY", joinerScreen.display().c_str());
+    ChildProcess turn("/usr/bin/xdotool",
+                      {"mousemove", "--window", window, std::to_string(kTurnPointerX),
+                       std::to_string(kTurnPointerY)},
+                      ".");
+    ASSERT_EQ(turn.Wait(20000), 0);
+  }
+  struct Sight {
+    const char* who;
+    const XvfbScreen& screen;
+    bool seen = false;
+  };
+  Sight sights[] = {{"host", hostScreen}, {"joiner", joinerScreen}};
+  PollUntil(ProgramMillis() + kSightGuardMs,
+            [&] {
+              for (Sight& sight : sights) {
+                if (sight.seen) {
+                  continue;
+                }
+                const std::vector<uint32_t> window =
+                    sight.screen.Region(0, 0, kWindowWidth, kWindowHeight);
+                sight.seen =
+                    window.size() == static_cast<std::size_t>(kWindowWidth) * kWindowHeight &&
+                    StaffOrbPixelsIn(window) >= kLeastOrbPixels;
+                if (sight.seen) {
+                  KeepPicture(window, std::string(sight.who) + "-sees-the-other");
+                }
+              }
+              return sights[0].seen && sights[1].seen;
+            },
+            {&host, &joiner});
+  for (const Sight& sight : sights) {
+    EXPECT_TRUE(sight.seen) << "the " << sight.who << " sees the other's wizard";
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tests/support/demo_levels.h"
 
+#include <iterator>
 #include <vector>
 
 #include "tests/support/level_record_builder.h"
@@ -261,18 +262,18 @@ void RunCommandErrand(LevelRecordBuilder& builder, std::size_t first) {
       .Objective(1, kCreaturesGoneObjective, static_cast<uint16_t>(creature), 0, 0);
 }
 
-// Every other level's task: the flight of its design to its place, on open ground
-// marked by a stone circle, as objective `objective`. The cave's start is placed with its room.
-// Returns the first entry it leaves free.
+// Every other level's task: the flight of its design from the local start `start` to its
+// place, on open ground marked by a stone circle, as objective `objective`. The cave's start is
+// placed with its room. Returns the first entry it leaves free.
 constexpr std::size_t kFlightEntries = 30;  // past the features and the cave's scenery
-std::size_t FlightErrand(LevelRecordBuilder& builder, const DemoLevel& level,
+std::size_t FlightErrand(LevelRecordBuilder& builder, const DemoLevel& level, DemoCell start,
                          std::size_t objective) {
   const DemoFlight& flight = level.flight;
   EntryList entries(builder, kFlightEntries);
   if (level.mapType != 2) {
-    entries.Add(3, kPlayerStart, flight.start).Add(2, kStoneCircle, flight.goal);
+    entries.Add(3, kPlayerStart, start).Add(2, kStoneCircle, flight.goal);
   }
-  LevelEndTriggers(entries, flight.start);
+  LevelEndTriggers(entries, start);
   builder.Objective(objective, kReachObjective, 0, flight.goal.x, flight.goal.y);
   return entries.Next();
 }
@@ -308,6 +309,40 @@ void CaveScenery(LevelRecordBuilder& builder, std::size_t first) {
     entries.Add(2, kCaveScenery, at);
   }
   entries.Add(14, kDoor, {66, 42}, kFeatureKey, 0, 0, 0, 0, 2);
+}
+
+// Where the players of a network match start on the lobby's levels. Slot 0 starts where the
+// design's local wizard does, but on the delta, whose start lies in its lake, on the land east
+// of it; by design.
+constexpr DemoCell kLobbyFirstStarts[] = {
+    kLocalStart, {128, 160}, {128, 160}, kCaveStart, {166, 156}};
+// Slots 1-7 start this far from slot 0 (cells east, cells south): slot 1 ahead of it (north, every
+// wizard's first heading), so that the first two players see each other at once or after a
+// turn, the others round it; on open ground six cells apart, in the cave's small room two or
+// three. All on land, as the lobby levels' test checks.
+constexpr std::size_t kLobbySlots = 8;
+constexpr int kOpenGroundRing[kLobbySlots - 1][2] = {{0, -6}, {-6, 0}, {6, 0}, {-6, -6},
+                                                     {6, -6}, {-6, 6}, {0, 6}};
+constexpr int kCaveRoomRing[kLobbySlots - 1][2] = {{0, -3}, {-4, -3}, {-2, -3}, {2, -3},
+                                                   {-4, 0}, {-2, 0},  {2, 0}};
+constexpr std::size_t kLobbyStartEntries = 20;  // past the cave's scenery, before the flight's
+
+bool IsLobbyLevel(uint16_t number) { return number >= kFirstDemoLobbyLevel; }
+
+DemoCell LobbyFirstStart(uint16_t number) {
+  return kLobbyFirstStarts[number % std::size(kLobbyFirstStarts)];
+}
+
+// The starts of slots 1-7 on a lobby level.
+void LobbyStarts(LevelRecordBuilder& builder, const DemoLevel& level, uint16_t number) {
+  const DemoCell first = LobbyFirstStart(number);
+  const auto& ring = level.mapType == 2 ? kCaveRoomRing : kOpenGroundRing;
+  EntryList entries(builder, kLobbyStartEntries);
+  for (std::size_t slot = 1; slot < kLobbySlots; ++slot) {
+    const DemoCell at{static_cast<uint16_t>(first.x + ring[slot - 1][0]),
+                      static_cast<uint16_t>(first.y + ring[slot - 1][1])};
+    entries.Add(3, static_cast<uint16_t>(kPlayerStart + slot), at);
+  }
 }
 
 }  // namespace
@@ -350,7 +385,8 @@ LevelRecordBuilder DemoLevelBuilder(const DemoLevel& level, uint16_t number) {
     RunCommandErrand(builder, OpenGroundScenery(builder, free + 2));
   } else {
     const bool manaFirst = level.mana.share != 0;
-    const std::size_t free = FlightErrand(builder, level, manaFirst ? 1 : 0);
+    const DemoCell start = IsLobbyLevel(number) ? LobbyFirstStart(number) : level.flight.start;
+    const std::size_t free = FlightErrand(builder, level, start, manaFirst ? 1 : 0);
     if (manaFirst) {
       ManaErrand(builder, level.mana, free);
     }
@@ -358,6 +394,9 @@ LevelRecordBuilder DemoLevelBuilder(const DemoLevel& level, uint16_t number) {
     if (level.mapType != 2) {
       LocalStartingSpells(builder);
     }
+  }
+  if (IsLobbyLevel(number)) {
+    LobbyStarts(builder, level, number);
   }
   builder.LevelId(number)
       .Flags(level.flags)

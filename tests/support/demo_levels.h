@@ -84,6 +84,9 @@ inline constexpr std::size_t kRunCommandPlayers = 4;
 inline constexpr DemoCell kLocalStart{96, 128};
 // The cave level's local start (in its room).
 inline constexpr DemoCell kCaveStart{80, 50};
+// The lobby's levels, from this number on, which network matches play, start every player slot
+// on land near slot 0, slot 1 in sight of it.
+inline constexpr uint16_t kFirstDemoLobbyLevel = 50;
 // Lying spells near those starts (level entries, class 15, the form in the stage tag): a
 // plain one and a renewing one, of kinds the player does not start with, this many cells away.
 inline constexpr uint16_t kPlainLyingSpell = 1, kRenewingLyingSpell = 2;

@@ -311,7 +311,7 @@ void DrawWizard(Canvas& c, uint32_t seed, int colour) {
   const double w = c.width, h = c.height;
   const DemoRamp robe = PlayerRamp(colour);
   Stroke(c, w * 0.84, h * 0.12, w * 0.84, h * 0.98, 2, DemoColour(DemoRamp::Wood, 7));
-  Disc(c, w * 0.84, h * 0.1, w * 0.07, DemoColour(DemoRamp::Teal, 14));
+  Disc(c, w * 0.84, h * 0.1, w * 0.07, kDemoStaffOrbColour);
   Triangle(c, w * 0.5, h * 0.32, w * 0.12, h * 0.98, w * 0.78, h * 0.98, [&](int x, int y) {
     return DemoColour(robe, (x < w * 0.45 ? 11 : 8) + (DemoNoise(x, y, seed) > 230));
   });

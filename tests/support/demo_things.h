@@ -7,9 +7,12 @@
 #include <cstdint>
 
 #include "tests/support/demo_canvas.h"
+#include "tests/support/demo_palette.h"
 #include "tests/support/tmap_set_writer.h"
 
 inline constexpr int kDemoTmapCount = 504;
+// The orb at the top of every wizard's staff, whatever its player's colour.
+inline constexpr uint8_t kDemoStaffOrbColour = DemoColour(DemoRamp::Teal, 14);
 
 // The 504 tmaps, each its own group, RNC-packed. The day, night and cave sets hold the same
 // images: each level type's palette gives them its own light.
