@@ -78,7 +78,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Regenerate only on purpose: a change of any generator changes the demo tree.
-constexpr const char* kPinnedDemoTreeHash = "7234adaeca89fea4";
+constexpr const char* kPinnedDemoTreeHash = "c0d1e6b360e9d345";
 
 using Bytes = std::vector<uint8_t>;
 
