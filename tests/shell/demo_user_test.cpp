@@ -3,14 +3,15 @@
 // test's working folder of the build tree (never in the checkout) for a person to look at.
 // The run command's level shows the game and both hands' spells cast where they are seen;
 // the delta keeps its colours and HUD while a new player looks around; a click with the
-// flight pointer's aim on the options list's OK closes it; the menus, the key screen, the
-// level map and the lobby show their pictures and texts; and velkor-demo-data keeps what the
-// player set.
+// flight pointer's aim on the options list's OK closes it; the menus, the key and language
+// screens, the level map and the lobby show their pictures and texts; and velkor-demo-data
+// keeps what the player set.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -22,6 +23,9 @@
 
 #include "engine/shell/core/program_clock.h"
 #include "tests/support/child_process.h"
+#include "tests/support/demo_font.h"
+#include "tests/support/demo_menu_screens.h"
+#include "tests/support/demo_palette.h"
 #include "tests/support/demo_things.h"
 #include "tests/support/demo_tree.h"
 #include "tests/support/png_writer.h"
@@ -232,6 +236,8 @@ constexpr int kViewTop = 60;
 bool Fire(int r, int g, int b) { return r >= 220 && g >= 90 && g <= 235 && b <= 90; }
 // The next level's PLAY icon: gold.
 bool Gold(int r, int g, int b) { return r >= 150 && g >= 110 && b <= 80 && r > b + 90; }
+// The menus' pointer: white.
+bool White(int r, int g, int b) { return std::min({r, g, b}) >= 240; }
 
 class DemoOnX : public testing::Test {
  protected:
@@ -506,6 +512,104 @@ TEST_F(DemoOnX, TheMenusTheKeyScreenTheLobbyAndTheLevelMapShowTheirPictures) {
   EXPECT_GE(PixelsWhere(map, Gold), 300) << "the PLAY icon";
 
   EXPECT_EQ(game.End(), 0) << game.output();
+}
+
+// Whether the window's pixel (0xRRGGBB) shows entry `colour` of the day's palette, the menus'
+// own: a menu's fade-in stops a step short of its palette, up to two 6-bit steps darker.
+bool ShowsDayColour(uint32_t pixel, uint8_t colour) {
+  static const std::vector<uint8_t> palette = DemoPalette(DemoLight::Day);
+  for (int channel = 0; channel < 3; ++channel) {
+    const int shown = static_cast<int>(pixel >> (16 - 8 * channel) & 0xFF);
+    if (std::abs(shown - (palette[3u * colour + channel] << 2)) > 8) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// How many pixels of the `width` x `height` box at (x, y) of the window show `sprite`, its
+// top-left at (x, y), in their colours.
+int PixelsShowing(const std::vector<uint32_t>& window, const SpriteImage& sprite, int x, int y,
+                  int width, int height) {
+  int shown = 0;
+  for (int row = 0; row < std::min<int>(height, sprite.height); ++row) {
+    for (int column = 0; column < std::min<int>(width, sprite.width); ++column) {
+      const uint8_t colour = sprite.at(column, row);
+      shown += colour != 0 &&
+               ShowsDayColour(window[static_cast<std::size_t>(y + row) * kWindowWidth + x + column],
+                              colour);
+    }
+  }
+  return shown;
+}
+
+// Whether the title band of a framed menu picture reads `title`: lettered in gold at three
+// times the demo font's size, centred from y 417, each pixel gold exactly where a letter is.
+bool ShowsTitle(const std::vector<uint32_t>& window, const char* title) {
+  constexpr int kScale = 3, kTop = 417;
+  SpriteImage letters(255, kDemoGlyphHeight * kScale);
+  const int width = DrawDemoText(letters, 0, 0, title, kScale, 1);
+  const int left = kWindowWidth / 2 - width / 2;
+  const uint8_t gold = DemoColour(DemoRamp::Gold, 15);
+  for (int row = 0; row < letters.height; ++row) {
+    for (int column = 0; column < width; ++column) {
+      const uint32_t pixel =
+          window[static_cast<std::size_t>(kTop + row) * kWindowWidth + left + column];
+      if (ShowsDayColour(pixel, gold) != (letters.at(column, row) != 0)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// The language screen as a user meets it, from the main menu's language button (picture set
+// 12) and at a first start without the options file (set 14): both buttons stand at their
+// places in the faces the demo draws, the pointer is drawn where the pointer is, the title
+// says what the screen is for, and the done button leads to the main menu.
+TEST_F(DemoOnX, TheLanguageScreenShowsItsButtonsThePointerAndItsTitle) {
+  constexpr int kPointerX = 520, kPointerY = 160;  // on the screen's bare background
+  for (const bool fromMainMenu : {true, false}) {
+    const std::string name = fromMainMenu ? "language-from-menu" : "language-at-first-start";
+    SCOPED_TRACE(name);
+    ToolTree tree;
+    ASSERT_EQ(tree.code(), 0);
+    if (!fromMainMenu) {
+      fs::remove(tree.path() / "GLOAMRE" / "CONFIG.DAT");
+    }
+    WindowedVelkor game(screen_, tree.path(), {"skipscreens"});
+    ASSERT_TRUE(game.ReadUntil("Music started")) << game.output();
+    game.ReadFor(3000);
+    ASSERT_FALSE(game.Window().empty());
+    if (fromMainMenu) {
+      ASSERT_EQ(game.Click(319, 177), 0);  // the LANG button
+      game.ReadFor(3000);
+    }
+    ASSERT_EQ(game.MovePointer(kPointerX, kPointerY), 0);
+    game.ReadFor(1500);
+    const std::vector<uint32_t> window = game.Window640(name);
+    // Each button's 60 x 60 place shows its face, but for the language's name and the help
+    // lines' arrows that lie over parts of them.
+    constexpr int kButtonSide = 60, kLeastShown = kButtonSide * kButtonSide * 85 / 100;
+    EXPECT_GE(PixelsShowing(window, DemoMainMenuSprite(35), 291, 205, kButtonSide, kButtonSide),
+              kLeastShown)
+        << "the next-language button";
+    EXPECT_GE(PixelsShowing(window, DemoMainMenuSprite(77), 288, 99, kButtonSide, kButtonSide),
+              kLeastShown)
+        << "the done button";
+    // The pointer: the white arrow, whole, at the pointer.
+    const SpriteImage pointer = DemoMainMenuSprite(37);
+    EXPECT_EQ(PixelsShowing(window, pointer, kPointerX, kPointerY, pointer.width, pointer.height),
+              std::ranges::count_if(pointer.pixels, [](uint8_t colour) { return colour != 0; }));
+    EXPECT_GE(PixelsIn(window, White, kPointerX, kPointerY, kPointerX + 16, kPointerY + 16), 20)
+        << "the pointer";
+    EXPECT_TRUE(ShowsTitle(window, kDemoLanguageScreenTitle));
+    // Done leads to the main menu, after a first start too.
+    ASSERT_EQ(game.Click(318, 110), 0);
+    game.ReadFor(3000);
+    EXPECT_TRUE(ShowsTitle(game.Window640(name + "-done"), "MAIN MENU"));
+    EXPECT_EQ(game.End(), 0) << game.output();
+  }
 }
 
 // The close box on the level map ends the game as promptly as in a level: the way out shows

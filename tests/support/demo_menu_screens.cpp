@@ -196,15 +196,20 @@ SpriteImage PointerImage() {
 // twice, which keeps the set within its piece of the screens file.
 class SpriteList {
  public:
-  explicit SpriteList(int count) : designs_(count) {}
+  explicit SpriteList(int count)
+      : designs_(count),
+        marker_(Box(6, 6, DemoColour(DemoRamp::Magic, 10), DemoColour(DemoRamp::Magic, 4))) {}
   void Set(int index, SpriteImage image) { designs_[index] = std::move(image); }
+  // The sprite at `index` as the set holds it.
+  const SpriteImage& At(int index) const {
+    const SpriteImage& design = designs_.at(static_cast<std::size_t>(index));
+    return design.width != 0 ? design : marker_;
+  }
   SpriteSetWriter Build() const {
     SpriteSetWriter set;
-    const SpriteImage marker =
-        Box(6, 6, DemoColour(DemoRamp::Magic, 10), DemoColour(DemoRamp::Magic, 4));
     std::map<std::tuple<uint8_t, uint8_t, Bytes>, uint32_t> stored;
-    for (const SpriteImage& design : designs_) {
-      const SpriteImage& image = design.width != 0 ? design : marker;
+    for (std::size_t index = 0; index < designs_.size(); ++index) {
+      const SpriteImage& image = At(static_cast<int>(index));
       const auto key = std::tuple{image.width, image.height, image.pixels};
       if (const auto found = stored.find(key); found != stored.end()) {
         set.AddEntry(found->second, image.width, image.height);
@@ -218,6 +223,7 @@ class SpriteList {
 
  private:
   std::vector<SpriteImage> designs_;
+  SpriteImage marker_;
 };
 
 // The help lines' dot at `dot` with its eight arrow heads around it.
@@ -233,7 +239,24 @@ void SetArrows(SpriteList& list, int dot) {
   list.Set(dot + 2, Arrow(1, 1));
 }
 
-SpriteSetWriter MainMenuSprites() {
+// The wooden frame of a help line's text box: its tile `frame` and its side `frame` - 1.
+void SetHelpFrame(SpriteList& list, int frame) {
+  list.Set(frame - 1, Box(8, 8, DemoColour(DemoRamp::Wood, 5), DemoColour(DemoRamp::Wood, 9)));
+  list.Set(frame, Box(8, 8, DemoColour(DemoRamp::Wood, 7), DemoColour(DemoRamp::Gold, 10)));
+}
+
+// A button's face of `w` x `h` in its ramp, lettered; pressed, it sinks to a darker shade in
+// a gold rim.
+SpriteImage ButtonFace(int w, int h, DemoRamp ramp, const char* label, bool pressed = false) {
+  SpriteImage face = pressed ? Box(w, h, DemoColour(ramp, 5), DemoColour(DemoRamp::Gold, 15))
+                             : Box(w, h, DemoColour(ramp, 8), DemoColour(ramp, 3));
+  DrawDemoText(face, w / 2 - 12, h / 2 - 7, label, 1, DemoColour(DemoRamp::Gold, 15));
+  return face;
+}
+
+// The main menu's sprites, which the language screen draws from as well (its picture sets
+// bring no sprites of their own).
+SpriteList MainMenuSprites() {
   SpriteList list(108);
   const DemoRamp ramps[4] = {DemoRamp::Fire, DemoRamp::Magic, DemoRamp::Teal, DemoRamp::Sky};
   const int firsts[4] = {1, 9, 17, 26};
@@ -251,18 +274,22 @@ SpriteSetWriter MainMenuSprites() {
                              DemoRamp::Sand,  DemoRamp::Red,  DemoRamp::Sky,  DemoRamp::Rock};
   const char* labels[8] = {"MAP", "NAME", "NET", "SAVE", "LOAD", "QUIT", "LANG", "CTRL"};
   for (int b = 0; b < 8; ++b) {
-    SpriteImage face =
-        Box(sizes[b][0], sizes[b][1], DemoColour(faces[b], 8), DemoColour(faces[b], 3));
-    DrawDemoText(face, sizes[b][0] / 2 - 12, sizes[b][1] / 2 - 7, labels[b], 1,
-                 DemoColour(DemoRamp::Gold, 15));
-    list.Set(59 + b, face);
+    list.Set(59 + b, ButtonFace(sizes[b][0], sizes[b][1], faces[b], labels[b]));
     list.Set(51 + b, Glow(sizes[b][0], sizes[b][1], DemoColour(DemoRamp::Gold, 15)));
   }
   list.Set(106, Glow(60, 44, DemoColour(DemoRamp::Gold, 15)));
-  list.Set(79, Box(8, 8, DemoColour(DemoRamp::Wood, 5), DemoColour(DemoRamp::Wood, 9)));
-  list.Set(80, Box(8, 8, DemoColour(DemoRamp::Wood, 7), DemoColour(DemoRamp::Gold, 10)));
+  SetHelpFrame(list, 80);
   SetArrows(list, 89);
-  return list.Build();
+  // The language screen: its next-language button (35, pressed 36), its done button (77,
+  // pressed 76), its pointer (37), its help lines' frame (83) and dots (100).
+  for (const bool pressed : {false, true}) {
+    list.Set(pressed ? 36 : 35, ButtonFace(60, 60, DemoRamp::Sky, "NEXT", pressed));
+    list.Set(pressed ? 76 : 77, ButtonFace(60, 60, DemoRamp::Grass, "DONE", pressed));
+  }
+  list.Set(37, PointerImage());
+  SetHelpFrame(list, 83);
+  SetArrows(list, 100);
+  return list;
 }
 
 // A round level icon `size` pixels across in a 40 x 40 sprite, ringed by a glow `glow`
@@ -423,8 +450,7 @@ SpriteSetWriter LevelMapSprites() {
   list.Set(274, Box(8, 8, DemoColour(DemoRamp::Wood, 5), DemoColour(DemoRamp::Wood, 9)));
   list.Set(275, Box(16, 8, DemoColour(DemoRamp::Wood, 7), DemoColour(DemoRamp::Gold, 10)));
   // The help notes: framed by wooden pieces (tile 238, side 237), their arrows dotted (264).
-  list.Set(237, Box(8, 8, DemoColour(DemoRamp::Wood, 5), DemoColour(DemoRamp::Wood, 9)));
-  list.Set(238, Box(8, 8, DemoColour(DemoRamp::Wood, 7), DemoColour(DemoRamp::Gold, 10)));
+  SetHelpFrame(list, 238);
   list.Set(264, Dot());
   SetArrows(list, 89);
   return list.Build();
@@ -696,6 +722,8 @@ void PlaceFont(MenuScreenFileWriter& file, MenuScreenPiece dat, MenuScreenPiece 
 
 }  // namespace
 
+SpriteImage DemoMainMenuSprite(int index) { return MainMenuSprites().At(index); }
+
 std::vector<uint8_t> DemoMenuScreenFile() {
   MenuScreenFileWriter file;
   const Bytes day = DemoPalette(DemoLight::Day);
@@ -708,12 +736,13 @@ std::vector<uint8_t> DemoMenuScreenFile() {
   file.Place(P::kCreditsPalette.offset, day);
   file.Fit(P::kMainPicture.offset, P::kMainPicture.length, MainMenuPicture());
   file.Fit(P::kSetupPicture.offset, P::kSetupPicture.length, LobbyPicture());
+  // Picture sets 12 and 14 are the language screen's.
   file.Fit(P::kPanelPicture.offset, P::kPanelPicture.length,
-           FramedBackground("CAMPAIGN", DemoRamp::Wood));
+           FramedBackground(kDemoLanguageScreenTitle, DemoRamp::Wood));
   file.Fit(P::kCreditsPicture.offset, P::kCreditsPicture.length,
            FramedBackground("YOUR KEYS", DemoRamp::Magic));
   file.Fit(P::kLevelMapPicture.offset, P::kLevelMapPicture.length, LevelMap());
-  PlaceSet(file, P::kMainSpriteDat, P::kMainSpriteTab, MainMenuSprites());
+  PlaceSet(file, P::kMainSpriteDat, P::kMainSpriteTab, MainMenuSprites().Build());
   PlaceSet(file, P::kMapSpriteDat, P::kMapSpriteTab, LevelMapSprites());
   PlaceSet(file, P::kSetupSpriteDat, P::kSetupSpriteTab, SetupSprites());
   const DemoFontStyle gold{1, DemoColour(DemoRamp::Gold, 15), DemoColour(DemoRamp::Gold, 15), 0};

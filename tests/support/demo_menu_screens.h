@@ -8,4 +8,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "tests/support/demo_canvas.h"
+
 std::vector<uint8_t> DemoMenuScreenFile();
+
+// Sprite `index` of the main menu's set as the file holds it; the language screen draws its
+// buttons and pointer from this set too.
+SpriteImage DemoMainMenuSprite(int index);
+// The language screen's title, lettered in its picture's band.
+inline constexpr const char* kDemoLanguageScreenTitle = "LANGUAGE";

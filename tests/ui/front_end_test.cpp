@@ -120,6 +120,20 @@ TEST_F(FrontEnd, SkippedScreensStartAtTheMenuAndTheLeavingStateEndsAtOnce) {
   EXPECT_EQ(ScreenMode, 1);
 }
 
+// A first start with skipped screens and no usable options file: the language screen runs in
+// the menu mode and leaves it, as its service does; the main menu still runs in the menu mode.
+TEST_F(FrontEnd, SkippedScreensShowTheMenuInTheMenuModeAfterAFirstStartsLanguageScreen) {
+  SkipScreens = 1;
+  ScopedHook<void()> language(UiServices.chooseLanguage, [this] {
+    ++optionReads_;
+    EnterMenuScreenMode();
+    LeaveMenuScreenMode();
+  });
+  MenusAndIntros(false);
+  EXPECT_EQ(optionReads_, 1);
+  EXPECT_EQ(visits_, (std::vector<Visit>{{"menu", 4, 8}}));
+}
+
 TEST_F(FrontEnd, OptionsAreReadOnTheFirstPassAndChangesWrittenBeforeAndAfterEachPass) {
   ConfigDatWriter().Help(0).Write(dir_, "GLOAMRE");
   MenusAndIntros(true);

@@ -11,7 +11,9 @@
 
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/screen_state.h"
+#include "engine/ui/draw/sprite_blit.h"
 #include "engine/ui/draw/title_screen.h"
+#include "engine/ui/menus/language_screen.h"
 #include "engine/ui/menus/level_select_map.h"
 #include "engine/ui/menus/lobby.h"
 #include "engine/ui/menus/menu_panel_layout.h"
@@ -305,6 +307,19 @@ class DemoMenuScreens : public MenuPictureTest {
  protected:
   DemoMenuScreens() { dir_.Write(kMenuScreenFile, DemoMenuScreenFile()); }
   InstalledScreen screen_{640, 480, 0};
+
+  // Whether the screen shows every drawn pixel of `sprite` with its top-left at (x, y).
+  bool ScreenShows(const SpriteImage& sprite, int x, int y) const {
+    for (int row = 0; row < sprite.height; ++row) {
+      for (int column = 0; column < sprite.width; ++column) {
+        const uint8_t colour = sprite.at(column, row);
+        if (colour != 0 && screen_.target.at(x + column, y + row) != colour) {
+          return false;
+        }
+      }
+    }
+    return true;
+  }
 };
 
 TEST_F(DemoMenuScreens, EveryScreenLoadsWithItsPicturesSpritesAndFonts) {
@@ -399,6 +414,40 @@ TEST_F(DemoMenuScreens, TheLobbyShowsAPortraitInEachPlayerColour) {
   }
   EXPECT_EQ(robes.size(), 8u);
   PortraitState = kPortraitReset;
+}
+
+// The language screen draws from the main menu's sprites whichever of its picture sets it
+// loads (12 over the main menu's set, 14 alone at a first start): its two buttons' faces,
+// as large as their 60 x 60 places, at those places, and the main menu's arrow as its pointer.
+TEST_F(DemoMenuScreens, TheLanguageScreenDrawsItsButtonsAndPointerFromEitherSet) {
+  for (const int face : {35, 36, 76, 77}) {
+    EXPECT_EQ(DemoMainMenuSprite(face).width, 60) << face;
+    EXPECT_EQ(DemoMainMenuSprite(face).height, 60) << face;
+  }
+  const int16_t pointerX = MenuPointerX, pointerY = MenuPointerY;
+  const uint8_t buttons = MenuButtons;
+  const std::vector<uint8_t> roads[] = {{kMainMenuScreen, kPanelScreen}, {kSaveScreen}};
+  for (const std::vector<uint8_t>& road : roads) {
+    SCOPED_TRACE(int{road.back()});
+    ForgetMenuPictureSet();
+    for (const uint8_t screen : road) {
+      LoadMenuPictureSet(kMenuScreenMode, screen);
+    }
+    CopyMenuPictureToScreen();
+    MenuPointerX = 10;
+    MenuPointerY = 10;
+    MenuButtons = 0;
+    LanguageScreenButtons();
+    EXPECT_TRUE(ScreenShows(DemoMainMenuSprite(35), 291, 205)) << "the next-language button";
+    EXPECT_TRUE(ScreenShows(DemoMainMenuSprite(77), 288, 99)) << "the done button";
+    DrawSprite(500, 300, MenuSprite(37), 1);
+    EXPECT_TRUE(ScreenShows(DemoMainMenuSprite(39), 500, 300)) << "the pointer";
+    EXPECT_EQ(MenuSprite(37).width, MenuSprite(39).width);
+    EXPECT_EQ(MenuSprite(37).height, MenuSprite(39).height);
+  }
+  MenuPointerX = pointerX;
+  MenuPointerY = pointerY;
+  MenuButtons = buttons;
 }
 
 // The screens that copy the menu picture or draw into it through TitlePicture (the lobby, the

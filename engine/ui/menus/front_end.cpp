@@ -90,6 +90,10 @@ void EnterFrontEnd(bool skipMenus) {
     // mend: options changed since the last pass were read over from the file and lost.
     WriteConfigDat();
     LoadConfigAndLanguage();
+    // mend: without a usable CONFIG.DAT the language screen ran in the menu mode and left it,
+    // so the main menu that follows loaded no pictures and stayed black; it gets the menu mode
+    // back (nothing switches when the mode is still on).
+    EnterMenuScreenMode();
     FrontEndStep = 4;
   }
 }
