@@ -158,9 +158,13 @@ void LocalStartingSpells(LevelRecordBuilder& builder) {
 
 // The run command's level: the local wizard (slot 0) and three computer wizards. Slot 1
 // starts with a castle of two levels, slot 2 with none (it founds one), slot 3 with a castle
-// of three; between them lie orbs. Every wizard holds the castle spell, the computers more
-// (slot 2 the claim spell but no attack), with skills from timid and slow to fierce and
-// quick. Returns the first entry it leaves free.
+// of three; orbs lie round slot 3 and between the computers, away from the local start. Every
+// wizard holds the castle spell, the computers more, each the claim spell (slot 2 no attack),
+// with skills from timid and slow to fierce and quick. A computer with a castle goes for a
+// wizard without one that comes within its reach: claiming orbs keeps the computers off the
+// local start for the level's first half minute, where hunting the errand's creature, all
+// that was left to the fierce one without the claim spell, brought it there within 15 seconds.
+// Returns the first entry it leaves free.
 std::size_t RunCommandPlayers(LevelRecordBuilder& builder) {
   struct Start {
     uint16_t x, y;
@@ -172,7 +176,7 @@ std::size_t RunCommandPlayers(LevelRecordBuilder& builder) {
       {kLocalStart.x, kLocalStart.y, 0, 0, 0, 0, {}},
       {160, 128, 120, 160, 200, 2, {2, 0, 1, 9, 16}},
       {128, 88, 40, 250, 90, 0, {2, 1, 3, 5, 6, 8}},
-      {128, 168, 250, 60, 240, 3, {2, 4, 19, 11, 18}},
+      {128, 168, 250, 60, 240, 3, {2, 1, 4, 19, 11, 18}},
   };
   EntryList entries(builder, kFirstStartEntry);
   for (std::size_t slot = 0; slot < kRunCommandPlayers; ++slot) {
@@ -189,9 +193,10 @@ std::size_t RunCommandPlayers(LevelRecordBuilder& builder) {
       builder.StartingCastle(slot, start.castle);
     }
   }
-  // Orbs along the line between slots 0 and 1, then two rows of orbs between the computers.
+  // Orbs along a line south-east of slot 3, then two rows of orbs between the computers.
   for (uint16_t orb = 0; orb < 8; ++orb) {
-    entries.Add(10, kSmallBall, {static_cast<uint16_t>(112 + 6 * orb), 144});
+    entries.Add(10, kSmallBall,
+                {static_cast<uint16_t>(140 + 3 * orb), static_cast<uint16_t>(176 + 4 * orb)});
   }
   for (uint16_t orb = 0; orb < 8; ++orb) {
     entries.Add(
