@@ -5,6 +5,7 @@
 #include "tests/support/level_record_builder.h"
 
 const std::vector<DemoLevel>& DemoLevels() {
+  constexpr bool kKeepsToItsPlace = true;
   // Parameters: seed, offset, raise, gnarl, river, lriver, source, snLin, snFlt, bhLin, bhFlt,
   // rkSte.
   static const std::vector<DemoLevel> levels = {
@@ -20,29 +21,31 @@ const std::vector<DemoLevel>& DemoLevels() {
        0,
        0,
        {{128, 160}, {104, 132}, "Fly north-west over the meadows to the stone circle"},
-       // The kinds of open land round the start, off the way to the stone circle, the burrower
-       // on the flat to the south-west, and a village to the south-east: houses builders put up
-       // more of, one they do not, builders, townies and villagers.
-       {{0, {150, 140}},
-        {1, {160, 172}},
-        {2, {140, 130}},
-        {3, {168, 128}},
-        {4, {116, 178}},
-        {9, {136, 144}},
-        {15, {108, 176}},
-        {16, {164, 162}},
-        {17, {150, 120}},
-        {18, {146, 158}},
-        {19, {172, 146}},
-        {20, {124, 184}},
-        {27, {102, 180}},
-        {12, {146, 182}},
-        {12, {152, 178}},
-        {13, {140, 186}},
-        {13, {156, 186}},
-        {14, {148, 190}},
-        {14, {160, 182}}},
-       {{18, {144, 176}}, {20, {154, 184}}, {21, {146, 192}}},
+       // The kinds of open land a long way round the start, the roaming ones keeping to their
+       // places (on open land they would in time find a wizard left at the start) but the slow
+       // skeleton and sleeper, which lie farthest off, the burrower on the flat to the
+       // south-west, and a village far to the south-east: houses builders put up more of, one
+       // they do not, builders, townies and villagers.
+       {{0, {200, 110}, 0, kKeepsToItsPlace},
+        {1, {60, 100}, 0, kKeepsToItsPlace},
+        {2, {180, 100}, 0, kKeepsToItsPlace},
+        {3, {230, 60}, 0, kKeepsToItsPlace},
+        {4, {70, 220}, 0, kKeepsToItsPlace},
+        {9, {30, 60}},
+        {15, {186, 210}},
+        {16, {200, 200}, 0, kKeepsToItsPlace},
+        {17, {150, 90}, 0, kKeepsToItsPlace},
+        {18, {100, 230}},
+        {19, {230, 160}, 0, kKeepsToItsPlace},
+        {20, {40, 160}, 0, kKeepsToItsPlace},
+        {27, {60, 200}, 0, kKeepsToItsPlace},
+        {12, {192, 222}},
+        {12, {198, 218}},
+        {13, {186, 226}},
+        {13, {202, 226}},
+        {14, {194, 230}},
+        {14, {206, 222}}},
+       {{18, {190, 216}}, {20, {200, 224}}, {21, {192, 232}}},
        // Orbs on the way to the stone circle, round the place where a castle first stands.
        // clang-format off
        {{116, 146}, {114, 149}, {118, 143}, {112, 145}, {115, 141}, {111, 148},
@@ -64,8 +67,9 @@ const std::vector<DemoLevel>& DemoLevels() {
        0,
        150,
        {kCaveStart, {84, 46}, "Fly to the far side of the cave's room"},
-       // The stalker, which lives only in caves, at the room's far side.
-       {{24, {88, 56}}}},
+       // The stalker, which lives only in caves, in a hollow far to the south-west of the room,
+       // keeping to it.
+       {{24, {64, 128}, 0, kKeepsToItsPlace}}},
       {"river delta",
        {0x7A31, 0x6090, 1100, 40, 25, 30, 110, 7, 65, 9, 26, 10},
        0,
@@ -74,12 +78,13 @@ const std::vector<DemoLevel>& DemoLevels() {
        {{128, 160}, {152, 184}, "Fly south-east over the delta to the stone circle"},
        // The spell thief on the land to the east (the wizard holds its spells in hand),
        // the lurker in the sea to the north, the leaping creature on its shore, the splitter
-       // on the land to the north-east, and the mana carrier (its length 15) and eater among
-       // orbs.
-       {{26, {200, 136}},
-        {28, {120, 40}},
-        {21, {108, 66}},
-        {25, {170, 100}},
+       // on the land to the north-east, each keeping to its place (the lurker's sea and the
+       // leaper's leaps reach the start's lake), and the mana carrier (its length 15) and eater
+       // among orbs.
+       {{26, {200, 136}, 0, kKeepsToItsPlace},
+        {28, {120, 40}, 0, kKeepsToItsPlace},
+        {21, {108, 66}, 0, kKeepsToItsPlace},
+        {25, {170, 100}, 0, kKeepsToItsPlace},
         {22, {144, 146}, 15},
         {23, {102, 134}}},
        {},
@@ -289,12 +294,19 @@ void ManaErrand(LevelRecordBuilder& builder, const DemoManaTask& mana, std::size
   builder.Objective(0, kManaShareObjective, mana.share, 0, 0);
 }
 
-// The design's creatures, its village's buildings and its orbs, from entry `first` on.
+// The design's creatures, its village's buildings and its orbs, from entry `first` on; a
+// creature that keeps to its place gets the next level order, to guard its place.
 constexpr uint16_t kBuilding = 45;
 constexpr std::size_t kPopulationEntries = 40;  // past the flight's errand
+constexpr uint8_t kGuardOrder = 2;
 void Population(LevelRecordBuilder& builder, const DemoLevel& level) {
   EntryList entries(builder, kPopulationEntries);
+  std::size_t order = 1;  // order 0 is never given
   for (const DemoCreature& creature : level.creatures) {
+    if (creature.keepsToItsPlace) {
+      builder.LevelOrder(order++, kGuardOrder, 0, static_cast<uint16_t>(entries.Next()),
+                         uint32_t{creature.at.x} | uint32_t{creature.at.y} << 16);
+    }
     entries.Add(5, creature.kind, creature.at, 0, 0, 0, creature.par1);
   }
   for (const DemoBuilding& building : level.village) {
