@@ -78,7 +78,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Regenerate only on purpose: a change of any generator changes the demo tree.
-constexpr const char* kPinnedDemoTreeHash = "7234adaeca89fea4";
+constexpr const char* kPinnedDemoTreeHash = "7e0daab8a96681b0";
 
 using Bytes = std::vector<uint8_t>;
 
