@@ -79,7 +79,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Regenerate only on purpose: a change of any generator changes the demo tree.
-constexpr const char* kPinnedDemoTreeHash = "18425f39ecc607cc";
+constexpr const char* kPinnedDemoTreeHash = "RECOMPUTE";
 
 using Bytes = std::vector<uint8_t>;
 

@@ -2,10 +2,10 @@
 // a window of a private X server, steered with xdotool, its window kept as PNG pictures in the
 // test's working folder of the build tree (never in the checkout) for a person to look at.
 // The run command's level shows the game and both hands' spells cast where they are seen;
-// the delta keeps its colours and HUD while a new player looks around; a click with the
-// flight pointer's aim on the options list's OK closes it; the menus, the key and language
-// screens, the level map and the lobby show their pictures and texts; and velkor-demo-data
-// keeps what the player set.
+// the gentle day and the delta keep their colours and HUD while a new player looks around; a
+// click with the flight pointer's aim on the options list's OK closes it; the menus, the key
+// and language screens, the level map and the lobby show their pictures and texts; and
+// velkor-demo-data keeps what the player set.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -367,11 +367,14 @@ int LevelFrames(const std::string& output) {
   return frames;
 }
 
-// A new player starts the delta (--set_level 4), leaves the wizard where it starts, in the
-// lake, and presses the left button once: for as long as the look lasts (15 seconds of the
-// level at the least, time for a creature near the start to strike) the view keeps its
-// colours and the HUD, never the grey view of a fallen wizard without it.
-TEST_F(DemoOnX, TheDeltaLeftStillKeepsItsColoursAndHudWhileANewPlayerLooksAround) {
+// A new player starts a level (--set_level N), leaves the wizard where it starts and presses
+// the left button once: for as long as the look lasts (15 seconds of the level at the least,
+// time for a creature near the start to strike) the view keeps its colours and the HUD with
+// the missile and the castle spell in the hands, never the grey view of a fallen wizard
+// without it. On the gentle day a wizard left there fell within 18 seconds, pushed by the
+// blows onto the claim spell lying by the start, which took the missile's hand; the delta's
+// start lies in a lake.
+TEST_F(DemoOnX, TheGentleDayAndTheDeltaLeftStillKeepTheirColoursAndHudWhileANewPlayerLooksAround) {
   // The level runs at 30 frames a second at the most, under the sanitizers on a loaded machine
   // at a third of that.
   constexpr uint64_t kLookMs = 60000;
@@ -379,33 +382,38 @@ TEST_F(DemoOnX, TheDeltaLeftStillKeepsItsColoursAndHudWhileANewPlayerLooksAround
   constexpr int kLeastFrames = 450;
   ToolTree tree;
   ASSERT_EQ(tree.code(), 0);
-  WindowedVelkor game(screen_, tree.path(), {"skipscreens", "--set_level", "4"});
-  ASSERT_NO_FATAL_FAILURE(WaitForTheLevel(game));
-  const uint64_t start = ProgramMillis();
-  bool clicked = false;
-  int looks = 0, grey = 0, withoutHud = 0;
-  while (ProgramMillis() - start < kLookMs) {
-    if (!clicked && ProgramMillis() - start >= kClickMs) {
-      ASSERT_EQ(game.Click(kWindowWidth / 2, kWindowHeight / 2, 1), 0);
-      clicked = true;
+  for (const int level : {1, 4}) {
+    SCOPED_TRACE(level);
+    const std::string name = "level-" + std::to_string(level);
+    WindowedVelkor game(screen_, tree.path(),
+                        {"skipscreens", "--set_level", std::to_string(level)});
+    ASSERT_NO_FATAL_FAILURE(WaitForTheLevel(game));
+    const uint64_t start = ProgramMillis();
+    bool clicked = false;
+    int looks = 0, grey = 0, withoutHud = 0;
+    while (ProgramMillis() - start < kLookMs) {
+      if (!clicked && ProgramMillis() - start >= kClickMs) {
+        ASSERT_EQ(game.Click(kWindowWidth / 2, kWindowHeight / 2, 1), 0);
+        clicked = true;
+      }
+      const std::vector<uint32_t> view = game.Window640();
+      ++looks;
+      const bool greyView = PixelsWhere(view, Coloured) < kLeastColouredPixels;
+      const bool hud = ShowsHandIcons(view);
+      if ((greyView || !hud) && grey + withoutHud == 0) {
+        WindowedVelkor::Keep(view, name + "-first-amiss");
+      }
+      grey += greyView;
+      withoutHud += !hud;
+      game.ReadFor(1000);
     }
-    const std::vector<uint32_t> view = game.Window640();
-    ++looks;
-    const bool greyView = PixelsWhere(view, Coloured) < kLeastColouredPixels;
-    const bool hud = ShowsHandIcons(view);
-    if ((greyView || !hud) && grey + withoutHud == 0) {
-      WindowedVelkor::Keep(view, "delta-first-amiss");
-    }
-    grey += greyView;
-    withoutHud += !hud;
-    game.ReadFor(1000);
+    game.Window640(name + "-last-look");
+    EXPECT_EQ(game.End(), 0) << game.output();
+    EXPECT_NE(game.output().find("Player 0 casts spell 0"), std::string::npos) << "the left button";
+    EXPECT_EQ(grey, 0) << "grey views in " << looks << " looks";
+    EXPECT_EQ(withoutHud, 0) << "views without the HUD in " << looks << " looks";
+    EXPECT_GE(LevelFrames(game.output()), kLeastFrames) << "the level ran long enough to tell";
   }
-  game.Window640("delta-last-look");
-  EXPECT_EQ(game.End(), 0) << game.output();
-  EXPECT_NE(game.output().find("Player 0 casts spell 0"), std::string::npos) << "the left button";
-  EXPECT_EQ(grey, 0) << "grey views in " << looks << " looks";
-  EXPECT_EQ(withoutHud, 0) << "views without the HUD in " << looks << " looks";
-  EXPECT_GE(LevelFrames(game.output()), kLeastFrames) << "the level ran long enough to tell";
 }
 
 // The in-game options list (key D) at 640 x 480: a strip down the middle of its rows, which

@@ -6,6 +6,7 @@
 #include "tests/support/level_record_builder.h"
 
 const std::vector<DemoLevel>& DemoLevels() {
+  constexpr bool kKeepsToItsPlace = true;
   // Parameters: seed, offset, raise, gnarl, river, lriver, source, snLin, snFlt, bhLin, bhFlt,
   // rkSte.
   static const std::vector<DemoLevel> levels = {
@@ -21,29 +22,31 @@ const std::vector<DemoLevel>& DemoLevels() {
        0,
        0,
        {{128, 160}, {104, 132}, "Fly north-west over the meadows to the stone circle"},
-       // The kinds of open land round the start, off the way to the stone circle, the burrower
-       // on the flat to the south-west, and a village to the south-east: houses builders put up
-       // more of, one they do not, builders, townies and villagers.
-       {{0, {150, 140}},
-        {1, {160, 172}},
-        {2, {140, 130}},
-        {3, {168, 128}},
-        {4, {116, 178}},
-        {9, {136, 144}},
-        {15, {108, 176}},
-        {16, {164, 162}},
-        {17, {150, 120}},
-        {18, {146, 158}},
-        {19, {172, 146}},
-        {20, {124, 184}},
-        {27, {102, 180}},
-        {12, {146, 182}},
-        {12, {152, 178}},
-        {13, {140, 186}},
-        {13, {156, 186}},
-        {14, {148, 190}},
-        {14, {160, 182}}},
-       {{18, {144, 176}}, {20, {154, 184}}, {21, {146, 192}}},
+       // The kinds of open land a long way round the start, the roaming ones keeping to their
+       // places (on open land they would in time find a wizard left at the start) but the slow
+       // skeleton and sleeper, which lie farthest off, the burrower on the flat to the
+       // south-west, and a village far to the south-east: houses builders put up more of, one
+       // they do not, builders, townies and villagers.
+       {{0, {200, 110}, 0, kKeepsToItsPlace},
+        {1, {60, 100}, 0, kKeepsToItsPlace},
+        {2, {180, 100}, 0, kKeepsToItsPlace},
+        {3, {230, 60}, 0, kKeepsToItsPlace},
+        {4, {70, 220}, 0, kKeepsToItsPlace},
+        {9, {30, 60}},
+        {15, {186, 210}},
+        {16, {200, 200}, 0, kKeepsToItsPlace},
+        {17, {150, 90}, 0, kKeepsToItsPlace},
+        {18, {100, 230}},
+        {19, {230, 160}, 0, kKeepsToItsPlace},
+        {20, {40, 160}, 0, kKeepsToItsPlace},
+        {27, {60, 200}, 0, kKeepsToItsPlace},
+        {12, {192, 222}},
+        {12, {198, 218}},
+        {13, {186, 226}},
+        {13, {202, 226}},
+        {14, {194, 230}},
+        {14, {206, 222}}},
+       {{18, {190, 216}}, {20, {200, 224}}, {21, {192, 232}}},
        // Orbs on the way to the stone circle, round the place where a castle first stands.
        // clang-format off
        {{116, 146}, {114, 149}, {118, 143}, {112, 145}, {115, 141}, {111, 148},
@@ -65,8 +68,9 @@ const std::vector<DemoLevel>& DemoLevels() {
        0,
        150,
        {kCaveStart, {84, 46}, "Fly to the far side of the cave's room"},
-       // The stalker, which lives only in caves, at the room's far side.
-       {{24, {88, 56}}}},
+       // The stalker, which lives only in caves, in a hollow far to the south-west of the room,
+       // keeping to it.
+       {{24, {64, 128}, 0, kKeepsToItsPlace}}},
       {"river delta",
        {0x7A31, 0x6090, 1100, 40, 25, 30, 110, 7, 65, 9, 26, 10},
        0,
@@ -75,12 +79,13 @@ const std::vector<DemoLevel>& DemoLevels() {
        {{128, 160}, {152, 184}, "Fly south-east over the delta to the stone circle"},
        // The spell thief on the land to the east (the wizard holds its spells in hand),
        // the lurker in the sea to the north, the leaping creature on its shore, the splitter
-       // on the land to the north-east, and the mana carrier (its length 15) and eater among
-       // orbs.
-       {{26, {200, 136}},
-        {28, {120, 40}},
-        {21, {108, 66}},
-        {25, {170, 100}},
+       // on the land to the north-east, each keeping to its place (the lurker's sea and the
+       // leaper's leaps reach the start's lake), and the mana carrier (its length 15) and eater
+       // among orbs.
+       {{26, {200, 136}, 0, kKeepsToItsPlace},
+        {28, {120, 40}, 0, kKeepsToItsPlace},
+        {21, {108, 66}, 0, kKeepsToItsPlace},
+        {25, {170, 100}, 0, kKeepsToItsPlace},
         {22, {144, 146}, 15},
         {23, {102, 134}}},
        {},
@@ -159,9 +164,13 @@ void LocalStartingSpells(LevelRecordBuilder& builder) {
 
 // The run command's level: the local wizard (slot 0) and three computer wizards. Slot 1
 // starts with a castle of two levels, slot 2 with none (it founds one), slot 3 with a castle
-// of three; between them lie orbs. Every wizard holds the castle spell, the computers more
-// (slot 2 the claim spell but no attack), with skills from timid and slow to fierce and
-// quick. Returns the first entry it leaves free.
+// of three; orbs lie round slot 3 and between the computers, away from the local start. Every
+// wizard holds the castle spell, the computers more, each the claim spell (slot 2 no attack),
+// with skills from timid and slow to fierce and quick. A computer with a castle goes for a
+// wizard without one that comes within its reach: claiming orbs keeps the computers off the
+// local start for the level's first half minute, where hunting the errand's creature, all
+// that was left to the fierce one without the claim spell, brought it there within 15 seconds.
+// Returns the first entry it leaves free.
 std::size_t RunCommandPlayers(LevelRecordBuilder& builder) {
   struct Start {
     uint16_t x, y;
@@ -173,7 +182,7 @@ std::size_t RunCommandPlayers(LevelRecordBuilder& builder) {
       {kLocalStart.x, kLocalStart.y, 0, 0, 0, 0, {}},
       {160, 128, 120, 160, 200, 2, {2, 0, 1, 9, 16}},
       {128, 88, 40, 250, 90, 0, {2, 1, 3, 5, 6, 8}},
-      {128, 168, 250, 60, 240, 3, {2, 4, 19, 11, 18}},
+      {128, 168, 250, 60, 240, 3, {2, 1, 4, 19, 11, 18}},
   };
   EntryList entries(builder, kFirstStartEntry);
   for (std::size_t slot = 0; slot < kRunCommandPlayers; ++slot) {
@@ -190,9 +199,10 @@ std::size_t RunCommandPlayers(LevelRecordBuilder& builder) {
       builder.StartingCastle(slot, start.castle);
     }
   }
-  // Orbs along the line between slots 0 and 1, then two rows of orbs between the computers.
+  // Orbs along a line south-east of slot 3, then two rows of orbs between the computers.
   for (uint16_t orb = 0; orb < 8; ++orb) {
-    entries.Add(10, kSmallBall, {static_cast<uint16_t>(112 + 6 * orb), 144});
+    entries.Add(10, kSmallBall,
+                {static_cast<uint16_t>(140 + 3 * orb), static_cast<uint16_t>(176 + 4 * orb)});
   }
   for (uint16_t orb = 0; orb < 8; ++orb) {
     entries.Add(
@@ -285,12 +295,19 @@ void ManaErrand(LevelRecordBuilder& builder, const DemoManaTask& mana, std::size
   builder.Objective(0, kManaShareObjective, mana.share, 0, 0);
 }
 
-// The design's creatures, its village's buildings and its orbs, from entry `first` on.
+// The design's creatures, its village's buildings and its orbs, from entry `first` on; a
+// creature that keeps to its place gets the next level order, to guard its place.
 constexpr uint16_t kBuilding = 45;
 constexpr std::size_t kPopulationEntries = 40;  // past the flight's errand
+constexpr uint8_t kGuardOrder = 2;
 void Population(LevelRecordBuilder& builder, const DemoLevel& level) {
   EntryList entries(builder, kPopulationEntries);
+  std::size_t order = 1;  // order 0 is never given
   for (const DemoCreature& creature : level.creatures) {
+    if (creature.keepsToItsPlace) {
+      builder.LevelOrder(order++, kGuardOrder, 0, static_cast<uint16_t>(entries.Next()),
+                         uint32_t{creature.at.x} | uint32_t{creature.at.y} << 16);
+    }
     entries.Add(5, creature.kind, creature.at, 0, 0, 0, creature.par1);
   }
   for (const DemoBuilding& building : level.village) {

@@ -34,11 +34,15 @@ struct DemoManaTask {
 };
 
 // A creature a design places at the level start: a class-5 entry of its kind, with the
-// entry's first parameter (the winged carrier's length).
+// entry's first parameter (the winged carrier's length). A creature that keeps to its place
+// guards it (a level order): it stays within a dozen cells of it and goes for a wizard that
+// comes near, where a roaming one would in time find a wizard left at the start (a level
+// holds ten orders).
 struct DemoCreature {
   uint16_t kind;
   DemoCell at;
   uint16_t par1 = 0;
+  bool keepsToItsPlace = false;
 };
 
 // A building of a village: its shape (a design of the building parameters) and its cell.
@@ -69,9 +73,9 @@ struct DemoLevel {
 // tunnel, a room, a pillar and two formations). Between them the designs hold every creature
 // kind the game can place: the gentle day a village with builders, townies and villagers,
 // the burrower and the kinds of open land; the night the guardian; the cave its stalker; the
-// rivers the creatures of the water, the mana carrier and eater and the spell thief, all far
-// enough from the start that a new player has time to look around. The gentle day has a mana
-// errand before its flight.
+// rivers the creatures of the water, the mana carrier and eater and the spell thief. All lie
+// far from the start, the roaming ones keeping to their places, so that a new player left
+// still there has time to look around. The gentle day has a mana errand before its flight.
 const std::vector<DemoLevel>& DemoLevels();
 
 // The run command's level (level 0, the level scripts/play.sh starts): the level built to
