@@ -162,14 +162,8 @@ class WindowedVelkor {
   // Keeps the pixels of a rectangle of `rect`'s size as `name`.png.
   static void Keep(const std::vector<uint32_t>& pixels, const std::string& name,
                    const Rect& rect = kWholeWindow) {
-    std::vector<uint8_t> samples;
-    for (const uint32_t pixel : pixels) {
-      samples.insert(samples.end(),
-                     {static_cast<uint8_t>(pixel >> 16), static_cast<uint8_t>(pixel >> 8),
-                      static_cast<uint8_t>(pixel)});
-    }
     std::ofstream(name + ".png", std::ios::binary)
-        << PngFromSamples(rect.width, rect.height, 2, 8, samples);
+        << PngFromWindowPixels(rect.width, rect.height, pixels);
   }
 
  private:

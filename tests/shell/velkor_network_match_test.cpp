@@ -434,10 +434,11 @@ uint32_t StaffOrbPixel() {
 
 // The pixels of a wizard's staff orb in the 3D view of the window at the screen's top left.
 int StaffOrbPixelsIn(const std::vector<uint32_t>& window) {
+  const uint32_t orb = StaffOrbPixel();
   int count = 0;
   for (int y = kViewTop; y < kWindowHeight; ++y) {
     for (int x = y < kSmallMapBottom ? kSmallMapRight : 0; x < kWindowWidth; ++x) {
-      count += window[static_cast<std::size_t>(y) * kWindowWidth + x] == StaffOrbPixel();
+      count += window[static_cast<std::size_t>(y) * kWindowWidth + x] == orb;
     }
   }
   return count;
@@ -445,13 +446,8 @@ int StaffOrbPixelsIn(const std::vector<uint32_t>& window) {
 
 // Keeps a window's pixels as `name`.png in the working folder, for a person to look at.
 void KeepPicture(const std::vector<uint32_t>& window, const std::string& name) {
-  std::vector<uint8_t> samples;
-  for (const uint32_t pixel : window) {
-    samples.insert(samples.end(), {static_cast<uint8_t>(pixel >> 16),
-                                   static_cast<uint8_t>(pixel >> 8), static_cast<uint8_t>(pixel)});
-  }
   std::ofstream(name + ".png", std::ios::binary)
-      << PngFromSamples(kWindowWidth, kWindowHeight, 2, 8, samples);
+      << PngFromWindowPixels(kWindowWidth, kWindowHeight, window);
 }
 
 // The host and a joiner, each in a window of its own X server, meet in the lobby, which starts

@@ -437,13 +437,7 @@ std::vector<uint32_t> Screenshot(const XvfbScreen& screen, const std::string& na
   std::vector<uint32_t> pixels = screen.Pixels();
   const int width = screen.width();
   const int height = width > 0 ? static_cast<int>(pixels.size()) / width : 0;
-  std::vector<uint8_t> samples;
-  samples.reserve(pixels.size() * 3);
-  for (const uint32_t pixel : pixels) {
-    samples.insert(samples.end(), {static_cast<uint8_t>(pixel >> 16),
-                                   static_cast<uint8_t>(pixel >> 8), static_cast<uint8_t>(pixel)});
-  }
-  std::ofstream(name + ".png", std::ios::binary) << PngFromSamples(width, height, 2, 8, samples);
+  std::ofstream(name + ".png", std::ios::binary) << PngFromWindowPixels(width, height, pixels);
   return pixels;
 }
 

@@ -94,3 +94,13 @@ std::string CorruptPng() {
   }
   return bytes;
 }
+
+std::string PngFromWindowPixels(int width, int height, const std::vector<std::uint32_t>& pixels) {
+  std::vector<uint8_t> samples;
+  samples.reserve(pixels.size() * 3);
+  for (const uint32_t pixel : pixels) {
+    samples.insert(samples.end(), {static_cast<uint8_t>(pixel >> 16),
+                                   static_cast<uint8_t>(pixel >> 8), static_cast<uint8_t>(pixel)});
+  }
+  return PngFromSamples(width, height, 2, 8, samples);
+}

@@ -15,3 +15,5 @@ std::string CorruptPng();
 // big-endian, as the file stores them).
 std::string PngFromSamples(int width, int height, int colourType, int bitDepth,
                            const std::vector<std::uint8_t>& samples);
+// A width x height RGB picture of pixels read off a window (0xRRGGBB each, row by row).
+std::string PngFromWindowPixels(int width, int height, const std::vector<std::uint32_t>& pixels);

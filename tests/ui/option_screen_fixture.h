@@ -188,7 +188,7 @@ class OptionScreenTest : public UiTest {
         return static_cast<int>(offset + length);
       }};
   ScopedHook<void()> chunkClose_{MenuHooks.closeScreenDataFile, [this] {
-                                   chunks_.push_back({false, false, 0, 0});
+                                   chunks_.push_back({false, 0, 0, 0});
                                  }};
 
   bool harness_ = UnderHarness;
