@@ -698,6 +698,38 @@ TEST(DemoLanguageTest, APlayersOwnNewsIsSpokenOfByName) {
   }
 }
 
+// The labels of the level result panel's rows and the message panel's tooltips name what they
+// stand beside: the panel's rows are spells collected (text 386), hit accuracy (385),
+// creatures killed (384) and mana collected (377); the tooltips are help entries 97 to 102,
+// over the stored messages' buttons, the four recipient modes' buttons and the players'.
+TEST(DemoLanguageTest, TheResultRowsAndTheMessagePanelsTooltipsNameWhatTheyStandBeside) {
+  struct Case {
+    int text;
+    const char* beside;
+    const char* says;     // what the words hold (any letter case)
+    const char* saysNot;  // what they do not
+  };
+  const auto tooltip = [](int entry) { return int{HelpEntryTable[std::size_t(entry)].text}; };
+  const Case cases[] = {
+      {386, "the result's spells row", "spell", "mana|creature"},
+      {385, "its hit accuracy row", "aim|hit|accura", "spell|mana|creature"},
+      {384, "its creatures row", "creature", "spell|mana"},
+      {377, "its mana row", "mana", "spell|creature"},
+      {tooltip(97), "the stored messages' buttons", "message", "send|clear|close"},
+      {tooltip(98), "the mode of the wizards in front", "wizards in front", "nearest"},
+      {tooltip(99), "the mode of the nearest wizard in front", "nearest.*front", "everyone"},
+      {tooltip(100), "the mode of everyone", "everyone", "front|choose"},
+      {tooltip(101), "the mode of the chosen players", "players you choose", "front|everyone"},
+      {tooltip(102), "the players' buttons", "choose the players", "front|everyone|message"},
+  };
+  for (const Case& c : cases) {
+    const std::string words = DemoText(c.text);
+    SCOPED_TRACE(testing::Message() << "text " << c.text << ", " << c.beside << ": " << words);
+    EXPECT_TRUE(std::regex_search(words, std::regex(c.says, std::regex::icase)));
+    EXPECT_FALSE(std::regex_search(words, std::regex(c.saysNot, std::regex::icase)));
+  }
+}
+
 // The HUD's text box (the objective box at a level's start, the help) is framed by sprites
 // 171 to 173 and says its level's objective texts: in every HUD set the frame's pieces join
 // round lines of text (a corner as high as the top piece and as wide as the side piece, the
