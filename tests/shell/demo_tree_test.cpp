@@ -668,7 +668,7 @@ TEST(DemoLanguageTest, EveryTextTheGameShowsHasALineOfItsOwn) {
       {{381, 382, 383, 365, 366, 390, 391, 392, 393, 400, 401, 402, 403, 469, 470},
        "an option key's message"},
       {{14, 353}, "the help's built pages"},
-      {{159, 283, 374, 430, 431, 28, 29}, "the wizard's messages"},
+      {{159, 283, 374, 430, 431}, "the wizard's messages"},
       {{284, 285, 51, 101}, "the objective box of network and bonus levels"},
   };
   for (const auto& screen : screens) {
@@ -685,12 +685,13 @@ TEST(DemoLanguageTest, EveryTextTheGameShowsHasALineOfItsOwn) {
   }
 }
 
-// Texts 283 (a player out of the match) and 374 (a wizard fallen) go to the message line of
-// the player they concern, which shows them after that player's name on every player's screen
-// ("Vosk is out of the match" on the host's when a joiner leaves): they speak of that player,
-// never to the reader.
+// Texts 283 (a player out of the match), 374 (a wizard fallen), 430 and 431 (in a match, a
+// player met an objective, or all of them) go to the message line of the player they
+// concern, which shows them after that player's name on every player's screen ("Vosk is out
+// of the match" on the host's when a joiner leaves): they speak of that player, never to the
+// reader.
 TEST(DemoLanguageTest, APlayersOwnNewsIsSpokenOfByName) {
-  for (const int text : {283, 374}) {
+  for (const int text : {283, 374, 430, 431}) {
     const std::string line = "Vosk " + DemoText(text);
     EXPECT_TRUE(std::regex_search(line, std::regex("^Vosk (is|has) "))) << line;
     EXPECT_FALSE(std::regex_search(line, std::regex(R"(\b(you|your|yours)\b)", std::regex::icase)))

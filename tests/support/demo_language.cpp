@@ -202,8 +202,9 @@ const std::map<int, std::string>& NamedTexts() {
         {427, "Sound on or off, and its volume"},
         {428, "The options"},
         {429, "it failed"},
-        {430, "A task is done"},
-        {431, "A task has failed"},
+        // In a match, after the name of the player who met an objective, or all of them.
+        {430, "has met a task"},
+        {431, "has met every task"},
         // The key screen's rows, in the order of its controls.
         {444, "Fly forward"},
         {445, "Fly back"},
