@@ -800,6 +800,57 @@ TEST_F(DemoTreeTest, ThePauseMenuAndTheConfirmDialogButtonsAreLettered) {
   }
 }
 
+// The in-level message panel's buttons carry pictures in every HUD set it may draw from (each
+// map type's, at 320 x 200 and at 640 x 480), where they were numbered squares and the set
+// ended before the cancel and clear buttons: every sprite the panel draws is there and fits
+// the area the panel takes its clicks in (in the 640 x 480 units of its layout), a button's
+// chosen face differs from its other one, and the recipient modes' pictures and the players'
+// badges differ from one another.
+TEST_F(DemoTreeTest, TheMessagePanelsButtonsArePicturesThatFitTheirAreas) {
+  struct Piece {
+    const char* what;
+    std::vector<int> sprites;
+    int width, height;  // at most
+  };
+  const Piece pieces[] = {
+      // Four columns 16 apart and two rows 20 apart, the clicks taken up to 66 down and across.
+      {"a stored message's button, chosen or not", {155, 158}, 14, 18},
+      {"a recipient mode's button, chosen or not", {156, 159}, 68, 28},
+      {"a recipient mode's picture, 2 inside its button", {154, 153, 152, 151}, 66, 26},
+      {"a player's button, chosen or not", {157, 160}, 32, 22},
+      {"a player's badge, 2 inside the button", {74, 75, 76, 77, 78, 79, 80, 81}, 30, 20},
+      {"send, cancel and clear", {259, 260, 261}, 56, 18},
+  };
+  for (const char* letter : {"D", "N", "C"}) {
+    for (const auto& [set, size] : {std::pair{"MSPR", 16}, std::pair{"HSPR", 32}}) {
+      const std::string stem = std::string("CD_Files/DATA/") + set + letter + "0-0";
+      const Bytes dat = Unpacked(Read(stem + ".DAT"));
+      const Bytes tab = Unpacked(Read(stem + ".TAB"));
+      ASSERT_GE(tab.size(), 6u * kDemoHudSprites) << stem;
+      const int units = 32 / size;  // layout units a pixel
+      for (const Piece& piece : pieces) {
+        SCOPED_TRACE(testing::Message() << stem << ": " << piece.what);
+        std::vector<SpriteImage> pictures;
+        for (const int sprite : piece.sprites) {
+          const SpriteImage picture = DecodeSprite(dat, tab, sprite);
+          EXPECT_GT(picture.width * picture.height, 0) << sprite;
+          EXPECT_LE(picture.width * units, piece.width) << sprite;
+          EXPECT_LE(picture.height * units, piece.height) << sprite;
+          EXPECT_FALSE(picture.width == size && picture.height == size)
+              << sprite << " is a numbered square";
+          pictures.push_back(picture);
+        }
+        for (std::size_t a = 0; a < pictures.size(); ++a) {
+          for (std::size_t b = a + 1; b < pictures.size(); ++b) {
+            EXPECT_NE(pictures[a].pixels, pictures[b].pixels)
+                << piece.sprites[a] << " and " << piece.sprites[b] << " look alike";
+          }
+        }
+      }
+    }
+  }
+}
+
 // The frame puts a pointer image's top-left pixel on the pointer and takes every click and
 // every steering offset there: the flight pointer and the menu arrows aim with that pixel,
 // the point of the picture's body.
