@@ -79,7 +79,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Regenerate only on purpose: a change of any generator changes the demo tree.
-constexpr const char* kPinnedDemoTreeHash = "46c1a3090a2312c4";
+constexpr const char* kPinnedDemoTreeHash = "bc7fddfb534592e2";
 
 using Bytes = std::vector<uint8_t>;
 
