@@ -18,8 +18,11 @@ inline constexpr uint8_t kObjectiveMet = 2;
 
 // Texts of the game's text table that another player reads when a player met an objective
 // or all of them.
-inline constexpr int kObjectiveReachedText = 28;
-inline constexpr int kAllObjectivesMetText = 29;
+// mend: entries 28 and 29 were shown, which fall among the level titles (23-47): a match
+// announced a met objective with a level's name. 430 and 431 are the language file's
+// objective messages.
+inline constexpr int kObjectiveReachedText = 430;
+inline constexpr int kAllObjectivesMetText = 431;
 
 struct Thing;
 

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <set>
 #include <string>
@@ -29,6 +30,7 @@
 #include "engine/shell/core/floor_services.h"
 #include "engine/shell/core/game_options.h"
 #include "engine/shell/core/game_state.h"
+#include "engine/shell/core/level_record.h"
 #include "engine/shell/core/map_planes.h"
 #include "engine/shell/core/player_records.h"
 #include "engine/shell/core/screen_state.h"
@@ -503,6 +505,25 @@ std::set<int> LiveCreatureKindSet() {
 // lays with codes no demo building has: it falls at its first step wherever a level puts it.
 constexpr int kTerrainBoundKind = 15;
 
+// The creature kinds demo level `level`'s start places: its record's creature entries without
+// a trigger's key. (The start clears the entries it placed from the level in play.)
+std::set<int> CreatureKindsTheStartPlaces(int level) {
+  const DemoLevel& design = DemoLevels()[static_cast<std::size_t>(level) % DemoLevels().size()];
+  const std::vector<uint8_t> image =
+      DemoLevelBuilder(design, static_cast<uint16_t>(level)).EditorImage();
+  const auto record = std::make_unique<LevelRecord>();
+  EXPECT_GE(image.size(), sizeof(LevelRecord));
+  std::memcpy(record.get(), image.data(), std::min(image.size(), sizeof(LevelRecord)));
+  std::set<int> kinds;
+  for (std::size_t index = 1; index < std::size(record->array_0x30311); ++index) {
+    const LevelThingEntry& entry = record->array_0x30311[index];  // entry 0 is never placed
+    if (entry.type_0x30311 == 5 && entry.DisId == 0) {
+      kinds.insert(entry.subtype_0x30311);
+    }
+  }
+  return kinds;
+}
+
 struct StillStartCase {
   int level;
   int turns;  // how long the player looks around
@@ -510,12 +531,12 @@ struct StillStartCase {
 
 // A new player leaves the wizard where a demo level starts it, looks around and tries the left
 // button once: nothing strikes the wizard while the player looks, and every creature kind the
-// level starts with still lives (none boxed in on the ground it was put on, none fallen to the
-// others). The demo runs 30 frames a second: the player looks for 30 seconds, and for over two
-// minutes on the gentle day and the delta, whose creatures roam open land and water (one that
-// roams finds a wizard left at the start in time: the delta's leaping creature and lurker did
-// after 90 seconds). The run command's computers come for a wizard without a castle once their
-// orbs are claimed, after half a minute.
+// level's start places still lives (none boxed in on the ground it was put on, none fallen to
+// the others, none gone in its first turns). The demo runs 30 frames a second: the player
+// looks for 30 seconds, and for over two minutes on the gentle day and the delta, whose
+// creatures roam open land and water (one that roams finds a wizard left at the start in time:
+// the delta's leaping creature and lurker did after 90 seconds). The run command's computers
+// come for a wizard without a castle once their orbs are claimed, after half a minute.
 TEST_F(DemoLevelsTest, EveryLevelsStartGivesANewPlayerLeftStillTimeToLookAround) {
   constexpr int kLookAroundTurns = 900;
   constexpr int kLongLookTurns = 4000;
@@ -528,26 +549,23 @@ TEST_F(DemoLevelsTest, EveryLevelsStartGivesANewPlayerLeftStillTimeToLookAround)
   for (const StillStartCase& c : cases) {
     SCOPED_TRACE(DemoLevels()[c.level].name);
     int firstBlow = 0;
-    std::set<int> atStart, atEnd;
+    std::set<int> atStart = CreatureKindsTheStartPlaces(c.level), atEnd;
+    atStart.erase(kTerrainBoundKind);
     PlayLevel(c.level, c.turns, [&](int turn) {
       const Thing& wizard = ThingAtIndex(LocalPlayerRecord().playerIndex_0x00a_2BE4_11240);
       if (firstBlow == 0 && (wizard.byte_0x45_69 != 0 || wizard.dword_0x8 < wizard.dword_0x4)) {
         firstBlow = turn;
       }
       PressControls({.buttons = turn == kClickTurn ? kFireLeft : uint8_t{0}});
-      if (turn == 1) {
-        atStart = LiveCreatureKindSet();
-        atStart.erase(kTerrainBoundKind);
-      }
       if (turn == c.turns - 1) {
         atEnd = LiveCreatureKindSet();
       }
     });
     EXPECT_EQ(firstBlow, 0) << "the wizard was struck at turn " << firstBlow;
-    EXPECT_FALSE(atStart.empty()) << "the level starts with creatures";
+    EXPECT_FALSE(atStart.empty()) << "the level's start places creatures";
     std::vector<int> gone;
     std::ranges::set_difference(atStart, atEnd, std::back_inserter(gone));
-    EXPECT_EQ(gone, std::vector<int>{}) << "kinds the level started with that no longer live";
+    EXPECT_EQ(gone, std::vector<int>{}) << "kinds the level's start placed that no longer live";
   }
 }
 

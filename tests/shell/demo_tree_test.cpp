@@ -79,7 +79,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Regenerate only on purpose: a change of any generator changes the demo tree.
-constexpr const char* kPinnedDemoTreeHash = "46c1a3090a2312c4";
+constexpr const char* kPinnedDemoTreeHash = "bc7fddfb534592e2";
 
 using Bytes = std::vector<uint8_t>;
 
@@ -668,7 +668,7 @@ TEST(DemoLanguageTest, EveryTextTheGameShowsHasALineOfItsOwn) {
       {{381, 382, 383, 365, 366, 390, 391, 392, 393, 400, 401, 402, 403, 469, 470},
        "an option key's message"},
       {{14, 353}, "the help's built pages"},
-      {{159, 283, 374, 430, 431, 28, 29}, "the wizard's messages"},
+      {{159, 283, 374, 430, 431}, "the wizard's messages"},
       {{284, 285, 51, 101}, "the objective box of network and bonus levels"},
   };
   for (const auto& screen : screens) {
@@ -685,16 +685,49 @@ TEST(DemoLanguageTest, EveryTextTheGameShowsHasALineOfItsOwn) {
   }
 }
 
-// Texts 283 (a player out of the match) and 374 (a wizard fallen) go to the message line of
-// the player they concern, which shows them after that player's name on every player's screen
-// ("Vosk is out of the match" on the host's when a joiner leaves): they speak of that player,
-// never to the reader.
+// Texts 283 (a player out of the match), 374 (a wizard fallen), 430 and 431 (in a match, a
+// player met an objective, or all of them) go to the message line of the player they
+// concern, which shows them after that player's name on every player's screen ("Vosk is out
+// of the match" on the host's when a joiner leaves): they speak of that player, never to the
+// reader.
 TEST(DemoLanguageTest, APlayersOwnNewsIsSpokenOfByName) {
-  for (const int text : {283, 374}) {
+  for (const int text : {283, 374, 430, 431}) {
     const std::string line = "Vosk " + DemoText(text);
     EXPECT_TRUE(std::regex_search(line, std::regex("^Vosk (is|has) "))) << line;
     EXPECT_FALSE(std::regex_search(line, std::regex(R"(\b(you|your|yours)\b)", std::regex::icase)))
         << line;
+  }
+}
+
+// The labels of the level result panel's rows and the message panel's tooltips name what they
+// stand beside: the panel's rows are spells collected (text 386), hit accuracy (385),
+// creatures killed (384) and mana collected (377); the tooltips are help entries 97 to 102,
+// over the stored messages' buttons, the four recipient modes' buttons and the players'.
+TEST(DemoLanguageTest, TheResultRowsAndTheMessagePanelsTooltipsNameWhatTheyStandBeside) {
+  struct Case {
+    int text;
+    const char* beside;
+    const char* says;     // what the words hold (any letter case)
+    const char* saysNot;  // what they do not
+  };
+  const auto tooltip = [](int entry) { return int{HelpEntryTable[std::size_t(entry)].text}; };
+  const Case cases[] = {
+      {386, "the result's spells row", "spell", "mana|creature"},
+      {385, "its hit accuracy row", "aim|hit|accura", "spell|mana|creature"},
+      {384, "its creatures row", "creature", "spell|mana"},
+      {377, "its mana row", "mana", "spell|creature"},
+      {tooltip(97), "the stored messages' buttons", "message", "send|clear|close"},
+      {tooltip(98), "the mode of the wizards in front", "wizards in front", "nearest"},
+      {tooltip(99), "the mode of the nearest wizard in front", "nearest.*front", "everyone"},
+      {tooltip(100), "the mode of everyone", "everyone", "front|choose"},
+      {tooltip(101), "the mode of the chosen players", "players you choose", "front|everyone"},
+      {tooltip(102), "the players' buttons", "choose the players", "front|everyone|message"},
+  };
+  for (const Case& c : cases) {
+    const std::string words = DemoText(c.text);
+    SCOPED_TRACE(testing::Message() << "text " << c.text << ", " << c.beside << ": " << words);
+    EXPECT_TRUE(std::regex_search(words, std::regex(c.says, std::regex::icase)));
+    EXPECT_FALSE(std::regex_search(words, std::regex(c.saysNot, std::regex::icase)));
   }
 }
 
@@ -763,6 +796,57 @@ TEST_F(DemoTreeTest, ThePauseMenuAndTheConfirmDialogButtonsAreLettered) {
       SCOPED_TRACE(testing::Message() << set << " sprite " << button);
       const SpriteImage sprite = DecodeSprite(dat, tab, button);
       EXPECT_GE(std::ranges::count(sprite.pixels, kDemoWhite), 10) << "a word on the button";
+    }
+  }
+}
+
+// The in-level message panel's buttons carry pictures in every HUD set it may draw from (each
+// map type's, at 320 x 200 and at 640 x 480), where they were numbered squares and the set
+// ended before the cancel and clear buttons: every sprite the panel draws is there and fits
+// the area the panel takes its clicks in (in the 640 x 480 units of its layout), a button's
+// chosen face differs from its other one, and the recipient modes' pictures and the players'
+// badges differ from one another.
+TEST_F(DemoTreeTest, TheMessagePanelsButtonsArePicturesThatFitTheirAreas) {
+  struct Piece {
+    const char* what;
+    std::vector<int> sprites;
+    int width, height;  // at most
+  };
+  const Piece pieces[] = {
+      // Four columns 16 apart and two rows 20 apart, the clicks taken up to 66 down and across.
+      {"a stored message's button, chosen or not", {155, 158}, 14, 18},
+      {"a recipient mode's button, chosen or not", {156, 159}, 68, 28},
+      {"a recipient mode's picture, 2 inside its button", {154, 153, 152, 151}, 66, 26},
+      {"a player's button, chosen or not", {157, 160}, 32, 22},
+      {"a player's badge, 2 inside the button", {74, 75, 76, 77, 78, 79, 80, 81}, 30, 20},
+      {"send, cancel and clear", {259, 260, 261}, 56, 18},
+  };
+  for (const char* letter : {"D", "N", "C"}) {
+    for (const auto& [set, size] : {std::pair{"MSPR", 16}, std::pair{"HSPR", 32}}) {
+      const std::string stem = std::string("CD_Files/DATA/") + set + letter + "0-0";
+      const Bytes dat = Unpacked(Read(stem + ".DAT"));
+      const Bytes tab = Unpacked(Read(stem + ".TAB"));
+      ASSERT_GE(tab.size(), 6u * kDemoHudSprites) << stem;
+      const int units = 32 / size;  // layout units a pixel
+      for (const Piece& piece : pieces) {
+        SCOPED_TRACE(testing::Message() << stem << ": " << piece.what);
+        std::vector<SpriteImage> pictures;
+        for (const int sprite : piece.sprites) {
+          const SpriteImage picture = DecodeSprite(dat, tab, sprite);
+          EXPECT_GT(picture.width * picture.height, 0) << sprite;
+          EXPECT_LE(picture.width * units, piece.width) << sprite;
+          EXPECT_LE(picture.height * units, piece.height) << sprite;
+          EXPECT_FALSE(picture.width == size && picture.height == size)
+              << sprite << " is a numbered square";
+          pictures.push_back(picture);
+        }
+        for (std::size_t a = 0; a < pictures.size(); ++a) {
+          for (std::size_t b = a + 1; b < pictures.size(); ++b) {
+            EXPECT_NE(pictures[a].pixels, pictures[b].pixels)
+                << piece.sprites[a] << " and " << piece.sprites[b] << " look alike";
+          }
+        }
+      }
     }
   }
 }

@@ -122,13 +122,14 @@ const std::map<int, std::string>& NamedTexts() {
         {343, "The map marks your task"},
         {344, "Your task lies where the map marks it"},
         {345, "The map marks the way on"},
-        // The message panel of a network game.
-        {346, "Send the message"},
-        {347, "To every wizard"},
-        {348, "To the wizard ahead"},
-        {349, "To the nearest wizard"},
-        {350, "Clear the message"},
-        {351, "Close the panel"},
+        // The message panel of a network game: the tooltips over its stored messages, its four
+        // recipient modes and its players' buttons.
+        {346, "Choose a stored message"},
+        {347, "Send to the wizards in front of you"},
+        {348, "Send to the nearest wizard in front"},
+        {349, "Send to everyone"},
+        {350, "Send to the players you choose"},
+        {351, "Choose the players to send to"},
         {352, "Type a message for the other wizards"},
         {353, "Message from %s"},
         // The in-game options: their labels in the list and the messages of their keys.
@@ -142,7 +143,7 @@ const std::map<int, std::string>& NamedTexts() {
         {366, "Map and top bar: off"},
         // A fallen wizard's message as it lands, after its name on every player's screen.
         {374, "has fallen"},
-        {377, "Creatures defeated"},
+        {377, "Mana gathered"},  // the level result panel's last row
         {378, "Every task is done"},
         {379, "Fly on"},
         // The help's banner over a fallen wizard's view, until its player rises again.
@@ -150,9 +151,10 @@ const std::map<int, std::string>& NamedTexts() {
         {381, "Game speed: normal"},
         {382, "Game speed: fast"},
         {383, "Game speed: fastest"},
-        {384, "Spells gathered"},
+        // The level result panel's rows from the third to the first.
+        {384, "Creatures defeated"},
         {385, "Aim"},
-        {386, "Mana gathered"},
+        {386, "Spells gathered"},
         {390, "Sound: on"},
         {391, "Sound: off"},
         {392, "Music: on"},
@@ -200,8 +202,9 @@ const std::map<int, std::string>& NamedTexts() {
         {427, "Sound on or off, and its volume"},
         {428, "The options"},
         {429, "it failed"},
-        {430, "A task is done"},
-        {431, "A task has failed"},
+        // In a match, after the name of the player who met an objective, or all of them.
+        {430, "has met a task"},
+        {431, "has met every task"},
         // The key screen's rows, in the order of its controls.
         {444, "Fly forward"},
         {445, "Fly back"},

@@ -1408,7 +1408,7 @@ constexpr HudSize kHudSizes[] = {
     {43, 53, 34, 36},                        // the wizard, castle levels, balloons
     {54, 55, 124, 44},                       // the empty and the flashing box
     {58, 73, 8, 8},                          // castles and balloons on the map
-    {74, 75, 12, 12},                        // the hands' marks
+    {74, 81, 12, 12},                        // the players' badges, 74 and 75 the hands' marks
     {83, 84, 8, 8},                          // the objective markers on the map
     {85, 85, 100, 40},                       // a score name cell
     {86, 86, 40, 40},                        // a score cell
@@ -1424,6 +1424,14 @@ constexpr HudSize kHudSizes[] = {
     {176, 177, 50, 20},                      // its sound and music halves
     {178, 178, 100, 20},                     // its options row
     {257, 258, 50, 32},                      // the confirm dialog's yes and no
+    {151, 154, 64, 24},                      // the message panel's recipient modes' pictures,
+    {155, 155, 14, 18},                      // its chosen stored message's button,
+    {158, 158, 14, 18},                      // the others',
+    {156, 156, 68, 28},                      // its chosen recipient mode's button,
+    {159, 159, 68, 28},                      // the others',
+    {157, 157, 32, 22},                      // a chosen player's button,
+    {160, 160, 32, 22},                      // another player's,
+    {259, 261, 56, 18},                      // send, cancel and clear
 };
 
 constexpr int kBoxFrameFirst = 171, kBoxFrameLast = 173;
@@ -1479,6 +1487,224 @@ void DrawSpellEmblem(SpriteImage& icon, int spell) {
   }
 }
 
+// --- The message panel's buttons: pictures that show what each does, no words ---------------
+
+constexpr int kFirstPlayerBadge = 74, kLastPlayerBadge = 81;    // 74 + player
+constexpr int kFirstModePicture = 151, kLastModePicture = 154;  // 154 - mode
+constexpr int kChosenSlotButton = 155, kSlotButton = 158;
+constexpr int kChosenModeButton = 156, kModeButton = 159;
+constexpr int kChosenPlayerButton = 157, kPlayerButton = 160;
+constexpr int kSendButton = 259, kCancelButton = 260, kClearButton = 261;
+
+const uint8_t kSenderColour = kDemoWhite;
+const uint8_t kReachedColour = DemoColour(DemoRamp::Teal, 13);
+const uint8_t kPassedColour = DemoColour(DemoRamp::Grey, 7);
+const uint8_t kTickColour = DemoColour(DemoRamp::Grass, 14);
+
+// A picture drawn in the panel's 640 x 480 units, `unit` pixels each (a 320 x 200 set draws
+// half as many).
+struct PanelPen {
+  Canvas& c;
+  double unit;
+
+  void Line(double x0, double y0, double x1, double y1, double width, uint8_t colour) const {
+    Stroke(c, x0 * unit, y0 * unit, x1 * unit, y1 * unit, std::max(width * unit, 1.0), colour);
+  }
+  void Tri(double ax, double ay, double bx, double by, double cx, double cy, uint8_t colour) const {
+    Triangle(c, ax * unit, ay * unit, bx * unit, by * unit, cx * unit, cy * unit,
+             [=](int, int) { return colour; });
+  }
+  void Box(double x0, double y0, double x1, double y1, uint8_t colour) const {
+    c.Rect(static_cast<int>(std::lround(x0 * unit)), static_cast<int>(std::lround(y0 * unit)),
+           static_cast<int>(std::lround(x1 * unit)), static_cast<int>(std::lround(y1 * unit)),
+           colour);
+  }
+  // A wizard in its pointed hat, its feet at (x, foot).
+  void Figure(double x, double foot, double height, uint8_t colour) const {
+    Tri(x, foot - height, x - height * 0.3, foot - height * 0.5, x + height * 0.3,
+        foot - height * 0.5, colour);
+    Tri(x, foot - height * 0.6, x - height * 0.32, foot, x + height * 0.32, foot, colour);
+  }
+  // A tick whose corner stands at (x, y).
+  void Tick(double x, double y, double size) const {
+    Line(x - size * 0.4, y - size * 0.4, x, y, size * 0.3, kTickColour);
+    Line(x, y, x + size * 0.6, y - size, size * 0.3, kTickColour);
+  }
+  // An arrow pointing right, its point at (x, y).
+  void Arrow(double x0, double x, double y, double size, uint8_t colour) const {
+    Line(x0, y, x - size * 0.6, y, size * 0.35, colour);
+    Tri(x, y, x - size * 0.7, y - size * 0.5, x - size * 0.7, y + size * 0.5, colour);
+  }
+};
+
+// A raised button face: lit along its top and left edges, shaded along the others.
+void ButtonFace(Canvas& c, double unit, DemoRamp ramp, int shade) {
+  const int edge = std::max(1, static_cast<int>(std::lround(2 * unit)));
+  for (int y = 0; y < c.height; ++y) {
+    for (int x = 0; x < c.width; ++x) {
+      const bool lit = x < edge || y < edge;
+      const bool shaded = x >= c.width - edge || y >= c.height - edge;
+      c.Set(x, y, DemoColour(ramp, shaded ? shade - 3 : lit ? shade + 3 : shade));
+    }
+  }
+}
+
+// `draw` paints on a clear canvas of the face's size, outlined so that it reads on any face,
+// and then laid over the face.
+template <typename Draw>
+void Overlay(Canvas& face, double unit, Draw draw) {
+  Canvas picture(face.width, face.height);
+  draw(PanelPen{picture, unit});
+  picture.Outline(kOutline);
+  for (std::size_t at = 0; at < picture.pixels.size(); ++at) {
+    if (picture.pixels[at] != 0) {
+      face.pixels[at] = picture.pixels[at];
+    }
+  }
+}
+
+// The recipient mode's picture (64 x 24): who a message in that mode reaches. The sender is
+// white, the wizards it reaches teal, those it passes by grey.
+void DrawModePicture(const PanelPen& pen, int mode) {
+  switch (mode) {
+    case 0:  // the wizards in front: every one inside the sender's view
+      pen.Figure(9, 22, 20, kSenderColour);
+      pen.Line(16, 11, 62, 1, 1.5, DemoColour(DemoRamp::Sky, 13));
+      pen.Line(16, 13, 62, 23, 1.5, DemoColour(DemoRamp::Sky, 13));
+      pen.Figure(37, 19, 14, kReachedColour);
+      pen.Figure(53, 21, 16, kReachedColour);
+      return;
+    case 1:  // the nearest wizard in front: the first one ahead, not the one beyond it
+      pen.Figure(9, 22, 20, kSenderColour);
+      pen.Arrow(16, 30, 12, 8, kSenderColour);
+      pen.Figure(38, 22, 18, kReachedColour);
+      pen.Figure(56, 20, 12, kPassedColour);
+      return;
+    case 2:  // everyone
+      for (const double x : {8.0, 20.0, 44.0, 56.0}) {
+        pen.Figure(x, 22, 16, kReachedColour);
+      }
+      pen.Figure(32, 22, 20, kSenderColour);
+      return;
+    default:  // the chosen players: ticked
+      for (const double x : {10.0, 31.0, 52.0}) {
+        const bool chosen = x != 31.0;
+        pen.Figure(x, 22, 16, chosen ? kReachedColour : kPassedColour);
+        if (chosen) {
+          pen.Tick(x + 7, 11, 8);
+        }
+      }
+      return;
+  }
+}
+
+// A stored message's button (14 x 18), a page the panel numbers: bright while it is the one
+// being written.
+void DrawMessagePage(Canvas& c, double unit, bool chosen) {
+  const DemoRamp ramp = chosen ? DemoRamp::Gold : DemoRamp::Grey;
+  const int paper = chosen ? 14 : 11;
+  const PanelPen pen{c, unit};
+  pen.Box(0, 0, 14, 18, DemoColour(ramp, chosen ? 8 : 5));
+  pen.Box(1, 1, 13, 17, DemoColour(ramp, paper));
+  pen.Tri(10, 1, 13, 1, 13, 4, DemoColour(ramp, paper - 4));  // the folded corner
+  pen.Box(3, 13, 11, 14, DemoColour(ramp, paper - 5));        // a line of writing
+  pen.Box(3, 15, 9, 16, DemoColour(ramp, paper - 5));
+}
+
+// A player's badge (12 x 12): a plate with the player's number, 1 to 8.
+void DrawPlayerBadge(SpriteImage& icon, int player) {
+  const int w = icon.width, h = icon.height;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const bool corner = (x == 0 || x == w - 1) && (y == 0 || y == h - 1);
+      const bool rim = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+      icon.at(x, y) = corner ? 0 : DemoColour(DemoRamp::Snow, rim && w > 8 ? 8 : 13);
+    }
+  }
+  const char digit = static_cast<char>('1' + player);
+  const bool small = w < kDemoGlyphWidth + 2;
+  const int glyphWidth = small ? kDemoSmallGlyphWidth : kDemoGlyphWidth;
+  const int glyphHeight = small ? kDemoSmallGlyphHeight : kDemoGlyphHeight;
+  const int left = (w - glyphWidth + 1) / 2, top = (h - glyphHeight + 1) / 2;
+  for (int row = 0; row < glyphHeight; ++row) {
+    for (int column = 0; column < glyphWidth; ++column) {
+      if (DemoGlyphDot(small ? DemoGlyphs::Small : DemoGlyphs::Regular,
+                       static_cast<unsigned char>(digit), column, row)) {
+        icon.at(left + column, top + row) = kOutline;
+      }
+    }
+  }
+}
+
+// Paints the message panel's sprite `sprite` at `unit` pixels a layout unit over `icon`,
+// already of its size; leaves the set's other sprites alone.
+void DrawMessagePanelSprite(int sprite, double unit, SpriteImage& icon) {
+  if (sprite >= kFirstPlayerBadge && sprite <= kLastPlayerBadge) {
+    DrawPlayerBadge(icon, sprite - kFirstPlayerBadge);
+    return;
+  }
+  Canvas c(icon.width, icon.height);
+  switch (sprite) {
+    case kChosenSlotButton:
+    case kSlotButton:
+      DrawMessagePage(c, unit, sprite == kChosenSlotButton);
+      break;
+    case kChosenModeButton:
+    case kModeButton:
+      ButtonFace(c, unit, sprite == kChosenModeButton ? DemoRamp::Gold : DemoRamp::Water,
+                 sprite == kChosenModeButton ? 10 : 5);
+      break;
+    case kChosenPlayerButton:
+    case kPlayerButton: {
+      // The player's badge comes on its left; a wizard on its right, ticked when chosen.
+      const bool chosen = sprite == kChosenPlayerButton;
+      ButtonFace(c, unit, chosen ? DemoRamp::Gold : DemoRamp::Water, chosen ? 10 : 5);
+      Overlay(c, unit, [&](const PanelPen& pen) {
+        pen.Figure(23, 19, 16, chosen ? kSenderColour : kPassedColour);
+        if (chosen) {
+          pen.Tick(7, 19, 6);
+        }
+      });
+      break;
+    }
+    case kSendButton:  // a letter flying off
+      ButtonFace(c, unit, DemoRamp::Grass, 7);
+      Overlay(c, unit, [](const PanelPen& pen) {
+        pen.Box(9, 4, 25, 14, kDemoWhite);
+        pen.Line(9, 4, 17, 10, 1, DemoColour(DemoRamp::Grey, 7));
+        pen.Line(17, 10, 25, 4, 1, DemoColour(DemoRamp::Grey, 7));
+        pen.Arrow(29, 48, 9, 10, kDemoWhite);
+      });
+      break;
+    case kCancelButton:  // a cross: the panel closes, nothing is sent
+      ButtonFace(c, unit, DemoRamp::Red, 6);
+      Overlay(c, unit, [](const PanelPen& pen) {
+        pen.Line(21, 3, 35, 15, 3.5, kDemoWhite);
+        pen.Line(35, 3, 21, 15, 3.5, kDemoWhite);
+      });
+      break;
+    case kClearButton:  // an eraser wiping a page's writing
+      ButtonFace(c, unit, DemoRamp::Sand, 7);
+      Overlay(c, unit, [](const PanelPen& pen) {
+        pen.Box(8, 3, 32, 15, kDemoWhite);
+        for (const double y : {6.0, 9.0, 12.0}) {
+          pen.Box(11, y, 20, y + 1, DemoColour(DemoRamp::Grey, 6));
+        }
+        pen.Box(30, 6, 46, 14, DemoColour(DemoRamp::Magic, 13));
+        pen.Box(30, 6, 34, 14, DemoColour(DemoRamp::Magic, 8));
+      });
+      break;
+    default:
+      if (sprite < kFirstModePicture || sprite > kLastModePicture) {
+        return;
+      }
+      DrawModePicture(PanelPen{c, unit}, kLastModePicture - sprite);
+      c.Outline(kOutline);
+      break;
+  }
+  icon.pixels = c.pixels;
+}
+
 }  // namespace
 
 SpriteSetWriter DemoIconSprites(int count, int size, uint32_t seed) {
@@ -1515,6 +1741,7 @@ SpriteSetWriter DemoIconSprites(int count, int size, uint32_t seed) {
       const int scale = size >= 32 ? 2 : 1;
       DrawDemoText(icon, 2, 2, number, scale, kDemoWhite);
     }
+    DrawMessagePanelSprite(i, size / 32.0, icon);
     set.AddBitmap(ToBitmap(icon));
   }
   return set;

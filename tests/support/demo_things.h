@@ -68,9 +68,12 @@ SpriteSetWriter DemoPointerSprites();
 // The footprints of buildings, grids of cells: the castles by level (shapes 0-7) and houses
 // (8-75).
 SpriteSetWriter DemoBuildingSprites();
+// The HUD sets' sprites: 0-261, up to the message panel's clear button.
+inline constexpr int kDemoHudSprites = 262;
 // `count` framed HUD icons of `size` pixels, each numbered; those the HUD lays out (top bar,
-// spell icons, map sprites, panels) at their own sizes scaled by size / 32; `seed` varies
-// the colours.
+// spell icons, map sprites, panels) at their own sizes scaled by size / 32, the message
+// panel's buttons and the players' badges as pictures of what they do; `seed` varies the
+// colours.
 SpriteSetWriter DemoIconSprites(int count, int size, uint32_t seed);
 // Web overlay sprites: 26 pieces of one web that tile the 640 x 480 screen in `columns` x
 // `rows` from piece 1, each pixel `unitsPerPixel` screen units (2 for a 320 x 200 set).

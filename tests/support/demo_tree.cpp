@@ -106,8 +106,8 @@ void AddSpriteSets(TreeBuilder& tree) {
   const char* const letters[] = {"D", "N", "C"};
   for (uint32_t type = 0; type < 3; ++type) {
     const std::string letter = letters[type];
-    const SpriteSetWriter low = DemoIconSprites(260, 16, type);
-    const SpriteSetWriter high = DemoIconSprites(260, 32, type);
+    const SpriteSetWriter low = DemoIconSprites(kDemoHudSprites, 16, type);
+    const SpriteSetWriter high = DemoIconSprites(kDemoHudSprites, 32, type);
     const SpriteSetWriter lowWeb = DemoWebSprites(4, 2, 2);
     const SpriteSetWriter highWeb = DemoWebSprites(6, 4, 1);
     tree.Pair("CD_Files/DATA/MSPR" + letter + "0-0", low.dat(), low.tab());

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,13 +19,17 @@
 #include "engine/world/update_all_things.h"
 #include "engine/world/world.h"
 #include "tests/support/building_params_writer.h"
+#include "tests/support/demo_language.h"
+#include "tests/support/language_file_writer.h"
 #include "tests/support/level_fakes.h"
 #include "tests/support/level_record_builder.h"
+#include "tests/support/loaded_texts.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/recording_procedures.h"
 #include "tests/support/sprite_set_writer.h"
 #include "tests/support/state_digest.h"
 #include "tests/support/thing_world.h"
+#include "tests/support/turn_level.h"
 
 namespace {
 
@@ -437,6 +442,50 @@ TEST(UpdateObjectives, MultiplayerTellsTheOthersWithACutText) {
     D41A0_0.NumberOfPlayers_0xe = players;
     D41A0_0.stageIndex_0x36E01 = 250;
     UpdateObjectives();
+  }
+}
+
+// A match of three, seen on the machine of player 0, whose player is out of it as player 2
+// is: player 1 is the last wizard left and meets the match's objective. The others read it on
+// player 1's message line in the demo's words, the language file's objective messages: "has
+// met every task" when that was its last objective, "has met a task" when one more (a
+// second one, as a save may hold) is still to meet. Entries 28 and 29, shown once, are level
+// titles.
+TEST(UpdateObjectives, InAMatchTheOthersReadTheDemosNoticeOnTheLinesOfThePlayerWhoMetIt) {
+  struct Case {
+    const char* name;
+    bool secondObjective;
+    int wantText;
+  };
+  std::map<int, std::string> demoTexts;
+  for (int n = 0; n < LanguageFileWriter::kTexts; ++n) {
+    demoTexts[n] = DemoText(n);
+  }
+  const LoadedTexts texts(demoTexts);
+  for (const Case& c : {Case{"the last objective met", false, 431},
+                        Case{"an objective met, another to meet", true, 430}}) {
+    SCOPED_TRACE(c.name);
+    ThingWorld world;
+    ScopedMultiplayer multiplayer;
+    LoadLevel(NoObjectives());
+    PlacePlayers(world, 3, false);
+    InitObjectives();  // a match's one objective: be the last wizard left
+    if (c.secondObjective) {
+      Objective& reach = D41A0_0.struct_0x3654C[D41A0_0.stageIndex_0x36E01++];
+      reach.str_3654C_byte0 = 5;  // reach a place, far from every wizard
+      reach.str_3654E_axis = {0x8000, 0x8000};
+      for (int slot = 0; slot < 3; ++slot) {
+        StatusOf(slot).stage_0x3659F[1] = kObjectivePending;
+      }
+    }
+    D41A0_0.array_0x2BDE[0].byte_0x006_2BE4_11236 = 0;
+    D41A0_0.array_0x2BDE[2].byte_0x006_2BE4_11236 = 0;
+    UpdateObjectives();
+    const PlayerRecord& met = D41A0_0.array_0x2BDE[1];
+    EXPECT_EQ(met.CurrentNotificationText_0x01c_2BFA_11258, DemoText(c.wantText));
+    EXPECT_EQ(+met.word_0x04f_2C2D_11309, 4);
+    EXPECT_EQ(+StatusOf(1).IsLevelEnd_0, c.secondObjective ? 0 : 1);
+    EXPECT_EQ(+D41A0_0.byte_0x36E02, 0) << "this machine's player met nothing";
   }
 }
 

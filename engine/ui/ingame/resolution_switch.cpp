@@ -116,9 +116,11 @@ void SwitchResolution() {
   AllocMenuBuffers();
   SetPointerSprite(PointerSprite(0));
   LevelPaletteStage = kReloadPaletteStage;
-  // The in-game font entry the switch chooses, 3 at high resolution and 1 at 320 x 200, is
-  // FONT1 either way (kInGameFont). The font set kind stays as LoadSpriteSets set it: the
-  // high resolution writes with HFONT3, the 320 x 200 screen with FONT1 at half its sizes.
+  // mend: the switch set FontSetKind to 3 (1 at 320 x 200), which made 640 x 480 write with
+  // the small FONT1. FontSetKind is only ever 1 or 8, set by the sprite-set load; the switch's
+  // "font kind 3" is the font entry the frame makes current (entry 3, FONT1: kInGameFont).
+  // The kind stays as LoadSpriteSets set it: the high resolution writes with HFONT3, the
+  // 320 x 200 screen with FONT1 at half its sizes.
   SetPointerPosition(pointer.x, pointer.y);
   ShellServices.publishResolution(ScreenWidth, ScreenHeight);
 }
