@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/render/thing_sprite.h"
+#include "engine/render/view_port.h"
 #include "engine/render/wrapping_math.h"
 #include "engine/shell/core/angles.h"
 #include "engine/shell/core/game_state.h"
@@ -116,8 +117,12 @@ void DrawPlayerNameLabel(const ThingPassDifferences& differences, const Thing& w
   const int16_t centre = Wrap16(x + (width >> 1));
   const int16_t left = Wrap16(viewLeft + ScreenCoordinate(centre));
   const int16_t top = Wrap16(viewTop + ScreenCoordinate(y) - kLabelRise);
-  const int32_t xLimit = viewLeft + static_cast<uint16_t>(ViewWindow.viewWidth) - kRightMargin;
-  const int32_t yLimit = viewTop + static_cast<uint16_t>(ViewWindow.viewHeight) - kBottomMargin;
+  // The rectangle's width and height are the view port's (the 1995 rectangle's corner lay
+  // right before the view port's size), which the frame sets every frame: the label keeps to
+  // the view drawn, also after the switch to the high resolution in a level's first frames,
+  // which leaves the size the menu states keep as the first turn's 320 x 200 screen gave it.
+  const int32_t xLimit = viewLeft + ViewPort.ViewWidth - kRightMargin;
+  const int32_t yLimit = viewTop + ViewPort.ViewHeight - kBottomMargin;
   if (left < viewLeft || top < viewTop || left >= xLimit || top >= yLimit) {
     return;
   }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/render/thing_sprite.h"
+#include "engine/render/view_port.h"
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/game_options.h"
 #include "engine/shell/core/player_records.h"
@@ -35,6 +36,7 @@ class LabelScene {
         savedFont_(CurrentFont),
         savedKind_(FontSetKind),
         savedWindow_(ViewWindow),
+        savedPort_(ViewPort),
         savedFlags_(GameModeFlags[0]) {
     std::memcpy(savedColours_, PlayerColourTable, sizeof savedColours_);
     ScreenMode = 8;
@@ -44,6 +46,8 @@ class LabelScene {
     }
     CurrentFont = font_.data();
     ViewWindow = {40, 30, 560, 400};
+    ViewPort.ViewWidth = 560;
+    ViewPort.ViewHeight = 400;
     for (int i = 0; i < 24; ++i) {
       PlayerColourTable[i] = static_cast<uint8_t>(200 + i);
     }
@@ -61,6 +65,7 @@ class LabelScene {
     CurrentFont = savedFont_;
     FontSetKind = savedKind_;
     ViewWindow = savedWindow_;
+    ViewPort = savedPort_;
     GameModeFlags[0] = savedFlags_;
     std::memcpy(PlayerColourTable, savedColours_, sizeof savedColours_);
   }
@@ -110,6 +115,7 @@ class LabelScene {
   SpriteDescriptor* savedFont_;
   uint32_t savedKind_;
   ViewWindowRecord savedWindow_;
+  ViewPortRecord savedPort_;
   uint8_t savedFlags_;
   uint8_t savedColours_[24];
 };
@@ -174,6 +180,43 @@ TEST(NameLabels, PlaceWidthAndLife) {
     // The life bar may run past the box; the box's right edge is at W.
     EXPECT_EQ(s.screen.at(left + c.width - 1, top + 8), 13) << c.name;
     EXPECT_EQ(s.Count(top + 14, PlayerColourTable[kSlot * 3], s.screen), c.lifeBar) << c.name;
+    EXPECT_TRUE(s.screen.GuardsIntact()) << c.name;
+  }
+}
+
+// The label keeps to the view port the frame sizes, not to the size the menu states last
+// gave the view's rectangle: a level's first turn sets that on the 320 x 200 screen, and the
+// switch to 640 x 480 in the level's next frames leaves it so. A wizard in the middle of the
+// 640 x 480 view (and one low in it) was shown without its label.
+TEST(NameLabels, TheViewPortsSizeLimitsTheLabel) {
+  struct Case {
+    const char* name;
+    ViewWindowRecord rectangle;
+    uint16_t viewWidth, viewHeight;
+    int x, y;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"after the switch, mid-view", {0, 0, 320, 200}, 640, 480, 300, 220, true},
+      {"after the switch, low in the view", {0, 0, 320, 200}, 640, 480, 40, 450, true},
+      {"after the switch, past the bottom limit", {0, 0, 320, 200}, 640, 480, 40, 479, false},
+      {"a map state's narrow view at 384", {384, 0, 640, 480}, 256, 400, 200, 100, true},
+      {"right of the narrow view", {384, 0, 640, 480}, 256, 400, 250, 100, false},
+  };
+  for (const Case& c : cases) {
+    LabelScene s(1024, 480);
+    ViewWindow = c.rectangle;
+    ViewPort.ViewWidth = c.viewWidth;
+    ViewPort.ViewHeight = c.viewHeight;
+    s.Draw(c.x, c.y);
+    const std::array<int, 4> box = s.Box(s.screen);
+    if (!c.drawn) {
+      EXPECT_EQ(box[0], -1) << c.name;
+      continue;
+    }
+    EXPECT_EQ(box[0], c.rectangle.borderWidth + c.x + 10) << c.name;
+    EXPECT_EQ(box[1], c.y - 20) << c.name;
+    EXPECT_LE(box[2], c.rectangle.borderWidth + c.viewWidth - 3) << c.name;
     EXPECT_TRUE(s.screen.GuardsIntact()) << c.name;
   }
 }

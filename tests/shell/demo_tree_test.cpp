@@ -20,11 +20,13 @@
 #include <utility>
 #include <vector>
 
+#include "engine/actors/actors.h"
 #include "engine/platform/ail_emulation.h"
 #include "engine/platform/audio_sync.h"
 #include "engine/render/thing_sprite_table.h"
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/config_globals.h"
+#include "engine/shell/core/floor_services.h"
 #include "engine/shell/core/game_options.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/harness_flags.h"
@@ -41,6 +43,7 @@
 #include "engine/shell/game_main.h"
 #include "engine/shell/lifecycle_calls.h"
 #include "engine/ui/draw/frame_present.h"
+#include "engine/ui/draw/sprite_blit.h"
 #include "engine/ui/film/film_player.h"
 #include "engine/ui/frontend/language_file.h"
 #include "engine/ui/ingame/help_entries.h"
@@ -51,7 +54,11 @@
 #include "engine/ui/menus/level_select_map.h"
 #include "engine/ui/menus/menus.h"
 #include "engine/ui/output/frame_output.h"
+#include "engine/ui/output/level_palette.h"
+#include "engine/ui/output/palette_output.h"
 #include "engine/ui/ui.h"
+#include "engine/world/create_thing.h"
+#include "engine/world/mana_balls.h"
 #include "engine/world/ring_scan.h"
 #include "engine/world/terrain_generator.h"
 #include "engine/world/thing_table.h"
@@ -79,7 +86,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Regenerate only on purpose: a change of any generator changes the demo tree.
-constexpr const char* kPinnedDemoTreeHash = "bc7fddfb534592e2";
+constexpr const char* kPinnedDemoTreeHash = "0d48175c6f74f7b9";
 
 using Bytes = std::vector<uint8_t>;
 
@@ -132,6 +139,16 @@ SpriteImage DecodeSprite(const Bytes& dat, const Bytes& tab, int index) {
     }
   }
   return sprite;
+}
+
+// Tmap `n` of a TMAPS set as the game stores it (its DAT, and its TAB unpacked), unpacked: a
+// 6-byte header (flags, width, height) and the pixels row by row.
+Bytes StoredTmap(const std::string& dat, const Bytes& tab, int n) {
+  const auto offset = [&](int tmap) {
+    const std::size_t at = 10 * static_cast<std::size_t>(tmap) + 4;
+    return tab[at] | tab[at + 1] << 8 | tab[at + 2] << 16 | uint32_t{tab[at + 3]} << 24;
+  };
+  return Unpacked(dat.substr(offset(n), offset(n + 1) - offset(n)));
 }
 
 class DemoTreeTest : public testing::Test {
@@ -1018,6 +1035,211 @@ TEST(DemoThingPictures, ThePlayersThingsHaveAPictureForEachColour) {
       }
     }
     EXPECT_EQ(colours, (std::set<int>{0, 1, 2, 3, 4, 5, 6, 7})) << static_cast<int>(kind);
+  }
+}
+
+// The lobby's colours as its swatches show them (6-bit red, green and blue), by choice 0-7.
+struct LobbyChoice {
+  const char* name;
+  std::array<int, 3> swatch;
+};
+constexpr LobbyChoice kLobbyChoices[kDemoLobbyColours] = {
+    {"red", {63, 16, 16}},    {"blue", {16, 24, 63}},   {"green", {16, 56, 16}},
+    {"yellow", {63, 58, 16}}, {"purple", {48, 16, 56}}, {"cyan", {16, 56, 56}},
+    {"orange", {63, 36, 10}}, {"white", {60, 60, 60}},
+};
+
+// The lobby choice whose colour a colour (6-bit, any brightness) is: the swatch nearest to it
+// in hue and saturation, brightness set aside.
+int LobbyChoiceOf(const std::array<double, 3>& colour) {
+  const auto unit = [](const auto& c) {
+    const double length =
+        std::sqrt(double(c[0]) * c[0] + double(c[1]) * c[1] + double(c[2]) * c[2]);
+    return std::array<double, 3>{c[0] / length, c[1] / length, c[2] / length};
+  };
+  const std::array<double, 3> u = unit(colour);
+  int best = -1;
+  double bestCosine = -2;
+  for (int choice = 0; choice < kDemoLobbyColours; ++choice) {
+    const std::array<double, 3> s = unit(kLobbyChoices[choice].swatch);
+    const double cosine = u[0] * s[0] + u[1] * s[1] + u[2] * s[2];
+    if (cosine > bestCosine) {
+      bestCosine = cosine;
+      best = choice;
+    }
+  }
+  return best;
+}
+
+// The colour of what a picture shows in its player's colour, under `palette`: the mean of its
+// pixels that differ in the pictures of the same thing in the other colours (`kind`, all of
+// one size).
+std::array<double, 3> PlayersColourIn(const Bytes& picture, const std::vector<Bytes>& kind,
+                                      const uint8_t* palette) {
+  std::array<double, 3> sum{};
+  int count = 0;
+  for (std::size_t i = 0; i < picture.size(); ++i) {
+    if (std::ranges::all_of(kind, [&](const Bytes& other) { return other.at(i) == picture[i]; })) {
+      continue;
+    }
+    for (int c = 0; c < 3; ++c) {
+      sum[c] += palette[3 * picture[i] + c];
+    }
+    ++count;
+  }
+  EXPECT_GT(count, 0) << "no pixel shows the player's colour";
+  for (double& channel : sum) {
+    channel /= std::max(count, 1);
+  }
+  return sum;
+}
+
+// Every lobby choice, through the game's own reorder of the choices into its colours, shows the
+// colour the lobby shows for it: the wizard, its castle, balloon and orbs, their marks on the
+// map, and the name label's and the map dots' colours of the player colour table, in the light
+// of every map type's palette. (The demo painted its pictures in the lobby's order, so all
+// choices but red wore another colour; the host's white and a joiner's orange were two
+// yellows.)
+TEST_F(DemoTreeTest, EveryLobbyChoiceShowsTheLobbysColourInEveryLight) {
+  constexpr int kSlot = 1;
+  constexpr int kRed = 0, kOrange = 6;
+  constexpr uint8_t kMultiplayer = 0x10;  // GameModeFlags[0]
+  constexpr uint8_t kFrost = 0x02;        // the level record's byte_0x2FED2
+  ASSERT_EQ(RunStartup(), 0);
+  const uint8_t savedModeFlags = GameModeFlags[0];
+  const bool savedHarness = UnderHarness;
+  const uint8_t savedStage = LevelPaletteStage, savedEffect = PaletteEffect;
+  std::array<uint8_t, 768> savedPalette{};
+  std::copy_n(GamePalette, 768, savedPalette.begin());
+  GameModeFlags[0] |= kMultiplayer;
+  UnderHarness = true;  // no window for the fades
+  WizardRecord& record = D41A0_0.array_0x2BDE[kSlot].dword_0x3E6_2BE4_12228;
+
+  // The palette and the player colour table the level start gives each map type (the frost
+  // set and the plain night for map type 1).
+  struct Light {
+    std::string name;
+    uint8_t mapType;
+    std::array<uint8_t, 768> palette;
+    std::array<uint8_t, 24> table;
+  };
+  std::vector<Light> lights;
+  for (int16_t number = 0; number < static_cast<int16_t>(DemoLevels().size()); ++number) {
+    LevelRecord& level = D41A0_0.str_2FECE;
+    ASSERT_TRUE(LevelDecompress_533B0(number, level, ""));
+    for (const bool frost : {true, false}) {
+      if (!frost && level.MapType != 1) {
+        continue;
+      }
+      level.byte_0x2FED2 = frost ? level.byte_0x2FED2 : level.byte_0x2FED2 & ~kFrost;
+      ResetLevelPaletteState();
+      LevelPaletteStage = 2;
+      UpdateLevelPalette();
+      Light light{DemoLevels()[number].name + std::string(frost ? "" : ", plain night"),
+                  level.MapType,
+                  {},
+                  {}};
+      std::copy_n(LevelBasePalette, 768, light.palette.begin());
+      std::copy_n(PlayerColourTable, 24, light.table.begin());
+      lights.push_back(light);
+    }
+  }
+
+  // What the game draws for each choice: the wizard it makes for the slot, the castle and the
+  // balloon, which add the owner's colour to the picture they are made with, the orbs, the
+  // map's marks and the row of the player colour table.
+  struct Drawn {
+    int tmaps[4];  // wizard, castle, balloon, orb
+    int marks[2];  // the map's castle and balloon
+    uint8_t row;
+  };
+  std::array<Drawn, kDemoLobbyColours> drawn{};
+  {
+    ThingWorld world;
+    ScopedSpellTable spells;
+    world.FillTerrain(10, 2, 1);
+    D41A0_0.array_0x2362[kSlot] = {128 * 256, 128 * 256, 0};
+    for (int choice = 0; choice < kDemoLobbyColours; ++choice) {
+      record.byte_0x1C0_448 = static_cast<uint8_t>(choice);
+      WizardRespawn(D41A0_0.array_0x2BDE[kSlot], &ThingAt(0));
+      const Thing& wizard = ThingAt(D41A0_0.array_0x2BDE[kSlot].playerIndex_0x00a_2BE4_11240);
+      ASSERT_EQ(wizard.type_0x3F_63, 3);
+      const int colour = UiServices.playerColourIndex(kSlot);
+      Axis3D at = wizard.array_0x4C_76;
+      const Thing* castle = CreateFromCreationRow(3, 2, at);
+      const Thing* balloon = CreateFromCreationRow(3, 3, at);
+      ASSERT_TRUE(castle != nullptr && balloon != nullptr);
+      const auto tmap = [](int animation) { return int{ThingSpriteTable[animation].tmap}; };
+      drawn[choice] = {{tmap(wizard.word_0x5A_90), tmap(castle->word_0x5A_90 + colour),
+                        tmap(balloon->word_0x5A_90 + colour), tmap(PlayerColourSpriteBase(kSlot))},
+                       {58 + colour, 66 + colour},
+                       PlayerColourRow(kSlot)};
+      // Every size of the player's orbs is the same picture.
+      for (int size = 1; size < 8; ++size) {
+        EXPECT_EQ(tmap(PlayerColourSpriteBase(kSlot) + size), drawn[choice].tmaps[3]);
+      }
+    }
+  }
+  GameModeFlags[0] = savedModeFlags;
+  UnderHarness = savedHarness;
+  LevelPaletteStage = savedStage;
+  PaletteEffect = savedEffect;
+  std::copy_n(savedPalette.begin(), 768, GamePalette);
+
+  static constexpr const char* kThings[4] = {"wizard", "castle", "balloon", "orb"};
+  static constexpr const char* kMarks[2] = {"castle's mark", "balloon's mark"};
+  for (const Light& light : lights) {
+    SCOPED_TRACE(light.name);
+    const std::string set = std::to_string(light.mapType);
+    const std::string tmapDat = Read("CD_Files/DATA/TMAPS" + set + "-0.DAT");
+    const Bytes tmapTab = Unpacked(Read("CD_Files/DATA/TMAPS" + set + "-0.TAB"));
+    for (int thing = 0; thing < 4; ++thing) {
+      std::vector<Bytes> kind;
+      for (const Drawn& d : drawn) {
+        const Bytes tmap = StoredTmap(tmapDat, tmapTab, d.tmaps[thing]);
+        const int pixels = (tmap[2] | tmap[3] << 8) * (tmap[4] | tmap[5] << 8);
+        kind.emplace_back(tmap.begin() + 6, tmap.begin() + 6 + pixels);
+      }
+      for (int choice = 0; choice < kDemoLobbyColours; ++choice) {
+        EXPECT_EQ(LobbyChoiceOf(PlayersColourIn(kind[choice], kind, light.palette.data())), choice)
+            << kLobbyChoices[choice].name << "'s " << kThings[thing] << ", tmap "
+            << drawn[choice].tmaps[thing];
+      }
+    }
+    // The HUD's sets of the map type, for the 320 x 200 screen and the high resolution.
+    for (const char* size : {"MSPR", "HSPR"}) {
+      const std::string hud = std::string("CD_Files/DATA/") + size + "DNC"[light.mapType] + "0-0";
+      const Bytes hudDat = Unpacked(Read(hud + ".DAT"));
+      const Bytes hudTab = Unpacked(Read(hud + ".TAB"));
+      for (int mark = 0; mark < 2; ++mark) {
+        std::vector<Bytes> kind;
+        for (const Drawn& d : drawn) {
+          kind.push_back(DecodeSprite(hudDat, hudTab, d.marks[mark]).pixels);
+        }
+        for (int choice = 0; choice < kDemoLobbyColours; ++choice) {
+          EXPECT_EQ(LobbyChoiceOf(PlayersColourIn(kind[choice], kind, light.palette.data())),
+                    choice)
+              << kLobbyChoices[choice].name << "'s " << kMarks[mark] << " in " << hud;
+        }
+      }
+    }
+    for (int choice = 0; choice < kDemoLobbyColours; ++choice) {
+      // The name label and the map's dots: the bright and the middle entry of the row. In the
+      // cave the table gives red's middle the entry of orange's bright one, which is orange.
+      for (int shade = 0; shade < 2; ++shade) {
+        const uint8_t entry = light.table[drawn[choice].row * 3 + shade];
+        if (light.mapType == 2 && choice == kRed && shade == 1) {
+          EXPECT_EQ(entry, light.table[drawn[kOrange].row * 3]) << "orange's bright";
+          continue;
+        }
+        const std::array<double, 3> colour = {double(light.palette[3 * entry]),
+                                              double(light.palette[3 * entry + 1]),
+                                              double(light.palette[3 * entry + 2])};
+        EXPECT_EQ(LobbyChoiceOf(colour), choice)
+            << kLobbyChoices[choice].name << "'s " << (shade == 0 ? "bright" : "middle")
+            << " entry " << int{entry};
+      }
+    }
   }
 }
 

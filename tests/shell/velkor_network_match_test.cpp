@@ -18,12 +18,15 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/net/wire_format.h"
+#include "engine/render/thing_sprite.h"
 #include "engine/shell/core/program_clock.h"
 #include "tests/support/child_process.h"
 #include "tests/support/demo_palette.h"
@@ -415,33 +418,78 @@ TEST(VelkorNetworkMatch, ASlotLeftByAJoinerThatDiedBeforeTheServerHeardTakesANew
 constexpr int kWindowWidth = 640, kWindowHeight = 480;  // the demo profile's window
 // The 3D view under the HUD's top bar, less the small map in its corner.
 constexpr int kViewTop = 50, kSmallMapRight = 130, kSmallMapBottom = 130;
-// A wizard six cells off shows its staff's orb in about ten pixels.
-constexpr int kLeastOrbPixels = 4;
+// A wizard six cells off shows some dozens of pixels of its robe and hat, within a square of
+// this side, and its name label over it a box of some hundreds (the name written in the
+// player's colour too).
+constexpr int kLeastColourPixels = 20;
+constexpr int kWizardSide = 120;
+constexpr int kLeastLabelPixels = 100;
 // From the level's start, a turn on the spot and more, on a machine running many tests.
 constexpr uint64_t kSightGuardMs = 90000;
 // Where the joiner holds its pointer to turn on the spot: left of the view's middle, level.
 constexpr int kTurnPointerX = 160, kTurnPointerY = kWindowHeight / 2;
 
-// The staff's orb as the day palette shows it (0xRRGGBB): every wizard holds one, and nothing
-// else on the lobby's first level wears its teal.
-uint32_t StaffOrbPixel() {
-  const std::vector<uint8_t> palette = DemoPalette(DemoLight::Day);
-  const auto channel = [&](int c) {
-    return static_cast<uint32_t>(palette[kDemoStaffOrbColour * 3 + c] * 4);
-  };
-  return channel(0) << 16 | channel(1) << 8 | channel(2);
-}
-
-// The pixels of a wizard's staff orb in the 3D view of the window at the screen's top left.
-int StaffOrbPixelsIn(const std::vector<uint32_t>& window) {
-  const uint32_t orb = StaffOrbPixel();
-  int count = 0;
-  for (int y = kViewTop; y < kWindowHeight; ++y) {
-    for (int x = y < kSmallMapBottom ? kSmallMapRight : 0; x < kWindowWidth; ++x) {
-      count += window[static_cast<std::size_t>(y) * kWindowWidth + x] == orb;
+// The lobby choice of each slot, as the host's log tells when it starts the match
+// ("AUTOTEST: colours s0=c7 s1=c6 ").
+std::map<int, int> LobbyChoices(const Player& host) {
+  std::map<int, int> choices;
+  const std::regex slot("s([0-7])=c([0-9]+)");
+  for (const std::string& line : host.NetworkLogLines()) {
+    const std::string colours = After(line, "AUTOTEST: colours ");
+    for (std::sregex_iterator at(colours.begin(), colours.end(), slot), end; at != end; ++at) {
+      choices[std::stoi((*at)[1])] = std::stoi((*at)[2]);
     }
   }
-  return count;
+  return choices;
+}
+
+// The window pixels (0xRRGGBB) of palette entries as the day palette shows them: the lobby's
+// first level is a day level.
+std::set<uint32_t> DayPixelsOf(const std::vector<uint8_t>& entries) {
+  const std::vector<uint8_t> palette = DemoPalette(DemoLight::Day);
+  std::set<uint32_t> pixels;
+  for (const uint8_t entry : entries) {
+    const auto channel = [&](int c) { return static_cast<uint32_t>(palette[entry * 3 + c] * 4); };
+    pixels.insert(channel(0) << 16 | channel(1) << 8 | channel(2));
+  }
+  return pixels;
+}
+
+// Where the 3D view (under the HUD's top bar, less the small map) of the window at the
+// screen's top left shows one of some pixels: how many, and the rectangle round them.
+struct Found {
+  int count = 0;
+  int left = kWindowWidth, top = kWindowHeight, right = -1, bottom = -1;
+  // In one place, as a thing is: not strewn over the land.
+  bool InOnePlace() const { return right - left < kWizardSide && bottom - top < kWizardSide; }
+  bool Holds(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+};
+// A name label round the pixels its box keeps: its edges, and the name and the life bar drawn
+// over them in the player's colour, lie within 4 pixels of them.
+Found LabelRound(Found box) {
+  box.left -= 4;
+  box.top -= 4;
+  box.right += 4;
+  box.bottom += 4;
+  return box;
+}
+// The pixels outside the rectangle of `leftOut` (none when it found nothing).
+Found PixelsIn(const std::vector<uint32_t>& window, const std::set<uint32_t>& pixels,
+               const Found& leftOut = {}) {
+  Found found;
+  for (int y = kViewTop; y < kWindowHeight; ++y) {
+    for (int x = y < kSmallMapBottom ? kSmallMapRight : 0; x < kWindowWidth; ++x) {
+      if (!leftOut.Holds(x, y) &&
+          pixels.contains(window[static_cast<std::size_t>(y) * kWindowWidth + x])) {
+        ++found.count;
+        found.left = std::min(found.left, x);
+        found.right = std::max(found.right, x);
+        found.top = std::min(found.top, y);
+        found.bottom = std::max(found.bottom, y);
+      }
+    }
+  }
+  return found;
 }
 
 // Keeps a window's pixels as `name`.png in the working folder, for a person to look at.
@@ -452,8 +500,11 @@ void KeepPicture(const std::vector<uint32_t>& window, const std::string& name) {
 
 // The host and a joiner, each in a window of its own X server, meet in the lobby, which starts
 // its first level. The host, left as it starts, sees the joiner's wizard ahead; the joiner turns
-// on the spot and sees the host's. Before the lobby's levels started every slot, the joiner
-// started 160 cells off over open sea, and neither ever saw the other.
+// on the spot and sees the host's. Each knows the other's wizard by the colour its owner chose
+// in the lobby, which only that player's things wear, and sees its name label over it. Before
+// the lobby's levels started every slot, the joiner started 160 cells off over open sea, and
+// neither ever saw the other; the host's white and the joiner's orange were drawn in two
+// yellows, and the labels showed only in the view's top left quarter.
 TEST(VelkorNetworkMatch, TheFirstTwoPlayersSeeEachOthersWizardSoonAfterTheStart) {
   XvfbScreen hostScreen(1024, 768), joinerScreen(1024, 768);
   ASSERT_TRUE(hostScreen.ready() && joinerScreen.ready()) << "Xvfb did not start";
@@ -486,12 +537,17 @@ TEST(VelkorNetworkMatch, TheFirstTwoPlayersSeeEachOthersWizardSoonAfterTheStart)
                       ".");
     ASSERT_EQ(turn.Wait(20000), 0);
   }
+  const std::map<int, int> choices = LobbyChoices(host);
+  ASSERT_TRUE(choices.contains(0) && choices.contains(1)) << LogTail(host);
+  ASSERT_NE(choices.at(0), choices.at(1)) << "each player holds a colour of its own";
+  const std::set<uint32_t> label = DayPixelsOf({kMapTypeFrameColours[0].box});
   struct Sight {
     const char* who;
     const XvfbScreen& screen;
+    int otherSlot;
     bool seen = false;
   };
-  Sight sights[] = {{"host", hostScreen}, {"joiner", joinerScreen}};
+  Sight sights[] = {{"host", hostScreen, 1}, {"joiner", joinerScreen, 0}};
   PollUntil(ProgramMillis() + kSightGuardMs,
             [&] {
               for (Sight& sight : sights) {
@@ -500,9 +556,15 @@ TEST(VelkorNetworkMatch, TheFirstTwoPlayersSeeEachOthersWizardSoonAfterTheStart)
                 }
                 const std::vector<uint32_t> window =
                     sight.screen.Region(0, 0, kWindowWidth, kWindowHeight);
-                sight.seen =
-                    window.size() == static_cast<std::size_t>(kWindowWidth) * kWindowHeight &&
-                    StaffOrbPixelsIn(window) >= kLeastOrbPixels;
+                if (window.size() != static_cast<std::size_t>(kWindowWidth) * kWindowHeight) {
+                  continue;
+                }
+                const auto colour = static_cast<DemoLobbyColour>(choices.at(sight.otherSlot));
+                const Found box = PixelsIn(window, label);
+                const Found wizard =
+                    PixelsIn(window, DayPixelsOf(DemoLobbyColourEntries(colour)), LabelRound(box));
+                sight.seen = box.count >= kLeastLabelPixels && wizard.count >= kLeastColourPixels &&
+                             wizard.InOnePlace();
                 if (sight.seen) {
                   KeepPicture(window, std::string(sight.who) + "-sees-the-other");
                 }
@@ -511,7 +573,8 @@ TEST(VelkorNetworkMatch, TheFirstTwoPlayersSeeEachOthersWizardSoonAfterTheStart)
             },
             {&host, &joiner});
   for (const Sight& sight : sights) {
-    EXPECT_TRUE(sight.seen) << "the " << sight.who << " sees the other's wizard";
+    EXPECT_TRUE(sight.seen) << "the " << sight.who << " sees the other's wizard in lobby colour "
+                            << choices.at(sight.otherSlot) << " and its name label";
   }
 }
 

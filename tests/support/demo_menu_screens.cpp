@@ -631,16 +631,20 @@ Bytes PortraitPixels() {
   return picture.pixels;
 }
 
-// The portrait's palette for player colour `colour`: the lobby's, its wood ramp turned into
-// the ramp of that colour (red, blue, green, yellow, purple, cyan, orange, white).
+// The portrait's palette for lobby colour `colour`: the lobby's, its wood ramp turned into a
+// ramp of that colour (red, blue, green, yellow, purple, cyan, orange, white), up to the
+// colour the players' things wear.
 Bytes PortraitPaletteOf(int colour) {
-  static constexpr DemoRamp kColours[8] = {DemoRamp::Red,  DemoRamp::Water, DemoRamp::Grass,
-                                           DemoRamp::Gold, DemoRamp::Magic, DemoRamp::Teal,
-                                           DemoRamp::Fire, DemoRamp::Snow};
   Bytes palette = LobbyPalette();
   const Bytes day = DemoPalette(DemoLight::Day);
-  const int from = DemoColour(kColours[colour], 0), to = DemoColour(DemoRamp::Wood, 0);
-  std::copy_n(day.begin() + 3 * from, 48, palette.begin() + 3 * to);
+  const int bright = DemoLobbyColourEntries(static_cast<DemoLobbyColour>(colour)).front();
+  const int wood = static_cast<int>(DemoRamp::Wood) * 16;
+  for (int shade = 0; shade < 16; ++shade) {
+    for (int c = 0; c < 3; ++c) {
+      const int value = day[3 * bright + c] * (30 + 80 * shade / 15) / 100;
+      palette[3 * (wood + shade) + c] = static_cast<uint8_t>(std::min(value, 63));
+    }
+  }
   return palette;
 }
 
@@ -670,14 +674,17 @@ MenuFontPieces MenuFontFrom(const DemoFontStyle& style, int shift) {
   return pieces;
 }
 
-// Rows of 256: row r darkens every colour toward shade 0 of its ramp (row 15 by half).
+// Rows of 256: row r darkens every colour toward shade 0 of its ramp (row 15 by half), past
+// the entries the players' colours keep.
 Bytes ShadeTable() {
   Bytes table(P::kShadeTable.length, 0);
   for (std::size_t i = 0; i < table.size(); ++i) {
     const int row = static_cast<int>(i / 256), colour = static_cast<int>(i % 256);
     const int shade = colour % 16;
     const int darker = std::max(0, shade - (row * shade) / 30);
-    table[i] = colour < 254 ? static_cast<uint8_t>(colour - shade + darker) : colour;
+    table[i] = colour < 254 && darker != shade
+                   ? DemoColour(static_cast<DemoRamp>(colour / 16), darker)
+                   : static_cast<uint8_t>(colour);
   }
   return table;
 }

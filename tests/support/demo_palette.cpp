@@ -35,6 +35,20 @@ constexpr std::array<RampEnds, 16> kRamps = {{
     {{60, 45, 0}, {255, 242, 125}},     // Gold
 }};
 
+// The lobby's colours, by DemoLobbyColour.
+constexpr std::array<Rgb, kDemoLobbyColours> kLobbyColours = {{
+    {226, 34, 30},    // Red
+    {44, 84, 242},    // Blue
+    {44, 192, 48},    // Green
+    {244, 226, 36},   // Yellow
+    {168, 62, 228},   // Purple
+    {40, 212, 218},   // Cyan
+    {250, 122, 12},   // Orange
+    {240, 240, 240},  // White
+}};
+// The box of the day's name labels, under which every player's name reads.
+constexpr Rgb kDayLabelBox = {40, 46, 62};
+
 int Clamp255(int v) { return std::clamp(v, 0, 255); }
 
 Rgb Lit(Rgb c, DemoLight light) {
@@ -52,7 +66,30 @@ Rgb Lit(Rgb c, DemoLight light) {
   return c;
 }
 
+// A player's colour keeps its hue in every light and loses less of its brightness than the
+// land does, so that the eight stay told apart at a glance by night and in the cave too; by
+// night no brighter than the HUD's text over it (the night's white) reads.
+Rgb PlayerRgb(DemoLobbyColour colour, int percent, DemoLight light) {
+  const int lit = light == DemoLight::Day ? 100 : light == DemoLight::Cave ? 86 : 62;
+  const Rgb c = kLobbyColours[static_cast<std::size_t>(colour)];
+  const auto scale = [&](int v) { return v * percent * lit / 10000; };
+  return {scale(c.r), scale(c.g), scale(c.b)};
+}
+
+// The colour of a palette entry the players' colours keep.
+Rgb PlayerEntryRgb(int index, DemoLight light) {
+  for (const DemoPlayerEntry& e : kDemoPlayerEntries) {
+    if (e.entry == index) {
+      return PlayerRgb(e.colour, e.percent, light);
+    }
+  }
+  return light == DemoLight::Day ? kDayLabelBox : PlayerRgb(DemoLobbyColour::Red, 70, light);
+}
+
 Rgb PaletteRgb(int index, DemoLight light) {
+  if (kDemoPlayerColourEntry[index]) {
+    return PlayerEntryRgb(index, light);
+  }
   if (index == kDemoWhite) {
     return Lit({255, 255, 255}, light);
   }
@@ -72,10 +109,12 @@ Rgb FogOf(DemoLight light) {
   return light == DemoLight::Day ? PaletteRgb(kDemoHazeColour, light) : Rgb{0, 0, 0};
 }
 
-// Nearest-colour search in the palette's own 6-bit values, remembered per 6-bit colour.
+// Nearest-colour search in the palette's own 6-bit values, remembered per 6-bit colour; the
+// entries the players' colours keep are found only when `players` is set.
 class NearestColour {
  public:
-  explicit NearestColour(const std::vector<uint8_t>& palette) : palette_(palette) {
+  NearestColour(const std::vector<uint8_t>& palette, bool players)
+      : palette_(palette), players_(players) {
     memo_.fill(-1);
   }
 
@@ -93,6 +132,9 @@ class NearestColour {
     int best = 1;
     int bestDistance = 1 << 30;
     for (int i = 1; i < 256; ++i) {
+      if (kDemoPlayerColourEntry[i] && !players_) {
+        continue;
+      }
       const int dr = palette_[3 * i] - r, dg = palette_[3 * i + 1] - g,
                 db = palette_[3 * i + 2] - b;
       const int distance = 3 * dr * dr + 4 * dg * dg + 2 * db * db;
@@ -105,6 +147,7 @@ class NearestColour {
   }
 
   const std::vector<uint8_t>& palette_;
+  bool players_;
   std::array<int16_t, 64 * 64 * 64> memo_;
 };
 
@@ -127,7 +170,9 @@ std::vector<uint8_t> DemoPalette(DemoLight light) {
 
 std::vector<uint8_t> DemoColourTable(DemoLight light) {
   const std::vector<uint8_t> palette = DemoPalette(light);
-  auto nearest = std::make_unique<NearestColour>(palette);
+  // A player's colour shades and blends into any colour; the rest never into a player's.
+  auto others = std::make_unique<NearestColour>(palette, false);
+  auto players = std::make_unique<NearestColour>(palette, true);
   std::vector<uint8_t> table(kColourTableBytes);
   const Rgb fog = FogOf(light);
   const Rgb fog6{fog.r >> 2, fog.g >> 2, fog.b >> 2};
@@ -143,17 +188,19 @@ std::vector<uint8_t> DemoColourTable(DemoLight light) {
         const int lit = value * brightness / 256;
         return fogValue + (lit - fogValue) * clear / 256;
       };
+      NearestColour& nearest = kDemoPlayerColourEntry[p] ? *players : *others;
       table[s * 256 + p] =
-          (*nearest)({channel(c.r, fog6.r), channel(c.g, fog6.g), channel(c.b, fog6.b)});
+          nearest({channel(c.r, fog6.r), channel(c.g, fog6.g), channel(c.b, fog6.b)});
     }
   }
   for (int a = 0; a < 256; ++a) {
     for (int b = a; b < 256; ++b) {
       const Rgb ca = Entry6(palette, a), cb = Entry6(palette, b);
-      const uint8_t mean =
-          (a == 0 && b == 0)
-              ? 0
-              : (*nearest)({(ca.r + cb.r) / 2, (ca.g + cb.g) / 2, (ca.b + cb.b) / 2});
+      NearestColour& nearest =
+          kDemoPlayerColourEntry[a] || kDemoPlayerColourEntry[b] ? *players : *others;
+      const uint8_t mean = (a == 0 && b == 0)
+                               ? 0
+                               : nearest({(ca.r + cb.r) / 2, (ca.g + cb.g) / 2, (ca.b + cb.b) / 2});
       table[(64 + a) * 256 + b] = mean;
       table[(64 + b) * 256 + a] = mean;
     }
@@ -173,7 +220,7 @@ std::vector<uint8_t> DemoColourTable(DemoLight light) {
 
 std::vector<uint8_t> DemoColourMap(DemoLight light) {
   const std::vector<uint8_t> palette = DemoPalette(light);
-  auto nearest = std::make_unique<NearestColour>(palette);
+  auto nearest = std::make_unique<NearestColour>(palette, false);
   std::vector<uint8_t> map(kColourMapEntries);
   for (int e = 0; e < static_cast<int>(kColourMapEntries); ++e) {
     const auto six = [](int nibble) { return nibble * 63 / 15; };
@@ -181,4 +228,21 @@ std::vector<uint8_t> DemoColourMap(DemoLight light) {
   }
   map[kDemoHudTextEntry] = DemoColour(DemoRamp::Gold, 15);
   return map;
+}
+
+std::vector<uint8_t> DemoLobbyColourEntries(DemoLobbyColour colour) {
+  std::vector<DemoPlayerEntry> entries;
+  for (const DemoPlayerEntry& e : kDemoPlayerEntries) {
+    if (e.colour == colour) {
+      entries.push_back(e);
+    }
+  }
+  std::stable_sort(
+      entries.begin(), entries.end(),
+      [](const DemoPlayerEntry& a, const DemoPlayerEntry& b) { return a.percent > b.percent; });
+  std::vector<uint8_t> indexes;
+  for (const DemoPlayerEntry& e : entries) {
+    indexes.push_back(e.entry);
+  }
+  return indexes;
 }

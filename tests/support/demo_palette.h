@@ -1,7 +1,9 @@
 #pragma once
 // The demo installation's palettes and colour tables. A palette is 16 ramps of 16 shades
-// (dark to bright) of one hue each, plus a haze colour at 254 and white at 255; the colour
-// tables hold 64 shade rows and 256 blend rows computed from a palette.
+// (dark to bright) of one hue each, plus a haze colour at 254 and white at 255; the players'
+// colours take the entries the game's player colour table names, which the ramps step over.
+// The colour tables hold 64 shade rows and 256 blend rows computed from a palette.
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -24,11 +26,72 @@ enum class DemoRamp : uint8_t {
   Teal,
   Gold
 };
+
+// The players' colours, as the lobby names its choices 0-7.
+enum class DemoLobbyColour : uint8_t { Red, Blue, Green, Yellow, Purple, Cyan, Orange, White };
+inline constexpr int kDemoLobbyColours = 8;
+
+// An entry every palette keeps for a lobby colour: the game's player colour table names it as
+// the bright or the middle colour of that colour's row under a map type (the name labels, the
+// map's dots, the HUD's mana), and the players' things are painted in it. `percent` is its
+// brightness against the lobby's colour.
+struct DemoPlayerEntry {
+  uint8_t entry;
+  DemoLobbyColour colour;
+  uint8_t percent;
+};
+inline constexpr DemoPlayerEntry kDemoPlayerEntries[] = {
+    {96, DemoLobbyColour::Red, 100},     {164, DemoLobbyColour::Red, 92},
+    {224, DemoLobbyColour::Red, 86},     {100, DemoLobbyColour::Red, 78},
+    {123, DemoLobbyColour::Green, 100},  {119, DemoLobbyColour::Green, 82},
+    {125, DemoLobbyColour::Green, 66},   {28, DemoLobbyColour::Blue, 100},
+    {192, DemoLobbyColour::Blue, 92},    {24, DemoLobbyColour::Blue, 78},
+    {198, DemoLobbyColour::Blue, 70},    {91, DemoLobbyColour::Orange, 100},
+    {88, DemoLobbyColour::Orange, 92},   {87, DemoLobbyColour::Orange, 78},
+    {93, DemoLobbyColour::Orange, 70},   {154, DemoLobbyColour::Yellow, 100},
+    {151, DemoLobbyColour::Yellow, 82},  {157, DemoLobbyColour::Yellow, 66},
+    {219, DemoLobbyColour::Purple, 100}, {215, DemoLobbyColour::Purple, 92},
+    {216, DemoLobbyColour::Purple, 78},  {221, DemoLobbyColour::Purple, 70},
+    {118, DemoLobbyColour::Cyan, 100},   {105, DemoLobbyColour::Cyan, 92},
+    {160, DemoLobbyColour::Cyan, 78},    {98, DemoLobbyColour::Cyan, 70},
+    {61, DemoLobbyColour::White, 100},   {201, DemoLobbyColour::White, 92},
+    {58, DemoLobbyColour::White, 78},    {207, DemoLobbyColour::White, 70},
+};
+// Red's middle entry under night and cave light, which is also the box of the day's name
+// labels: the night, frost and cave palettes make it red, the day a dark slate. No picture is
+// painted in it. (The cave's red middle is 88, orange's bright entry under night and cave
+// light: it stays orange.)
+inline constexpr uint8_t kDemoNightRedMiddle = 170;
+
+// Whether a palette entry is kept for the players' colours: no ramp colour and no colour
+// table result outside the players' own colours is one of them.
+inline constexpr std::array<bool, 256> kDemoPlayerColourEntry = [] {
+  std::array<bool, 256> kept{};
+  for (const DemoPlayerEntry& e : kDemoPlayerEntries) {
+    kept[e.entry] = true;
+  }
+  kept[kDemoNightRedMiddle] = true;
+  return kept;
+}();
+
+// The colour `shade` of `ramp`: ramp x 16 + shade, or the ramp's nearest entry the players'
+// colours leave free (the brighter one first).
 constexpr uint8_t DemoColour(DemoRamp ramp, int shade) {
-  return static_cast<uint8_t>(static_cast<int>(ramp) * 16 + (shade < 0    ? 0
-                                                             : shade > 15 ? 15
-                                                                          : shade));
+  const int base = static_cast<int>(ramp) * 16;
+  const int s = shade < 0 ? 0 : shade > 15 ? 15 : shade;
+  for (int step = 0; step < 16; ++step) {
+    const int candidates[2] = {s + step, s - step};
+    for (const int candidate : candidates) {
+      if (candidate >= 0 && candidate <= 15 && !kDemoPlayerColourEntry[base + candidate]) {
+        return static_cast<uint8_t>(base + candidate);
+      }
+    }
+  }
+  return static_cast<uint8_t>(base + s);
 }
+
+// The entries painted in a lobby colour, brightest first.
+std::vector<uint8_t> DemoLobbyColourEntries(DemoLobbyColour colour);
 inline constexpr uint8_t kDemoHazeColour = 254;  // the view's background on day and cave levels
 inline constexpr uint8_t kDemoWhite = 255;
 

@@ -120,13 +120,20 @@ void Triangle(Canvas& c, double ax, double ay, double bx, double by, double cx, 
       colour);
 }
 
-// The ramp of a player colour: red, blue, green, yellow, purple, cyan, orange, white, as the
-// lobby names the colours.
-DemoRamp PlayerRamp(int colour) {
-  static constexpr DemoRamp kRamps[8] = {DemoRamp::Red,  DemoRamp::Water, DemoRamp::Grass,
-                                         DemoRamp::Gold, DemoRamp::Magic, DemoRamp::Teal,
-                                         DemoRamp::Fire, DemoRamp::Snow};
-  return kRamps[colour & 7];
+// A shade (0-15, as on a ramp) of player colour `colour`, in the palette entries its lobby
+// colour keeps: the brightest from shade 12 up, the darkest from 7 down.
+uint8_t PlayerShade(int colour, int shade) {
+  static const std::array<std::vector<uint8_t>, 8> kEntries = [] {
+    std::array<std::vector<uint8_t>, 8> entries;
+    for (int c = 0; c < 8; ++c) {
+      entries[static_cast<std::size_t>(c)] = DemoLobbyColourEntries(DemoLobbyColourOf(c));
+    }
+    return entries;
+  }();
+  const std::vector<uint8_t>& entries = kEntries[static_cast<std::size_t>(colour & 7)];
+  const int last = static_cast<int>(entries.size()) - 1;
+  const int index = std::clamp((13 - shade) * (last + 1) / 8, 0, last);
+  return entries[static_cast<std::size_t>(index)];
 }
 
 // --- Scenery ------------------------------------------------------------------------------
@@ -309,19 +316,19 @@ void DrawMarkerStone(Canvas& c, uint32_t seed) {
 // the front.
 void DrawWizard(Canvas& c, uint32_t seed, int colour) {
   const double w = c.width, h = c.height;
-  const DemoRamp robe = PlayerRamp(colour);
+  const auto robe = [colour](int shade) { return PlayerShade(colour, shade); };
   Stroke(c, w * 0.84, h * 0.12, w * 0.84, h * 0.98, 2, DemoColour(DemoRamp::Wood, 7));
   Disc(c, w * 0.84, h * 0.1, w * 0.07, kDemoStaffOrbColour);
   Triangle(c, w * 0.5, h * 0.32, w * 0.12, h * 0.98, w * 0.78, h * 0.98, [&](int x, int y) {
-    return DemoColour(robe, (x < w * 0.45 ? 11 : 8) + (DemoNoise(x, y, seed) > 230));
+    return robe((x < w * 0.45 ? 11 : 8) + (DemoNoise(x, y, seed) > 230));
   });
   c.Ellipse(w * 0.46, h * 0.3, w * 0.14, h * 0.08, DemoRamp::Skin, 10, seed);
   c.Rect(static_cast<int>(w * 0.4), static_cast<int>(h * 0.34), static_cast<int>(w * 0.53),
          static_cast<int>(h * 0.46), DemoColour(DemoRamp::Snow, 13));  // the beard
   Triangle(c, w * 0.46, h * 0.0, w * 0.22, h * 0.25, w * 0.7, h * 0.25,
-           [&](int x, int) { return DemoColour(robe, x < w * 0.45 ? 12 : 9); });
+           [&](int x, int) { return robe(x < w * 0.45 ? 12 : 9); });
   c.Rect(static_cast<int>(w * 0.2), static_cast<int>(h * 0.23), static_cast<int>(w * 0.72),
-         static_cast<int>(h * 0.27), DemoColour(robe, 5));  // the brim
+         static_cast<int>(h * 0.27), robe(5));  // the brim
   c.Set(static_cast<int>(w * 0.42), static_cast<int>(h * 0.29), kDemoWhite);
   c.Set(static_cast<int>(w * 0.5), static_cast<int>(h * 0.29), kDemoWhite);
 }
@@ -351,13 +358,12 @@ void DrawCastle(Canvas& c, uint32_t seed, int colour) {
       [](int, int) { return DemoColour(DemoRamp::Wood, 3); });  // the gate
   Stroke(c, w * 0.5, h * 0.02, w * 0.5, h * 0.36, 1.5, DemoColour(DemoRamp::Wood, 5));
   c.Rect(static_cast<int>(w * 0.51), static_cast<int>(h * 0.03), static_cast<int>(w * 0.72),
-         static_cast<int>(h * 0.15), DemoColour(PlayerRamp(colour), 12));
+         static_cast<int>(h * 0.15), PlayerShade(colour, 12));
 }
 
 // A hot-air balloon of its player's colour with a basket.
 void DrawBalloon(Canvas& c, uint32_t seed, int colour) {
   const double w = c.width, h = c.height;
-  const DemoRamp cloth = PlayerRamp(colour);
   c.Fill(
       [&](double x, double y) {
         const double dx = (x - w / 2) / (w * 0.46), dy = (y - h * 0.36) / (h * 0.35);
@@ -367,8 +373,8 @@ void DrawBalloon(Canvas& c, uint32_t seed, int colour) {
       },
       [&](int x, int y) {
         const bool stripe = static_cast<int>((x - w / 2) / (w * 0.12) + 20) % 2 == 0;
-        return DemoColour(stripe ? cloth : DemoRamp::Snow,
-                          (x < w / 2 ? 12 : 9) + (DemoNoise(x, y, seed) > 230));
+        const int shade = (x < w / 2 ? 12 : 9) + (DemoNoise(x, y, seed) > 230);
+        return stripe ? PlayerShade(colour, shade) : DemoColour(DemoRamp::Snow, shade);
       });
   Stroke(c, w * 0.4, h * 0.74, w * 0.42, h * 0.86, 1, DemoColour(DemoRamp::Wood, 4));
   Stroke(c, w * 0.6, h * 0.74, w * 0.58, h * 0.86, 1, DemoColour(DemoRamp::Wood, 4));
@@ -379,11 +385,12 @@ void DrawBalloon(Canvas& c, uint32_t seed, int colour) {
 // A glowing mana orb: gold when nobody owns it, else its owner's colour.
 void DrawOrb(Canvas& c, int colour) {
   const double w = c.width, h = c.height;
-  const DemoRamp ramp = colour == kDemoUnownedOrb ? DemoRamp::Gold : PlayerRamp(colour);
   c.Fill([&](double x, double y) { return std::hypot(x - w / 2, y - h / 2) <= w * 0.48; },
          [&](int x, int y) {
            const double r = std::hypot(x + 0.5 - w * 0.4, y + 0.5 - h * 0.38) / (w * 0.6);
-           return DemoColour(ramp, 15 - static_cast<int>(r * 9));
+           const int shade = 15 - static_cast<int>(r * 9);
+           return colour == kDemoUnownedOrb ? DemoColour(DemoRamp::Gold, shade)
+                                            : PlayerShade(colour, shade);
          });
   c.Set(static_cast<int>(w * 0.35), static_cast<int>(h * 0.32), kDemoWhite);
 }
@@ -1144,8 +1151,14 @@ Canvas DemoTmapCanvas(int index) {
   const TmapEntry& entry = Catalogue()[index];
   const auto [width, height] = PictureSize(entry);
   Canvas c(width, height);
-  const uint32_t seed = static_cast<uint32_t>(index) * 31u;
   const int variant = entry.picture.variant;
+  // The players' things of a kind are one picture in eight colours: their noise does not
+  // follow the tmap's number.
+  const bool playersThing = entry.picture.picture == DemoPicture::Wizard ||
+                            entry.picture.picture == DemoPicture::Castle ||
+                            entry.picture.picture == DemoPicture::Balloon;
+  const uint32_t seed =
+      static_cast<uint32_t>(playersThing ? static_cast<int>(entry.picture.picture) : index) * 31u;
   switch (entry.picture.picture) {
     case DemoPicture::None:
       DrawMarkerStone(c, seed);
@@ -1297,6 +1310,13 @@ void AddLunge(TmapImage& image, const Canvas& c) {
 }
 
 }  // namespace
+
+DemoLobbyColour DemoLobbyColourOf(int colour) {
+  using L = DemoLobbyColour;
+  static constexpr L kByColour[8] = {L::Red,  L::Green,  L::Yellow, L::Orange,
+                                     L::Blue, L::Purple, L::White,  L::Cyan};
+  return kByColour[colour & 7];
+}
 
 DemoTmapPicture DemoTmapPictureOf(int tmap) {
   return tmap >= 0 && tmap < kDemoTmapCount ? Catalogue()[tmap].picture : DemoTmapPicture{};
@@ -1636,6 +1656,35 @@ void DrawPlayerBadge(SpriteImage& icon, int player) {
   }
 }
 
+// The map's marks of the players' castles (HUD sprites 58-65) and balloons (66-73), by player
+// colour: a keep with battlements and a balloon with its basket, in the player's colour.
+constexpr int kMapCastleFirst = 58, kMapBalloonFirst = 66, kMapMarksEnd = 74;
+
+void DrawMapMark(SpriteImage& icon, int sprite) {
+  const bool castle = sprite < kMapBalloonFirst;
+  const int colour = sprite - (castle ? kMapCastleFirst : kMapBalloonFirst);
+  const int width = icon.width, height = icon.height;
+  std::fill(icon.pixels.begin(), icon.pixels.end(), 0);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const uint8_t lit = PlayerShade(colour, x < width / 2 ? 13 : 9);
+      if (castle) {
+        const bool battlement = y == 0 && x % 2 == 1;
+        const bool gate = height >= 8 && y >= height - 3 && std::abs(2 * x + 1 - width) <= 2;
+        icon.at(x, y) = battlement ? 0 : gate ? DemoColour(DemoRamp::Wood, 3) : lit;
+      } else {
+        const double dx = (x + 0.5 - width / 2.0) / (width / 2.0);
+        const double dy = (y + 0.5 - height * 0.38) / (height * 0.38);
+        const bool basket =
+            y >= height - std::max(1, height / 5) && std::abs(2 * x + 1 - width) <= 2;
+        icon.at(x, y) = dx * dx + dy * dy <= 1.0 ? lit
+                        : basket                 ? DemoColour(DemoRamp::Wood, 6)
+                                                 : uint8_t{0};
+      }
+    }
+  }
+}
+
 // Paints the message panel's sprite `sprite` at `unit` pixels a layout unit over `icon`,
 // already of its size; leaves the set's other sprites alone.
 void DrawMessagePanelSprite(int sprite, double unit, SpriteImage& icon) {
@@ -1727,7 +1776,9 @@ SpriteSetWriter DemoIconSprites(int count, int size, uint32_t seed) {
                               : DemoColour(ramp, 3 + (x + y) * 4 / (width + height) * 2);
       }
     }
-    if (i >= kSpellPictureFirst && i <= kSpellPictureLast) {
+    if (i >= kMapCastleFirst && i < kMapMarksEnd) {
+      DrawMapMark(icon, i);
+    } else if (i >= kSpellPictureFirst && i <= kSpellPictureLast) {
       DrawSpellEmblem(icon, i - kSpellPictureFirst);
     } else if (const char* label = ButtonLabel(i, width)) {
       // The pause menu's rows and the confirm dialog's buttons say what they do.

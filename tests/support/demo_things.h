@@ -14,6 +14,14 @@ inline constexpr int kDemoTmapCount = 504;
 // The orb at the top of every wizard's staff, whatever its player's colour.
 inline constexpr uint8_t kDemoStaffOrbColour = DemoColour(DemoRamp::Teal, 14);
 
+// The lobby colour the game's player colour `colour` (0-7) is painted in: the colour of a
+// player's wizard (tmap record 44 for colour 0, 273-279 for the others), castle, balloon and
+// orbs, and of their marks on the map (HUD sprites 58 and 66 on). The game reorders the
+// lobby's choices into these colours (choice 1, blue, is colour 4; 2, green, 1; 3, yellow, 2;
+// 4, purple, 5; 5, cyan, 7; 6, orange, 3; 7, white, 6), so each colour is painted in the
+// lobby colour of the choice that becomes it.
+DemoLobbyColour DemoLobbyColourOf(int colour);
+
 // The 504 tmaps, each its own group, RNC-packed. The day, night and cave sets hold the same
 // images: each level type's palette gives them its own light.
 TmapSetWriter DemoTmapSet();
