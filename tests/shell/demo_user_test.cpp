@@ -28,6 +28,7 @@
 #include "tests/support/demo_palette.h"
 #include "tests/support/demo_things.h"
 #include "tests/support/demo_tree.h"
+#include "tests/support/level_progress.h"
 #include "tests/support/png_writer.h"
 #include "tests/support/pointer_aim.h"
 #include "tests/support/temp_dir.h"
@@ -40,6 +41,15 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kWindowWidth = 640, kWindowHeight = 480;  // the demo profile's window
+// The longest wait for what the program is to show or log next: a hang guard, generous for a
+// sanitized program on a loaded machine.
+constexpr int kEventWaitMs = 120000;
+
+// The milliseconds left until `end` of the program clock, 0 once it passed.
+int MillisUntil(uint64_t end) {
+  const uint64_t now = ProgramMillis();
+  return now < end ? static_cast<int>(end - now) : 0;
+}
 
 // A rectangle of the window, which stands at the screen's top left.
 struct Rect {
@@ -87,6 +97,7 @@ class WindowedVelkor {
     while (ProgramMillis() < end) {
       if (const std::optional<std::string> line = velkor_->ReadLine(50)) {
         output_ += *line + "\n";
+        progress_.Note(*line);
         if (line->find(text) != std::string::npos) {
           return true;
         }
@@ -95,6 +106,17 @@ class WindowedVelkor {
     return false;
   }
   void ReadFor(int ms) { ReadUntil("\x01never", ms); }
+
+  // The frames the running level has run, as far as its log has told them.
+  int frames() const { return progress_.frames(); }
+  // Reads the log until the level has run `frame` frames; false when the time ran out first.
+  bool ReadUntilFrame(int frame, int timeoutMs = kEventWaitMs) {
+    return progress_.ReadUntilFrame(frame, timeoutMs, LogReader());
+  }
+  // Reads the log until the level has run `count` frames more than it had on the call.
+  bool RunFrames(int count, int timeoutMs = kEventWaitMs) {
+    return progress_.RunFrames(count, timeoutMs, LogReader());
+  }
 
   // The game window, as xdotool finds it by its title.
   const std::string& Window() {
@@ -150,14 +172,47 @@ class WindowedVelkor {
     }
     return window;
   }
-  // Hands `look` the pixels of `rect` as often as they can be read for `ms`: the frames the
-  // window shows meanwhile, each seen once or more.
+  // Hands `look` the pixels of `rect` as often as they can be read, until it answers true or
+  // `ms` passed: the frames the window shows meanwhile, each seen once or more. Whether it
+  // answered true.
   template <typename Look>
-  void Watch(int ms, const Rect& rect, Look look) const {
+  bool Watch(int ms, const Rect& rect, Look look) const {
     const uint64_t end = ProgramMillis() + ms;
     while (ProgramMillis() < end) {
-      look(Pixels(rect));
+      if (look(Pixels(rect))) {
+        return true;
+      }
     }
+    return false;
+  }
+  // The window's pixels once `shows` accepts them, kept as `name`.png when a name is given;
+  // the last look when it did not within `ms`.
+  template <typename Shows>
+  std::vector<uint32_t> WindowShowing(Shows shows, const std::string& name = "",
+                                      int ms = kEventWaitMs) const {
+    std::vector<uint32_t> window;
+    Watch(ms, kWholeWindow, [&](std::vector<uint32_t> look) {
+      window = std::move(look);
+      return shows(window);
+    });
+    if (!name.empty()) {
+      Keep(window, name);
+    }
+    return window;
+  }
+  // The pixels of `rect` once two looks a second of the level apart agree; none when they did
+  // not within `ms`.
+  std::optional<std::vector<uint32_t>> Settled(const Rect& rect, int ms = kEventWaitMs) {
+    const uint64_t end = ProgramMillis() + ms;
+    std::vector<uint32_t> last = Pixels(rect);
+    while (RunFrames(kFramesPerProgressLine, MillisUntil(end))) {
+      std::vector<uint32_t> look = Pixels(rect);
+      if (look == last) {
+        return look;
+      }
+      last = std::move(look);
+    }
+    return std::nullopt;
   }
   // Keeps the pixels of a rectangle of `rect`'s size as `name`.png.
   static void Keep(const std::vector<uint32_t>& pixels, const std::string& name,
@@ -167,11 +222,16 @@ class WindowedVelkor {
   }
 
  private:
+  LevelProgress::Reader LogReader() {
+    return [this](const std::string& text, int timeoutMs) { return ReadUntil(text, timeoutMs); };
+  }
+
   const XvfbScreen& screen_;
   TempDir work_;
   std::unique_ptr<ChildProcess> velkor_;
   std::string output_;
   std::string window_;
+  LevelProgress progress_;
   bool ended_ = false;
 };
 
@@ -184,6 +244,19 @@ std::size_t ColoursIn(const std::vector<uint32_t>& window, int x0, int y0, int x
     }
   }
   return colours.size();
+}
+
+// The pixels inside a box of the window that differ between two pictures of it.
+int ChangedIn(const std::vector<uint32_t>& window, const std::vector<uint32_t>& before, int x0,
+              int y0, int x1, int y1) {
+  int changed = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const std::size_t at = static_cast<std::size_t>(y) * kWindowWidth + x;
+      changed += window[at] != before[at];
+    }
+  }
+  return changed;
 }
 
 // Whether the colour of `pixel` (0xRRGGBB) satisfies `test` (red, green, blue).
@@ -230,6 +303,11 @@ constexpr int kViewTop = 60;
 bool Fire(int r, int g, int b) { return r >= 220 && g >= 90 && g <= 235 && b <= 90; }
 // The next level's PLAY icon: gold.
 bool Gold(int r, int g, int b) { return r >= 150 && g >= 110 && b <= 80 && r > b + 90; }
+// The level map with the next level's PLAY icon, large enough to see.
+constexpr int kLeastPlayIconPixels = 300;
+bool ShowsThePlayIcon(const std::vector<uint32_t>& window) {
+  return PixelsWhere(window, Gold) >= kLeastPlayIconPixels;
+}
 // The menus' pointer: white.
 bool White(int r, int g, int b) { return std::min({r, g, b}) >= 240; }
 
@@ -247,10 +325,13 @@ class DemoOnX : public testing::Test {
   ScopedEnv noLeakCheck_{"ASAN_OPTIONS", "detect_leaks=0"};
 };
 
+// The frames a level takes to come in: two seconds at its frame limit.
+constexpr int kLevelComesInFrames = 60;
+
 // Waits until the level that `game` starts has saved its start and shows in the window.
 void WaitForTheLevel(WindowedVelkor& game) {
   ASSERT_TRUE(game.ReadUntil("InGameSave-end")) << game.output();
-  game.ReadFor(2000);
+  ASSERT_TRUE(game.ReadUntilFrame(kLevelComesInFrames)) << game.output();
   ASSERT_FALSE(game.Window().empty());
 }
 
@@ -271,12 +352,13 @@ TEST_F(DemoOnX, TheRunCommandsLevelShowsTheGameAndBothHandsCastWhereTheyAreSeen)
   ASSERT_EQ(game.Click(kWindowWidth / 2, kWindowHeight / 2 + 40, 1), 0);
   int mostFire = 0;
   std::vector<uint32_t> missile;
-  game.Watch(2000, kWholeWindow, [&](std::vector<uint32_t> view) {
+  game.Watch(kEventWaitMs, kWholeWindow, [&](std::vector<uint32_t> view) {
     const int fire = PixelsWhere(view, Fire, kViewTop);
     if (fire > mostFire) {
       mostFire = fire;
       missile = std::move(view);
     }
+    return mostFire >= fireBefore + 20;
   });
   if (!missile.empty()) {
     WindowedVelkor::Keep(missile, "demo-missile");
@@ -285,7 +367,7 @@ TEST_F(DemoOnX, TheRunCommandsLevelShowsTheGameAndBothHandsCastWhereTheyAreSeen)
   EXPECT_GE(mostFire, fireBefore + 20) << "the missile was seen flying";
 
   // The right button, once the mana is back: the castle spell.
-  game.ReadFor(2000);
+  ASSERT_TRUE(game.RunFrames(kLevelComesInFrames)) << game.output();
   ASSERT_EQ(game.Click(kWindowWidth / 2, kWindowHeight / 2 + 60, 3), 0);
   EXPECT_TRUE(game.ReadUntil("Player 0 casts spell 2", 10000)) << "the right hand cast";
   game.ReadFor(2000);
@@ -310,7 +392,7 @@ TEST_F(DemoOnX, ALeftClickAtTheCentreShowsTheMissileWhereTheUserLooks) {
   ASSERT_TRUE(game.ReadUntil("InGameSave-end")) << game.output();
   constexpr int kCentreX = kWindowWidth / 2, kCentreY = kWindowHeight / 2;
   ASSERT_EQ(game.MovePointer(kCentreX, kCentreY), 0);
-  game.ReadFor(2000);
+  ASSERT_TRUE(game.RunFrames(kLevelComesInFrames)) << game.output();
   // Round the pointer: a quarter of the view's width, a sixth of its height.
   constexpr Rect kMiddle{kCentreX - 80, kCentreY - 60, 160, 80};
   const std::vector<uint32_t> before = game.Pixels(kMiddle);
@@ -318,7 +400,7 @@ TEST_F(DemoOnX, ALeftClickAtTheCentreShowsTheMissileWhereTheUserLooks) {
   // The frames that show the missile there, and its fire's pixels in each.
   std::vector<int> fireByFrame;
   std::vector<uint32_t> last = before, missile;
-  game.Watch(2000, kMiddle, [&](std::vector<uint32_t> frame) {
+  game.Watch(kEventWaitMs, kMiddle, [&](std::vector<uint32_t> frame) {
     const int fire = NewPixelsWhere(frame, before, Fire);
     if (frame != last && fire >= 20) {
       fireByFrame.push_back(fire);
@@ -327,6 +409,7 @@ TEST_F(DemoOnX, ALeftClickAtTheCentreShowsTheMissileWhereTheUserLooks) {
       }
     }
     last = std::move(frame);
+    return fireByFrame.size() >= 3;
   });
   if (!missile.empty()) {
     WindowedVelkor::Keep(missile, "demo-missile-middle", kMiddle);
@@ -369,11 +452,11 @@ int LevelFrames(const std::string& output) {
 // blows onto the claim spell lying by the start, which took the missile's hand; the delta's
 // start lies in a lake.
 TEST_F(DemoOnX, TheGentleDayAndTheDeltaLeftStillKeepTheirColoursAndHudWhileANewPlayerLooksAround) {
-  // The level runs at 30 frames a second at the most, under the sanitizers on a loaded machine
-  // at a third of that.
-  constexpr uint64_t kLookMs = 60000;
-  constexpr uint64_t kClickMs = 8000;
+  // Fifteen seconds of the level at its 30 frames a second, which the sanitizers on a loaded
+  // machine stretch to minutes; the click comes after ten.
   constexpr int kLeastFrames = 450;
+  constexpr int kClickFrame = 300;
+  constexpr uint64_t kLookBoundMs = 240000;
   ToolTree tree;
   ASSERT_EQ(tree.code(), 0);
   for (const int level : {1, 4}) {
@@ -382,11 +465,11 @@ TEST_F(DemoOnX, TheGentleDayAndTheDeltaLeftStillKeepTheirColoursAndHudWhileANewP
     WindowedVelkor game(screen_, tree.path(),
                         {"skipscreens", "--set_level", std::to_string(level)});
     ASSERT_NO_FATAL_FAILURE(WaitForTheLevel(game));
-    const uint64_t start = ProgramMillis();
+    const uint64_t end = ProgramMillis() + kLookBoundMs;
     bool clicked = false;
     int looks = 0, grey = 0, withoutHud = 0;
-    while (ProgramMillis() - start < kLookMs) {
-      if (!clicked && ProgramMillis() - start >= kClickMs) {
+    while (game.frames() < kLeastFrames && ProgramMillis() < end) {
+      if (!clicked && game.frames() >= kClickFrame) {
         ASSERT_EQ(game.Click(kWindowWidth / 2, kWindowHeight / 2, 1), 0);
         clicked = true;
       }
@@ -399,7 +482,7 @@ TEST_F(DemoOnX, TheGentleDayAndTheDeltaLeftStillKeepTheirColoursAndHudWhileANewP
       }
       grey += greyView;
       withoutHud += !hud;
-      game.ReadFor(1000);
+      game.ReadUntilFrame(kLeastFrames, 1000);
     }
     game.Window640(name + "-last-look");
     EXPECT_EQ(game.End(), 0) << game.output();
@@ -434,85 +517,28 @@ TEST_F(DemoOnX, AClickWithThePointersAimOnTheOptionsListsOkClosesIt) {
   WindowedVelkor game(screen_, tree.path(), {"skipscreens", "--set_level", "0"});
   ASSERT_NO_FATAL_FAILURE(WaitForTheLevel(game));
   const std::vector<uint32_t> flying = game.Pixels(kOptionsRows);
+  const std::size_t all = flying.size();
   ASSERT_EQ(game.Key("d"), 0);
   ASSERT_EQ(game.MovePointer(600, 450), 0);  // away from the rows, which light under it
-  game.ReadFor(1500);
-  const std::vector<uint32_t> open = game.Pixels(kOptionsRows);
+  ASSERT_TRUE(game.Watch(kEventWaitMs, kOptionsRows, [&](const std::vector<uint32_t>& rows) {
+    return SamePixels(rows, flying) < all / 2;
+  })) << "the list opened over the view";
+  const std::optional<std::vector<uint32_t>> open = game.Settled(kOptionsRows);
   game.Window640("options-open");
-  const std::size_t all = open.size();
-  ASSERT_LT(SamePixels(open, flying), all / 2) << "the list opened over the view";
-  game.ReadFor(500);
+  ASSERT_TRUE(open) << "the open list's picture settled";
+  ASSERT_LT(SamePixels(*open, flying), all / 2) << "the list opened over the view";
+  ASSERT_TRUE(game.RunFrames(kFramesPerProgressLine)) << game.output();
   // A help box may come and go over a part of it.
-  ASSERT_GE(SamePixels(game.Pixels(kOptionsRows), open), all * 3 / 4) << "the list stays";
+  ASSERT_GE(SamePixels(game.Pixels(kOptionsRows), *open), all * 3 / 4) << "the list stays";
 
   const PointerAim aim = AimOf(DemoFlightPointer());
   ASSERT_EQ(game.Click(kOkMiddleX - aim.x, kOkMiddleY - aim.y), 0);
-  game.ReadFor(1500);
-  const std::vector<uint32_t> after = game.Pixels(kOptionsRows);
+  const bool closed = game.Watch(
+      kEventWaitMs, kOptionsRows,
+      [&](const std::vector<uint32_t>& rows) { return SamePixels(rows, *open) < all / 2; });
   game.Window640("options-after-ok");
-  EXPECT_LT(SamePixels(after, open), all / 2)
-      << "the list closed; the pointer's aim is " << aim.x << ", " << aim.y << " in its picture";
-  EXPECT_EQ(game.End(), 0) << game.output();
-}
-
-// The main menu with a help line, the quit panel, the key screen, the lobby with the wizard's
-// portrait, and the level map with the next level's PLAY icon: each shows its picture (none
-// stays black), as the pictures kept show a person.
-TEST_F(DemoOnX, TheMenusTheKeyScreenTheLobbyAndTheLevelMapShowTheirPictures) {
-  ToolTree tree;
-  ASSERT_EQ(tree.code(), 0);
-  const std::string port = std::to_string(20000 + getpid() % 20000);
-  WindowedVelkor game(screen_, tree.path(), {"skipscreens", "--network", "server", port});
-  ASSERT_TRUE(game.ReadUntil("Music started")) << game.output();
-  game.ReadFor(4000);
-  ASSERT_FALSE(game.Window().empty());
-  const auto shows = [&](const char* name, int x0, int y0, int x1, int y1,
-                         std::size_t colours = 8) {
-    const std::vector<uint32_t> window = game.Window640(name);
-    EXPECT_GE(ColoursIn(window, x0, y0, x1, y1), colours) << name << " is not black";
-    return window;
-  };
-  // The main menu, its name button's help line.
-  ASSERT_EQ(game.Xdotool({"mousemove", "--window", game.Window(), "321", "105"}), 0);
-  game.ReadFor(2500);
-  shows("menu-main", 0, 0, kWindowWidth, kWindowHeight);
-  // The quit panel: its caption, and Escape closes it.
-  ASSERT_EQ(game.Click(320, 47), 0);
-  game.ReadFor(1500);
-  shows("menu-quit-panel", 352, 26, 352 + 120, 26 + 60, 3);  // its face, border and caption
-  ASSERT_EQ(game.Key("Escape"), 0);
-  game.ReadFor(1500);
-  // The key screen: its rows' labels on its picture.
-  ASSERT_EQ(game.Click(435, 253), 0);
-  game.ReadFor(3000);
-  shows("menu-keys", 200, 40, 420, 380, 3);  // its bands and the labels and key names
-  ASSERT_EQ(game.Key("Escape"), 0);
-  game.ReadFor(3000);
-  // The lobby: the session's panel, whose two buttons say OK and CANCEL, then Return.
-  ASSERT_EQ(game.Click(402, 112), 0);
-  game.ReadFor(1500);
-  const std::vector<uint32_t> panel = shows("menu-session-panel", 430, 78, 430 + 180, 78 + 80, 3);
-  EXPECT_GE(ColoursIn(panel, 445, 136, 485, 152), 2u) << "the OK button's word on its face";
-  EXPECT_GE(ColoursIn(panel, 571, 136, 610, 152), 2u) << "the CANCEL button's word on its face";
-  ASSERT_EQ(game.Key("Return"), 0);
-  game.ReadFor(6000);
-  const std::vector<uint32_t> lobby = shows("menu-lobby", 0, 0, kWindowWidth, kWindowHeight);
-  EXPECT_GE(ColoursIn(lobby, 248, 215, 368, 385), 6u) << "the wizard's portrait";
-  // The players' list: the host, alone in slot 0, in its colour on the first row; the second
-  // row stays an empty slot's.
-  const auto at = [&](int x, int y) {
-    return lobby[static_cast<std::size_t>(y) * kWindowWidth + x];
-  };
-  EXPECT_NE(at(100, 126), at(100, 162)) << "the host's own row is lit";
-  EXPECT_EQ(at(100, 162), at(100, 198)) << "rows of empty slots look alike";
-  ASSERT_EQ(game.Click(606, 449), 0);  // leave
-  game.ReadFor(4000);
-  // The level map: the next level's icon, PLAY, large enough to see.
-  ASSERT_EQ(game.Click(246, 107), 0);
-  game.ReadFor(8000);
-  const std::vector<uint32_t> map = shows("menu-level-map", 0, 0, kWindowWidth, kWindowHeight);
-  EXPECT_GE(PixelsWhere(map, Gold), 300) << "the PLAY icon";
-
+  EXPECT_TRUE(closed) << "the list closed; the pointer's aim is " << aim.x << ", " << aim.y
+                      << " in its picture";
   EXPECT_EQ(game.End(), 0) << game.output();
 }
 
@@ -565,6 +591,94 @@ bool ShowsTitle(const std::vector<uint32_t>& window, const char* title) {
   return true;
 }
 
+// Whether `game`'s window comes to show the framed menu picture titled `title`, kept as
+// `name`.png when a name is given.
+bool ShowsMenuTitled(const WindowedVelkor& game, const char* title, const std::string& name = "") {
+  const auto titled = [title](const std::vector<uint32_t>& window) {
+    return ShowsTitle(window, title);
+  };
+  return titled(game.WindowShowing(titled, name));
+}
+
+// The main menu with a help line, the quit panel, the key screen, the lobby with the wizard's
+// portrait, and the level map with the next level's PLAY icon: each shows its picture (none
+// stays black), as the pictures kept show a person.
+TEST_F(DemoOnX, TheMenusTheKeyScreenTheLobbyAndTheLevelMapShowTheirPictures) {
+  ToolTree tree;
+  ASSERT_EQ(tree.code(), 0);
+  const std::string port = std::to_string(20000 + getpid() % 20000);
+  WindowedVelkor game(screen_, tree.path(), {"skipscreens", "--network", "server", port});
+  ASSERT_TRUE(game.ReadUntil("Music started")) << game.output();
+  ASSERT_FALSE(game.Window().empty());
+  ASSERT_TRUE(ShowsMenuTitled(game, "MAIN MENU"));
+  const auto shows = [&](const std::vector<uint32_t>& window, const char* name, int x0, int y0,
+                         int x1, int y1, std::size_t colours = 8) {
+    WindowedVelkor::Keep(window, name);
+    EXPECT_GE(ColoursIn(window, x0, y0, x1, y1), colours) << name << " is not black";
+  };
+  // The main menu, its name button's help line.
+  ASSERT_EQ(game.Xdotool({"mousemove", "--window", game.Window(), "321", "105"}), 0);
+  game.ReadFor(2500);
+  const std::vector<uint32_t> menu = game.Window640();
+  shows(menu, "menu-main", 0, 0, kWindowWidth, kWindowHeight);
+  // The quit panel, once it stands over its place: its caption, and Escape closes it.
+  constexpr int kQuitX0 = 352, kQuitY0 = 26, kQuitX1 = 352 + 120, kQuitY1 = 26 + 60;
+  constexpr int kQuitPixels = (kQuitX1 - kQuitX0) * (kQuitY1 - kQuitY0);
+  ASSERT_EQ(game.Click(320, 47), 0);
+  shows(game.WindowShowing([&](const std::vector<uint32_t>& window) {
+    return ChangedIn(window, menu, kQuitX0, kQuitY0, kQuitX1, kQuitY1) >= kQuitPixels * 9 / 10;
+  }),
+        "menu-quit-panel", kQuitX0, kQuitY0, kQuitX1, kQuitY1, 3);  // its face, border and caption
+  ASSERT_EQ(game.Key("Escape"), 0);
+  game.WindowShowing([&](const std::vector<uint32_t>& window) {
+    return ChangedIn(window, menu, kQuitX0, kQuitY0, kQuitX1, kQuitY1) <= kQuitPixels / 10;
+  });
+  // The key screen: its rows' labels on its picture.
+  ASSERT_EQ(game.Click(435, 253), 0);
+  ASSERT_TRUE(ShowsMenuTitled(game, "YOUR KEYS"));
+  shows(game.Window640(), "menu-keys", 200, 40, 420, 380, 3);  // its bands, labels and key names
+  ASSERT_EQ(game.Key("Escape"), 0);
+  ASSERT_TRUE(ShowsMenuTitled(game, "MAIN MENU"));
+  // The lobby: the session's panel, whose two buttons say OK and CANCEL, then Return.
+  constexpr int kPanelX0 = 430, kPanelY0 = 78, kPanelX1 = 430 + 180, kPanelY1 = 78 + 80;
+  constexpr int kPanelPixels = (kPanelX1 - kPanelX0) * (kPanelY1 - kPanelY0);
+  ASSERT_EQ(game.Click(402, 112), 0);
+  const std::vector<uint32_t> panel = game.WindowShowing([&](const std::vector<uint32_t>& window) {
+    return ChangedIn(window, menu, kPanelX0, kPanelY0, kPanelX1, kPanelY1) >= kPanelPixels * 9 / 10;
+  });
+  shows(panel, "menu-session-panel", kPanelX0, kPanelY0, kPanelX1, kPanelY1, 3);
+  EXPECT_GE(ColoursIn(panel, 445, 136, 485, 152), 2u) << "the OK button's word on its face";
+  EXPECT_GE(ColoursIn(panel, 571, 136, 610, 152), 2u) << "the CANCEL button's word on its face";
+  ASSERT_EQ(game.Key("Return"), 0);
+  // The players' list: the host, alone in slot 0, in its colour on the first row; the second
+  // row stays an empty slot's.
+  const auto rowAt = [](const std::vector<uint32_t>& window, int y) {
+    return window[static_cast<std::size_t>(y) * kWindowWidth + 100];
+  };
+  const auto portrait = [](const std::vector<uint32_t>& window) {
+    return ColoursIn(window, 248, 215, 368, 385);
+  };
+  const std::vector<uint32_t> lobby = game.WindowShowing([&](const std::vector<uint32_t>& window) {
+    return ChangedIn(window, menu, 0, 0, kWindowWidth, kWindowHeight) >=
+               kWindowWidth * kWindowHeight / 2 &&
+           portrait(window) >= 6 && rowAt(window, 126) != rowAt(window, 162) &&
+           rowAt(window, 162) == rowAt(window, 198);
+  });
+  shows(lobby, "menu-lobby", 0, 0, kWindowWidth, kWindowHeight);
+  EXPECT_GE(portrait(lobby), 6u) << "the wizard's portrait";
+  EXPECT_NE(rowAt(lobby, 126), rowAt(lobby, 162)) << "the host's own row is lit";
+  EXPECT_EQ(rowAt(lobby, 162), rowAt(lobby, 198)) << "rows of empty slots look alike";
+  ASSERT_EQ(game.Click(606, 449), 0);  // leave
+  ASSERT_TRUE(ShowsMenuTitled(game, "MAIN MENU"));
+  // The level map: the next level's icon, PLAY, large enough to see.
+  ASSERT_EQ(game.Click(246, 107), 0);
+  const std::vector<uint32_t> map = game.WindowShowing(ShowsThePlayIcon);
+  shows(map, "menu-level-map", 0, 0, kWindowWidth, kWindowHeight);
+  EXPECT_TRUE(ShowsThePlayIcon(map)) << "the PLAY icon";
+
+  EXPECT_EQ(game.End(), 0) << game.output();
+}
+
 // The language screen as a user meets it, from the main menu's language button (picture set
 // 12) and at a first start without the options file (set 14): both buttons stand at their
 // places in the faces the demo draws, the pointer is drawn where the pointer is, the title
@@ -581,35 +695,45 @@ TEST_F(DemoOnX, TheLanguageScreenShowsItsButtonsThePointerAndItsTitle) {
     }
     WindowedVelkor game(screen_, tree.path(), {"skipscreens"});
     ASSERT_TRUE(game.ReadUntil("Music started")) << game.output();
-    game.ReadFor(3000);
     ASSERT_FALSE(game.Window().empty());
     if (fromMainMenu) {
+      ASSERT_TRUE(ShowsMenuTitled(game, "MAIN MENU"));
       ASSERT_EQ(game.Click(319, 177), 0);  // the LANG button
-      game.ReadFor(3000);
     }
+    ASSERT_TRUE(ShowsMenuTitled(game, kDemoLanguageScreenTitle));
     ASSERT_EQ(game.MovePointer(kPointerX, kPointerY), 0);
-    game.ReadFor(1500);
-    const std::vector<uint32_t> window = game.Window640(name);
     // Each button's 60 x 60 place shows its face, but for the language's name and the help
     // lines' arrows that lie over parts of them.
     constexpr int kButtonSide = 60, kLeastShown = kButtonSide * kButtonSide * 85 / 100;
-    EXPECT_GE(PixelsShowing(window, DemoMainMenuSprite(35), 291, 205, kButtonSide, kButtonSide),
-              kLeastShown)
-        << "the next-language button";
-    EXPECT_GE(PixelsShowing(window, DemoMainMenuSprite(77), 288, 99, kButtonSide, kButtonSide),
-              kLeastShown)
-        << "the done button";
-    // The pointer: the white arrow, whole, at the pointer.
     const SpriteImage pointer = DemoMainMenuSprite(37);
-    EXPECT_EQ(PixelsShowing(window, pointer, kPointerX, kPointerY, pointer.width, pointer.height),
-              std::ranges::count_if(pointer.pixels, [](uint8_t colour) { return colour != 0; }));
+    const auto nextButton = [](const std::vector<uint32_t>& window) {
+      return PixelsShowing(window, DemoMainMenuSprite(35), 291, 205, kButtonSide, kButtonSide);
+    };
+    const auto doneButton = [](const std::vector<uint32_t>& window) {
+      return PixelsShowing(window, DemoMainMenuSprite(77), 288, 99, kButtonSide, kButtonSide);
+    };
+    const auto pointerShown = [&](const std::vector<uint32_t>& window) {
+      return PixelsShowing(window, pointer, kPointerX, kPointerY, pointer.width, pointer.height);
+    };
+    const auto pointerPixels =
+        std::ranges::count_if(pointer.pixels, [](uint8_t colour) { return colour != 0; });
+    // The screen once the pointer's move has reached it.
+    const std::vector<uint32_t> window = game.WindowShowing(
+        [&](const std::vector<uint32_t>& look) {
+          return nextButton(look) >= kLeastShown && doneButton(look) >= kLeastShown &&
+                 pointerShown(look) == pointerPixels && ShowsTitle(look, kDemoLanguageScreenTitle);
+        },
+        name);
+    EXPECT_GE(nextButton(window), kLeastShown) << "the next-language button";
+    EXPECT_GE(doneButton(window), kLeastShown) << "the done button";
+    // The pointer: the white arrow, whole, at the pointer.
+    EXPECT_EQ(pointerShown(window), pointerPixels);
     EXPECT_GE(PixelsIn(window, White, kPointerX, kPointerY, kPointerX + 16, kPointerY + 16), 20)
         << "the pointer";
     EXPECT_TRUE(ShowsTitle(window, kDemoLanguageScreenTitle));
     // Done leads to the main menu, after a first start too.
     ASSERT_EQ(game.Click(318, 110), 0);
-    game.ReadFor(3000);
-    EXPECT_TRUE(ShowsTitle(game.Window640(name + "-done"), "MAIN MENU"));
+    EXPECT_TRUE(ShowsMenuTitled(game, "MAIN MENU", name + "-done"));
     EXPECT_EQ(game.End(), 0) << game.output();
   }
 }
@@ -622,11 +746,11 @@ TEST_F(DemoOnX, TheCloseBoxEndsTheGameFromTheLevelMapWithoutFurtherFrames) {
   ASSERT_EQ(tree.code(), 0);
   WindowedVelkor game(screen_, tree.path(), {"skipscreens"});
   ASSERT_TRUE(game.ReadUntil("Music started")) << game.output();
-  game.ReadFor(3000);
   ASSERT_FALSE(game.Window().empty());
+  ASSERT_TRUE(ShowsMenuTitled(game, "MAIN MENU"));
   ASSERT_EQ(game.Click(246, 107), 0);  // the main menu's map button
-  game.ReadFor(6000);
-  EXPECT_GE(PixelsWhere(game.Window640("map-before-close"), Gold), 300) << "the map is shown";
+  EXPECT_TRUE(ShowsThePlayIcon(game.WindowShowing(ShowsThePlayIcon, "map-before-close")))
+      << "the map is shown";
 
   EXPECT_EQ(game.End(), 0) << game.output();
   const std::string counted = "Frames shown after the window's close was asked for: ";
