@@ -42,7 +42,7 @@ launch() {
 
 # Waits for the main frame and focuses it; sets $frame.
 wait_for_frame() {
-  frame=$(timeout 30 xdotool search --sync --name '^Tarnmoor HD Configurator$' | head -n1) ||
+  frame=$(window_named '^Tarnmoor HD Configurator$') ||
     fail "no configurator window"
   xdotool windowfocus --sync "$frame"
   sleep 0.3
@@ -135,7 +135,7 @@ wait_for_text() {
 
 # Waits for a message window titled $1 and focuses it; sets $message.
 wait_for_message() {
-  message=$(timeout 60 xdotool search --sync --name "^$1\$" | head -n1) || fail "no \"$1\" window"
+  message=$(window_named "^$1\$") || fail "no \"$1\" window"
   xdotool windowfocus --sync "$message"
   sleep 0.3
 }
@@ -163,7 +163,7 @@ expect_exit() {
 # Opens the launch options dialog from the main frame (focus starts on "Play").
 open_launch_options() {
   xdotool key Tab space
-  dialog=$(timeout 60 xdotool search --sync --name '^Launch Options$' | head -n1) ||
+  dialog=$(window_named '^Launch Options$') ||
     fail "no launch options dialog"
   xdotool windowfocus --sync "$dialog"
   sleep 0.3
@@ -172,7 +172,7 @@ open_launch_options() {
 # Opens the settings window from the main frame (focus on "Play"); sets $hub.
 open_settings() {
   xdotool key Tab Tab Tab Tab space  # from Play down to Settings
-  hub=$(timeout 60 xdotool search --sync --name '^Settings$' | head -n1) || fail "no settings dialog"
+  hub=$(window_named '^Settings$') || fail "no settings dialog"
   xdotool windowfocus --sync "$hub"
   sleep 0.3
 }
@@ -182,7 +182,7 @@ open_settings() {
 save_speed() {
   open_settings
   xdotool key space  # Speed, the first button
-  speed=$(timeout 60 xdotool search --sync --name '^Speed Settings$' | head -n1) ||
+  speed=$(window_named '^Speed Settings$') ||
     fail "no speed dialog"
   xdotool windowfocus --sync "$speed"
   sleep 0.3
@@ -290,7 +290,7 @@ echo "-- A config.json that does not parse: told once at start, kept as config.j
 printf '{"settings": [{"name": "Mine", "isActive": true, "launchArg' > "$config"
 cp "$config" "$root/broken.json"
 launch
-notice=$(timeout 30 xdotool search --sync --name '^Settings Not Read$' | head -n1) ||
+notice=$(window_named '^Settings Not Read$') ||
   fail "no notice of the unreadable config.json"
 xdotool windowfocus --sync "$notice"
 sleep 0.3
@@ -335,11 +335,11 @@ rm -rf "$HOME" "$log"
 mkdir -p "$HOME"
 start
 xdotool key Tab Tab space  # Multiplayer
-dialog=$(timeout 60 xdotool search --sync --name '^Multiplayer$' | head -n1) || fail "no multiplayer dialog"
+dialog=$(window_named '^Multiplayer$') || fail "no multiplayer dialog"
 xdotool windowfocus --sync "$dialog"
 sleep 0.3
 xdotool key space  # Host
-dialog=$(timeout 60 xdotool search --sync --name '^Host Game$' | head -n1) || fail "no host dialog"
+dialog=$(window_named '^Host Game$') || fail "no host dialog"
 xdotool windowfocus --sync "$dialog"
 sleep 0.3
 xdotool key Tab Tab Tab Tab space  # port, record file, Browse, Debug Network, Host Game
@@ -370,7 +370,7 @@ start
 open_settings
 eval "$(xdotool getwindowgeometry --shell "$hub" | sed 's/^/hub_/')"
 xdotool key Tab space  # Controls, below Speed
-controls=$(timeout 60 xdotool search --sync --name '^Controls Settings$' | head -n1) ||
+controls=$(window_named '^Controls Settings$') ||
   fail "no controls dialog"
 wait_for_geometry "$controls"
 read -r screen_width screen_height < <(xdotool getdisplaygeometry)

@@ -26,7 +26,7 @@ run_dialog() {
   "$entry" "$config" > "$root/entry.log" 2>&1 &
   local pid=$!
   local dialog
-  dialog=$(timeout 60 xdotool search --sync --name '^Controls Settings$' | head -n1) ||
+  dialog=$(window_named '^Controls Settings$') ||
     fail "no controls dialog"
   xdotool windowfocus --sync "$dialog"
   sleep 0.5
@@ -86,7 +86,7 @@ export DISPLAY=:$(cat "$root/display")
 cp "$config" "$root/before.json"
 "$entry" "$config" > "$root/entry.log" 2>&1 &
 pid=$!
-dialog=$(timeout 60 xdotool search --sync --name '^Controls Settings$' | head -n1) ||
+dialog=$(window_named '^Controls Settings$') ||
   fail "no controls dialog"
 wait_for_geometry "$dialog"
 shown="${WIDTH}x$HEIGHT at $X,$Y"

@@ -2,6 +2,19 @@
 # Waits on what a program's windows do, for the scripts that drive them on an X display; each
 # wait is bounded and calls the script's `fail` when the program did not do it in time.
 
+# The id of a shown window whose name matches the pattern $1, waiting up to a minute for one. A
+# window made or dropped while xdotool walks the window tree fails that search, so it is asked
+# again.
+window_named() {
+  local found
+  for _ in $(seq 300); do
+    found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1) || found=""
+    [[ -n "$found" ]] && { echo "$found"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
+
 # Waits up to a minute until window $1 is no longer shown (closed or hidden).
 wait_until_gone() {
   for _ in $(seq 600); do

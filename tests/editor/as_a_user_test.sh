@@ -63,6 +63,14 @@ find_window() {
   return 1
 }
 
+# The windows shown on the display, with their names.
+shown_windows() {
+  local shown
+  for shown in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+    echo -n "$shown \"$(xdotool getwindowname "$shown" 2>/dev/null)\"; "
+  done
+}
+
 # The picture of the editor's pointer label, the pointer's place in the window drawn at
 # (900, 760), as a hash; none while the window cannot be read.
 pointer_label() {
@@ -166,10 +174,11 @@ wait_for_line 1200 "$editor_log" \
   "Starting the game: \"$install/velkor\" --custom_level \"$level\" --config_file_path \"$demo_config\"" ||
   fail "RUN! started no game on the editor's config.json"
 wait_for_line 1200 "$game_log" "User level $level loaded" || fail "the game did not load the level"
-game_window=$(find_window '.' "$window") || fail "the game showed no window"
+game_window=$(find_window '^Tarnmoor 2 HD') || fail "the game showed no window"
 sleep 3
 "$repo/scripts/close-window.py" "$game_window" || fail "the game's window could not be closed"
-wait_for_line 1200 "$editor_log" "The game ended with exit status 0" || fail "the game did not end"
+wait_for_line 1200 "$editor_log" "The game ended with exit status 0" ||
+  fail "the game did not end; windows shown: $(shown_windows)"
 [[ ! -e "$install/user-levels/run-level.tmp.kvx" ]] || fail "the level file RUN! played stayed behind"
 
 echo "-- D_SEL on a user level: the stage list shows what the saved file holds"

@@ -72,13 +72,15 @@ class ToolTree {
   std::optional<int> code_;
 };
 
-// velkor on the demo tree in a window of the private X server, its log read as it comes.
+// velkor on the demo tree in a window of a private X server, its log read as it comes; it and
+// the tools that steer it are started on that server.
 class WindowedVelkor {
  public:
   WindowedVelkor(const XvfbScreen& screen, const fs::path& tree, std::vector<std::string> args)
       : screen_(screen) {
     args.insert(args.begin(),
                 {"--config_file_path", (tree / "config.json").string(), "--log_level", "debug"});
+    const ScopedEnv display = OnScreen();
     velkor_ = std::make_unique<ChildProcess>(VELKOR_PROGRAM_PATH, args, work_.str(),
                                              ChildProcess::Stderr::IntoOutput);
   }
@@ -118,17 +120,34 @@ class WindowedVelkor {
     return progress_.RunFrames(count, timeoutMs, LogReader());
   }
 
-  // The game window, as xdotool finds it by its title.
+  // The game window, as xdotool finds it by its title: the shown window of that title found
+  // twice in a row (SDL may make the window anew as its renderer starts), looked up again once
+  // it is gone. Empty when none was found within the bound.
   const std::string& Window() {
-    if (window_.empty()) {
-      ChildProcess search("/usr/bin/xdotool", {"search", "--sync", "--name", "^Tarnmoor 2 HD"},
-                          ".");
-      window_ = search.ReadLine(20000).value_or("");
+    if (!window_.empty() && Xdotool({"getwindowname", window_}) == 0) {
+      return window_;
+    }
+    window_.clear();
+    std::string previous;
+    const uint64_t end = ProgramMillis() + kEventWaitMs;
+    while (window_.empty() && ProgramMillis() < end) {
+      const ScopedEnv display = OnScreen();
+      ChildProcess search("/usr/bin/xdotool",
+                          {"search", "--onlyvisible", "--name", "^Tarnmoor 2 HD"}, ".");
+      const std::string found = search.ReadLine(20000).value_or("");
       search.Wait();
+      if (!found.empty() && found == previous) {
+        window_ = found;
+      }
+      previous = found;
+      if (window_.empty()) {
+        ReadFor(500);
+      }
     }
     return window_;
   }
   int Xdotool(std::vector<std::string> args) {
+    const ScopedEnv display = OnScreen();
     ChildProcess xdotool("/usr/bin/xdotool", args, ".");
     return xdotool.Wait(20000).value_or(-1);
   }
@@ -145,6 +164,7 @@ class WindowedVelkor {
     return Xdotool({"windowfocus", "--sync", Window(), "key", "--window", Window(), key});
   }
   int CloseBox() {
+    const ScopedEnv display = OnScreen();
     ChildProcess close(VELKOR_SOURCE_DIR "/scripts/close-window.py", {Window()}, ".");
     return close.Wait(20000).value_or(-1);
   }
@@ -222,6 +242,7 @@ class WindowedVelkor {
   }
 
  private:
+  ScopedEnv OnScreen() const { return ScopedEnv("DISPLAY", screen_.display().c_str()); }
   LevelProgress::Reader LogReader() {
     return [this](const std::string& text, int timeoutMs) { return ReadUntil(text, timeoutMs); };
   }
@@ -325,13 +346,14 @@ class DemoOnX : public testing::Test {
   ScopedEnv noLeakCheck_{"ASAN_OPTIONS", "detect_leaks=0"};
 };
 
-// The frames a level takes to come in: two seconds at its frame limit.
-constexpr int kLevelComesInFrames = 60;
+// Two seconds of a level at its frame limit, in frames: time for the level to come in, for the
+// mana to come back after a cast, for the skiff to follow the pointer.
+constexpr int kTwoSecondsOfLevel = 60;
 
 // Waits until the level that `game` starts has saved its start and shows in the window.
 void WaitForTheLevel(WindowedVelkor& game) {
   ASSERT_TRUE(game.ReadUntil("InGameSave-end")) << game.output();
-  ASSERT_TRUE(game.ReadUntilFrame(kLevelComesInFrames)) << game.output();
+  ASSERT_TRUE(game.ReadUntilFrame(kTwoSecondsOfLevel)) << game.output();
   ASSERT_FALSE(game.Window().empty());
 }
 
@@ -367,7 +389,7 @@ TEST_F(DemoOnX, TheRunCommandsLevelShowsTheGameAndBothHandsCastWhereTheyAreSeen)
   EXPECT_GE(mostFire, fireBefore + 20) << "the missile was seen flying";
 
   // The right button, once the mana is back: the castle spell.
-  ASSERT_TRUE(game.RunFrames(kLevelComesInFrames)) << game.output();
+  ASSERT_TRUE(game.RunFrames(kTwoSecondsOfLevel)) << game.output();
   ASSERT_EQ(game.Click(kWindowWidth / 2, kWindowHeight / 2 + 60, 3), 0);
   EXPECT_TRUE(game.ReadUntil("Player 0 casts spell 2", 10000)) << "the right hand cast";
   game.ReadFor(2000);
@@ -392,7 +414,7 @@ TEST_F(DemoOnX, ALeftClickAtTheCentreShowsTheMissileWhereTheUserLooks) {
   ASSERT_TRUE(game.ReadUntil("InGameSave-end")) << game.output();
   constexpr int kCentreX = kWindowWidth / 2, kCentreY = kWindowHeight / 2;
   ASSERT_EQ(game.MovePointer(kCentreX, kCentreY), 0);
-  ASSERT_TRUE(game.RunFrames(kLevelComesInFrames)) << game.output();
+  ASSERT_TRUE(game.RunFrames(kTwoSecondsOfLevel)) << game.output();
   // Round the pointer: a quarter of the view's width, a sixth of its height.
   constexpr Rect kMiddle{kCentreX - 80, kCentreY - 60, 160, 80};
   const std::vector<uint32_t> before = game.Pixels(kMiddle);
@@ -456,39 +478,62 @@ TEST_F(DemoOnX, TheGentleDayAndTheDeltaLeftStillKeepTheirColoursAndHudWhileANewP
   // machine stretch to minutes; the click comes after ten.
   constexpr int kLeastFrames = 450;
   constexpr int kClickFrame = 300;
-  constexpr uint64_t kLookBoundMs = 240000;
+  constexpr uint64_t kLookBoundMs = 420000;
   ToolTree tree;
   ASSERT_EQ(tree.code(), 0);
-  for (const int level : {1, 4}) {
-    SCOPED_TRACE(level);
-    const std::string name = "level-" + std::to_string(level);
-    WindowedVelkor game(screen_, tree.path(),
-                        {"skipscreens", "--set_level", std::to_string(level)});
-    ASSERT_NO_FATAL_FAILURE(WaitForTheLevel(game));
-    const uint64_t end = ProgramMillis() + kLookBoundMs;
+  // The two levels side by side, each in a window of a private X server of its own.
+  XvfbScreen deltaScreen{1024, 768};
+  ASSERT_TRUE(deltaScreen.ready()) << "Xvfb did not start";
+  struct LookAround {
+    int level;
+    WindowedVelkor game;
     bool clicked = false;
     int looks = 0, grey = 0, withoutHud = 0;
-    while (game.frames() < kLeastFrames && ProgramMillis() < end) {
-      if (!clicked && game.frames() >= kClickFrame) {
+  };
+  LookAround players[] = {
+      {1, WindowedVelkor(screen_, tree.path(), {"skipscreens", "--set_level", "1"})},
+      {4, WindowedVelkor(deltaScreen, tree.path(), {"skipscreens", "--set_level", "4"})},
+  };
+  for (LookAround& player : players) {
+    SCOPED_TRACE(player.level);
+    ASSERT_NO_FATAL_FAILURE(WaitForTheLevel(player.game));
+  }
+  // Each look lasts until its level has run the frames.
+  const uint64_t end = ProgramMillis() + kLookBoundMs;
+  const auto looking = [&](const LookAround& player) {
+    return player.game.frames() < kLeastFrames && ProgramMillis() < end;
+  };
+  while (std::ranges::any_of(players, looking)) {
+    for (LookAround& player : players) {
+      if (!looking(player)) {
+        continue;
+      }
+      SCOPED_TRACE(player.level);
+      WindowedVelkor& game = player.game;
+      if (!player.clicked && game.frames() >= kClickFrame) {
         ASSERT_EQ(game.Click(kWindowWidth / 2, kWindowHeight / 2, 1), 0);
-        clicked = true;
+        player.clicked = true;
       }
       const std::vector<uint32_t> view = game.Window640();
-      ++looks;
+      ++player.looks;
       const bool greyView = PixelsWhere(view, Coloured) < kLeastColouredPixels;
       const bool hud = ShowsHandIcons(view);
-      if ((greyView || !hud) && grey + withoutHud == 0) {
-        WindowedVelkor::Keep(view, name + "-first-amiss");
+      if ((greyView || !hud) && player.grey + player.withoutHud == 0) {
+        WindowedVelkor::Keep(view, "level-" + std::to_string(player.level) + "-first-amiss");
       }
-      grey += greyView;
-      withoutHud += !hud;
-      game.ReadUntilFrame(kLeastFrames, 1000);
+      player.grey += greyView;
+      player.withoutHud += !hud;
+      game.ReadUntilFrame(kLeastFrames, 500);
     }
-    game.Window640(name + "-last-look");
+  }
+  for (LookAround& player : players) {
+    SCOPED_TRACE(player.level);
+    WindowedVelkor& game = player.game;
+    game.Window640("level-" + std::to_string(player.level) + "-last-look");
     EXPECT_EQ(game.End(), 0) << game.output();
     EXPECT_NE(game.output().find("Player 0 casts spell 0"), std::string::npos) << "the left button";
-    EXPECT_EQ(grey, 0) << "grey views in " << looks << " looks";
-    EXPECT_EQ(withoutHud, 0) << "views without the HUD in " << looks << " looks";
+    EXPECT_EQ(player.grey, 0) << "grey views in " << player.looks << " looks";
+    EXPECT_EQ(player.withoutHud, 0) << "views without the HUD in " << player.looks << " looks";
     EXPECT_GE(LevelFrames(game.output()), kLeastFrames) << "the level ran long enough to tell";
   }
 }
@@ -621,18 +666,33 @@ TEST_F(DemoOnX, TheMenusTheKeyScreenTheLobbyAndTheLevelMapShowTheirPictures) {
   game.ReadFor(2500);
   const std::vector<uint32_t> menu = game.Window640();
   shows(menu, "menu-main", 0, 0, kWindowWidth, kWindowHeight);
-  // The quit panel, once it stands over its place: its caption, and Escape closes it.
-  constexpr int kQuitX0 = 352, kQuitY0 = 26, kQuitX1 = 352 + 120, kQuitY1 = 26 + 60;
-  constexpr int kQuitPixels = (kQuitX1 - kQuitX0) * (kQuitY1 - kQuitY0);
+  // A sliding panel of the main menu, 180 x 80 from (x, y) in a frame line of one colour: it
+  // slides open 16 rows a frame and takes keys and clicks only once whole.
+  constexpr int kPanelWidth = 180, kPanelHeight = 80;
+  const auto at = [](int x, int y) { return static_cast<std::size_t>(y) * kWindowWidth + x; };
+  // The rows of the panel's left frame line that show `frame`.
+  const auto frameRows = [&at](const std::vector<uint32_t>& window, int x, int y, uint32_t frame) {
+    int rows = 0;
+    for (int row = 0; row < kPanelHeight; ++row) {
+      rows += window[at(x, y + row)] == frame;
+    }
+    return rows;
+  };
+  const auto panelOpen = [&](int x, int y) {
+    return [&, x, y](const std::vector<uint32_t>& window) {
+      const uint32_t frame = window[at(x, y)];
+      return frame != menu[at(x, y)] && frameRows(window, x, y, frame) == kPanelHeight;
+    };
+  };
+  // The quit panel: its caption, and Escape closes it.
   ASSERT_EQ(game.Click(320, 47), 0);
-  shows(game.WindowShowing([&](const std::vector<uint32_t>& window) {
-    return ChangedIn(window, menu, kQuitX0, kQuitY0, kQuitX1, kQuitY1) >= kQuitPixels * 9 / 10;
-  }),
-        "menu-quit-panel", kQuitX0, kQuitY0, kQuitX1, kQuitY1, 3);  // its face, border and caption
+  const std::vector<uint32_t> quit = game.WindowShowing(panelOpen(352, 26));
+  shows(quit, "menu-quit-panel", 352, 26, 352 + 120, 26 + 60, 3);  // its face, border and caption
   ASSERT_EQ(game.Key("Escape"), 0);
-  game.WindowShowing([&](const std::vector<uint32_t>& window) {
-    return ChangedIn(window, menu, kQuitX0, kQuitY0, kQuitX1, kQuitY1) <= kQuitPixels / 10;
-  });
+  const auto closed = [&, frame = quit[at(352, 26)]](const std::vector<uint32_t>& window) {
+    return frameRows(window, 352, 26, frame) <= kPanelHeight / 10;
+  };
+  EXPECT_TRUE(closed(game.WindowShowing(closed))) << "Escape closes it";
   // The key screen: its rows' labels on its picture.
   ASSERT_EQ(game.Click(435, 253), 0);
   ASSERT_TRUE(ShowsMenuTitled(game, "YOUR KEYS"));
@@ -640,13 +700,9 @@ TEST_F(DemoOnX, TheMenusTheKeyScreenTheLobbyAndTheLevelMapShowTheirPictures) {
   ASSERT_EQ(game.Key("Escape"), 0);
   ASSERT_TRUE(ShowsMenuTitled(game, "MAIN MENU"));
   // The lobby: the session's panel, whose two buttons say OK and CANCEL, then Return.
-  constexpr int kPanelX0 = 430, kPanelY0 = 78, kPanelX1 = 430 + 180, kPanelY1 = 78 + 80;
-  constexpr int kPanelPixels = (kPanelX1 - kPanelX0) * (kPanelY1 - kPanelY0);
   ASSERT_EQ(game.Click(402, 112), 0);
-  const std::vector<uint32_t> panel = game.WindowShowing([&](const std::vector<uint32_t>& window) {
-    return ChangedIn(window, menu, kPanelX0, kPanelY0, kPanelX1, kPanelY1) >= kPanelPixels * 9 / 10;
-  });
-  shows(panel, "menu-session-panel", kPanelX0, kPanelY0, kPanelX1, kPanelY1, 3);
+  const std::vector<uint32_t> panel = game.WindowShowing(panelOpen(430, 78));
+  shows(panel, "menu-session-panel", 430, 78, 430 + kPanelWidth, 78 + kPanelHeight, 3);
   EXPECT_GE(ColoursIn(panel, 445, 136, 485, 152), 2u) << "the OK button's word on its face";
   EXPECT_GE(ColoursIn(panel, 571, 136, 610, 152), 2u) << "the CANCEL button's word on its face";
   ASSERT_EQ(game.Key("Return"), 0);

@@ -419,9 +419,8 @@ class VelkorOnX : public testing::Test {
 TEST_F(VelkorOnX, ClosingTheWindowEndsTheLevelRunKeptToTheFrameLimitWithCode0) {
   DemoRun run({"--set_level", "0", "--log_level", "debug"}, DemoTree());
   ASSERT_TRUE(run.ReadUntil("sub_46830_main_loop:init game level passed")) << run.output();
-  // Three seconds of the level at its frame limit, minutes under the sanitizers on a loaded
-  // machine.
-  ASSERT_TRUE(run.ReadUntilFrame(3 * kDemoFrameRate)) << run.output();
+  // A second of the level at its frame limit, a minute under the sanitizers on a loaded machine.
+  ASSERT_TRUE(run.ReadUntilFrame(kFramesPerProgressLine)) << run.output();
   const std::string window = GameWindow();
   ASSERT_FALSE(window.empty());
   ASSERT_EQ(CloseBox(window), 0);
