@@ -103,18 +103,7 @@ class DemoRun {
 
   // Reads the log until a line holds `text`; false when the time ran out or the log ended.
   bool ReadUntil(const std::string& text, int timeoutMs = 60000) {
-    const uint64_t end = ProgramMillis() + timeoutMs;
-    while (ProgramMillis() < end) {
-      const std::optional<std::string> line = velkor_->ReadLine(100);
-      if (line) {
-        output_ += *line + "\n";
-        progress_.Note(*line);
-        if (line->find(text) != std::string::npos) {
-          return true;
-        }
-      }
-    }
-    return false;
+    return ReadLogUntil(*velkor_, output_, progress_, text, timeoutMs);
   }
   // Reads the log for `ms` while the program runs on.
   void ReadFor(int ms) { ReadUntil("\x01never", ms); }
@@ -527,8 +516,9 @@ TEST_F(VelkorOnX,
 // there as on every other screen.
 TEST_F(VelkorOnX, AFirstStartsLanguageScreenEndsTheProgramOnTheCloseBox) {
   DemoRun run({"--log_level", "debug"}, DemoTree("GLOAMRE/CONFIG.DAT"));
-  // The screen's search for the language files.
-  ASSERT_TRUE(run.ReadUntil("LANGUAGE/L*.TXT")) << run.output();
+  // The screen's search for the language files, after the intro's films: minutes under the
+  // sanitizers on a loaded machine.
+  ASSERT_TRUE(run.ReadUntil("LANGUAGE/L*.TXT", 300000)) << run.output();
   run.ReadFor(2000);
   const std::string window = GameWindow();
   ASSERT_FALSE(window.empty());

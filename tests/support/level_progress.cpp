@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "engine/shell/core/program_clock.h"
 
@@ -32,4 +33,19 @@ bool LevelProgress::RunFrames(int count, int timeoutMs, const Reader& read) {
   read("\x01none", 100);  // the lines written before the call
   // The level may be up to a line's frames past the last line read.
   return ReadUntilFrame(frames_ + kFramesPerProgressLine + count, timeoutMs, read);
+}
+
+bool ReadLogUntil(ChildProcess& program, std::string& output, LevelProgress& progress,
+                  const std::string& text, int timeoutMs) {
+  const uint64_t end = ProgramMillis() + static_cast<uint64_t>(std::max(timeoutMs, 0));
+  while (ProgramMillis() < end) {
+    if (const std::optional<std::string> line = program.ReadLine(50)) {
+      output += *line + "\n";
+      progress.Note(*line);
+      if (line->find(text) != std::string::npos) {
+        return true;
+      }
+    }
+  }
+  return false;
 }

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "tests/support/child_process.h"
+
 inline constexpr int kFramesPerProgressLine = 30;
 
 class LevelProgress {
@@ -25,3 +27,8 @@ class LevelProgress {
  private:
   int frames_ = 0;
 };
+
+// Reads `program`'s output, line by line onto `output` and into `progress`, until a line holds
+// `text`; false when `timeoutMs` ran out or the output ended first.
+bool ReadLogUntil(ChildProcess& program, std::string& output, LevelProgress& progress,
+                  const std::string& text, int timeoutMs);
