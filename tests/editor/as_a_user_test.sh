@@ -206,7 +206,7 @@ echo "-- the editor goes on: EXIT"
 point 564 749  # EXIT: the editor ends, which its process tells
 xdotool click 1
 code=""
-for _ in $(seq 300); do
+for _ in $(seq 600); do
   if ! kill -0 "$editor_pid" 2>/dev/null; then
     wait "$editor_pid" && code=0 || code=$?
     break

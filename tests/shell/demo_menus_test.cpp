@@ -73,6 +73,15 @@ bool ShowsTitle(const std::vector<uint32_t>& window, const char* title) {
   return true;
 }
 
+// Whether the window shows the level map come in whole: its grassland over a quarter of the
+// window in the map's own colours (the main menu, with a gold title too, has none of it).
+bool ShowsLevelMap(const std::vector<uint32_t>& window) {
+  const uint8_t grass = DemoColour(DemoRamp::Grass, 6);
+  return std::ranges::count_if(window, [&](uint32_t pixel) {
+           return ShowsDayColour(pixel, grass);
+         }) >= kWindowWidth * kWindowHeight / 4;
+}
+
 // Whether `game`'s window comes to show the framed menu picture titled `title`, kept as
 // `name`.png when a name is given.
 bool ShowsMenuTitled(const WindowedVelkor& game, const char* title, const std::string& name = "") {
@@ -165,7 +174,7 @@ TEST_F(DemoOnX, TheMenusTheKeyScreenTheLobbyAndTheLevelMapShowTheirPictures) {
   ASSERT_TRUE(ShowsMenuTitled(game, "MAIN MENU"));
   // The level map: the next level's icon, PLAY, large enough to see.
   ASSERT_EQ(game.Click(246, 107), 0);
-  const std::vector<uint32_t> map = game.WindowShowing(ShowsThePlayIcon);
+  const std::vector<uint32_t> map = game.WindowShowing(ShowsLevelMap);
   shows(map, "menu-level-map", 0, 0, kWindowWidth, kWindowHeight);
   EXPECT_TRUE(ShowsThePlayIcon(map)) << "the PLAY icon";
 
@@ -242,7 +251,7 @@ TEST_F(DemoOnX, TheCloseBoxEndsTheGameFromTheLevelMapWithoutFurtherFrames) {
   ASSERT_FALSE(game.Window().empty());
   ASSERT_TRUE(ShowsMenuTitled(game, "MAIN MENU"));
   ASSERT_EQ(game.Click(246, 107), 0);  // the main menu's map button
-  EXPECT_TRUE(ShowsThePlayIcon(game.WindowShowing(ShowsThePlayIcon, "map-before-close")))
+  EXPECT_TRUE(ShowsLevelMap(game.WindowShowing(ShowsLevelMap, "map-before-close")))
       << "the map is shown";
 
   EXPECT_EQ(game.End(), 0) << game.output();

@@ -516,9 +516,8 @@ TEST_F(VelkorOnX,
 // there as on every other screen.
 TEST_F(VelkorOnX, AFirstStartsLanguageScreenEndsTheProgramOnTheCloseBox) {
   DemoRun run({"--log_level", "debug"}, DemoTree("GLOAMRE/CONFIG.DAT"));
-  // The screen's search for the language files, after the intro's films: minutes under the
-  // sanitizers on a loaded machine.
-  ASSERT_TRUE(run.ReadUntil("LANGUAGE/L*.TXT", 300000)) << run.output();
+  // The screen's search for the language files.
+  ASSERT_TRUE(run.ReadUntil("LANGUAGE/L*.TXT")) << run.output();
   run.ReadFor(2000);
   const std::string window = GameWindow();
   ASSERT_FALSE(window.empty());

@@ -29,6 +29,6 @@ class LevelProgress {
 };
 
 // Reads `program`'s output, line by line onto `output` and into `progress`, until a line holds
-// `text`; false when `timeoutMs` ran out or the output ended first.
+// `text`; false when `timeoutMs` ran out first.
 bool ReadLogUntil(ChildProcess& program, std::string& output, LevelProgress& progress,
                   const std::string& text, int timeoutMs);
