@@ -57,6 +57,8 @@ constexpr uint32_t kCheckpointPlayerRecords = 0x237BC7;
 constexpr uint32_t kCheckpointMana = 0x237BF0;
 constexpr uint32_t kDynamicLightSeed = 237587;
 constexpr int kSpellKinds = 26;
+// A second of a level at the usual frame limit.
+constexpr int kFramesPerProgressLine = 30;
 
 std::function<void()>& MainLoopHook() {
   static std::function<void()> hook;
@@ -471,6 +473,11 @@ void RunLevel() {
       }
     }
     ++frames;
+    // Whoever follows a run from its log counts the level's own time in frames: a loaded
+    // machine runs them slower than the wall clock.
+    if (frames % kFramesPerProgressLine == 0) {
+      Log().debug("Level run at frame {}", frames);
+    }
     if (CommandLineOptions.test_renderers && StepRenderTest()) {
       break;
     }

@@ -10,6 +10,7 @@
 set -euo pipefail
 bin=$1 artefacts=$2
 repo=$(cd "$(dirname "$0")/../.." && pwd)
+source "$repo/tests/configurator/window_waits.sh"
 
 root=$(mktemp -d)
 game=""  # the id of a game the configurator started that runs on
@@ -41,7 +42,7 @@ launch() {
 
 # Waits for the main frame and focuses it; sets $frame.
 wait_for_frame() {
-  frame=$(timeout 30 xdotool search --sync --name '^Tarnmoor HD Configurator$' | head -n1) ||
+  frame=$(window_named '^Tarnmoor HD Configurator$') ||
     fail "no configurator window"
   xdotool windowfocus --sync "$frame"
   sleep 0.3
@@ -73,7 +74,24 @@ wait_for_game_line() {
 # game to end (it stops without data) before the next step.
 expect_game_started() {
   wait_for_game_line "No game data: the game folder \"$root/no data here\""
-  sleep 2
+  for _ in $(seq 600); do
+    game_in_work >/dev/null || return 0
+    sleep 0.1
+  done
+  fail "the game without data did not end: $(cat "$log")"
+}
+
+# The id of a game running in the work folder, where the configurator starts it.
+game_in_work() {
+  local p
+  for p in /proc/[0-9]*; do
+    if [[ $(readlink "$p/exe" 2>/dev/null) == "$bin/velkor" &&
+      $(readlink "$p/cwd" 2>/dev/null) == "$root/work" ]] && running "${p#/proc/}"; then
+      echo "${p#/proc/}"
+      return 0
+    fi
+  done
+  return 1
 }
 
 # The id of the game started on the demo installation in HOME (its command line names it).
@@ -106,9 +124,9 @@ stop_demo_game() {
   game=""
 }
 
-# Waits up to 10 seconds for file $1 to hold the text $2; false when it does not.
+# Waits up to a minute for file $1 to hold the text $2; false when it does not.
 wait_for_text() {
-  for _ in $(seq 100); do
+  for _ in $(seq 600); do
     grep -qF -- "$2" "$1" 2>/dev/null && return 0
     sleep 0.1
   done
@@ -117,7 +135,7 @@ wait_for_text() {
 
 # Waits for a message window titled $1 and focuses it; sets $message.
 wait_for_message() {
-  message=$(timeout 60 xdotool search --sync --name "^$1\$" | head -n1) || fail "no \"$1\" window"
+  message=$(window_named "^$1\$") || fail "no \"$1\" window"
   xdotool windowfocus --sync "$message"
   sleep 0.3
 }
@@ -127,10 +145,11 @@ keep_screenshot() {
   xwd -id "$1" -silent | convert xwd:- "$artefacts/$2.png"
 }
 
-# Waits for the configurator to end (within $1 seconds, 10 without) and checks its exit code.
+# Waits for the configurator to end (within $1 seconds, 60 without: a sanitized program's leak
+# scan at its exit takes seconds on a loaded machine) and checks its exit code.
 expect_exit() {
   local code=""
-  for _ in $(seq $((${1:-10} * 10))); do
+  for _ in $(seq $((${1:-60} * 10))); do
     if ! kill -0 "$pid" 2>/dev/null; then
       wait "$pid" && code=0 || code=$?
       break
@@ -144,7 +163,7 @@ expect_exit() {
 # Opens the launch options dialog from the main frame (focus starts on "Play").
 open_launch_options() {
   xdotool key Tab space
-  dialog=$(timeout 10 xdotool search --sync --name '^Launch Options$' | head -n1) ||
+  dialog=$(window_named '^Launch Options$') ||
     fail "no launch options dialog"
   xdotool windowfocus --sync "$dialog"
   sleep 0.3
@@ -153,7 +172,7 @@ open_launch_options() {
 # Opens the settings window from the main frame (focus on "Play"); sets $hub.
 open_settings() {
   xdotool key Tab Tab Tab Tab space  # from Play down to Settings
-  hub=$(timeout 10 xdotool search --sync --name '^Settings$' | head -n1) || fail "no settings dialog"
+  hub=$(window_named '^Settings$') || fail "no settings dialog"
   xdotool windowfocus --sync "$hub"
   sleep 0.3
 }
@@ -163,16 +182,16 @@ open_settings() {
 save_speed() {
   open_settings
   xdotool key space  # Speed, the first button
-  speed=$(timeout 10 xdotool search --sync --name '^Speed Settings$' | head -n1) ||
+  speed=$(window_named '^Speed Settings$') ||
     fail "no speed dialog"
   xdotool windowfocus --sync "$speed"
   sleep 0.3
   xdotool key ctrl+a
   xdotool type --delay 20 "$1"
   xdotool key Tab Tab Tab space  # Skip Intro, Cancel, OK (GTK puts Cancel first)
-  sleep 0.5
+  wait_until_gone "$speed"
   close_window "$hub"  # the hub has no buttons of its own
-  sleep 0.3
+  wait_until_gone "$hub"
   xdotool windowfocus --sync "$frame"
 }
 
@@ -260,8 +279,7 @@ xdotool type --delay 20 -- '-custom "a  b"'
 xdotool key shift+Tab shift+Tab
 choose_below 2
 xdotool key Tab Tab Tab Tab space  # in-game debug, custom arguments, Launch Game, Save
-sleep 0.5
-grep -qF '"launchArguments": "-custom \"a  b\" --log_level Debug"' "$config" ||
+wait_for_text "$config" '"launchArguments": "-custom \"a  b\" --log_level Debug"' ||
   fail "config.json: $(cat "$config" 2>/dev/null)"
 [[ ! -f "$log" ]] || fail "Save started the game"
 xdotool windowfocus --sync "$frame"
@@ -272,7 +290,7 @@ echo "-- A config.json that does not parse: told once at start, kept as config.j
 printf '{"settings": [{"name": "Mine", "isActive": true, "launchArg' > "$config"
 cp "$config" "$root/broken.json"
 launch
-notice=$(timeout 30 xdotool search --sync --name '^Settings Not Read$' | head -n1) ||
+notice=$(window_named '^Settings Not Read$') ||
   fail "no notice of the unreadable config.json"
 xdotool windowfocus --sync "$notice"
 sleep 0.3
@@ -280,7 +298,7 @@ xdotool key Return
 wait_for_frame
 open_launch_options
 xdotool key Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab space  # down to Save
-sleep 0.5
+wait_for_text "$config" '"launchArguments": ""' || fail "config.json: $(cat "$config")"
 cmp -s "$root/broken.json" "$config.bak" || fail "config.json.bak: $(cat "$config.bak" 2>/dev/null)"
 grep -qF '"launchArguments": ""' "$config" || fail "config.json: $(cat "$config")"
 xdotool windowfocus --sync "$frame"
@@ -317,11 +335,11 @@ rm -rf "$HOME" "$log"
 mkdir -p "$HOME"
 start
 xdotool key Tab Tab space  # Multiplayer
-dialog=$(timeout 10 xdotool search --sync --name '^Multiplayer$' | head -n1) || fail "no multiplayer dialog"
+dialog=$(window_named '^Multiplayer$') || fail "no multiplayer dialog"
 xdotool windowfocus --sync "$dialog"
 sleep 0.3
 xdotool key space  # Host
-dialog=$(timeout 10 xdotool search --sync --name '^Host Game$' | head -n1) || fail "no host dialog"
+dialog=$(window_named '^Host Game$') || fail "no host dialog"
 xdotool windowfocus --sync "$dialog"
 sleep 0.3
 xdotool key Tab Tab Tab Tab space  # port, record file, Browse, Debug Network, Host Game
@@ -352,10 +370,9 @@ start
 open_settings
 eval "$(xdotool getwindowgeometry --shell "$hub" | sed 's/^/hub_/')"
 xdotool key Tab space  # Controls, below Speed
-controls=$(timeout 10 xdotool search --sync --name '^Controls Settings$' | head -n1) ||
+controls=$(window_named '^Controls Settings$') ||
   fail "no controls dialog"
-sleep 1
-eval "$(xdotool getwindowgeometry --shell "$controls")"
+wait_for_geometry "$controls"
 read -r screen_width screen_height < <(xdotool getdisplaygeometry)
 shown="${WIDTH}x$HEIGHT at $X,$Y on ${screen_width}x$screen_height"
 ((X >= 0 && Y >= 0 && X + WIDTH <= screen_width && Y + HEIGHT <= screen_height)) ||
@@ -369,7 +386,7 @@ dx=$((2 * X + WIDTH - 2 * hub_X - hub_WIDTH)) dy=$((2 * Y + HEIGHT - 2 * hub_Y -
 xdotool mousemove --window "$controls" $((WIDTH - 40)) $((HEIGHT - 27)) click 1
 wait_for_text "$config" '"spellLeft": 1' || fail "OK saved no controls: $(cat "$config")"
 close_window "$hub"
-sleep 0.3
+wait_until_gone "$hub"
 xdotool windowfocus --sync "$frame"
 xdotool key Tab space  # from Settings down to Exit
 expect_exit
@@ -399,7 +416,7 @@ save_speed 50
 wait_for_text "$demo_config" '"maxGameFps": 50' || fail "demo config.json: $(cat "$demo_config")"
 [[ $(cat "$config") == "$own" ]] || fail "config.json changed: $(cat "$config")"
 xdotool key shift+Tab shift+Tab shift+Tab shift+Tab space  # from Settings up to Play
-expect_exit 60
+expect_exit
 wait_for_game_line "Settings: frame limit 50 fps"
 stop_demo_game
 echo "PASS"

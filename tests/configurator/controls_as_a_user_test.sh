@@ -6,6 +6,7 @@
 set -euo pipefail
 entry=$1
 repo=$(cd "$(dirname "$0")/../.." && pwd)
+source "$repo/tests/configurator/window_waits.sh"
 
 root=$(mktemp -d)
 small_screen=""  # the id of a private X server this test started
@@ -25,7 +26,7 @@ run_dialog() {
   "$entry" "$config" > "$root/entry.log" 2>&1 &
   local pid=$!
   local dialog
-  dialog=$(timeout 30 xdotool search --sync --name '^Controls Settings$' | head -n1) ||
+  dialog=$(window_named '^Controls Settings$') ||
     fail "no controls dialog"
   xdotool windowfocus --sync "$dialog"
   sleep 0.5
@@ -38,7 +39,9 @@ run_dialog() {
     xdotool key "$key"
     sleep 0.2
   done
-  for _ in $(seq 100); do
+  # A minute at the most: the sanitized program's leak scan at its exit takes seconds on a
+  # loaded machine.
+  for _ in $(seq 600); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
@@ -83,10 +86,9 @@ export DISPLAY=:$(cat "$root/display")
 cp "$config" "$root/before.json"
 "$entry" "$config" > "$root/entry.log" 2>&1 &
 pid=$!
-dialog=$(timeout 30 xdotool search --sync --name '^Controls Settings$' | head -n1) ||
+dialog=$(window_named '^Controls Settings$') ||
   fail "no controls dialog"
-sleep 1
-eval "$(xdotool getwindowgeometry --shell "$dialog")"
+wait_for_geometry "$dialog"
 shown="${WIDTH}x$HEIGHT at $X,$Y"
 ((X >= 0 && Y >= 0 && X + WIDTH <= 1024 && Y + HEIGHT <= 768)) ||
   fail "the dialog leaves the screen: $shown"
@@ -94,7 +96,7 @@ shown="${WIDTH}x$HEIGHT at $X,$Y"
 # no change, OK writes the file as it was.
 rm "$config"
 xdotool mousemove --window "$dialog" $((WIDTH - 40)) $((HEIGHT - 27)) click 1
-for _ in $(seq 100); do
+for _ in $(seq 600); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done

@@ -63,26 +63,52 @@ find_window() {
   return 1
 }
 
-# Clicks the editor window at (x, y) of the window and lets the editor's pass take it.
-click() {
-  xdotool mousemove --window "$window" "$1" "$2"
-  sleep 0.2
-  xdotool click 1
-  sleep 0.6
+# The windows shown on the display, with their names.
+shown_windows() {
+  local shown
+  for shown in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+    echo -n "$shown \"$(xdotool getwindowname "$shown" 2>/dev/null)\"; "
+  done
 }
 
-# Drags with the left button from (x0, y0) to (x1, y1) of the editor window.
-drag() {
+# The picture of the editor's pointer label, the pointer's place in the window drawn at
+# (900, 760), as a hash; none while the window cannot be read.
+pointer_label() {
+  { xwd -id "$window" -silent | convert xwd:- -crop 96x24+900+756 +repage rgb:- | md5sum; } ||
+    true
+}
+
+# Moves the pointer to (x, y) of the editor window and waits, up to a minute, until the editor
+# shows the label of a new place: it has then taken, and drawn, every event sent before the
+# move. The place must differ from the last one moved to.
+point() {
+  local before
+  before=$(pointer_label)
   xdotool mousemove --window "$window" "$1" "$2"
-  sleep 0.2
+  for _ in $(seq 600); do
+    [[ $(pointer_label) != "$before" ]] && return 0
+    sleep 0.1
+  done
+  fail "the editor took no pointer move to $1, $2 within a minute"
+}
+
+# Clicks the editor window at (x, y) of the window, and waits until the editor has taken the
+# click: a pointer move a pixel on is taken after it.
+click() {
+  point "$1" "$2"
+  xdotool click 1
+  point $(($1 + 1)) "$2"
+}
+
+# Drags with the left button from (x0, y0) to (x1, y1) of the editor window, each step taken
+# by the editor before the next.
+drag() {
+  point "$1" "$2"
   xdotool mousedown 1
-  sleep 0.3
-  xdotool mousemove --window "$window" $((($1 + $3) / 2)) $((($2 + $4) / 2))
-  sleep 0.3
-  xdotool mousemove --window "$window" "$3" "$4"
-  sleep 0.3
+  point $((($1 + $3) / 2)) $((($2 + $4) / 2))
+  point "$3" "$4"
   xdotool mouseup 1
-  sleep 0.6
+  point $(($3 + 1)) "$4"
 }
 
 # The pixels of the stage list (the list box at (530, 540), 200 x 156), as a hash; the
@@ -114,7 +140,14 @@ echo "-- the editor opens on level 0 of the demo, as the README starts it"
   >"$root/editor.out" 2>&1 &
 editor_pid=$!
 window=$(find_window '^VELKOR Editor$') || fail "no editor window"
-sleep 1
+# Its first picture, label and all, before the pointer's moves are told by the label.
+for _ in $(seq 600); do
+  spread=$(xwd -id "$window" -silent 2>/dev/null |
+    convert xwd:- -crop 96x24+900+756 +repage -format '%[fx:standard_deviation]' info: 2>/dev/null) ||
+    spread=0
+  awk -v s="$spread" 'BEGIN { exit !(s > 0) }' && break
+  sleep 0.1
+done
 
 echo "-- level 1, its first entity, five more with the plus brush, SAVE"
 click 363 238  # the level selector's right arrow: level 1
@@ -134,20 +167,21 @@ awk -v s="$spread" 'BEGIN { exit !(s > 0.02) }' || fail "the large map view is b
 
 echo "-- RUN! plays the level in the game on the editor's config.json; closing its window"
 echo "   returns to the editor"
-click 704 749  # RUN!
+point 704 749  # RUN!: the editor waits for the game, so the click is told by the game's start
+xdotool click 1
 level="$install//user-levels/run-level.tmp.kvx"
 wait_for_line 1200 "$editor_log" \
   "Starting the game: \"$install/velkor\" --custom_level \"$level\" --config_file_path \"$demo_config\"" ||
   fail "RUN! started no game on the editor's config.json"
 wait_for_line 1200 "$game_log" "User level $level loaded" || fail "the game did not load the level"
-game_window=$(find_window '.' "$window") || fail "the game showed no window"
+game_window=$(find_window '^Tarnmoor 2 HD') || fail "the game showed no window"
 sleep 3
 "$repo/scripts/close-window.py" "$game_window" || fail "the game's window could not be closed"
-wait_for_line 1200 "$editor_log" "The game ended with exit status 0" || fail "the game did not end"
+wait_for_line 1200 "$editor_log" "The game ended with exit status 0" ||
+  fail "the game did not end; windows shown: $(shown_windows)"
 [[ ! -e "$install/user-levels/run-level.tmp.kvx" ]] || fail "the level file RUN! played stayed behind"
 
 echo "-- D_SEL on a user level: the stage list shows what the saved file holds"
-sleep 1
 level_file="$install/user-levels/user-level1.kvx"
 click 325 238  # the level selector's left arrow: level 0
 click 564 729  # SAVE
@@ -169,10 +203,10 @@ reloaded=$(stage_list stages-reloaded)
 [[ "$after" == "$reloaded" ]] || fail "the stage list after D_SEL differs from the saved level's"
 
 echo "-- the editor goes on: EXIT"
-sleep 1
-click 564 749  # EXIT
+point 564 749  # EXIT: the editor ends, which its process tells
+xdotool click 1
 code=""
-for _ in $(seq 300); do
+for _ in $(seq 600); do
   if ! kill -0 "$editor_pid" 2>/dev/null; then
     wait "$editor_pid" && code=0 || code=$?
     break

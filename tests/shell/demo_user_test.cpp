@@ -1,258 +1,25 @@
-// What a new user meets on the generated demo tree, tried as a user would: the real velkor in
-// a window of a private X server, steered with xdotool, its window kept as PNG pictures in the
-// test's working folder of the build tree (never in the checkout) for a person to look at.
-// The run command's level shows the game and both hands' spells cast where they are seen;
-// the gentle day and the delta keep their colours and HUD while a new player looks around; a
-// click with the flight pointer's aim on the options list's OK closes it; the menus, the key
-// and language screens, the level map and the lobby show their pictures and texts; and
-// velkor-demo-data keeps what the player set.
+// What a new user meets in the demo's levels, tried as a user would: the real velkor in a window
+// of a private X server (demo_on_x.h), its window kept as PNG pictures in the test's working
+// folder of the build tree (never in the checkout) for a person to look at. The run command's
+// level shows the game and both hands' spells cast where they are seen; the gentle day and the
+// delta keep their colours and HUD while a new player looks around; a click with the flight
+// pointer's aim on the options list's OK closes it.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/shell/core/program_clock.h"
-#include "tests/support/child_process.h"
-#include "tests/support/demo_font.h"
-#include "tests/support/demo_menu_screens.h"
-#include "tests/support/demo_palette.h"
+#include "tests/shell/demo_on_x.h"
 #include "tests/support/demo_things.h"
-#include "tests/support/demo_tree.h"
-#include "tests/support/png_writer.h"
 #include "tests/support/pointer_aim.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/xvfb_screen.h"
 
-#include <unistd.h>
-
-namespace fs = std::filesystem;
-
 namespace {
-
-constexpr int kWindowWidth = 640, kWindowHeight = 480;  // the demo profile's window
-
-// A rectangle of the window, which stands at the screen's top left.
-struct Rect {
-  int x, y, width, height;
-};
-constexpr Rect kWholeWindow{0, 0, kWindowWidth, kWindowHeight};
-
-// A demo tree written by velkor-demo-data into a folder of its own.
-class ToolTree {
- public:
-  ToolTree() {
-    ChildProcess tool(VELKOR_DEMO_DATA_PATH, {dir_.str()}, dir_.str());
-    code_ = tool.Wait(120000);
-  }
-  const fs::path& path() const { return dir_.path(); }
-  std::optional<int> code() const { return code_; }
-
- private:
-  TempDir dir_;
-  std::optional<int> code_;
-};
-
-// velkor on the demo tree in a window of the private X server, its log read as it comes.
-class WindowedVelkor {
- public:
-  WindowedVelkor(const XvfbScreen& screen, const fs::path& tree, std::vector<std::string> args)
-      : screen_(screen) {
-    args.insert(args.begin(),
-                {"--config_file_path", (tree / "config.json").string(), "--log_level", "debug"});
-    velkor_ = std::make_unique<ChildProcess>(VELKOR_PROGRAM_PATH, args, work_.str(),
-                                             ChildProcess::Stderr::IntoOutput);
-  }
-  ~WindowedVelkor() {
-    if (!ended_) {
-      CloseBox();
-      velkor_->Wait(30000);
-    }
-  }
-
-  const std::string& output() const { return output_; }
-
-  // Reads the log until a line holds `text`; false when the time ran out or the log ended.
-  bool ReadUntil(const std::string& text, int timeoutMs = 60000) {
-    const uint64_t end = ProgramMillis() + timeoutMs;
-    while (ProgramMillis() < end) {
-      if (const std::optional<std::string> line = velkor_->ReadLine(50)) {
-        output_ += *line + "\n";
-        if (line->find(text) != std::string::npos) {
-          return true;
-        }
-      }
-    }
-    return false;
-  }
-  void ReadFor(int ms) { ReadUntil("\x01never", ms); }
-
-  // The game window, as xdotool finds it by its title.
-  const std::string& Window() {
-    if (window_.empty()) {
-      ChildProcess search("/usr/bin/xdotool", {"search", "--sync", "--name", "^Tarnmoor 2 HD"},
-                          ".");
-      window_ = search.ReadLine(20000).value_or("");
-      search.Wait();
-    }
-    return window_;
-  }
-  int Xdotool(std::vector<std::string> args) {
-    ChildProcess xdotool("/usr/bin/xdotool", args, ".");
-    return xdotool.Wait(20000).value_or(-1);
-  }
-  // The pointer moved to (x, y) of the window.
-  int MovePointer(int x, int y) {
-    return Xdotool({"mousemove", "--window", Window(), std::to_string(x), std::to_string(y)});
-  }
-  // A click of `button` at (x, y) of the window.
-  int Click(int x, int y, int button = 1) {
-    return Xdotool({"mousemove", "--window", Window(), std::to_string(x), std::to_string(y),
-                    "click", std::to_string(button)});
-  }
-  int Key(const std::string& key) {
-    return Xdotool({"windowfocus", "--sync", Window(), "key", "--window", Window(), key});
-  }
-  int CloseBox() {
-    ChildProcess close(VELKOR_SOURCE_DIR "/scripts/close-window.py", {Window()}, ".");
-    return close.Wait(20000).value_or(-1);
-  }
-  std::optional<int> End() {
-    CloseBox();
-    const std::optional<int> code = velkor_->Wait(60000);
-    while (std::optional<std::string> line = velkor_->ReadLine(100)) {
-      output_ += *line + "\n";
-    }
-    ended_ = true;
-    return code;
-  }
-
-  // The pixels of `rect` (0xRRGGBB, row by row; black where the screen cannot be read).
-  std::vector<uint32_t> Pixels(const Rect& rect) const {
-    std::vector<uint32_t> pixels = screen_.Region(rect.x, rect.y, rect.width, rect.height);
-    pixels.resize(static_cast<std::size_t>(rect.width) * rect.height);
-    return pixels;
-  }
-  // The window's pixels; kept as `name`.png when a name is given.
-  std::vector<uint32_t> Window640(const std::string& name = "") const {
-    std::vector<uint32_t> window = Pixels(kWholeWindow);
-    if (!name.empty()) {
-      Keep(window, name);
-    }
-    return window;
-  }
-  // Hands `look` the pixels of `rect` as often as they can be read for `ms`: the frames the
-  // window shows meanwhile, each seen once or more.
-  template <typename Look>
-  void Watch(int ms, const Rect& rect, Look look) const {
-    const uint64_t end = ProgramMillis() + ms;
-    while (ProgramMillis() < end) {
-      look(Pixels(rect));
-    }
-  }
-  // Keeps the pixels of a rectangle of `rect`'s size as `name`.png.
-  static void Keep(const std::vector<uint32_t>& pixels, const std::string& name,
-                   const Rect& rect = kWholeWindow) {
-    std::ofstream(name + ".png", std::ios::binary)
-        << PngFromWindowPixels(rect.width, rect.height, pixels);
-  }
-
- private:
-  const XvfbScreen& screen_;
-  TempDir work_;
-  std::unique_ptr<ChildProcess> velkor_;
-  std::string output_;
-  std::string window_;
-  bool ended_ = false;
-};
-
-// The distinct colours of pixels inside a box of the window.
-std::size_t ColoursIn(const std::vector<uint32_t>& window, int x0, int y0, int x1, int y1) {
-  std::set<uint32_t> colours;
-  for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) {
-      colours.insert(window[static_cast<std::size_t>(y) * kWindowWidth + x]);
-    }
-  }
-  return colours.size();
-}
-
-// Whether the colour of `pixel` (0xRRGGBB) satisfies `test` (red, green, blue).
-template <typename Test>
-bool ColourSatisfies(Test test, uint32_t pixel) {
-  return test(static_cast<int>(pixel >> 16 & 0xFF), static_cast<int>(pixel >> 8 & 0xFF),
-              static_cast<int>(pixel & 0xFF));
-}
-
-// Pixels whose colour satisfies `test` in the box from (x0, y0) to (x1, y1).
-template <typename Test>
-int PixelsIn(const std::vector<uint32_t>& window, Test test, int x0, int y0, int x1, int y1) {
-  int count = 0;
-  for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) {
-      count += ColourSatisfies(test, window[static_cast<std::size_t>(y) * kWindowWidth + x]);
-    }
-  }
-  return count;
-}
-
-// Pixels whose colour satisfies `test`, in the rows from `top` down.
-template <typename Test>
-int PixelsWhere(const std::vector<uint32_t>& window, Test test, int top = 0) {
-  return PixelsIn(window, test, 0, top, kWindowWidth, kWindowHeight);
-}
-
-// Pixels whose colour satisfies `test` in `frame` and was another in `before`, a frame of the
-// same rectangle: what appeared there since.
-template <typename Test>
-int NewPixelsWhere(const std::vector<uint32_t>& frame, const std::vector<uint32_t>& before,
-                   Test test) {
-  int count = 0;
-  for (std::size_t at = 0; at < frame.size() && at < before.size(); ++at) {
-    count += frame[at] != before[at] && ColourSatisfies(test, frame[at]);
-  }
-  return count;
-}
-
-// The 3D view below the HUD's top bar.
-constexpr int kViewTop = 60;
-
-// A missile's fire: orange and yellow, bright, hardly any blue.
-bool Fire(int r, int g, int b) { return r >= 220 && g >= 90 && g <= 235 && b <= 90; }
-// The next level's PLAY icon: gold.
-bool Gold(int r, int g, int b) { return r >= 150 && g >= 110 && b <= 80 && r > b + 90; }
-// The menus' pointer: white.
-bool White(int r, int g, int b) { return std::min({r, g, b}) >= 240; }
-
-class DemoOnX : public testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(screen_.ready()) << "Xvfb did not start"; }
-
-  XvfbScreen screen_{1024, 768};
-  ScopedEnv display_{"DISPLAY", screen_.display().c_str()};
-  ScopedEnv driver_{"SDL_VIDEODRIVER", "x11"};
-  ScopedEnv renderer_{"SDL_RENDER_DRIVER", "software"};
-  ScopedEnv audio_{"SDL_AUDIODRIVER", "dummy"};
-  // SDL's X11 start-up loads libraries that keep allocations of their own; the program's own
-  // leaks are checked in its runs on the dummy driver.
-  ScopedEnv noLeakCheck_{"ASAN_OPTIONS", "detect_leaks=0"};
-};
-
-// Waits until the level that `game` starts has saved its start and shows in the window.
-void WaitForTheLevel(WindowedVelkor& game) {
-  ASSERT_TRUE(game.ReadUntil("InGameSave-end")) << game.output();
-  game.ReadFor(2000);
-  ASSERT_FALSE(game.Window().empty());
-}
 
 // What scripts/play.sh starts: level 0, the level built to show the game. The left button
 // casts the missile in the left hand, seen flying off as fire; the right button the castle
@@ -271,12 +38,13 @@ TEST_F(DemoOnX, TheRunCommandsLevelShowsTheGameAndBothHandsCastWhereTheyAreSeen)
   ASSERT_EQ(game.Click(kWindowWidth / 2, kWindowHeight / 2 + 40, 1), 0);
   int mostFire = 0;
   std::vector<uint32_t> missile;
-  game.Watch(2000, kWholeWindow, [&](std::vector<uint32_t> view) {
+  game.Watch(kEventWaitMs, kWholeWindow, [&](std::vector<uint32_t> view) {
     const int fire = PixelsWhere(view, Fire, kViewTop);
     if (fire > mostFire) {
       mostFire = fire;
       missile = std::move(view);
     }
+    return mostFire >= fireBefore + 20;
   });
   if (!missile.empty()) {
     WindowedVelkor::Keep(missile, "demo-missile");
@@ -285,7 +53,7 @@ TEST_F(DemoOnX, TheRunCommandsLevelShowsTheGameAndBothHandsCastWhereTheyAreSeen)
   EXPECT_GE(mostFire, fireBefore + 20) << "the missile was seen flying";
 
   // The right button, once the mana is back: the castle spell.
-  game.ReadFor(2000);
+  ASSERT_TRUE(game.RunFrames(kTwoSecondsOfLevel)) << game.output();
   ASSERT_EQ(game.Click(kWindowWidth / 2, kWindowHeight / 2 + 60, 3), 0);
   EXPECT_TRUE(game.ReadUntil("Player 0 casts spell 2", 10000)) << "the right hand cast";
   game.ReadFor(2000);
@@ -310,7 +78,7 @@ TEST_F(DemoOnX, ALeftClickAtTheCentreShowsTheMissileWhereTheUserLooks) {
   ASSERT_TRUE(game.ReadUntil("InGameSave-end")) << game.output();
   constexpr int kCentreX = kWindowWidth / 2, kCentreY = kWindowHeight / 2;
   ASSERT_EQ(game.MovePointer(kCentreX, kCentreY), 0);
-  game.ReadFor(2000);
+  ASSERT_TRUE(game.RunFrames(kTwoSecondsOfLevel)) << game.output();
   // Round the pointer: a quarter of the view's width, a sixth of its height.
   constexpr Rect kMiddle{kCentreX - 80, kCentreY - 60, 160, 80};
   const std::vector<uint32_t> before = game.Pixels(kMiddle);
@@ -318,7 +86,7 @@ TEST_F(DemoOnX, ALeftClickAtTheCentreShowsTheMissileWhereTheUserLooks) {
   // The frames that show the missile there, and its fire's pixels in each.
   std::vector<int> fireByFrame;
   std::vector<uint32_t> last = before, missile;
-  game.Watch(2000, kMiddle, [&](std::vector<uint32_t> frame) {
+  game.Watch(kEventWaitMs, kMiddle, [&](std::vector<uint32_t> frame) {
     const int fire = NewPixelsWhere(frame, before, Fire);
     if (frame != last && fire >= 20) {
       fireByFrame.push_back(fire);
@@ -327,6 +95,7 @@ TEST_F(DemoOnX, ALeftClickAtTheCentreShowsTheMissileWhereTheUserLooks) {
       }
     }
     last = std::move(frame);
+    return fireByFrame.size() >= 3;
   });
   if (!missile.empty()) {
     WindowedVelkor::Keep(missile, "demo-missile-middle", kMiddle);
@@ -369,43 +138,66 @@ int LevelFrames(const std::string& output) {
 // blows onto the claim spell lying by the start, which took the missile's hand; the delta's
 // start lies in a lake.
 TEST_F(DemoOnX, TheGentleDayAndTheDeltaLeftStillKeepTheirColoursAndHudWhileANewPlayerLooksAround) {
-  // The level runs at 30 frames a second at the most, under the sanitizers on a loaded machine
-  // at a third of that.
-  constexpr uint64_t kLookMs = 60000;
-  constexpr uint64_t kClickMs = 8000;
+  // Fifteen seconds of the level at its 30 frames a second, which the sanitizers on a loaded
+  // machine stretch to minutes; the click comes after ten.
   constexpr int kLeastFrames = 450;
+  constexpr int kClickFrame = 300;
+  constexpr uint64_t kLookBoundMs = 420000;
   ToolTree tree;
   ASSERT_EQ(tree.code(), 0);
-  for (const int level : {1, 4}) {
-    SCOPED_TRACE(level);
-    const std::string name = "level-" + std::to_string(level);
-    WindowedVelkor game(screen_, tree.path(),
-                        {"skipscreens", "--set_level", std::to_string(level)});
-    ASSERT_NO_FATAL_FAILURE(WaitForTheLevel(game));
-    const uint64_t start = ProgramMillis();
+  // The two levels side by side, each in a window of a private X server of its own.
+  XvfbScreen deltaScreen{1024, 768};
+  ASSERT_TRUE(deltaScreen.ready()) << "Xvfb did not start";
+  struct LookAround {
+    int level;
+    WindowedVelkor game;
     bool clicked = false;
     int looks = 0, grey = 0, withoutHud = 0;
-    while (ProgramMillis() - start < kLookMs) {
-      if (!clicked && ProgramMillis() - start >= kClickMs) {
+  };
+  LookAround players[] = {
+      {1, WindowedVelkor(screen_, tree.path(), {"skipscreens", "--set_level", "1"})},
+      {4, WindowedVelkor(deltaScreen, tree.path(), {"skipscreens", "--set_level", "4"})},
+  };
+  for (LookAround& player : players) {
+    SCOPED_TRACE(player.level);
+    ASSERT_NO_FATAL_FAILURE(WaitForTheLevel(player.game));
+  }
+  // Each look lasts until its level has run the frames.
+  const uint64_t end = ProgramMillis() + kLookBoundMs;
+  const auto looking = [&](const LookAround& player) {
+    return player.game.frames() < kLeastFrames && ProgramMillis() < end;
+  };
+  while (std::ranges::any_of(players, looking)) {
+    for (LookAround& player : players) {
+      if (!looking(player)) {
+        continue;
+      }
+      SCOPED_TRACE(player.level);
+      WindowedVelkor& game = player.game;
+      if (!player.clicked && game.frames() >= kClickFrame) {
         ASSERT_EQ(game.Click(kWindowWidth / 2, kWindowHeight / 2, 1), 0);
-        clicked = true;
+        player.clicked = true;
       }
       const std::vector<uint32_t> view = game.Window640();
-      ++looks;
+      ++player.looks;
       const bool greyView = PixelsWhere(view, Coloured) < kLeastColouredPixels;
       const bool hud = ShowsHandIcons(view);
-      if ((greyView || !hud) && grey + withoutHud == 0) {
-        WindowedVelkor::Keep(view, name + "-first-amiss");
+      if ((greyView || !hud) && player.grey + player.withoutHud == 0) {
+        WindowedVelkor::Keep(view, "level-" + std::to_string(player.level) + "-first-amiss");
       }
-      grey += greyView;
-      withoutHud += !hud;
-      game.ReadFor(1000);
+      player.grey += greyView;
+      player.withoutHud += !hud;
+      game.ReadUntilFrame(kLeastFrames, 500);
     }
-    game.Window640(name + "-last-look");
+  }
+  for (LookAround& player : players) {
+    SCOPED_TRACE(player.level);
+    WindowedVelkor& game = player.game;
+    game.Window640("level-" + std::to_string(player.level) + "-last-look");
     EXPECT_EQ(game.End(), 0) << game.output();
     EXPECT_NE(game.output().find("Player 0 casts spell 0"), std::string::npos) << "the left button";
-    EXPECT_EQ(grey, 0) << "grey views in " << looks << " looks";
-    EXPECT_EQ(withoutHud, 0) << "views without the HUD in " << looks << " looks";
+    EXPECT_EQ(player.grey, 0) << "grey views in " << player.looks << " looks";
+    EXPECT_EQ(player.withoutHud, 0) << "views without the HUD in " << player.looks << " looks";
     EXPECT_GE(LevelFrames(game.output()), kLeastFrames) << "the level ran long enough to tell";
   }
 }
@@ -434,224 +226,29 @@ TEST_F(DemoOnX, AClickWithThePointersAimOnTheOptionsListsOkClosesIt) {
   WindowedVelkor game(screen_, tree.path(), {"skipscreens", "--set_level", "0"});
   ASSERT_NO_FATAL_FAILURE(WaitForTheLevel(game));
   const std::vector<uint32_t> flying = game.Pixels(kOptionsRows);
+  const std::size_t all = flying.size();
   ASSERT_EQ(game.Key("d"), 0);
   ASSERT_EQ(game.MovePointer(600, 450), 0);  // away from the rows, which light under it
-  game.ReadFor(1500);
-  const std::vector<uint32_t> open = game.Pixels(kOptionsRows);
+  ASSERT_TRUE(game.Watch(kEventWaitMs, kOptionsRows, [&](const std::vector<uint32_t>& rows) {
+    return SamePixels(rows, flying) < all / 2;
+  })) << "the list opened over the view";
+  const std::optional<std::vector<uint32_t>> open = game.Settled(kOptionsRows);
   game.Window640("options-open");
-  const std::size_t all = open.size();
-  ASSERT_LT(SamePixels(open, flying), all / 2) << "the list opened over the view";
-  game.ReadFor(500);
+  ASSERT_TRUE(open) << "the open list's picture settled";
+  ASSERT_LT(SamePixels(*open, flying), all / 2) << "the list opened over the view";
+  ASSERT_TRUE(game.RunFrames(kFramesPerProgressLine)) << game.output();
   // A help box may come and go over a part of it.
-  ASSERT_GE(SamePixels(game.Pixels(kOptionsRows), open), all * 3 / 4) << "the list stays";
+  ASSERT_GE(SamePixels(game.Pixels(kOptionsRows), *open), all * 3 / 4) << "the list stays";
 
   const PointerAim aim = AimOf(DemoFlightPointer());
   ASSERT_EQ(game.Click(kOkMiddleX - aim.x, kOkMiddleY - aim.y), 0);
-  game.ReadFor(1500);
-  const std::vector<uint32_t> after = game.Pixels(kOptionsRows);
+  const bool closed = game.Watch(
+      kEventWaitMs, kOptionsRows,
+      [&](const std::vector<uint32_t>& rows) { return SamePixels(rows, *open) < all / 2; });
   game.Window640("options-after-ok");
-  EXPECT_LT(SamePixels(after, open), all / 2)
-      << "the list closed; the pointer's aim is " << aim.x << ", " << aim.y << " in its picture";
+  EXPECT_TRUE(closed) << "the list closed; the pointer's aim is " << aim.x << ", " << aim.y
+                      << " in its picture";
   EXPECT_EQ(game.End(), 0) << game.output();
-}
-
-// The main menu with a help line, the quit panel, the key screen, the lobby with the wizard's
-// portrait, and the level map with the next level's PLAY icon: each shows its picture (none
-// stays black), as the pictures kept show a person.
-TEST_F(DemoOnX, TheMenusTheKeyScreenTheLobbyAndTheLevelMapShowTheirPictures) {
-  ToolTree tree;
-  ASSERT_EQ(tree.code(), 0);
-  const std::string port = std::to_string(20000 + getpid() % 20000);
-  WindowedVelkor game(screen_, tree.path(), {"skipscreens", "--network", "server", port});
-  ASSERT_TRUE(game.ReadUntil("Music started")) << game.output();
-  game.ReadFor(4000);
-  ASSERT_FALSE(game.Window().empty());
-  const auto shows = [&](const char* name, int x0, int y0, int x1, int y1,
-                         std::size_t colours = 8) {
-    const std::vector<uint32_t> window = game.Window640(name);
-    EXPECT_GE(ColoursIn(window, x0, y0, x1, y1), colours) << name << " is not black";
-    return window;
-  };
-  // The main menu, its name button's help line.
-  ASSERT_EQ(game.Xdotool({"mousemove", "--window", game.Window(), "321", "105"}), 0);
-  game.ReadFor(2500);
-  shows("menu-main", 0, 0, kWindowWidth, kWindowHeight);
-  // The quit panel: its caption, and Escape closes it.
-  ASSERT_EQ(game.Click(320, 47), 0);
-  game.ReadFor(1500);
-  shows("menu-quit-panel", 352, 26, 352 + 120, 26 + 60, 3);  // its face, border and caption
-  ASSERT_EQ(game.Key("Escape"), 0);
-  game.ReadFor(1500);
-  // The key screen: its rows' labels on its picture.
-  ASSERT_EQ(game.Click(435, 253), 0);
-  game.ReadFor(3000);
-  shows("menu-keys", 200, 40, 420, 380, 3);  // its bands and the labels and key names
-  ASSERT_EQ(game.Key("Escape"), 0);
-  game.ReadFor(3000);
-  // The lobby: the session's panel, whose two buttons say OK and CANCEL, then Return.
-  ASSERT_EQ(game.Click(402, 112), 0);
-  game.ReadFor(1500);
-  const std::vector<uint32_t> panel = shows("menu-session-panel", 430, 78, 430 + 180, 78 + 80, 3);
-  EXPECT_GE(ColoursIn(panel, 445, 136, 485, 152), 2u) << "the OK button's word on its face";
-  EXPECT_GE(ColoursIn(panel, 571, 136, 610, 152), 2u) << "the CANCEL button's word on its face";
-  ASSERT_EQ(game.Key("Return"), 0);
-  game.ReadFor(6000);
-  const std::vector<uint32_t> lobby = shows("menu-lobby", 0, 0, kWindowWidth, kWindowHeight);
-  EXPECT_GE(ColoursIn(lobby, 248, 215, 368, 385), 6u) << "the wizard's portrait";
-  // The players' list: the host, alone in slot 0, in its colour on the first row; the second
-  // row stays an empty slot's.
-  const auto at = [&](int x, int y) {
-    return lobby[static_cast<std::size_t>(y) * kWindowWidth + x];
-  };
-  EXPECT_NE(at(100, 126), at(100, 162)) << "the host's own row is lit";
-  EXPECT_EQ(at(100, 162), at(100, 198)) << "rows of empty slots look alike";
-  ASSERT_EQ(game.Click(606, 449), 0);  // leave
-  game.ReadFor(4000);
-  // The level map: the next level's icon, PLAY, large enough to see.
-  ASSERT_EQ(game.Click(246, 107), 0);
-  game.ReadFor(8000);
-  const std::vector<uint32_t> map = shows("menu-level-map", 0, 0, kWindowWidth, kWindowHeight);
-  EXPECT_GE(PixelsWhere(map, Gold), 300) << "the PLAY icon";
-
-  EXPECT_EQ(game.End(), 0) << game.output();
-}
-
-// Whether the window's pixel (0xRRGGBB) shows entry `colour` of the day's palette, the menus'
-// own: a menu's fade-in stops a step short of its palette, up to two 6-bit steps darker.
-bool ShowsDayColour(uint32_t pixel, uint8_t colour) {
-  static const std::vector<uint8_t> palette = DemoPalette(DemoLight::Day);
-  for (int channel = 0; channel < 3; ++channel) {
-    const int shown = static_cast<int>(pixel >> (16 - 8 * channel) & 0xFF);
-    if (std::abs(shown - (palette[3u * colour + channel] << 2)) > 8) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// How many pixels of the `width` x `height` box at (x, y) of the window show `sprite`, its
-// top-left at (x, y), in their colours.
-int PixelsShowing(const std::vector<uint32_t>& window, const SpriteImage& sprite, int x, int y,
-                  int width, int height) {
-  int shown = 0;
-  for (int row = 0; row < std::min<int>(height, sprite.height); ++row) {
-    for (int column = 0; column < std::min<int>(width, sprite.width); ++column) {
-      const uint8_t colour = sprite.at(column, row);
-      shown += colour != 0 &&
-               ShowsDayColour(window[static_cast<std::size_t>(y + row) * kWindowWidth + x + column],
-                              colour);
-    }
-  }
-  return shown;
-}
-
-// Whether the title band of a framed menu picture reads `title`: lettered in gold at three
-// times the demo font's size, centred from y 417, each pixel gold exactly where a letter is.
-bool ShowsTitle(const std::vector<uint32_t>& window, const char* title) {
-  constexpr int kScale = 3, kTop = 417;
-  SpriteImage letters(255, kDemoGlyphHeight * kScale);
-  const int width = DrawDemoText(letters, 0, 0, title, kScale, 1);
-  const int left = kWindowWidth / 2 - width / 2;
-  const uint8_t gold = DemoColour(DemoRamp::Gold, 15);
-  for (int row = 0; row < letters.height; ++row) {
-    for (int column = 0; column < width; ++column) {
-      const uint32_t pixel =
-          window[static_cast<std::size_t>(kTop + row) * kWindowWidth + left + column];
-      if (ShowsDayColour(pixel, gold) != (letters.at(column, row) != 0)) {
-        return false;
-      }
-    }
-  }
-  return true;
-}
-
-// The language screen as a user meets it, from the main menu's language button (picture set
-// 12) and at a first start without the options file (set 14): both buttons stand at their
-// places in the faces the demo draws, the pointer is drawn where the pointer is, the title
-// says what the screen is for, and the done button leads to the main menu.
-TEST_F(DemoOnX, TheLanguageScreenShowsItsButtonsThePointerAndItsTitle) {
-  constexpr int kPointerX = 520, kPointerY = 160;  // on the screen's bare background
-  for (const bool fromMainMenu : {true, false}) {
-    const std::string name = fromMainMenu ? "language-from-menu" : "language-at-first-start";
-    SCOPED_TRACE(name);
-    ToolTree tree;
-    ASSERT_EQ(tree.code(), 0);
-    if (!fromMainMenu) {
-      fs::remove(tree.path() / "GLOAMRE" / "CONFIG.DAT");
-    }
-    WindowedVelkor game(screen_, tree.path(), {"skipscreens"});
-    ASSERT_TRUE(game.ReadUntil("Music started")) << game.output();
-    game.ReadFor(3000);
-    ASSERT_FALSE(game.Window().empty());
-    if (fromMainMenu) {
-      ASSERT_EQ(game.Click(319, 177), 0);  // the LANG button
-      game.ReadFor(3000);
-    }
-    ASSERT_EQ(game.MovePointer(kPointerX, kPointerY), 0);
-    game.ReadFor(1500);
-    const std::vector<uint32_t> window = game.Window640(name);
-    // Each button's 60 x 60 place shows its face, but for the language's name and the help
-    // lines' arrows that lie over parts of them.
-    constexpr int kButtonSide = 60, kLeastShown = kButtonSide * kButtonSide * 85 / 100;
-    EXPECT_GE(PixelsShowing(window, DemoMainMenuSprite(35), 291, 205, kButtonSide, kButtonSide),
-              kLeastShown)
-        << "the next-language button";
-    EXPECT_GE(PixelsShowing(window, DemoMainMenuSprite(77), 288, 99, kButtonSide, kButtonSide),
-              kLeastShown)
-        << "the done button";
-    // The pointer: the white arrow, whole, at the pointer.
-    const SpriteImage pointer = DemoMainMenuSprite(37);
-    EXPECT_EQ(PixelsShowing(window, pointer, kPointerX, kPointerY, pointer.width, pointer.height),
-              std::ranges::count_if(pointer.pixels, [](uint8_t colour) { return colour != 0; }));
-    EXPECT_GE(PixelsIn(window, White, kPointerX, kPointerY, kPointerX + 16, kPointerY + 16), 20)
-        << "the pointer";
-    EXPECT_TRUE(ShowsTitle(window, kDemoLanguageScreenTitle));
-    // Done leads to the main menu, after a first start too.
-    ASSERT_EQ(game.Click(318, 110), 0);
-    game.ReadFor(3000);
-    EXPECT_TRUE(ShowsTitle(game.Window640(name + "-done"), "MAIN MENU"));
-    EXPECT_EQ(game.End(), 0) << game.output();
-  }
-}
-
-// The close box on the level map ends the game as promptly as in a level: the way out shows
-// no fade, no main menu picture and no menu frame, only the map's frame that read the close
-// (the log counts the frames shown after the close was asked for).
-TEST_F(DemoOnX, TheCloseBoxEndsTheGameFromTheLevelMapWithoutFurtherFrames) {
-  ToolTree tree;
-  ASSERT_EQ(tree.code(), 0);
-  WindowedVelkor game(screen_, tree.path(), {"skipscreens"});
-  ASSERT_TRUE(game.ReadUntil("Music started")) << game.output();
-  game.ReadFor(3000);
-  ASSERT_FALSE(game.Window().empty());
-  ASSERT_EQ(game.Click(246, 107), 0);  // the main menu's map button
-  game.ReadFor(6000);
-  EXPECT_GE(PixelsWhere(game.Window640("map-before-close"), Gold), 300) << "the map is shown";
-
-  EXPECT_EQ(game.End(), 0) << game.output();
-  const std::string counted = "Frames shown after the window's close was asked for: ";
-  const std::size_t at = game.output().find(counted);
-  ASSERT_NE(at, std::string::npos) << game.output();
-  EXPECT_LE(std::stoi(game.output().substr(at + counted.size())), 1) << game.output();
-  EXPECT_NE(game.output().find("Exited Game"), std::string::npos);
-}
-
-// velkor-demo-data as scripts/play.sh runs it on every start: a second run keeps what the
-// player set in config.json and in the game's options file.
-TEST(DemoDataTool, ASecondRunKeepsThePlayersConfigJsonAndOptionsFile) {
-  ToolTree tree;
-  ASSERT_EQ(tree.code(), 0);
-  const fs::path config = tree.path() / "config.json", options = tree.path() / "GLOAMRE/CONFIG.DAT";
-  std::string mine = ReadFileBytes(config);
-  const std::size_t at = mine.find("\"maxGameFps\": 30");
-  ASSERT_NE(at, std::string::npos) << mine;
-  mine.replace(at, 16, "\"maxGameFps\": 60");
-  std::ofstream(config, std::ios::binary) << mine;
-  std::ofstream(options, std::ios::binary) << "the player's options";
-  ChildProcess again(VELKOR_DEMO_DATA_PATH, {tree.path().string()}, tree.path().string());
-  EXPECT_EQ(again.Wait(120000), 0);
-  EXPECT_EQ(ReadFileBytes(config), mine);
-  EXPECT_EQ(ReadFileBytes(options), "the player's options");
 }
 
 }  // namespace

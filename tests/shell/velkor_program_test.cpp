@@ -30,6 +30,7 @@
 #include "engine/shell/core/program_clock.h"
 #include "tests/support/child_process.h"
 #include "tests/support/demo_tree.h"
+#include "tests/support/level_progress.h"
 #include "tests/support/png_writer.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xvfb_screen.h"
@@ -102,20 +103,18 @@ class DemoRun {
 
   // Reads the log until a line holds `text`; false when the time ran out or the log ended.
   bool ReadUntil(const std::string& text, int timeoutMs = 60000) {
-    const uint64_t end = ProgramMillis() + timeoutMs;
-    while (ProgramMillis() < end) {
-      const std::optional<std::string> line = velkor_->ReadLine(100);
-      if (line) {
-        output_ += *line + "\n";
-        if (line->find(text) != std::string::npos) {
-          return true;
-        }
-      }
-    }
-    return false;
+    return ReadLogUntil(*velkor_, output_, progress_, text, timeoutMs);
   }
   // Reads the log for `ms` while the program runs on.
   void ReadFor(int ms) { ReadUntil("\x01never", ms); }
+  // Reads the log until the running level has run `frame` frames, or `count` frames more than
+  // on the call; false when the time ran out first (a hang guard).
+  bool ReadUntilFrame(int frame, int timeoutMs = 120000) {
+    return progress_.ReadUntilFrame(frame, timeoutMs, LogReader());
+  }
+  bool RunFrames(int count, int timeoutMs = 120000) {
+    return progress_.RunFrames(count, timeoutMs, LogReader());
+  }
   // Waits for the end and reads the rest of the log.
   std::optional<int> End(int timeoutMs = 30000) {
     const std::optional<int> code = velkor_->Wait(timeoutMs);
@@ -126,9 +125,14 @@ class DemoRun {
   }
 
  private:
+  LevelProgress::Reader LogReader() {
+    return [this](const std::string& text, int timeoutMs) { return ReadUntil(text, timeoutMs); };
+  }
+
   TempDir work_;
   std::unique_ptr<ChildProcess> velkor_;
   std::string output_;
+  LevelProgress progress_;
 };
 
 TEST(VelkorProgram, WithNoWindowAndNoTerminalAMissingFileDoesNotWaitForReturn) {
@@ -404,8 +408,8 @@ class VelkorOnX : public testing::Test {
 TEST_F(VelkorOnX, ClosingTheWindowEndsTheLevelRunKeptToTheFrameLimitWithCode0) {
   DemoRun run({"--set_level", "0", "--log_level", "debug"}, DemoTree());
   ASSERT_TRUE(run.ReadUntil("sub_46830_main_loop:init game level passed")) << run.output();
-  // Under the sanitizers on a loaded machine a frame can take a third of a second.
-  run.ReadFor(4000);
+  // A second of the level at its frame limit, a minute under the sanitizers on a loaded machine.
+  ASSERT_TRUE(run.ReadUntilFrame(kFramesPerProgressLine)) << run.output();
   const std::string window = GameWindow();
   ASSERT_FALSE(window.empty());
   ASSERT_EQ(CloseBox(window), 0);
@@ -563,16 +567,17 @@ TEST_F(VelkorOnX, OptionKeysInALevelReachTheOptionsFileAtTheEnd) {
   // The level's palette comes in with the save of its start: from then on the level runs and
   // reads its keys.
   ASSERT_TRUE(run.ReadUntil("InGameSave-end")) << run.output();
-  run.ReadFor(1000);
+  ASSERT_TRUE(run.ReadUntilFrame(kFramesPerProgressLine)) << run.output();
   const std::string window = GameWindow();
   ASSERT_FALSE(window.empty());
-  // F1: help (on in the tree) goes off; F7: the day's brightness steps from 0 to 1. Each key is
-  // held for 0.4 s (below the X server's repeat delay): a loaded machine's slow frames must still
-  // see it down.
-  ASSERT_EQ(Xdotool({"windowfocus", "--sync", window, "keydown", "F1", "sleep", "0.4", "keyup",
-                     "F1", "keydown", "F7", "sleep", "0.4", "keyup", "F7"}),
-            0);
-  run.ReadFor(1000);
+  // F1: help (on in the tree) goes off; F7: the day's brightness steps from 0 to 1. A frame takes
+  // the last key pressed since the one before, so each key is held while the level runs frames
+  // (the private server repeats no key), however slow a loaded machine makes them.
+  ASSERT_EQ(Xdotool({"windowfocus", "--sync", window, "keydown", "F1"}), 0);
+  ASSERT_TRUE(run.RunFrames(1)) << run.output();
+  ASSERT_EQ(Xdotool({"keyup", "F1", "keydown", "F7"}), 0);
+  ASSERT_TRUE(run.RunFrames(1)) << run.output();
+  ASSERT_EQ(Xdotool({"keyup", "F7"}), 0);
   ASSERT_EQ(CloseBox(window), 0);
   EXPECT_EQ(run.End(), 0) << run.output();
   std::vector<uint8_t> bytes(32);

@@ -17,8 +17,9 @@ XvfbScreen::XvfbScreen(int width, int height) : width_(width), height_(height) {
   const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
   server_ = std::make_unique<ChildProcess>(
       "/usr/bin/Xvfb",
+      // No auto-repeat: a key a test holds down while a slow frame passes stays one press.
       std::vector<std::string>{"-displayfd", "1", "-screen", "0", screen, "-fbdir", dir_.str(),
-                               "-nolisten", "tcp"},
+                               "-nolisten", "tcp", "-r"},
       dir_.str());
   if (!server_->started()) {
     return;

@@ -1,7 +1,7 @@
 #pragma once
 // A private X server for a test: Xvfb on a display it picks itself, its screen kept as an
 // XWD file in a temporary folder (-fbdir), so a test reads back exactly what a real window
-// showed. The server ends with the object.
+// showed. It repeats no key held down. The server ends with the object.
 #include <cstdint>
 #include <memory>
 #include <string>
