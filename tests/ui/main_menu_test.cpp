@@ -161,6 +161,35 @@ TEST_F(MainMenu, TheMenuFollowsAMapLeftWithoutALevelAndMultiplayerSkipsTheMap) {
   }
 }
 
+// The replay loads the main menu's pictures anew, as the film's screen mode left them unusable:
+// the menu goes on over the fresh picture, not over the one the load freed.
+TEST_F(MainMenu, AfterAnIdleReplayTheMenuDrawsThePictureTheReplayLoaded) {
+  constexpr uint8_t kReloadedColour = 0x37;
+  int replays = 0;
+  ScopedHook<void(int)> replay(IntroHooks.replayIntroPart, [&](int) {
+    ++replays;
+    MenuScreenFileWriter file;
+    file.Place(P::kMainPalette.offset, CodedPalette(3));
+    file.Fit(P::kMainPicture.offset, P::kMainPicture.length,
+             std::vector<uint8_t>(640 * 480, kReloadedColour));
+    Write(file);
+    LoadMenuPictureSet(kMenuScreenMode, kMainMenuScreen);
+  });
+  int frames = 0;
+  std::vector<uint8_t> afterReplay;
+  ScopedHook<int()> buttons(MenuHooks.mainMenuButtons, [&] {
+    ++frames;
+    gNow += kSecond;
+    if (replays == 1) {
+      afterReplay.push_back(screen_.target.at(600, 20));
+      FrontEndDone = afterReplay.size() == 2;
+    }
+    return 0;
+  });
+  MainMenuScreen();
+  EXPECT_EQ(afterReplay, (std::vector<uint8_t>{kReloadedColour, kReloadedColour}));
+}
+
 TEST_F(MainMenu, IdleForAMinuteReplaysTheIntroFilmsInTurnAndF1TogglesHelp) {
   std::vector<int> replays;
   std::vector<uint32_t> times;

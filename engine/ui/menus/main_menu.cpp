@@ -93,11 +93,13 @@ void ComposeMenuFrame() {
 void FadeInMenu() { FadePalette(MenuPalette, 32, 0, 10); }
 
 // The intro film of `variant` over the menu, then the menu as it was.
+// mend: the menu's picture from before the film was put back after it, but the film's end
+// loads the main menu's set anew and frees that picture, so the menu drew from freed memory
+// (the 1995 buffers were static: the old pointer saw the fresh picture). The menu goes on
+// over the picture the film's end loaded.
 void ReplayIntro(IdleWatch& idle, int& variant, uint8_t* picture) {
-  uint8_t* const menuPicture = MenuPicture;
   MenuPicture = picture;
   ReplayIntroPart(variant);
-  MenuPicture = menuPicture;
   MenuKey = {};
   RestartIdle(idle);
   StartMenuMusic();
