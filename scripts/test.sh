@@ -53,7 +53,8 @@ if [[ -z "${DISPLAY:-}" ]]; then
 fi
 # Each ctest entry is one test binary run whole (tests/CMakeLists.txt). --repeat until-pass:2:
 # a binary that fails and then passes is listed in ctest.log with both runs; it keeps a
-# timing-dependent multi-process test on a loaded machine from failing CI.
+# timing-dependent multi-process test on a loaded machine from failing CI, and the summary
+# names it, so that a flaky test is seen and mended rather than hidden by its retry.
 if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   "${display[@]}" ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 900 --repeat until-pass:2 > build/asan/ctest.log 2>&1; then
   grep -E '^\[  FAILED  \]|ERROR: |runtime error|\*\*\*(Failed|Timeout)' build/asan/ctest.log | head -n 60 || true
@@ -72,7 +73,8 @@ stage "ThreadSanitizer (threaded tests)"
 cmake -S . -B build/tsan -G Ninja "${clang[@]}" "${line_tables[@]}" "${shared[@]}" -DCMAKE_BUILD_TYPE=Debug -DVELKOR_TSAN=ON >/dev/null
 mapfile -t tsan_targets < <(grep -v '^$' build/tsan/tsan_tests.txt)
 if ((${#tsan_targets[@]})); then cmake --build build/tsan -j "$jobs" --target "${tsan_targets[@]}"; fi
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan -j "$jobs" --output-on-failure --timeout 900 --repeat until-pass:2 --no-tests=ignore
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan -j "$jobs" --output-on-failure --timeout 900 --repeat until-pass:2 --no-tests=ignore \
+  2>&1 | tee build/tsan/ctest.log
 
 stage "libFuzzer targets (${fuzz_seconds} s each)"
 # FUZZER: a run from a copy of its seed corpus; its stats, or its whole report when it failed.
@@ -101,6 +103,21 @@ grep -v '^$' build/asan/fuzzers.txt | xargs -P "$jobs" -I{} bash -c 'run_fuzzer 
 stage "The README's run command (scripts/play.sh in a fresh HOME)"
 scripts/check-run-command.sh
 
-stage "Summary of the ASan + UBSan suite"
+# LOG: the tests of a ctest run that passed only on their retry. ctest writes a line
+# "Test #N: NAME ....***Failed" (or ***Timeout, ***Exception: ...) for the failed run and
+# one ending in "Passed" for the retry.
+retried_tests() {
+  awk '/Test +#[0-9]+: / {
+         name = $0; sub(/.*Test +#[0-9]+: /, "", name); sub(/ .*/, "", name)
+         if (/\*\*\*/) failed[name] = 1; else if (/ Passed /) passed[name] = 1
+       }
+       END { for (name in failed) if (name in passed) print name }' "$1" | sort
+}
+
+stage "Summary of the ASan + UBSan suite, and the tests that passed only on their retry"
 tail -n 4 build/asan/ctest.log
+for tree in asan tsan; do
+  retried=$(retried_tests "build/$tree/ctest.log" | paste -sd ' ')
+  echo "passed only on their retry ($tree): ${retried:-none}"
+done
 stage "Done"

@@ -3,6 +3,7 @@
 // data both ways, and survive the loss of the host (killed, or stopped for 6 s).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <string>
@@ -212,6 +213,9 @@ class FaultMatchTest : public MatchTest {
 
 TEST_F(FaultMatchTest, ADelayHoldsEveryMessageBackAndStallsKeepTheOrder) {
   StartMatch({"--net_delay", "200", "--net_stall", "100", "--net_stall_every", "10"});
+  // The node's network clock counts whole milliseconds: a message that came in late in one
+  // is due 200 ticks on, which can be up to a millisecond before 200 ms have passed.
+  constexpr auto kLeastHold = std::chrono::milliseconds(200) - std::chrono::milliseconds(1);
   for (int i = 0; i < 12; ++i) {
     Node(1).Issue("RECEIVE C");
     const auto sent = std::chrono::steady_clock::now();
@@ -221,7 +225,7 @@ TEST_F(FaultMatchTest, ADelayHoldsEveryMessageBackAndStallsKeepTheOrder) {
     ASSERT_TRUE(got.done);
     ASSERT_EQ(got.cplt, 0);
     EXPECT_EQ(got.length, 100 + i);  // in order: each SEND has its own size
-    EXPECT_GE(held, std::chrono::milliseconds(200)) << i;
+    EXPECT_GT(held, kLeastHold) << i;
   }
   EXPECT_TRUE(
       Contains(Node(1).Log(), "|NETFAULT: stalling a message by 100ms (retransmit-like)\n"));

@@ -147,29 +147,38 @@ TEST_F(MessageLogTest, ALongLogRotatesAtFiveMebibytesAndKeepsThreeOldFiles) {
 TEST_F(MessageLogTest, ASlowDiskHoldsNoCallerUpAndLinesPastTheBoundAreCounted) {
   std::promise<void> disk;
   const std::shared_future<void> answers = disk.get_future().share();
-  std::atomic<bool> stuck{false};
-  SetNetworkLogWriteHook([&stuck, answers] {
-    stuck = true;
+  // Shared with the hook: the writer may still hold a copy of it when the test has ended.
+  struct Stuck {
+    std::promise<void> told;
+    std::atomic<bool> once{false};
+  };
+  const auto stuck = std::make_shared<Stuck>();
+  const std::future<void> writerStuck = stuck->told.get_future();
+  SetNetworkLogWriteHook([stuck, answers] {
+    if (!stuck->once.exchange(true)) {
+      stuck->told.set_value();
+    }
     answers.wait();
   });
   struct Restore {
     ~Restore() { SetNetworkLogWriteHook(nullptr); }
   } restore;
+  // The writer stuck on its first batch before the lines come: however many lines a fast
+  // writer would have taken first, the queue now fills to its bound.
+  NetworkLog("first\n");
+  ASSERT_EQ(writerStuck.wait_for(std::chrono::seconds(60)), std::future_status::ready);
   const std::string filler(1000, 'x');
   const int kLines = static_cast<int>(kMaxQueuedNetworkLogBytes / filler.size()) + 100;
-  std::atomic<bool> allReturned{false};
+  std::promise<void> returned;
+  std::future<void> allReturned = returned.get_future();
   std::thread caller([&] {
-    NetworkLog("first\n");
     for (int i = 0; i < kLines; ++i) {
       NetworkLog("%05d %s\n", i, filler.c_str());
     }
-    allReturned = true;
+    returned.set_value();
   });
-  for (int i = 0; i < 60000 && !allReturned; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  EXPECT_TRUE(stuck);
-  EXPECT_TRUE(allReturned) << "a caller waited for the disk";
+  EXPECT_EQ(allReturned.wait_for(std::chrono::seconds(60)), std::future_status::ready)
+      << "a caller waited for the disk";
   disk.set_value();
   caller.join();
   FlushNetworkLog();

@@ -29,6 +29,8 @@
 
 #include "engine/shell/core/program_clock.h"
 #include "tests/support/child_process.h"
+#include "tests/support/config_dat_writer.h"
+#include "tests/support/demo_palette.h"
 #include "tests/support/demo_tree.h"
 #include "tests/support/level_progress.h"
 #include "tests/support/png_writer.h"
@@ -436,12 +438,15 @@ TEST_F(VelkorOnX, ClosingTheWindowEndsTheLevelRunKeptToTheFrameLimitWithCode0) {
   EXPECT_GE(presented, frames / 2);
 }
 
-// What the X server shows, kept beside the test's run in the build tree as `name`.png.
-std::vector<uint32_t> Screenshot(const XvfbScreen& screen, const std::string& name) {
-  std::vector<uint32_t> pixels = screen.Pixels();
-  const int width = screen.width();
+// Screen pixels (`width` wide) kept beside the test's run in the build tree as `name`.png.
+void Keep(const std::vector<uint32_t>& pixels, int width, const std::string& name) {
   const int height = width > 0 ? static_cast<int>(pixels.size()) / width : 0;
   std::ofstream(name + ".png", std::ios::binary) << PngFromWindowPixels(width, height, pixels);
+}
+// What the X server shows, kept so.
+std::vector<uint32_t> Screenshot(const XvfbScreen& screen, const std::string& name) {
+  std::vector<uint32_t> pixels = screen.Pixels();
+  Keep(pixels, screen.width(), name);
   return pixels;
 }
 
@@ -464,34 +469,108 @@ std::size_t ChangedPixels(const std::vector<uint32_t>& before, const std::vector
   return changed;
 }
 
+// Whether the window shows the day palette, the run command's level's: the palette fades in
+// over the level's first frames, which draw the view in darker colours, none of them its own.
+bool ShowsTheDayPalette(const std::vector<uint32_t>& pixels, int width) {
+  static const std::set<uint32_t> colours = [] {
+    const std::vector<uint8_t> palette = DemoPalette(DemoLight::Day);
+    std::set<uint32_t> shown;
+    for (std::size_t at = 0; at + 2 < palette.size(); at += 3) {
+      shown.insert(uint32_t{palette[at]} << 18 | uint32_t{palette[at + 1]} << 10 |
+                   uint32_t{palette[at + 2]} << 2);
+    }
+    return shown;
+  }();
+  std::size_t inPalette = 0;
+  for (int y = 0; y < kWindowHeight; ++y) {
+    for (int x = 0; x < kWindowWidth; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * width + x;
+      inPalette += i < pixels.size() && colours.count(pixels[i]) != 0;
+    }
+  }
+  return inPalette >= std::size_t{kWindowWidth} * kWindowHeight * 99 / 100;
+}
+
+// Reads the screen, from `shown`, until the game window has changed `frames` times (each
+// change at least one frame the game drew, in which something moved), or `timeoutMs` ran out;
+// what it shows then, or nothing.
+std::optional<std::vector<uint32_t>> AfterFrames(const XvfbScreen& screen,
+                                                 std::vector<uint32_t> shown, int frames,
+                                                 int timeoutMs = 60000) {
+  const uint64_t end = ProgramMillis() + timeoutMs;
+  for (int seen = 0; seen < frames;) {
+    if (ProgramMillis() >= end) {
+      return std::nullopt;
+    }
+    std::vector<uint32_t> now = screen.Pixels();
+    if (ChangedPixels(shown, now, screen.width()) > 0) {
+      shown = std::move(now);
+      ++seen;
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  return shown;
+}
+
 TEST_F(VelkorOnX,
        TheRunCommandsLevelShowsItsViewFliesOnTheForwardKeyCastsOnTheButtonAndEndsOnTheCloseBox) {
-  // What scripts/play.sh starts on the demo tree.
-  DemoRun run({"skipscreens", "--set_level", "0", "--log_level", "debug"}, DemoTree());
+  // What scripts/play.sh starts, on a demo tree with the in-game help off: its boxes come and
+  // go by themselves, and the view at rest is to show only what moves in the level.
+  TempDir tree;
+  WriteDemoTreeInto(tree);
+  ConfigDatWriter().Help(0).Write(tree, "GLOAMRE");
+  DemoRun run({"skipscreens", "--set_level", "0", "--log_level", "debug"}, tree.path());
   ASSERT_TRUE(run.ReadUntil("Original Game Data Found!")) << run.output();
   const std::vector<uint32_t> banner = Screenshot(screen_, "velkor-banner");
   ASSERT_TRUE(run.ReadUntil("InGameSave-end")) << run.output();
-  run.ReadFor(1500);
   const std::string window = GameWindow();
   ASSERT_FALSE(window.empty());
-  const std::vector<uint32_t> level = Screenshot(screen_, "velkor-level");
-  EXPECT_GE(Colours(level), 16u) << "the level's view: terrain, sky and things";
   const int width = screen_.width();
+  // The level's view is up once its palette has faded in (from black, which is the palette's
+  // too).
+  const auto up = [width](const std::vector<uint32_t>& pixels) {
+    return Colours(pixels) >= 16 && ShowsTheDayPalette(pixels, width);
+  };
+  std::vector<uint32_t> level = screen_.Pixels();
+  for (const uint64_t end = ProgramMillis() + 60000; !up(level) && ProgramMillis() < end;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    level = screen_.Pixels();
+  }
+  Keep(level, width, "velkor-level");
+  EXPECT_GE(Colours(level), 16u) << "the level's view: terrain, sky and things";
+  ASSERT_TRUE(ShowsTheDayPalette(level, width)) << "the level's palette faded in";
   constexpr std::size_t kWindowPixels = std::size_t{kWindowWidth} * kWindowHeight;
   EXPECT_GT(ChangedPixels(banner, level, width), kWindowPixels / 2)
       << "the view replaced the banner";
 
-  // Left alone for two seconds the view keeps still but for what moves in it (the water's
-  // waves below the horizon); the forward key held as long carries the wizard over the land,
-  // and the horizon and the hills above it move too.
-  run.ReadFor(2000);
-  const std::vector<uint32_t> resting = Screenshot(screen_, "velkor-resting");
-  ASSERT_EQ(
-      Xdotool({"windowfocus", "--sync", window, "keydown", "Up", "sleep", "2", "keyup", "Up"}), 0);
-  const std::vector<uint32_t> flown = Screenshot(screen_, "velkor-flown");
-  constexpr int kHorizon = kWindowHeight / 2;
-  const std::size_t still = ChangedPixels(level, resting, width, 0, kHorizon);
-  const std::size_t moved = ChangedPixels(resting, flown, width, 0, kHorizon);
+  // Left alone the view comes to rest but for what moves in it (the trees swaying, the water's
+  // waves below the horizon): in the level's first turns it still levels out. The forward key held
+  // as long carries the wizard over the land, and the horizon and the hills above it move too.
+  // Frames, not seconds, measure both: a loaded machine plays fewer turns in a second. The rows
+  // compared are the 3D view's above the horizon, below the HUD's top bar; at rest fewer than an
+  // eightieth of the window's pixels change there.
+  constexpr int kViewTop = 60, kHorizon = kWindowHeight / 2;
+  constexpr int kFrames = 20;
+  std::vector<uint32_t> resting = level;
+  std::size_t still = 0;
+  for (const uint64_t end = ProgramMillis() + 120000;;) {
+    const std::optional<std::vector<uint32_t>> later = AfterFrames(screen_, resting, kFrames);
+    ASSERT_TRUE(later) << "the window showed no new frame for a minute";
+    still = ChangedPixels(resting, *later, width, kViewTop, kHorizon);
+    resting = *later;
+    if (still < kWindowPixels / 80 || ProgramMillis() >= end) {
+      break;
+    }
+  }
+  Keep(resting, width, "velkor-resting");
+  ASSERT_LT(still, kWindowPixels / 80) << "the view came to rest";
+  ASSERT_EQ(Xdotool({"windowfocus", "--sync", window, "keydown", "Up"}), 0);
+  const std::optional<std::vector<uint32_t>> flown = AfterFrames(screen_, resting, kFrames);
+  ASSERT_EQ(Xdotool({"keyup", "Up"}), 0);
+  ASSERT_TRUE(flown) << "the window showed no new frame for a minute";
+  Keep(*flown, width, "velkor-flown");
+  const std::size_t moved = ChangedPixels(resting, *flown, width, kViewTop, kHorizon);
   EXPECT_GT(moved, 5 * still + kWindowPixels / 40)
       << "the forward key moved the view: " << moved << " pixels above the horizon changed, "
       << still << " at rest";
@@ -500,7 +579,7 @@ TEST_F(VelkorOnX,
   ASSERT_EQ(Xdotool({"mousemove", "--window", window, std::to_string(kWindowWidth / 2),
                      std::to_string(kHorizon), "click", "1"}),
             0);
-  EXPECT_TRUE(run.ReadUntil("Player 0 casts spell 0", 10000)) << "a button press started a cast";
+  EXPECT_TRUE(run.ReadUntil("Player 0 casts spell 0")) << "a button press started a cast";
 
   // The close box ends the program; how soon is a benchmark's business, the bound here only
   // guards against a hang on a shared machine.
