@@ -31,7 +31,6 @@ namespace {
 constexpr uint8_t kJoinCommand = 1;
 constexpr uint8_t kTurnMessageKind = 3;
 constexpr uint16_t kTurnMessageDuration = 50;
-constexpr uint32_t kDigestTurns = 16;
 
 TurnInputClock Clock = nullptr;
 
@@ -168,12 +167,14 @@ void ExchangeTurnPackets() {
   }
 }
 
-// With --network_debug, every kDigestTurns turns the network log gets the digest of the
-// state the turn starts from, its packets exchanged: the machines of a match that play the
-// same turns log the same lines, and the first line that differs shows where they parted.
+// With --network_debug, every turn the network log gets the digest of the state the turn
+// starts from, its packets exchanged: the machines of a match that play the same turns log the
+// same lines, and the first line that differs shows the turn where they parted. Every turn,
+// as a match's machines may share only its first few: each takes its match time from its own
+// first turn, and one that loaded the level sooner spends some of it waiting for the others.
 void LogMatchDigest() {
   const uint32_t turn = LocalPlayerRecord().Turn_2BE0_11248;
-  if (!CommandLineOptions.network_debug || turn % kDigestTurns != 0) {
+  if (!CommandLineOptions.network_debug) {
     return;
   }
   NetworkLog("DIGEST: level %d turn %u state %016llx\n", CurrentLevelNumber, turn,

@@ -318,7 +318,7 @@ std::string DigestLine(int level, uint32_t turn, uint64_t digest) {
   return line;
 }
 
-TEST_F(NetworkTurnTest, WithNetworkDebugEverySixteenthTurnLogsTheMatchDigestItStartsFrom) {
+TEST_F(NetworkTurnTest, WithNetworkDebugEveryTurnLogsTheMatchDigestItStartsFrom) {
   TempDir logs;
   const fs::path netLog = logs.path() / "net.txt";
   struct Case {
@@ -327,7 +327,7 @@ TEST_F(NetworkTurnTest, WithNetworkDebugEverySixteenthTurnLogsTheMatchDigestItSt
     std::vector<uint32_t> loggedTurns;
   };
   const Case cases[] = {
-      {"a network game with --network_debug", true, true, {0, 16, 32}},
+      {"a network game with --network_debug", true, true, {0, 1, 2, 3, 4, 5}},
       {"without --network_debug", true, false, {}},
       {"single player", false, true, {}},
   };
@@ -340,7 +340,7 @@ TEST_F(NetworkTurnTest, WithNetworkDebugEverySixteenthTurnLogsTheMatchDigestItSt
       GameModeFlags[0] |= 0x10;
     }
     std::vector<std::string> expected;
-    for (int turn = 0; turn < 34; ++turn) {
+    for (int turn = 0; turn < 6; ++turn) {
       Packet(1) = Command(36, turn % 4);  // the packets change the state from turn to turn
       const uint32_t count = Record(0).Turn_2BE0_11248;
       if (std::find(c.loggedTurns.begin(), c.loggedTurns.end(), count) != c.loggedTurns.end()) {
@@ -350,8 +350,8 @@ TEST_F(NetworkTurnTest, WithNetworkDebugEverySixteenthTurnLogsTheMatchDigestItSt
     }
     const std::vector<std::string> lines = TakeNetworkLogLines(netLog, "DIGEST: ");
     EXPECT_EQ(lines, expected);
-    if (lines.size() == 3) {
-      EXPECT_NE(lines[0].substr(lines[0].size() - 16), lines[2].substr(lines[2].size() - 16));
+    if (lines.size() == 6) {
+      EXPECT_NE(lines[0].substr(lines[0].size() - 16), lines[5].substr(lines[5].size() - 16));
     }
   }
 }

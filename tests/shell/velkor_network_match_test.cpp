@@ -174,6 +174,15 @@ std::vector<MatchRecord> MatchesOf(const std::vector<std::string>& lines) {
   return matches;
 }
 
+// The turns whose digests a match's log holds, for a failure's message.
+std::string Turns(const MatchRecord& match) {
+  std::string turns;
+  for (const auto& [turn, state] : match.digests) {
+    turns += (turns.empty() ? "" : " ") + std::to_string(turn);
+  }
+  return "turns {" + turns + "}";
+}
+
 TEST(VelkorNetworkMatch, TwoProgramsPlayTheSameTurnsAndTheNextMenuShowsTheResult) {
   TempDir tree;
   ASSERT_EQ(WriteDemoTree(tree.path(), DemoTreeBuiltOnce()).result, DemoWriteResult::Written);
@@ -212,7 +221,8 @@ TEST(VelkorNetworkMatch, TwoProgramsPlayTheSameTurnsAndTheNextMenuShowsTheResult
         EXPECT_EQ(other->second, state) << "turn " << turn;
       }
     }
-    EXPECT_GE(shared, 2) << "turns 0 and 16 at least";
+    EXPECT_GE(shared, 2) << "turns 0 and 1 at least; the host logged " << Turns(h)
+                         << ", the joiner " << Turns(j);
     EXPECT_NE(h.result.find("Player 1 (killed 0)\nPlayer 2 (killed 0)"), std::string::npos)
         << h.result;
     EXPECT_EQ(j.result, h.result);
@@ -398,7 +408,7 @@ TEST(VelkorNetworkMatch, ASlotLeftByAJoinerThatDiedBeforeTheServerHeardTakesANew
   for (const std::vector<MatchRecord>& matches : played) {
     ASSERT_EQ(matches.size(), 2u);
   }
-  // Every turn all three logged of the first match shows the same state; turns 0 and 16 at
+  // Every turn all three logged of the first match shows the same state; turns 0 and 1 at
   // least.
   int shared = 0;
   for (const auto& [turn, state] : played[0][0].digests) {
@@ -410,7 +420,8 @@ TEST(VelkorNetworkMatch, ASlotLeftByAJoinerThatDiedBeforeTheServerHeardTakesANew
       EXPECT_EQ(last->second, state) << "turn " << turn;
     }
   }
-  EXPECT_GE(shared, 2);
+  EXPECT_GE(shared, 2) << "the host logged " << Turns(played[0][0]) << ", the newcomer "
+                       << Turns(played[1][0]) << ", the third " << Turns(played[2][0]);
 }
 
 // --- The first players in sight of each other ---
