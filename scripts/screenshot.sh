@@ -20,7 +20,7 @@ cleanup() {
 trap cleanup EXIT
 
 # The game window opens at the screen's top left at the demo profile's 640 x 480.
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
 xvfb=$!
 for _ in $(seq 50); do [[ -s "$work/display" ]] && break; sleep 0.1; done
 display=:$(head -n1 "$work/display")

@@ -46,10 +46,12 @@ scripts/check-placeholders.py build/asan
 stage "Floors (what each library uses of the others)"
 scripts/check-floors.py build/asan
 # The configurator's window tests need an X server: without a display, one Xvfb serves the
-# whole run.
+# whole run. -noreset on every test server: an X server resets when its last client leaves
+# and drops a connection that comes during the reset, as a test program's does when it checks
+# the display and then opens its window.
 display=()
 if [[ -z "${DISPLAY:-}" ]]; then
-  display=(xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp")
+  display=(xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset")
 fi
 # Each ctest entry is one test binary run whole (tests/CMakeLists.txt). --repeat until-pass:2:
 # a binary that fails and then passes is listed in ctest.log with both runs; it keeps a

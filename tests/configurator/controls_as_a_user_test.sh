@@ -75,7 +75,7 @@ run_dialog keyboard space Escape  # "Modern", then Cancel
 cmp -s "$config" "$root/before.json" || fail "config.json changed: $(diff "$root/before.json" "$config")"
 echo "-- on a 1024 x 768 screen the dialog keeps inside it, and OK is clicked where it shows"
 # A private X server of that size; it writes the number of the display it took.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$root/display" 2> /dev/null &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3> "$root/display" 2> /dev/null &
 small_screen=$!
 for _ in $(seq 100); do
   [[ -s $root/display ]] && break

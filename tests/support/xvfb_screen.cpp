@@ -18,8 +18,10 @@ XvfbScreen::XvfbScreen(int width, int height) : width_(width), height_(height) {
   server_ = std::make_unique<ChildProcess>(
       "/usr/bin/Xvfb",
       // No auto-repeat: a key a test holds down while a slow frame passes stays one press.
+      // No reset when the last client leaves: a connection that comes during one is dropped,
+      // as the game's would be after an xdotool search before it opened its window.
       std::vector<std::string>{"-displayfd", "1", "-screen", "0", screen, "-fbdir", dir_.str(),
-                               "-nolisten", "tcp", "-r"},
+                               "-nolisten", "tcp", "-r", "-noreset"},
       dir_.str());
   if (!server_->started()) {
     return;
