@@ -692,8 +692,8 @@ uint8_t CopyPieces(FileHandle& in, FileHandle& out, bool showProgress) {
 
 // Copies one file in pieces.
 // mend: the copy wrote in place, and a copy cut short (a full disk) left a partial DAT that
-// the installer's "DAT opens" test passed on every later start. It goes to "<name>.tmp",
-// renamed only once written and closed whole; a failure removes the temporary file.
+// the installer's "DAT opens" test passed on every later start. It goes to a temporary file
+// of the process's own, renamed only once written and closed whole; a failure removes it.
 uint8_t CopyFileInPieces(const char* from, const char* to, bool showProgress, std::string& why) {
   FileHandle in(myopen(from, kOpenRead));
   if (!in) {
@@ -701,7 +701,7 @@ uint8_t CopyFileInPieces(const char* from, const char* to, bool showProgress, st
     return 3;
   }
   const std::string target = ResolveDataPath(to);
-  const std::string temporary = target + ".tmp";
+  const std::string temporary = TemporaryPathFor(target);
   FileHandle out(myopen(temporary.c_str(), kOpenCreateRW));
   if (!out) {
     why = fmt::format("{} cannot be written ({})", temporary, ErrnoText());

@@ -45,7 +45,7 @@ std::unique_ptr<Recording> NewRecording(const std::string& path);
 // All or nothing: false, with the levels emptied and an error naming the file and offset,
 // for a missing, foreign, cut or inconsistent file.
 bool ReadRecording(Recording& recording, const std::string& path);
-// Writes "<path>.tmp" and renames it over `path`; false, with the old file intact, when the
+// Writes a temporary file and renames it over `path`; false, with the old file intact, when the
 // levels are empty or any write fails.
 bool WriteRecording(const Recording& recording, const std::string& path);
 void ClearRecording(Recording& recording);

@@ -12,6 +12,7 @@
 #include "editor/editor_document.h"
 #include "editor/user_level_files.h"
 #include "engine/shell/core/config_globals.h"
+#include "engine/shell/core/file_layer.h"
 #include "engine/shell/data/level_loader.h"
 #include "tests/editor/editor_scene.h"
 #include "tests/support/forked_child.h"
@@ -154,7 +155,7 @@ TEST_F(UserLevelFiles, AShortWriteLeavesTheOldFile) {
           1000, [&] { return EntityCsvExport(f_.document, dir_.str(), "table").empty() ? 0 : 1; }),
       0);
   EXPECT_EQ(ReadFileBytes(dir_.path() / "table.csv"), csv);
-  EXPECT_FALSE(fs::exists(dir_.path() / "table.csv.tmp"));
+  EXPECT_TRUE(FileNamesEndingIn(dir_.path(), ".tmp").empty());
 }
 
 // A temporary file that cannot be made (a folder holds its name; root writes anywhere else).
@@ -162,7 +163,7 @@ TEST_F(UserLevelFiles, AnOpenFailureIsSeenAndLeavesTheOldFile) {
   const std::string path = SaveUserLevel(f_.document, dir_.str(), "b");
   ASSERT_FALSE(path.empty());
   const std::vector<uint8_t> old = FileBytes(path);
-  fs::create_directory(Levels() / "b.kvx.tmp");
+  fs::create_directory(TemporaryPathFor((Levels() / "b.kvx").string()));
   f_.entity(1).axis2d_4.x = 201;
   ScopedLogCapture log;
   EXPECT_EQ(SaveUserLevel(f_.document, dir_.str(), "b"), "");

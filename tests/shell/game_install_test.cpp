@@ -10,6 +10,7 @@
 
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/config_globals.h"
+#include "engine/shell/core/file_layer.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/harness_flags.h"
 #include "engine/shell/core/process_state.h"
@@ -48,6 +49,10 @@ class GameInstallTest : public ::testing::Test {
   }
 
   std::string Root() const { return tree_.root(); }
+  // This process's temporary copy of LEVELS.TAB.
+  std::string LevelsTabTemporary() const {
+    return TemporaryPathFor(Root() + "/GLOAMRE/CLEVELS/LEVELS.TAB");
+  }
   void WriteCd() const {
     for (const char* pair : kPairs) {
       tree_.Write(std::string("CD_Files/DATA/") + pair + ".DAT", CdBytes(pair, ".DAT"));
@@ -165,9 +170,9 @@ TEST_F(GameInstallTest, AFailedCopyNamesThePairTheFileAndTheReason) {
        "LEVELS.TAB and LEVELS.DAT could not be copied: ",
        "the folder CD_Files/LEVELS is not found"},
       {"the copy's temporary file cannot be made",
-       [this] { fs::create_directories(Root() + "/GLOAMRE/CLEVELS/LEVELS.TAB.tmp"); },
+       [this] { fs::create_directories(LevelsTabTemporary()); },
        "LEVELS.TAB and LEVELS.DAT could not be copied: ",
-       "/GLOAMRE/CLEVELS/LEVELS.TAB.tmp cannot be written (Is a directory)"},
+       LevelsTabTemporary() + " cannot be written (Is a directory)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -178,7 +183,7 @@ TEST_F(GameInstallTest, AFailedCopyNamesThePairTheFileAndTheReason) {
     EXPECT_NE(why.find(c.detail), std::string::npos) << why;
     // The next case starts from a whole CD and no stray temporary folder.
     WriteCd();
-    fs::remove_all(Root() + "/GLOAMRE/CLEVELS/LEVELS.TAB.tmp");
+    fs::remove_all(LevelsTabTemporary());
   }
 }
 
@@ -196,10 +201,26 @@ TEST_F(GameInstallTest, ACopyCutShortLeavesNoFileAndTheNextStartCopiesIt) {
   ASSERT_NE(status, kChildSetUpFailed);
   EXPECT_EQ(status, 0);
   EXPECT_FALSE(fs::exists(Root() + "/GLOAMRE/CDATA/TMAPS0-0.DAT"));
-  EXPECT_FALSE(fs::exists(Root() + "/GLOAMRE/CDATA/TMAPS0-0.DAT.tmp"));
+  EXPECT_TRUE(FileNamesEndingIn(Root() + "/GLOAMRE/CDATA", ".tmp").empty());
   EXPECT_EQ(Installed("CDATA/VERSION.DAT"), "(none)");
   EXPECT_TRUE(InstallGameData());
   EXPECT_EQ(fs::file_size(Root() + "/GLOAMRE/CDATA/TMAPS0-0.DAT"), 300000u);
+}
+
+// mend: every start copies the levels, and starts at once from one installation (two players
+// on one machine) shared one temporary file: one renamed it away under the other, whose start
+// then failed, or wrote into the other's copy.
+TEST_F(GameInstallTest, StartsAtOnceFromOneInstallationEachInstallWholeCopies) {
+  std::string levels(4'000'000, '\0');
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    levels[i] = static_cast<char>(i * 131 / 7);
+  }
+  tree_.Write("CD_Files/LEVELS/LEVELS.DAT", levels);
+  const std::vector<int> statuses =
+      RunInForkedChildrenAtOnce(4, [](int) { return InstallGameData() ? 0 : 1; });
+  EXPECT_EQ(statuses, std::vector<int>(4, 0));
+  EXPECT_TRUE(Installed("CLEVELS/LEVELS.DAT") == levels);
+  EXPECT_TRUE(FileNamesEndingIn(Root() + "/GLOAMRE/CLEVELS", ".tmp").empty());
 }
 
 TEST_F(GameInstallTest, SetupFoldersAreMadeWhenMissing) {

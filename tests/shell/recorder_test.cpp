@@ -267,7 +267,7 @@ TEST_F(RecorderTest, AFailedWriteKeepsThePreviousFile) {
   ASSERT_NE(status, kChildSetUpFailed);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(Bytes(path), before);
-  EXPECT_FALSE(fs::exists(path + ".tmp"));
+  EXPECT_TRUE(FileNamesEndingIn(fs::path(path).parent_path(), ".tmp").empty());
   EXPECT_FALSE(WriteRecording(bigger, Path("missing/folder.rec")));
 }
 

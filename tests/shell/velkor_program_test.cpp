@@ -280,8 +280,9 @@ TEST(VelkorProgram, EveryFailedStartEndsWithOneClearLineOnTheTerminalAndInTheLog
        true,
        255,
        {"[critical] LEVELS.TAB and LEVELS.DAT could not be copied: ",
-        "/GLOAMRE/CLEVELS/LEVELS.TAB.tmp cannot be written (Permission denied); the game cannot "
-        "start"}},
+        "/GLOAMRE/CLEVELS/LEVELS.TAB.",
+        ".tmp cannot be written (Permission denied); the game "
+        "cannot start"}},
       {"--set_level 999",
        plus(config(demo), {"skipscreens", "--set_level", "999"}),
        freshHome.str(),

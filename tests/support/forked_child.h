@@ -3,10 +3,15 @@
 // not happen in the test's own process (a file-size limit, a change of user).
 #include <cstddef>
 #include <functional>
+#include <vector>
 
 // Runs `body` in a forked child: the status it returned (0-255), or 100 + the signal that
 // ended the child.
 int RunInForkedChild(const std::function<int()>& body);
+
+// Runs `body` in `count` forked children that all start it at once, once every child is
+// forked: their statuses, as RunInForkedChild gives them, in the children's order.
+std::vector<int> RunInForkedChildrenAtOnce(int count, const std::function<int(int child)>& body);
 
 // The status a child returns when it could not set up its limit.
 inline constexpr int kChildSetUpFailed = 2;

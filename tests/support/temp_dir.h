@@ -24,6 +24,9 @@ class TempDir {
 };
 
 std::string ReadFileBytes(const std::filesystem::path& path);
+// The names of the files in `folder` that end in `suffix` (none when it cannot be read).
+std::vector<std::string> FileNamesEndingIn(const std::filesystem::path& folder,
+                                           const std::string& suffix);
 // The lines of `text` without their newlines.
 std::vector<std::string> SplitLines(const std::string& text);
 

@@ -179,9 +179,13 @@ int32_t WriteWholeFile(const char* path, const void* buffer, uint32_t length) {
   return static_cast<int32_t>(written);
 }
 
+std::string TemporaryPathFor(const std::string& target) {
+  return target + "." + std::to_string(::getpid()) + ".tmp";
+}
+
 bool ReplaceFile(const std::string& path, const std::function<bool(FILE* file)>& write) {
   const std::string target = ResolveDataPath(path);
-  const std::string temporary = target + ".tmp";
+  const std::string temporary = TemporaryPathFor(target);
   FILE* file = std::fopen(temporary.c_str(), "wb");
   if (file == nullptr) {
     return false;
