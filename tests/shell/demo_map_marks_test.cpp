@@ -37,7 +37,8 @@ int WindowPixelsSide() { return LowResolution() ? kWindow / 2 : kWindow; }
 
 // The player slot whose wizard is thing `index`; -1 for none.
 int SlotOfWizard(uint16_t index) {
-  for (int slot = 0; slot < D41A0_0.NumberOfPlayers_0xe && slot < static_cast<int>(kPlayerSlots); ++slot) {
+  for (int slot = 0; slot < D41A0_0.NumberOfPlayers_0xe && slot < static_cast<int>(kPlayerSlots);
+       ++slot) {
     if (D41A0_0.array_0x2BDE[slot].playerIndex_0x00a_2BE4_11240 == index) {
       return slot;
     }
