@@ -435,6 +435,9 @@ constexpr int kViewTop = 50, kSmallMapRight = 130, kSmallMapBottom = 130;
 constexpr int kLeastColourPixels = 20;
 constexpr int kWizardSide = 120;
 constexpr int kLeastLabelPixels = 100;
+// A castle's mark on the map, 8 x 8 less its battlements and gate, some under the centre
+// cross's arms.
+constexpr int kLeastMarkPixels = 30;
 // From the level's start, a turn on the spot and more, on a machine running many tests.
 constexpr uint64_t kSightGuardMs = 90000;
 // Where the joiner holds its pointer to turn on the spot: left of the view's middle, level.
@@ -466,8 +469,15 @@ std::set<uint32_t> DayPixelsOf(const std::vector<uint8_t>& entries) {
   return pixels;
 }
 
-// Where the 3D view (under the HUD's top bar, less the small map) of the window at the
-// screen's top left shows one of some pixels: how many, and the rectangle round them.
+// Parts of the window at the screen's top left: the 3D view under the HUD's top bar, less the
+// small map in its corner, and the small map.
+enum class Area { View, SmallMap };
+bool InArea(Area area, int x, int y) {
+  const bool inSmallMap = x < kSmallMapRight && y < kSmallMapBottom;
+  return area == Area::SmallMap ? inSmallMap : y >= kViewTop && !inSmallMap;
+}
+
+// Where a part of the window shows one of some pixels: how many, and the rectangle round them.
 struct Found {
   int count = 0;
   int left = kWindowWidth, top = kWindowHeight, right = -1, bottom = -1;
@@ -484,13 +494,13 @@ Found LabelRound(Found box) {
   box.bottom += 4;
   return box;
 }
-// The pixels outside the rectangle of `leftOut` (none when it found nothing).
+// The pixels of the area outside the rectangle of `leftOut` (none when it found nothing).
 Found PixelsIn(const std::vector<uint32_t>& window, const std::set<uint32_t>& pixels,
-               const Found& leftOut = {}) {
+               const Found& leftOut = {}, Area area = Area::View) {
   Found found;
-  for (int y = kViewTop; y < kWindowHeight; ++y) {
-    for (int x = y < kSmallMapBottom ? kSmallMapRight : 0; x < kWindowWidth; ++x) {
-      if (!leftOut.Holds(x, y) &&
+  for (int y = 0; y < kWindowHeight; ++y) {
+    for (int x = 0; x < kWindowWidth; ++x) {
+      if (InArea(area, x, y) && !leftOut.Holds(x, y) &&
           pixels.contains(window[static_cast<std::size_t>(y) * kWindowWidth + x])) {
         ++found.count;
         found.left = std::min(found.left, x);
@@ -587,6 +597,37 @@ TEST(VelkorNetworkMatch, TheFirstTwoPlayersSeeEachOthersWizardSoonAfterTheStart)
     EXPECT_TRUE(sight.seen) << "the " << sight.who << " sees the other's wizard in lobby colour "
                             << choices.at(sight.otherSlot) << " and its name label";
   }
+
+  // The joiner casts the castle spell of its right hand, on the right button; the host's small
+  // map shows the castle's mark in the joiner's colour. (The marks once took the host's colour,
+  // whoever owned the castle.)
+  {
+    const std::string window = GameWindowOn(joinerScreen);
+    ASSERT_FALSE(window.empty());
+    ScopedEnv display("DISPLAY", joinerScreen.display().c_str());
+    ChildProcess cast("/usr/bin/xdotool", {"click", "--window", window, "3"}, ".");
+    ASSERT_EQ(cast.Wait(20000), 0);
+  }
+  const std::set<uint32_t> joinersColour =
+      DayPixelsOf(DemoLobbyColourEntries(static_cast<DemoLobbyColour>(choices.at(1))));
+  Found mark;
+  const bool marked = PollUntil(
+      ProgramMillis() + kSightGuardMs,
+      [&] {
+        const std::vector<uint32_t> window = hostScreen.Region(0, 0, kWindowWidth, kWindowHeight);
+        if (window.size() != static_cast<std::size_t>(kWindowWidth) * kWindowHeight) {
+          return false;
+        }
+        mark = PixelsIn(window, joinersColour, {}, Area::SmallMap);
+        if (mark.count >= kLeastMarkPixels && mark.InOnePlace()) {
+          KeepPicture(window, "host-maps-the-joiners-castle");
+          return true;
+        }
+        return false;
+      },
+      {&host, &joiner});
+  EXPECT_TRUE(marked) << "the host's small map shows a mark in the joiner's lobby colour "
+                      << choices.at(1) << " (" << mark.count << " pixels)";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The map windows: the terrain sampled at every heading from index-coded planes, its circle
 // and its blend, the things' dots and sprites, the castle line, the markers and the arrow,
 // the help's hover records and the player colour numbers, in guarded screens.
+#include <algorithm>
 #include <cstring>
 
 #include "engine/shell/core/angles.h"
@@ -304,39 +305,62 @@ TEST_F(MapThingsTest, ThingsByClassModelStateAndFlags) {
   }
 }
 
-TEST_F(MapThingsTest, CastlesAndBalloonsAreSpritesOfTheOwnersColour) {
+// A castle or a balloon shows the colour of its owner, the wizard in its owner index: the
+// building's own record pointer is the record of no player, as every new thing's is. (The
+// marks were once drawn in the colour of that record, slot 0's, whoever owned the building.)
+TEST_F(MapThingsTest, CastlesAndBalloonsAreSpritesOfTheirOwnersColour) {
   for (int i = 58; i <= 73; ++i) {
     hud_.Solid(i, 4, 3);
   }
+  constexpr uint8_t kMultiplayer = 0x10;
+  constexpr int kBuilding = 10;
+  // The wizards of slots 1 to 3, each with its player's record; slot 0's is the local one.
+  for (int slot = 1; slot <= 3; ++slot) {
+    Thing& wizard = ThingAt(kWizardThing + slot);
+    wizard.type_0x3F_63 = 3;
+    wizard.word_0x1A_26 = static_cast<uint16_t>(kWizardThing + slot);
+    wizard.dword_0xA4_164x = &D41A0_0.array_0x2BDE[slot].dword_0x3E6_2BE4_12228;
+  }
+  for (int slot = 0; slot <= 3; ++slot) {
+    D41A0_0.array_0x2BDE[slot].dword_0x3E6_2BE4_12228.playerColorIndex_0x38_56 =
+        static_cast<uint16_t>(slot);
+  }
   struct Case {
+    const char* name;
     uint8_t model;
-    bool own;
-    uint16_t colourSlot;
+    int ownerSlot;
+    int chosen;  // the colour chosen in the lobby; -1 outside a multiplayer game
     int sprite;
-    int left, top;  // where the sprite's corner lands
+    int left;  // where the sprite's corner lands, its top on row 68
     int hover;
   };
   const Case cases[] = {
-      {2, true, 0, 58, 69, 68, 24},   // below 60: bottom-left on the point
-      {2, false, 2, 62, 67, 68, 25},  // from 60: bottom centre
-      {3, true, 1, 67, 67, 68, 23},
+      {"own castle", 2, 0, -1, 58, 69, 24},  // below 60: bottom-left on the point
+      {"castle of slot 1", 2, 1, -1, 59, 69, 25},
+      {"castle of slot 2", 2, 2, -1, 62, 67, 25},  // from 60: bottom centre
+      {"castle of slot 3", 2, 3, -1, 61, 67, 25},
+      {"castle of slot 1, chosen 5", 2, 1, 5, 65, 67, 25},
+      {"castle of slot 2, chosen 1", 2, 2, 1, 62, 67, 25},
+      {"castle of slot 3, chosen 0", 2, 3, 0, 58, 69, 25},
+      {"own balloon", 3, 0, -1, 66, 67, 23},
+      {"own balloon, chosen 2", 3, 0, 2, 67, 67, 23},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.sprite);
+    SCOPED_TRACE(c.name);
     screen_.target.Fill(kBackground);
-    WizardRecord record{};
-    record.playerColorIndex_0x38_56 = c.colourSlot;
-    Thing& t = Place(10, 3, c.model, 5, 7);
-    t.dword_0xA4_164x = &record;
-    t.word_0x1A_26 = c.own ? kWizardThing : 10;
+    GameModeFlags[0] = c.chosen < 0 ? 0 : kMultiplayer;
+    D41A0_0.array_0x2BDE[c.ownerSlot].dword_0x3E6_2BE4_12228.byte_0x1C0_448 =
+        static_cast<uint8_t>(std::max(c.chosen, 0));
+    Thing& t = Place(kBuilding, 3, c.model, 5, 7);
+    t.word_0x1A_26 = static_cast<uint16_t>(kWizardThing + c.ownerSlot);
     Draw();
-    EXPECT_EQ(At(c.left, c.top), SpriteSetWriter::IndexColour(c.sprite));
+    EXPECT_EQ(At(c.left, 68), SpriteSetWriter::IndexColour(c.sprite));
     EXPECT_EQ(Target(c.hover), &t);
     t = Thing{};
   }
   // Another's balloon only under the map spell.
   screen_.target.Fill(kBackground);
-  Place(10, 3, 3, 5, 7);
+  Place(kBuilding, 3, 3, 5, 7).word_0x1A_26 = kWizardThing + 1;
   Draw();
   EXPECT_EQ(BoxWhere(screen_.target, [](uint8_t p) { return p != kBackground; })[0], -1);
 }

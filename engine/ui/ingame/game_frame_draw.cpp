@@ -20,6 +20,7 @@
 #include "engine/ui/ingame/debug_overlay.h"
 #include "engine/ui/ingame/help_entries.h"
 #include "engine/ui/ingame/hud_layout.h"
+#include "engine/ui/ingame/hud_readings.h"
 #include "engine/ui/ingame/in_game_hooks.h"
 #include "engine/ui/ingame/in_game_menus.h"
 #include "engine/ui/ingame/map_hud.h"
@@ -171,10 +172,6 @@ struct Frame {
 };
 
 const FrameCalls& Calls() { return Table(); }
-
-WizardRecord& WizardRecordOf(Thing& wizard) {
-  return wizard.dword_0xA4_164x != nullptr ? *wizard.dword_0xA4_164x : UnownedPlayerRecord;
-}
 
 const ViewRecord& FrameView(PlayerRecord& local) {
   // mend: an ActPlayerIndex from a save above 31 read past the 33 view records; it reads the
@@ -554,7 +551,7 @@ void DrawGameFrame() {
     ++RenderTestFrame;
   }
   const Frame frame{
-      local,     wizard, WizardRecordOf(wizard), FrameView(local), UiScale(), LowResolutionMode(),
+      local,     wizard, RecordOf(wizard), FrameView(local), UiScale(), LowResolutionMode(),
       comparison};
   switch (local.MenuState_0x3DF_2BE4_12221) {
     case kMenuFlying:

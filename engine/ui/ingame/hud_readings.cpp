@@ -31,9 +31,13 @@ PlayerColours ColoursOf(const WizardRecord& record) {
   return ColoursOfPlayer(record.playerColorIndex_0x38_56);
 }
 
-WizardRecord& OwnerRecordOf(const Thing& thing) {
+WizardRecord& RecordOf(const Thing& thing) {
   // mend: a null owner pointer is the unowned record.
   return thing.dword_0xA4_164x != nullptr ? *thing.dword_0xA4_164x : UnownedPlayerRecord;
+}
+
+WizardRecord& OwnersRecordOf(const Thing& thing) {
+  return RecordOf(ThingAtIndex(thing.word_0x1A_26));
 }
 
 Thing& LocalWizardThing() { return ThingAtIndex(LocalPlayerRecord().playerIndex_0x00a_2BE4_11240); }

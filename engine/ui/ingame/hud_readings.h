@@ -24,8 +24,12 @@ PlayerColours ColoursOfPlayer(uint16_t playerColorIndex);
 // The colours of the player whose WizardRecord `record` is.
 PlayerColours ColoursOf(const WizardRecord& record);
 
-// The record a thing's owner pointer names; UnownedPlayerRecord for none.
-WizardRecord& OwnerRecordOf(const Thing& thing);
+// The WizardRecord a thing's own record pointer names: its player's for a wizard,
+// UnownedPlayerRecord for every other thing (a castle or a creature included).
+WizardRecord& RecordOf(const Thing& thing);
+// The WizardRecord of the thing's owner (`word_0x1A_26`): what a castle, a balloon or a
+// creature shows its player's colour by.
+WizardRecord& OwnersRecordOf(const Thing& thing);
 // The local player's wizard thing (thing 0 for an index outside the table).
 Thing& LocalWizardThing();
 // Whether `thing` is a real thing (not the empty thing 0).

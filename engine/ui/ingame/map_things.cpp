@@ -60,7 +60,7 @@ Look Nothing(int hover = 0) { return {Shape::None, 0, 0, hover}; }
 
 // The colour of a player thing, middle while the second flag is off, bright while on.
 uint8_t BlinkingColourOf(const Thing& player) {
-  const PlayerColours c = ColoursOf(OwnerRecordOf(player));
+  const PlayerColours c = ColoursOf(RecordOf(player));
   return BlinkPhase(2) ? c.bright : c.middle;
 }
 
@@ -98,9 +98,8 @@ struct ThingsPass {
         return ClassifyCreature(t);
       case 9: {
         const Thing& owner = ThingAtIndex(t.word_0x1A_26);
-        return Dot(RealThing(owner) && owner.type_0x3F_63 == 3
-                       ? ColoursOf(OwnerRecordOf(owner)).bright
-                       : TableColour(3855));
+        return Dot(RealThing(owner) && owner.type_0x3F_63 == 3 ? ColoursOf(RecordOf(owner)).bright
+                                                               : TableColour(3855));
       }
       case 10:
         return ClassifyEffect(t);
@@ -137,10 +136,12 @@ struct ThingsPass {
     }
   }
 
+  // A castle or balloon in its owner's colour: the owner is the wizard in `word_0x1A_26`; the
+  // building's own record pointer is the record of no player, whose colour is slot 0's.
   Look ClassifyBuilding(const Thing& t) const {
     const bool own = OwnThing(t);
     const int colour = PlayerColourIndex(
-        static_cast<uint8_t>(std::min<int>(OwnerRecordOf(t).playerColorIndex_0x38_56, 255)));
+        static_cast<uint8_t>(std::min<int>(OwnersRecordOf(t).playerColorIndex_0x38_56, 255)));
     if (t.subtype_0x40_64 == 2) {
       return {Shape::Sprite, 0, kCastleSprite + colour, own ? 24 : 25};
     }
@@ -155,9 +156,8 @@ struct ThingsPass {
     if (state == 180 || (state >= 232 && state <= 234) || (t.struct_byte_0xc_12_15 & 0x01)) {
       return Nothing();
     }
-    const Thing& owner = ThingAtIndex(t.word_0x1A_26);
-    if (&owner != &t) {
-      return Dot(ColoursOf(OwnerRecordOf(owner)).middle);
+    if (&ThingAtIndex(t.word_0x1A_26) != &t) {
+      return Dot(ColoursOf(OwnersRecordOf(t)).middle);
     }
     const uint8_t model = t.subtype_0x40_64;
     if (model >= 12 && model <= 14) {
@@ -284,7 +284,7 @@ struct ThingsPass {
       if (slot == LocalPlayerSlot() || !RealThing(other) || other.dword_0x8 < 0) {
         continue;
       }
-      const WizardRecord& otherRecord = OwnerRecordOf(other);
+      const WizardRecord& otherRecord = RecordOf(other);
       if (Hides(otherRecord)) {
         continue;
       }
@@ -349,7 +349,7 @@ void DrawThingsPass(int16_t x0, uint16_t centreX, uint16_t centreY, uint16_t wid
     return;
   }
   Thing& wizard = LocalWizardThing();
-  WizardRecord& record = OwnerRecordOf(wizard);
+  WizardRecord& record = RecordOf(wizard);
   const Thing* mapSpell = BookSpell(record, kMapSpellKind);
   if (mapSpell != nullptr && mapSpell->word_0x2E_46 == 0) {
     mapSpell = nullptr;

@@ -106,7 +106,7 @@ void DrawSpellPanel() {
   panel.top = panel.g.baseHeight - 2 * panel.slotHeight * panel.g.scale;
   const auto s = static_cast<uint8_t>(panel.g.scale);
   Thing& wizard = LocalWizardThing();
-  const SpellBook& book = OwnerRecordOf(wizard).str_611;
+  const SpellBook& book = RecordOf(wizard).str_611;
   for (int row = 0; row < 2; ++row) {
     DrawHudSprite(static_cast<int16_t>(panel.g.xOffset),
                   static_cast<int16_t>(panel.SlotY(row * kSlotsPerRow)), HudSprite(kRowStartSprite),

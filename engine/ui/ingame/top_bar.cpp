@@ -189,7 +189,7 @@ void DrawCastsInStock(int16_t x, int16_t y, Int64 cost, const Thing& owner, uint
   if (cost <= 0) {
     return;
   }
-  const PlayerColours colours = ColoursOf(OwnerRecordOf(owner));
+  const PlayerColours colours = ColoursOf(RecordOf(owner));
   const Int64 mana = static_cast<int32_t>(owner.dword_0x90_144);
   const Int64 partial = (mana % cost) * 56 * s / cost;
   if (partial > 0) {
@@ -217,7 +217,7 @@ void DrawSpellPicture(int16_t x, int16_t y, const Thing& spell, uint8_t s) {
 
 void ShadeOutOfReach(int16_t x, int16_t y, const Thing& spell, const Thing& owner, uint8_t s) {
   const Int64 requirement = spell.dword_0x88_136;
-  if (requirement == 0 || CastleReaches(OwnerRecordOf(owner), requirement)) {
+  if (requirement == 0 || CastleReaches(RecordOf(owner), requirement)) {
     return;
   }
   const SpriteDescriptor& icon = HudSprite(kIconSprite);
@@ -227,7 +227,7 @@ void ShadeOutOfReach(int16_t x, int16_t y, const Thing& spell, const Thing& owne
 
 void DrawTopBar(Thing& wizard, uint8_t scale) {
   const uint8_t s = scale;
-  WizardRecord& record = OwnerRecordOf(wizard);
+  WizardRecord& record = RecordOf(wizard);
   TopBar bar{wizard, record, ColoursOf(record), LevelManaTotal(), s};
   HudSpriteAt(2 * s, 2 * s, kBarFrameSprite, s);
   const Int64 boxWidth = s * SpriteWidth(kBoxSprite);
