@@ -1,7 +1,7 @@
 // The in-game help's frame step: the page chosen by situation, priority and age, its life on
 // the screen and the wait before the next, the ageing, the reset, the objective pages raised
-// when an objective is met, the level cues' objective page, and the tooltips of the pause menu and
-// the message panel drawn at their points.
+// when an objective is met, the level cues' objective page, the tooltips of the pause menu and
+// the message panel drawn at their points (the panel's on its controls at every screen size).
 #include <functional>
 #include <vector>
 
@@ -10,7 +10,9 @@
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/config_globals.h"
 #include "engine/ui/ingame/help_cues.h"
+#include "engine/ui/ingame/in_game_input.h"
 #include "engine/ui/ingame/menu_states.h"
+#include "engine/ui/ingame/message_panel.h"
 #include "engine/world/objectives.h"
 #include "engine/world/world.h"
 #include "tests/ui/draw_fixture.h"
@@ -432,7 +434,8 @@ TEST_F(HelpPagesTest, TheObjectivesPageComesUpWhenTheObjectiveBoxsCountdownRunsO
 // The tooltips stand beside the item they explain, their pointer line from the item's point
 // to the box: the pause menu's first item (its point at the right of row 0 of a menu of
 // 100 x 20 rows, (358, 106)) opens up and right, clamped below the tooltip box's top; the
-// message panel's slot buttons (60, 360) open above. Ten-character texts are 80 x 14.
+// message panel's slot buttons (60, 440 on the panel at the foot of the 640 x 480 screen) open
+// above. Ten-character texts are 80 x 14.
 TEST_F(HelpPagesTest, TheTooltipsOfThePauseMenuAndTheMessagePanelStandAtTheirItems) {
   hud_.Solid(178, 100, 20);
   struct Case {
@@ -458,11 +461,11 @@ TEST_F(HelpPagesTest, TheTooltipsOfThePauseMenuAndTheMessagePanelStandAtTheirIte
          Local().MenuState_0x3DF_2BE4_12221 = kMenuMessagePanel;
          HelpState.PanelTooltipEntry = 97;
        },
-       {45, 259, 124, 272},
+       {45, 339, 124, 352},
        61,
-       360,
+       440,
        86,
-       273},
+       353},
       {"help off",
        [] {
          GameModeFlags[2] |= 0x01;
@@ -494,6 +497,57 @@ TEST_F(HelpPagesTest, TheTooltipsOfThePauseMenuAndTheMessagePanelStandAtTheirIte
     EXPECT_EQ(screen_.target.at(c.endX, c.endY), kHighlight);
     EXPECT_EQ(line[1], c.endY);
     EXPECT_EQ(line[3], c.lineY);
+  }
+}
+
+// The message panel's tooltip points at the control under the pointer wherever the panel
+// stands: at the foot of the 400 rows of the 320 x 200 screen, of the 640 x 480 screen and of a
+// large screen. The pointer line starts on that control and runs up to the box above it.
+TEST_F(HelpPagesTest, TheMessagePanelsTooltipsPointAtTheControlUnderThePointerAtEveryScreenSize) {
+  struct Screen {
+    uint16_t mode;
+    int width, height;
+  };
+  const Screen screens[] = {{1, 320, 200}, {8, 640, 480}, {8, 1024, 768}};
+  struct Control {
+    const char* name;
+    int x, dy;  // a spot on it, dy below the panel's top
+  };
+  const Control controls[] = {{"a stored message", 20, 50}, {"the first recipient mode", 100, 40},
+                              {"the second", 180, 40},      {"the third", 250, 40},
+                              {"the fourth", 340, 40},      {"a player's button", 400, 30}};
+  Local().MenuState_0x3DF_2BE4_12221 = kMenuMessagePanel;
+  for (const Screen& s : screens) {
+    InstalledScreen screen(s.width, s.height, kBackground);
+    ScreenMode = s.mode;
+    const int halving = s.mode == 1 ? 2 : 1;
+    for (const Control& c : controls) {
+      SCOPED_TRACE(testing::Message() << s.width << " x " << s.height << ", " << c.name);
+      screen.target.Fill(kBackground);
+      ResetGamePanels();
+      const int top = MessagePanelTop();
+      ExternalControlState.pointerX = c.x;
+      ExternalControlState.pointerY = top + c.dy;
+      HandleMessagePanelInput();
+      const int hovered = HelpState.PanelTooltipEntry;
+      ASSERT_GE(hovered, 97) << "the control has a tooltip";
+      UpdateHelpAndPanels();
+      const TextBox& tip = HelpState.TooltipBox;
+      EXPECT_EQ(MessagePanelHitAt(tip.PointX, tip.PointY).tooltip, hovered)
+          << "the point (" << tip.PointX << ", " << tip.PointY << ") is on the control";
+      // The line's lowest pixel, where it starts, on the control too; the box above the panel.
+      const auto line = BoxWhere(screen.target, [](uint8_t p) { return p == kHighlight; });
+      ASSERT_GE(line[3], 0) << "a pointer line";
+      int startX = line[0];
+      while (screen.target.at(startX, line[3]) != kHighlight) {
+        ++startX;
+      }
+      EXPECT_EQ(MessagePanelHitAt(startX * halving, line[3] * halving).tooltip, hovered)
+          << "the line starts at (" << startX << ", " << line[3] << ")";
+      const auto box = BoxWhere(screen.target, [](uint8_t p) { return p == kBoxPixel; });
+      EXPECT_GE(box[1], 0) << "a box";
+      EXPECT_LT(box[3] * halving, top) << "the box stands above the panel";
+    }
   }
 }
 
