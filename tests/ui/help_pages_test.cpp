@@ -1,8 +1,12 @@
 // The in-game help's frame step: the page chosen by situation, priority and age, its life on
 // the screen and the wait before the next, the ageing, the reset, the objective pages raised
 // when an objective is met, the level cues' objective page, the tooltips of the pause menu and
-// the message panel drawn at their points (the panel's on its controls at every screen size).
+// the message panel drawn at their points (the panel's on its controls at every screen size),
+// and no help over the options list the pause menu opens.
+#include <algorithm>
+#include <cstring>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "engine/platform/platform.h"
@@ -11,8 +15,10 @@
 #include "engine/shell/core/config_globals.h"
 #include "engine/ui/ingame/help_cues.h"
 #include "engine/ui/ingame/in_game_input.h"
+#include "engine/ui/ingame/in_game_menus.h"
 #include "engine/ui/ingame/menu_states.h"
 #include "engine/ui/ingame/message_panel.h"
+#include "engine/ui/ingame/pause_menu.h"
 #include "engine/world/objectives.h"
 #include "engine/world/world.h"
 #include "tests/ui/draw_fixture.h"
@@ -547,6 +553,90 @@ TEST_F(HelpPagesTest, TheMessagePanelsTooltipsPointAtTheControlUnderThePointerAt
       const auto box = BoxWhere(screen.target, [](uint8_t p) { return p == kBoxPixel; });
       EXPECT_GE(box[1], 0) << "a box";
       EXPECT_LT(box[3] * halving, top) << "the box stands above the panel";
+    }
+  }
+}
+
+// The pause menu's tooltip tells what the item under the pointer does. Once OPTIONS is clicked
+// the options list stands in front, and no help is drawn while it is open: not when it opens,
+// not after the pointer left the pause menu's place, not after the screen switched to
+// 320 x 200. The sound's and the music's labels with their values stay clear to read.
+TEST_F(HelpPagesTest, NothingOfTheHelpCoversTheOptionsListThePauseMenuOpened) {
+  LoadedTexts texts{{{428, "The options"},
+                     {390, "Sound effects: on"},
+                     {391, "Sound effects: off"},
+                     {392, "Music tracks: on"},
+                     {393, "Music tracks: off"}}};
+  // Labels long enough that their values stand where the pointer line of OPTIONS' tooltip runs.
+  hud_.Solid(178, 100, 20);
+  hud_.Solid(168, 6, 18);
+  hud_.Solid(169, 10, 18);
+  hud_.Solid(170, 6, 18);
+  GameModeFlags[2] |= 0x01;  // paused
+  const PauseMenuGeometry menu = PauseMenuLayout(1);
+  ExternalControlState.pointerX = menu.x0 + 10;
+  ExternalControlState.pointerY = menu.y0 + 3 * menu.rowHeight + 5;
+  const auto boxPixels = [](const GuardedTarget& t) {
+    return BoxWhere(t, [](uint8_t p) { return p == kBoxPixel; });
+  };
+  const auto linePixels = [](const GuardedTarget& t) {
+    return BoxWhere(t, [](uint8_t p) { return p == kHighlight; });
+  };
+  HandlePauseMenuClick();
+  ASSERT_EQ(HelpState.PauseMenuHover, 4) << "over OPTIONS";
+  UpdateHelpAndPanels();
+  ASSERT_GE(boxPixels(screen_.target)[0], 0) << "its tooltip before the click";
+  ExternalControlState.InputFlags = kLeftClick;
+  HandlePauseMenuClick();
+  ASSERT_EQ(Packet().PlayerAction_byte0, 20);
+  ASSERT_EQ(Packet().str_0x6E3E_byte1, kMenuOptions);
+  SetPlayerMenuState(Local(), kMenuOptions, true, 1);  // as the shell applies the command
+  Packet() = {};
+
+  std::optional<InstalledScreen> lowResolution;
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+  };
+  const Step steps[] = {
+      {"the list opened", [] {}},
+      {"the pointer left",
+       [] {
+         ExternalControlState.pointerX = 10;
+         ExternalControlState.pointerY = 10;
+       }},
+      {"the screen switched to 320 x 200",
+       [&] {
+         lowResolution.emplace(320, 200, kBackground);
+         ScreenMode = 1;
+       }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    GuardedTarget& target = lowResolution ? lowResolution->target : screen_.target;
+    const int halving = lowResolution ? 2 : 1;
+    target.Fill(kBackground);
+    drawn_.clear();
+    HandleInGameInput(0);
+    DrawOptionsMenu(1);
+    UpdateHelpAndPanels();
+    EXPECT_EQ(boxPixels(target)[0], -1) << "no tooltip box";
+    EXPECT_EQ(linePixels(target)[0], -1) << "no pointer line";
+    for (const std::string label : {"text Sound effects: ", "text Music tracks: "}) {
+      SCOPED_TRACE(label);
+      const auto at = std::find_if(drawn_.begin(), drawn_.end(),
+                                   [&](const Drawn& d) { return d.what.starts_with(label); });
+      ASSERT_NE(at, drawn_.end()) << "the list shows it";
+      const int width = 8 * int(at->what.size() - std::strlen("text "));
+      int covered = 0;
+      for (int y = at->y / halving; y < (at->y + 14) / halving; ++y) {
+        for (int x = at->x / halving; x < (at->x + width) / halving; ++x) {
+          const uint8_t p = target.at(x, y);
+          covered += p == kBoxPixel || p == kHighlight;
+        }
+      }
+      EXPECT_EQ(covered, 0) << "pixels of the label covered";
     }
   }
 }

@@ -23,6 +23,7 @@
 #include "engine/ui/ingame/hud_layout.h"
 #include "engine/ui/ingame/hud_readings.h"
 #include "engine/ui/ingame/in_game_hooks.h"
+#include "engine/ui/ingame/in_game_menus.h"
 #include "engine/ui/ingame/map_hud.h"
 #include "engine/ui/ingame/menu_states.h"
 #include "engine/ui/ingame/message_panel.h"
@@ -122,8 +123,12 @@ void UpdateSpellPanelState(const SpellBook& book, uint8_t menuState) {
   help.LastSpellSub = book.subSpellIndex_0x459_1113;
 }
 
+// The pause menu's options are in front: the options list or a volume slider, which stand over
+// the view and the pause menu.
+bool PauseMenuOptionsOpen() { return OptionsMenuOpen != 0 || VolumeSliderKind != kSliderNone; }
+
 bool SomethingHoldsHelpBack(const Thing& wizard, uint8_t menuState) {
-  return D41A0_0.byte_counter_current_objective_box_0x36E04 != 0 || VolumeSliderKind != 0 ||
+  return D41A0_0.byte_counter_current_objective_box_0x36E04 != 0 || PauseMenuOptionsOpen() ||
          wizard.byte_0x45_69 == 11 || wizard.byte_0x45_69 == 12 || menuState == kMenuConfirm ||
          menuState == kMenuMapConfirm;
 }
