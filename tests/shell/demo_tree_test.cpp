@@ -12,6 +12,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <set>
 #include <span>
@@ -819,10 +820,11 @@ TEST_F(DemoTreeTest, ThePauseMenuAndTheConfirmDialogButtonsAreLettered) {
 
 // The in-level message panel's buttons carry pictures in every HUD set it may draw from (each
 // map type's, at 320 x 200 and at 640 x 480), where they were numbered squares and the set
-// ended before the cancel and clear buttons: every sprite the panel draws is there and fits
-// the area the panel takes its clicks in (in the 640 x 480 units of its layout), a button's
-// chosen face differs from its other one, and the recipient modes' pictures and the players'
-// badges differ from one another.
+// ended before the cancel and clear buttons: every sprite the panel draws is there, is the
+// picture the demo's writer draws of what it does (not a numbered box, nor a plain one of its
+// size), and fits the area the panel takes its clicks in (in the 640 x 480 units of its
+// layout); a button's chosen face differs from its other one, and the recipient modes'
+// pictures and the players' badges differ from one another.
 TEST_F(DemoTreeTest, TheMessagePanelsButtonsArePicturesThatFitTheirAreas) {
   struct Piece {
     const char* what;
@@ -855,6 +857,11 @@ TEST_F(DemoTreeTest, TheMessagePanelsButtonsArePicturesThatFitTheirAreas) {
           EXPECT_LE(picture.height * units, piece.height) << sprite;
           EXPECT_FALSE(picture.width == size && picture.height == size)
               << sprite << " is a numbered square";
+          const std::optional<SpriteImage> drawn = DemoMessagePanelPicture(sprite, size);
+          EXPECT_TRUE(drawn.has_value()) << sprite << " has no picture";
+          EXPECT_TRUE(drawn && picture.width == drawn->width && picture.height == drawn->height &&
+                      picture.pixels == drawn->pixels)
+              << sprite << " is not the picture of what it does";
           pictures.push_back(picture);
         }
         for (std::size_t a = 0; a < pictures.size(); ++a) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -1685,12 +1686,12 @@ void DrawMapMark(SpriteImage& icon, int sprite) {
   }
 }
 
-// Paints the message panel's sprite `sprite` at `unit` pixels a layout unit over `icon`,
-// already of its size; leaves the set's other sprites alone.
-void DrawMessagePanelSprite(int sprite, double unit, SpriteImage& icon) {
+// Paints the message panel's sprite `sprite` at `unit` pixels a layout unit over the whole of
+// `icon`, already of its size; false, leaving it alone, for the set's other sprites.
+bool DrawMessagePanelSprite(int sprite, double unit, SpriteImage& icon) {
   if (sprite >= kFirstPlayerBadge && sprite <= kLastPlayerBadge) {
     DrawPlayerBadge(icon, sprite - kFirstPlayerBadge);
-    return;
+    return true;
   }
   Canvas c(icon.width, icon.height);
   switch (sprite) {
@@ -1745,16 +1746,30 @@ void DrawMessagePanelSprite(int sprite, double unit, SpriteImage& icon) {
       break;
     default:
       if (sprite < kFirstModePicture || sprite > kLastModePicture) {
-        return;
+        return false;
       }
       DrawModePicture(PanelPen{c, unit}, kLastModePicture - sprite);
       c.Outline(kOutline);
       break;
   }
   icon.pixels = c.pixels;
+  return true;
 }
 
 }  // namespace
+
+std::optional<SpriteImage> DemoMessagePanelPicture(int sprite, int size) {
+  const HudSize* hud = HudSizeOf(sprite);
+  if (hud == nullptr) {
+    return std::nullopt;
+  }
+  SpriteImage picture(static_cast<uint8_t>(hud->width * size / 32),
+                      static_cast<uint8_t>(hud->height * size / 32));
+  if (!DrawMessagePanelSprite(sprite, size / 32.0, picture)) {
+    return std::nullopt;
+  }
+  return picture;
+}
 
 SpriteSetWriter DemoIconSprites(int count, int size, uint32_t seed) {
   SpriteSetWriter set;
@@ -1792,7 +1807,9 @@ SpriteSetWriter DemoIconSprites(int count, int size, uint32_t seed) {
       const int scale = size >= 32 ? 2 : 1;
       DrawDemoText(icon, 2, 2, number, scale, kDemoWhite);
     }
-    DrawMessagePanelSprite(i, size / 32.0, icon);
+    if (std::optional<SpriteImage> picture = DemoMessagePanelPicture(i, size)) {
+      icon = std::move(*picture);
+    }
     set.AddBitmap(ToBitmap(icon));
   }
   return set;

@@ -5,6 +5,7 @@
 // (pointer images, buildings, HUD icons, web overlays), in the demo palettes' colours with
 // dark outlines.
 #include <cstdint>
+#include <optional>
 
 #include "tests/support/demo_canvas.h"
 #include "tests/support/demo_palette.h"
@@ -83,6 +84,10 @@ inline constexpr int kDemoHudSprites = 262;
 // panel's buttons and the players' badges as pictures of what they do; `seed` varies the
 // colours.
 SpriteSetWriter DemoIconSprites(int count, int size, uint32_t seed);
+// The picture a HUD set of `size` holds for a sprite of the message panel, showing what it
+// does: the buttons (155-160, 259-261), the recipient modes' pictures (151-154) and the
+// players' badges (74-81); nothing for the set's other sprites.
+std::optional<SpriteImage> DemoMessagePanelPicture(int sprite, int size);
 // Web overlay sprites: 26 pieces of one web that tile the 640 x 480 screen in `columns` x
 // `rows` from piece 1, each pixel `unitsPerPixel` screen units (2 for a 320 x 200 set).
 SpriteSetWriter DemoWebSprites(int columns, int rows, int unitsPerPixel);

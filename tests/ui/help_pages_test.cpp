@@ -1,8 +1,12 @@
 // The in-game help's frame step: the page chosen by situation, priority and age, its life on
 // the screen and the wait before the next, the ageing, the reset, the objective pages raised
-// when an objective is met, the level cues' objective page, and the tooltips of the pause menu and
-// the message panel drawn at their points.
+// when an objective is met, the level cues' objective page, the tooltips of the pause menu and
+// the message panel drawn at their points (the panel's on its controls at every screen size),
+// and no help over the options list the pause menu opens.
+#include <algorithm>
+#include <cstring>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "engine/platform/platform.h"
@@ -10,7 +14,11 @@
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/config_globals.h"
 #include "engine/ui/ingame/help_cues.h"
+#include "engine/ui/ingame/in_game_input.h"
+#include "engine/ui/ingame/in_game_menus.h"
 #include "engine/ui/ingame/menu_states.h"
+#include "engine/ui/ingame/message_panel.h"
+#include "engine/ui/ingame/pause_menu.h"
 #include "engine/world/objectives.h"
 #include "engine/world/world.h"
 #include "tests/ui/draw_fixture.h"
@@ -432,7 +440,8 @@ TEST_F(HelpPagesTest, TheObjectivesPageComesUpWhenTheObjectiveBoxsCountdownRunsO
 // The tooltips stand beside the item they explain, their pointer line from the item's point
 // to the box: the pause menu's first item (its point at the right of row 0 of a menu of
 // 100 x 20 rows, (358, 106)) opens up and right, clamped below the tooltip box's top; the
-// message panel's slot buttons (60, 360) open above. Ten-character texts are 80 x 14.
+// message panel's slot buttons (60, 440 on the panel at the foot of the 640 x 480 screen) open
+// above. Ten-character texts are 80 x 14.
 TEST_F(HelpPagesTest, TheTooltipsOfThePauseMenuAndTheMessagePanelStandAtTheirItems) {
   hud_.Solid(178, 100, 20);
   struct Case {
@@ -458,11 +467,11 @@ TEST_F(HelpPagesTest, TheTooltipsOfThePauseMenuAndTheMessagePanelStandAtTheirIte
          Local().MenuState_0x3DF_2BE4_12221 = kMenuMessagePanel;
          HelpState.PanelTooltipEntry = 97;
        },
-       {45, 259, 124, 272},
+       {45, 339, 124, 352},
        61,
-       360,
+       440,
        86,
-       273},
+       353},
       {"help off",
        [] {
          GameModeFlags[2] |= 0x01;
@@ -494,6 +503,141 @@ TEST_F(HelpPagesTest, TheTooltipsOfThePauseMenuAndTheMessagePanelStandAtTheirIte
     EXPECT_EQ(screen_.target.at(c.endX, c.endY), kHighlight);
     EXPECT_EQ(line[1], c.endY);
     EXPECT_EQ(line[3], c.lineY);
+  }
+}
+
+// The message panel's tooltip points at the control under the pointer wherever the panel
+// stands: at the foot of the 400 rows of the 320 x 200 screen, of the 640 x 480 screen and of a
+// large screen. The pointer line starts on that control and runs up to the box above it.
+TEST_F(HelpPagesTest, TheMessagePanelsTooltipsPointAtTheControlUnderThePointerAtEveryScreenSize) {
+  struct Screen {
+    uint16_t mode;
+    int width, height;
+  };
+  const Screen screens[] = {{1, 320, 200}, {8, 640, 480}, {8, 1024, 768}};
+  struct Control {
+    const char* name;
+    int x, dy;  // a spot on it, dy below the panel's top
+  };
+  const Control controls[] = {{"a stored message", 20, 50}, {"the first recipient mode", 100, 40},
+                              {"the second", 180, 40},      {"the third", 250, 40},
+                              {"the fourth", 340, 40},      {"a player's button", 400, 30}};
+  Local().MenuState_0x3DF_2BE4_12221 = kMenuMessagePanel;
+  for (const Screen& s : screens) {
+    InstalledScreen screen(s.width, s.height, kBackground);
+    ScreenMode = s.mode;
+    const int halving = s.mode == 1 ? 2 : 1;
+    for (const Control& c : controls) {
+      SCOPED_TRACE(testing::Message() << s.width << " x " << s.height << ", " << c.name);
+      screen.target.Fill(kBackground);
+      ResetGamePanels();
+      const int top = MessagePanelTop();
+      ExternalControlState.pointerX = c.x;
+      ExternalControlState.pointerY = top + c.dy;
+      HandleMessagePanelInput();
+      const int hovered = HelpState.PanelTooltipEntry;
+      ASSERT_GE(hovered, 97) << "the control has a tooltip";
+      UpdateHelpAndPanels();
+      const TextBox& tip = HelpState.TooltipBox;
+      EXPECT_EQ(MessagePanelHitAt(tip.PointX, tip.PointY).tooltip, hovered)
+          << "the point (" << tip.PointX << ", " << tip.PointY << ") is on the control";
+      // The line's lowest pixel, where it starts, on the control too; the box above the panel.
+      const auto line = BoxWhere(screen.target, [](uint8_t p) { return p == kHighlight; });
+      ASSERT_GE(line[3], 0) << "a pointer line";
+      int startX = line[0];
+      while (screen.target.at(startX, line[3]) != kHighlight) {
+        ++startX;
+      }
+      EXPECT_EQ(MessagePanelHitAt(startX * halving, line[3] * halving).tooltip, hovered)
+          << "the line starts at (" << startX << ", " << line[3] << ")";
+      const auto box = BoxWhere(screen.target, [](uint8_t p) { return p == kBoxPixel; });
+      EXPECT_GE(box[1], 0) << "a box";
+      EXPECT_LT(box[3] * halving, top) << "the box stands above the panel";
+    }
+  }
+}
+
+// The pause menu's tooltip tells what the item under the pointer does. Once OPTIONS is clicked
+// the options list stands in front, and no help is drawn while it is open: not when it opens,
+// not after the pointer left the pause menu's place, not after the screen switched to
+// 320 x 200. The sound's and the music's labels with their values stay clear to read.
+TEST_F(HelpPagesTest, NothingOfTheHelpCoversTheOptionsListThePauseMenuOpened) {
+  LoadedTexts texts{{{428, "The options"},
+                     {390, "Sound effects: on"},
+                     {391, "Sound effects: off"},
+                     {392, "Music tracks: on"},
+                     {393, "Music tracks: off"}}};
+  // Labels long enough that their values stand where the pointer line of OPTIONS' tooltip runs.
+  hud_.Solid(178, 100, 20);
+  hud_.Solid(168, 6, 18);
+  hud_.Solid(169, 10, 18);
+  hud_.Solid(170, 6, 18);
+  GameModeFlags[2] |= 0x01;  // paused
+  const PauseMenuGeometry menu = PauseMenuLayout(1);
+  ExternalControlState.pointerX = menu.x0 + 10;
+  ExternalControlState.pointerY = menu.y0 + 3 * menu.rowHeight + 5;
+  const auto boxPixels = [](const GuardedTarget& t) {
+    return BoxWhere(t, [](uint8_t p) { return p == kBoxPixel; });
+  };
+  const auto linePixels = [](const GuardedTarget& t) {
+    return BoxWhere(t, [](uint8_t p) { return p == kHighlight; });
+  };
+  HandlePauseMenuClick();
+  ASSERT_EQ(HelpState.PauseMenuHover, 4) << "over OPTIONS";
+  UpdateHelpAndPanels();
+  ASSERT_GE(boxPixels(screen_.target)[0], 0) << "its tooltip before the click";
+  ExternalControlState.InputFlags = kLeftClick;
+  HandlePauseMenuClick();
+  ASSERT_EQ(Packet().PlayerAction_byte0, 20);
+  ASSERT_EQ(Packet().str_0x6E3E_byte1, kMenuOptions);
+  SetPlayerMenuState(Local(), kMenuOptions, true, 1);  // as the shell applies the command
+  Packet() = {};
+
+  std::optional<InstalledScreen> lowResolution;
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+  };
+  const Step steps[] = {
+      {"the list opened", [] {}},
+      {"the pointer left",
+       [] {
+         ExternalControlState.pointerX = 10;
+         ExternalControlState.pointerY = 10;
+       }},
+      {"the screen switched to 320 x 200",
+       [&] {
+         lowResolution.emplace(320, 200, kBackground);
+         ScreenMode = 1;
+       }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    GuardedTarget& target = lowResolution ? lowResolution->target : screen_.target;
+    const int halving = lowResolution ? 2 : 1;
+    target.Fill(kBackground);
+    drawn_.clear();
+    HandleInGameInput(0);
+    DrawOptionsMenu(1);
+    UpdateHelpAndPanels();
+    EXPECT_EQ(boxPixels(target)[0], -1) << "no tooltip box";
+    EXPECT_EQ(linePixels(target)[0], -1) << "no pointer line";
+    for (const std::string label : {"text Sound effects: ", "text Music tracks: "}) {
+      SCOPED_TRACE(label);
+      const auto at = std::find_if(drawn_.begin(), drawn_.end(),
+                                   [&](const Drawn& d) { return d.what.starts_with(label); });
+      ASSERT_NE(at, drawn_.end()) << "the list shows it";
+      const int width = 8 * int(at->what.size() - std::strlen("text "));
+      int covered = 0;
+      for (int y = at->y / halving; y < (at->y + 14) / halving; ++y) {
+        for (int x = at->x / halving; x < (at->x + width) / halving; ++x) {
+          const uint8_t p = target.at(x, y);
+          covered += p == kBoxPixel || p == kHighlight;
+        }
+      }
+      EXPECT_EQ(covered, 0) << "pixels of the label covered";
+    }
   }
 }
 

@@ -21,6 +21,7 @@
 #include "engine/ui/ingame/debug_overlay.h"
 #include "engine/ui/ingame/game_frame_draw.h"
 #include "engine/ui/ingame/help_entries.h"
+#include "engine/ui/ingame/in_game_menus.h"
 #include "engine/ui/ingame/menu_states.h"
 #include "engine/ui/output/level_palette.h"
 #include "engine/ui/ui.h"
@@ -67,6 +68,8 @@ class InGameTest : public UiTest {
     RenderTestTable = renderTests_;
     RenderTestFrame = renderTestFrame_;
     PreviousMenuState = previousState_;
+    OptionsMenuOpen = optionsOpen_;
+    MenuWidth = menuWidth_;
     PauseStereoCount = stereoCount_;
     SavedStereoMode = savedStereo_;
     MenuKeyLatch = keyLatch_;
@@ -109,6 +112,8 @@ class InGameTest : public UiTest {
   std::array<RenderTestRecord, kRenderTestLevels> renderTests_ = RenderTestTable;
   uint32_t renderTestFrame_ = RenderTestFrame;
   uint8_t previousState_ = PreviousMenuState;
+  uint8_t optionsOpen_ = OptionsMenuOpen;
+  uint16_t menuWidth_ = MenuWidth;
   uint8_t stereoCount_ = PauseStereoCount;
   uint8_t savedStereo_ = SavedStereoMode;
   MenuKeyLatchRecord keyLatch_ = MenuKeyLatch;

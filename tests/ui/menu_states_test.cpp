@@ -277,6 +277,7 @@ TEST_F(MenuStatesTest, TheLocalTransitionTakesItsStepsInOrder) {
     ExternalControlState.pointerY = kAt.y;
     LocalWizard().position_backup_20 = {uint16_t(kSaved.x), uint16_t(kSaved.y)};
     Local().MenuState_0x3DF_2BE4_12221 = c.previous;
+    OptionsMenuOpen = c.previous == 9 ? 1 : 0;
 
     SetPlayerMenuState(Local(), c.next, c.withSound, UiScale());
 
@@ -293,6 +294,7 @@ TEST_F(MenuStatesTest, TheLocalTransitionTakesItsStepsInOrder) {
     if (c.next == 9) {  // the options list opens at the width of its labels
       EXPECT_EQ(MenuWidth, OptionsMenuWidth());
     }
+    EXPECT_EQ(OptionsMenuOpen, c.next == 9 ? 1 : 0) << "the list is open while it is shown";
   }
 }
 

@@ -23,8 +23,10 @@
 #include "engine/ui/ingame/hud_layout.h"
 #include "engine/ui/ingame/hud_readings.h"
 #include "engine/ui/ingame/in_game_hooks.h"
+#include "engine/ui/ingame/in_game_menus.h"
 #include "engine/ui/ingame/map_hud.h"
 #include "engine/ui/ingame/menu_states.h"
+#include "engine/ui/ingame/message_panel.h"
 #include "engine/ui/ingame/one_of.h"
 #include "engine/ui/ingame/options_list.h"
 #include "engine/ui/ingame/pause_menu.h"
@@ -42,6 +44,9 @@ constexpr int16_t kMessagePanelPlayerHelp = 96;
 constexpr int16_t kFirstPauseTooltip = 86;
 constexpr int kPauseTooltips = 5;
 constexpr int16_t kMessagePanelKind = 12;
+// The message panel's top in the 400-row layout, on which the table's points of the panel's
+// tooltips lie.
+constexpr int kTooltipPanelTop = 400 - 72;
 
 // Colour table entries of the help's boxes.
 constexpr int kTextColour = 4095;
@@ -118,8 +123,12 @@ void UpdateSpellPanelState(const SpellBook& book, uint8_t menuState) {
   help.LastSpellSub = book.subSpellIndex_0x459_1113;
 }
 
+// The pause menu's options are in front: the options list or a volume slider, which stand over
+// the view and the pause menu.
+bool PauseMenuOptionsOpen() { return OptionsMenuOpen != 0 || VolumeSliderKind != kSliderNone; }
+
 bool SomethingHoldsHelpBack(const Thing& wizard, uint8_t menuState) {
-  return D41A0_0.byte_counter_current_objective_box_0x36E04 != 0 || VolumeSliderKind != 0 ||
+  return D41A0_0.byte_counter_current_objective_box_0x36E04 != 0 || PauseMenuOptionsOpen() ||
          wizard.byte_0x45_69 == 11 || wizard.byte_0x45_69 == 12 || menuState == kMenuConfirm ||
          menuState == kMenuMapConfirm;
 }
@@ -296,11 +305,10 @@ void DrawList(TextBox& box, const HelpEntry& entry, uint8_t s) {
   DrawTextBoxFrame(box, s);
 }
 
-// A tooltip of entry `entry` in TooltipBox, its anchor placed by `placeAnchor`.
+// The tooltip of `tip` in TooltipBox, its anchor placed by `placeAnchor`.
 template <typename PlaceAnchor>
-void DrawTooltip(int entry, int16_t wrapWidth, uint8_t s, PlaceAnchor&& placeAnchor) {
+void DrawTooltip(const HelpEntry& tip, int16_t wrapWidth, uint8_t s, PlaceAnchor&& placeAnchor) {
   TextBox& box = HelpState.TooltipBox;
-  const HelpEntry& tip = Entry(entry);
   const char* text = GameText(tip.text);
   PointAtEntry(box, tip);
   ColourBox(box);
@@ -325,6 +333,16 @@ void PlacePauseMenuPoints(uint8_t s) {
     item.pointX = static_cast<int16_t>(points[i][0]);
     item.pointY = static_cast<int16_t>(points[i][1]);
   }
+}
+
+// A message panel tooltip's entry with its point on the panel where it stands now.
+// mend: the table's points lie on the panel of the 400-row layout, so wherever the panel's top
+// is lower (640 x 480 and the larger screens) the tooltips pointed into the view above the
+// panel; the points move with the panel's top.
+HelpEntry OnTheMessagePanel(const HelpEntry& tip) {
+  HelpEntry moved = tip;
+  moved.pointY = static_cast<int16_t>(tip.pointY + MessagePanelTop() - kTooltipPanelTop);
+  return moved;
 }
 
 // --- Choosing
@@ -599,7 +617,7 @@ void DrawPanelTooltip() {
   if (entry <= 0 || !ValidEntry(entry)) {
     return;
   }
-  DrawTooltip(entry, 220, 1, PlaceHelpAnchor);
+  DrawTooltip(OnTheMessagePanel(Entry(entry)), 220, 1, PlaceHelpAnchor);
 }
 
 void DrawPauseMenuTooltip() {
@@ -610,7 +628,8 @@ void DrawPauseMenuTooltip() {
   }
   const uint8_t s = HelpScale();
   PlacePauseMenuPoints(s);
-  DrawTooltip(kFirstPauseTooltip + hover, static_cast<int16_t>(220 * s), s, PlaceTooltipAnchor);
+  DrawTooltip(Entry(kFirstPauseTooltip + hover), static_cast<int16_t>(220 * s), s,
+              PlaceTooltipAnchor);
 }
 
 void AgeHelpEntries() {

@@ -32,8 +32,9 @@ void SuspendStereoForPause();
 // The output set-up of stereo mode 1.
 void SetupPlanarOutput();
 
-// The options list's open flag and the width it was opened with (its option words and width
-// come from in_game_options.h).
+// The options list's open flag (1 while it is the local player's menu state; the help waits
+// meanwhile) and the width it was opened with (its option words and width come from
+// in_game_options.h).
 extern uint8_t OptionsMenuOpen;
 extern uint16_t MenuWidth;
 // The pointer put on the slider of `menuState` (10 or 12), and on the confirm dialog.

@@ -96,6 +96,9 @@ void LeaveState(uint8_t previous, uint8_t next, WizardRecord& wizard) {
 
 // Step 6: entering a state.
 void EnterState(uint8_t previous, uint8_t next, WizardRecord& wizard) {
+  // mend: the options list's open flag was only ever set, so once the list had been open the
+  // help, which waits while it is, would have waited for good; the next state clears it.
+  OptionsMenuOpen = 0;
   switch (next) {
     case kMenuFlying:
     case kMenuMap:
