@@ -35,6 +35,29 @@ int16_t Wrap16(int32_t v) { return static_cast<int16_t>(v); }
 // drawing halves it again.
 int32_t ScreenCoordinate(int32_t v) { return (ScreenMode & 1) ? v * 2 : v; }
 
+// The 3D view's rectangle on the screen in 2D drawing coordinates.
+struct ViewRectangle {
+  int32_t left, top, width, height;
+};
+
+// mend: the 1995 label took its rectangle's corner from what the menu states and the
+// view-size keys computed from the screen size of their moment, and its size from the view
+// port. A screen change after that (a level's first turn runs at 320 x 200, then the level
+// switches to 640 x 480) left the corner stale: at view size 30 the labels stood 40 pixels
+// left of and 35 above their wizards and were cut off 40 pixels early, on every later level
+// too. And the rectangle was in screen pixels while the label's point is in 2D drawing
+// coordinates, so on the 320 x 200 screen only wizards in the view's top left quarter had
+// labels. The rectangle is the view port the frame has just set (the normal view or the
+// map's narrow one), in 2D drawing coordinates: doubled on the 320 x 200 screen.
+ViewRectangle ViewRectangleOfTheViewPort() {
+  // The view port's offset counts whole screen rows (its pitch may be a stereo mode's).
+  const auto screenWidth = static_cast<int32_t>(ScreenWidth);
+  const int32_t row = screenWidth != 0 ? ViewPort.ViewOffset / screenWidth : 0;
+  const int32_t column = ViewPort.ViewOffset - row * screenWidth;
+  return {ScreenCoordinate(column), ScreenCoordinate(row), ScreenCoordinate(ViewPort.ViewWidth),
+          ScreenCoordinate(ViewPort.ViewHeight)};
+}
+
 // The wizard's player slot; none for a damaged owner.
 const PlayerRecord* WizardPlayer(const Thing& wizard) {
   const WizardRecord* owner = wizard.dword_0xA4_164x;
@@ -111,18 +134,15 @@ void DrawPlayerNameLabel(const ThingPassDifferences& differences, const Thing& w
   const uint8_t colour = PlayerColourTable[PlayerColourRow(slot) * 3];
   const LabelFrameColours& frame = FrameColours();
 
-  const int32_t viewLeft = static_cast<uint16_t>(ViewWindow.borderWidth);
-  const int32_t viewTop = static_cast<uint16_t>(ViewWindow.borderHeight);
+  const ViewRectangle view = ViewRectangleOfTheViewPort();
+  const int32_t viewLeft = view.left;
+  const int32_t viewTop = view.top;
   // kept: the label's corner is a 16-bit sum.
   const int16_t centre = Wrap16(x + (width >> 1));
   const int16_t left = Wrap16(viewLeft + ScreenCoordinate(centre));
   const int16_t top = Wrap16(viewTop + ScreenCoordinate(y) - kLabelRise);
-  // The rectangle's width and height are the view port's (the 1995 rectangle's corner lay
-  // right before the view port's size), which the frame sets every frame: the label keeps to
-  // the view drawn, also after the switch to the high resolution in a level's first frames,
-  // which leaves the size the menu states keep as the first turn's 320 x 200 screen gave it.
-  const int32_t xLimit = viewLeft + ViewPort.ViewWidth - kRightMargin;
-  const int32_t yLimit = viewTop + ViewPort.ViewHeight - kBottomMargin;
+  const int32_t xLimit = viewLeft + view.width - kRightMargin;
+  const int32_t yLimit = viewTop + view.height - kBottomMargin;
   if (left < viewLeft || top < viewTop || left >= xLimit || top >= yLimit) {
     return;
   }

@@ -93,7 +93,7 @@ inline constexpr std::array<LabelFrameColours, 3> kMapTypeFrameColours = {
 
 // The name and life bar of the wizard `wizard` over its image, whose first corner in view
 // pixels is (x, y) and whose drawn width is `width`, with the 2D drawing in the view's
-// rectangle on the screen (ViewWindow). Nothing when it does not fit.
+// rectangle on the screen (the view port's). Nothing when it does not fit.
 void DrawPlayerNameLabel(const ThingPassDifferences& differences, const Thing& wizard, uint16_t x,
                          int16_t y, uint16_t width);
 

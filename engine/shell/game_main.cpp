@@ -377,16 +377,6 @@ void SetGameSettingDefaults() {
   LocalPlayerName[0] = 0;
 }
 
-void SetViewWindow() {
-  const double w = ConfigGlobals.gameResWidth / 80.0;
-  const double h = ConfigGlobals.gameResHeight / 80.0;
-  const int size = D41A0_0.m_GameSettings.m_Graphics.m_wViewPortSize;
-  ViewWindow.borderWidth = static_cast<int16_t>(static_cast<int32_t>(w * (40 - size)));
-  ViewWindow.borderHeight = static_cast<int16_t>(static_cast<int32_t>(h * (40 - size)));
-  ViewWindow.viewWidth = static_cast<int16_t>(static_cast<int32_t>(w * 2 * size));
-  ViewWindow.viewHeight = static_cast<int16_t>(static_cast<int32_t>(h * 2 * size));
-}
-
 void LoadSpellFile() {
   if (!(GameModeFlags[2] & 0x08)) {
     const std::string path = ResolvedCdFolder + "/DATA/SPELLS.DAT";
@@ -516,7 +506,6 @@ void SetStartupDefaults() {
   if (PanelHelpOnDefault) {
     GameOptions.help = 1;
   }
-  SetViewWindow();
 }
 
 bool LoadSearchTable(std::string* why) {

@@ -35,7 +35,6 @@ class LabelScene {
         savedMode_(ScreenMode),
         savedFont_(CurrentFont),
         savedKind_(FontSetKind),
-        savedWindow_(ViewWindow),
         savedPort_(ViewPort),
         savedFlags_(GameModeFlags[0]) {
     std::memcpy(savedColours_, PlayerColourTable, sizeof savedColours_);
@@ -45,9 +44,7 @@ class LabelScene {
       font_.Solid(c + 1, 8, 10);
     }
     CurrentFont = font_.data();
-    ViewWindow = {40, 30, 560, 400};
-    ViewPort.ViewWidth = 560;
-    ViewPort.ViewHeight = 400;
+    SetView(40, 30, 560, 400);
     for (int i = 0; i < 24; ++i) {
       PlayerColourTable[i] = static_cast<uint8_t>(200 + i);
     }
@@ -64,12 +61,17 @@ class LabelScene {
     ScreenMode = savedMode_;
     CurrentFont = savedFont_;
     FontSetKind = savedKind_;
-    ViewWindow = savedWindow_;
     ViewPort = savedPort_;
     GameModeFlags[0] = savedFlags_;
     std::memcpy(PlayerColourTable, savedColours_, sizeof savedColours_);
   }
 
+  // The view port the frame sets, at (column, row) of the screen, in screen pixels.
+  static void SetView(int column, int row, int width, int height) {
+    ViewPort.ViewOffset = row * static_cast<int>(ScreenWidth) + column;
+    ViewPort.ViewWidth = static_cast<uint16_t>(width);
+    ViewPort.ViewHeight = static_cast<uint16_t>(height);
+  }
   void SetName(const char* name) {
     char* field = D41A0_0.array_0x2BDE[kSlot].WizardName_0x39f_2BFA_12157;
     std::memset(field, 0, 64);
@@ -114,7 +116,6 @@ class LabelScene {
   uint16_t savedMode_;
   SpriteDescriptor* savedFont_;
   uint32_t savedKind_;
-  ViewWindowRecord savedWindow_;
   ViewPortRecord savedPort_;
   uint8_t savedFlags_;
   uint8_t savedColours_[24];
@@ -184,40 +185,51 @@ TEST(NameLabels, PlaceWidthAndLife) {
   }
 }
 
-// The label keeps to the view port the frame sizes, not to the size the menu states last
-// gave the view's rectangle: a level's first turn sets that on the 320 x 200 screen, and the
-// switch to 640 x 480 in the level's next frames leaves it so. A wizard in the middle of the
-// 640 x 480 view (and one low in it) was shown without its label.
-TEST(NameLabels, TheViewPortsSizeLimitsTheLabel) {
+// The label's rectangle is the view port the frame has just set, in 2D drawing coordinates:
+// doubled on the 320 x 200 screen, where the 2D drawing halves them again. The rectangle the
+// menu states and the view-size keys kept went stale after the level start's switch from
+// 320 x 200 to 640 x 480 (at view size 30 the label stood 40 pixels left of and 35 above its
+// place), and on the 320 x 200 screen it was in screen pixels, so that a label showed only in
+// the view's top left quarter.
+TEST(NameLabels, TheViewPortIsTheLabelsRectangle) {
   struct Case {
     const char* name;
-    ViewWindowRecord rectangle;
-    uint16_t viewWidth, viewHeight;
-    int x, y;
-    bool drawn;
+    int width, height;
+    uint16_t mode;
+    int viewColumn, viewRow, viewWidth, viewHeight;  // screen pixels
+    int x, y;                                        // the image's corner in the view
+    int left, top, right;                            // the label's, in screen pixels; -1: none
   };
+  // The image is 20 wide: the label starts 10 right of its corner, 20 rows (2D) above it, and
+  // its box is 86 wide (2D) unless the view's right limit cuts it. On the 320 x 200 screen the
+  // rightmost pixel is the name's last: this font's glyphs are drawn at their full size there
+  // and reach past the box.
   const Case cases[] = {
-      {"after the switch, mid-view", {0, 0, 320, 200}, 640, 480, 300, 220, true},
-      {"after the switch, low in the view", {0, 0, 320, 200}, 640, 480, 40, 450, true},
-      {"after the switch, past the bottom limit", {0, 0, 320, 200}, 640, 480, 40, 479, false},
-      {"a map state's narrow view at 384", {384, 0, 640, 480}, 256, 400, 200, 100, true},
-      {"right of the narrow view", {384, 0, 640, 480}, 256, 400, 250, 100, false},
+      {"640 x 480, view size 30", 640, 480, 8, 80, 60, 480, 360, 200, 100, 290, 140, 375},
+      {"640 x 480, view size 30, past the right limit", 640, 480, 8, 80, 60, 480, 360, 470, 100, -1,
+       -1, -1},
+      {"640 x 480, view size 30, low in the view", 640, 480, 8, 80, 60, 480, 360, 40, 330, 130, 370,
+       215},
+      {"the map's narrow view at 384, cut to 4 characters", 640, 480, 8, 384, 0, 256, 480, 200, 100,
+       594, 80, 637},
+      {"right of the map's narrow view", 640, 480, 8, 384, 0, 256, 480, 250, 100, -1, -1, -1},
+      {"320 x 200, the view's bottom right quarter", 320, 200, 1, 0, 0, 320, 200, 250, 150, 260,
+       140, 305},
+      {"320 x 200, view size 30", 320, 200, 1, 40, 25, 240, 150, 100, 50, 150, 65, 195},
+      {"320 x 200, view size 30, past the bottom limit", 320, 200, 1, 40, 25, 240, 150, 100, 150,
+       -1, -1, -1},
   };
   for (const Case& c : cases) {
-    LabelScene s(1024, 480);
-    ViewWindow = c.rectangle;
-    ViewPort.ViewWidth = c.viewWidth;
-    ViewPort.ViewHeight = c.viewHeight;
+    SCOPED_TRACE(c.name);
+    LabelScene s(c.width, c.height);
+    ScreenMode = c.mode;
+    LabelScene::SetView(c.viewColumn, c.viewRow, c.viewWidth, c.viewHeight);
     s.Draw(c.x, c.y);
     const std::array<int, 4> box = s.Box(s.screen);
-    if (!c.drawn) {
-      EXPECT_EQ(box[0], -1) << c.name;
-      continue;
-    }
-    EXPECT_EQ(box[0], c.rectangle.borderWidth + c.x + 10) << c.name;
-    EXPECT_EQ(box[1], c.y - 20) << c.name;
-    EXPECT_LE(box[2], c.rectangle.borderWidth + c.viewWidth - 3) << c.name;
-    EXPECT_TRUE(s.screen.GuardsIntact()) << c.name;
+    EXPECT_EQ(box[0], c.left);
+    EXPECT_EQ(box[1], c.top);
+    EXPECT_EQ(box[2], c.right);
+    EXPECT_TRUE(s.screen.GuardsIntact());
   }
 }
 
@@ -250,9 +262,10 @@ TEST(NameLabels, ColoursByGameAndMapType) {
 TEST(NameLabels, LowResolutionDoublesTheViewPoint) {
   LabelScene s(320, 200);
   ScreenMode = 1;
-  ViewWindow = {40, 30, 560, 340};
+  LabelScene::SetView(20, 15, 280, 170);
   s.Draw(50, 60);
-  // left = 40 + 2 x 60 = 160, top = 30 + 120 - 20 = 130, halved by the 2D drawing.
+  // The view's corner in 2D drawing coordinates is (40, 30): left = 40 + 2 x 60 = 160,
+  // top = 30 + 120 - 20 = 130, halved by the 2D drawing.
   const std::array<int, 4> box = s.Box(s.screen);
   EXPECT_EQ(box[0], 80);
   EXPECT_EQ(box[1], 65);

@@ -406,7 +406,6 @@ uint64_t ScriptedSceneDigest(const ThingPassDifferences& differences) {
   CurrentFont = glyphs.data();
   FontSetKind = 0;
   ScreenMode = 8;
-  ViewWindow = {0, 0, 320, 200};
   HelpEntry entries[kHelpEntries] = {};
   uint8_t flagsA = 0;
   uint8_t flagsB = 0;

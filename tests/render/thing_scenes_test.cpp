@@ -40,7 +40,7 @@ struct Golden {
 constexpr Golden kGolden[] = {
     {"things_day_shadows", 0x50E1A5A8, 0xA091B6CA}, {"things_night", 0xEFAAF609, 0x60F49AB5},
     {"things_cave", 0xF2304489, 0xC0960F7F},        {"things_reflection", 0xD726E9BB, 0x83B8E75D},
-    {"things_roll_150", 0x3491A285, 0x9C814892},    {"things_labels", 0x50E1A5A8, 0xBAD5FFA3},
+    {"things_roll_150", 0x3491A285, 0x9C814892},    {"things_labels", 0x588C970F, 0xBAD5FFA3},
 };
 
 TEST(ThingScenes, GoldenHashes) {
@@ -67,9 +67,8 @@ TEST(ThingScenes, GoldenHashes) {
 
 // The labelled frame over the same frame without labels: every pixel that changed holds a
 // colour of a label (its box and edges, the name, the life bar and its background), and the
-// labels reach across the whole view at 640 x 480. At 320 x 200 the label's corner is doubled
-// (the 2D drawing halves it again) and the view port's 320 x 200 is not, so a label shows only
-// over a wizard in the view's top left quarter, where none of the scene's wizards stands.
+// labels reach across the whole view, at 320 x 200 too, where the label's place and its view
+// rectangle are doubled alike and the 2D drawing halves them.
 TEST(ThingScenes, LabelsChangeOnlyLabelPixelsAcrossTheView) {
   const ThingSceneFrame* labels = nullptr;
   const ThingSceneFrame* plain = nullptr;
@@ -116,10 +115,6 @@ TEST(ThingScenes, LabelsChangeOnlyLabelPixelsAcrossTheView) {
         rightmost = std::max(rightmost, static_cast<uint32_t>(i % size.width));
         ASSERT_EQ(labelColours.count(with[i]), 1u) << "pixel " << i << " colour " << int{with[i]};
       }
-    }
-    if (size.width == 320) {
-      EXPECT_EQ(changed, 0) << "every doubled corner lies outside the view port";
-      continue;
     }
     EXPECT_GT(changed, 0);
     EXPECT_GT(rightmost, size.width / 2) << "a label in the right half of the view";

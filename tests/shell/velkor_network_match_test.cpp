@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -481,6 +482,7 @@ bool InArea(Area area, int x, int y) {
 struct Found {
   int count = 0;
   int left = kWindowWidth, top = kWindowHeight, right = -1, bottom = -1;
+  int tipX = -1;  // the middle of the top row's pixels: a wizard's hat tip
   // In one place, as a thing is: not strewn over the land.
   bool InOnePlace() const { return right - left < kWizardSide && bottom - top < kWizardSide; }
   bool Holds(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
@@ -494,10 +496,30 @@ Found LabelRound(Found box) {
   box.bottom += 4;
   return box;
 }
+// Whether the name label whose box keeps the pixels `box` stands over `wizard`. The label's
+// box starts at the middle of the wizard's drawn image and 20 rows above its top, measured
+// from the image's first corner; a rolled view turns the image about its foot but draws the
+// label upright. The hat's tip, the topmost pixel of the owner's colour, is the middle of the
+// image's top edge (the picture puts it 4 % of the image's width left of it). For a roll r and
+// an image w wide the label's left edge then lies 0.04 w cos r + w (1 - cos r) / 2 right of
+// the tip, and its top 20 - 0.46 w sin r rows above the tip. For rolls up to 45 degrees either
+// way (the joiner, turning on the spot, banks about 25 degrees) and the picture's robe and
+// hat, which cover at least 1.19 w in height at any such roll, that is within a sixth of the
+// height the wizard's colour covers across and a third of it down, 2 pixels more for the
+// rounding of the image's scaling. A label out of place by a view's corner (tens of pixels),
+// or over anything else, misses it.
+bool LabelStandsOver(const Found& box, const Found& wizard) {
+  // The box colour fills the label inside its 2-pixel edges.
+  const int labelLeft = box.left - 2, labelTop = box.top - 2;
+  const int height = wizard.bottom - wizard.top + 1;
+  return std::abs(labelLeft - wizard.tipX) <= height / 6 + 2 &&
+         std::abs(labelTop + 20 - wizard.top) <= height / 3 + 2;
+}
 // The pixels of the area outside the rectangle of `leftOut` (none when it found nothing).
 Found PixelsIn(const std::vector<uint32_t>& window, const std::set<uint32_t>& pixels,
                const Found& leftOut = {}, Area area = Area::View) {
   Found found;
+  int topRowLeft = -1, topRowRight = -1;
   for (int y = 0; y < kWindowHeight; ++y) {
     for (int x = 0; x < kWindowWidth; ++x) {
       if (InArea(area, x, y) && !leftOut.Holds(x, y) &&
@@ -507,9 +529,14 @@ Found PixelsIn(const std::vector<uint32_t>& window, const std::set<uint32_t>& pi
         found.right = std::max(found.right, x);
         found.top = std::min(found.top, y);
         found.bottom = std::max(found.bottom, y);
+        if (y == found.top) {
+          topRowLeft = topRowLeft < 0 ? x : topRowLeft;
+          topRowRight = x;
+        }
       }
     }
   }
+  found.tipX = (topRowLeft + topRowRight) / 2;
   return found;
 }
 
@@ -585,7 +612,7 @@ TEST(VelkorNetworkMatch, TheFirstTwoPlayersSeeEachOthersWizardSoonAfterTheStart)
                 const Found wizard =
                     PixelsIn(window, DayPixelsOf(DemoLobbyColourEntries(colour)), LabelRound(box));
                 sight.seen = box.count >= kLeastLabelPixels && wizard.count >= kLeastColourPixels &&
-                             wizard.InOnePlace();
+                             wizard.InOnePlace() && LabelStandsOver(box, wizard);
                 if (sight.seen) {
                   KeepPicture(window, std::string(sight.who) + "-sees-the-other");
                 }
@@ -595,7 +622,7 @@ TEST(VelkorNetworkMatch, TheFirstTwoPlayersSeeEachOthersWizardSoonAfterTheStart)
             {&host, &joiner});
   for (const Sight& sight : sights) {
     EXPECT_TRUE(sight.seen) << "the " << sight.who << " sees the other's wizard in lobby colour "
-                            << choices.at(sight.otherSlot) << " and its name label";
+                            << choices.at(sight.otherSlot) << " and its name label over it";
   }
 
   // The joiner casts the castle spell of its right hand, on the right button; the host's small

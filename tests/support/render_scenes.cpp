@@ -97,14 +97,11 @@ SceneResult DrawThingSceneFrame(const ThingSceneFrame& frame, uint32_t width, ui
   }
   SpriteDescriptor* const savedFont = CurrentFont;
   const uint16_t savedMode = ScreenMode;
-  const ViewWindowRecord savedWindow = ViewWindow;
   CurrentFont = glyphs.data();
   // The 320 x 200 screen is the low-resolution mode: the 2D drawing (the labels) takes
-  // coordinates of twice the size and halves them. The view's rectangle is the screen, as
-  // the menu states set it.
+  // coordinates of twice the size and halves them.
   const bool lowRes = width == 320 && height == 200;
   ScreenMode = lowRes ? 1 : 8;
-  ViewWindow = {0, 0, static_cast<int16_t>(width), static_cast<int16_t>(height)};
   WizardNamesOff = frame.labels ? 0 : 1;
   std::strcpy(D41A0_0.array_0x2BDE[2].WizardName_0x39f_2BFA_12157, "Oswin");
   WizardRecord owner{};
@@ -147,7 +144,6 @@ SceneResult DrawThingSceneFrame(const ThingSceneFrame& frame, uint32_t width, ui
   }
   CurrentFont = savedFont;
   ScreenMode = savedMode;
-  ViewWindow = savedWindow;
   WizardNamesOff = 0;
   return SceneResult{static_cast<uint32_t>(crc), ""};
 }

@@ -140,8 +140,6 @@ ThingPassTarget ThingScene::Target(ThingSpriteOutput* spy) {
 
 void ThingScene::SetView(const ViewRect& rect, uint16_t roll) {
   render_.SetView(rect);
-  ViewWindow = {static_cast<int16_t>(rect.column), static_cast<int16_t>(rect.row),
-                static_cast<int16_t>(rect.width), static_cast<int16_t>(rect.height)};
   projection.CentreX = static_cast<int32_t>(rect.width / 2);
   projection.HalfViewHeight = static_cast<int32_t>(rect.height / 2);
   SetRoll(roll);
@@ -170,11 +168,7 @@ constexpr int kCaseIndexes = 40;
 class ScopedLabelGlobals {
  public:
   ScopedLabelGlobals()
-      : mode_(ScreenMode),
-        font_(CurrentFont),
-        kind_(FontSetKind),
-        window_(ViewWindow),
-        namesOff_(WizardNamesOff) {
+      : mode_(ScreenMode), font_(CurrentFont), kind_(FontSetKind), namesOff_(WizardNamesOff) {
     for (int c = 0; c < 256; ++c) {
       glyphs_.Solid(c + 1, 8, 10);
     }
@@ -186,7 +180,6 @@ class ScopedLabelGlobals {
     ScreenMode = mode_;
     CurrentFont = font_;
     FontSetKind = kind_;
-    ViewWindow = window_;
     WizardNamesOff = namesOff_;
   }
   ScopedLabelGlobals(const ScopedLabelGlobals&) = delete;
@@ -197,7 +190,6 @@ class ScopedLabelGlobals {
   uint16_t mode_;
   SpriteDescriptor* font_;
   uint32_t kind_;
-  ViewWindowRecord window_;
   uint8_t namesOff_;
 };
 

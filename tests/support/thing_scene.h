@@ -38,8 +38,8 @@ class ThingScene {
                  uint8_t modeColumn = 0);
   // Sets the roll (the projection's sine and cosine and the scan tables).
   void SetRoll(uint16_t roll);
-  // Places the view inside the screen (ViewPort, ViewWindow, the projection's centre and
-  // the scan tables for `roll`).
+  // Places the view inside the screen (ViewPort, the projection's centre and the scan
+  // tables for `roll`).
   void SetView(const ViewRect& rect, uint16_t roll);
 
   ThingPassTarget Target(ThingSpriteOutput* spy = nullptr);

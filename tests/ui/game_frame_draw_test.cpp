@@ -611,7 +611,6 @@ TEST_F(GameFrameTest, TheComparisonCountsTheLifeBarBackground) {
     ViewRecord& view = Local().struct_0x1d1_2BDE_11695[1];
     view.axis_2BDE_11695 = {0x8080, 0x8080, 500};
     view.rotation__2BDE_11701 = {0, 0, 0, 146};
-    ViewWindow = {0, 0, 640, 480};
     ScreenMode = 8;
     CurrentFont = glyphs.data();
     WizardNamesOff = 0;
@@ -882,15 +881,6 @@ TEST_F(GameFrameTest, DamagedValuesStayInsideTheirTables) {
            EXPECT_EQ(r.Differences, 0);
          }
          EXPECT_EQ(count("dump Level-30"), 2);
-       }},
-      {"a view size of 200 places the view as 40",
-       [&] { D41A0_0.m_GameSettings.m_Graphics.m_wViewPortSize = 200; },
-       [] { SetPlayerMenuState(D41A0_0.array_0x2BDE[0], 0, false, 1); },
-       [&] {
-         EXPECT_EQ(ViewWindow.borderWidth, 0);
-         EXPECT_EQ(ViewWindow.borderHeight, 0);
-         EXPECT_EQ(ViewWindow.viewWidth, 640);
-         EXPECT_EQ(ViewWindow.viewHeight, 480);
        }},
       {"the dead frame's slider is scaled as its drag",
        [&] {

@@ -556,8 +556,6 @@ TEST_F(InGameInputTest, BracketsStepTheViewBetween17And40) {
     EXPECT_EQ(D41A0_0.m_GameSettings.m_Graphics.m_wViewPortSize, c.after);
     EXPECT_EQ(LastKeyScan, 0);
   }
-  EXPECT_EQ(ViewWindow.borderWidth, 192);  // (40 - 16) x 640 / 80
-  EXPECT_EQ(ViewWindow.viewHeight, 192);   // 480 / 80 x 2 x 16
   StereoMode() = 1;
   Press(26);
   HandleInGameInput(0);

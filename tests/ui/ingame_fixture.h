@@ -63,7 +63,6 @@ class InGameTest : public UiTest {
     FrontEndData = frontEnd_;
     ExternalControlMode = controlMode_;
     ExternalControlState = control_;
-    ViewWindow = viewWindow_;
     ViewPort = viewPort_;
     RenderTestTable = renderTests_;
     RenderTestFrame = renderTestFrame_;
@@ -107,7 +106,6 @@ class InGameTest : public UiTest {
   FrontEndDataRecord frontEnd_ = FrontEndData;
   uint16_t controlMode_ = ExternalControlMode;
   ExternalControlStateRecord control_ = ExternalControlState;
-  ViewWindowRecord viewWindow_ = ViewWindow;
   ViewPortRecord viewPort_ = ViewPort;
   std::array<RenderTestRecord, kRenderTestLevels> renderTests_ = RenderTestTable;
   uint32_t renderTestFrame_ = RenderTestFrame;

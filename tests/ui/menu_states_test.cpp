@@ -1,6 +1,6 @@
 // The menu states: the byte every player has, and the transition the local player's screen
-// takes with it (pointer, Scene, stereo suspension, dialogs, view rectangle, sound); and the
-// closing of the open help page.
+// takes with it (pointer, Scene, stereo suspension, dialogs, the map's narrow view port,
+// sound); and the closing of the open help page.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -66,9 +66,9 @@ struct TransitionCase {
   std::vector<std::string> calls;
   bool sound;
   uint8_t spriteWidth;
-  Point pointer;  // ExternalControlState's pointer
-  Point saved;    // position_backup_20
-  Point viewOrigin;
+  Point pointer;   // ExternalControlState's pointer
+  Point saved;     // position_backup_20
+  Point viewPort;  // the view port's width and height, 500 x 300 before the call
   bool objectiveBoxCleared;
 };
 
@@ -91,7 +91,7 @@ TEST_F(MenuStatesTest, TheLocalTransitionTakesItsStepsInOrder) {
        kFlightSpriteWidth,
        kSaved,
        kSaved,
-       {0, 0},
+       {500, 300},
        false},
       {"flying again paused centres and saves",
        0,
@@ -106,7 +106,7 @@ TEST_F(MenuStatesTest, TheLocalTransitionTakesItsStepsInOrder) {
        kMenuSpriteWidth,
        {320, 240},
        {320, 240},
-       {0, 0},
+       {500, 300},
        false},
       {"flying again paused in 320 x 200 uses 320, 240",
        0,
@@ -121,7 +121,7 @@ TEST_F(MenuStatesTest, TheLocalTransitionTakesItsStepsInOrder) {
        kFlightSpriteWidth / 2,
        {320, 240},
        {320, 240},
-       {0, 0},
+       {500, 300},
        false},
       {"the map again paused at 800 x 600",
        6,
@@ -136,7 +136,7 @@ TEST_F(MenuStatesTest, TheLocalTransitionTakesItsStepsInOrder) {
        kFlightSpriteWidth,
        {400, 300},
        {400, 300},
-       {384, 0},
+       {416, 520},
        false},
       {"0 to 5 saves, places and sounds",
        0,
@@ -151,7 +151,7 @@ TEST_F(MenuStatesTest, TheLocalTransitionTakesItsStepsInOrder) {
        kFlightSpriteWidth,
        kPanelSlot,
        kAt,
-       {0, 0},
+       {500, 300},
        false},
       {"0 to 8 opens in silence",
        0,
@@ -166,7 +166,7 @@ TEST_F(MenuStatesTest, TheLocalTransitionTakesItsStepsInOrder) {
        kFlightSpriteWidth,
        kPanelSlot,
        kAt,
-       {384, 0},
+       {256, 400},
        false},
       {"5 to 0 restores without sound",
        5,
@@ -181,7 +181,7 @@ TEST_F(MenuStatesTest, TheLocalTransitionTakesItsStepsInOrder) {
        kFlightSpriteWidth,
        kSaved,
        kSaved,
-       {0, 0},
+       {500, 300},
        false},
       {"9 to 13 restores, then asks",
        9,
@@ -196,7 +196,7 @@ TEST_F(MenuStatesTest, TheLocalTransitionTakesItsStepsInOrder) {
        kFlightSpriteWidth,
        kSaved,
        kSaved,
-       {0, 0},
+       {500, 300},
        true},
       {"paused 3 to 9 publishes nothing",
        3,
@@ -211,7 +211,7 @@ TEST_F(MenuStatesTest, TheLocalTransitionTakesItsStepsInOrder) {
        kMenuSpriteWidth,
        kSaved,
        kSaved,
-       {0, 0},
+       {500, 300},
        true},
       {"a keyboard mode leaves the sprite",
        0,
@@ -226,7 +226,7 @@ TEST_F(MenuStatesTest, TheLocalTransitionTakesItsStepsInOrder) {
        kUntouchedWidth,
        kAt,
        kAt,
-       {0, 0},
+       {500, 300},
        true},
       {"12 from flying at 1920 x 1080, scale 2",
        0,
@@ -241,7 +241,7 @@ TEST_F(MenuStatesTest, TheLocalTransitionTakesItsStepsInOrder) {
        kFlightSpriteWidth,
        kAt,
        kAt,
-       {768, 0},
+       {1536, 1000},
        true},
       {"a value above 14 takes the common steps",
        0,
@@ -256,7 +256,7 @@ TEST_F(MenuStatesTest, TheLocalTransitionTakesItsStepsInOrder) {
        kFlightSpriteWidth,
        kAt,
        kSaved,
-       {0, 0},
+       {500, 300},
        false},
   };
   for (const TransitionCase& c : cases) {
@@ -271,7 +271,8 @@ TEST_F(MenuStatesTest, TheLocalTransitionTakesItsStepsInOrder) {
     PauseStereoCount = 0;
     std::fill(std::begin(SoundRequests), std::end(SoundRequests), SoundRequest{});
     D41A0_0.byte_counter_current_objective_box_0x36E04 = 5;
-    D41A0_0.m_GameSettings.m_Graphics.m_wViewPortSize = 40;
+    ViewPort.ViewWidth = 500;
+    ViewPort.ViewHeight = 300;
     PointerState2D.width = kUntouchedWidth;
     ExternalControlState.pointerX = kAt.x;
     ExternalControlState.pointerY = kAt.y;
@@ -289,7 +290,7 @@ TEST_F(MenuStatesTest, TheLocalTransitionTakesItsStepsInOrder) {
     EXPECT_EQ((Point{ExternalControlState.pointerX, ExternalControlState.pointerY}), c.pointer);
     const Axis2D& saved = LocalWizard().position_backup_20;
     EXPECT_EQ((Point{saved.x, saved.y}), c.saved);
-    EXPECT_EQ((Point{ViewWindow.borderWidth, ViewWindow.borderHeight}), c.viewOrigin);
+    EXPECT_EQ((Point{ViewPort.ViewWidth, ViewPort.ViewHeight}), c.viewPort);
     EXPECT_EQ(D41A0_0.byte_counter_current_objective_box_0x36E04 == 0, c.objectiveBoxCleared);
     if (c.next == 9) {  // the options list opens at the width of its labels
       EXPECT_EQ(MenuWidth, OptionsMenuWidth());
@@ -333,29 +334,13 @@ TEST_F(MenuStatesTest, ARemotePlayersChangeIsItsByteAlone) {
   PlayerRecord& remote = D41A0_0.array_0x2BDE[2];
   remote.word_0x007_2BE4_11237 = 2;
   PreviousMenuState = 9;
-  ViewWindow = {1, 2, 3, 4};
+  ViewPort.ViewWidth = 500;
   SetPlayerMenuState(remote, 6, true, 1);
   EXPECT_EQ(remote.MenuState_0x3DF_2BE4_12221, 6);
   EXPECT_EQ(PreviousMenuState, 9);
   EXPECT_TRUE(calls_.empty());
-  EXPECT_EQ(ViewWindow.borderWidth, 1);
+  EXPECT_EQ(ViewPort.ViewWidth, 500);
   EXPECT_EQ(SoundRequests[14].kind, 0);
-}
-
-TEST_F(MenuStatesTest, TheMapRectangleKeepsTheNormalViewsSizeAsItsFullSize) {
-  ViewPort.ViewWidth = 500;
-  ViewPort.ViewHeight = 300;
-  SetPlayerMenuState(Local(), 6, false, 1);
-  EXPECT_EQ(ViewWindow.viewWidth, 500);
-  EXPECT_EQ(ViewWindow.viewHeight, 300);
-  EXPECT_EQ(ViewPort.ViewWidth, 256);
-  EXPECT_EQ(ViewPort.ViewHeight, 400);
-  D41A0_0.m_GameSettings.m_Graphics.m_wViewPortSize = 30;
-  SetPlayerMenuState(Local(), 0, false, 1);
-  EXPECT_EQ(ViewWindow.borderWidth, 80);
-  EXPECT_EQ(ViewWindow.borderHeight, 60);
-  EXPECT_EQ(ViewWindow.viewWidth, 480);
-  EXPECT_EQ(ViewWindow.viewHeight, 360);
 }
 
 // --- Closing the open help page

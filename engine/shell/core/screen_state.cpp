@@ -15,4 +15,3 @@ uint8_t LevelPaletteStage = 0;
 uint8_t PaletteEffect = 0;
 uint8_t PaletteEffectRefresh = 0;
 uint16_t PaletteEffectAmount = 0;
-ViewWindowRecord ViewWindow;

@@ -41,15 +41,3 @@ extern uint8_t LevelPaletteStage;
 extern uint8_t PaletteEffect;
 extern uint8_t PaletteEffectRefresh;
 extern uint16_t PaletteEffectAmount;
-
-// The 3D view's rectangle on the screen in 2D drawing coordinates: its corner and its full
-// size (the normal view's, which a map state keeps while it narrows the view port). The
-// screens keep it by the view size and the menu states; the renderer's name labels start
-// from its corner and keep to the view port's own size.
-struct ViewWindowRecord {
-  int16_t borderWidth = 0;
-  int16_t borderHeight = 0;
-  int16_t viewWidth = 0;
-  int16_t viewHeight = 0;
-};
-extern ViewWindowRecord ViewWindow;

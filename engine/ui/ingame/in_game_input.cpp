@@ -207,17 +207,8 @@ void FireHand(const Hand& hand) {
   }
 }
 
-void RecomputeViewRect() {
-  const int size = D41A0_0.m_GameSettings.m_Graphics.m_wViewPortSize;
-  const double w = ScreenWidth;
-  const double h = ScreenHeight;
-  ViewWindow.borderWidth = static_cast<int16_t>(static_cast<int32_t>((40 - size) * w / 80));
-  ViewWindow.borderHeight = static_cast<int16_t>(static_cast<int32_t>((40 - size) * h / 80));
-  ViewWindow.viewWidth = static_cast<int16_t>(static_cast<int32_t>(w / 80 * 2 * size));
-  ViewWindow.viewHeight = static_cast<int16_t>(static_cast<int32_t>(h / 80 * 2 * size));
-}
-
-// '[' grows the view up to 40, ']' shrinks it while above 17.
+// '[' grows the view up to 40, ']' shrinks it while above 17. The next frame's view port
+// takes the new size, and the name labels their rectangle from it.
 void StepViewSizeByKey(bool grow) {
   if (StereoMode() != 0) {
     return;
@@ -228,7 +219,6 @@ void StepViewSizeByKey(bool grow) {
   } else if (!grow && size > kMinBracketViewSize) {
     --size;
   }
-  RecomputeViewRect();
 }
 
 void BackspaceStopsSkiff() {

@@ -2,8 +2,6 @@
 // player the screen follows.
 #include "engine/ui/ingame/menu_states.h"
 
-#include <algorithm>
-
 #include "engine/platform/platform.h"
 #include "engine/render/view_port.h"
 #include "engine/shell/core/command_line_options.h"
@@ -33,7 +31,6 @@ namespace {
 
 constexpr int kFlyingScene = 1;
 constexpr int16_t kConfirmSound = 14;
-constexpr uint8_t kWholeScreenView = 40;
 
 bool MapState(uint8_t state) { return OneOf(state, {6, 7, 8, 11, 12, 14}); }
 
@@ -135,32 +132,23 @@ void EnterState(uint8_t previous, uint8_t next, WizardRecord& wizard) {
   }
 }
 
-// Step 8: the 3D view's rectangle on the screen (ViewWindow with ViewPort's size).
-void SetViewRectangle(uint8_t next, uint8_t scale) {
-  if (MapState(next)) {
-    ViewWindow.viewWidth = static_cast<int16_t>(ViewPort.ViewWidth);
-    ViewWindow.viewHeight = static_cast<int16_t>(ViewPort.ViewHeight);
-    ViewWindow.borderHeight = 0;
-    if (ReferenceLayout()) {
-      ViewWindow.borderWidth = 384;
-      ViewPort.ViewWidth = 256;
-      ViewPort.ViewHeight = 400;
-    } else {
-      ViewWindow.borderWidth = static_cast<int16_t>(384 * scale);
-      ViewPort.ViewWidth = static_cast<uint16_t>(ScreenWidth - 384);
-      ViewPort.ViewHeight = static_cast<uint16_t>(ScreenHeight - 80);
-    }
+// Step 8: a map state narrows the view port beside the map at once (the frame sets it again
+// every frame).
+// mend: the step also kept the 3D view's rectangle on the screen for the name labels,
+// computed from the screen size of the moment; it went stale when the screen changed after
+// it (the level start's switch from 320 x 200) and was in screen pixels on the 320 x 200
+// screen. The labels take the rectangle from the frame's view port now (thing_overlays.cpp).
+void NarrowViewPortForTheMap(uint8_t next) {
+  if (!MapState(next)) {
     return;
   }
-  // mend: a view size above 40 (from a save) put the origin before the screen; it counts as
-  // 40, as it does for the view port.
-  const int size = std::min(D41A0_0.m_GameSettings.m_Graphics.m_wViewPortSize, kWholeScreenView);
-  const double w = ScreenWidth / 80.0;
-  const double h = ScreenHeight / 80.0;
-  ViewWindow.borderWidth = static_cast<int16_t>(static_cast<int32_t>((40 - size) * w));
-  ViewWindow.borderHeight = static_cast<int16_t>(static_cast<int32_t>((40 - size) * h));
-  ViewWindow.viewWidth = static_cast<int16_t>(static_cast<int32_t>(w * 2 * size));
-  ViewWindow.viewHeight = static_cast<int16_t>(static_cast<int32_t>(h * 2 * size));
+  if (ReferenceLayout()) {
+    ViewPort.ViewWidth = 256;
+    ViewPort.ViewHeight = 400;
+  } else {
+    ViewPort.ViewWidth = static_cast<uint16_t>(ScreenWidth - 384);
+    ViewPort.ViewHeight = static_cast<uint16_t>(ScreenHeight - 80);
+  }
 }
 
 }  // namespace
@@ -195,7 +183,7 @@ void SetPlayerMenuState(PlayerRecord& record, uint16_t newState, bool withSound,
     PlacePointerOnSpell(record);
     RearmMenuKeyLatch();
   }
-  SetViewRectangle(next, scale);
+  NarrowViewPortForTheMap(next);
   // The spell panel over the map opens in silence, and leaving either spell panel too.
   const bool soundDue = withSound && next != kMenuMapSpellPanel && previous != kMenuSpellPanel &&
                         previous != kMenuMapSpellPanel;
