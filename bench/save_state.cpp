@@ -2,14 +2,17 @@
 // writing and reading the same bytes, each pair timed in turns in the same run.
 // Goals: PackGameState and UnpackGameState at most 4 x a 245,115-byte memcpy; SaveGame +
 // LoadGame at most 1.5 x fwrite + fread of the 688,345 bytes in the same folder. A second
-// reference writes the save's two files and its version as the save does, each to a
-// temporary name renamed over the old file, and reads the two back: it shows how much of
-// the save's time the file system spends on keeping the old save whole until the new one is.
+// reference writes the save's two files and its version as the save does, each into a
+// temporary file of its own put on the disk and renamed over the old file under the folder's
+// lock, and reads the two back: it shows how much of the save's time the file system spends
+// on keeping the old save whole until the new one is.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <vector>
 
+#include "base/folder_lock.h"
+#include "base/temporary_file.h"
 #include "bench/paired_ratio.h"
 #include "engine/shell/core/config_globals.h"
 #include "engine/shell/core/game_state_image.h"
@@ -65,7 +68,8 @@ void WriteAndRead(const std::string& path, std::vector<uint8_t>& bytes) {
   std::fclose(in);
 }
 
-// The save's files as it writes them: each to "<name>.tmp", renamed over the old one.
+// The save's files as it writes them: each into a temporary file of its own, then all
+// renamed over the old ones under the folder's lock.
 void WriteAndReadAsTheSaveDoes(const std::string& folder, std::vector<uint8_t>& bytes) {
   uint8_t version[8] = {};
   const struct {
@@ -75,12 +79,16 @@ void WriteAndReadAsTheSaveDoes(const std::string& folder, std::vector<uint8_t>& 
   } files[] = {{"/SLEV.DAT", bytes.data(), kPackedGameStateBytes},
                {"/SMAP.DAT", bytes.data() + kPackedGameStateBytes, kSaveMapBytes},
                {"/SVER.DAT", version, sizeof version}};
-  for (const auto& file : files) {
-    const std::string path = folder + file.name;
-    FILE* out = std::fopen((path + ".tmp").c_str(), "wb");
-    std::fwrite(file.bytes, 1, file.size, out);
-    std::fclose(out);
-    std::rename((path + ".tmp").c_str(), path.c_str());
+  TemporaryFile slev(folder + files[0].name);
+  TemporaryFile smap(folder + files[1].name);
+  TemporaryFile sver(folder + files[2].name);
+  TemporaryFile* const temporaries[] = {&slev, &smap, &sver};
+  for (int i = 0; i < 3; ++i) {
+    std::fwrite(files[i].bytes, 1, files[i].size, temporaries[i]->File());
+  }
+  const FolderLock lock(folder);
+  for (TemporaryFile* temporary : temporaries) {
+    temporary->Commit();
   }
   for (const auto& file : {files[0], files[1]}) {
     FILE* in = std::fopen((folder + file.name).c_str(), "rb");

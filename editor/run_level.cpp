@@ -6,9 +6,11 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <vector>
 
+#include "base/temporary_file.h"
 #include "editor/user_level_files.h"
 #include "engine/shell/core/logging.h"
 
@@ -24,14 +26,6 @@ bool Exists(const std::string& path, const char* what) {
     return false;
   }
   return exists;
-}
-
-void RemoveRunLevelFile(const std::string& path) {
-  std::error_code error;
-  std::filesystem::remove(path, error);
-  if (error) {
-    Log().warn("The level file {} the game ran stays: {}", path, error.message());
-  }
 }
 
 // Runs the program with `arguments` as its argument vector and waits for it; its exit
@@ -89,23 +83,29 @@ std::vector<std::string> GameArguments(const std::string& game, const std::strin
 
 }  // namespace
 
+// mend: every RUN! saved the user level "run-level.tmp", so two editors on one installation
+// running their levels at once wrote one file, and a game could play the other editor's level;
+// an editor that ended while its game ran left the file for good. The level goes to a
+// temporary file of the editor's own, which the next RUN! removes once its editor has ended.
 RunLevelOutcome RunLevelInGame(EditorDocument& document, const std::string& folder,
                                const std::string& configFilePath) {
   RunLevelOutcome outcome;
-  outcome.levelPath = SaveUserLevel(document, folder, kRunLevelName);
+  const std::unique_ptr<TemporaryFile> level = SaveUserLevelAside(document, folder, kRunLevelName);
+  outcome.levelPath = level ? level->Path() : "";
   const std::string game = folder + "/" + kGameProgramName;
-  if (outcome.levelPath.empty() || !Exists(game, "game program") ||
-      !Exists(outcome.levelPath, "level file")) {
+  if (!level || !Exists(game, "game program")) {
     Log().info("RUN!: no game started (game {}, level {})", game, outcome.levelPath);
-    return outcome;
+  } else {
+    const std::vector<std::string> arguments =
+        GameArguments(game, outcome.levelPath, configFilePath);
+    Log().info("Starting the game: {}", ShownCommandLine(arguments));
+    outcome.started = RunAndWait(arguments, outcome.exitStatus);
   }
-  const std::vector<std::string> arguments = GameArguments(game, outcome.levelPath, configFilePath);
-  Log().info("Starting the game: {}", ShownCommandLine(arguments));
-  outcome.started = RunAndWait(arguments, outcome.exitStatus);
   if (outcome.started) {
     Log().info("The game ended with exit status {}", outcome.exitStatus);
-    // The file only carried the level to this run of the game; the user's levels are theirs.
-    RemoveRunLevelFile(outcome.levelPath);
+  } else if (level) {
+    level->Leave();  // the level stays written, as the user asked
   }
+  // A file that carried the level to a run of the game goes with `level`.
   return outcome;
 }

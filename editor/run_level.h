@@ -1,13 +1,14 @@
 #pragma once
-// RUN!: the level being edited played at once in the game. The level is saved as the user
-// level "run-level.tmp" and the game program beside the editor is started on it with
-// --custom_level (and the editor's --config_file_path, when it was given one); the editor waits
-// until the game ends, then removes the file.
+// RUN!: the level being edited played at once in the game. The level is saved aside, into a
+// temporary file of the editor's own beside the user level "run-level"
+// (".run-level.kvx.<pid>-<n>.tmp" in user-levels, base/temporary_file.h), and the game program
+// beside the editor is started on it with --custom_level (and the editor's --config_file_path,
+// when it was given one); the editor waits until the game ends, then removes the file.
 #include <string>
 
 class EditorDocument;
 
-inline constexpr const char* kRunLevelName = "run-level.tmp";
+inline constexpr const char* kRunLevelName = "run-level";
 inline constexpr const char* kGameProgramName = "velkor";
 
 struct RunLevelOutcome {
@@ -16,11 +17,12 @@ struct RunLevelOutcome {
   int exitStatus = -1;    // its exit status, or -1 when it did not end normally
 };
 
-// Saves the level into `folder`'s user-levels and runs `folder`/velkor on it, with an
+// Saves the level aside into `folder`'s user-levels and runs `folder`/velkor on it, with an
 // argument vector, never a shell: the program, "--custom_level" and the level file's path,
 // then "--config_file_path" and `configFilePath` when it is not "" (the editor's own option,
-// so that the game plays on the installation the editor edits). The file is removed once the game
-// has ended. Without the game (or the saved file) nothing is started and the file stays; each
-// failure is logged. The game's exit status is logged and handed back, not acted on.
+// so that the game plays on the installation the editor edits). The file is removed once the
+// game has ended. Without the game nothing is started and the file stays, until the next RUN!
+// of any editor on the installation removes it; each failure is logged. The game's exit
+// status is logged and handed back, not acted on.
 RunLevelOutcome RunLevelInGame(EditorDocument& document, const std::string& folder,
                                const std::string& configFilePath);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "editor/editor_document.h"
@@ -36,6 +37,22 @@ bool CheckName(std::string_view name, const char* what) {
   return false;
 }
 
+// Makes the missing folder `path`; true also when another process made it meanwhile.
+// mend: two editors saving into an installation without user-levels at once (two RUN!s) both
+// found it missing, and the mkdir of the second failed on the folder the first had just made:
+// its save failed. errno says why when false.
+bool MadeOrMadeMeanwhile(const std::string& path) {
+  if (mymkdir(path.c_str()) == 0) {
+    return true;
+  }
+  const int error = errno;
+  if (error == EEXIST && IsDirectory(path.c_str()) == 1) {
+    return true;
+  }
+  errno = error;
+  return false;
+}
+
 // The user-levels folder exists as a folder afterwards, or the reason is logged.
 bool EnsureUserLevelsFolder(const std::string& folder) {
   const std::string path = folder + "/" + kUserLevelsFolderName;
@@ -43,12 +60,23 @@ bool EnsureUserLevelsFolder(const std::string& folder) {
   if (kind == 1) {
     return true;
   }
-  if (kind == 0 && mymkdir(path.c_str()) == 0) {
+  if (kind == 0 && MadeOrMadeMeanwhile(path)) {
     return true;
   }
   Log().error("The user level folder {} is not a folder and cannot be made one ({})", path,
               kind == 0 ? std::strerror(errno) : "a file of that name is in the way");
   return false;
+}
+
+// The user level's name checked, its folder made when missing and the entity table copied
+// into the record; false (logged) when it cannot be saved.
+bool PrepareUserLevel(EditorDocument& document, const std::string& folder,
+                      const std::string& name) {
+  if (!CheckName(name, "user level") || !EnsureUserLevelsFolder(folder)) {
+    return false;
+  }
+  document.CopyEntitiesToRecord();
+  return true;
 }
 
 }  // namespace
@@ -76,15 +104,31 @@ std::string EntityCsvPath(const std::string& folder, const std::string& name) {
 
 std::string SaveUserLevel(EditorDocument& document, const std::string& folder,
                           const std::string& name) {
-  if (!CheckName(name, "user level") || !EnsureUserLevelsFolder(folder)) {
+  if (!PrepareUserLevel(document, folder, name)) {
     return {};
   }
-  document.CopyEntitiesToRecord();
   const std::string path = UserLevelPath(folder, name);
   if (!WriteReplacing(path, &document.record(), kEditorLevelImageBytes)) {
     return {};
   }
   return path;
+}
+
+std::unique_ptr<TemporaryFile> SaveUserLevelAside(EditorDocument& document,
+                                                  const std::string& folder,
+                                                  const std::string& name) {
+  if (!PrepareUserLevel(document, folder, name)) {
+    return nullptr;
+  }
+  auto file = std::make_unique<TemporaryFile>(UserLevelPath(folder, name));
+  if (!file->IsOpen() ||
+      std::fwrite(&document.record(), 1, kEditorLevelImageBytes, file->File()) !=
+          kEditorLevelImageBytes ||
+      std::fflush(file->File()) != 0) {
+    Log().error("Could not write {} ({})", file->Path(), std::strerror(errno));
+    return nullptr;
+  }
+  return file;
 }
 
 bool LoadUserLevel(EditorDocument& document, const std::string& folder, const std::string& name) {

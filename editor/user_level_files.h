@@ -7,8 +7,11 @@
 // "\", NUL or another control byte are refused. No file-system error leaves these calls:
 // each failure is logged and answered with "" or false, and a failed write leaves the old
 // file as it was.
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "base/temporary_file.h"
 
 class EditorDocument;
 
@@ -24,6 +27,12 @@ std::string EntityCsvPath(const std::string& folder, const std::string& name);
 // the record's image; the file's path text, or "" (logged) when nothing was written.
 std::string SaveUserLevel(EditorDocument& document, const std::string& folder,
                           const std::string& name);
+// The image SaveUserLevel writes, written instead into a temporary file of the process's own
+// beside the user level `name` (base/temporary_file.h): a file no other process shares, that
+// lasts as long as the object returned. Null (logged) when nothing was written.
+std::unique_ptr<TemporaryFile> SaveUserLevelAside(EditorDocument& document,
+                                                  const std::string& folder,
+                                                  const std::string& name);
 // Reads the file whole: exactly 26,160 bytes become the record and its entities the
 // table, the flags and the undo history stay. False, nothing changed, when the file is
 // missing, reads short or has any other size (logged).

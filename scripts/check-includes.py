@@ -12,8 +12,11 @@ import sys
 # floor and of the floors it names, no others. A floor stands only on floors below it, so
 # no library reaches one above it (a lower floor calls a higher one's routine through the
 # table the owner fills, engine/shell/core/floor_services.h). The top floor
-# (engine/shell/*) and the regression runner stand on everything.
+# (engine/shell/*) and the regression runner stand on everything. Every floor, and every
+# library beside the floors, stands on the base (BASE), which stands on nothing.
+BASE = "base"
 FLOORS = [
+    (BASE, r"^base/", []),
     ("core", r"^engine/shell/core/", []),
     ("data", r"^engine/shell/data/", ["core"]),
     ("platform", r"^engine/platform/", ["core", "data"]),
@@ -46,7 +49,7 @@ def floor_rules():
     where.update(OTHER_HEADERS)
     rules = []
     for name, files, stands_on in FLOORS:
-        others = [where[n] for n in names if n != name and n not in stands_on]
+        others = [where[n] for n in names if n not in (name, BASE) and n not in stands_on]
         below = ", ".join(stands_on) if stands_on else "nothing of the engine"
         rules.append((files, "|".join(f"(?:{p})" for p in others),
                       f"the {name} floor stands on {below}"))
@@ -56,12 +59,13 @@ def floor_rules():
 # (files it applies to, headers they may not include, why) -- each a regular expression on
 # the path from the repository root. The first rule a pair breaks is the one reported.
 RULES = [
+    (r"^base/", r"^(?!base/)", "the base stands on nothing"),
     (r"^settings/", r"^(engine|regression|configurator|editor)/",
      "the settings model links no engine code"),
     (r"^configurator/", r"^(?!settings/|configurator/)",
      "the configurator stands on the settings model alone"),
-    (r"^regression/sequence/", r"^(?!regression/sequence/)",
-     "the sequence files stand alone"),
+    (r"^regression/sequence/", r"^(?!regression/sequence/|base/)",
+     "the sequence files stand alone, on the base"),
     (r"^(engine|regression/(?!runner/))", r"^regression/runner/",
      "only the regression-test program includes its runner, which calls GameMain"),
     (r"^(engine/(?!shell/[^/]+$)|regression/(?!runner/)|settings/|configurator/|editor/kit/)",
@@ -69,7 +73,7 @@ RULES = [
      "only the top floor (engine/shell/*) and the programs above it include the top floor's headers"),
 ] + floor_rules()
 
-SCANNED = ["engine", "regression", "settings", "configurator", "editor"]
+SCANNED = ["base", "engine", "regression", "settings", "configurator", "editor"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 

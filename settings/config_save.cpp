@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -16,40 +16,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/temporary_file.h"
 #include "settings/config.h"
 
 namespace {
-
-// A temporary file beside the target, created exclusively with mode 0666 so the umask
-// applies as it would to a fresh file. Returns -1 when the folder does not take it.
-int CreateTemporaryBeside(const std::string& target, std::string& temporaryPath) {
-  static std::atomic<unsigned> counter{0};
-  const std::filesystem::path targetPath(target);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = "." + targetPath.filename().string() + ".tmp-" +
-                             std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    temporaryPath = (targetPath.parent_path() / name).string();
-    const int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) {
-      return fd;
-    }
-  }
-  return -1;
-}
-
-bool WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = ::write(fd, text.data(), text.size());
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return false;
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
 
 // The new file takes the mode of `modeSource` when that exists.
 bool TakeModeOf(int fd, const std::string& modeSource) {
@@ -85,31 +55,27 @@ bool ResolveTarget(const std::string& path, std::string& target, std::string& er
   return true;
 }
 
-// Puts `text` at `target` by a rename, with the mode of `modeSource`.
+// Puts `text` at `target` through a temporary file of the process's own
+// (base/temporary_file.h), made with mode 0666 so the umask applies as it would to a fresh
+// file, and given the mode of `modeSource`.
 bool ReplaceFile(const std::string& target, std::string_view text, const std::string& modeSource,
                  std::string& error) {
-  std::string temporaryPath;
-  const int fd = CreateTemporaryBeside(target, temporaryPath);
-  if (fd < 0) {
-    error = Reason("cannot create a temporary file beside " + target, errno);
+  TemporaryFile temporary(target);
+  if (!temporary.IsOpen()) {
+    error = Reason("cannot create a temporary file beside " + target, temporary.Error());
     return false;
   }
-  bool ok = TakeModeOf(fd, modeSource) && WriteAll(fd, text) && ::fsync(fd) == 0;
-  int failure = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    failure = errno;
+  if (!TakeModeOf(::fileno(temporary.File()), modeSource) ||
+      std::fwrite(text.data(), 1, text.size(), temporary.File()) != text.size()) {
+    error = Reason("cannot write " + temporary.Path(), errno);
+    return false;
   }
-  if (!ok) {
-    error = Reason("cannot write " + temporaryPath, failure);
-  } else if (::rename(temporaryPath.c_str(), target.c_str()) != 0) {
-    ok = false;
-    error = Reason("cannot replace " + target, errno);
+  if (!temporary.Commit()) {
+    error = Reason("cannot write " + temporary.Path() + " or put it in place of " + target,
+                   temporary.Error());
+    return false;
   }
-  if (!ok) {
-    ::unlink(temporaryPath.c_str());
-  }
-  return ok;
+  return true;
 }
 
 // The bytes of the regular file at `path`. False with `error` set when it cannot be read;

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "base/temporary_file.h"
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/config_globals.h"
 #include "engine/shell/core/debug_text.h"
@@ -44,6 +45,18 @@ bool PairNeeded(uint8_t mark, const char* pair) {
 
 std::string Folder(const std::string& folder, const char* subFolder) {
   return FindDataFileStr(folder + "/" + subFolder);
+}
+
+// The temporary files that copies of the pair into `folder` left when their start was killed.
+// A copy removes them itself; this is for a start that finds the pair installed (by another
+// start meanwhile) and copies nothing.
+void RemoveLeftoverCopies(const std::string& folder, const char* pair) {
+  if (folder.empty()) {
+    return;
+  }
+  for (const char* suffix : {".TAB", ".DAT"}) {
+    RemoveLeftoverTemporaryFiles(ResolveDataPath(folder + "/" + pair + suffix));
+  }
 }
 
 // Copies the pair from the setting's sub-folder; a failure names the folder as the setting
@@ -89,6 +102,7 @@ bool InstallGameData(std::string* why) {
   for (int step = 0; step < 3; ++step) {
     const char* pair = kTmapPairs[step];
     if (!PairNeeded(mark, pair)) {
+      RemoveLeftoverCopies(Folder(ConfigGlobals.gameFolder, "CDATA"), pair);
       continue;
     }
     if (step == 0) {

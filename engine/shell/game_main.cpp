@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "base/temporary_file.h"
 #include "engine/actors/actors.h"
 #include "engine/net/net.h"
 #include "engine/platform/game_ticks.h"
@@ -644,27 +645,22 @@ struct FileCloser {
 };
 using FileHandle = std::unique_ptr<FILE, FileCloser>;
 
-bool CloseBoth(FileHandle& in, FileHandle& out) {
-  const bool inOk = std::fclose(in.release()) == 0;
-  const bool outOk = std::fclose(out.release()) == 0;
-  return inOk && outOk;
-}
-
 // The system's reason for the last failed call; a short read or write sets none.
 std::string ErrnoText() { return errno != 0 ? std::strerror(errno) : "cut short"; }
 
 // The bytes of `in` to `out` through the file buffer; `showProgress` prints the percentage.
-uint8_t CopyPieces(FileHandle& in, FileHandle& out, bool showProgress) {
-  const long total = static_cast<long>(SizeOfOpenFile(in.get()));
+// False on a short read or write.
+bool CopyPieces(FILE* in, FILE* out, bool showProgress) {
+  const long total = static_cast<long>(SizeOfOpenFile(in));
   long copied = 0;
   if (showProgress) {
     SaveDebugTextCursor();
   }
   while (copied < total) {
     const uint32_t piece = static_cast<uint32_t>(std::min<long>(kCopyPieceBytes, total - copied));
-    const uint32_t got = myread(in.get(), ProcessBuffers.fileBuffer, piece);
-    if (got != piece || std::fwrite(ProcessBuffers.fileBuffer, 1, got, out.get()) != got) {
-      return 3;
+    const uint32_t got = myread(in, ProcessBuffers.fileBuffer, piece);
+    if (got != piece || std::fwrite(ProcessBuffers.fileBuffer, 1, got, out) != got) {
+      return false;
     }
     copied += got;
     if (showProgress) {
@@ -676,36 +672,35 @@ uint8_t CopyPieces(FileHandle& in, FileHandle& out, bool showProgress) {
       ProgressText(text);
     }
   }
-  return CloseBoth(in, out) ? 0 : 3;
+  return true;
 }
 
 // Copies one file in pieces.
 // mend: the copy wrote in place, and a copy cut short (a full disk) left a partial DAT that
 // the installer's "DAT opens" test passed on every later start. It goes to a temporary file
-// of the process's own, renamed only once written and closed whole; a failure removes it.
+// of the process's own (base/temporary_file.h), renamed only once written whole and on the
+// disk; a failure removes it, and the next copy of the file removes what a killed one left.
 uint8_t CopyFileInPieces(const char* from, const char* to, bool showProgress, std::string& why) {
   FileHandle in(myopen(from, kOpenRead));
   if (!in) {
     why = fmt::format("{} cannot be read ({})", from, ErrnoText());
     return 3;
   }
-  const std::string target = ResolveDataPath(to);
-  const std::string temporary = TemporaryPathFor(target);
-  FileHandle out(myopen(temporary.c_str(), kOpenCreateRW));
-  if (!out) {
-    why = fmt::format("{} cannot be written ({})", temporary, ErrnoText());
+  TemporaryFile out(ResolveDataPath(to));
+  if (!out.IsOpen()) {
+    why = fmt::format("{} cannot be written ({})", out.Path(), std::strerror(out.Error()));
     return 3;
   }
   errno = 0;
-  if (CopyPieces(in, out, showProgress) != 0) {
-    why = fmt::format("copying {} to {} failed ({})", from, temporary, ErrnoText());
-  } else if (std::rename(temporary.c_str(), target.c_str()) != 0) {
-    why = fmt::format("{} cannot be replaced ({})", target, ErrnoText());
-  } else {
-    return 0;
+  if (!CopyPieces(in.get(), out.File(), showProgress)) {
+    why = fmt::format("copying {} to {} failed ({})", from, out.Path(), ErrnoText());
+    return 3;
   }
-  std::remove(temporary.c_str());
-  return 3;
+  if (!out.Commit()) {
+    why = fmt::format("{} cannot be replaced ({})", out.Target(), std::strerror(out.Error()));
+    return 3;
+  }
+  return 0;
 }
 
 }  // namespace

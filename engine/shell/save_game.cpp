@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "base/folder_lock.h"
+#include "base/temporary_file.h"
 #include "engine/actors/players/players.h"
 #include "engine/actors/spells/spells.h"
 #include "engine/render/render.h"
@@ -244,40 +246,41 @@ bool WriteFileWhole(const std::string& path, const uint8_t* bytes, std::size_t s
   return std::fclose(file) == 0 && written;
 }
 
-bool Rename(const std::string& from, const std::string& to) {
-  std::error_code error;
-  std::filesystem::rename(from, to, error);
-  return !error;
-}
-
 void RemoveQuietly(const std::string& path) {
   std::error_code error;
   std::filesystem::remove(path, error);
 }
 
+// Writes `size` bytes into the temporary file; false when it was not made or took less.
+bool WriteInto(TemporaryFile& file, const void* bytes, std::size_t size) {
+  return file.IsOpen() && std::fwrite(bytes, 1, size, file.File()) == size;
+}
+
 // mend: a failed save left the old SVER beside a new SLEV and an old SMAP, which the slot
-// check passed: a mixed load. The files go to "<name>.tmp" first; only when both are whole
-// and closed is the old SVER removed, both renamed, and the new SVER put in place last.
+// check passed: a mixed load. The files go to temporary files first; only when all three are
+// whole is the old SVER removed, SLEV and SMAP put in place, and the new SVER last.
+// mend: two games saving one slot at once (two players on one installation) both wrote into
+// "<name>.tmp", each truncating the other's, and put their files in place by turns, so the
+// slot held files of both saves; each one's clean-up also removed the other's files. Each save
+// writes temporary files of its own (base/temporary_file.h) and puts them in place while it
+// holds the save folder's lock: the slot holds the three files of one save, the last one's.
 bool WriteSlot(const std::string& folder, int slot, int level, const std::string& suffix,
                const uint8_t* image, const uint8_t* map) {
-  const std::string slev = SlotFileName(folder, "SLEV", slot, suffix);
-  const std::string smap = SlotFileName(folder, "SMAP", slot, suffix);
   const std::string sver = SlotFileName(folder, "SVER", slot, suffix);
-  const std::string temporary = ".tmp";
-  const uint32_t version[2] = {kSaveVersion, static_cast<uint32_t>(level)};
+  TemporaryFile slev(SlotFileName(folder, "SLEV", slot, suffix));
+  TemporaryFile smap(SlotFileName(folder, "SMAP", slot, suffix));
+  TemporaryFile version(sver);
+  const uint32_t versionRecord[2] = {kSaveVersion, static_cast<uint32_t>(level)};
   Log().debug("InGameSave-begin");
-  const bool written = WriteFileWhole(slev + temporary, image, kPackedGameStateBytes) &&
-                       WriteFileWhole(smap + temporary, map, kSaveMapBytes);
+  const bool written =
+      WriteInto(slev, image, kPackedGameStateBytes) && WriteInto(smap, map, kSaveMapBytes);
   Log().debug("InGameSave-end-{}", written ? 0 : 1);
-  const bool ok =
-      written && (RemoveQuietly(sver), true) && Rename(slev + temporary, slev) &&
-      Rename(smap + temporary, smap) &&
-      WriteFileWhole(sver + temporary, reinterpret_cast<const uint8_t*>(version), sizeof version) &&
-      Rename(sver + temporary, sver);
-  for (const std::string* path : {&slev, &smap, &sver}) {
-    RemoveQuietly(*path + temporary);
+  if (!written || !WriteInto(version, versionRecord, sizeof versionRecord)) {
+    return false;
   }
-  return ok;
+  const FolderLock lock(folder);
+  RemoveQuietly(sver);
+  return slev.Commit() && smap.Commit() && version.Commit();
 }
 
 // The SMAP and SLEV files of a slot read whole; false when either is not.

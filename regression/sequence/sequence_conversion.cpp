@@ -2,18 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <limits>
 #include <mutex>
 #include <thread>
 #include <vector>
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
+#include "base/temporary_file.h"
 #include "regression/sequence/sequence_files.h"
 #include "regression/sequence/seqz_codec.h"
 #include "regression/sequence/z4_reader.h"
@@ -155,18 +151,7 @@ void StoreU32(uint8_t* dst, uint32_t value) {
 
 bool FitsU32(uint64_t value) { return value <= std::numeric_limits<uint32_t>::max(); }
 
-bool FlushToDisk(std::FILE* file) {
-  if (std::fflush(file) != 0) {
-    return false;
-  }
-#ifdef _WIN32
-  return _commit(_fileno(file)) == 0;
-#else
-  return fsync(fileno(file)) == 0;
-#endif
-}
-
-bool WriteZ4File(const std::string& path, const Z1ToZ4Streams& streams) {
+bool WriteZ4File(std::FILE* file, const Z1ToZ4Streams& streams) {
   const std::vector<uint8_t>& index = streams.Index();
   const std::vector<uint8_t>& data = streams.Data();
   if (!FitsU32(index.size()) || !FitsU32(data.size()) || !FitsU32(uint64_t(streams.FrameCount()))) {
@@ -187,23 +172,29 @@ bool WriteZ4File(const std::string& path, const Z1ToZ4Streams& streams) {
     StoreU32(header + kMagicSize + 4 * i, fields[i]);
   }
 
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    return false;
-  }
-  bool ok = std::fwrite(header, 1, sizeof header, file) == sizeof header &&
-            std::fwrite(index_packed.data(), 1, index_packed.size(), file) == index_packed.size() &&
-            std::fwrite(data_packed.data(), 1, data_packed.size(), file) == data_packed.size() &&
-            FlushToDisk(file);
-  ok = std::fclose(file) == 0 && ok;
-  return ok;
+  return std::fwrite(header, 1, sizeof header, file) == sizeof header &&
+         std::fwrite(index_packed.data(), 1, index_packed.size(), file) == index_packed.size() &&
+         std::fwrite(data_packed.data(), 1, data_packed.size(), file) == data_packed.size() &&
+         std::fflush(file) == 0;
 }
 
-void RemoveTemporary(const std::string& temp) {
-  std::error_code error;
-  if (!fs::is_directory(temp, error)) {  // never a directory we did not make
-    fs::remove(temp, error);
+// The KVXSEQZ4 equivalent of a KVXSEQZ1 file, written and flushed into `z4`.
+bool WriteZ4Into(const std::string& z1_path, std::FILE* z4) {
+  Z1Reader reader;
+  if (!reader.Open(z1_path)) {
+    return false;
   }
+  Z1ToZ4Streams streams(reader.FrameSize());
+  while (streams.CountZ1Changes(reader)) {
+  }
+  streams.LayOutStreams();
+  if (!reader.Rewind()) {
+    return false;
+  }
+  while (streams.BuildZ4Streams(reader)) {
+  }
+  reader.Close();
+  return streams.Complete() && WriteZ4File(z4, streams);
 }
 
 struct ConversionBatch {
@@ -281,21 +272,8 @@ SequenceFileSystem SequenceFileSystem::Standard() {
 }
 
 bool WriteZ4FromZ1(const std::string& z1_path, const std::string& z4_path) {
-  Z1Reader reader;
-  if (!reader.Open(z1_path)) {
-    return false;
-  }
-  Z1ToZ4Streams streams(reader.FrameSize());
-  while (streams.CountZ1Changes(reader)) {
-  }
-  streams.LayOutStreams();
-  if (!reader.Rewind()) {
-    return false;
-  }
-  while (streams.BuildZ4Streams(reader)) {
-  }
-  reader.Close();
-  return streams.Complete() && WriteZ4File(z4_path, streams);
+  TemporaryFile z4(z4_path);
+  return z4.IsOpen() && WriteZ4Into(z1_path, z4.File()) && z4.Commit();
 }
 
 bool VerifyZ4AgainstZ1(const std::string& z1_path, const std::string& z4_path) {
@@ -316,20 +294,24 @@ bool VerifyZ4AgainstZ1(const std::string& z1_path, const std::string& z4_path) {
   return compared == z4.FrameCount();
 }
 
+// mend: the conversion wrote "<path>.z4tmp", which two harness runs converting one
+// regressions folder at once both wrote into; and a run killed while converting left it for
+// good. It writes a temporary file of its own (base/temporary_file.h), which the next
+// conversion of the file removes when its run has ended.
 bool ConvertSequenceToZ4(const std::string& path, const SequenceFileSystem& files) {
-  const std::string temp = path + ".z4tmp";
-  bool converted = WriteZ4FromZ1(path, temp) && VerifyZ4AgainstZ1(path, temp);
-  if (converted) {
-    try {
-      files.rename(temp, path);  // replaces the source in one step; never deleted first
-    } catch (const fs::filesystem_error&) {
-      converted = false;
-    }
-  }
-  if (!converted) {
-    RemoveTemporary(temp);
-  }
-  return converted;
+  TemporaryFile z4(path);
+  // The source is replaced in one step, never deleted first; a failed step removes the
+  // temporary file and leaves the source as it was.
+  return z4.IsOpen() && WriteZ4Into(path, z4.File()) && VerifyZ4AgainstZ1(path, z4.Path()) &&
+         z4.CommitBy([&files](const std::string& from, const std::string& to) {
+           try {
+             files.rename(from, to);
+             return true;
+           } catch (const fs::filesystem_error& error) {
+             errno = error.code().value();
+             return false;
+           }
+         });
 }
 
 void ConvertAllSequencesToZ4(const fs::path& regressions_folder, int threads,

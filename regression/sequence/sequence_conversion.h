@@ -16,7 +16,8 @@ struct SequenceFileSystem {
   static SequenceFileSystem Standard();
 };
 
-// Writes the KVXSEQZ4 equivalent of a KVXSEQZ1 file (flushed to disk). False for
+// Writes the KVXSEQZ4 equivalent of a KVXSEQZ1 file, through a temporary file renamed over
+// `z4_path` once it is on the disk (base/temporary_file.h). False for
 // unreadable or non-KVXSEQZ1 input, a frame size above the limit, a file that changes
 // between the two passes, or an output that cannot be written whole.
 bool WriteZ4FromZ1(const std::string& z1_path, const std::string& z4_path);
@@ -24,7 +25,8 @@ bool WriteZ4FromZ1(const std::string& z1_path, const std::string& z4_path);
 // True when both files hold the same frame size, frame count and frames.
 bool VerifyZ4AgainstZ1(const std::string& z1_path, const std::string& z4_path);
 
-// Converts one .binz file in place through "<path>.z4tmp", replaced atomically by rename.
+// Converts one .binz file in place through a temporary file of the process's own beside it
+// (base/temporary_file.h), verified against the source and then renamed over it.
 bool ConvertSequenceToZ4(const std::string& path,
                          const SequenceFileSystem& files = SequenceFileSystem::Standard());
 

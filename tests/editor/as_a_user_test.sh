@@ -169,17 +169,20 @@ echo "-- RUN! plays the level in the game on the editor's config.json; closing i
 echo "   returns to the editor"
 point 704 749  # RUN!: the editor waits for the game, so the click is told by the game's start
 xdotool click 1
-level="$install//user-levels/run-level.tmp.kvx"
-wait_for_line 1200 "$editor_log" \
-  "Starting the game: \"$install/velkor\" --custom_level \"$level\" --config_file_path \"$demo_config\"" ||
-  fail "RUN! started no game on the editor's config.json"
+started="Starting the game: \"$install/velkor\" --custom_level \"$install//user-levels/.run-level.kvx."
+wait_for_line 1200 "$editor_log" "$started" || fail "RUN! started no game"
+line=$(grep -F -- "$started" "$editor_log" | tail -n1)
+level=${line#*--custom_level \"}
+level=${level%%\"*}
+[[ $level == *.tmp && $line == *"\" --config_file_path \"$demo_config\"" ]] ||
+  fail "RUN! started no game on a level file of its own and the editor's config.json: $line"
 wait_for_line 1200 "$game_log" "User level $level loaded" || fail "the game did not load the level"
 game_window=$(find_window '^Tarnmoor 2 HD') || fail "the game showed no window"
 sleep 3
 "$repo/scripts/close-window.py" "$game_window" || fail "the game's window could not be closed"
 wait_for_line 1200 "$editor_log" "The game ended with exit status 0" ||
   fail "the game did not end; windows shown: $(shown_windows)"
-[[ ! -e "$install/user-levels/run-level.tmp.kvx" ]] || fail "the level file RUN! played stayed behind"
+[[ ! -e "$level" ]] || fail "the level file RUN! played stayed behind"
 
 echo "-- D_SEL on a user level: the stage list shows what the saved file holds"
 level_file="$install/user-levels/user-level1.kvx"

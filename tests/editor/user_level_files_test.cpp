@@ -12,7 +12,6 @@
 #include "editor/editor_document.h"
 #include "editor/user_level_files.h"
 #include "engine/shell/core/config_globals.h"
-#include "engine/shell/core/file_layer.h"
 #include "engine/shell/data/level_loader.h"
 #include "tests/editor/editor_scene.h"
 #include "tests/support/forked_child.h"
@@ -158,17 +157,21 @@ TEST_F(UserLevelFiles, AShortWriteLeavesTheOldFile) {
   EXPECT_TRUE(FileNamesEndingIn(dir_.path(), ".tmp").empty());
 }
 
-// A temporary file that cannot be made (a folder holds its name; root writes anywhere else).
+// A temporary file that cannot be made: the user may not write into user-levels.
 TEST_F(UserLevelFiles, AnOpenFailureIsSeenAndLeavesTheOldFile) {
   const std::string path = SaveUserLevel(f_.document, dir_.str(), "b");
   ASSERT_FALSE(path.empty());
   const std::vector<uint8_t> old = FileBytes(path);
-  fs::create_directory(TemporaryPathFor((Levels() / "b.kvx").string()));
   f_.entity(1).axis2d_4.x = 201;
-  ScopedLogCapture log;
-  EXPECT_EQ(SaveUserLevel(f_.document, dir_.str(), "b"), "");
+  const int status = RunWithReadOnlyFolder(Levels(), [&] {
+    ScopedLogCapture log;
+    const bool refused = SaveUserLevel(f_.document, dir_.str(), "b").empty();
+    return refused && !log.sink().LinesAtOrAbove(spdlog::level::err).empty() ? 0 : 1;
+  });
+  ASSERT_NE(status, kChildSetUpFailed);
+  EXPECT_EQ(status, 0) << "refused, with an error line";
   EXPECT_EQ(FileBytes(path), old);
-  EXPECT_FALSE(log.sink().LinesAtOrAbove(spdlog::level::err).empty());
+  EXPECT_EQ(FolderNames(Levels()), std::vector<std::string>{"b.kvx"});
 }
 
 // The game's --custom_level reader plays the saved image: every byte up to the level

@@ -12,6 +12,7 @@
 
 #include "regression/sequence/sequence_files.h"
 #include "regression/sequence/z4_reader.h"
+#include "tests/support/forked_child.h"
 #include "tests/support/sequence_writers.h"
 #include "tests/support/synthetic_state_frames.h"
 #include "tests/support/temp_dir.h"
@@ -65,7 +66,7 @@ class SequenceTree {
 
   bool AnyTemporaryFile() const {
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(Root())) {
-      if (entry.is_regular_file() && entry.path().extension() == ".z4tmp") {
+      if (entry.path().extension() == ".tmp") {
         return true;
       }
     }
@@ -158,15 +159,11 @@ TEST(SequenceConversion, ConvertsEveryZ1BinzOfTheTreeOnFourThreads) {
 TEST(SequenceConversion, SingleFileFailuresKeepTheFileAndTheBatchGoesOn) {
   struct Case {
     const char* name;
-    std::function<void(const std::string& victim)> prepare;
     std::function<seqz::SequenceFileSystem(const std::string& victim)> files;
     bool victim_counts_in_totals;
   };
-  const auto standard = [](const std::string&) { return seqz::SequenceFileSystem::Standard(); };
   const Case cases[] = {
-      {"a directory in the temporary file's place",
-       [](const std::string& victim) { fs::create_directory(victim + ".z4tmp"); }, standard, true},
-      {"the rename fails", [](const std::string&) {},
+      {"the rename fails",
        [](const std::string& victim) {
          seqz::SequenceFileSystem files = seqz::SequenceFileSystem::Standard();
          const auto rename = files.rename;
@@ -180,7 +177,7 @@ TEST(SequenceConversion, SingleFileFailuresKeepTheFileAndTheBatchGoesOn) {
          return files;
        },
        true},
-      {"the size query fails", [](const std::string&) {},
+      {"the size query fails",
        [](const std::string& victim) {
          seqz::SequenceFileSystem files = seqz::SequenceFileSystem::Standard();
          const auto file_size = files.file_size;
@@ -202,7 +199,6 @@ TEST(SequenceConversion, SingleFileFailuresKeepTheFileAndTheBatchGoesOn) {
         tree.AddZ1("a/victim.binz", SyntheticStateFrames::Kind::kMapPlanes, 8, 12);
     const std::string good =
         tree.AddZ1("b/good.binz", SyntheticStateFrames::Kind::kMapPlanes, 9, 12);
-    c.prepare(victim);
     const uint64_t victim_size = SizeOf(victim);
     const uint64_t good_before = SizeOf(good);
 
@@ -219,6 +215,33 @@ TEST(SequenceConversion, SingleFileFailuresKeepTheFileAndTheBatchGoesOn) {
         std::string::npos)
         << output;
   }
+}
+
+// The temporary file cannot be made: the folder is not the run's to write.
+TEST(SequenceConversion, AFolderThatTakesNoTemporaryFileKeepsTheFile) {
+  SequenceTree tree;
+  const std::string victim =
+      tree.AddZ1("a/victim.binz", SyntheticStateFrames::Kind::kMapPlanes, 8, 12);
+  const int status = RunWithReadOnlyFolder(
+      tree.Root() / "a", [&] { return seqz::ConvertSequenceToZ4(victim) ? 1 : 0; });
+  ASSERT_NE(status, kChildSetUpFailed);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(tree.Unchanged(victim));
+  EXPECT_FALSE(tree.AnyTemporaryFile());
+}
+
+// mend: the conversion wrote "<file>.z4tmp", which two harness runs on one folder shared and a
+// run killed while converting left for good. A run's temporary file is its own, and the next
+// conversion of the file removes what an ended run left, and nothing that only looks alike.
+TEST(SequenceConversion, TheNextConversionRemovesWhatAnEndedRunLeft) {
+  SequenceTree tree;
+  const std::string path = tree.AddZ1("a/seq.binz", SyntheticStateFrames::Kind::kGameState, 5, 9);
+  const std::string left = tree.Put("a/.seq.binz.4321-0.tmp", {'h', 'a', 'l', 'f'});
+  const std::string alike = tree.Put("a/seq.binz.z4tmp", {'o', 'l', 'd'});
+  ASSERT_TRUE(seqz::ConvertSequenceToZ4(path));
+  EXPECT_TRUE(tree.ConvertedWithFrames("a/seq.binz"));
+  EXPECT_FALSE(fs::exists(left));
+  EXPECT_TRUE(tree.Unchanged(alike));
 }
 
 TEST(SequenceConversion, ATruncatedLastRecordIsDroppedAndVerified) {

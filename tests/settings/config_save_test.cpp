@@ -118,19 +118,9 @@ TEST_F(SaveFixture, AStringThatIsNotUtf8Raises316BeforeWriting) {
 }
 
 TEST_F(SaveFixture, AReadOnlyFolderGivesFalse) {
-  fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                               fs::perms::group_exec | fs::perms::others_read |
-                               fs::perms::others_exec);
-  // Root ignores folder permissions, so the save then runs as an unprivileged user.
-  const bool privileged = ::geteuid() == 0;
-  const int result = RunInForkedChild([&] {
-    if (privileged && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
-      return 2;
-    }
-    return config_.Save(file_.string()) ? 0 : 1;
-  });
-  fs::permissions(folder_, fs::perms::owner_all);
-  if (result == 2) {
+  const int result =
+      RunWithReadOnlyFolder(folder_, [&] { return config_.Save(file_.string()) ? 0 : 1; });
+  if (result == kChildSetUpFailed) {
     GTEST_SKIP() << "running as root without the right to switch to an unprivileged user";
   }
   EXPECT_EQ(result, 1);

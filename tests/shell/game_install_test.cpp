@@ -2,6 +2,9 @@
 // and the game folder's working folders.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -10,7 +13,7 @@
 
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/config_globals.h"
-#include "engine/shell/core/file_layer.h"
+#include "engine/shell/core/debug_text.h"
 #include "engine/shell/core/game_state.h"
 #include "engine/shell/core/harness_flags.h"
 #include "engine/shell/core/process_state.h"
@@ -49,9 +52,9 @@ class GameInstallTest : public ::testing::Test {
   }
 
   std::string Root() const { return tree_.root(); }
-  // This process's temporary copy of LEVELS.TAB.
-  std::string LevelsTabTemporary() const {
-    return TemporaryPathFor(Root() + "/GLOAMRE/CLEVELS/LEVELS.TAB");
+  // The temporary files in the installation's folder `sub`.
+  std::vector<std::string> TemporaryFilesIn(const char* sub) const {
+    return FileNamesEndingIn(Root() + "/GLOAMRE/" + sub, ".tmp");
   }
   void WriteCd() const {
     for (const char* pair : kPairs) {
@@ -169,10 +172,6 @@ TEST_F(GameInstallTest, AFailedCopyNamesThePairTheFileAndTheReason) {
       {"the CD's LEVELS folder missing", [this] { fs::remove_all(Root() + "/CD_Files/LEVELS"); },
        "LEVELS.TAB and LEVELS.DAT could not be copied: ",
        "the folder CD_Files/LEVELS is not found"},
-      {"the copy's temporary file cannot be made",
-       [this] { fs::create_directories(LevelsTabTemporary()); },
-       "LEVELS.TAB and LEVELS.DAT could not be copied: ",
-       LevelsTabTemporary() + " cannot be written (Is a directory)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -181,10 +180,28 @@ TEST_F(GameInstallTest, AFailedCopyNamesThePairTheFileAndTheReason) {
     EXPECT_FALSE(InstallGameData(&why));
     EXPECT_EQ(why.rfind(c.start, 0), 0u) << why;
     EXPECT_NE(why.find(c.detail), std::string::npos) << why;
-    // The next case starts from a whole CD and no stray temporary folder.
+    // The next case starts from a whole CD.
     WriteCd();
-    fs::remove_all(LevelsTabTemporary());
   }
+}
+
+// The copy's temporary file cannot be made: the player may not write into the game folder.
+TEST_F(GameInstallTest, AFolderThatTakesNoCopyIsNamedWithTheReason) {
+  const int status = RunWithReadOnlyFolder(Root() + "/GLOAMRE/CDATA", [this] {
+    std::string why;
+    const bool refused = !InstallGameData(&why);
+    const std::string start = "TMAPS0-0.TAB and TMAPS0-0.DAT could not be copied: " + Root() +
+                              "/GLOAMRE/CDATA/.TMAPS0-0.TAB.";
+    const std::string end = ".tmp cannot be written (Permission denied)";
+    if (refused && why.rfind(start, 0) == 0 && why.ends_with(end)) {
+      return 0;
+    }
+    std::fprintf(stderr, "refused %d: %s\n", refused, why.c_str());
+    return 1;
+  });
+  ASSERT_NE(status, kChildSetUpFailed);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(TemporaryFilesIn("CDATA").empty());
 }
 
 TEST_F(GameInstallTest, APackedDataFileInstallsNothing) {
@@ -201,7 +218,7 @@ TEST_F(GameInstallTest, ACopyCutShortLeavesNoFileAndTheNextStartCopiesIt) {
   ASSERT_NE(status, kChildSetUpFailed);
   EXPECT_EQ(status, 0);
   EXPECT_FALSE(fs::exists(Root() + "/GLOAMRE/CDATA/TMAPS0-0.DAT"));
-  EXPECT_TRUE(FileNamesEndingIn(Root() + "/GLOAMRE/CDATA", ".tmp").empty());
+  EXPECT_TRUE(TemporaryFilesIn("CDATA").empty());
   EXPECT_EQ(Installed("CDATA/VERSION.DAT"), "(none)");
   EXPECT_TRUE(InstallGameData());
   EXPECT_EQ(fs::file_size(Root() + "/GLOAMRE/CDATA/TMAPS0-0.DAT"), 300000u);
@@ -220,7 +237,71 @@ TEST_F(GameInstallTest, StartsAtOnceFromOneInstallationEachInstallWholeCopies) {
       RunInForkedChildrenAtOnce(4, [](int) { return InstallGameData() ? 0 : 1; });
   EXPECT_EQ(statuses, std::vector<int>(4, 0));
   EXPECT_TRUE(Installed("CLEVELS/LEVELS.DAT") == levels);
-  EXPECT_TRUE(FileNamesEndingIn(Root() + "/GLOAMRE/CLEVELS", ".tmp").empty());
+  EXPECT_TRUE(TemporaryFilesIn("CLEVELS").empty());
+}
+
+// A start that ends at once (kill -9) while it copies.
+void KilledAtTheFirstProgress(const char* text) {
+  if (std::strchr(text, '%') != nullptr) {
+    ::raise(SIGKILL);
+  }
+}
+
+// mend: each start copied through "<file>.<pid>.tmp", and a start killed while it copied left
+// its file, as big as LEVELS.DAT or a TMAPS file, for good: no later start removed it. The
+// next start removes them, also where it copies nothing because another start installed the
+// files meanwhile.
+TEST_F(GameInstallTest, StartsKilledWhileCopyingLeaveNothingAfterTheNextStart) {
+  std::string large(1'000'000, '\0');
+  for (std::size_t i = 0; i < large.size(); ++i) {
+    large[i] = static_cast<char>(i * 7 / 3);
+  }
+  struct Case {
+    const char* name;
+    const char* folder;               // where the killed starts copied
+    std::function<void()> before;     // before the starts that are killed
+    std::function<void()> meanwhile;  // after them, before the next whole start
+  };
+  const auto installByHand = [this] {
+    for (const char* pair : kPairs) {
+      for (const char* suffix : {".DAT", ".TAB"}) {
+        tree_.Write(std::string("GLOAMRE/CDATA/") + pair + suffix, CdBytes(pair, suffix));
+      }
+    }
+    tree_.Write("GLOAMRE/CDATA/VERSION.DAT", std::string("<\0\0\0", 4));
+  };
+  const Case cases[] = {
+      {"killed while copying the levels", "CLEVELS",
+       [this, &large] {
+         tree_.Write("CD_Files/LEVELS/LEVELS.DAT", large);
+         ASSERT_TRUE(InstallGameData());  // installed: each start copies the levels alone
+       },
+       [] {}},
+      {"killed while copying a texture map another start then installed", "CDATA",
+       [this, &large] { tree_.Write("CD_Files/DATA/TMAPS0-0.DAT", large); }, installByHand},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.before();
+    const std::vector<int> statuses = RunInForkedChildrenAtOnce(3, [](int) {
+      SetDebugTextOutput(KilledAtTheFirstProgress);
+      return InstallGameData() ? 0 : 1;
+    });
+    EXPECT_EQ(statuses, std::vector<int>(3, 100 + SIGKILL));
+    // A start that began after another was killed removed that one's copy: at least the last
+    // killed start's copy is left.
+    ASSERT_FALSE(TemporaryFilesIn(c.folder).empty()) << "the killed starts left their copies";
+    c.meanwhile();
+    ASSERT_TRUE(InstallGameData());
+    EXPECT_TRUE(TemporaryFilesIn("CDATA").empty());
+    EXPECT_TRUE(TemporaryFilesIn("CLEVELS").empty());
+    EXPECT_TRUE(Installed("CLEVELS/LEVELS.DAT") ==
+                ReadFileBytes(Root() + "/CD_Files/LEVELS/LEVELS.DAT"));
+    // The next case starts from a fresh installation.
+    fs::remove_all(Root() + "/GLOAMRE");
+    ASSERT_TRUE(CreateSetupDirectory("CDATA"));
+    ASSERT_TRUE(CreateSetupDirectory("CLEVELS"));
+  }
 }
 
 TEST_F(GameInstallTest, SetupFoldersAreMadeWhenMissing) {

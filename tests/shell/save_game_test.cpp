@@ -3,6 +3,7 @@
 // damaged files and snapshots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/actors/players/players.h"
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/config_globals.h"
 #include "engine/shell/core/game_state.h"
@@ -488,7 +490,7 @@ TEST_F(SaveGameTest, AMultiplayerGameNeitherSavesNorLoads) {
 TEST_F(SaveGameTest, WithoutAGameFolderNothingIsWritten) {
   ConfigGlobals.gameFolder = (dir_.path() / "missing").string();
   EXPECT_FALSE(SaveGame(0, kLevel, ""));
-  EXPECT_FALSE(fs::exists("/SLEV1.DAT.tmp"));
+  EXPECT_FALSE(fs::exists("/SLEV1.DAT"));
   EXPECT_FALSE(fs::exists("/SVER1.DAT"));
 }
 
@@ -544,6 +546,7 @@ uint64_t DigestWithoutStartTime() {
 
 TEST_F(SaveGameTest, ALoadGivesBackTheSavedStateButTheDisplayAndSpellSetUp) {
   SpellBook& book = LocalPlayerRecord().dword_0x3E6_2BE4_12228.str_611;
+  const uint32_t beforeSave = ClockHundredths();
   ASSERT_TRUE(SaveGame(0, kLevel, ""));
   const uint64_t saved = DigestWithoutStartTime();
   const uint32_t startTime = LocalPlayerRecord().dword_0x3E6_2BE4_12228.time_393;
@@ -569,6 +572,7 @@ TEST_F(SaveGameTest, ALoadGivesBackTheSavedStateButTheDisplayAndSpellSetUp) {
 
   const ScopedKeyLatch latched({0, 0, 1}, 0x1C);
   ASSERT_TRUE(LoadGame(0, kLevel, 0));
+  const uint32_t afterLoad = ClockHundredths();
   EXPECT_TRUE(KeyLatchRearmedOn(0x1C)) << "the key held through the load skips nothing";
   EXPECT_EQ(CheckpointEnabled, 1);
   EXPECT_EQ(std::memcmp(&D41A0_0.m_GameSettings, &changed.m_GameSettings, 48), 0)
@@ -580,8 +584,10 @@ TEST_F(SaveGameTest, ALoadGivesBackTheSavedStateButTheDisplayAndSpellSetUp) {
   EXPECT_EQ(GameTurnCounter, 0x1234563Du) << "the load's turn byte";
   EXPECT_EQ(MapGenState.GeneratorLcg, 8685);
   EXPECT_EQ(TurnThingLists[0], &ThingAt(1));
-  // The start time moves by the time between the save and the load (well below 1 s here).
-  EXPECT_LE(LocalPlayerRecord().dword_0x3E6_2BE4_12228.time_393 - startTime, 100u);
+  // The start time moves by the time between the save and the load (the save puts its files
+  // on the disk, which a loaded machine may take a second or more for).
+  EXPECT_LE(LocalPlayerRecord().dword_0x3E6_2BE4_12228.time_393 - startTime,
+            afterLoad - beforeSave);
   EXPECT_EQ(world_.CheckInvariants(), "");
 
   D41A0_0.m_GameSettings = displaySaved;
@@ -706,6 +712,51 @@ TEST_F(SaveGameTest, AFailedSaveKeepsTheSlotsPreviousSave) {
     for (int i = 1; i < 30; ++i) {
       ThingAt(i).word_0x14_20 += 11;
     }
+  }
+}
+
+// mend: two games saving one slot at once (two players on one installation) both wrote into
+// "<name>.tmp" and renamed by turns: the slot could hold one game's SLEV beside the other's
+// SMAP, a file both had written into, or no whole save at all. Each game's save is its own
+// now, and the slot holds all three files of one of them.
+TEST_F(SaveGameTest, GamesSavingOneSlotAtOnceLeaveTheWholeSlotOfOne) {
+  constexpr int kGames = 4;
+  constexpr int kRounds = 10;
+  ASSERT_TRUE(SaveGame(1, kLevel, ""));  // what a save changes in the running game, done
+  // Game g: its own terrain and creatures, saved as level kLevel + g.
+  const auto play = [](int game) {
+    std::memset(MapHeightPlane, 10 + game, sizeof MapHeightPlane);
+    for (int i = 1; i < 30; ++i) {
+      ThingAt(i).word_0x14_20 = static_cast<uint16_t>(1000 * game + i);
+    }
+  };
+  // The slot's files, the saved level time (the clock at the save) cleared.
+  const std::size_t time = PackedOffsetOf(&LocalPlayerRecord().dword_0x3E6_2BE4_12228.time_393);
+  const auto slot = [&] {
+    std::vector<uint8_t> slev = FileBytes("SLEV1.DAT");
+    if (slev.size() == kPackedGameStateBytes) {
+      std::memset(slev.data() + time, 0, 4);
+    }
+    return std::vector<std::vector<uint8_t>>{slev, FileBytes("SMAP1.DAT"), FileBytes("SVER1.DAT")};
+  };
+  std::vector<std::vector<std::vector<uint8_t>>> alone;
+  for (int game = 0; game < kGames; ++game) {
+    play(game);
+    ASSERT_TRUE(SaveGame(0, kLevel + game, ""));
+    alone.push_back(slot());
+  }
+  for (int round = 0; round < kRounds && !HasFailure(); ++round) {
+    SCOPED_TRACE(round);
+    fs::remove_all(SaveDir());
+    fs::create_directories(SaveDir());
+    const std::vector<int> statuses = RunInForkedChildrenAtOnce(kGames, [&](int game) {
+      play(game);
+      return SaveGame(0, kLevel + game, "") ? 0 : 1;
+    });
+    EXPECT_EQ(statuses, std::vector<int>(kGames, 0));
+    EXPECT_NE(std::find(alone.begin(), alone.end(), slot()), alone.end())
+        << "the slot holds files of several saves";
+    EXPECT_TRUE(FileNamesEndingIn(SaveDir(), ".tmp").empty());
   }
 }
 

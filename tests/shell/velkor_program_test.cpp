@@ -280,7 +280,7 @@ TEST(VelkorProgram, EveryFailedStartEndsWithOneClearLineOnTheTerminalAndInTheLog
        true,
        255,
        {"[critical] LEVELS.TAB and LEVELS.DAT could not be copied: ",
-        "/GLOAMRE/CLEVELS/LEVELS.TAB.",
+        "/GLOAMRE/CLEVELS/.LEVELS.TAB.",
         ".tmp cannot be written (Permission denied); the game "
         "cannot start"}},
       {"--set_level 999",

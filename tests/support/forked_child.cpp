@@ -1,5 +1,6 @@
 #include "tests/support/forked_child.h"
 
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -49,6 +50,24 @@ std::vector<int> RunInForkedChildrenAtOnce(int count, const std::function<int(in
     statuses.push_back(child > 0 ? StatusOf(child) : kChildSetUpFailed);
   }
   return statuses;
+}
+
+int RunWithReadOnlyFolder(const std::filesystem::path& folder, const std::function<int()>& body) {
+  namespace fs = std::filesystem;
+  const fs::perms before = fs::status(folder).permissions();
+  fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  const bool privileged = ::geteuid() == 0;
+  const int status = RunInForkedChild([&] {
+    constexpr id_t kNobody = 65534;
+    if (privileged &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+      return kChildSetUpFailed;
+    }
+    return body();
+  });
+  fs::permissions(folder, before);
+  return status;
 }
 
 int RunWithFileSizeLimit(std::size_t bytes, const std::function<int()>& body) {

@@ -2,6 +2,7 @@
 // A forked copy of the test that runs one function and ends with its result: for what must
 // not happen in the test's own process (a file-size limit, a change of user).
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -15,6 +16,12 @@ std::vector<int> RunInForkedChildrenAtOnce(int count, const std::function<int(in
 
 // The status a child returns when it could not set up its limit.
 inline constexpr int kChildSetUpFailed = 2;
+
+// RunInForkedChild as a user who may not write into `folder`, as a player in a folder of the
+// installation that is not theirs: the folder's write bits are taken away for the run, and a
+// test run by root (who writes into any folder) runs `body` as the unprivileged "nobody".
+// kChildSetUpFailed when the user could not be changed.
+int RunWithReadOnlyFolder(const std::filesystem::path& folder, const std::function<int()>& body);
 
 // RunInForkedChild with the file-size limit at `bytes`: a write past it fails with EFBIG, as
 // a full disk fails it with ENOSPC. kChildSetUpFailed when the limit could not be set.

@@ -16,6 +16,7 @@
 #include "engine/ui/menus/menu_button_list.h"
 #include "engine/ui/output/screen_output.h"
 #include "tests/support/campaign_save_writer.h"
+#include "tests/support/forked_child.h"
 #include "tests/support/loaded_texts.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
@@ -138,7 +139,7 @@ TEST_F(CampaignTest, ASaveLoadedBackGivesTheSameCampaign) {
   std::memcpy(&finished, bytes.data() + 206, 4);
   EXPECT_EQ(finished, 3);
   EXPECT_STREQ(bytes.data() + 4, "KEEP");
-  EXPECT_FALSE(std::filesystem::exists(SavePath(4) + ".new"));
+  EXPECT_TRUE(FileNamesEndingIn(GameFolder() / "SAVE", ".tmp").empty());
 
   // Another campaign in between; the load from the map puts the saved one back.
   PlayCampaign(9);
@@ -230,14 +231,19 @@ TEST_F(CampaignTest, AFailedWriteKeepsTheOldSave) {
   old.slotName = "OLD";
   old.WriteTo(GameFolder(), 3);
   const std::string before = ReadFileBytes(SavePath(3));
-  // The temporary file cannot be made: a folder stands in its place.
-  std::filesystem::create_directory(SavePath(3) + ".new");
+  // The temporary file cannot be made: the player may not write into the save folder.
   PlayCampaign(4);
-  ScopedLogCapture capture;
-  MenuButton save = PanelButton(kActionSaveCampaign);
-  EXPECT_EQ(ChooseSlot(Panel(kSave), save, 3, {Char('n')}), 1);  // the panel still closes
+  const int status = RunWithReadOnlyFolder(GameFolder() / "SAVE", [&] {
+    ScopedLogCapture capture;
+    MenuButton save = PanelButton(kActionSaveCampaign);
+    const bool closed = ChooseSlot(Panel(kSave), save, 3, {Char('n')}) == 1;
+    return closed && capture.sink().Contains("ERROR: " + SavePath(3) + " could not be written.")
+               ? 0
+               : 1;
+  });
+  ASSERT_NE(status, kChildSetUpFailed);
+  EXPECT_EQ(status, 0) << "the panel still closes, and the failure is logged";
   EXPECT_EQ(ReadFileBytes(SavePath(3)), before);
-  EXPECT_TRUE(capture.sink().Contains("ERROR: " + SavePath(3) + " could not be written."));
 }
 
 TEST_F(CampaignTest, TheSlotListShowsTheNamesInTheFiles) {

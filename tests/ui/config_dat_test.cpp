@@ -20,6 +20,7 @@
 #include "engine/ui/frontend/language_file.h"
 #include "engine/ui/ui.h"
 #include "tests/support/config_dat_writer.h"
+#include "tests/support/forked_child.h"
 #include "tests/support/language_file_writer.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
@@ -250,18 +251,16 @@ TEST_F(ConfigDatTest, AWriteThatFailsIsReportedAndKeepsTheChangeForTheNextWrite)
   ConfigDatWriter().Write(dir_, "GLOAMRE");
   GameOptions.dayBrightness = 1;
   ConfigDirty = 1;
-  // A folder where the temporary file would go: it cannot be created, as in a folder the
-  // player may not write.
-  fs::create_directory(GameFolder() / "CONFIG.DAT.new");
-  {
+  // The temporary file cannot be created: the player may not write into the game folder.
+  const int status = RunWithReadOnlyFolder(GameFolder(), [] {
     ScopedLogCapture log;
     WriteConfigDat();
-    EXPECT_EQ(ConfigDirty, 1);
-    EXPECT_EQ(log.sink().LinesAtOrAbove(spdlog::level::err).size(), 1u);
-  }
+    return ConfigDirty == 1 && log.sink().LinesAtOrAbove(spdlog::level::err).size() == 1u ? 0 : 1;
+  });
+  ASSERT_NE(status, kChildSetUpFailed);
+  EXPECT_EQ(status, 0) << "the change kept, one error line";
   EXPECT_EQ(FileBytes(), AsString(ConfigDatWriter().Bytes())) << "the old file stays whole";
 
-  fs::remove(GameFolder() / "CONFIG.DAT.new");
   WriteConfigDat();
   EXPECT_EQ(ConfigDirty, 0);
   EXPECT_EQ(FileBytes(), AsString(ConfigDatWriter().Brightness(1, 0, 0).Bytes()));

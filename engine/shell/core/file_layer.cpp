@@ -14,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/temporary_file.h"
 #include "engine/shell/core/command_line_options.h"
 #include "engine/shell/core/logging.h"
 #include "engine/shell/core/process_exit.h"
@@ -179,24 +180,9 @@ int32_t WriteWholeFile(const char* path, const void* buffer, uint32_t length) {
   return static_cast<int32_t>(written);
 }
 
-std::string TemporaryPathFor(const std::string& target) {
-  return target + "." + std::to_string(::getpid()) + ".tmp";
-}
-
 bool ReplaceFile(const std::string& path, const std::function<bool(FILE* file)>& write) {
-  const std::string target = ResolveDataPath(path);
-  const std::string temporary = TemporaryPathFor(target);
-  FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (file == nullptr) {
-    return false;
-  }
-  const bool written = write(file);
-  const bool closed = std::fclose(file) == 0;
-  if (written && closed && std::rename(temporary.c_str(), target.c_str()) == 0) {
-    return true;
-  }
-  std::remove(temporary.c_str());
-  return false;
+  TemporaryFile temporary(ResolveDataPath(path));
+  return temporary.IsOpen() && write(temporary.File()) && temporary.Commit();
 }
 
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes, std::size_t limit) {

@@ -26,14 +26,9 @@ uint32_t myread(FILE* file, void* buffer, uint32_t length);
 // Creates `path`, writes `length` bytes and closes it: the bytes written, -1 when it
 // cannot be created.
 int32_t WriteWholeFile(const char* path, const void* buffer, uint32_t length);
-// The temporary file a write of `target` fills before it is renamed over `target`:
-// "<target>.<process id>.tmp", the process's own, so that two processes writing one file at
-// once (two players started from one installation) neither write into nor rename away each
-// other's copy.
-std::string TemporaryPathFor(const std::string& target);
-// Lets `write` fill the temporary file of `path` and renames that over `path` once `write`
-// returned true and the file closed; false on any failure, with `path` as it was and no
-// temporary file left.
+// Lets `write` fill a temporary file of the process's own beside `path` (base/temporary_file.h)
+// and renames that over `path` once `write` returned true and the file is on the disk; false
+// (errno saying why) on any failure, with `path` as it was and no temporary file left.
 bool ReplaceFile(const std::string& path, const std::function<bool(FILE* file)>& write);
 // Reads all of `path` into `bytes`; false (and `bytes` empty) when it cannot be opened or
 // read whole, or holds more than `limit` bytes.

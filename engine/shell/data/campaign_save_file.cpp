@@ -44,16 +44,6 @@ class ByteReader {
   std::size_t at_ = 0;
 };
 
-// The temporary file goes through the file layer as the save itself would.
-bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  FILE* file = myopen(path.c_str(), kOpenCreateRW);
-  if (file == nullptr) {
-    return false;
-  }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  return std::fclose(file) == 0 && written;
-}
-
 }  // namespace
 
 std::vector<uint8_t> CampaignSaveBytes(const CampaignSaveImage& image) {
@@ -139,16 +129,18 @@ std::optional<CampaignSaveImage> ReadCampaignSaveFile(int slot) {
 }
 
 bool WriteCampaignSaveFile(int slot, const CampaignSaveImage& image) {
-  // mend: the file was truncated in place, so a failed write lost the slot's old save.
+  // mend: the file was truncated in place, so a failed write lost the slot's old save. It is
+  // written through a temporary file of the process's own (ReplaceFile), so two games saving
+  // the slot at once never write into one file.
   const std::string path = CampaignSavePath(slot);
   if (path.empty()) {
     Log().error("ERROR: campaign save {} not written: no save folder.", slot);
     return false;
   }
-  const std::string temporary = path + ".new";
-  if (!WriteWholeFile(temporary, CampaignSaveBytes(image)) ||
-      std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
+  const std::vector<uint8_t> bytes = CampaignSaveBytes(image);
+  if (!ReplaceFile(path, [&bytes](FILE* file) {
+        return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+      })) {
     Log().error("ERROR: {} could not be written.", path);
     return false;
   }

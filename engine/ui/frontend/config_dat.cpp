@@ -58,16 +58,6 @@ int ReadConfigStart(uint8_t (&bytes)[kConfigDatBytes]) {
   return int(read);
 }
 
-bool WriteRecordFile(const std::string& path) {
-  FILE* file = myopen(path.c_str(), kOpenCreateRW);
-  if (file == nullptr) {
-    return false;
-  }
-  const ConfigDatRecord record = ConfigDatBytes();
-  const bool written = std::fwrite(record.data(), 1, record.size(), file) == record.size();
-  return std::fclose(file) == 0 && written;
-}
-
 // The language screen writes a fresh file when it closes; without the menus (a program or
 // test that has not installed them) the options are written as they are.
 void ChooseLanguage() {
@@ -147,11 +137,14 @@ uint8_t SubtitlesForLanguage() {
 
 bool WriteConfigRecord() {
   // mend: the file was truncated in place and ConfigDirty cleared even when it could not be
-  // opened, so a full disk or a read-only folder lost the options without a word.
+  // opened, so a full disk or a read-only folder lost the options without a word. It is
+  // written through a temporary file of the process's own (ReplaceFile), so two games that
+  // write it at once never write into one file.
   const std::string path = ConfigDatPath();
-  const std::string temporary = path + ".new";
-  if (!WriteRecordFile(temporary) || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
+  const ConfigDatRecord record = ConfigDatBytes();
+  if (!ReplaceFile(path, [&record](FILE* file) {
+        return std::fwrite(record.data(), 1, record.size(), file) == record.size();
+      })) {
     Log().error("ERROR: {} could not be written.", path);
     return false;
   }

@@ -3,7 +3,12 @@
 // VELKOR_STUB_ARGV_FILE names, and exits with the code in VELKOR_STUB_EXIT_CODE (0 without).
 // The file appears whole: it is written beside the target and renamed over it. A level file
 // given with --custom_level is copied first to the file VELKOR_STUB_LEVEL_COPY names, so a
-// test sees the level the game read after its caller has removed it.
+// test sees the level the game read after its caller has removed it. With VELKOR_STUB_GATE
+// naming a FIFO, the stub first writes one byte into the FIFO VELKOR_STUB_ARRIVED names (it has
+// started), then reads the gate to its end: a test holds the game there until it lets it go.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,9 +33,26 @@ void CopyCustomLevel(int argc, char** argv) {
   }
 }
 
+void PassGate() {
+  const char* gate = std::getenv("VELKOR_STUB_GATE");
+  const char* arrived = std::getenv("VELKOR_STUB_ARRIVED");
+  if (gate == nullptr || *gate == '\0' || arrived == nullptr) {
+    return;
+  }
+  const int told = ::open(arrived, O_WRONLY);
+  ::write(told, "a", 1);
+  ::close(told);
+  const int fd = ::open(gate, O_RDONLY);
+  char none;
+  while (fd >= 0 && ::read(fd, &none, 1) > 0) {
+  }
+  ::close(fd);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  PassGate();
   CopyCustomLevel(argc, argv);
   const char* target = std::getenv("VELKOR_STUB_ARGV_FILE");
   if (target != nullptr && *target != '\0') {
