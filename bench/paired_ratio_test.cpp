@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -26,15 +25,26 @@ __attribute__((noinline)) void Spin(int steps) {
   }
 }
 
+// What the last run of a benchmark reports: its counters, and the share of its timed blocks'
+// wall time in which its thread had the processor (Google Benchmark times a run's CPU by the
+// thread's clock).
+struct PairRun {
+  benchmark::UserCounters counters;
+  double ranShare = 0;
+};
+
 class LastRunReporter : public benchmark::BenchmarkReporter {
  public:
   bool ReportContext(const Context&) override { return true; }
   void ReportRuns(const std::vector<Run>& runs) override {
     if (!runs.empty()) {
-      counters = runs.back().counters;
+      const Run& run = runs.back();
+      last.counters = run.counters;
+      last.ranShare =
+          run.real_accumulated_time > 0 ? run.cpu_accumulated_time / run.real_accumulated_time : 0;
     }
   }
-  benchmark::UserCounters counters;
+  PairRun last;
 };
 
 struct KnownPair {
@@ -44,8 +54,8 @@ struct KnownPair {
   int referenceRepeats;
 };
 
-// Runs the pair through Google Benchmark as a benchmark program would and returns the ratio.
-double MeasuredRatio(const KnownPair& pair, benchmark::UserCounters* counters) {
+// Runs the pair through Google Benchmark as a benchmark program would.
+PairRun MeasuredRun(const KnownPair& pair) {
   benchmark::ClearRegisteredBenchmarks();
   benchmark::RegisterBenchmark("pair", [&pair](benchmark::State& state) {
     TimeAgainstReference(
@@ -59,56 +69,65 @@ double MeasuredRatio(const KnownPair& pair, benchmark::UserCounters* counters) {
   LastRunReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter, "pair");
   benchmark::ClearRegisteredBenchmarks();
-  *counters = reporter.counters;
-  return reporter.counters["ratio"].value;
+  return reporter.last;
+}
+
+// Expects the pair's ratio within 5 % of 2 and each side's block to outlast the least block.
+// A machine shared with other builds runs the same code up to twice as fast at one moment as
+// at another: one of five runs that tell must come out right, which a biased method never
+// does. A thread-CPU run always tells. The wall clock counts too the time the machine gave
+// other processes, which falls on the two sides by chance, in slices of milliseconds, and
+// moves the ratio by up to twice its share of the run (the sides' blocks last about as long):
+// only a run whose thread had the processor for 99 % of its blocks' time tells the method's
+// ratio within the 5 %. Returns whether a run told; the blocks are judged either way.
+bool ExpectKnownRatio(const KnownPair& pair) {
+  double ratio = 0;
+  benchmark::UserCounters told;      // of the last run that tells
+  benchmark::UserCounters counters;  // of the last run
+  int telling = 0;
+  for (int attempt = 0; attempt < 30 && telling < 5; ++attempt) {
+    const PairRun run = MeasuredRun(pair);
+    counters = run.counters;
+    if (pair.clock == PairClock::kWall && run.ranShare < 0.99) {
+      continue;
+    }
+    ++telling;
+    told = counters;
+    ratio = told["ratio"].value;
+    if (std::abs(ratio / 2 - 1) <= 0.05) {
+      break;
+    }
+  }
+  if (telling > 0) {
+    EXPECT_NEAR(ratio, 2.0, 0.1) << "target " << told["target_ns"].value << " ns, reference "
+                                 << told["reference_ns"].value << " ns";
+  }
+  // Each side's block outlasts the least block, whatever a call costs.
+  EXPECT_GE(counters["target_ns"].value * counters["target_block"].value, 100'000);
+  EXPECT_GE(counters["reference_ns"].value * counters["reference_block"].value, 100'000);
+  EXPECT_EQ(static_cast<int64_t>(counters["reference_block"].value) % pair.referenceRepeats, 0);
+  return telling > 0;
 }
 
 TEST(PairedRatio, KnownRatioComesOutWithinFivePercent) {
   const KnownPair pairs[] = {
       {"short sides by thread CPU", PairClock::kThreadCpu, 100, 1},
-      {"short sides by wall time", PairClock::kWall, 100, 1},
       {"short reference repeated", PairClock::kThreadCpu, 100, 16},
       {"sides of tens of microseconds", PairClock::kThreadCpu, 20000, 1},
   };
   for (const KnownPair& pair : pairs) {
     SCOPED_TRACE(pair.name);
-    // A machine shared with other builds runs the same code up to twice as fast at one
-    // moment as at another: one of five runs must come out right, which a biased method
-    // never does. The wall clock counts too the time the machine gave other processes, which
-    // on a busy machine is most of a run and falls on the two sides by chance: only a run
-    // whose thread had the processor nearly all along says anything of the method, and a
-    // wall-clock pair waits for such runs.
-    double ratio = 0;
-    benchmark::UserCounters told;      // of the last run that tells
-    benchmark::UserCounters counters;  // of the last run
-    int telling = 0;
-    for (int attempt = 0; attempt < 30 && telling < 5; ++attempt) {
-      const int64_t wallStart = PairClockNs(PairClock::kWall);
-      const int64_t cpuStart = PairClockNs(PairClock::kThreadCpu);
-      const double runRatio = MeasuredRatio(pair, &counters);
-      const double ranShare = static_cast<double>(PairClockNs(PairClock::kThreadCpu) - cpuStart) /
-                              static_cast<double>(PairClockNs(PairClock::kWall) - wallStart);
-      if (pair.clock == PairClock::kWall && ranShare < 0.95) {
-        continue;
-      }
-      ++telling;
-      ratio = runRatio;
-      told = counters;
-      if (std::abs(ratio / 2 - 1) <= 0.05) {
-        break;
-      }
-    }
-    if (telling == 0) {
-      std::cout << pair.name << ": the machine took the processor off every run; its ratio "
-                << "cannot be told from the wall clock here\n";
-    } else {
-      EXPECT_NEAR(ratio, 2.0, 0.1) << "target " << told["target_ns"].value << " ns, reference "
-                                   << told["reference_ns"].value << " ns";
-    }
-    // Each side's block outlasts the least block, whatever a call costs.
-    EXPECT_GE(counters["target_ns"].value * counters["target_block"].value, 100'000);
-    EXPECT_GE(counters["reference_ns"].value * counters["reference_block"].value, 100'000);
-    EXPECT_EQ(static_cast<int64_t>(counters["reference_block"].value) % pair.referenceRepeats, 0);
+    ExpectKnownRatio(pair);
+  }
+}
+
+// Skipped where the machine took more than 1 % of every run from the thread (ctest shows the
+// binary's run as skipped then, bench/CMakeLists.txt): the wall clock cannot tell the ratio
+// there.
+TEST(PairedRatio, KnownRatioByWallTimeComesOutWithinFivePercent) {
+  if (!ExpectKnownRatio({"short sides by wall time", PairClock::kWall, 100, 1})) {
+    GTEST_SKIP() << "the machine took more than 1 % of every run from the thread: the wall "
+                    "clock cannot tell the ratio here";
   }
 }
 

@@ -9,6 +9,22 @@
 
 void (*EngineSetUp)() = nullptr;
 
+namespace {
+
+// GoogleTest's result, except that a run whose tests passed but skipped some ends with the
+// code VELKOR_SKIPPED_EXIT_CODE names, where ctest set it to see the skip (REPORT_SKIPS in
+// tests/CMakeLists.txt).
+int ExitCode(int testsResult) {
+  const char* skippedCode = std::getenv("VELKOR_SKIPPED_EXIT_CODE");
+  if (testsResult != 0 || skippedCode == nullptr ||
+      testing::UnitTest::GetInstance()->skipped_test_count() == 0) {
+    return testsResult;
+  }
+  return std::atoi(skippedCode);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -16,5 +32,5 @@ int main(int argc, char** argv) {
     EngineSetUp();
   }
   testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  return ExitCode(RUN_ALL_TESTS());
 }

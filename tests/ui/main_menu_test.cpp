@@ -32,17 +32,7 @@ constexpr int64_t kSecond = 10000000;  // frame clock units
 class MainMenu : public MenuPictureTest {
  protected:
   MainMenu() {
-    MenuScreenFileWriter file;
-    file.Place(P::kMainPalette.offset, CodedPalette(3));
-    file.Fit(P::kMainPicture.offset, P::kMainPicture.length,
-             std::vector<uint8_t>(640 * 480, kPictureColour));
-    SpriteSetWriter sprites;
-    for (int i = 0; i < 108; ++i) {
-      sprites.AddBitmap(SpriteSetWriter::IndexBitmap(i, 8, 8));
-    }
-    file.Fit(P::kMainSpriteDat.offset, P::kMainSpriteDat.length, sprites.dat());
-    file.Fit(P::kMainSpriteTab.offset, P::kMainSpriteTab.length, sprites.tab());
-    Write(file);
+    WriteMenuScreens(kPictureColour);
     ResetMainMenuTables();
     FrontEndDone = 0;
     MainMenuFirstVisit = 1;
@@ -55,6 +45,20 @@ class MainMenu : public MenuPictureTest {
     GameModeFlags[0] = 0;
     GameOptions.help = 0;
     ConfigDirty = 0;
+  }
+  // The main menu's pieces, its picture all in `pictureColour`.
+  void WriteMenuScreens(uint8_t pictureColour) const {
+    MenuScreenFileWriter file;
+    file.Place(P::kMainPalette.offset, CodedPalette(3));
+    file.Fit(P::kMainPicture.offset, P::kMainPicture.length,
+             std::vector<uint8_t>(640 * 480, pictureColour));
+    SpriteSetWriter sprites;
+    for (int i = 0; i < 108; ++i) {
+      sprites.AddBitmap(SpriteSetWriter::IndexBitmap(i, 8, 8));
+    }
+    file.Fit(P::kMainSpriteDat.offset, P::kMainSpriteDat.length, sprites.dat());
+    file.Fit(P::kMainSpriteTab.offset, P::kMainSpriteTab.length, sprites.tab());
+    Write(file);
   }
   InstalledScreen screen_{640, 480, 0};
   int levelMaps_ = 0;
@@ -161,33 +165,51 @@ TEST_F(MainMenu, TheMenuFollowsAMapLeftWithoutALevelAndMultiplayerSkipsTheMap) {
   }
 }
 
-// The replay loads the main menu's pictures anew, as the film's screen mode left them unusable:
-// the menu goes on over the fresh picture, not over the one the load freed.
-TEST_F(MainMenu, AfterAnIdleReplayTheMenuDrawsThePictureTheReplayLoaded) {
+// The film's end loads the main menu's set anew, as the film's screen mode left it unusable; a
+// load that fails (the screens file gone) leaves the set loaded before. Either way the menu goes
+// on over the loaded set's picture, and so it does when entered again over a load that fails:
+// never over the picture of the set it found on entry, which its own load freed.
+TEST_F(MainMenu, AfterAnIdleReplayTheMenuDrawsThePictureOfTheLoadedSet) {
   constexpr uint8_t kReloadedColour = 0x37;
-  int replays = 0;
-  ScopedHook<void(int)> replay(IntroHooks.replayIntroPart, [&](int) {
-    ++replays;
-    MenuScreenFileWriter file;
-    file.Place(P::kMainPalette.offset, CodedPalette(3));
-    file.Fit(P::kMainPicture.offset, P::kMainPicture.length,
-             std::vector<uint8_t>(640 * 480, kReloadedColour));
-    Write(file);
-    LoadMenuPictureSet(kMenuScreenMode, kMainMenuScreen);
-  });
-  int frames = 0;
-  std::vector<uint8_t> afterReplay;
-  ScopedHook<int()> buttons(MenuHooks.mainMenuButtons, [&] {
-    ++frames;
-    gNow += kSecond;
-    if (replays == 1) {
-      afterReplay.push_back(screen_.target.at(600, 20));
-      FrontEndDone = afterReplay.size() == 2;
-    }
-    return 0;
-  });
-  MainMenuScreen();
-  EXPECT_EQ(afterReplay, (std::vector<uint8_t>{kReloadedColour, kReloadedColour}));
+  struct Case {
+    const char* name;
+    bool reloadFails;
+    uint8_t drawn;  // after the film and on entering again
+  };
+  for (const Case& c : {Case{"reloaded", false, kReloadedColour},
+                        Case{"the reload failed", true, kPictureColour}}) {
+    SCOPED_TRACE(c.name);
+    WriteMenuScreens(kPictureColour);
+    LoadMenuPictureSet(kMenuScreenMode, kMainMenuScreen);  // the set an earlier screen left
+    int replays = 0;
+    ScopedHook<void(int)> replay(IntroHooks.replayIntroPart, [&](int) {
+      ++replays;
+      if (c.reloadFails) {
+        std::filesystem::remove(ScreenFile());
+      } else {
+        WriteMenuScreens(kReloadedColour);
+      }
+      LoadMenuPictureSet(kMenuScreenMode, kMainMenuScreen);
+    });
+    std::vector<uint8_t> drawn;
+    ScopedHook<int()> buttons(MenuHooks.mainMenuButtons, [&] {
+      gNow += kSecond;
+      if (replays == 1) {
+        drawn.push_back(screen_.target.at(600, 20));
+        FrontEndDone = drawn.size() == 2;
+      }
+      return 0;
+    });
+    FrontEndDone = 0;
+    MainMenuScreen();
+    EXPECT_EQ(drawn, (std::vector<uint8_t>{c.drawn, c.drawn})) << "after the film";
+
+    std::filesystem::remove(ScreenFile());
+    FrontEndDone = 0;
+    drawn.clear();
+    MainMenuScreen();
+    EXPECT_EQ(drawn, (std::vector<uint8_t>{c.drawn, c.drawn})) << "entered again";
+  }
 }
 
 TEST_F(MainMenu, IdleForAMinuteReplaysTheIntroFilmsInTurnAndF1TogglesHelp) {

@@ -92,13 +92,14 @@ void ComposeMenuFrame() {
 
 void FadeInMenu() { FadePalette(MenuPalette, 32, 0, 10); }
 
-// The intro film of `variant` over the menu, then the menu as it was.
-// mend: the menu's picture from before the film was put back after it, but the film's end
-// loads the main menu's set anew and frees that picture, so the menu drew from freed memory
-// (the 1995 buffers were static: the old pointer saw the fresh picture). The menu goes on
-// over the picture the film's end loaded.
-void ReplayIntro(IdleWatch& idle, int& variant, uint8_t* picture) {
-  MenuPicture = picture;
+// The intro film of `variant` over the menu, then the menu again over the loaded set's
+// picture: the set the film's end loads or, when that load fails, the one still loaded.
+// mend: the menu kept the picture pointer it found on entry, swapped it in for the film and put
+// it back on leaving; the 1995 buffers were static, so any such pointer saw the picture loaded
+// last. Here a load frees the pieces it replaces: the menu's own load freed that picture, and a
+// load after the film that failed left the menu drawing from freed memory. The menu keeps no
+// picture pointer of its own; it draws the one the loaded set holds.
+void ReplayIntro(IdleWatch& idle, int& variant) {
   ReplayIntroPart(variant);
   MenuKey = {};
   RestartIdle(idle);
@@ -142,7 +143,6 @@ void MainMenuScreen() {
   FontSetKind = 0;
   StopCdTrack();
   LoadSoundBank(0);
-  uint8_t* const savedPicture = MenuPicture;
   IdleWatch idle;
   int replayVariant = 1;
   CentreMenuPointer();
@@ -171,7 +171,7 @@ void MainMenuScreen() {
     if (!Unchanged(idle)) {
       RestartIdle(idle);
     } else if (MenuTime() - idle.since >= kIdleReplayHundredths) {
-      ReplayIntro(idle, replayVariant, savedPicture);
+      ReplayIntro(idle, replayVariant);
       fadeIn = true;
     }
     if (MenuKey.scanCode == kHelpKey) {
@@ -191,5 +191,4 @@ void MainMenuScreen() {
     QuitOnWindowClose();
   }
   LeaveForLevel();
-  MenuPicture = savedPicture;
 }
