@@ -244,6 +244,50 @@ TEST_F(MenuPictureSet, OtherModesAndAMissingFileKeepThePreviousSet) {
   ASSERT_NE(MenuSprite(39).data, nullptr);
 }
 
+// A set's load frees the pieces of the set before: no picture pointer is kept into them, so a
+// later load that fails (the file gone) leaves the screens nothing to draw from freed memory.
+// (The menu's picture was kept after the level map's load, the map's pieces and the shade
+// table after the main menu's.) Under the address sanitizer, reading a kept pointer stops the
+// test.
+TEST_F(MenuPictureSet, ALoadKeepsNoPointerIntoThePiecesItFreed) {
+  MenuScreenFileWriter file;
+  file.Place(P::kMainPalette.offset, CodedPalette(3));
+  file.Fit(P::kMainPicture.offset, P::kMainPicture.length, Pattern(640 * 480, 4));
+  file.Place(P::kMapPalette.offset, CodedPalette(5));
+  file.Fit(P::kLevelMapPicture.offset, P::kLevelMapPicture.length, Pattern(1280 * 960, 5));
+  file.Place(P::kShadeTable.offset, Pattern(P::kShadeTable.length, 6));
+  file.Place(P::kLevelMapPiece.offset, Pattern(P::kLevelMapPiece.length, 7));
+  file.Place(P::kMirrorFramePicture.offset, Pattern(P::kMirrorFramePicture.length, 8));
+  Write(file);
+  // Each pointer a set gives, read where it points when it points anywhere.
+  const auto readable = [] {
+    for (const uint8_t* pointer :
+         {static_cast<const uint8_t*>(MenuPicture), static_cast<const uint8_t*>(TitlePicture),
+          static_cast<const uint8_t*>(LevelMapPicture), static_cast<const uint8_t*>(LevelMapPiece),
+          static_cast<const uint8_t*>(MirrorFramePicture), MenuShadeTable}) {
+      if (pointer != nullptr) {
+        const volatile uint8_t first = *pointer;
+        static_cast<void>(first);
+      }
+    }
+  };
+  LoadMenuPictureSet(kMenuScreenMode, kMainMenuScreen);
+  ASSERT_NE(MenuPicture, nullptr);
+  LoadMenuPictureSet(kMenuScreenMode, kLevelMapScreen);
+  ASSERT_NE(LevelMapPicture, nullptr);
+  EXPECT_EQ(MenuPicture, nullptr) << "the main menu's picture went with the level map's load";
+  readable();
+  LoadMenuPictureSet(kMenuScreenMode, kMainMenuScreen);
+  EXPECT_EQ(LevelMapPicture, nullptr) << "the map's pieces went with the main menu's load";
+  EXPECT_EQ(MenuShadeTable, nullptr);
+  readable();
+  LoadMenuPictureSet(kMenuScreenMode, kLevelMapScreen);
+  std::filesystem::remove(ScreenFile());
+  LoadMenuPictureSet(kMenuScreenMode, kMainMenuScreen);
+  EXPECT_EQ(MenuPicture, nullptr) << "a failed load brings no picture back";
+  readable();
+}
+
 class DirectionArrow : public MenuPictureTest {
  protected:
   DirectionArrow() {

@@ -129,15 +129,36 @@ void PointAtPicture(uint8_t* picture, std::size_t bytes) {
 
 void UsePicture(Bytes& picture) { PointAtPicture(picture.data(), picture.size()); }
 
-// The loaded pieces go, and TitlePicture with their picture when it points into it (the
-// title's own buffer is TitlePicture's again).
-void DropPieces() {
-  const uint8_t* picture = Pieces.picture.data();
-  if (TitlePicture != nullptr && picture != nullptr && TitlePicture >= picture &&
-      TitlePicture < picture + Pieces.picture.size()) {
-    TitlePicture = nullptr;
-    TitlePictureBytes = 0;
+// Whether `pointer` points into the loaded piece `piece`.
+bool PointsInto(const uint8_t* pointer, const Bytes& piece) {
+  return pointer != nullptr && !piece.empty() && pointer >= piece.data() &&
+         pointer < piece.data() + piece.size();
+}
+
+// Forgets `pointer` (and its size) when it points into `piece`.
+template <typename Byte>
+void ForgetPointerInto(const Bytes& piece, Byte*& pointer, std::size_t* bytes = nullptr) {
+  if (PointsInto(pointer, piece)) {
+    pointer = nullptr;
+    if (bytes != nullptr) {
+      *bytes = 0;
+    }
   }
+}
+
+// The loaded pieces go, and every pointer into them (the title's own buffer is TitlePicture's
+// again when it did not point into the picture).
+// mend: only TitlePicture was forgotten; MenuPicture kept the main menu's picture after the
+// level map's load freed it, and the level map's pictures and the shade table were kept after
+// the main menu's, so a later load of a set that failed left the screens drawing from freed
+// memory.
+void DropPieces() {
+  ForgetPointerInto(Pieces.picture, TitlePicture, &TitlePictureBytes);
+  ForgetPointerInto(Pieces.picture, MenuPicture, &MenuPictureBytes);
+  ForgetPointerInto(Pieces.levelMap, LevelMapPicture, &LevelMapPictureBytes);
+  ForgetPointerInto(Pieces.levelMapPiece, LevelMapPiece);
+  ForgetPointerInto(Pieces.mirrorFrame, MirrorFramePicture, &MirrorFramePictureBytes);
+  ForgetPointerInto(Pieces.shadeTable, MenuShadeTable);
   Pieces = LoadedPieces{};
 }
 
