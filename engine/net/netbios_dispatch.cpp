@@ -45,12 +45,13 @@ NodeNames& Names() {
 // Adds one issue of a command. Older entries of the same NCB stand for issues that are
 // over (the game reuses an NCB only once its last command completed), so they go: the
 // list stays as small as the number of NCBs however long a match runs.
-void Track(NCB* ncb, uint8_t command, int32_t commandIndex, int32_t kind) {
+void Track(NCB* ncb, uint8_t command, int32_t commandIndex, int32_t kind,
+           std::string request = {}) {
   PendingList& list = Pending();
   std::lock_guard<std::mutex> guard(list.lock);
   std::erase_if(list.commands, [ncb](const PendingCommand& c) { return c.ncb == ncb; });
-  list.commands.push_back(
-      {ncb, command, NetNow(), CommandBudgetMs(command), commandIndex, kind, 0});
+  list.commands.push_back({ncb, command, NetNow(), CommandBudgetMs(command), commandIndex, kind, 0,
+                           std::move(request)});
 }
 
 // The commands whose running out of time does something while they are pending.
@@ -59,15 +60,14 @@ bool TimedCommand(uint8_t command) {
 }
 
 // Requests whose payload is the NCB's 16-byte name field.
-void SendNameRequest(int32_t type, const NCB& ncb, int32_t commandIndex, int32_t dataPort) {
-  SendToServer(PackMessage(type, PackNcb(ncb), commandIndex, dataPort, ncb.name, kNcbNameSize));
+std::string NameRequest(int32_t type, const NCB& ncb, int32_t commandIndex, int32_t dataPort) {
+  return PackMessage(type, PackNcb(ncb), commandIndex, dataPort, ncb.name, kNcbNameSize);
 }
 
 // Requests whose payload is the whole NCB image (LISTEN, CALL).
-void SendSessionRequest(int32_t type, const NCB& ncb, int32_t commandIndex, int32_t dataPort) {
+std::string SessionRequest(int32_t type, const NCB& ncb, int32_t commandIndex, int32_t dataPort) {
   const NcbImage image = MakeNcbImage(ncb);
-  SendToServer(
-      PackMessage(type, PackNcb(ncb), commandIndex, dataPort, image.data(), kNcbImageSize));
+  return PackMessage(type, PackNcb(ncb), commandIndex, dataPort, image.data(), kNcbImageSize);
 }
 
 NCB* CancelTarget(const NCB* ncb) { return reinterpret_cast<NCB*>(ncb->buffer); }
@@ -89,10 +89,19 @@ void IssueCancel(NCB* ncb, int32_t index, int32_t dataPort) {
   SetNcbLsn(ncb, 0);
   CompleteNcb(ncb, kNrcOk);
   Track(ncb, kNcbCancel, index, kKindNone);
-  SendNameRequest(MESS_CLIENT_CANCEL, *ncb, index, dataPort);
+  SendToServer(NameRequest(MESS_CLIENT_CANCEL, *ncb, index, dataPort));
   // kept: the NCB carrying the CANCEL, not its target: a cancelled LISTEN stays armed.
   DisarmListen(ncb);
   RemoveSession(ncb);
+}
+
+void IssueCall(NCB* ncb, int32_t index, int32_t dataPort) {
+  SetNcbRetcode(ncb, kNrcPending);
+  SetNcbLsn(ncb, kLsnCalling);
+  SetNcbCompletion(ncb, kNrcPending);
+  const std::string request = SessionRequest(MESS_CLIENT_MESSAGE_CALL, *ncb, index, dataPort);
+  Track(ncb, kNcbCall, index, kKindCallSent, request);
+  SendToServer(request);
 }
 
 void IssueAddName(NCB* ncb, int32_t index, int32_t dataPort) {
@@ -101,8 +110,9 @@ void IssueAddName(NCB* ncb, int32_t index, int32_t dataPort) {
   ++NameNumberCounter;
   SetNcbCompletion(ncb, kNrcPending);
   SetPendingNodeName(std::string(TrimmedName(ncb->name)));
-  Track(ncb, kNcbAddName, index, kKindAddNameSent);
-  SendNameRequest(MESS_CLIENT_TESTADDNAME, *ncb, index, dataPort);
+  const std::string request = NameRequest(MESS_CLIENT_TESTADDNAME, *ncb, index, dataPort);
+  Track(ncb, kNcbAddName, index, kKindAddNameSent, request);
+  SendToServer(request);
 }
 
 void IssueDeleteName(NCB* ncb, int32_t index, int32_t dataPort) {
@@ -119,7 +129,7 @@ void IssueDeleteName(NCB* ncb, int32_t index, int32_t dataPort) {
     }
   }
   Track(ncb, kNcbDeleteName, index, kKindNone);
-  SendNameRequest(MESS_CLIENT_DELETE, *ncb, index, dataPort);
+  SendToServer(NameRequest(MESS_CLIENT_DELETE, *ncb, index, dataPort));
   ClearReceiveQueues();
 }
 
@@ -194,14 +204,13 @@ void IssueReceive(NCB* ncb, int32_t index) {
   std::lock_guard<std::mutex> guard(list.lock);
   std::erase_if(list.commands, [ncb](const PendingCommand& c) { return c.ncb == ncb; });
   const PendingCommand command{ncb,   kNcbReceive,         NetNow(), CommandBudgetMs(kNcbReceive),
-                               index, kKindReceiveWaiting, 0};
+                               index, kKindReceiveWaiting, 0,        {}};
   if (!ServeReceive(command)) {
     list.commands.push_back(command);
   }
 }
 
-void ExpireCall(PendingCommand& c, NetMillis now, int32_t dataPort,
-                std::vector<int32_t>& finished) {
+void ExpireCall(PendingCommand& c, NetMillis now, std::vector<int32_t>& finished) {
   if (c.retries >= kMaxCallRetries) {
     SetNcbCompletion(c.ncb, kNrcSessionClosed);  // retcode stays 0xFF
     finished.push_back(c.commandIndex);
@@ -210,7 +219,7 @@ void ExpireCall(PendingCommand& c, NetMillis now, int32_t dataPort,
   c.kind = kKindCallSent;
   c.start = now;
   ++c.retries;
-  SendSessionRequest(MESS_CLIENT_MESSAGE_CALL, *c.ncb, c.commandIndex, dataPort);
+  SendToServer(c.request);
 }
 
 void ExpireHangUp(const PendingCommand& c, std::vector<int32_t>& finished) {
@@ -221,8 +230,7 @@ void ExpireHangUp(const PendingCommand& c, std::vector<int32_t>& finished) {
   finished.push_back(c.commandIndex);
 }
 
-void ExpireAddName(PendingCommand& c, NetMillis now, int32_t dataPort,
-                   std::vector<int32_t>& finished) {
+void ExpireAddName(PendingCommand& c, NetMillis now, std::vector<int32_t>& finished) {
   if (c.kind == kKindNameGranted || c.kind == kKindNameRefused) {
     CompleteNcb(c.ncb, c.kind == kKindNameGranted ? kNrcOk : kNrcNameInUse);
     finished.push_back(c.commandIndex);
@@ -230,11 +238,11 @@ void ExpireAddName(PendingCommand& c, NetMillis now, int32_t dataPort,
   }
   // kept: asked again for as long as the server stays silent.
   c.start = now;
-  SendNameRequest(MESS_CLIENT_TESTADDNAME, *c.ncb, c.commandIndex, dataPort);
+  SendToServer(c.request);
 }
 
 // Pass2: commands whose budget ran out.
-void ExpireCommands(std::vector<PendingCommand>& commands, NetMillis now, int32_t dataPort,
+void ExpireCommands(std::vector<PendingCommand>& commands, NetMillis now,
                     std::vector<int32_t>& finished) {
   for (PendingCommand& c : commands) {
     const bool complete = !NcbPending(c.ncb);
@@ -246,13 +254,13 @@ void ExpireCommands(std::vector<PendingCommand>& commands, NetMillis now, int32_
     }
     switch (c.command) {
       case kNcbCall:
-        ExpireCall(c, now, dataPort, finished);
+        ExpireCall(c, now, finished);
         break;
       case kNcbHangUp:
         ExpireHangUp(c, finished);
         break;
       case kNcbAddName:
-        ExpireAddName(c, now, dataPort, finished);
+        ExpireAddName(c, now, finished);
         break;
       case kNcbReceive:
         if (complete) {
@@ -372,17 +380,13 @@ void CallNetbios(NCB* ncb) {
       Track(ncb, command, index, kKindNone);
       break;
     case kNcbCall:
-      SetNcbRetcode(ncb, kNrcPending);
-      SetNcbLsn(ncb, kLsnCalling);
-      SetNcbCompletion(ncb, kNrcPending);
-      Track(ncb, command, index, kKindCallSent);
-      SendSessionRequest(MESS_CLIENT_MESSAGE_CALL, *ncb, index, dataPort);
+      IssueCall(ncb, index, dataPort);
       break;
     case kNcbListen:
       MarkNcbPending(ncb);
       NetTrace("ListenNetwork: name=[%.16s] call=[%.16s]\n", ncb->name, ncb->callname);
       Track(ncb, command, index, kKindListenArmed);
-      SendSessionRequest(MESS_CLIENT_MESSAGE_LISTEN, *ncb, index, dataPort);
+      SendToServer(SessionRequest(MESS_CLIENT_MESSAGE_LISTEN, *ncb, index, dataPort));
       ArmListen(ncb);
       break;
     case kNcbHangUp:
@@ -443,7 +447,7 @@ void CompletePendingCommands(NetworkClass& transport) {
   const NetMillis now = NetNow();
   std::vector<int32_t> finished;
   DeliverReceives(list.commands, finished);
-  ExpireCommands(list.commands, now, transport.dataPort, finished);
+  ExpireCommands(list.commands, now, finished);
   DropFinished(list.commands, finished);
   WatchArmedSessions(now);
 }

@@ -36,6 +36,12 @@ struct PendingCommand {
   int32_t commandIndex = 0;
   int32_t kind = kKindNone;
   int32_t retries = 0;
+  // The request of a command that is asked again (CALL, ADD NAME), as it was first sent.
+  // mend: the resend was built from the NCB on NetThread while the game thread could be
+  // giving the command up and writing its next one there (the lobby's re-wiring cancels a
+  // CALL and calls anew every second): a data race, and a resend could carry the next
+  // command's names under this one's index.
+  std::string request;
 };
 
 // The time budget after which a pending command is looked at again (0 for unknown codes).

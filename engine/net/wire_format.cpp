@@ -60,12 +60,18 @@ WireNcb PackNcb(const NCB& ncb) {
 }
 
 NcbImage MakeNcbImage(const NCB& ncb) {
-  NCB copy;
-  std::memcpy(&copy, &ncb, sizeof copy);
+  // Field by field: the bytes NetThread writes are read only as atomics.
+  NCB copy{};
+  copy.command = ncb.command;
   copy.retcode = NcbRetcode(&ncb);
   copy.lsn = NcbLsn(&ncb);
+  copy.num = ncb.num;
+  copy.length = ncb.length;
+  std::memcpy(copy.callname, ncb.callname, sizeof copy.callname);
+  std::memcpy(copy.name, ncb.name, sizeof copy.name);
+  copy.rto = ncb.rto;
+  copy.sto = ncb.sto;
   copy.cmd_cplt = NcbCompletion(&ncb);
-  copy.buffer = nullptr;
   NcbImage image;
   std::memcpy(image.data(), &copy, image.size());
   return image;

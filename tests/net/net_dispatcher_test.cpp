@@ -3,10 +3,12 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/net/wire_format.h"
@@ -263,6 +265,49 @@ TEST_F(DispatcherTest, RefusedCallIsSentEightTimesMoreThenFails) {
   EXPECT_EQ(resent, 8);
   EXPECT_EQ(ncb.cmd_cplt, kNrcSessionClosed);
   EXPECT_EQ(ncb.retcode, kNrcPending);
+}
+
+// The game gives up a command while NetThread sends it again at its budget (the lobby's
+// re-wiring cancels the CALL a new server refused, a join gives up an unanswered ADD NAME)
+// and issues the next one on the NCB: the request goes out again as it was issued, and
+// NetThread reads nothing of the NCB the game now writes (ThreadSanitizer reports any read).
+TEST_F(DispatcherTest, ACommandGivenUpWhileItIsSentAgainGoesOutAsIssued) {
+  const struct {
+    const char* what;
+    uint8_t command;
+  } cases[] = {{"CALL", kNcbCall}, {"ADD NAME", kNcbAddName}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    clock_.Set(0);
+    NCB ncb = MakeNcb(c.command);
+    CallNetbios(&ncb);
+    const std::optional<std::string> issued = server_.NextMessage(500);
+    ASSERT_TRUE(issued);
+    // The game learns of the resend through nothing that orders the two threads, as when
+    // they meet by chance.
+    std::atomic<bool> resent{false};
+    std::thread netThread([&] {
+      CycleAt(1000);
+      resent.store(true, std::memory_order_relaxed);
+    });
+    while (!resent.load(std::memory_order_relaxed)) {
+      std::this_thread::yield();
+    }
+    NCB cancel = MakeNcb(kNcbCancel);
+    cancel.buffer = reinterpret_cast<uint8_t*>(&ncb);
+    CallNetbios(&cancel);
+    std::memcpy(ncb.callname, "GLOA219         ", 16);
+    ncb.command = kNcbCall;
+    CallNetbios(&ncb);
+    netThread.join();
+    EXPECT_EQ(server_.NextMessage(500), issued);
+    EXPECT_EQ(Request()->type, MESS_CLIENT_CANCEL);
+    const auto next = Request();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->type, MESS_CLIENT_MESSAGE_CALL);
+    EXPECT_EQ(std::string(next->ncb.callname, 7), "GLOA219");
+    ClearPendingCommands();  // the NCB goes with this case
+  }
 }
 
 TEST_F(DispatcherTest, ListenAndReceiveNeverTimeOut) {

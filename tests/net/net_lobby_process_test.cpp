@@ -97,7 +97,11 @@ TEST_F(LobbyTest, AHostKilledInTheLobbyLeavesTheLowestSurvivorHoldingAndStarting
   EXPECT_EQ(lobbyEnds_[1].present, "01110000");
   EXPECT_EQ(lobbyEnds_[1].players, 4) << "the highest present slot + 1";
   for (int s : survivors) {
-    std::printf("slot %d started %.1f s after the loss, in its lobby frame %d\n", s,
+    if (lobbyEnds_[s].kind.empty()) {
+      continue;  // ExpectStartedAlike named it
+    }
+    std::printf("slot %d: lobby %s %.1f s after the loss, in its lobby frame %d\n", s,
+                lobbyEnds_[s].kind.c_str(),
                 std::chrono::duration<double>(lobbyEnds_[s].at - killedAt_).count(),
                 lobbyEnds_[s].frame);
     EXPECT_LE(lobbyEnds_[s].at - killedAt_, std::chrono::seconds(20)) << s;

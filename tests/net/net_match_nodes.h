@@ -81,17 +81,26 @@ class MatchNode {
   }
   // The whole log, its rotated older parts first.
   std::string Log() const {
-    const std::filesystem::path name = LogName();
     std::string text;
-    for (int part = 3; part >= 1; --part) {
-      const std::filesystem::path rotated =
-          dir_.path() /
-          (name.stem().string() + "." + std::to_string(part) + name.extension().string());
-      if (std::filesystem::exists(rotated)) {
-        text += ReadFileBytes(rotated);
+    for (const std::filesystem::path& part : LogParts()) {
+      text += ReadFileBytes(part);
+    }
+    return text;
+  }
+  // Copies the log's parts into the current folder (a test's working folder outlives the
+  // node's), each named `as` + "-" + its own name; the names of the copies.
+  std::vector<std::string> KeepLog(const std::string& as) const {
+    std::vector<std::string> kept;
+    for (const std::filesystem::path& part : LogParts()) {
+      const std::string copy = as + "-" + part.filename().string();
+      std::error_code error;
+      std::filesystem::copy_file(part, copy, std::filesystem::copy_options::overwrite_existing,
+                                 error);
+      if (!error) {
+        kept.push_back(copy);
       }
     }
-    return text + ReadFileBytes(dir_.path() / name);
+    return kept;
   }
 
  private:
@@ -102,6 +111,22 @@ class MatchNode {
   std::string LogName() const {
     // The log is named after the configured port: the server's, or 0 for the joiners.
     return logName_;
+  }
+  // The files of the log that exist, the rotated older parts first.
+  std::vector<std::filesystem::path> LogParts() const {
+    const std::filesystem::path name = LogName();
+    std::vector<std::filesystem::path> parts;
+    for (int part = 3; part >= 0; --part) {
+      const std::filesystem::path file =
+          dir_.path() /
+          (part == 0 ? name
+                     : std::filesystem::path(name.stem().string() + "." + std::to_string(part) +
+                                             name.extension().string()));
+      if (std::filesystem::exists(file)) {
+        parts.push_back(file);
+      }
+    }
+    return parts;
   }
 
   TempDir dir_;
@@ -418,6 +443,10 @@ class RingTest : public MatchTest {
             end.at = Clock::now();
             if (word == "STARTED") {
               in >> slot >> end.colours >> end.present >> end.level >> end.frame >> end.players;
+            } else if (word == "LOBBYLEFT") {
+              in >> slot >> end.frame;
+            } else {
+              in >> end.frame;
             }
             continue;
           }
@@ -429,6 +458,7 @@ class RingTest : public MatchTest {
         }
       });
     }
+    killedSlot_ = killSlot;
     if (killSlot >= 0) {
       std::this_thread::sleep_for(std::chrono::seconds(1));
       killedAt_ = Clock::now();
@@ -440,6 +470,7 @@ class RingTest : public MatchTest {
     for (int s = 0; s < Count(); ++s) {
       EXPECT_EQ(hung[s], 0) << "slot " << s << " hangs";
     }
+    played_ = played;
     return played;
   }
   // The slots' arrays agree in each of turns [from, to).
@@ -502,30 +533,84 @@ class RingTest : public MatchTest {
       PrintRepair(played, survivors);
     }
   }
-  // What each survivor played last, and what its log tells of the repair.
+  // What each survivor played last and how its lobby ended, and what its log tells of the
+  // repair; its whole log is kept in the test's working folder.
   void PrintRepair(const std::vector<std::vector<Turn>>& played,
                    const std::vector<int>& survivors) {
+    explained_ = true;
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     for (int s : survivors) {
+      if (static_cast<std::size_t>(s) < lobbyEnds_.size() && !lobbyEnds_[s].kind.empty()) {
+        std::printf("slot %d: lobby ended %s in its frame %d\n", s, lobbyEnds_[s].kind.c_str(),
+                    lobbyEnds_[s].frame);
+      }
       const std::vector<Turn>& mine = played[s];
       for (std::size_t t = mine.size() > 5 ? mine.size() - 5 : 0; t < mine.size(); ++t) {
         std::printf("slot %d turn %zu: %lu holder %d\n", s, t + 1, mine[t].hash, mine[t].holder);
       }
-      std::istringstream lines(SlotNode(s).Log());
-      for (std::string line; std::getline(lines, line);) {
-        for (const char* mark : {"PEERGONE", "SEEDSURV", "SILENT", "TAKEOVER", "CALLREJ",
-                                 "completed after", "Error code", "SLOTSTATE", "setListen",
-                                 "AcceptPeer", "ConnectDataToPeer", "CALL_ACCEPT", "LISTEN_ACCEPT",
-                                 "PollSessions: timeout", "REWIRE", "SLOTFREE", "LOBBY"}) {
+      for (const std::string& kept : SlotNode(s).KeepLog(test + "-slot" + std::to_string(s))) {
+        std::printf("slot %d: its log is kept as %s\n", s, kept.c_str());
+      }
+      const std::vector<std::string> lines = SplitLines(SlotNode(s).Log());
+      for (const std::string& line : lines) {
+        for (const char* mark : kRepairMarks) {
           if (Contains(line, mark)) {
             std::printf("slot %d: %s\n", s, line.c_str());
             break;
           }
         }
       }
+      constexpr std::size_t kLastLines = 30;
+      std::printf("slot %d: the last %zu lines of its log:\n", s, kLastLines);
+      for (std::size_t k = lines.size() > kLastLines ? lines.size() - kLastLines : 0;
+           k < lines.size(); ++k) {
+        std::printf("slot %d: %s\n", s, lines[k].c_str());
+      }
     }
+    std::fflush(stdout);
+  }
+  // A failure that ended a test before it explained itself (a fatal assertion) is explained
+  // here, for every node that was not killed.
+  void TearDown() override {
+    if (!HasFailure() || explained_ || slotNode_.empty()) {
+      return;
+    }
+    std::vector<int> survivors;
+    for (int s = 0; s < Count(); ++s) {
+      if (s != killedSlot_ && slotNode_[s] >= 0) {
+        survivors.push_back(s);
+      }
+    }
+    played_.resize(Count());
+    PrintRepair(played_, survivors);
   }
 
+  // The lines of a node's log that tell of a repair.
+  static constexpr const char* kRepairMarks[] = {"PEERGONE",
+                                                 "SEEDSURV",
+                                                 "SILENT",
+                                                 "TAKEOVER",
+                                                 "CALLREJ",
+                                                 "STUCK",
+                                                 "Error code",
+                                                 "SLOTSTATE",
+                                                 "setListen",
+                                                 "AcceptPeer",
+                                                 "ConnectDataToPeer",
+                                                 "CALL_ACCEPT",
+                                                 "LISTEN_ACCEPT",
+                                                 "PollSessions: timeout",
+                                                 "REWIRE",
+                                                 "SLOTFREE",
+                                                 "LOBBY",
+                                                 "ROSTER: ",
+                                                 "PollCtrlSocket",
+                                                 "ConnectToServer"};
+
   Clock::time_point killedAt_;
+  int killedSlot_ = -1;
   std::vector<int> slotNode_;
   std::vector<LobbyEnd> lobbyEnds_;
+  std::vector<std::vector<Turn>> played_;  // what the last play read
+  bool explained_ = false;
 };

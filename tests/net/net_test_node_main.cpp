@@ -220,6 +220,25 @@ bool AllPeersIn() {
   return roster;
 }
 
+// What the holder's start waits for, as the log tells it: a failed start explains itself.
+struct LobbyGate {
+  bool holding = false;
+  int players = 0;
+  bool peersAllIn = false;
+  std::string present;
+  bool operator==(const LobbyGate&) const = default;
+};
+
+void LogGateChange(const LobbyGate& gate, int frame) {
+  static std::optional<LobbyGate> logged;
+  if (logged == gate) {
+    return;
+  }
+  logged = gate;
+  NetworkLog("LOBBYGATE: frame %d holding=%d players=%d present=%s peersAllIn=%d\n", frame,
+             gate.holding ? 1 : 0, gate.players, gate.present.c_str(), gate.peersAllIn ? 1 : 0);
+}
+
 // The lobby as the front end runs it, then the level's turns.
 std::string RunLobby(int players, int level, int turns, int minFrames, int leaveFrame,
                      int pauseMs) {
@@ -261,7 +280,10 @@ std::string RunLobby(int players, int level, int turns, int minFrames, int leave
     }
     const bool same = std::equal(std::begin(set), std::end(set), std::begin(lastSet));
     std::copy(std::begin(set), std::end(set), std::begin(lastSet));
-    stable = same && Lobby.LobbyPlayerCount >= players && AllPeersIn() ? stable + 1 : 0;
+    const LobbyGate gate{NetSlotTable.tokenHolder == own, Lobby.LobbyPlayerCount, AllPeersIn(),
+                         Digits(set, 8)};
+    LogGateChange(gate, frame);
+    stable = same && gate.players >= players && gate.peersAllIn ? stable + 1 : 0;
     if (std::chrono::steady_clock::now() - start > kLobbyTimeLimit) {
       std::printf("LOBBYTIMEOUT %d\n", frame);
       return "TURNS 0";
