@@ -139,24 +139,30 @@ class OutputPieces {
   std::string piece_;
 };
 
+// Whether the child's output can be read before it has been silent for the limit.
+bool OutputBeforeSilence(int fd, const RegressionJob& job, const ParallelRunOptions& options) {
+  if (options.awaitOutput) {
+    return options.awaitOutput(fd, job);
+  }
+  pollfd wait{fd, POLLIN, 0};
+  int ready = 0;
+  do {
+    ready = poll(&wait, 1, static_cast<int>(options.silenceLimit.count()));
+  } while (ready < 0 && errno == EINTR);
+  return ready != 0;
+}
+
 // Reads the child's output to its end; a child silent for the limit is killed.
-void ReadChildOutput(const Child& child, RegressionJob& job,
-                     std::chrono::milliseconds silenceLimit) {
+void ReadChildOutput(const Child& child, RegressionJob& job, const ParallelRunOptions& options) {
   OutputPieces pieces(job);
   char buffer[kPieceLength];
   bool killed = false;
   for (;;) {
-    pollfd wait{child.output, POLLIN, 0};
-    const int ready = poll(&wait, 1, killed ? -1 : static_cast<int>(silenceLimit.count()));
-    if (ready < 0 && errno == EINTR) {
-      continue;
-    }
-    if (ready == 0) {
+    if (!killed && !OutputBeforeSilence(child.output, job, options)) {
       kill(child.pid, SIGKILL);
       killed = true;
       pieces.Flush();
-      job.output += "no output for " + std::to_string(silenceLimit.count() / 1000) + " s\n";
-      continue;
+      job.output += "no output for " + std::to_string(options.silenceLimit.count() / 1000) + " s\n";
     }
     const ssize_t count = read(child.output, buffer, sizeof buffer);
     if (count < 0 && errno == EINTR) {
@@ -358,7 +364,7 @@ void RunChildTest(const std::string& program, RegressionJob& job, const std::str
   if (child.pid < 0) {
     job.output += child.error + "\n";
   } else {
-    ReadChildOutput(child, job, options.silenceLimit);
+    ReadChildOutput(child, job, options);
     passed = ChildExitedCleanly(child, job) && job.output.find("- OK") != std::string::npos;
   }
   job.failed.store(!passed);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +49,10 @@ struct ParallelRunOptions {
   std::chrono::milliseconds viewPause{250};
   // A child that writes nothing for this long is killed and fails.
   std::chrono::milliseconds silenceLimit{600000};
+  // Waits until the child's output `fd` can be read (true) or the child has been silent for
+  // the limit (false); `job` holds what the child said so far. Empty: poll() for the limit. A
+  // test ends a silence on an event of its child rather than on the clock.
+  std::function<bool(int fd, const RegressionJob& job)> awaitOutput;
 };
 
 // "hh:mm:ss" of the whole seconds; below 0 or past 99:59:59 it is 00:00:00.

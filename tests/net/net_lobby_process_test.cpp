@@ -87,13 +87,15 @@ TEST_F(LobbyTest, TwoFourAndEightNodesAgreeOnColoursAndLevelAndStartInOneFrame) 
 TEST_F(LobbyTest, AHostKilledInTheLobbyLeavesTheLowestSurvivorHoldingAndStarting) {
   JoinAll(4);
   ASSERT_FALSE(HasFatalFailure());
-  // The holder starts no earlier than 400 frames of at least 5 ms: after the kill.
+  // The host is killed once every survivor shows the colours of all four players' choices.
+  const std::string chosen = "04670000";
   LobbyPlan plan;
   plan.killSlot = 0;
-  const auto played = PlayLobby(3, 200, 400, plan);
+  plan.killOnLine = "colours=" + chosen + "\n";
+  const auto played = PlayLobby(3, 200, 0, plan);
   const std::vector<int> survivors{1, 2, 3};
   ExpectStartedAlike(survivors, false);
-  EXPECT_EQ(lobbyEnds_[1].colours, "04670000") << "the colours chosen before the loss";
+  EXPECT_EQ(lobbyEnds_[1].colours, chosen) << "the colours chosen before the loss";
   EXPECT_EQ(lobbyEnds_[1].present, "01110000");
   EXPECT_EQ(lobbyEnds_[1].players, 4) << "the highest present slot + 1";
   for (int s : survivors) {

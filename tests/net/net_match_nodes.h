@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -333,8 +334,11 @@ class MatchTest : public ::testing::Test {
 // What PlayLobby asks of the nodes besides the start's gate.
 struct LobbyPlan {
   int leaveSlot = -1, leaveFrame = -1;  // that slot's node asks to leave in that frame
-  int killSlot = -1;                    // that slot's node is killed a second after the start
-  int hostPauseMs = 5, pauseMs = 5;     // between the frames of the host and of the others
+  // That slot's node is killed once the log of every other node holds killOnLine (the lobby
+  // in the state the loss should find); it never starts the match itself.
+  int killSlot = -1;
+  std::string killOnLine;
+  int hostPauseMs = 5, pauseMs = 5;  // between the frames of the host and of the others
 };
 
 // The network game level in every node: joining under node names, turns through the token
@@ -385,7 +389,7 @@ class RingTest : public MatchTest {
                                                   std::to_string(pauseMs) + " " +
                                                   std::to_string(leave)));
     }
-    return ReadTurns(killSlot);
+    return ReadTurns(killSlot, [] { std::this_thread::sleep_for(std::chrono::seconds(1)); });
   }
   // How a node's lobby ended: "STARTED", "LOBBYLEFT" or "LOBBYTIMEOUT" with the line's words.
   struct LobbyEnd {
@@ -400,21 +404,39 @@ class RingTest : public MatchTest {
   // Each node's turns; lobbyEnds_ holds how the lobbies ended.
   std::vector<std::vector<Turn>> PlayLobby(int players, int turns, int minFrames,
                                            const LobbyPlan& plan = {}) {
+    // More players than slots: the node to be killed never starts the match, so the kill
+    // comes first however slow the machine.
+    constexpr int kNeverStarts = 9;
     for (int s = 0; s < Count(); ++s) {
+      const int needed = s == plan.killSlot ? kNeverStarts : players;
       const int leave = s == plan.leaveSlot ? plan.leaveFrame : -1;
       const int level = s == 0 ? kHostLevel : 50;
       const int pause = s == 0 ? plan.hostPauseMs : plan.pauseMs;
       EXPECT_TRUE(SlotNode(s).process().WriteLine(
-          "LOBBY " + std::to_string(players) + " " + std::to_string(level) + " " +
+          "LOBBY " + std::to_string(needed) + " " + std::to_string(level) + " " +
           std::to_string(turns) + " " + std::to_string(minFrames) + " " + std::to_string(leave) +
           " " + std::to_string(pause)));
     }
-    return ReadTurns(plan.killSlot);
+    return ReadTurns(plan.killSlot, [&] { AwaitLogLine(plan.killOnLine, plan.killSlot); });
   }
-  // Reads every node's lines up to its "TURNS" answer, killing the node of killSlot a second
-  // after the start. The lines are read as they come: a node whose output pipe filled up
+  // Waits until the log of every node but the one of slot `except` holds `line`; a minute
+  // without it fails the test.
+  void AwaitLogLine(const std::string& line, int except) {
+    const auto deadline = Clock::now() + std::chrono::minutes(1);
+    for (int s = 0; s < Count(); ++s) {
+      while (s != except && !Contains(SlotNode(s).Log(), line)) {
+        if (Clock::now() > deadline) {
+          ADD_FAILURE() << "slot " << s << " never logged " << line;
+          return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    }
+  }
+  // Reads every node's lines up to its "TURNS" answer, killing the node of killSlot once
+  // `awaitKill` returns. The lines are read as they come: a node whose output pipe filled up
   // would stop in the middle of a turn and hold up the whole ring.
-  std::vector<std::vector<Turn>> ReadTurns(int killSlot) {
+  std::vector<std::vector<Turn>> ReadTurns(int killSlot, const std::function<void()>& awaitKill) {
     std::vector<std::vector<Turn>> played(Count());
     lobbyEnds_.assign(Count(), LobbyEnd{});
     std::vector<int> hung(Count(), 0);
@@ -460,7 +482,7 @@ class RingTest : public MatchTest {
     }
     killedSlot_ = killSlot;
     if (killSlot >= 0) {
-      std::this_thread::sleep_for(std::chrono::seconds(1));
+      awaitKill();
       killedAt_ = Clock::now();
       SlotNode(killSlot).process().Kill();
     }

@@ -37,7 +37,9 @@
 //                                     at least <players> are present, every present slot and
 //                                     roster member is connected, that set stayed the same
 //                                     for 30 frames and <minFrames> frames have passed; at
-//                                     <leaveFrame> this node asks to leave. Then a line
+//                                     <leaveFrame> this node asks to leave. The message log
+//                                     has a "LOBBYGATE:" line whenever what the start waits
+//                                     for or the colour table changes. Then a line
 //                                     "STARTED <slot> <colour table> <present slots> <level>
 //                                     <frame> <player count>" and <turns> turns as TURNS does,
 //                                     or "LOBBYLEFT <slot> <frame>", or after 90 s without a
@@ -221,11 +223,13 @@ bool AllPeersIn() {
 }
 
 // What the holder's start waits for, as the log tells it: a failed start explains itself.
+// With it the colours the node shows, so that a test acts once they are settled.
 struct LobbyGate {
   bool holding = false;
   int players = 0;
   bool peersAllIn = false;
   std::string present;
+  std::string colours;
   bool operator==(const LobbyGate&) const = default;
 };
 
@@ -235,8 +239,9 @@ void LogGateChange(const LobbyGate& gate, int frame) {
     return;
   }
   logged = gate;
-  NetworkLog("LOBBYGATE: frame %d holding=%d players=%d present=%s peersAllIn=%d\n", frame,
-             gate.holding ? 1 : 0, gate.players, gate.present.c_str(), gate.peersAllIn ? 1 : 0);
+  NetworkLog("LOBBYGATE: frame %d holding=%d players=%d present=%s peersAllIn=%d colours=%s\n",
+             frame, gate.holding ? 1 : 0, gate.players, gate.present.c_str(),
+             gate.peersAllIn ? 1 : 0, gate.colours.c_str());
 }
 
 // The lobby as the front end runs it, then the level's turns.
@@ -281,7 +286,7 @@ std::string RunLobby(int players, int level, int turns, int minFrames, int leave
     const bool same = std::equal(std::begin(set), std::end(set), std::begin(lastSet));
     std::copy(std::begin(set), std::end(set), std::begin(lastSet));
     const LobbyGate gate{NetSlotTable.tokenHolder == own, Lobby.LobbyPlayerCount, AllPeersIn(),
-                         Digits(set, 8)};
+                         Digits(set, 8), Digits(Lobby.LobbyColourTable, 8)};
     LogGateChange(gate, frame);
     stable = same && gate.players >= players && gate.peersAllIn ? stable + 1 : 0;
     if (std::chrono::steady_clock::now() - start > kLobbyTimeLimit) {

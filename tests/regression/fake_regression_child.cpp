@@ -1,7 +1,7 @@
 // A stand-in for a child copy of velkor-regression-test: for "--level N" it follows the script
 // levelN.txt in $FAKE_CHILD_SCRIPTS, one command a line:
 //   say TEXT | progress N | sleep MS | long COUNT (a line of COUNT x) | segv | exit CODE |
-//   tmpfile (a file in $TMPDIR)
+//   tmpfile (a file in $TMPDIR) | await FILE (holds the child until the test makes FILE)
 // Without a script it says "- OK" and exits 0. Every run appends its arguments to
 // $FAKE_CHILD_LOG when that is set.
 #include <fcntl.h>
@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -46,6 +47,19 @@ std::string ScriptPath(int argc, char** argv) {
   return "";
 }
 
+// Waits for the file the test makes on the event it holds the child for. Two minutes without
+// it end the child as failed, so that a run whose event never comes still ends.
+void AwaitFile(const std::string& path) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (!std::filesystem::exists(path)) {
+    if (std::chrono::steady_clock::now() > giveUp) {
+      std::cout << path << " never came\n" << std::flush;
+      std::exit(1);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
 int RunCommand(const std::string& command, const std::string& rest) {
   if (command == "say") {
     std::cout << rest << "\n" << std::flush;
@@ -61,6 +75,8 @@ int RunCommand(const std::string& command, const std::string& rest) {
   } else if (command == "tmpfile") {
     const char* tmp = std::getenv("TMPDIR");
     std::ofstream(std::string(tmp ? tmp : "/tmp") + "/left-behind") << "data";
+  } else if (command == "await") {
+    AwaitFile(rest);
   } else if (command == "exit") {
     std::exit(std::atoi(rest.c_str()));
   }

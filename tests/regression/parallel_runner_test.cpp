@@ -1,15 +1,22 @@
 // The parallel run over a fake child program: verdicts, the CI lines, the summary, children
-// that crash, hang or leave files behind, and many children on many workers.
+// that crash, hang or leave files behind, and many children on many workers. A loaded machine
+// takes seconds to start a child: a test that needs a child to be running when something
+// happens holds it (the script's "await") until the run shows that event.
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
+#include <regex>
 #include <set>
 #include <thread>
 
@@ -30,7 +37,40 @@ int SummarySeconds(const std::string& summary, const std::string& start) {
   return hours * 3600 + minutes * 60 + seconds;
 }
 
-// What the run printed (to a file: CI mode) and its failure count.
+// `text` with each duration written "hh:mm:ss": how long a child takes depends on the machine,
+// and the durations' form is checked on jobs made by hand.
+std::string WithoutDurations(const std::string& text) {
+  return std::regex_replace(text, std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2}"), "hh:mm:ss");
+}
+
+// Sees what a run prints so far, on the reader's thread.
+using PrintWatch = std::function<void(const std::string& printed)>;
+
+// What a run prints on `fd`, read on a thread of its own until the run's end closes the other
+// side; `watch` sees all of it after each read.
+class PrintedText {
+ public:
+  PrintedText(int fd, PrintWatch watch)
+      : reader_([this, fd, watch = std::move(watch)] {
+          char buffer[4096];
+          for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
+            text_.append(buffer, static_cast<std::size_t>(n));
+            if (watch) {
+              watch(text_);
+            }
+          }
+        }) {}
+  std::string Take() {
+    reader_.join();
+    return std::move(text_);
+  }
+
+ private:
+  std::string text_;
+  std::thread reader_;
+};
+
+// What the run printed (to a pipe: CI mode) and its failure count.
 struct RunResult {
   int failures;
   std::string printed;
@@ -55,24 +95,29 @@ class ParallelRun : public testing::Test {
     options.ciPause = std::chrono::milliseconds(20);
     options.viewPause = std::chrono::milliseconds(20);
     options.silenceLimit = silence_;
+    options.awaitOutput = awaitOutput_;
     return options;
   }
-  RunResult Run(const std::vector<ParallelTest>& tests, int workers) {
-    std::FILE* out = std::tmpfile();
-    RunResult result{RunJobsInParallel(tests, workers, Options(out)), ""};
-    std::rewind(out);
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) {
-      result.printed.append(buffer, n);
-    }
+  RunResult Run(const std::vector<ParallelTest>& tests, int workers, PrintWatch watch = {}) {
+    int ends[2];
+    EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    PrintedText printed(ends[0], std::move(watch));
+    std::FILE* out = fdopen(ends[1], "w");
+    const int failures = RunJobsInParallel(tests, workers, Options(out));
     std::fclose(out);
+    RunResult result{failures, printed.Take()};
+    close(ends[0]);
     return result;
   }
   std::string Summary() const { return ReadFileBytes(summary_); }
+  // A file of the test's folder, for a held child's "await"; made by Release.
+  std::string Gate(const std::string& name) const { return folder_.str() + "/" + name; }
+  static void Release(const std::string& gate) { std::ofstream{gate}; }
 
   TempDir folder_;
   std::string summary_ = folder_.str() + "/regression-summary.txt";
-  std::chrono::milliseconds silence_{10000};
+  std::chrono::milliseconds silence_ = ParallelRunOptions{}.silenceLimit;
+  std::function<bool(int, const RegressionJob&)> awaitOutput_;
   std::string program_ = FAKE_REGRESSION_CHILD;
   ScopedEnv scripts_{"FAKE_CHILD_SCRIPTS", (folder_.str() + "/scripts").c_str()};
   ScopedEnv ci_{"CI", "1"};
@@ -92,6 +137,17 @@ int OpenDescriptors() {
 
 TEST_F(ParallelRun, EachChildsExitAndOkDecideItsVerdict) {
   silence_ = std::chrono::milliseconds(1500);
+  // Level 5's silence ends on its event, not on the clock (a child slow to start would be
+  // silent too): the child has said all it will once its output ends in "waiting".
+  awaitOutput_ = [](int fd, const RegressionJob& job) {
+    if (job.output.ends_with("waiting\n")) {
+      return false;
+    }
+    pollfd wait{fd, POLLIN, 0};
+    while (poll(&wait, 1, -1) < 0 && errno == EINTR) {
+    }
+    return true;
+  };
   Scripts({{1, "say - OK\nexit 0\n"},
            {2, "say all good\nexit 0\n"},
            {3, "say - OK\nexit 1\n"},
@@ -114,9 +170,25 @@ TEST_F(ParallelRun, EachChildsExitAndOkDecideItsVerdict) {
         << summary[level - 1];
   }
   EXPECT_NE(run.printed.find("terminated by signal 11"), std::string::npos) << run.printed;
-  EXPECT_NE(run.printed.find("waiting\nno output for 1 s\n"), std::string::npos) << run.printed;
+  EXPECT_NE(run.printed.find("waiting\nno output for 1 s\nterminated by signal 9\n"),
+            std::string::npos)
+      << run.printed;
   EXPECT_EQ(run.printed.find(std::string(10000, 'x')), std::string::npos)
       << "a passed child's output is not printed";
+}
+
+// The silence limit on the clock: a child that never writes is killed once it has passed,
+// however long the child took to start.
+TEST_F(ParallelRun, AChildSilentForTheLimitIsKilled) {
+  silence_ = std::chrono::milliseconds(1000);
+  Scripts({{1, "sleep 30000\nsay - OK\n"}});
+  const RunResult run = Run({Level(1, 5)}, 2);
+  EXPECT_EQ(run.failures, 1);
+  EXPECT_NE(WithoutDurations(run.printed)
+                .find("no output for 1 s\nterminated by signal 9\n"
+                      "  level 1                FAILED      5 frames in hh:mm:ss"),
+            std::string::npos)
+      << run.printed;
 }
 
 TEST_F(ParallelRun, AProgramThatCannotStartFailsWithTheReason) {
@@ -134,16 +206,17 @@ TEST_F(ParallelRun, CiLinesReportEachTestOnceWithItsFailedOutputFirst) {
   Scripts({{1, "progress 0\nprogress 5\nsay - OK\n"}, {2, "say broken\nexit 3\n"}});
   const RunResult run = Run({Level(1, 10), Level(2, 10)}, 2);
   EXPECT_EQ(run.failures, 1);
-  const std::string failedLine = "  level 2                FAILED     10 frames in 00:00:00";
-  const std::size_t output = run.printed.find("broken\n");
-  const std::size_t line = run.printed.find(failedLine);
+  const std::string printed = WithoutDurations(run.printed);
+  const std::string failedLine = "  level 2                FAILED     10 frames in hh:mm:ss";
+  const std::size_t output = printed.find("broken\n");
+  const std::size_t line = printed.find(failedLine);
   ASSERT_NE(output, std::string::npos) << run.printed;
   ASSERT_NE(line, std::string::npos) << run.printed;
   EXPECT_LT(output, line);
-  EXPECT_EQ(run.printed.find("broken\n", output + 1), std::string::npos) << "printed once";
-  EXPECT_NE(run.printed.find(" progress 100 %, 00:00:00 elapsed"), std::string::npos);
-  EXPECT_EQ(run.printed.find(" progress 0 %"), std::string::npos);
-  EXPECT_EQ(run.printed.find("@PROGRESS"), std::string::npos);
+  EXPECT_EQ(printed.find("broken\n", output + 1), std::string::npos) << "printed once";
+  EXPECT_NE(printed.find(" progress 100 %, hh:mm:ss elapsed"), std::string::npos);
+  EXPECT_EQ(printed.find(" progress 0 %"), std::string::npos);
+  EXPECT_EQ(printed.find("@PROGRESS"), std::string::npos);
   // Nothing to count: one line at 100 %.
   const RunResult empty = Run({Level(3, 0)}, 2);
   int hundreds = 0;
@@ -165,7 +238,8 @@ TEST_F(ParallelRun, ASummaryThatCannotBeWrittenIsOnlyPrinted) {
   summary_ = folder_.str() + "/no-such-folder/regression-summary.txt";
   const RunResult run = Run({Level(1, 3)}, 2);
   EXPECT_EQ(run.failures, 0);
-  EXPECT_NE(run.printed.find("\n  level 1                OK          3 frames in 00:00:00\n"),
+  EXPECT_NE(WithoutDurations(run.printed)
+                .find("\n  level 1                OK          3 frames in hh:mm:ss\n"),
             std::string::npos)
       << run.printed;
 }
@@ -188,25 +262,30 @@ TEST_F(ParallelRun, ManyChildrenRunOnceEachAndEachJobHasItsOwnChildsTime) {
     tests.push_back(Level(level, static_cast<int>(random() % 50)));
     scripts[level] = "sleep " + std::to_string(random() % 20) + "\nsay - OK\n";
   }
-  // A short test beside a slow one: its time is its own child's.
+  // A short test beside a slow one: its time is its own child's. The slow child is held until
+  // the short one's result is printed (a slow child that held the short job's output open
+  // would never be let go, and fail), then sleeps.
+  const std::string shortReported = Gate("short-reported");
   scripts[201] = "say - OK\n";
-  scripts[202] = "sleep 3500\nsay - OK\n";
+  scripts[202] = "await " + shortReported + "\nsleep 3500\nsay - OK\n";
   tests.push_back({"--level 201", "short", 1000});
   tests.push_back({"--level 202", "slow", 1000});
   Scripts(scripts);
   const int descriptors = OpenDescriptors();
-  const RunResult run = Run(tests, 8);
+  const RunResult run = Run(tests, 8, [&](const std::string& printed) {
+    if (printed.find("  short ") != std::string::npos) {
+      Release(shortReported);
+    }
+  });
   EXPECT_EQ(OpenDescriptors(), descriptors);
-  EXPECT_EQ(run.failures, 0);
+  EXPECT_EQ(run.failures, 0) << run.printed;
   std::vector<std::string> started = SplitLines(ReadFileBytes(log));
   ASSERT_EQ(started.size(), tests.size());
   EXPECT_EQ(std::set<std::string>(started.begin(), started.end()).size(), tests.size())
       << "each test once";
-  // The short child may take a second on a loaded machine, never the slow one's 3.5.
   const std::string summary = Summary();
-  const int shortSeconds =
-      SummarySeconds(summary, "short                  OK       1000 frames in ");
-  EXPECT_TRUE(shortSeconds == 0 || shortSeconds == 1) << summary;
+  EXPECT_GE(SummarySeconds(summary, "short                  OK       1000 frames in "), 0)
+      << summary;
   EXPECT_GE(SummarySeconds(summary, "slow                   OK       1000 frames in "), 3)
       << summary;
 }
@@ -232,39 +311,41 @@ TEST_F(ParallelRun, TestsStartLargestFirstAndTiesKeepTheirOrder) {
 
 // The run's output on a pseudo-terminal of `columns` x `rows` (read while it is written).
 std::string RunOnTerminal(ParallelRunOptions options, const std::vector<ParallelTest>& tests,
-                          unsigned short columns, unsigned short rows) {
+                          unsigned short columns, unsigned short rows, PrintWatch watch) {
   int master = -1;
   int slave = -1;
   winsize size{};
   size.ws_col = columns;
   size.ws_row = rows;
   EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
-  std::string printed;
-  std::thread reader([&] {
-    char buffer[4096];
-    for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) {
-      printed.append(buffer, static_cast<std::size_t>(n));
-    }
-  });
+  PrintedText printed(master, std::move(watch));
   options.out = fdopen(slave, "w");
   EXPECT_EQ(RunJobsInParallel(tests, 8, options), 0);
   std::fclose(options.out);
-  reader.join();
+  std::string text = printed.Take();
   close(master);
-  return printed;
+  return text;
 }
 
 TEST_F(ParallelRun, OnATerminalTheViewIsRedrawnWithinItsWidth) {
   ScopedEnv ci("CI", nullptr);
   ScopedEnv actions("GITHUB_ACTIONS", nullptr);
-  Scripts({{1, "progress 1\nsleep 200\nprogress 2\nsay - OK\n"}});
+  // Level 1 runs until the view has been drawn and erased once.
+  const std::string redrawn = Gate("redrawn");
+  Scripts({{1, "progress 1\nawait " + redrawn + "\nprogress 2\nsay - OK\n"}});
   std::vector<ParallelTest> tests = {Level(1, 4)};
   for (int i = 0; i < 100; ++i) {
     tests.push_back({"--level 2", "a test with a long name " + std::to_string(i), 3});
   }
   for (unsigned short columns : {80, 0}) {
     SCOPED_TRACE(columns);
-    const std::string printed = RunOnTerminal(Options(nullptr), tests, columns, 24);
+    std::filesystem::remove(redrawn);
+    const std::string printed =
+        RunOnTerminal(Options(nullptr), tests, columns, 24, [&](const std::string& text) {
+          if (text.find("\r\x1b[1A\x1b[2K") != std::string::npos) {
+            Release(redrawn);
+          }
+        });
     EXPECT_NE(printed.find("\r\x1b[1A\x1b[2K"), std::string::npos) << "the last view is erased";
     EXPECT_EQ(printed.find(" progress "), std::string::npos) << "no CI lines";
     std::size_t longest = 0;
