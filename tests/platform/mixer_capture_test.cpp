@@ -42,10 +42,13 @@ AudioCapture Capture(const Play& p) {
   tree.StartDigital(writer, p.quality);
   EXPECT_EQ(SoundQualityCode, p.quality);
   PlaySample_8F100(0, 1, 127, p.pan, p.rate, 0, 1);
-  for (int waited = 0; Mix_Playing(0) != 0 && waited < 20000; waited += 5) {
+  // The end is the sample's status turning done: the mixer stops counting the channel as
+  // playing before its audio thread calls the finished callback that marks the sample.
+  const auto done = [] { return GameSamples.at(0)->status.load() == uint32_t(kAilDone); };
+  for (int waited = 0; (Mix_Playing(0) != 0 || !done()) && waited < 20000; waited += 5) {
     SDL_Delay(5);
   }
-  EXPECT_EQ(GameSamples.at(0)->status.load(), uint32_t(kAilDone));
+  EXPECT_TRUE(done()) << "status " << GameSamples.at(0)->status.load();
   SDL_Delay(100);  // a few silent buffers after the end
   Mix_CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
