@@ -143,6 +143,10 @@ TemporaryFile::TemporaryFile(std::string target) : target_(std::move(target)) {
 
 TemporaryFile::~TemporaryFile() { Discard(); }
 
+bool TemporaryFile::Write(const void* bytes, std::size_t size) {
+  return file_ != nullptr && std::fwrite(bytes, 1, size, file_) == size;
+}
+
 bool TemporaryFile::Commit() {
   return CommitBy([](const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0;

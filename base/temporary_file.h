@@ -12,6 +12,7 @@
 // lock the kernel dropped. Each new temporary file of a target first removes the target's
 // leftovers, so the next writer of a file cleans up after the dead ones; nothing but names of
 // that exact pattern for that target, regular files whose lock nobody holds, is removed.
+#include <cstddef>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -34,6 +35,9 @@ class TemporaryFile {
   const std::string& Target() const { return target_; }
   // The errno of the last failure, 0 when none.
   int Error() const { return error_; }
+
+  // Writes `size` bytes into the stream; false when the file is not open or took less.
+  bool Write(const void* bytes, std::size_t size);
 
   // Writes the stream's buffer out, syncs the file to the disk and renames it over the
   // target, then closes it. False on any failure (Error() and errno say why), the temporary

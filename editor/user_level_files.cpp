@@ -17,9 +17,7 @@ namespace {
 // every byte is written and the file closed.
 bool WriteReplacing(const std::string& path, const void* bytes, std::size_t length) {
   errno = 0;
-  const bool written = ReplaceFile(path, [&](FILE* file) {
-    return std::fwrite(bytes, 1, length, file) == length && std::fflush(file) == 0;
-  });
+  const bool written = ReplaceFile(path, bytes, length);
   if (!written) {
     Log().error("Could not write {} ({}); the file is as it was", path,
                 errno != 0 ? std::strerror(errno) : "write failed");
@@ -121,10 +119,7 @@ std::unique_ptr<TemporaryFile> SaveUserLevelAside(EditorDocument& document,
     return nullptr;
   }
   auto file = std::make_unique<TemporaryFile>(UserLevelPath(folder, name));
-  if (!file->IsOpen() ||
-      std::fwrite(&document.record(), 1, kEditorLevelImageBytes, file->File()) !=
-          kEditorLevelImageBytes ||
-      std::fflush(file->File()) != 0) {
+  if (!file->Write(&document.record(), kEditorLevelImageBytes) || std::fflush(file->File()) != 0) {
     Log().error("Could not write {} ({})", file->Path(), std::strerror(errno));
     return nullptr;
   }

@@ -66,7 +66,7 @@ bool ReplaceFile(const std::string& target, std::string_view text, const std::st
     return false;
   }
   if (!TakeModeOf(::fileno(temporary.File()), modeSource) ||
-      std::fwrite(text.data(), 1, text.size(), temporary.File()) != text.size()) {
+      !temporary.Write(text.data(), text.size())) {
     error = Reason("cannot write " + temporary.Path(), errno);
     return false;
   }

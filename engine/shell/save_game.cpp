@@ -251,11 +251,6 @@ void RemoveQuietly(const std::string& path) {
   std::filesystem::remove(path, error);
 }
 
-// Writes `size` bytes into the temporary file; false when it was not made or took less.
-bool WriteInto(TemporaryFile& file, const void* bytes, std::size_t size) {
-  return file.IsOpen() && std::fwrite(bytes, 1, size, file.File()) == size;
-}
-
 // mend: a failed save left the old SVER beside a new SLEV and an old SMAP, which the slot
 // check passed: a mixed load. The files go to temporary files first; only when all three are
 // whole is the old SVER removed, SLEV and SMAP put in place, and the new SVER last.
@@ -272,10 +267,9 @@ bool WriteSlot(const std::string& folder, int slot, int level, const std::string
   TemporaryFile version(sver);
   const uint32_t versionRecord[2] = {kSaveVersion, static_cast<uint32_t>(level)};
   Log().debug("InGameSave-begin");
-  const bool written =
-      WriteInto(slev, image, kPackedGameStateBytes) && WriteInto(smap, map, kSaveMapBytes);
+  const bool written = slev.Write(image, kPackedGameStateBytes) && smap.Write(map, kSaveMapBytes);
   Log().debug("InGameSave-end-{}", written ? 0 : 1);
-  if (!written || !WriteInto(version, versionRecord, sizeof versionRecord)) {
+  if (!written || !version.Write(versionRecord, sizeof versionRecord)) {
     return false;
   }
   const FolderLock lock(folder);

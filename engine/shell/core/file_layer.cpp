@@ -185,6 +185,11 @@ bool ReplaceFile(const std::string& path, const std::function<bool(FILE* file)>&
   return temporary.IsOpen() && write(temporary.File()) && temporary.Commit();
 }
 
+bool ReplaceFile(const std::string& path, const void* bytes, std::size_t length) {
+  TemporaryFile temporary(ResolveDataPath(path));
+  return temporary.Write(bytes, length) && temporary.Commit();
+}
+
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes, std::size_t limit) {
   bytes.clear();
   FILE* file = myopen(path, kOpenRead);

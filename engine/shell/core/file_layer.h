@@ -5,6 +5,7 @@
 // case-sensitive. Every call here accepts both separators and, when the exact name is
 // missing, takes an entry of the same name in another letter case, so a data tree copied
 // from a CD in any case works.
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -30,6 +31,8 @@ int32_t WriteWholeFile(const char* path, const void* buffer, uint32_t length);
 // and renames that over `path` once `write` returned true and the file is on the disk; false
 // (errno saying why) on any failure, with `path` as it was and no temporary file left.
 bool ReplaceFile(const std::string& path, const std::function<bool(FILE* file)>& write);
+// ReplaceFile with the `length` bytes at `bytes` as the file's whole content.
+bool ReplaceFile(const std::string& path, const void* bytes, std::size_t length);
 // Reads all of `path` into `bytes`; false (and `bytes` empty) when it cannot be opened or
 // read whole, or holds more than `limit` bytes.
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes, std::size_t limit);

@@ -138,9 +138,7 @@ bool WriteCampaignSaveFile(int slot, const CampaignSaveImage& image) {
     return false;
   }
   const std::vector<uint8_t> bytes = CampaignSaveBytes(image);
-  if (!ReplaceFile(path, [&bytes](FILE* file) {
-        return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-      })) {
+  if (!ReplaceFile(path, bytes.data(), bytes.size())) {
     Log().error("ERROR: {} could not be written.", path);
     return false;
   }

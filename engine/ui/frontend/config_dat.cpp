@@ -142,9 +142,7 @@ bool WriteConfigRecord() {
   // write it at once never write into one file.
   const std::string path = ConfigDatPath();
   const ConfigDatRecord record = ConfigDatBytes();
-  if (!ReplaceFile(path, [&record](FILE* file) {
-        return std::fwrite(record.data(), 1, record.size(), file) == record.size();
-      })) {
+  if (!ReplaceFile(path, record.data(), record.size())) {
     Log().error("ERROR: {} could not be written.", path);
     return false;
   }
