@@ -153,14 +153,29 @@ bool TemporaryFile::Commit() {
   });
 }
 
-bool TemporaryFile::CommitBy(const RenameCall& rename) {
+bool TemporaryFile::Sync() {
   if (file_ == nullptr) {
     errno = error_ != 0 ? error_ : EBADF;
     return false;
   }
+  if (std::fflush(file_) != 0 || std::ferror(file_) != 0 || ::fsync(::fileno(file_)) != 0) {
+    return Fail();
+  }
+  syncedAt_ = ::ftello(file_);
+  return true;
+}
+
+// A write after the sync moves the stream's position, buffered or not.
+bool TemporaryFile::IsSynced() const {
+  return file_ != nullptr && syncedAt_ >= 0 && ::ftello(file_) == syncedAt_;
+}
+
+bool TemporaryFile::CommitBy(const RenameCall& rename) {
+  if (!IsSynced() && !Sync()) {
+    return false;
+  }
   // The lock is held until the file has its new name: until then a cleaner leaves it.
-  if (std::fflush(file_) != 0 || std::ferror(file_) != 0 || ::fsync(::fileno(file_)) != 0 ||
-      !rename(path_, target_)) {
+  if (!rename(path_, target_)) {
     return Fail();
   }
   std::fclose(file_);  // written out and synced: nothing is left for the close to fail on

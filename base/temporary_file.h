@@ -39,8 +39,13 @@ class TemporaryFile {
   // Writes `size` bytes into the stream; false when the file is not open or took less.
   bool Write(const void* bytes, std::size_t size);
 
-  // Writes the stream's buffer out, syncs the file to the disk and renames it over the
-  // target, then closes it. False on any failure (Error() and errno say why), the temporary
+  // Writes the stream's buffer out and syncs the file to the disk, leaving it under its
+  // temporary name: every step of a commit that can fail but the rename, for a change of
+  // several files that must know all of them are on the disk before it touches any target.
+  // False on any failure (Error() and errno say why), the temporary file then removed.
+  bool Sync();
+  // Syncs the file unless it was synced with nothing written since, renames it over the
+  // target and closes it. False on any failure (Error() and errno say why), the temporary
   // file then removed and the target as it was.
   bool Commit();
   // Commit, with `rename` in place of the system's rename (false, errno set, on failure).
@@ -54,11 +59,14 @@ class TemporaryFile {
 
  private:
   bool Fail();
+  bool IsSynced() const;
 
   std::string target_;
   std::string path_;
   FILE* file_ = nullptr;
   int error_ = 0;
+  // The stream's position at the last Sync(), -1 before one.
+  long long syncedAt_ = -1;
 };
 
 // Removes the temporary files of `target` that no live process holds: for a start that

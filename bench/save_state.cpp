@@ -68,8 +68,8 @@ void WriteAndRead(const std::string& path, std::vector<uint8_t>& bytes) {
   std::fclose(in);
 }
 
-// The save's files as it writes them: each into a temporary file of its own, then all
-// renamed over the old ones under the folder's lock.
+// The save's files as it writes them: each into a temporary file of its own, all synced to
+// the disk, then renamed over the old ones under the folder's lock.
 void WriteAndReadAsTheSaveDoes(const std::string& folder, std::vector<uint8_t>& bytes) {
   uint8_t version[8] = {};
   const struct {
@@ -84,7 +84,10 @@ void WriteAndReadAsTheSaveDoes(const std::string& folder, std::vector<uint8_t>& 
   TemporaryFile sver(folder + files[2].name);
   TemporaryFile* const temporaries[] = {&slev, &smap, &sver};
   for (int i = 0; i < 3; ++i) {
-    std::fwrite(files[i].bytes, 1, files[i].size, temporaries[i]->File());
+    temporaries[i]->Write(files[i].bytes, files[i].size);
+  }
+  for (TemporaryFile* temporary : temporaries) {
+    temporary->Sync();
   }
   const FolderLock lock(folder);
   for (TemporaryFile* temporary : temporaries) {

@@ -13,8 +13,8 @@
 
 namespace {
 
-// The whole of `bytes` into `path`, through a temporary file renamed over it only once
-// every byte is written and the file closed.
+// The whole of `bytes` into `path`, through a temporary file renamed over it only once every
+// byte is written out and synced to the disk; the file is closed after the rename.
 bool WriteReplacing(const std::string& path, const void* bytes, std::size_t length) {
   errno = 0;
   const bool written = ReplaceFile(path, bytes, length);

@@ -252,8 +252,11 @@ void RemoveQuietly(const std::string& path) {
 }
 
 // mend: a failed save left the old SVER beside a new SLEV and an old SMAP, which the slot
-// check passed: a mixed load. The files go to temporary files first; only when all three are
-// whole is the old SVER removed, SLEV and SMAP put in place, and the new SVER last.
+// check passed: a mixed load. The files go to temporary files first, and all three are
+// written out and synced to the disk (the steps a full disk fails, and the long ones a kill
+// meets) before the old SVER is removed: a save that fails until then leaves the slot's
+// previous save as it was. After the removal only renames are left: SLEV, SMAP, and the new
+// SVER last.
 // mend: two games saving one slot at once (two players on one installation) both wrote into
 // "<name>.tmp", each truncating the other's, and put their files in place by turns, so the
 // slot held files of both saves; each one's clean-up also removed the other's files. Each save
@@ -269,7 +272,8 @@ bool WriteSlot(const std::string& folder, int slot, int level, const std::string
   Log().debug("InGameSave-begin");
   const bool written = slev.Write(image, kPackedGameStateBytes) && smap.Write(map, kSaveMapBytes);
   Log().debug("InGameSave-end-{}", written ? 0 : 1);
-  if (!written || !version.Write(versionRecord, sizeof versionRecord)) {
+  if (!written || !version.Write(versionRecord, sizeof versionRecord) || !slev.Sync() ||
+      !smap.Sync() || !version.Sync()) {
     return false;
   }
   const FolderLock lock(folder);

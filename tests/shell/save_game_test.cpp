@@ -23,6 +23,7 @@
 #include "engine/shell/core/process_state.h"
 #include "engine/shell/core/program_clock.h"
 #include "engine/shell/core/shell_globals.h"
+#include "engine/shell/data/save_slot_check.h"
 #include "engine/shell/save_game.h"
 #include "engine/world/thing_table.h"
 #include "engine/world/thing_types.h"
@@ -689,15 +690,23 @@ TEST_F(SaveGameTest, ADamagedForeignOrShortSlotIsRefusedBeforeAnythingChanges) {
   EXPECT_TRUE(LoadGame(0, kLevel, 0)) << "the same slot undamaged loads";
 }
 
+// A full disk, as a file-size limit: the save fails, and the slot keeps the files of its
+// previous save byte for byte.
 TEST_F(SaveGameTest, AFailedSaveKeepsTheSlotsPreviousSave) {
   ASSERT_TRUE(SaveGame(0, kLevel, ""));
   ASSERT_TRUE(LoadGame(0, kLevel, 0));  // the spell things as a load sets them
   const uint64_t firstSave = DigestWithoutStartTime();
+  const std::vector<std::string> slotFiles = {"SLEV1.DAT", "SMAP1.DAT", "SVER1.DAT"};
+  std::vector<std::vector<uint8_t>> firstFiles;
+  for (const std::string& name : slotFiles) {
+    firstFiles.push_back(FileBytes(name));
+  }
   for (int i = 1; i < 30; ++i) {
     ThingAt(i).word_0x14_20 += 11;
   }
-  // A limit inside SLEV and one inside SMAP.
-  for (const std::size_t limit : {100000, 300000}) {
+  // A limit inside SLEV, one inside SMAP, and one that SMAP crosses only with the last bytes
+  // of its stream's buffer, which are written out once all three files have been written.
+  for (const std::size_t limit : {100000u, 300000u, kSaveMapBytes - 1}) {
     SCOPED_TRACE(limit);
     for (const int slot : {0, 1}) {
       EXPECT_EQ(RunWithFileSizeLimit(limit, [&] { return SaveGame(slot, kLevel, "") ? 0 : 1; }), 1)
@@ -706,6 +715,9 @@ TEST_F(SaveGameTest, AFailedSaveKeepsTheSlotsPreviousSave) {
     EXPECT_FALSE(fs::exists(SaveDir() / "SVER2.DAT")) << "a fresh slot has no SVER";
     for (const std::string& name : SaveFiles()) {
       EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+    }
+    for (std::size_t i = 0; i < slotFiles.size(); ++i) {
+      EXPECT_EQ(FileBytes(slotFiles[i]), firstFiles[i]) << slotFiles[i] << " changed";
     }
     ASSERT_TRUE(LoadGame(0, kLevel, 0)) << "the previous save still loads";
     EXPECT_EQ(DigestWithoutStartTime(), firstSave);
