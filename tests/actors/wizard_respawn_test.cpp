@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/actors/ai/computer_wizards.h"
+#include "engine/world/collisions.h"
 #include "tests/actors/castle_fixture.h"
 
 namespace {
@@ -150,6 +151,24 @@ TEST_F(WizardRespawnTest, AStrangerIsNotRebornAndARefusedCreationMakesNoWizard) 
   }
   WizardRespawn(Player(2), nullptr);
   EXPECT_EQ(+Player(2).playerIndex_0x00a_2BE4_11240, 0);
+}
+
+// A network player's quit marks its wizard for removal; a rebirth before the world's pass
+// removes it (a damaged peer's record naming that wizard) must not bring back a freed thing.
+TEST_F(WizardRespawnTest, AWizardMarkedForRemovalIsReplacedNotReborn) {
+  WizardRespawn(Player(0), nullptr);
+  Thing* removed = &WizardOf(0);
+  MoveThingTo(removed, {0x2000, 0x3000, 0});  // flown away: the rebirth changes its cell
+  WizardRemove(removed);
+  WizardRespawn(Player(0), removed);
+  EXPECT_EQ(world_.CheckInvariants(), "");
+  Thing& wizard = WizardOf(0);
+  ASSERT_EQ(+wizard.type_0x3F_63, 3);
+  EXPECT_EQ(wizard.struct_byte_0xc_12_15 & kThingDead, 0u);
+  const WizardRecord* owner = wizard.dword_0xA4_164x;
+  EXPECT_EQ(owner, &Record(0));
+  world_.Spawn(5, 3, 24, {0x2000, 0x2000, 0});  // takes the next free thing
+  EXPECT_EQ(world_.CheckInvariants(), "");
 }
 
 TEST_F(WizardRespawnTest, TheOtherWizardsMeetTheNewcomerWithRaisedHostility) {

@@ -42,7 +42,11 @@ Thing* OwnWizard(const PlayerRecord& player, Thing* wizard) {
     return nullptr;
   }
   // mend: a stale or damaged index (a peer's packet, a reused slot) reborn a stranger.
+  // mend: a wizard marked for removal (a network quit this turn, whose index a damaged peer
+  // record can still name) is freed by the rebuild of the free lists below; reborn, it stood
+  // in a cell and in a player's record while the free stack handed it out again.
   const bool own = wizard->type_0x3F_63 == 3 && wizard->subtype_0x40_64 <= 1 &&
+                   !(wizard->struct_byte_0xc_12_15 & kThingDead) &&
                    player.playerIndex_0x00a_2BE4_11240 == ThingIndex(wizard);
   return own ? wizard : nullptr;
 }
