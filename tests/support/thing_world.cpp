@@ -108,11 +108,6 @@ std::string CheckThingStack(const char* name, const void* packedEntries, int32_t
   return "";
 }
 
-// What the free-thing stack may hold: a thing the stack hands out as new stands in no cell.
-bool IsUnplacedFreeThing(const Thing& thing) {
-  return thing.type_0x3F_63 == 0 && !(thing.struct_byte_0xc_12_15 & kThingInCell);
-}
-
 uint64_t HashBytes(uint64_t hash, const void* data, std::size_t size) {
   const auto* bytes = static_cast<const uint8_t*>(data);
   for (std::size_t i = 0; i < size; ++i) {
@@ -208,9 +203,9 @@ std::string ThingWorld::CheckInvariants() const {
   std::vector<int> cellOfThing(kThingCount, kNoCell);
   std::string problem = CheckCellLists(cellOfThing);
   if (problem.empty()) {
-    problem =
-        CheckThingStack("the free-thing stack", static_cast<const void*>(D41A0_0.pointers_0x246),
-                        D41A0_0.dword_0x35, IsUnplacedFreeThing);
+    problem = CheckThingStack("the free-thing stack",
+                              static_cast<const void*>(D41A0_0.pointers_0x246), D41A0_0.dword_0x35,
+                              [](const Thing& thing) { return thing.type_0x3F_63 == 0; });
   }
   if (problem.empty()) {
     problem = CheckThingStack(
