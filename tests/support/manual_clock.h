@@ -1,7 +1,8 @@
 #pragma once
 // A network clock the test moves by hand; installed for its lifetime, so every time rule
 // of the network layer (budgets, 5 s silences) can be checked to the millisecond.
-#include <atomic>
+#include <cstdint>
+#include <mutex>
 #include <thread>
 
 #include "engine/net/net_clock.h"
@@ -13,22 +14,35 @@ class ManualClock final : public NetClock {
   ManualClock(const ManualClock&) = delete;
   ManualClock& operator=(const ManualClock&) = delete;
 
+  // A read is counted together with the time it returns: counted first and loaded after, a
+  // read could be seen as done and still return a time the test set after it.
   NetMillis Now() const override {
-    reads_.fetch_add(1);
-    return now_.load();
+    const std::lock_guard<std::mutex> guard(lock_);
+    ++reads_;
+    return now_;
   }
-  void Set(NetMillis now) { now_.store(now); }
-  void Advance(NetMillis ms) { now_.fetch_add(ms); }
+  void Set(NetMillis now) {
+    const std::lock_guard<std::mutex> guard(lock_);
+    now_ = now;
+  }
+  void Advance(NetMillis ms) {
+    const std::lock_guard<std::mutex> guard(lock_);
+    now_ += ms;
+  }
   // How often the clock was read: a test that moves the clock for a waiter on another thread
   // waits for one more read after each move, so the waiter has seen every step.
-  uint64_t Reads() const { return reads_.load(); }
+  uint64_t Reads() const {
+    const std::lock_guard<std::mutex> guard(lock_);
+    return reads_;
+  }
   void AwaitReadAfter(uint64_t reads) const {
-    while (reads_.load() <= reads) {
+    while (Reads() <= reads) {
       std::this_thread::yield();
     }
   }
 
  private:
-  std::atomic<NetMillis> now_;
-  mutable std::atomic<uint64_t> reads_{0};
+  mutable std::mutex lock_;
+  NetMillis now_;
+  mutable uint64_t reads_ = 0;
 };
